@@ -1,0 +1,24 @@
+# Source lists by layer. Files are picked up by folder so that adding a file needs no edit here:
+# - everything under src/ is the headless core, except
+# - src/render/ (QtGui), GUI folders and files ending in "FUnit.cpp" or "_gui.cpp" (Qt Widgets),
+# - src/app/main.cpp (the executable).
+file(GLOB_RECURSE HALVORA_ALL_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*.cpp)
+
+set(HALVORA_GUI_PATTERN "/src/(render|edit/tools|imageeditor)/|FUnit\\.cpp$|_gui\\.cpp$|/gui/")
+set(HALVORA_CORE_SOURCES ${HALVORA_ALL_SOURCES})
+list(FILTER HALVORA_CORE_SOURCES EXCLUDE REGEX "${HALVORA_GUI_PATTERN}|/src/app/main\\.cpp$")
+
+add_library(halvora_core STATIC ${HALVORA_CORE_SOURCES})
+target_include_directories(halvora_core PUBLIC ${PROJECT_SOURCE_DIR}/src)
+target_link_libraries(halvora_core PUBLIC ZLIB::ZLIB PkgConfig::NETTLE PkgConfig::FREETYPE PkgConfig::FONTCONFIG)
+if(TARGET PkgConfig::LCMS2)
+  target_link_libraries(halvora_core PUBLIC PkgConfig::LCMS2)
+endif()
+if(TARGET PkgConfig::JBIG2DEC)
+  target_link_libraries(halvora_core PUBLIC PkgConfig::JBIG2DEC)
+endif()
+
+if(EXISTS ${PROJECT_SOURCE_DIR}/src/app/main.cpp)
+  add_executable(halvora ${PROJECT_SOURCE_DIR}/src/app/main.cpp)
+  target_link_libraries(halvora PRIVATE halvora_core)
+endif()

@@ -1,0 +1,16 @@
+// Conversions between the UTF-16 texts of the user interface and UTF-8 for files and terminals.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace halvora {
+
+// Unpaired surrogates become U+FFFD.
+std::string ToUtf8(std::u16string_view text);
+// Invalid sequences become U+FFFD.
+std::u16string FromUtf8(std::string_view text);
+// One UTF-16 unit per byte (Latin-1), as tokens of the lexer are read.
+std::u16string Latin1ToUtf16(std::string_view bytes);
+
+}  // namespace halvora
