@@ -3,6 +3,8 @@
 // state in the member objects below and add members here as they land.
 #pragma once
 
+#include "pdf/file/file_buffer.h"
+#include "pdf/file/parsed_object_stack.h"
 #include "platform/services.h"
 
 namespace halvora {
@@ -14,6 +16,11 @@ public:
     DocumentState& operator=(const DocumentState&) = delete;
 
     Services& services() { return services_; }
+
+    // The file buffer and lexer (fi, flen, fpos, ofi, oflen, ofpos).
+    FileBuffer fb;
+    // The parsed-object stack (dirs, adir, er).
+    ParsedObjectStack parse;
 
     // Cancel flag of the opening dialog; long readers stop when it is set.
     bool BreakingNow = false;
