@@ -5,6 +5,7 @@
 
 #include "pdf/file/file_buffer.h"
 #include "pdf/file/parsed_object_stack.h"
+#include "pdf/file/xref_table.h"
 #include "platform/services.h"
 
 namespace halvora {
@@ -21,6 +22,8 @@ public:
     FileBuffer fb;
     // The parsed-object stack (dirs, adir, er).
     ParsedObjectStack parse;
+    // The cross-reference table and what the trailers name (objs, aobs, rootobj, infoobj, eobj...).
+    XRefState xref;
 
     // Cancel flag of the opening dialog; long readers stop when it is set.
     bool BreakingNow = false;

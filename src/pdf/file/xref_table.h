@@ -1,0 +1,50 @@
+// The cross-reference table of the classic reader and the trailer chain: one entry per object
+// number, built from the file's classic sections, checked against the bytes, and rebuilt by
+// scanning the whole file when it does not fit. findobjstart is how every reader reaches an object.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace halvora {
+
+class DocumentState;
+
+struct TXRefEntry {
+    int32_t newnr = 0;       // number in a file being written (set by the writer)
+    int32_t offset = 0;      // position of the object's header in the file buffer
+    int32_t generation = 0;
+    int32_t kind = 0;        // 2: stored in an object stream (offset = the stream's number)
+    bool defined = false;    // a newer section already set this entry
+    bool inuse = false;
+};
+
+struct XRefState {
+    std::vector<TXRefEntry> objs;  // indexed by object number; entry 0 is never looked up
+    int32_t aobs() const { return static_cast<int32_t>(objs.size()); }
+    bool alreadyscanned = false;
+
+    int32_t rootobj = 0, rootgen = 0;
+    bool rootsetted = false;
+    int32_t infoobj = 0, infogen = 0;
+    bool infosetted = false;
+    int32_t eobj = 0, egen = 0;
+    bool encryptsetted = false;
+    int32_t trailerpos = 0;
+
+    void Reset() { *this = XRefState{}; }
+};
+
+// Object numbers above this are treated as damage: the table never grows past it.
+inline constexpr int32_t kMaxObjectNumber = 8388607;
+
+// Places the lexer after the header ("n g obj") of object obj. obj == -9999 moves to position gen.
+bool findobjstart(DocumentState& doc, int32_t obj, int32_t gen);
+void ScanneGanzeDatei(DocumentState& doc, bool uselastfoundobject);
+void ReadXRefSection(DocumentState& doc);
+void ReadTrailer(DocumentState& doc);
+void CheckXRefTable(DocumentState& doc);
+// Reads the sections along /Prev from the newest one at position p; sets parse.er on failure.
+void ReadXRefChain(DocumentState& doc, int32_t p);
+
+}  // namespace halvora
