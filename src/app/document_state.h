@@ -3,9 +3,25 @@
 // state in the member objects below and add members here as they land.
 #pragma once
 
+#include "app/document_flags.h"
+#include "app/program_state.h"
+#include "app/undo_ring.h"
+#include "foundation/translation.h"
+#include "pdf/content/font_record.h"
+#include "pdf/content/interpreter_document_state.h"
+#include "pdf/content/page_object.h"
+#include "pdf/file/catalog.h"
+#include "pdf/file/catalog_optional_content.h"
+#include "pdf/file/document_info.h"
 #include "pdf/file/file_buffer.h"
+#include "pdf/file/name_tree.h"
+#include "pdf/file/open_document.h"
+#include "pdf/file/outline.h"
+#include "pdf/file/page_record.h"
+#include "pdf/file/page_tree.h"
 #include "pdf/file/parsed_object_stack.h"
 #include "pdf/file/xref_table.h"
+#include "pdf/resources/colour_conversion_seam.h"
 #include "platform/services.h"
 
 namespace halvora {
@@ -25,8 +41,50 @@ public:
     // The cross-reference table and what the trailers name (objs, aobs, rootobj, infoobj, eobj...).
     XRefState xref;
 
+    // User-interface texts: the translation dictionary and the current language.
+    Translation translation;
+
+    // The page records in document order, with the current one (pages/apage), and the page-tree
+    // work list of the opening.
+    TPageRec* apage = nullptr;
+    TDynaArray<TPageRec> pages{&apage};
+    PageTreeState pagetree;
+
+    // The catalog's entries and positions, the names dictionary, and the optional content.
+    CatalogState catalog;
+    OptionalContentState ocprops;
+    // The information page's values and the kept information dictionary (infodir).
+    DocumentInfoState info;
+    // DestNames, EmbeddedFiles and java.
+    NameTreeState nametrees;
+    // The bookmark tree and the outline items read (oldouts).
+    OutlineState outlines;
+    // The font records (fonts/afont) and the cursors of their inner lists.
+    FontState fontrecords;
+
     // Cancel flag of the opening dialog; long readers stop when it is set.
     bool BreakingNow = false;
+    // The opening of files (inopenfile, afilename, the version box, invalidfilefound...).
+    OpeningState opening;
+
+    // Page objects of the interpreted pages (texte/atext) and the interpreter's working list
+    // (Ltexte/Latext); the interpreter's options, selection bookkeeping and screen resolution.
+    ttext* atext = nullptr;
+    TDynaArray<ttext> texte{&atext};
+    ttext* Latext = nullptr;
+    TDynaArray<ttext> Ltexte{&Latext};
+    InterpreterDocState interp;
+    // The CMYK converter and the colour-space and pattern records the colour operators use.
+    ColourServices colour;
+    // The undo ring's list of changed pages and its switches.
+    UndoRingState undo;
+    // The object clipboard; it shares the cursor atext with texte.
+    TDynaArray<ttext> copytexte{&atext};
+    // The program's folder, settings and lists kept between runs (options, recent files...).
+    ProgramState program;
+    // The state flags of the document and its commands, and the view fields.
+    DocumentFlags flags;
+    ViewState view;
 
 private:
     Services services_;

@@ -9,6 +9,7 @@
 
 #include "platform/allocation_failure.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <new>
@@ -28,7 +29,8 @@ class BasicDynaArray {
 public:
     static constexpr uint32_t kDefaultStep = Kind == DynaArrayKind::Global ? 100 : 6;
 
-    explicit BasicDynaArray(T** typpoi = nullptr) : outeraobj(typpoi) {}
+    BasicDynaArray() = default;
+    explicit BasicDynaArray(T** typpoi) : outeraobj(typpoi) {}
     BasicDynaArray(const BasicDynaArray&) = delete;
     BasicDynaArray& operator=(const BasicDynaArray&) = delete;
     BasicDynaArray(BasicDynaArray&& other) noexcept { *this = std::move(other); }
@@ -152,13 +154,15 @@ private:
         return step * ((n - 1) / step + 1) * size;
     }
 
-    // Called before a record is added: makes room for count + 1 records in whole steps.
+    // Called before a record is added: the block size follows the step rule (amemsize), while
+    // the real storage grows geometrically so that filling a long list stays linear.
     void Grow() {
         const uint64_t wanted = WantedBytes(uint64_t(count) + 1);
         if (wanted == amemsize && items_.capacity() > items_.size()) return;
         try {
             if (wanted > UINT32_MAX) throw std::bad_alloc();
-            items_.reserve(static_cast<size_t>(wanted / size));
+            const size_t records = static_cast<size_t>(wanted / size);
+            if (items_.capacity() < records) items_.reserve(std::max(records, items_.capacity() * 2));
         } catch (const std::bad_alloc&) {
             if constexpr (Kind == DynaArrayKind::Global) {
                 ReportFailure(count == 0 ? 1 : 2, wanted);
@@ -170,7 +174,9 @@ private:
         amemsize = static_cast<uint32_t>(wanted);
     }
 
-    // Called after a record was removed: gives back whole steps that are no longer needed.
+    // Called after a record was removed: gives back whole steps that are no longer needed. The
+    // storage itself is released when the list is empty, or reallocated when it is far larger
+    // than the list, so that deleting a long list one record at a time stays linear.
     void Shrink() {
         const uint64_t wanted = WantedBytes(count);
         if (wanted == amemsize) return;
@@ -179,9 +185,11 @@ private:
             std::vector<T>().swap(items_);
             return;
         }
+        const size_t records = static_cast<size_t>(wanted / size);
+        if (items_.capacity() <= records * 4) return;
         try {
             std::vector<T> smaller;
-            smaller.reserve(static_cast<size_t>(wanted / size));
+            smaller.reserve(records);
             for (auto& item : items_) smaller.push_back(std::move(item));
             items_.swap(smaller);
         } catch (const std::bad_alloc&) {

@@ -1,12 +1,98 @@
 // Test-support program: opens a PDF file through the system's own opening path and prints
 // what was read as one JSON object. Not part of the product.
+//
+//   probe FILE [--password P]
+//   {"result": 0, "version": "1.4", "pages": [{"media": [x1, y1, x2, y2], "crop": [...],
+//    "rotate": 0, "content_length": N, "content_sha256": "..."}, ...]}
+//
+// "crop" is the page's crop box, or its media box when it has none; "version" is null when the
+// header selects no version. The password is accepted for the pre-pass and not used yet.
+#include "app/document_state.h"
+#include "pdf/file/open_document.h"
+#include "platform/headless_services.h"
+
+#include <nettle/sha2.h>
+
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace {
+
+using namespace halvora;
+
+std::string Number(float v) {
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
+std::string Box(const TPageBox& b) {
+    return "[" + Number(b.x1) + ", " + Number(b.y1) + ", " + Number(b.x2) + ", " + Number(b.y2) + "]";
+}
+
+std::string Sha256Hex(const uint8_t* data, size_t length) {
+    sha256_ctx ctx;
+    sha256_init(&ctx);
+    if (length > 0) sha256_update(&ctx, length, data);
+    uint8_t digest[SHA256_DIGEST_SIZE];
+    sha256_digest(&ctx, sizeof digest, digest);
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string hex;
+    for (const uint8_t b : digest) {
+        hex += kHex[b >> 4];
+        hex += kHex[b & 15];
+    }
+    return hex;
+}
+
+std::string PageJson(const TPageRec& page) {
+    const size_t length = std::min<size_t>(page.content.size(), static_cast<size_t>(std::max(page.contentlen, 0)));
+    std::string s = "{\"media\": " + Box(page.mediabox);
+    s += ", \"crop\": " + Box(page.croppresent ? page.cropbox : page.mediabox);
+    s += ", \"rotate\": " + std::to_string(page.rotate);
+    s += ", \"content_length\": " + std::to_string(length);
+    s += ", \"content_sha256\": \"" + Sha256Hex(page.content.data(), length) + "\"}";
+    return s;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
+    std::string file;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        if (a == "--password" && i + 1 < argc) {
+            ++i;  // for the pre-pass
+        } else if (file.empty()) {
+            file = a;
+        } else {
+            file.clear();
+            break;
+        }
+    }
+    if (file.empty()) {
         std::fprintf(stderr, "usage: probe FILE [--password P]\n");
         return 2;
     }
-    std::fprintf(stderr, "probe: the reader is not built yet\n");
-    return 2;
+
+    HeadlessServices hs;
+    DocumentState doc(hs.services());
+    const int32_t result = openfilenow(doc, file);
+
+    const std::string version = PDFVersionText(doc.opening.PDFVersionBox);
+    std::string out = "{\"result\": " + std::to_string(result);
+    out += ", \"version\": " + (version.empty() ? std::string("null") : "\"" + version + "\"");
+    out += ", \"pages\": [";
+    bool first = true;
+    for (const TPageRec& page : doc.pages) {
+        if (!first) out += ", ";
+        first = false;
+        out += PageJson(page);
+    }
+    out += "]}\n";
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    return 0;
 }

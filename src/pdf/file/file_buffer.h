@@ -18,8 +18,11 @@ namespace halvora {
 class FileBuffer {
 public:
     static constexpr uint8_t kEndMarker = 13;
+    // Longest buffer the lexer takes: one below the int32 range, so fpos can always pass flen.
+    static constexpr int32_t kMaxLength = INT32_MAX - 1;
 
-    // Takes ownership of the file's bytes and points the lexer at them (position 0).
+    // Takes ownership of the file's bytes and points the lexer at them (position 0). Bytes beyond
+    // kMaxLength are not lexed.
     void Load(std::vector<uint8_t> bytes);
     // Points the lexer at foreign bytes (a decoded stream) without owning them.
     void Point(const uint8_t* data, int32_t length, int32_t position = 0);
@@ -32,15 +35,26 @@ public:
 
     void SetLexPos(int32_t p) { fpos = p; }
     int32_t GetLexPos() const { return fpos; }
-    uint8_t ReadLexChar() { return fpos >= 0 && fpos < flen ? fi[fpos++] : (++fpos, kEndMarker); }
+    uint8_t ReadLexChar() {
+        if (fpos >= 0 && fpos < flen) return fi[fpos++];
+        Advance(1);
+        return kEndMarker;
+    }
     // Copies count bytes from fpos; bytes outside the buffer read as 0. fpos advances by count.
     void ReadLexBytes(uint8_t* destination, int32_t count);
+    // The next count characters as ReadLexChar gives them (end markers past the end).
     std::string ReadLexChars(int32_t count);
+    // Reads text.size() characters and tells whether they equal text.
     bool MatchLexString(std::string_view text);
+    // Moves back over line ends and spaces, then over the word before them (backward searches).
     void StepBackToken();
+    // The next PDF token, strings and names exactly as written; consumes the white space after it.
     std::string ReadToken();
+    // The characters up to the next white space, '[' or '<' (which is consumed, not returned).
     std::string ReadRawWord();
+    // One content-stream operand or operator; strings, hex strings and arrays come whole.
     std::string ReadContentOperand();
+    // ReadToken as a decimal int32; 0 when the token is not an integer or does not fit.
     int32_t ReadIntToken();
 
     const uint8_t* fi = nullptr;
@@ -51,6 +65,11 @@ public:
     int32_t ofpos = 0;
 
 private:
+    // Moves fpos by n (n may be negative), saturating instead of overflowing.
+    void Advance(int64_t n);
+    // Reads white space up to the next other character and stands on it, or runs past flen.
+    void SkipWhiteAfterToken();
+
     std::vector<uint8_t> file_;
 };
 

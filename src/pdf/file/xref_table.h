@@ -4,11 +4,15 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace halvora {
 
 class DocumentState;
+
+// Object numbers above this are treated as damage: the table never grows past it.
+inline constexpr int32_t kMaxObjectNumber = 8388607;
 
 struct TXRefEntry {
     int32_t newnr = 0;       // number in a file being written (set by the writer)
@@ -31,15 +35,22 @@ struct XRefState {
     int32_t eobj = 0, egen = 0;
     bool encryptsetted = false;
     int32_t trailerpos = 0;
+    // The /Prev of the trailer read last (the next older section of the chain).
+    int64_t trailerprev = 0;
+    bool trailerprevsetted = false;
 
     void Reset() { *this = XRefState{}; }
+    // Grows the table to hold `entries` entries (new ones zero), never past kMaxObjectNumber.
+    void Grow(int64_t entries);
 };
 
-// Object numbers above this are treated as damage: the table never grows past it.
-inline constexpr int32_t kMaxObjectNumber = 8388607;
+// The integer conversion the structure readers use for tokens: an optional sign and decimal
+// digits that fit 32 bits; anything else (reals, overflow, empty) does not convert.
+bool TokenToInt(std::string_view token, int32_t& value);
 
 // Places the lexer after the header ("n g obj") of object obj. obj == -9999 moves to position gen.
 bool findobjstart(DocumentState& doc, int32_t obj, int32_t gen);
+// Rebuilds the table from the object headers of the whole file, once per file; linear in its size.
 void ScanneGanzeDatei(DocumentState& doc, bool uselastfoundobject);
 void ReadXRefSection(DocumentState& doc);
 void ReadTrailer(DocumentState& doc);

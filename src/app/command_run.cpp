@@ -1,0 +1,43 @@
+// The command line carried out without the main window.
+#include "app/command_run.h"
+
+#include "app/document_state.h"
+#include "foundation/utf.h"
+
+namespace halvora {
+
+namespace {
+
+std::u16string Quoted(const std::string& name) { return u"\"" + FromUtf8(name) + u"\""; }
+
+std::u16string ConversionName(const CommandLine& cmd) {
+    if (cmd.replace) return u"Replace";
+    return FromUtf8(CommandFormName(cmd.form));
+}
+
+int NotAvailable(DocumentState& doc, const std::u16string& text) {
+    doc.services().messages.show(MessageKind::Error, text);
+    return kExitNotAvailable;
+}
+
+}  // namespace
+
+int CarryOutWithoutWindow(DocumentState& doc, const CommandLine& cmd) {
+    if (cmd.EndsProgram()) {
+        // No conversion's subsystem is part of this build yet.
+        return NotAvailable(doc, u"the command-line conversion " + ConversionName(cmd) + u" of " + Quoted(cmd.input) +
+                                     u" is not available in this build");
+    }
+    switch (cmd.form) {
+        case CommandForm::Open:
+            return NotAvailable(doc, u"opening " + Quoted(cmd.input) +
+                                         u" needs the main window, which is not available in this build");
+        case CommandForm::Viewer:
+            return NotAvailable(doc, u"the VIEWER form for " + Quoted(cmd.input) +
+                                         u" needs the main window, which is not available in this build");
+        default:
+            return NotAvailable(doc, u"the main window is not available in this build");
+    }
+}
+
+}  // namespace halvora

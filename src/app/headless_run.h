@@ -1,0 +1,15 @@
+// A whole run of the program without a window, from the start-up services through the first
+// showing's command line to the release of the document. Messages go to stderr.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace halvora {
+
+// params: P1, P2, ...; progpath: the program folder. Returns the process's exit status: 0 only
+// when the command line's conversion succeeded and no error was reported.
+int RunWithoutWindow(const std::vector<std::string>& params, const std::filesystem::path& progpath);
+
+}  // namespace halvora

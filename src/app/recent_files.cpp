@@ -1,0 +1,88 @@
+// The recent-files and favourite-folder lists and their line files.
+#include "app/recent_files.h"
+
+#include "foundation/atomic_file.h"
+#include "foundation/options_file.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+namespace halvora {
+
+namespace {
+
+// Removes the last entry equal to s (exact, case-sensitive), when there is one.
+void RemoveLastEqual(std::vector<std::string>& list, const std::string& s) {
+    const auto last = std::find(list.rbegin(), list.rend(), s);
+    if (last != list.rend()) list.erase(std::next(last).base());
+}
+
+std::filesystem::path UserFile(const ProgramState& program, const char* name, bool create) {
+    return GetProgramDir(create, program.progpath) / name;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> ReadListFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad()) return std::nullopt;
+    // CR LF, LF and a lone CR each end a line; a last line without an end still counts.
+    std::vector<std::string> lines;
+    std::string line;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c != '\r' && c != '\n') {
+            line += c;
+            continue;
+        }
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        lines.push_back(std::move(line));
+        line.clear();
+    }
+    if (!line.empty()) lines.push_back(std::move(line));
+    return lines;
+}
+
+bool WriteListFile(const std::filesystem::path& file, const std::vector<std::string>& lines) {
+    std::string bytes;
+    for (const std::string& line : lines) {
+        if (line.find_first_of("\r\n") != std::string::npos) continue;
+        bytes += line;
+        bytes += "\r\n";
+    }
+    return WriteFileAtomically(file, bytes);
+}
+
+void ReadPrefFolders(ProgramState& program) {
+    program.PrefListBox = ReadListFile(UserFile(program, kFavouritesFileName, false)).value_or(std::vector<std::string>{});
+}
+
+void ReadLastOpenedFiles(ProgramState& program) {
+    program.lastopen = ReadListFile(UserFile(program, kRecentFilesFileName, false)).value_or(std::vector<std::string>{});
+}
+
+void AddToPrefFolders(ProgramState& program, const std::string& s) {
+    RemoveLastEqual(program.PrefListBox, s);
+    program.PrefListBox.insert(program.PrefListBox.begin(), s);
+    SavePrefFolders(program);
+}
+
+void SavePrefFolders(const ProgramState& program) {
+    WriteListFile(UserFile(program, kFavouritesFileName, true), program.PrefListBox);
+}
+
+void AddToLastOpenedFiles(ProgramState& program, const std::string& s2) {
+    RemoveLastEqual(program.lastopen, s2);
+    program.lastopen.insert(program.lastopen.begin(), s2);
+    if (program.lastopen.size() > kMaxRecentFiles) program.lastopen.resize(kMaxRecentFiles);
+    SaveLastOpenedFiles(program);
+}
+
+void SaveLastOpenedFiles(const ProgramState& program) {
+    WriteListFile(UserFile(program, kRecentFilesFileName, true), program.lastopen);
+}
+
+}  // namespace halvora

@@ -1,0 +1,20 @@
+// Deep copies of annotation records and the emptying of the object clipboard. Records own their
+// strings and lists, so a copy and its source can be changed and released independently.
+#pragma once
+
+#include "annotations/comment_record.h"
+
+namespace halvora {
+
+class DocumentState;
+
+// Makes newcom a copy of com with copies of all its lists. withapptexte: also copy the
+// interpreted objects of the appearance entries (the undo ring leaves them out; they are rebuilt
+// from the appearance streams). Copies every field of the record: a field added to TComment is
+// added here too.
+void CopyComment(const TComment& com, TComment& newcom, bool withapptexte);
+
+// Empties the object clipboard and disables the paste actions.
+void ClearCopyTexte(DocumentState& doc);
+
+}  // namespace halvora

@@ -1,0 +1,68 @@
+// Recording undo states of a page.
+#include "app/undo_ring.h"
+
+#include "app/document_state.h"
+#include "app/record_copy.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <utility>
+
+namespace halvora {
+
+namespace {
+
+std::vector<uint8_t> Compressed(const std::vector<uint8_t>& content, int32_t contentlen) {
+    const uLong length = static_cast<uLong>(
+        std::min<int64_t>(std::max<int32_t>(contentlen, 0), static_cast<int64_t>(content.size())));
+    uLongf size = compressBound(length);
+    std::vector<uint8_t> out(size);
+    if (compress2(out.data(), &size, content.data(), length, Z_DEFAULT_COMPRESSION) != Z_OK) return {};
+    out.resize(size);
+    return out;
+}
+
+// The full ring drops its oldest state: slots 1..19 move down and slot 19 is empty again.
+void DropOldestState(TPageRec& page) {
+    for (int i = 0; i + 1 < kUndoStates; ++i) {
+        page.undobuf[i] = std::move(page.undobuf[i + 1]);
+        page.undolen[i] = page.undolen[i + 1];
+        page.undoacom[i] = page.undoacom[i + 1];
+        page.undobox[i] = page.undobox[i + 1];
+        page.undocoms[i] = std::move(page.undocoms[i + 1]);
+    }
+    page.undobuf[kUndoStates - 1].clear();
+    page.undolen[kUndoStates - 1] = 0;
+    page.undoacom[kUndoStates - 1] = 0;
+    page.undobox[kUndoStates - 1] = TUndoBox{};
+    page.undocoms[kUndoStates - 1] = TDynaArray<TComment>();
+    page.undocount = kUndoStates - 1;
+}
+
+}  // namespace
+
+void SaveForUndo(DocumentState& doc, int32_t thepage) {
+    if (doc.undo.nosaveundo) return;
+    if (thepage < 1 || static_cast<uint32_t>(thepage) > doc.pages.count) return;
+    TPageRec& page = *doc.pages.GetObject(static_cast<uint32_t>(thepage - 1));
+    const bool change = page.undocount >= 1;
+    if (change) doc.undo.undopages.push_back(thepage - 1);
+    if (page.undocount >= kUndoStates) DropOldestState(page);
+    if (page.undocount < 0) page.undocount = 0;
+
+    const auto n = static_cast<size_t>(page.undocount);
+    page.undocoms[n].Clear();
+    for (const TComment& comment : page.comments) {
+        CopyComment(comment, *page.undocoms[n].Add(), false);
+    }
+    page.undoacom[n] = page.acomment;
+    page.undobuf[n] = Compressed(page.content, page.contentlen);
+    page.undolen[n] = static_cast<int32_t>(page.undobuf[n].size());
+    page.undobox[n] = TUndoBox{page.mediabox, page.cropbox, page.croppresent};
+    ++page.undocount;
+    // A page's base state is no undoable change: Undo is enabled by the first change only.
+    if (change) doc.undo.EditUndogobacktothesavedstate1 = true;
+}
+
+}  // namespace halvora

@@ -1,0 +1,291 @@
+// The colour operators on the fill side (lower-case operators) or the stroke side (upper-case).
+#include "pdf/content/colour_operators.h"
+
+#include "app/document_state.h"
+#include "foundation/utf.h"
+#include "pdf/content/interpreter_errors.h"
+#include "pdf/content/interpreter_state.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+namespace halvora {
+
+namespace {
+
+// The colour state of one side; fill patterns end in 0, stroke patterns in 1.
+struct Side {
+    uint32_t& colour;
+    std::string& csname;
+    int32_t& csindex;
+    bool& ispattern;
+    int32_t& pattern;
+    int32_t& patcomp;
+    uint32_t& patcol;
+};
+
+Side FillSide(TInterpState& st) {
+    return {st.fillcolor, st.fillcsname, st.fillcsindex, st.fillispattern, st.pat0, st.pat0comp, st.pat0col};
+}
+Side StrokeSide(TInterpState& st) {
+    return {st.strokecolor, st.strokecsname, st.strokecsindex, st.strokeispattern, st.pat1, st.pat1comp, st.pat1col};
+}
+
+// Lower-case operators work on the fill side.
+bool IsFillOperator(const TInterpState& st) {
+    const char c = st.window.op()[0];
+    return c >= 'a' && c <= 'z';
+}
+
+Side SideOf(TInterpState& st) { return IsFillOperator(st) ? FillSide(st) : StrokeSide(st); }
+
+// Operand o1 is slot 5, o2 slot 4, ... o5 slot 1.
+const std::string& O(const TInterpState& st, int n) { return st.window.slot[static_cast<size_t>(6 - n)]; }
+
+uint8_t ComponentOf(double value) {
+    const double rounded = std::nearbyint(value * 255);
+    const double low = std::fmod(rounded, 256.0);
+    return static_cast<uint8_t>(static_cast<int32_t>(low < 0 ? low + 256 : low));
+}
+
+// Lab values are taken to the nearest integer without scaling.
+int32_t LabValue(double value) {
+    const double rounded = std::nearbyint(value);
+    if (!(rounded > std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
+    if (rounded > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(rounded);
+}
+
+uint32_t FromCMYK(TInterpState& st, uint8_t c, uint8_t m, uint8_t y, uint8_t k) {
+    uint8_t r = 0, g = 0, b = 0;
+    st.doc.colour.CMYKTORGB(c, m, y, k, r, g, b);
+    return MakeColour(r, g, b);
+}
+
+uint32_t FromLab(int32_t L, int32_t a, int32_t b) {
+    uint8_t r = 0, g = 0, bl = 0;
+    LabToRGB(L, a, b, r, g, bl);
+    return MakeColour(r, g, bl);
+}
+
+const ColourRecordLookup* Records(const TInterpState& st) { return st.doc.colour.records; }
+
+// The colour-space record of a side's index, when the index is valid.
+bool RecordOf(const TInterpState& st, int32_t index, ColourSpaceFacts& facts) {
+    const ColourRecordLookup* records = Records(st);
+    if (!records || index < 0 || index >= records->ColourSpaceCount()) return false;
+    facts = records->ColourSpace(index);
+    return true;
+}
+
+void SelectDeviceSpace(Side side, const char* name) {
+    side.csname = name;
+    side.csindex = -1;
+    side.pattern = 0;
+    side.ispattern = false;
+}
+
+// The tint transform of a Separation or DeviceN space: false when the operator is done.
+void ApplyTintTransform(TInterpState& st, Side side, int32_t index, const ColourSpaceFacts& facts, bool fill) {
+    const int32_t n = facts.n;
+    if (n < 1 || n > 4) return;
+    // First site of the inputs for n = 1 ... 4 on the fill side; the stroke side adds 10.
+    static constexpr int kFirstSite[5] = {0, 58, 59, 61, 64};
+    float in[4] = {0, 0, 0, 0};
+    if (!ConvertOperands(st, {5, 4, 3, 2}, [&] {
+            for (int i = 0; i < n; ++i) {
+                const int site = kFirstSite[n] + i + (fill ? 0 : 10);
+                in[i] = static_cast<float>(StrToFloatChecked(O(st, n - i), site));
+            }
+        })) {
+        return;
+    }
+    int32_t numout = 0;
+    float out[4] = {0, 0, 0, 0};
+    if (!Records(st)->TintTransform(index, n, in, numout, out)) return;
+    switch (numout) {
+        case 1:
+        case 2: {
+            const uint8_t grey = ComponentOf(out[0]);
+            side.colour = MakeColour(grey, grey, grey);
+            break;
+        }
+        case 3:
+            side.colour = facts.islabinsep ? FromLab(LabValue(out[0]), LabValue(out[1]), LabValue(out[2]))
+                                           : MakeColour(ComponentOf(out[0]), ComponentOf(out[1]), ComponentOf(out[2]));
+            break;
+        case 4:
+            side.colour = FromCMYK(st, ComponentOf(out[0]), ComponentOf(out[1]), ComponentOf(out[2]),
+                                   ComponentOf(out[3]));
+            break;
+        default: break;  // no usable outputs: the colour stays
+    }
+}
+
+// Gray from o1, then three components, then four: each step only after the one before succeeded.
+void ApplyByOperandCount(TInterpState& st, Side side, bool hasrecord, const ColourSpaceFacts& facts, bool fill) {
+    const std::initializer_list<int> listed = {5, 4, 3, 2};
+    uint8_t grey = 0;
+    if (!ConvertOperands(st, listed, [&] { grey = ColourComponent(O(st, 1), 78); })) return;
+    side.colour = grey * 65793u;
+
+    uint32_t three = 0;
+    if (!ConvertOperands(st, listed, [&] {
+            if (hasrecord && facts.kind == kColourSpaceLab) {
+                const int base = fill ? 79 : 88;
+                const int32_t L = LabValue(StrToFloatChecked(O(st, 3), base));
+                const int32_t a = LabValue(StrToFloatChecked(O(st, 2), base + 1));
+                const int32_t b = LabValue(StrToFloatChecked(O(st, 1), base + 2));
+                three = FromLab(L, a, b);
+            } else {
+                const int base = hasrecord ? (fill ? 82 : 91) : (fill ? 85 : 94);
+                const uint8_t r = ColourComponent(O(st, 3), base);
+                const uint8_t g = ColourComponent(O(st, 2), base + 1);
+                const uint8_t b = ColourComponent(O(st, 1), base + 2);
+                three = MakeColour(r, g, b);
+            }
+        })) {
+        return;
+    }
+    side.colour = three;
+
+    uint8_t c = 0, m = 0, y = 0, k = 0;
+    if (!ConvertOperands(st, listed, [&] {
+            k = ColourComponent(O(st, 1), 100);
+            y = ColourComponent(O(st, 2), 99);
+            m = ColourComponent(O(st, 3), 98);
+            c = ColourComponent(O(st, 4), 97);
+        })) {
+        return;
+    }
+    side.colour = FromCMYK(st, c, m, y, k);
+}
+
+void SelectColourSpace(TInterpState& st, Side side) {
+    side.pattern = 0;
+    side.csname = O(st, 1);
+    side.ispattern = false;
+    if (side.csname == "/Pattern") {
+        side.ispattern = true;
+        side.patcomp = 0;
+    }
+    side.csindex = -1;
+    const ColourRecordLookup* records = Records(st);
+    if (!records) return;
+    const int32_t count = records->ColourSpaceCount();
+    for (int32_t i = 0; i < count; ++i) {
+        if (!records->ColourSpaceNamed(i, side.csname, st.thepage)) continue;
+        const ColourSpaceFacts facts = records->ColourSpace(i);
+        side.csindex = i;
+        side.colour = facts.kind == kColourSpaceSeparation ? facts.sepcol : 0;
+        if (facts.kind == kColourSpacePattern) {
+            side.ispattern = true;
+            side.patcomp = facts.ikind;
+        }
+    }
+}
+
+void SelectPattern(TInterpState& st, Side side) {
+    const std::string& name = O(st, 1);
+    bool found = false;
+    if (const ColourRecordLookup* records = Records(st)) {
+        const int32_t count = records->PatternCount();
+        for (int32_t i = 0; i < count; ++i) {
+            if (!records->PatternNamed(i, name)) continue;
+            side.pattern = i + 1;
+            found = true;
+        }
+    }
+    if (!found && ErrorLinesShown(st)) {
+        WriteErrorLine(st, st.doc.translation.LanguageMessage(168) + u" " + Latin1ToUtf16(name));
+    }
+    // The underlying colour of an uncoloured pattern; an operand that is no number keeps it.
+    try {
+        switch (side.patcomp) {
+            case 1: {
+                const uint8_t grey = ColourComponent(O(st, 2), 0);
+                side.patcol = grey * 65793u;
+                break;
+            }
+            case 3: {
+                const uint8_t r = ColourComponent(O(st, 4), 0);
+                const uint8_t g = ColourComponent(O(st, 3), 0);
+                const uint8_t b = ColourComponent(O(st, 2), 0);
+                side.patcol = MakeColour(r, g, b);
+                break;
+            }
+            case 4: {
+                const uint8_t c = ColourComponent(O(st, 5), 0);
+                const uint8_t m = ColourComponent(O(st, 4), 0);
+                const uint8_t y = ColourComponent(O(st, 3), 0);
+                const uint8_t k = ColourComponent(O(st, 2), 0);
+                side.patcol = FromCMYK(st, c, m, y, k);
+                break;
+            }
+            default: break;
+        }
+    } catch (const StrToFloatError&) {
+    }
+}
+
+}  // namespace
+
+uint8_t ColourComponent(std::string_view text, int site) { return ComponentOf(StrToFloatChecked(text, site)); }
+
+void GrayColorOperator(TInterpState& st) {
+    uint8_t grey = 0;
+    if (!ConvertOperands(st, {5}, [&] { grey = ColourComponent(O(st, 1), 8); })) return;
+    Side side = SideOf(st);
+    side.colour = grey * 65793u;
+    SelectDeviceSpace(side, "/DeviceGray");
+}
+
+void RGBColorOperator(TInterpState& st) {
+    uint8_t r = 0, g = 0, b = 0;
+    if (!ConvertOperands(st, {3, 4, 5}, [&] {
+            r = ColourComponent(O(st, 3), 33);
+            g = ColourComponent(O(st, 2), 34);
+            b = ColourComponent(O(st, 1), 35);
+        })) {
+        return;
+    }
+    Side side = SideOf(st);
+    side.colour = MakeColour(r, g, b);
+    SelectDeviceSpace(side, "/DeviceRGB");
+}
+
+void CMYKColorOperator(TInterpState& st) {
+    uint8_t c = 0, m = 0, y = 0, k = 0;
+    if (!ConvertOperands(st, {2, 3, 4, 5}, [&] {
+            k = ColourComponent(O(st, 1), 12);
+            y = ColourComponent(O(st, 2), 11);
+            m = ColourComponent(O(st, 3), 10);
+            c = ColourComponent(O(st, 4), 9);
+        })) {
+        return;
+    }
+    Side side = SideOf(st);
+    side.colour = FromCMYK(st, c, m, y, k);
+    SelectDeviceSpace(side, "/DeviceCMYK");
+}
+
+void FillColorSpaceOperator(TInterpState& st) { SelectColourSpace(st, FillSide(st)); }
+void StrokeColorSpaceOperator(TInterpState& st) { SelectColourSpace(st, StrokeSide(st)); }
+void FillPatternColorOperator(TInterpState& st) { SelectPattern(st, FillSide(st)); }
+void StrokePatternColorOperator(TInterpState& st) { SelectPattern(st, StrokeSide(st)); }
+
+void SetColorOperator(TInterpState& st) {
+    const bool fill = IsFillOperator(st);
+    Side side = fill ? FillSide(st) : StrokeSide(st);
+    ColourSpaceFacts facts;
+    const bool hasrecord = RecordOf(st, side.csindex, facts);
+    if (hasrecord && (facts.kind == kColourSpaceSeparation || facts.kind == kColourSpaceDeviceN)) {
+        ApplyTintTransform(st, side, side.csindex, facts, fill);
+        return;
+    }
+    ApplyByOperandCount(st, side, hasrecord, facts, fill);
+}
+
+}  // namespace halvora

@@ -1,0 +1,84 @@
+// The font list: new records with their defaults, and the collection of a page's /Font
+// resources, which gives each font object one record however many pages and names use it.
+#include "pdf/content/font_record.h"
+
+#include "app/document_state.h"
+#include "foundation/utf.h"
+#include "pdf/file/object_lookup.h"
+#include "pdf/file/page_record.h"
+#include "pdf/file/xref_table.h"
+
+namespace halvora {
+
+void FontState::Clear() {
+    fonts.Clear();
+    aname = nullptr;
+    afpage = nullptr;
+    achar = nullptr;
+    aunicode = nullptr;
+}
+
+uint32_t AddFontRecord(DocumentState& doc, std::u16string_view resname) {
+    FontState& fs = doc.fontrecords;
+    TPDFFont* f = fs.fonts.Add();
+    f->resnames.SetOwnerCursor(&fs.aname);
+    f->respages.SetOwnerCursor(&fs.afpage);
+    f->type3glyphs.SetOwnerCursor(&fs.achar);
+    f->unicoderanges.SetOwnerCursor(&fs.aunicode);
+    f->baseencoding = 3;
+    f->bboxwidth = 1;
+    f->bboxheight = 1;
+    f->resname = resname;
+    return fs.fonts.count - 1;
+}
+
+namespace {
+
+// Gives every record of the font object obj gen one more use; false when there is none.
+bool AddUseToKnownFont(FontState& fs, int32_t obj, int32_t gen, const std::u16string& key, int32_t pageindex) {
+    bool matched = false;
+    for (TPDFFont& f : fs.fonts) {
+        if (f.fontobj != obj || f.fontgen != gen) continue;
+        *f.respages.Add() = pageindex;
+        *f.resnames.Add() = key;
+        matched = true;
+    }
+    return matched;
+}
+
+void CollectFontEntry(DocumentState& doc, const TDirEntry& e, int32_t pageindex) {
+    FontState& fs = doc.fontrecords;
+    const std::u16string key = Latin1ToUtf16(EntryToken(e, 0));
+    const bool reference = IsReferenceEntry(e);
+    int32_t obj = 0, gen = 0;
+    const bool numbers = reference && TokenToInt(e.tokens[1], obj) && TokenToInt(e.tokens[2], gen);
+    // Object 0 is no object: it must not match the records of inline or missing fonts.
+    if (numbers && obj > 0 && AddUseToKnownFont(fs, obj, gen, key, pageindex)) return;
+
+    TPDFFont& f = fs.fonts[AddFontRecord(doc, key)];
+    *f.respages.Add() = pageindex;
+    *f.resnames.Add() = key;
+    if (!reference) {
+        f.dictpos = e.valuepos;
+    } else if (numbers) {
+        if (const auto pos = ObjectPosition(doc, obj, gen)) {
+            f.dictpos = *pos;
+            f.fontobj = obj;
+            f.fontgen = gen;
+        }
+    }
+}
+
+}  // namespace
+
+void CollectPageFonts(DocumentState& doc, TPageRec& page, int32_t pageindex) {
+    FileBuffer& fb = doc.fb;
+    ParsedObjectStack& ps = doc.parse;
+    fb.SetLexPos(page.fontpos);
+    ps.ParseDictionary(fb);
+    page.fontinsertpos = ps.dirs.empty() ? page.fontpos + 2 : ps.dirs[ps.dirs.count - 1].endpos;
+    for (const TDirEntry& e : ps.dirs) CollectFontEntry(doc, e, pageindex);
+    ps.FreeParsedObject();
+}
+
+}  // namespace halvora

@@ -1,0 +1,40 @@
+// The records that a font record keeps in its lists and tables: Type3 glyph procedures,
+// ToUnicode ranges and the CID width table.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace halvora {
+
+// One Type3 glyph procedure. The page objects it produces when interpreted are added with the
+// interpreter's object record.
+struct TType3Glyph {
+    std::u16string name;  // the /CharProcs key with its slash
+    int32_t length = 0;
+    int32_t datalen = 0;
+    int32_t procpos = 0;
+    bool hasfilters = false;
+    bool lengthknown = false;
+    std::vector<std::string> filters;
+    std::vector<uint8_t> data;
+};
+
+// One range of a ToUnicode map. A target above 0xFFFF holds two UTF-16 units, the first in the
+// high half.
+struct TToUnicodeRange {
+    uint16_t fromcode = 0;
+    uint16_t tocode = 0;
+    uint32_t target = 0;
+};
+
+// The widths of a CIDFont by CID, in thousandths of text space.
+struct TCIDWidths {
+    int32_t defaultwidth = 0;
+    std::array<int16_t, 65536> widths{};
+    std::array<bool, 65536> present{};
+};
+
+}  // namespace halvora

@@ -1,0 +1,48 @@
+// The shared block of the path under construction. Saved states on the q stack that share the
+// block never reach beyond the current length (a restore takes the newest saved state, and every
+// older one was at most as long when it was saved), so points beyond it may be overwritten.
+#include "pdf/content/interpreter_path.h"
+
+#include <utility>
+
+namespace halvora {
+
+TPathPoint& PathUnderConstruction::Append() {
+    if (!points_) points_ = std::make_shared<std::vector<TPathPoint>>();
+    auto& points = *points_;
+    if (points.size() > static_cast<size_t>(length_)) points.resize(static_cast<size_t>(length_));
+    points.emplace_back();
+    ++length_;
+    return points.back();
+}
+
+PathUnderConstruction::Saved PathUnderConstruction::Save() const {
+    if (length_ == 0) return {};
+    return Saved{points_, length_};
+}
+
+void PathUnderConstruction::Restore(Saved saved) {
+    points_ = std::move(saved.points);
+    length_ = points_ ? saved.length : 0;
+}
+
+std::vector<TPathPoint> PathUnderConstruction::Take() {
+    std::vector<TPathPoint> taken;
+    if (points_ && length_ > 0) {
+        if (points_.use_count() == 1) {
+            points_->resize(static_cast<size_t>(length_));
+            taken = std::move(*points_);
+        } else {
+            taken.assign(points_->begin(), points_->begin() + length_);
+        }
+    }
+    Release();
+    return taken;
+}
+
+void PathUnderConstruction::Release() {
+    points_.reset();
+    length_ = 0;
+}
+
+}  // namespace halvora

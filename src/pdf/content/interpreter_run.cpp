@@ -1,0 +1,99 @@
+// One run of the content interpreter over a content buffer: the lexer pointed at the content,
+// every token offered to the dispatcher, and the page's records replaced at the end.
+#include "app/document_state.h"
+#include "app/undo_ring.h"
+#include "pdf/content/interpreter.h"
+#include "pdf/content/interpreter_selection.h"
+#include "pdf/content/interpreter_state.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace halvora {
+
+namespace {
+
+// Keeps the caller's reading position: the lexer goes back to its buffer whatever the run did.
+class LexerRedirect {
+public:
+    LexerRedirect(FileBuffer& fb, const uint8_t* data, int32_t length)
+        : fb_(fb), fi_(fb.fi), flen_(fb.flen), fpos_(fb.fpos) {
+        fb_.Point(data, length, 0);
+    }
+    ~LexerRedirect() { fb_.Point(fi_, flen_, fpos_); }
+    LexerRedirect(const LexerRedirect&) = delete;
+    LexerRedirect& operator=(const LexerRedirect&) = delete;
+
+private:
+    FileBuffer& fb_;
+    const uint8_t* fi_;
+    int32_t flen_;
+    int32_t fpos_;
+};
+
+// How often the progress service is asked whether the user wants to stop.
+constexpr uint32_t kCancelPollTokens = 4096;
+
+void SetDefaults(TInterpState& st, bool setinitmatrix, const TMatrixx* initmat, bool setcolorfortype3,
+                 uint32_t setcol1, uint32_t setcol2) {
+    if (setinitmatrix && initmat) st.ctm = *initmat;
+    if (setcolorfortype3) {
+        st.strokecolor = setcol1;
+        st.fillcolor = setcol2;
+    }
+    st.doc.fontrecords.afont = nullptr;
+}
+
+void ReadAndDispatch(TInterpState& st) {
+    FileBuffer& fb = st.doc.fb;
+    Progress& progress = st.doc.services().progress;
+    uint32_t tokens = 0;
+    while (fb.fpos < fb.flen && !st.doc.BreakingNow) {
+        if (++tokens % kCancelPollTokens == 0 && progress.cancelled()) break;
+        const int32_t position = fb.fpos;
+        std::string token = fb.ReadContentOperand();
+        st.window.Push(std::move(token), position);
+        DispatchOperator(st);
+    }
+}
+
+void RestoreSelectionView(DocumentState& doc) {
+    InterpreterDocState& interp = doc.interp;
+    interp.donotpaintthenext = false;
+    if (!interp.maintainselection) return;
+    interp.needtorepainttoreselect = false;
+    if (interp.ReRenderSelectionHrect) interp.ReRenderSelectionHrect();
+    if (interp.needtorepainttoreselect && interp.PaintBox1Paint) interp.PaintBox1Paint();
+    if (interp.ReRenderSelectionHrect) interp.ReRenderSelectionHrect();
+    interp.maintainselection = false;
+}
+
+}  // namespace
+
+void InterPretPage(DocumentState& doc, std::vector<uint8_t>& sbuf, int32_t& slen, int32_t thepage, bool messages,
+                   bool setinitmatrix, const TMatrixx* initmat, TDynaArray<ttext>& Gtexte,
+                   TDynaArray<ttext>& ltexte, bool iscommenttointerpret, bool setcolorfortype3, uint32_t setcol1,
+                   uint32_t setcol2) {
+    if (doc.interp.OnlyHoldOneCopyCheck && !doc.interp.donotfreeobjects) deinterpretall(doc);
+    if (!doc.interp.donotsaveundointerpret) SaveForUndo(doc, thepage);
+
+    slen = static_cast<int32_t>(std::clamp<int64_t>(slen, 0, std::min<int64_t>(static_cast<int64_t>(sbuf.size()),
+                                                                                 FileBuffer::kMaxLength)));
+    ClearTextList(ltexte);
+    ltexte.buffersize = slen / 200 >= 1000 ? static_cast<uint32_t>(slen / 100) : 1000;
+
+    {
+        TInterpState st(doc, ltexte, sbuf, slen);
+        st.thepage = thepage;
+        st.iscommenttointerpret = iscommenttointerpret;
+        st.screenresolution = doc.interp.screendpi;
+        LexerRedirect redirect(doc.fb, sbuf.data(), slen);
+        SetDefaults(st, setinitmatrix, initmat, setcolorfortype3, setcol1, setcol2);
+        ReadAndDispatch(st);
+    }
+
+    ReplacePageRecords(doc, Gtexte, ltexte, thepage);
+    RestoreSelectionView(doc);
+}
+
+}  // namespace halvora

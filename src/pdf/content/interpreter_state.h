@@ -1,0 +1,143 @@
+// The working state of one content interpreter run (TInterpState): the token window, the graphics
+// state with its colours, the text state, the path under construction, the q stack and what the
+// run appends its page objects to. It lives for one InterPretPage call.
+#pragma once
+
+#include "pdf/content/interpreter_path.h"
+#include "pdf/content/interpreter_text_state.h"
+#include "pdf/content/page_object.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace halvora {
+
+class DocumentState;
+
+// The last seven tokens read: slot 6 is the newest (the operator), slot 5 its last operand.
+struct TokenWindow {
+    static constexpr int kSlots = 7;
+    std::array<std::string, kSlots> slot;
+    std::array<int32_t, kSlots> pos{};  // start position of each token in the buffer
+    int32_t lastlen = 0;                // length of the newest token
+
+    // Moves every slot down by one and puts the new token into slot 6.
+    void Push(std::string token, int32_t position);
+    const std::string& op() const { return slot[6]; }
+};
+
+// One q: the graphics state values that Q puts back.
+struct TSavedGState {
+    bool fillispattern = false;
+    bool strokeispattern = false;
+    int32_t pat0comp = 0;
+    int32_t pat1comp = 0;
+    TMatrixx gsmatrix{};
+    TMatrixx ctm{};
+    uint32_t strokecolor = 0;
+    uint32_t fillcolor = 0;
+    int32_t gstatenrcur = 0;
+    float charspacing = 0;
+    float wordspacing = 0;
+    float hscaling = 0;
+    float rendermode = 0;
+    float textrise = 0;
+    float leading = 0;
+    float fontsize = 0;
+    std::u16string gstatenamecur;
+    std::string fontresname;
+    int32_t fillcsindex = -1;
+    int32_t strokecsindex = -1;
+    uint32_t pat0col = 0;
+    uint32_t pat1col = 0;
+    int32_t pat0 = 0;
+    int32_t pat1 = 0;
+};
+
+// One q: the path under construction and the line style.
+struct TSavedPath {
+    PathUnderConstruction::Saved curpath;
+    float linewidth = 1;
+    uint8_t linecap = 0;
+    uint8_t linejoin = 0;
+    int32_t dashphase = 0;
+    TDashArray dasharray;
+};
+
+struct TInterpState {
+    TInterpState(DocumentState& document, TDynaArray<ttext>& working, std::vector<uint8_t>& buffer, int32_t& length)
+        : doc(document), ltexte(working), sbuf(buffer), slen(length) {}
+    TInterpState(const TInterpState&) = delete;
+    TInterpState& operator=(const TInterpState&) = delete;
+
+    DocumentState& doc;
+    TDynaArray<ttext>& ltexte;  // the working list records are appended to
+    // The content being read; splitting a form XObject into it replaces both.
+    std::vector<uint8_t>& sbuf;
+    int32_t& slen;
+    int32_t thepage = 0;
+    bool iscommenttointerpret = false;
+    int32_t screenresolution = 96;
+
+    TokenWindow window;
+
+    // Graphics state.
+    TMatrixx ctm = kIdentityMatrix;
+    TMatrixx gsmatrix = kIdentityMatrix;
+    float ctmangle = 0;
+    float linewidth = 1;
+    uint8_t linecap = 0;
+    uint8_t linejoin = 0;
+    int32_t dashphase = 0;
+    TDashArray dasharray;
+    int32_t gstatenrcur = 0;
+    std::u16string gstatenamecur;
+
+    // Colour state: the fill side ends in 0 for patterns and goes to col2, the stroke side to col1.
+    uint32_t strokecolor = 0;
+    uint32_t fillcolor = 0;
+    std::string strokecsname = "/DeviceGray";
+    std::string fillcsname = "/DeviceGray";
+    int32_t strokecsindex = -1;
+    int32_t fillcsindex = -1;
+    bool strokeispattern = false;
+    bool fillispattern = false;
+    uint32_t pat0col = 0;
+    uint32_t pat1col = 0;
+    int32_t pat0comp = 0;
+    int32_t pat1comp = 0;
+    int32_t pat0 = 0;
+    int32_t pat1 = 0;
+
+    TInterpTextState text;
+
+    // Optional content.
+    bool visible = true;
+    std::vector<bool> mcstack;
+
+    // The path under construction.
+    PathUnderConstruction curpath;
+    float curx = 0;
+    float cury = 0;
+    int32_t subpathstart = 0;
+    int32_t pathstart = -1;
+    bool pathstarted = false;
+    uint8_t clipmode = 0;
+    std::string pendingtext;
+    // Points handed to painted path records in this run (bounded, see path_operators.cpp).
+    int64_t recordedpoints = 0;
+
+    // The q stacks, always pushed and popped together.
+    std::vector<TSavedGState> statestack;
+    std::vector<TSavedPath> pathstack;
+
+    // Appends a zeroed record to the working list and returns it.
+    ttext& AppendRecord();
+};
+
+// A character '0'..'9' gives 0..9, 'a'..'f' and 'A'..'F' give 10..15, any other `fallback`.
+int32_t HexCharValue(char c, int32_t fallback);
+
+}  // namespace halvora

@@ -1,0 +1,69 @@
+// Copying and releasing page object records.
+#include "pdf/content/page_object.h"
+
+namespace halvora {
+
+ttext CopyPageObject(const ttext& source) {
+    ttext copy;
+    copy.objtyp = source.objtyp;
+    if (source.textobj) copy.textobj = std::make_unique<ttextobj>(*source.textobj);
+    copy.textcommand = source.textcommand;
+    copy.breit = source.breit;
+    copy.fsizeTf = source.fsizeTf;
+    copy.fsize = source.fsize;
+    copy.xp = source.xp;
+    copy.yp = source.yp;
+    copy.hoch = source.hoch;
+    copy.gstatenr = source.gstatenr;
+    copy.codepage = source.codepage;
+    copy.fontnr = source.fontnr;
+    copy.streampos = source.streampos;
+    copy.streamend = source.streamend;
+    copy.streamend2 = source.streamend2;
+    copy.linenr = source.linenr;
+    copy.page = source.page;
+    copy.fsizeisnegativ = source.fsizeisnegativ;
+    copy.selected = source.selected;
+    copy.deletethis = source.deletethis;
+    copy.highlighted = source.highlighted;
+    copy.selectedhhrect = source.selectedhhrect;
+    copy.issh = source.issh;
+    copy.inverted = source.inverted;
+    copy.candeleteasvector = source.candeleteasvector;
+    copy.restoreclippath = source.restoreclippath;
+    copy.saveclippath = source.saveclippath;
+    copy.stroke = source.stroke;
+    copy.fill = source.fill;
+    copy.setclip = source.setclip;
+    copy.bildnr = source.bildnr;
+    copy.bilddi = source.bilddi;
+    copy.alpha = source.alpha;
+    copy.xw = source.xw;
+    copy.yh = source.yh;
+    copy.gscm = source.gscm;
+    copy.matrix2 = source.matrix2;
+    copy.matrix1 = source.matrix1;
+    copy.matrix0 = source.matrix0;
+    copy.path = source.path;
+    copy.gwids = source.gwids;
+    copy.adds = source.adds;
+    copy.wids = source.wids;
+    copy.wid = source.wid;
+    copy.col1 = source.col1;
+    copy.col2 = source.col2;
+    copy.screenrre = source.screenrre;
+    copy.imask = source.imask;
+    copy.smode = source.smode;
+    copy.pat0col = source.pat0col;
+    copy.pat1col = source.pat1col;
+    copy.pat0comp = source.pat0comp;
+    copy.pat1comp = source.pat1comp;
+    copy.pat0 = source.pat0;
+    copy.pat1 = source.pat1;
+    copy.gstatename = source.gstatename;
+    return copy;
+}
+
+void ClearTextList(TDynaArray<ttext>& texte) { texte.Clear(); }
+
+}  // namespace halvora

@@ -1,0 +1,162 @@
+// The page object record: what the content interpreter makes of a content stream. One record per
+// drawable thing (text piece, picture, painted path) or structural marker (q, Q, BT, ET), with its
+// geometry already in page space and the byte range of its operators in the content buffer, so
+// that rendering, export and editing never read the content again.
+#pragma once
+
+#include "foundation/dyna_array.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace halvora {
+
+// The picture record of the picture subsystem; an inline image's decoded picture is owned by its
+// page object.
+struct dib;
+
+// a b c d e f of a PDF matrix: (x, y) maps to (a x + c y + e, b x + d y + f).
+using TMatrixx = std::array<float, 6>;
+using PMatrixx = TMatrixx*;
+inline constexpr TMatrixx kIdentityMatrix{1, 0, 0, 1, 0, 0};
+
+// A quadrilateral in screen pixels (the four corners).
+struct TTextMarkInt {
+    int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0, x3 = 0, y3 = 0, x4 = 0, y4 = 0;
+};
+
+// x1 y1 x2 y2.
+using TBox = std::array<float, 4>;
+
+// A rectangle in screen pixels.
+struct TRect {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// Dash lengths of a line style; null or empty for a solid line. The lengths are never changed
+// once made, so the points of a path share the array that was in force when they were added.
+using TDashArray = std::shared_ptr<const std::vector<float>>;
+
+// Object kinds (objtyp).
+inline constexpr uint8_t kObjText = 0;
+inline constexpr uint8_t kObjPicture = 1;
+inline constexpr uint8_t kObjPath = 2;
+inline constexpr uint8_t kObjBeginText = 3;
+inline constexpr uint8_t kObjEndText = 4;
+
+// One segment of a path from a start point to an end point; a line is a cubic segment whose
+// control points equal its ends. Points ending in "u" are before the CTM, the others on the page.
+struct TPathPoint {
+    uint8_t curve = 0;  // 1 for c, v, y
+    float linewidth = 0;
+    float endux = 0, enduy = 0;
+    float startux = 0, startuy = 0;
+    float pagewidth = 0;  // line width on the page
+    float startx = 0, starty = 0;
+    float c1x = 0, c1y = 0;
+    float endx = 0, endy = 0;
+    float c2x = 0, c2y = 0;
+    uint8_t cap = 0;
+    uint8_t join = 0;
+    uint8_t closes = 0;     // the segment closes its subpath
+    uint8_t draws = 0;      // 0 for a move
+    uint8_t dashphase = 0;  // low eight bits of the phase
+    TDashArray dash;        // the dash lengths in force
+};
+
+inline const std::vector<float>& DashLengths(const TPathPoint& p) {
+    static const std::vector<float> solid;
+    return p.dash ? *p.dash : solid;
+}
+
+// The text sub-record of a text object.
+struct ttextobj {
+    std::u16string disptext;  // display text (Unicode)
+    std::u16string codetext;  // one element per character code
+    std::u16string unitext;   // the codes through the font's code table
+    float textlinewidth = 0;
+    float leading = 0;
+    float textrise = 0;
+    float xoffset = 0;
+    float fontvalue = 0;
+    float wordspacing = 0;
+    float hscaling = 0;
+    float charspacing = 0;
+    uint8_t rendermode = 0;
+};
+
+// One page object. A new record is all zero. The record owns its strings, text sub-record, width
+// lists, path points and inline picture.
+struct ttext {
+    uint8_t objtyp = 0;
+    std::unique_ptr<ttextobj> textobj;  // kind 0 only
+    std::u16string textcommand;
+    float breit = 0;
+    float fsizeTf = 0;
+    float fsize = 0;
+    float xp = 0;
+    float yp = 0;
+    float hoch = 0;
+    int32_t gstatenr = 0;
+    int32_t codepage = 0;
+    int32_t fontnr = 0;
+    int32_t streampos = 0;
+    int32_t streamend = 0;
+    int32_t streamend2 = 0;
+    int32_t linenr = 0;
+    int32_t page = 0;  // 1-based
+    bool fsizeisnegativ = false;
+    bool selected = false;
+    bool deletethis = false;
+    bool highlighted = false;
+    TTextMarkInt selectedhhrect;
+    bool issh = false;
+    bool inverted = false;
+    bool candeleteasvector = false;
+    bool restoreclippath = false;  // a Q marker
+    bool saveclippath = false;     // a q marker
+    bool stroke = false;
+    uint8_t fill = 0;     // 0 none, 1 nonzero winding, 2 even-odd
+    uint8_t setclip = 0;  // 0 none, 1 W, 2 W*
+    int32_t bildnr = 0;   // picture index; -1 inline image; -2 unknown name
+    std::shared_ptr<dib> bilddi;  // inline image only
+    float alpha = 0;
+    float xw = 0;
+    float yh = 0;
+    TMatrixx gscm{};
+    TMatrixx matrix2{};
+    TMatrixx matrix1{};
+    TMatrixx matrix0{};
+    std::vector<TPathPoint> path;
+    std::vector<float> gwids;
+    std::vector<float> adds;
+    std::vector<float> wids;
+    float wid = 0;
+    uint32_t col1 = 0;  // stroking colour, red in the low byte
+    uint32_t col2 = 0;  // fill colour
+    TRect screenrre;
+    bool imask = false;
+    uint8_t smode = 0;
+    uint32_t pat0col = 0;
+    uint32_t pat1col = 0;
+    int32_t pat0comp = 0;
+    int32_t pat1comp = 0;
+    int32_t pat0 = 0;
+    int32_t pat1 = 0;
+    std::u16string gstatename;
+};
+
+// A q or Q marker: neither is a selectable object.
+inline bool IsStateMarker(const ttext& t) { return t.objtyp == kObjPath && (t.saveclippath || t.restoreclippath); }
+
+// A copy that owns copies of everything the record owns (the object clipboard). The inline picture
+// is shared between the copies: pictures are never changed in place.
+ttext CopyPageObject(const ttext& source);
+
+// Releases every record with what it owns and empties the list; the list keeps its cursor binding.
+void ClearTextList(TDynaArray<ttext>& texte);
+
+}  // namespace halvora

@@ -1,0 +1,273 @@
+// The lexer over the file buffer: PDF tokens for the structure readers, raw words for the
+// whole-file scans, backward steps for finding the file's end, and content-stream operands.
+// Strings and names come back exactly as written; decoding them is left to the string routines.
+#include "pdf/file/file_buffer.h"
+
+#include <cstdint>
+#include <string>
+
+namespace halvora {
+
+namespace {
+
+constexpr uint8_t kLF = 10;
+constexpr uint8_t kCR = 13;
+
+constexpr bool IsWhite(uint8_t c) { return c == 0 || c == 9 || c == kLF || c == 12 || c == kCR || c == ' '; }
+
+constexpr bool IsDelimiter(uint8_t c) {
+    return c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' || c == '/' || c == '%';
+}
+
+constexpr bool IsHexDigit(uint8_t c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// A NUL inside a string would cut the text wherever it is handed on zero-terminated.
+void AppendStringChar(std::string& out, uint8_t c) {
+    if (c == 0)
+        out += "\\000";
+    else
+        out += static_cast<char>(c);
+}
+
+// Whether c, read outside a literal string, may stand next in token t.
+bool Accepts(const std::string& t, uint8_t c, bool hex) {
+    if (IsWhite(c) || c == '%') return false;
+    switch (c) {
+    case '[':
+    case ']':
+    case '/':
+    case '(':
+        return t.empty();
+    case '<':
+        return t.empty() || (t.size() == 1 && t[0] == '<');
+    case '>':
+        return hex || t.empty() || (t.size() == 1 && t[0] == '>');
+    default:
+        return true;
+    }
+}
+
+// How one scan of ReadToken ended.
+struct TokenScanEnd {
+    uint8_t c = 0;          // the last character read
+    bool rejected = false;  // c ended the token without becoming part of it
+};
+
+// Reads the characters of one token into t; ReadToken decides what follows the token.
+TokenScanEnd ScanToken(FileBuffer& fb, std::string& t) {
+    bool pending = false;  // a backslash waits to see the character it escapes
+    bool literal = false;
+    bool hex = false;
+    int64_t depth = 0;
+    for (;;) {
+        const uint8_t c = fb.ReadLexChar();
+        const bool pastEnd = fb.fpos > fb.flen;
+        bool escaped = false;
+        if (c == '\\') {
+            if (!pending) {
+                pending = true;
+                continue;  // a pending backslash never ends the token
+            }
+            t += '\\';
+            pending = false;
+        } else if (pending) {
+            t += '\\';
+            pending = false;
+            escaped = true;
+        }
+        if (literal) {
+            if (!escaped && c == '(') ++depth;
+            if (!escaped && c == ')') --depth;
+            AppendStringChar(t, c);
+            if ((!escaped && c == ')' && depth == 0) || pastEnd) return {c, false};
+            continue;
+        }
+        if (!Accepts(t, c, hex)) {
+            if (!hex) return {c, true};
+            if (pastEnd) return {c, false};
+            continue;  // white space and strays inside a hex string disappear
+        }
+        t += static_cast<char>(c);
+        if (c == '(') {
+            literal = true;
+            depth = 1;
+        } else if (c == '<') {
+            hex = t.size() == 1;  // a second '<' makes the token "<<"
+        } else if (c == '>' && (hex || t.size() == 2)) {
+            return {c, false};  // closed a hex string or completed ">>"
+        }
+        if ((t.size() == 1 && (c == '[' || c == ']')) || pastEnd) return {c, false};
+    }
+}
+
+}  // namespace
+
+void FileBuffer::SkipWhiteAfterToken() {
+    while (fpos <= flen) {
+        if (!IsWhite(ReadLexChar())) {
+            Advance(-1);
+            return;
+        }
+    }
+}
+
+std::string FileBuffer::ReadToken() {
+    std::string t;
+    for (;;) {
+        if (fpos > flen) return t;
+        const TokenScanEnd end = ScanToken(*this, t);
+        if (t == "stream") {
+            // Stand on the first data byte after "stream" LF, CR LF or a lone CR.
+            uint8_t c = end.c;
+            while (c == ' ') c = ReadLexChar();
+            if (c != kLF && ReadLexChar() != kLF) Advance(-1);
+            return t;
+        }
+        if (end.rejected) {
+            if (end.c == '%') {
+                uint8_t c;
+                do c = ReadLexChar();
+                while (c != kCR && c != kLF);
+            } else if (IsDelimiter(end.c)) {
+                Advance(-1);
+            }
+        }
+        SkipWhiteAfterToken();
+        // A call that began on a comment returns the token after it.
+        if (!(t.empty() && end.rejected && end.c == '%')) return t;
+    }
+}
+
+std::string FileBuffer::ReadRawWord() {
+    std::string word;
+    for (;;) {
+        const uint8_t c = ReadLexChar();
+        if (IsWhite(c) || c == '[' || c == '<') return word;
+        word += static_cast<char>(c);
+        if (fpos > flen) return word;
+    }
+}
+
+void FileBuffer::StepBackToken() {
+    // Every position at or past flen reads as the end marker, which the first loop skips anyway.
+    if (fpos > flen) fpos = flen;
+    if (fpos < 0) fpos = 0;
+    const auto breaks = [this](int32_t p) {
+        const uint8_t c = fi[p];
+        return c == kLF || c == kCR || c == ' ';
+    };
+    while (fpos > 0 && breaks(fpos - 1)) --fpos;
+    while (fpos > 0 && !breaks(fpos - 1)) --fpos;
+    if (fpos > 0 && fi[fpos - 1] == ' ') --fpos;
+}
+
+int32_t FileBuffer::ReadIntToken() {
+    const std::string t = ReadToken();
+    size_t i = 0;
+    bool negative = false;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
+    if (i == t.size()) return 0;
+    int64_t value = 0;
+    for (; i < t.size(); ++i) {
+        if (t[i] < '0' || t[i] > '9') return 0;
+        value = value * 10 + (t[i] - '0');
+        if (value > int64_t{INT32_MAX} + 1) return 0;
+    }
+    if (negative) value = -value;
+    if (value > INT32_MAX) return 0;
+    return static_cast<int32_t>(value);
+}
+
+// ---- content-stream operands ----
+
+namespace {
+
+// Reads the rest of a compound operand; knows whether the next character is escaped.
+struct CompoundReader {
+    FileBuffer& fb;
+    std::string& out;
+    int32_t backslashes = 0;  // backslashes directly before the next character
+
+    bool More() const { return fb.fpos < fb.flen; }
+
+    // Returns the next character and whether an odd number of backslashes stood before it.
+    uint8_t Next(bool& escaped) {
+        const uint8_t c = fb.ReadLexChar();
+        escaped = backslashes % 2 == 1;
+        backslashes = c == '\\' ? backslashes + 1 : 0;
+        return c;
+    }
+
+    // After '<': only hex digits and the closing '>' are kept.
+    void Hex() {
+        while (More()) {
+            bool escaped;
+            const uint8_t c = Next(escaped);
+            if (c == '>' && !escaped) {
+                out += '>';
+                return;
+            }
+            if (IsHexDigit(c)) out += static_cast<char>(c);
+        }
+    }
+
+    // After '('; nested parentheses count only when countDepth (not inside arrays).
+    void Literal(bool countDepth) {
+        int64_t depth = 1;
+        while (More()) {
+            bool escaped;
+            const uint8_t c = Next(escaped);
+            AppendStringChar(out, c);
+            if (escaped) continue;
+            if (c == '(' && countDepth) ++depth;
+            if (c == ')' && --depth == 0) return;
+        }
+    }
+
+    // After '[': strings inside are taken whole so their brackets do not end the array.
+    void Array() {
+        while (More()) {
+            bool escaped;
+            const uint8_t c = Next(escaped);
+            if (c == '<') {
+                out += '<';
+                Hex();
+            } else if (c == '(') {
+                out += '(';
+                Literal(false);
+            } else {
+                AppendStringChar(out, c);
+                if (c == ']' && !escaped) return;
+            }
+        }
+    }
+};
+
+}  // namespace
+
+std::string FileBuffer::ReadContentOperand() {
+    std::string op;
+    while (fpos <= flen) {
+        const uint8_t c = ReadLexChar();
+        if (fpos > flen || IsWhite(c)) break;
+        if (op.empty() && (c == '(' || c == '<' || c == '[')) {
+            op += static_cast<char>(c);
+            CompoundReader reader{*this, op};
+            if (c == '<') reader.Hex();
+            if (c == '(') reader.Literal(true);
+            if (c == '[') reader.Array();
+            break;
+        }
+        if (c == '(' || c == '<' || c == '[' || (c == '/' && !op.empty())) {
+            Advance(-1);
+            break;
+        }
+        op += static_cast<char>(c);
+    }
+    SkipWhiteAfterToken();
+    return op;
+}
+
+}  // namespace halvora

@@ -1,0 +1,38 @@
+// Token access and position-keeping object look-ups for the document-structure readers.
+#include "pdf/file/object_lookup.h"
+
+#include "app/document_state.h"
+#include "pdf/file/page_tree.h"
+#include "pdf/file/xref_table.h"
+
+namespace halvora {
+
+const std::string& EntryToken(const TDirEntry& e, size_t n) {
+    static const std::string empty;
+    return n < e.tokens.size() ? e.tokens[n] : empty;
+}
+
+bool IsReferenceEntry(const TDirEntry& e) { return e.tokens.size() >= 4 && e.tokens[3] == "R"; }
+
+std::optional<int32_t> ObjectPosition(DocumentState& doc, const std::string& objtoken, const std::string& gentoken) {
+    FileBuffer& fb = doc.fb;
+    const int32_t saved = fb.GetLexPos();
+    std::optional<int32_t> position;
+    if (FindReferencedObject(doc, objtoken, gentoken)) position = fb.GetLexPos();
+    fb.SetLexPos(saved);
+    return position;
+}
+
+std::optional<int32_t> ObjectPosition(DocumentState& doc, int32_t obj, int32_t gen) {
+    // Object numbers below 1 never name an object (and must not reach the look-up's
+    // move-to-position form).
+    if (obj < 1) return std::nullopt;
+    FileBuffer& fb = doc.fb;
+    const int32_t saved = fb.GetLexPos();
+    std::optional<int32_t> position;
+    if (findobjstart(doc, obj, gen)) position = fb.GetLexPos();
+    fb.SetLexPos(saved);
+    return position;
+}
+
+}  // namespace halvora

@@ -1,0 +1,27 @@
+// Small helpers the document-structure readers share: token access on a parsed entry and the
+// look-up of a referenced object that leaves the lexer where it was.
+#pragma once
+
+#include "pdf/file/parsed_object_stack.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace halvora {
+
+class DocumentState;
+
+// Token n of an entry (token 0 is the key); the empty string past the end.
+const std::string& EntryToken(const TDirEntry& e, size_t n);
+
+// True when the entry's value is a reference: at least 4 tokens and token 3 is "R".
+bool IsReferenceEntry(const TDirEntry& e);
+
+// The position just after the header of the object that the two tokens name, with the lexer
+// position restored afterwards. Nothing when a number does not convert, the object number is
+// below 1, or the object is not found.
+std::optional<int32_t> ObjectPosition(DocumentState& doc, const std::string& objtoken, const std::string& gentoken);
+std::optional<int32_t> ObjectPosition(DocumentState& doc, int32_t obj, int32_t gen);
+
+}  // namespace halvora

@@ -1,0 +1,61 @@
+// The classic reader's opening of a PDF file: the whole file into the file buffer, the newest
+// cross-reference section found from the end of the file, the trailer chain, and then the readers
+// of the document structure and of every page, so that each page's content is decoded and ready
+// for the interpreter. It gives up (result 1) on cross-reference streams, encryption and files it
+// cannot read, so that the caller can rewrite the file through the pre-pass.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace halvora {
+
+class DocumentState;
+
+// Results of openfilenow.
+inline constexpr int32_t kOpenRead = 0;    // the file was read, possibly with parts missing
+inline constexpr int32_t kOpenGaveUp = 1;  // the classic reader gave up; the pre-pass may try
+
+// The file is read in blocks of this size so that the progress moves.
+inline constexpr int32_t kOpenReadBlock = 5242880;
+
+// What the opening keeps in the document between and during openings.
+struct OpeningState {
+    bool inopenfile = false;        // an opening runs; a nested openfilenow returns 0 at once
+    std::string afilename;          // the document's file name
+    bool invalidfilefound = false;  // the not-a-valid-PDF message was shown
+    int64_t time1 = 0;              // steady-clock milliseconds when reading the file began
+    // The version chosen for saving: item 0 ... 5 of the version box for headers "1.2" ... "1.7";
+    // -1 while none is selected. Other headers leave it as it is.
+    int32_t PDFVersionBox = -1;
+    // (object, generation) pairs of the form's /CO array, collected by the form reader during one
+    // opening and handed out as calculation orders at its end.
+    std::vector<std::pair<int32_t, int32_t>> calcorders;
+};
+
+// The shared state of the steps of one openfilenow call.
+struct OpeningRun {
+    int32_t result = kOpenRead;
+    bool xrefstreamfound = false;  // a "/XRef" token at the newest section: no section was read
+};
+
+// Opens file fn as the document; kOpenRead or kOpenGaveUp.
+int32_t openfilenow(DocumentState& doc, const std::string& fn);
+
+// Steps of openfilenow. ReadDocumentStructure reads information, catalog, name trees, form, page
+// tree and outlines, rebuilding the table by scanning when the catalog cannot be reached;
+// ReadPagesAndResources runs with the lexer after the header of the page-tree root.
+void ReadDocumentStructure(DocumentState& doc, OpeningRun& run);
+void ReadPagesAndResources(DocumentState& doc, OpeningRun& run);
+
+// The index of the page-mode box that the main window selects for the catalog's /PageMode.
+int32_t PageModeIndex(const std::string& pagemode);
+// Whether the view zooms to the page width after opening: page 1 reaches beyond 1500 points to the
+// right or to the top.
+bool ZoomToWidthAfterOpening(DocumentState& doc);
+// The version text ("1.2" ... "1.7") of a version-box index, empty for none.
+std::string PDFVersionText(int32_t index);
+
+}  // namespace halvora

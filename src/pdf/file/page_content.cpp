@@ -1,0 +1,260 @@
+// The page loop of the opening and the loading of each page's content streams.
+#include "pdf/file/page_content.h"
+
+#include "annotations/annotation_reading.h"
+#include "app/document_state.h"
+#include "foundation/utf.h"
+#include "pdf/file/filters/ascii85_decode.h"
+#include "pdf/file/filters/ascii_hex_decode.h"
+#include "pdf/file/filters/flate_decode.h"
+#include "pdf/file/filters/lzw_decode.h"
+#include "pdf/file/filters/run_length_decode.h"
+#include "pdf/file/page_tree.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace halvora {
+
+namespace {
+
+// A /Length read from the file may differ from the scanned one by this much before the scanned
+// length wins; it covers the line-end variants around the data.
+constexpr int64_t kLengthTolerance = 10;
+// The joined content of a page keeps a signed 32-bit length.
+constexpr size_t kMaxPageContent = static_cast<size_t>(std::numeric_limits<int32_t>::max()) - 1;
+
+// Filter names of a /Filter entry whose value is an array object of its own.
+void AddReferencedFilters(DocumentState& doc, const TDirEntry& e, std::vector<std::string>& filters) {
+    FileBuffer& fb = doc.fb;
+    const int32_t saved = fb.GetLexPos();
+    if (FindReferencedObject(doc, e.tokens[1], e.tokens[2])) {
+        for (int n = 0; n < 101 && fb.GetLexPos() <= fb.flen; ++n) {
+            const std::string t = fb.ReadToken();
+            if (!t.empty() && t[0] == '/') filters.push_back(t);
+            if (t == "endobj") break;
+        }
+    }
+    fb.SetLexPos(saved);
+}
+
+// Reads /Filter and /Length of the stream dictionary at the lexer into the page and the reference.
+void ReadStreamDictionary(DocumentState& doc, TContentRef& ref) {
+    TPageRec& page = *doc.apage;
+    FileBuffer& fb = doc.fb;
+    ParsedObjectStack& parse = doc.parse;
+    parse.FreeParsedObject();
+    parse.ParseDictionary(fb);
+    page.hasfilters = false;
+    for (const TDirEntry& e : parse.dirs) {
+        const auto& t = e.tokens;
+        if (t.empty()) continue;
+        if (t[0] == "/Filter" && t.size() >= 2) {
+            if (!page.hasfilters) {
+                page.filters.clear();
+                page.hasfilters = true;
+            }
+            if (t.size() >= 4 && t[3] == "R") {
+                AddReferencedFilters(doc, e, page.filters);
+            } else {
+                for (size_t i = 1; i < t.size(); ++i) {
+                    if (t[i] != "[" && t[i] != "]") page.filters.push_back(t[i]);
+                }
+            }
+        } else if (t[0] == "/Length" && t.size() >= 4 && t[3] == "R") {
+            const int32_t saved = fb.GetLexPos();
+            if (FindReferencedObject(doc, t[1], t[2])) {
+                ref.length = fb.ReadIntToken();
+                ref.lengthknown = true;
+            }
+            fb.SetLexPos(saved);
+        } else if (t[0] == "/Length" && t.size() == 2) {
+            int32_t length = 0;
+            if (TokenToInt(t[1], length)) {
+                ref.length = length;
+                ref.lengthknown = true;
+            }
+        }
+    }
+    parse.FreeParsedObject();
+}
+
+// Checks the length against a scan for "endstream"; a scanned length replaces a missing one and
+// one that is more than a few bytes off.
+void CheckLengthByScan(DocumentState& doc, TContentRef& ref) {
+    FileBuffer& fb = doc.fb;
+    const int32_t saved = fb.GetLexPos();
+    const int32_t scanned = StreamLengthByScan(fb);
+    fb.SetLexPos(saved);
+    if (!ref.lengthknown) {
+        ref.length = scanned;
+        ref.lengthknown = true;
+    } else if (std::llabs(int64_t(scanned) - int64_t(ref.length)) > kLengthTolerance) {
+        ref.length = scanned;
+        doc.apage->lengthrepaired = true;
+    }
+}
+
+void FlateWithRetry(std::vector<uint8_t>& sbuf) {
+    const size_t before = sbuf.size();
+    const std::vector<uint8_t> head(sbuf.begin(), sbuf.begin() + static_cast<ptrdiff_t>(std::min<size_t>(4, before)));
+    FlateDecode(sbuf);
+    const bool unchanged = sbuf.size() == before && std::equal(head.begin(), head.end(), sbuf.begin());
+    if (!unchanged) return;
+    // Some writers count two line-end bytes into the data; inflate once more without them.
+    sbuf.resize(before >= 2 ? before - 2 : 0);
+    FlateDecode(sbuf);
+}
+
+// Applies the page's filter names in order. False when a filter is not supported: the stream is
+// then left out of the page.
+bool DecodeStream(DocumentState& doc, std::vector<uint8_t>& sbuf) {
+    TPageRec& page = *doc.apage;
+    if (sbuf.empty() || !page.hasfilters) return true;
+    bool decoded = true;
+    for (const std::string& name : page.filters) {
+        if (name == "/RunLengthDecode" || name == "/RL") {
+            RunLengthdecode(sbuf);
+        } else if (name == "/ASCII85Decode" || name == "/A85") {
+            Ascii85decode(sbuf);
+        } else if (name == "/ASCIIHexDecode" || name == "/AHx") {
+            AsciiHEXdecode(sbuf);
+        } else if (name == "/FlateDecode" || name == "/Fl") {
+            FlateWithRetry(sbuf);
+        } else if (name == "/LZWDecode" || name == "/LZW") {
+            LzwDecodeBuffer(sbuf, 1);
+        } else {
+            doc.services().progress.status(doc.translation.LanguageMessage(10) + Latin1ToUtf16(name) + u" " + doc.translation.LanguageMessage(24));
+            decoded = false;
+            break;
+        }
+    }
+    page.filters.clear();
+    return decoded;
+}
+
+// Trailing zero bytes of the joined content are cut in the steps below, which reach the zeros
+// that some writers pad streams with.
+size_t TrimmedLength(const std::vector<uint8_t>& b) {
+    size_t n = b.size();
+    if (n >= 6 && b[n - 6] == 0) {
+        n -= 6;
+    } else if (n >= 5 && b[n - 5] == 0) {
+        n -= 5;
+    } else if (n >= 4 && b[n - 4] == 0) {
+        n -= 4;
+    } else if (n >= 3 && b[n - 3] == 0) {
+        n -= 3;
+    }
+    if (n >= 2 && b[n - 2] == 0) n -= 2;
+    if (n >= 1 && b[n - 1] == 0) n -= 1;
+    return n;
+}
+
+// Appends the decoded data of one content stream and a LF; false when the reference gave none.
+bool LoadOneStream(DocumentState& doc, TContentRef& ref, std::vector<uint8_t>& pagebuf) {
+    FileBuffer& fb = doc.fb;
+    if (!ref.valid || !findobjstart(doc, ref.obj, ref.gen)) return false;
+    ReadStreamDictionary(doc, ref);
+    CheckLengthByScan(doc, ref);
+    if (fb.ReadToken() != "stream") {
+        doc.parse.er = true;
+        return false;
+    }
+    // The length comes from the file: never read before the data or past the buffer.
+    const int64_t available = std::max<int64_t>(0, int64_t(fb.flen) - int64_t(fb.GetLexPos()));
+    const int64_t count = std::clamp<int64_t>(ref.length, 0, available);
+    std::vector<uint8_t> sbuf(static_cast<size_t>(count));
+    if (count > 0) fb.ReadLexBytes(sbuf.data(), static_cast<int32_t>(count));
+    if (!DecodeStream(doc, sbuf)) return false;
+    if (sbuf.size() + 1 > kMaxPageContent - pagebuf.size()) return false;
+    pagebuf.insert(pagebuf.end(), sbuf.begin(), sbuf.end());
+    pagebuf.push_back(10);
+    return true;
+}
+
+void SetCheckedStates(TPageRec& page) {
+    for (TComment& c : page.comments) {
+        c.ischecked = false;
+        for (const TComAppearance& a : c.apps) {
+            if (a.statename == c.text && c.text != u"/Off") c.ischecked = true;
+        }
+    }
+}
+
+}  // namespace
+
+int32_t StreamLengthByScan(FileBuffer& fb) {
+    if (fb.ReadRawWord() != "stream") return 0;
+    auto byteAt = [&fb](int64_t p) -> int { return p >= 0 && p < fb.flen ? fb.fi[p] : -1; };
+    int64_t a = fb.GetLexPos();
+    // The raw word took one line-end byte; after CR LF the data starts one byte later.
+    if (byteAt(a - 1) == '\r' && byteAt(a) == '\n') ++a;
+    EndstreamWindow window;
+    bool found = false;
+    while (fb.GetLexPos() < fb.flen) {
+        if (window.AtEndstreamKeyword(fb)) {
+            found = true;
+            break;
+        }
+    }
+    // Without "endstream" the data is taken to end before a final "endobj" line.
+    int64_t e = found ? int64_t(fb.GetLexPos()) - 9 : int64_t(fb.flen) - 8;
+    // The line end before "endstream" belongs to the syntax, not to the data.
+    if (e > a && byteAt(e - 1) == '\n') --e;
+    if (e > a && byteAt(e - 1) == '\r') --e;
+    return static_cast<int32_t>(std::clamp<int64_t>(e - a, 0, std::numeric_limits<int32_t>::max()));
+}
+
+bool EndstreamWindow::AtEndstreamKeyword(FileBuffer& fb) {
+    static constexpr char kKeyword[] = "endstream";
+    const char c = static_cast<char>(fb.ReadLexChar());
+    if (filled_ < 9) {
+        window_[static_cast<size_t>(filled_++)] = c;
+    } else {
+        std::copy(window_.begin() + 1, window_.end(), window_.begin());
+        window_[8] = c;
+    }
+    return filled_ == 9 && std::memcmp(window_.data(), kKeyword, 9) == 0;
+}
+
+void ReadPageContents(DocumentState& doc) {
+    TPageRec& page = *doc.apage;
+    std::vector<uint8_t> pagebuf;
+    bool appended = false;
+    for (uint32_t i = 0; i < page.contents.count; ++i) {
+        if (LoadOneStream(doc, page.contents[i], pagebuf)) appended = true;
+    }
+    if (!appended) return;
+    pagebuf.resize(TrimmedLength(pagebuf));
+    page.content = std::move(pagebuf);
+    page.contentlen = static_cast<int32_t>(page.content.size());
+    page.interpreted = false;
+    page.loaded = true;
+}
+
+void ReadAllPages(DocumentState& doc) {
+    Progress& progress = doc.services().progress;
+    progress.status(doc.translation.LanguageMessage(22));
+    const uint32_t count = doc.pages.count;
+    doc.pages.First();
+    while (doc.pages.WhileNext()) {
+        if (progress.cancelled()) doc.BreakingNow = true;
+        if (doc.BreakingNow) break;
+        const int32_t number = doc.pages.aobjnr;  // 1-based inside the loop
+        if (number % 20 == 0 || uint32_t(number) == count) {
+            progress.label(doc.translation.LanguageMessage(23) + Latin1ToUtf16(std::to_string(number)) + u"...");
+        }
+        progress.step(static_cast<int>(std::nearbyint(double(number) * 100.0 / double(count))));
+        ReadPageAnnotations(doc);
+        ReadAnnotationAppearances(doc);
+        SetCheckedStates(*doc.apage);
+        ReadPageContents(doc);
+    }
+}
+
+}  // namespace halvora

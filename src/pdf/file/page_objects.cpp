@@ -1,0 +1,241 @@
+// The page records: one per leaf of the walked page tree, filled from the page object's boxes,
+// resources, rotation and its content-stream and annotation references.
+#include "app/document_state.h"
+#include "foundation/utf.h"
+#include "pdf/file/page_tree.h"
+
+#include <optional>
+
+namespace halvora {
+
+namespace {
+
+const TDirEntry& CurrentEntry(DocumentState& doc) { return *doc.parse.adir; }
+
+bool IsReference(const TDirEntry& e) { return e.tokens.size() >= 4 && e.tokens[3] == "R"; }
+
+void CreatePageRecords(DocumentState& doc) {
+    for (const TPageNode& node : doc.pagetree.nodes) {
+        if (node.pagesnode || node.haskids) continue;
+        TPageRec* page = doc.pages.Add();
+        if (node.hasmediabox) {
+            page->mediabox = node.mediabox;
+            page->pagebox = node.mediabox;
+        }
+        page->obj = node.obj;
+        page->gen = node.gen;
+        if (!node.ownres) {
+            page->entries.Add()->tokens = node.resources;
+            page->respos = node.respos;
+            page->hasres = node.hasres;
+        }
+    }
+}
+
+void ReadPageResourcesEntry(DocumentState& doc) {
+    const TDirEntry& e = CurrentEntry(doc);
+    TPageRec& page = *doc.apage;
+    if (!IsReference(e)) {
+        page.respos = e.valuepos;
+        page.hasres = true;
+        page.ownres = true;
+        return;
+    }
+    FileBuffer& fb = doc.fb;
+    const int32_t saved = fb.GetLexPos();
+    if (FindReferencedObject(doc, e.tokens[1], e.tokens[2])) {
+        page.respos = fb.GetLexPos();
+        page.hasres = true;
+        page.ownres = true;
+    }
+    fb.SetLexPos(saved);
+}
+
+void ReadPageRotate(DocumentState& doc) {
+    const TDirEntry& e = CurrentEntry(doc);
+    std::string value;
+    if (IsReference(e)) {
+        FileBuffer& fb = doc.fb;
+        const int32_t saved = fb.GetLexPos();
+        if (FindReferencedObject(doc, e.tokens[1], e.tokens[2])) value = fb.ReadToken();
+        fb.SetLexPos(saved);
+    } else if (e.tokens.size() >= 2) {
+        value = e.tokens[1];
+    }
+    int32_t r = 0;
+    if (!TokenToInt(value, r)) return;
+    // Into 0..360 as repeated steps of 360 would bring it: 450 -> 90, -90 -> 270, 360 stays.
+    int64_t v = r;
+    if (v > 360) v = (v - 1) % 360 + 1;
+    if (v < 0) {
+        v %= 360;
+        if (v < 0) v += 360;
+    }
+    doc.apage->rotate = static_cast<int32_t>(v);
+}
+
+void AddContentRef(TPageRec& page, const std::string& objtoken, const std::string& gentoken) {
+    TContentRef* ref = page.contents.Add();
+    int32_t obj = 0;
+    int32_t gen = 0;
+    if (TokenToInt(objtoken, obj) && TokenToInt(gentoken, gen)) {
+        ref->obj = obj;
+        ref->gen = gen;
+        ref->valid = true;
+    }
+}
+
+// The /MediaBox of the page-tree root, copied into every page's entries so that a writer of the
+// page keeps the box the page inherits.
+std::optional<TDirEntry> RootMediaBoxEntry(DocumentState& doc) {
+    std::optional<TDirEntry> found;
+    if (!findobjstart(doc, doc.catalog.pagesobj, doc.catalog.pagesgen)) return found;
+    doc.parse.FreeParsedObject();
+    doc.parse.ParseDictionary(doc.fb);
+    for (const TDirEntry& e : doc.parse.dirs) {
+        if (!e.tokens.empty() && e.tokens[0] == "/MediaBox") {
+            found = e;
+            break;
+        }
+    }
+    doc.parse.FreeParsedObject();
+    return found;
+}
+
+void ReadOnePageObject(DocumentState& doc) {
+    ParsedObjectStack& parse = doc.parse;
+    TPageRec& page = *doc.apage;
+    parse.FreeParsedObject();
+    parse.ParseDictionary(doc.fb);
+    parse.dirs.First();
+    while (parse.dirs.WhileNext()) {
+        const TDirEntry& e = *parse.adir;
+        if (e.tokens.empty()) continue;
+        const std::string& key = e.tokens[0];
+        if (key == "/MediaBox") {
+            ReadPageMediaBox(doc);
+        } else if (key == "/CropBox") {
+            ReadPageCropBox(doc);
+        } else if (key == "/Resources") {
+            ReadPageResourcesEntry(doc);
+        } else if (key == "/Rotate") {
+            ReadPageRotate(doc);
+        } else if (key == "/Contents" && e.tokens.size() > 3) {
+            ReadPageContentsList(doc);
+        } else if (key == "/Annots" && e.tokens.size() >= 4) {
+            ReadPageAnnotsList(doc);
+        }
+    }
+    for (const TDirEntry& e : parse.dirs) *page.entries.Add() = e;
+    parse.FreeParsedObject();
+}
+
+}  // namespace
+
+void ReadPageMediaBox(DocumentState& doc) {
+    TPageBox box;
+    if (!ReadBoxValue(doc, CurrentEntry(doc), box)) return;
+    doc.apage->pagebox = box;
+    doc.apage->mediabox = box;
+}
+
+void ReadPageCropBox(DocumentState& doc) {
+    TPageBox box;
+    if (!ReadBoxValue(doc, CurrentEntry(doc), box)) return;
+    doc.apage->cropbox = box;
+    doc.apage->croppresent = true;
+}
+
+void ReadPageContentsList(DocumentState& doc) {
+    const TDirEntry& e = CurrentEntry(doc);
+    const auto& t = e.tokens;
+    TPageRec& page = *doc.apage;
+    if (t[1] == "[") {
+        for (size_t i = 2; i + 2 < t.size() && t[i] != "]"; i += 3) AddContentRef(page, t[i], t[i + 1]);
+        return;
+    }
+    if (t[3] != "R") return;
+    FileBuffer& fb = doc.fb;
+    const int32_t saved = fb.GetLexPos();
+    if (FindReferencedObject(doc, t[1], t[2])) {
+        if (fb.ReadToken() != "[") {
+            AddContentRef(page, t[1], t[2]);
+        } else {
+            while (fb.GetLexPos() <= fb.flen) {
+                const std::string first = fb.ReadToken();
+                if (first == "]") break;
+                const std::string second = fb.ReadToken();
+                const std::string third = fb.ReadToken();
+                if (second == "]" || third == "]") break;
+                AddContentRef(page, first, second);
+            }
+        }
+    }
+    fb.SetLexPos(saved);
+}
+
+void ReadPageAnnotsList(DocumentState& doc) {
+    const TDirEntry& e = CurrentEntry(doc);
+    const auto& t = e.tokens;
+    FileBuffer& fb = doc.fb;
+    const bool referenced = t[1] != "[";
+    const int32_t saved = fb.GetLexPos();
+    if (referenced) {
+        if (t[3] != "R" || !FindReferencedObject(doc, t[1], t[2]) || fb.ReadToken() != "[") {
+            fb.SetLexPos(saved);
+            return;
+        }
+    } else {
+        fb.SetLexPos(e.valuepos);
+        fb.ReadToken();  // the "["
+    }
+    TDynaArray<TComment>& comments = doc.apage->comments;
+    std::string before2, before1;
+    while (fb.GetLexPos() <= fb.flen) {
+        const int32_t at = fb.GetLexPos();
+        const std::string token = fb.ReadToken();
+        if (token == "]") break;
+        if (token == "<<") {
+            TComment* c = AddNewComment(comments);
+            c->compos = at;
+            c->compossetted = true;
+            // Skip the inline dictionary, nested ones included.
+            int depth = 1;
+            while (depth > 0 && fb.GetLexPos() <= fb.flen) {
+                const std::string inner = fb.ReadToken();
+                if (inner == "<<") ++depth;
+                if (inner == ">>") --depth;
+            }
+        } else if (token == "R") {
+            int32_t obj = 0;
+            int32_t gen = 0;
+            if (TokenToInt(before2, obj) && TokenToInt(before1, gen)) {
+                TComment* c = AddNewComment(comments);
+                c->comobj = obj;
+                c->comgen = gen;
+                c->readed = true;
+                c->comsetted = true;
+            }
+        }
+        before2 = std::move(before1);
+        before1 = token;
+    }
+    if (referenced) fb.SetLexPos(saved);
+}
+
+void ReadPageObjects(DocumentState& doc) {
+    CreatePageRecords(doc);
+    doc.services().progress.status(doc.translation.LanguageMessage(6) + Latin1ToUtf16(std::to_string(doc.pages.count)));
+    const std::optional<TDirEntry> rootMediaBox = RootMediaBoxEntry(doc);
+    doc.pages.First();
+    while (doc.pages.WhileNext()) {
+        if (!findobjstart(doc, doc.apage->obj, doc.apage->gen)) {
+            doc.parse.er = true;
+            continue;
+        }
+        ReadOnePageObject(doc);
+        if (rootMediaBox) *doc.apage->entries.Add() = *rootMediaBox;
+    }
+}
+
+}  // namespace halvora

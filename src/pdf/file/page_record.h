@@ -1,0 +1,91 @@
+// The page record: one per page of the open document, in document order. Rendering, the content
+// interpreter, the undo ring, the writer and the page operations keep their per-page state here.
+#pragma once
+
+#include "annotations/comment_record.h"
+#include "foundation/dyna_array.h"
+#include "pdf/file/parsed_object_stack.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace halvora {
+
+// A page box in PDF points: lower-left (x1, y1), upper-right (x2, y2).
+struct TPageBox {
+    float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+
+inline constexpr TPageBox kA4PageBox{0, 0, 595, 842};
+
+// One content-stream reference of a page.
+struct TContentRef {
+    int32_t length = 0;        // data length, from /Length or scanned
+    int32_t obj = 0;
+    int32_t gen = 0;
+    bool lengthknown = false;
+    bool valid = false;        // obj and gen were read; records without it are skipped
+};
+
+// One undo state's page boxes.
+struct TUndoBox {
+    TPageBox mediabox;
+    TPageBox cropbox;
+    bool croppresent = false;
+};
+
+inline constexpr int kUndoStates = 20;
+
+// Positions are byte offsets into the file buffer. The nested lists keep their own cursor (aobj);
+// they are not bound to owner variables because page records move when the page list grows.
+struct TPageRec {
+    int32_t pixwidth = 0, pixheight = 0;
+    int32_t paintx = 0, painty = 0;
+    int32_t paintrotindex = 0;
+    int32_t obj = 0, gen = 0;
+    int32_t propertiespos = 0;
+    bool propertiessetted = false;
+    int32_t shadinginsertpos = 0, patterninsertpos = 0, extgstateinsertpos = 0, propertiesinsertpos = 0;
+    int32_t extgstatepos = 0, patternpos = 0, shadingpos = 0;
+    int32_t colorspaceinsertpos = 0;
+    int32_t rotate = 0;  // degrees, 0 to 360
+    int32_t resfirstkeypos = 0, xobjectinsertpos = 0, fontinsertpos = 0;
+    int32_t xobjectpos = 0, colorspacepos = 0, fontpos = 0;
+    int32_t respos = 0;  // where a parse of the page's resource dictionary can start
+    bool needsrepaint = false;
+    bool ownres = false;  // the page object itself has /Resources
+    bool extgstatesetted = false, patternsetted = false, shadingsetted = false, colorspacesetted = false;
+    bool xobjectsetted = false, fontsetted = false;
+    bool hasres = false;  // respos is valid (own or inherited resources)
+    bool croppresent = false;
+    bool deleted = false;  // marked deleted in the page list; left out when written
+    bool hasfilters = false;
+    std::vector<std::string> filters;  // filter names of the content stream being loaded
+    float paintorgx = 0, paintorgy = 0;
+    TPageBox pagebox = kA4PageBox;  // effective page box
+    TPageBox mediabox = kA4PageBox;
+    TPageBox cropbox;
+    TDynaArray<TContentRef> contents;
+    TDynaArray<TDirEntry> entries;  // copies of the page dictionary's entries
+    TDynaArray<TComment> comments;
+    int32_t acomment = 0;           // selected annotation, 1-based, 0 none
+    std::array<TUndoBox, kUndoStates> undobox{};
+    std::array<std::vector<uint8_t>, kUndoStates> undobuf{};
+    std::array<int32_t, kUndoStates> undolen{};
+    std::array<TDynaArray<TComment>, kUndoStates> undocoms;
+    std::array<int32_t, kUndoStates> undoacom{};
+    int32_t undocount = 0;
+    std::vector<uint8_t> content;  // decoded content of all content streams
+    int32_t contentlen = 0;        // its length in bytes (content.size())
+    bool interpreted = false;
+    bool loaded = false;
+    bool lengthrepaired = false;
+    bool sharedcontent = false;
+    int32_t sharedgroup = 0;
+    int32_t addtextfontindex = 0;
+    bool addtextfontset = false;
+};
+
+}  // namespace halvora

@@ -1,0 +1,75 @@
+// The resource dictionary of each page, looked into once: the position of every kind of
+// sub-dictionary it holds.
+#include "pdf/file/page_resources.h"
+
+#include "app/document_state.h"
+#include "pdf/file/page_tree.h"
+
+#include <optional>
+
+namespace halvora {
+
+namespace {
+
+// Where a later parse of the entry's sub-dictionary can start: after the key for a direct value,
+// after the header of the referenced object; nothing when that object is not found.
+std::optional<int32_t> SubDictionaryPosition(DocumentState& doc, const TDirEntry& e) {
+    const auto& t = e.tokens;
+    if (t.size() < 4 || t[3] != "R") return e.valuepos;
+    FileBuffer& fb = doc.fb;
+    const int32_t saved = fb.GetLexPos();
+    std::optional<int32_t> position;
+    if (FindReferencedObject(doc, t[1], t[2])) position = fb.GetLexPos();
+    fb.SetLexPos(saved);
+    return position;
+}
+
+void RecordSubDictionary(DocumentState& doc, TPageRec& page, const TDirEntry& e) {
+    const std::string& key = e.tokens[0];
+    int32_t* pos = nullptr;
+    bool* setted = nullptr;
+    if (key == "/Shading") {
+        pos = &page.shadingpos, setted = &page.shadingsetted;
+    } else if (key == "/Pattern") {
+        pos = &page.patternpos, setted = &page.patternsetted;
+    } else if (key == "/ExtGState") {
+        pos = &page.extgstatepos, setted = &page.extgstatesetted;
+    } else if (key == "/Properties") {
+        pos = &page.propertiespos, setted = &page.propertiessetted;
+    } else if (key == "/Font") {
+        pos = &page.fontpos, setted = &page.fontsetted;
+    } else if (key == "/ColorSpace") {
+        pos = &page.colorspacepos, setted = &page.colorspacesetted;
+    } else if (key == "/XObject" && !page.xobjectsetted) {
+        pos = &page.xobjectpos, setted = &page.xobjectsetted;
+    } else {
+        return;
+    }
+    if (const std::optional<int32_t> p = SubDictionaryPosition(doc, e)) {
+        *pos = *p;
+        *setted = true;
+    }
+}
+
+}  // namespace
+
+void ReadPageResourceDicts(DocumentState& doc) {
+    ParsedObjectStack& parse = doc.parse;
+    doc.pages.First();
+    while (doc.pages.WhileNext()) {
+        TPageRec& page = *doc.apage;
+        if (!page.hasres) continue;
+        doc.fb.SetLexPos(page.respos);
+        parse.FreeParsedObject();
+        parse.ParseDictionary(doc.fb);
+        page.shadinginsertpos = page.patterninsertpos = page.extgstateinsertpos = -1;
+        page.colorspaceinsertpos = page.xobjectinsertpos = page.fontinsertpos = -1;
+        page.resfirstkeypos = parse.dirs.empty() ? -1 : parse.dirs[0].keypos;
+        for (const TDirEntry& e : parse.dirs) {
+            if (!e.tokens.empty()) RecordSubDictionary(doc, page, e);
+        }
+        parse.FreeParsedObject();
+    }
+}
+
+}  // namespace halvora

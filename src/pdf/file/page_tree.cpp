@@ -1,0 +1,230 @@
+// The walk over the page tree: every node is read once, in document order, and hands the
+// inherited /Resources and /MediaBox on to its children.
+#include "pdf/file/page_tree.h"
+
+#include "app/document_state.h"
+#include "foundation/number_text.h"
+
+#include <utility>
+
+namespace halvora {
+
+namespace {
+// Tells box numbers apart in the conversion's error text.
+constexpr int kBoxNumberSite = 0;
+}  // namespace
+
+void PageTreeState::Clear() {
+    nodes.Clear();
+    cannotfindrealpageobject = false;
+    insertpoint = 0;
+    insertdepth = 1;
+    expanded.clear();
+}
+
+bool FindReferencedObject(DocumentState& doc, const std::string& objtoken, const std::string& gentoken) {
+    int32_t obj = 0;
+    int32_t gen = 0;
+    // Object numbers below 1 never name an object; this also keeps a file from using the
+    // look-up's move-to-position form.
+    if (!TokenToInt(objtoken, obj) || !TokenToInt(gentoken, gen) || obj < 1) return false;
+    return findobjstart(doc, obj, gen);
+}
+
+bool TokenToFloat(std::string_view token, float& value) {
+    try {
+        value = static_cast<float>(StrToFloatChecked(token, kBoxNumberSite));
+        return true;
+    } catch (const StrToFloatError&) {
+        return false;
+    }
+}
+
+bool ReadBoxValue(DocumentState& doc, const TDirEntry& e, TPageBox& box) {
+    const auto& t = e.tokens;
+    std::string n[4];
+    if (t.size() >= 4 && t[3] == "R") {
+        FileBuffer& fb = doc.fb;
+        const int32_t saved = fb.GetLexPos();
+        const bool found = FindReferencedObject(doc, t[1], t[2]) && fb.ReadToken() == "[";
+        if (found) {
+            for (auto& s : n) s = fb.ReadToken();
+        }
+        fb.SetLexPos(saved);
+        if (!found) return false;
+    } else {
+        if (t.size() < 6 || t[1] != "[") return false;
+        for (int k = 0; k < 4; ++k) n[k] = t[2 + k];
+    }
+    TPageBox b;
+    if (!TokenToFloat(n[0], b.x1) || !TokenToFloat(n[1], b.y1) || !TokenToFloat(n[2], b.x2) ||
+        !TokenToFloat(n[3], b.y2)) {
+        return false;
+    }
+    if (b.x2 < b.x1) std::swap(b.x1, b.x2);
+    if (b.y2 < b.y1) std::swap(b.y1, b.y2);
+    box = b;
+    return true;
+}
+
+namespace {
+
+struct Inherited {
+    std::vector<std::string> resources;
+    int32_t respos = 0;
+    bool hasres = false;
+    bool ownres = false;
+    TPageBox mediabox;
+    bool hasmediabox = false;
+};
+
+bool IsReference(const TDirEntry& e) { return e.tokens.size() >= 4 && e.tokens[3] == "R"; }
+
+void TakeResources(DocumentState& doc, const TDirEntry& e, std::vector<std::string>& resources, int32_t& respos,
+                   bool& hasres, bool& ownres) {
+    resources = e.tokens;
+    if (!IsReference(e)) {
+        respos = e.valuepos;
+        hasres = true;
+        ownres = true;
+        return;
+    }
+    FileBuffer& fb = doc.fb;
+    const int32_t saved = fb.GetLexPos();
+    if (FindReferencedObject(doc, e.tokens[1], e.tokens[2])) {
+        respos = fb.GetLexPos();
+        hasres = true;
+        ownres = true;
+    }
+    fb.SetLexPos(saved);
+}
+
+// Inserts one child at the insertion point with the node's inherited values as they are now.
+// Children beyond the depth limit are not inserted: their subtree counts as missing.
+bool InsertChild(DocumentState& doc, const std::string& objtoken, const std::string& gentoken,
+                 const Inherited& inherited) {
+    PageTreeState& tree = doc.pagetree;
+    int32_t obj = 0;
+    int32_t gen = 0;
+    if (!TokenToInt(objtoken, obj) || !TokenToInt(gentoken, gen)) return false;
+    if (tree.insertdepth > kMaxPageTreeDepth) {
+        doc.parse.er = true;
+        return false;
+    }
+    TPageNode* node = tree.nodes.Insert(tree.insertpoint);
+    if (!node) return false;
+    ++tree.insertpoint;
+    node->obj = obj;
+    node->gen = gen;
+    node->resources = inherited.resources;
+    node->respos = inherited.respos;
+    node->hasres = inherited.hasres;
+    node->ownres = false;
+    node->hasmediabox = inherited.hasmediabox;
+    node->mediabox = inherited.mediabox;
+    node->depth = tree.insertdepth;
+    return true;
+}
+
+// Children listed in the referenced array object, read in groups of three up to "]".
+bool InsertReferencedKids(DocumentState& doc, const TDirEntry& e, const Inherited& inherited) {
+    FileBuffer& fb = doc.fb;
+    const int32_t saved = fb.GetLexPos();
+    bool inserted = false;
+    if (FindReferencedObject(doc, e.tokens[1], e.tokens[2]) && fb.ReadToken() == "[") {
+        while (fb.GetLexPos() <= fb.flen) {
+            std::string first = fb.ReadToken();
+            if (first == "]") break;
+            std::string second = fb.ReadToken();
+            std::string third = fb.ReadToken();
+            if (third == "R" && InsertChild(doc, first, second, inherited)) inserted = true;
+            if (second == "]" || third == "]") break;
+        }
+    }
+    fb.SetLexPos(saved);
+    return inserted;
+}
+
+bool InsertKids(DocumentState& doc, const TDirEntry& e, const Inherited& inherited) {
+    const auto& t = e.tokens;
+    if (t[1] != "[") return IsReference(e) && InsertReferencedKids(doc, e, inherited);
+    bool inserted = false;
+    for (size_t i = 2; i + 2 < t.size() && t[i] != "]"; i += 3) {
+        if (t[i + 2] == "R" && InsertChild(doc, t[i], t[i + 1], inherited)) inserted = true;
+    }
+    return inserted;
+}
+
+}  // namespace
+
+bool WalkPageTree(DocumentState& doc, std::vector<std::string>& resources, int32_t& respos, bool& hasres,
+                  bool& ownres, TPageBox& mediabox, bool& hasmediabox) {
+    ParsedObjectStack& parse = doc.parse;
+    parse.FreeParsedObject();
+    parse.ParseDictionary(doc.fb);
+    doc.pagetree.cannotfindrealpageobject = false;
+    for (const TDirEntry& e : parse.dirs) {
+        if (e.tokens.size() >= 2 && e.tokens[0] == "/Type" && e.tokens[1] == "/Pages") {
+            doc.pagetree.cannotfindrealpageobject = true;
+        }
+    }
+    for (const TDirEntry& e : parse.dirs) {
+        if (e.tokens.empty()) continue;
+        if (e.tokens[0] == "/Resources") {
+            TakeResources(doc, e, resources, respos, hasres, ownres);
+        } else if (e.tokens[0] == "/MediaBox") {
+            if (ReadBoxValue(doc, e, mediabox)) hasmediabox = true;
+        }
+    }
+    const Inherited inherited{resources, respos, hasres, ownres, mediabox, hasmediabox};
+    bool inserted = false;
+    for (const TDirEntry& e : parse.dirs) {
+        if (e.tokens.size() >= 3 && e.tokens[0] == "/Kids" && InsertKids(doc, e, inherited)) inserted = true;
+    }
+    parse.FreeParsedObject();
+    return inserted;
+}
+
+void ReadPageTree(DocumentState& doc) {
+    PageTreeState& tree = doc.pagetree;
+    tree.Clear();
+    if (doc.catalog.pagesobj > 0) tree.expanded.insert(doc.catalog.pagesobj);
+    {
+        Inherited root;
+        WalkPageTree(doc, root.resources, root.respos, root.hasres, root.ownres, root.mediabox, root.hasmediabox);
+    }
+    // Children are inserted right after their parent, so every node before the first unwalked one
+    // has been walked, and the search can go on from where it stood.
+    for (uint32_t i = 0; i < tree.nodes.count; ++i) {
+        TPageNode& node = tree.nodes[i];
+        if (node.walked) continue;
+        node.walked = true;
+        if (tree.expanded.count(node.obj)) {
+            // Met again (a cycle or a shared subtree): its pages are already in the list.
+            node.pagesnode = true;
+            continue;
+        }
+        if (!findobjstart(doc, node.obj, node.gen)) {
+            doc.parse.er = true;
+            continue;
+        }
+        Inherited v{node.resources, node.respos, node.hasres, node.ownres, node.mediabox, node.hasmediabox};
+        const int32_t obj = node.obj;
+        tree.insertpoint = static_cast<int32_t>(i) + 1;
+        tree.insertdepth = node.depth + 1;
+        const bool haskids = WalkPageTree(doc, v.resources, v.respos, v.hasres, v.ownres, v.mediabox, v.hasmediabox);
+        // Inserting may have moved the list: take the node afresh.
+        TPageNode& walked = tree.nodes[i];
+        walked.haskids = haskids;
+        walked.pagesnode = tree.cannotfindrealpageobject;
+        walked.resources = std::move(v.resources);
+        walked.respos = v.respos;
+        walked.hasres = v.hasres;
+        walked.ownres = v.ownres;
+        walked.mediabox = v.mediabox;
+        walked.hasmediabox = v.hasmediabox;
+        if (haskids) tree.expanded.insert(obj);
+    }
+}
+
+}  // namespace halvora

@@ -1,0 +1,125 @@
+// Parsing of one dictionary or array from the lexer position into flat entries: a new entry
+// begins at each top-level key, nested objects stay in their entry as plain tokens.
+#include "pdf/file/parsed_object_stack.h"
+
+#include <cstdint>
+#include <string>
+
+namespace halvora {
+
+namespace {
+
+bool BeginsWith(const std::string& s, char c) { return !s.empty() && s[0] == c; }
+
+// A ')' at the end of the previous token followed by a '>' means a closing ">>" that the string
+// before it has broken up.
+bool BrokenDictionaryEnd(const std::string& previous, const std::string& t) {
+    const size_t n = previous.size();
+    const bool parenthesis = (n >= 1 && previous[n - 1] == ')') || (n >= 2 && previous[n - 2] == ')');
+    return parenthesis && BeginsWith(t, '>');
+}
+
+// Appends an entry whose key begins at p and whose value begins at after; returns its index.
+size_t StartEntry(TDynaArray<TDirEntry>& dirs, int32_t p, int32_t after) {
+    TDirEntry* entry = dirs.Add();
+    entry->keypos = p;
+    entry->valuepos = after;
+    return dirs.count - 1;
+}
+
+}  // namespace
+
+const std::string& ParsedObjectStack::Token(size_t n) const {
+    static const std::string empty;
+    return adir && n < adir->tokens.size() ? adir->tokens[n] : empty;
+}
+
+void ParsedObjectStack::FreeParsedObject() { dirs.Clear(); }
+
+void ParsedObjectStack::ParseDictionary(FileBuffer& fb) {
+    const size_t firstNew = dirs.count;
+    std::string t = fb.ReadToken();
+    if (t == "null") return;
+    // Skip an object header ("12 0 obj") in front of the dictionary.
+    if (t != "<<" && t != "obj") {
+        t = fb.ReadToken();
+        if (t != "<<" && t != "obj") t = fb.ReadToken();
+    }
+    if (t == "obj") t = fb.ReadToken();
+    if (t != "<<") {
+        er = true;
+        return;
+    }
+
+    int64_t arrayDepth = 0;
+    int64_t dictDepth = 0;
+    bool haveEntry = false;
+    size_t current = 0;
+    bool firstToken = true;
+    bool closed = false;
+    int32_t closePos = 0;
+    std::string previous = t;
+    while (fb.fpos <= fb.flen) {
+        const int32_t p = fb.fpos;
+        t = fb.ReadToken();
+        if (BrokenDictionaryEnd(previous, t)) t = ">>";
+        if (t == "[") ++arrayDepth;
+        if (t == "]") --arrayDepth;
+        if (t == "<<") ++dictDepth;
+        if (t == ">>") --dictDepth;
+        const bool closing = dictDepth < 0;
+
+        if (t != ">>" && dictDepth == 0) {
+            const bool isKey = BeginsWith(t, '/') && arrayDepth <= 0;
+            // Without an entry yet (the first tokens were a nested object) a key still starts one.
+            const bool starts = firstToken || (haveEntry ? dirs[current].tokens.size() >= 2 && isKey : isKey);
+            if (starts) {
+                if (haveEntry) dirs[current].endpos = p;
+                current = StartEntry(dirs, p, fb.fpos);
+                haveEntry = true;
+            }
+        }
+        firstToken = false;
+        if (closing) {
+            closed = true;
+            closePos = p;
+            break;
+        }
+        if (haveEntry) {
+            dirs[current].tokens.push_back(t);
+            dirs[current].endpos = fb.fpos;
+        }
+        previous = std::move(t);
+    }
+
+    if (dirs.count > firstNew) {
+        dirs.GetObject(dirs.count - 1);
+        if (closed) adir->endpos = closePos;
+    }
+}
+
+void ParsedObjectStack::ParseArray(FileBuffer& fb) {
+    if (fb.ReadToken() != "[") {
+        er = true;
+        return;
+    }
+    int64_t depth = 0;
+    bool haveEntry = false;
+    size_t current = 0;
+    while (fb.fpos <= fb.flen) {
+        const int32_t p = fb.fpos;
+        std::string t = fb.ReadToken();
+        if (t == "[") ++depth;
+        if (t == "]") --depth;
+        if (depth < 0) break;
+        const bool starts =
+            !haveEntry || (dirs[current].tokens.size() >= 2 && BeginsWith(t, '/') && depth <= 0);
+        if (starts) {
+            current = StartEntry(dirs, p, fb.fpos);
+            haveEntry = true;
+        }
+        dirs[current].tokens.push_back(std::move(t));
+    }
+}
+
+}  // namespace halvora

@@ -1,0 +1,123 @@
+// The first object pass: every plain object is copied from its header to its "endobj", its
+// strings are re-encoded in one form (and decrypted) and its stream data decrypted in place.
+#include "pdf/file/prepass/prepass_steps.h"
+
+#include "pdf/file/prepass/copy_rewrite.h"
+#include "pdf/file/prepass/prepass_string_codecs.h"
+
+#include <algorithm>
+
+namespace halvora {
+
+namespace {
+
+struct ObjectContext {
+    int32_t number = 0;
+    int32_t gen = 0;
+    std::string type;
+    int32_t length = -1;
+};
+
+void NormaliseHexString(PrepassState& st, const ObjectContext& o, std::string token, int32_t start,
+                        CopyRewrite& rewrite) {
+    PrepassBuffer& b = st.buffer;
+    while (token.back() != '>' && !b.AtEnd()) token += b.PrepassReadTokenText();
+    // All bytes are kept, UTF-16 strings with their byte order mark included: reducing them to
+    // their low bytes would lose every character above 255.
+    const std::string bytes = HexToChars(std::string_view(token).substr(1));
+    const std::string body = CryptObjectString(st.security, bytes, o.number, o.gen, true);
+    rewrite.Replace(start, b.PrepassGetPos(), "<" + body + ">\n");
+}
+
+void NormaliseLiteralString(PrepassState& st, const ObjectContext& o, const std::string& token, int32_t start,
+                            CopyRewrite& rewrite) {
+    const std::string bytes = UnescapeLiteral(StripLiteralParens(token));
+    const std::string body = CryptObjectString(st.security, bytes, o.number, o.gen, false);
+    rewrite.Replace(start, st.buffer.PrepassGetPos(), "(" + body + ")\n");
+}
+
+// Decrypts the stream data that starts at the position and moves past "endstream".
+void HandleStream(PrepassState& st, const ObjectContext& o) {
+    PrepassBuffer& b = st.buffer;
+    const int32_t start = b.PrepassGetPos();
+    const auto extent = FindStreamExtent(b.Data(), b.Length(), start, o.length);
+    if (!extent) {
+        b.PrepassSetPos(b.Length());
+        return;
+    }
+    if (st.security.encrypted && o.length > 0 && extent->distance - 9 > 0 && extent->length > 0) {
+        DecryptStreamData(st.security, b.Data() + start, static_cast<size_t>(extent->length), o.number, o.gen,
+                          o.type);
+    }
+    b.PrepassSetPos(extent->afterEndstream);
+}
+
+void NormaliseCopy(PrepassState& st, int32_t number, TPrepassObj& obj) {
+    PrepassBlockScope scope(st.buffer, obj.data);
+    PrepassBuffer& b = st.buffer;
+    ObjectContext o{number, obj.gen, {}, -1};
+    CopyRewrite rewrite(obj.data);
+    while (!b.AtEnd()) {
+        const int32_t start = b.PrepassGetPos();
+        const std::string token = b.PrepassReadTokenText();
+        if (token.empty()) continue;
+        if (token[0] == '<' && token != "<<") {
+            NormaliseHexString(st, o, token, start, rewrite);
+        } else if (token[0] == '(') {
+            NormaliseLiteralString(st, o, token, start, rewrite);
+        } else if (token == "/Type") {
+            o.type = b.PrepassReadTokenText();
+        } else if (token == "/Length") {
+            int32_t v = 0;
+            o.length = ParsePrepassInt(b.PrepassReadTokenText(), v) ? v : -1;
+        } else if (token == "stream" || token == ">stream") {
+            HandleStream(st, o);
+        }
+    }
+    rewrite.Finish(obj.data);
+}
+
+// The offsets of the plain objects in file order, to bound each copy by the next object.
+std::vector<int32_t> SortedOffsets(const PrepassState& st) {
+    std::vector<int32_t> offsets;
+    for (const TPrepassObj& obj : st.objs) {
+        if (obj.inuse && obj.kind != 2) offsets.push_back(obj.offset);
+    }
+    std::sort(offsets.begin(), offsets.end());
+    return offsets;
+}
+
+// The copy runs to the end of the first "endobj". The search stops at the next object's
+// offset, which also ends a copy without "endobj": copies then never overlap, so a file of
+// headers without "endobj" cannot make every copy run to the end of the file.
+void CopyObject(PrepassState& st, TPrepassObj& obj, const std::vector<int32_t>& offsets) {
+    const std::vector<uint8_t>& file = st.buffer.FileBytes();
+    const int64_t size = static_cast<int64_t>(file.size());
+    const auto next = std::upper_bound(offsets.begin(), offsets.end(), obj.offset);
+    const int64_t limit = next == offsets.end() ? size : std::min<int64_t>(*next, size);
+    const int64_t found = FindPattern(file.data(), obj.offset, limit, "endobj");
+    const int64_t end = found >= 0 ? found + 6 : limit;
+    obj.data.assign(file.begin() + obj.offset, file.begin() + end);
+}
+
+}  // namespace
+
+void CopyObjects(PrepassRun& run) {
+    PrepassState& st = run.st;
+    st.buffer.InstallFile();
+    const int32_t fileLength = st.buffer.Length();
+    const std::vector<int32_t> offsets = SortedOffsets(st);
+    for (int32_t s = 0; s < st.count(); ++s) {
+        ShowLoopProgress(run.services.progress, u"Loop 1::", s, st.count());
+        TPrepassObj& obj = st.objs[static_cast<size_t>(s)];
+        if (!obj.inuse || obj.kind == 2) continue;
+        if (s == run.lastXRefStreamObj || obj.offset < 0 || obj.offset >= fileLength) {
+            obj.inuse = false;
+            continue;
+        }
+        CopyObject(st, obj, offsets);
+        NormaliseCopy(st, s, obj);
+    }
+}
+
+}  // namespace halvora

@@ -1,0 +1,128 @@
+// The pre-pass from start to result: reset, reading the file, the cross-reference phase, the
+// password, the object passes and the final message.
+#include "pdf/file/prepass/prepass_reader.h"
+
+#include "foundation/utf.h"
+#include "pdf/file/prepass/prepass_steps.h"
+
+#include <fstream>
+
+namespace halvora {
+
+namespace {
+
+constexpr int64_t kReadBlock = 5242880;
+
+class BusyGuard {
+public:
+    explicit BusyGuard(PrepassState& st) : st_(st) { st_.busy = true; }
+    ~BusyGuard() { st_.busy = false; }
+    BusyGuard(const BusyGuard&) = delete;
+    BusyGuard& operator=(const BusyGuard&) = delete;
+
+private:
+    PrepassState& st_;
+};
+
+void ShowCannotOpen(PrepassState& st, Services& services, const std::string& name) {
+    services.messages.show(MessageKind::Error, st.Text(27) + FromUtf8(name) + u".");
+}
+
+// Reads the whole file in blocks, with the first progress bar after every block but the last.
+bool ReadWholeFile(const std::string& filename, Progress& progress, std::vector<uint8_t>& bytes) {
+    std::ifstream in(filename, std::ios::binary);
+    if (!in) return false;
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    // Positions are 32-bit, so a file of 2 GiB or more cannot be read.
+    if (size < 0 || size >= INT32_MAX) return false;
+    in.seekg(0, std::ios::beg);
+    bytes.resize(static_cast<size_t>(size));
+    int64_t done = 0;
+    while (done < size) {
+        const int64_t n = std::min<int64_t>(kReadBlock, size - done);
+        if (!in.read(reinterpret_cast<char*>(bytes.data() + done), n)) return false;
+        done += n;
+        if (done < size) progress.step(static_cast<int>(done * 100 / size));
+    }
+    return true;
+}
+
+void ResetForPass(PrepassState& st) {
+    st.Clear();
+    ResetEncryptionState(st.security, st.results);
+    st.damaged = false;
+}
+
+// The cross-reference phase: classic sections, then cross-reference streams where needed.
+void ReadCrossReference(PrepassRun& run) {
+    PrepassState& st = run.st;
+    if (!run.startIsXRefStream) ReadClassicSections(run);
+    CheckObjectTable(st);
+    if (run.startIsXRefStream || st.damaged) {
+        st.damaged = false;
+        ReadXRefStreams(run);
+        CheckObjectTable(st);
+    }
+}
+
+void ReadEncryption(PrepassRun& run) {
+    PrepassState& st = run.st;
+    if (!st.security.encrypted) return;
+    st.buffer.InstallFile();
+    ReadEncryptionDictionary(st.security, st, st.idToken, st.results);
+    if (!AskForPassword(st.security, run.services.prompter, run.services.messages, st.results)) {
+        st.damaged = true;
+    }
+}
+
+int RunPass(PrepassState& st, Services services) {
+    PrepassRun run{st, services};
+    if (FindStartOffset(run)) {
+        ReadCrossReference(run);
+        ReadEncryption(run);
+        if (!st.damaged) CopyObjects(run);
+        if (!st.damaged) ResolveCompressedObjects(run);
+    }
+    PrepassFreeDict(st.dict);
+    st.buffer.InstallFile();
+    st.results.encryptionFound = st.security.encrypted;
+    if (st.damaged) {
+        // Nothing reads a failed table, and it may hold decrypted text: let it go now.
+        st.Clear();
+        services.messages.show(MessageKind::Error, st.Text(26));
+        return 0;
+    }
+    st.ready = true;
+    return 1;
+}
+
+}  // namespace
+
+int LoadAndDecryptPDF(PrepassState& state, Services services, const std::string& filename) {
+    if (state.busy) return 0;
+    BusyGuard busy(state);
+    ResetForPass(state);
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(filename, services.progress, bytes)) {
+        ShowCannotOpen(state, services, filename);
+        return 0;
+    }
+    state.buffer.LoadFile(std::move(bytes));
+    return RunPass(state, services);
+}
+
+int LoadAndDecryptPDFBytes(PrepassState& state, Services services, std::vector<uint8_t> bytes,
+                           const std::string& name) {
+    if (state.busy) return 0;
+    BusyGuard busy(state);
+    ResetForPass(state);
+    if (bytes.size() >= INT32_MAX) {
+        ShowCannotOpen(state, services, name);
+        return 0;
+    }
+    state.buffer.LoadFile(std::move(bytes));
+    return RunPass(state, services);
+}
+
+}  // namespace halvora

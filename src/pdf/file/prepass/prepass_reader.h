@@ -1,0 +1,25 @@
+// The security pre-pass: reads any PDF file (classic tables, cross-reference streams, object
+// streams, a damaged table, standard encryption) into the object table of PrepassState, one
+// plain byte copy per object, ready for RewritePDFFile.
+#pragma once
+
+#include "pdf/file/prepass/prepass_state.h"
+#include "platform/services.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace halvora {
+
+// 1 when the object table is ready for the rewriter; 0 when the file cannot be opened, is
+// unusable or no password was accepted (a message was shown), or at once while a pre-pass runs.
+// The password is asked through services.prompter; the results are in state.results.
+int LoadAndDecryptPDF(PrepassState& state, Services services, const std::string& filename);
+
+// The same on bytes already in memory (a document saved to memory before it is encrypted), so
+// that no plain copy has to go to disk. name is used in messages only.
+int LoadAndDecryptPDFBytes(PrepassState& state, Services services, std::vector<uint8_t> bytes,
+                           const std::string& name);
+
+}  // namespace halvora

@@ -1,0 +1,71 @@
+// The stages of the pre-pass reader, shared by its source files: finding the start of the
+// cross-reference data, the classic sections, the cross-reference streams, the table check and
+// rebuild, the object copies and the objects of object streams.
+#pragma once
+
+#include "pdf/file/prepass/prepass_state.h"
+#include "platform/services.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace halvora {
+
+// A chain of /Prev longer than this is taken as hostile and ends there.
+inline constexpr int kMaxPrepassSections = 4096;
+
+struct PrepassRun {
+    PrepassState& st;
+    Services services;
+    int32_t startOffset = 0;
+    bool startIsXRefStream = false;
+    int32_t lastXRefStreamObj = -1;  // the cross-reference stream object read last, or -1
+};
+
+// Finds "%%EOF" (or "%%EO") and the "startxref" offset before it; false when either is missing.
+bool FindStartOffset(PrepassRun& run);
+void ReadClassicSections(PrepassRun& run);
+void ReadXRefStreams(PrepassRun& run);
+
+// Checks that each plain object's offset holds its number (rebuilding the table by scanning
+// when one does not) and drops compressed objects whose object stream is unusable.
+void CheckObjectTable(PrepassState& st);
+// Rebuilds the plain entries from the "n g obj" headers of the whole file.
+void RescanWholeFile(PrepassState& st);
+
+// Takes /Root, /Info, /ID and /Encrypt from the dictionary parsed last (a trailer or a
+// cross-reference stream). With idReplaces every /ID found replaces the one kept before.
+void NoteTrailerEntries(PrepassState& st, bool idReplaces);
+// The /Prev of the dictionary parsed last, when it is a usable offset into the buffer.
+std::optional<int32_t> PrevOffset(const PrepassState& st);
+
+// Applies the filter names in order (the four the pre-pass knows); false, after a status line
+// for an unknown filter, when the data cannot be used.
+bool DecodePrepassStream(PrepassRun& run, std::vector<uint8_t>& data, const std::vector<std::string>& filters);
+// Undoes predictor 2 (TIFF) or 10 and above (PNG) of a cross-reference stream, one byte a sample.
+void UndoXRefPredictor(std::vector<uint8_t>& data, int32_t predictor, int32_t columns);
+uint8_t PaethPredictor(uint8_t a, uint8_t b, uint8_t c);
+
+// Where the data of a stream ends: "endstream" is searched from start in the block; nullopt
+// when there is none. declared is the object's /Length, or -1 when it is unknown.
+struct StreamExtent {
+    int32_t length = 0;          // the data length (may be 0 or less for a degenerate stream)
+    int32_t afterEndstream = 0;  // the position after "endstream"
+    int32_t distance = 0;        // L: from start to after "endstream"
+};
+std::optional<StreamExtent> FindStreamExtent(const uint8_t* data, int32_t size, int32_t start, int32_t declared);
+// First occurrence of pattern in data[from, to); -1 when none.
+int64_t FindPattern(const uint8_t* data, int64_t from, int64_t to, std::string_view pattern);
+
+// Copies and normalises every plain object (strings re-encoded and decrypted, streams decrypted).
+void CopyObjects(PrepassRun& run);
+// Gives every compressed object a plain copy from its object stream, then drops the streams.
+void ResolveCompressedObjects(PrepassRun& run);
+
+// The progress label ("Loop 1::", s, ";", count) and, every 1000 objects, the bar.
+void ShowLoopProgress(Progress& progress, std::u16string_view loop, int32_t s, int32_t count);
+
+}  // namespace halvora

@@ -1,0 +1,19 @@
+// The English numbered texts of the pre-pass and the rewriter.
+#include "pdf/file/prepass/prepass_texts.h"
+
+namespace halvora {
+
+std::u16string EnglishPrepassText(int n) {
+    switch (n) {
+        case 5: return u"Error: can not create the following file: ";
+        case 10: return u"This compression is not supported: ";
+        case 26:
+            return u"This is not a valid PDF file! If you can open this file in Acrobat Reader please send the "
+                   u"pdf file to our support team and we will fix the problem.";
+        case 27: return u"Couldn't open the file: ";
+        case 56: return u"Please close the file in the Acrobat Reader if it is open!";
+        default: return u"";
+    }
+}
+
+}  // namespace halvora

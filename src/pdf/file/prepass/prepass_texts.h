@@ -1,0 +1,12 @@
+// The English numbered texts the pre-pass and the rewriter show, for runs without the
+// translation tables; PrepassState::languageMessage replaces them when the application has them.
+#pragma once
+
+#include <string>
+
+namespace halvora {
+
+// Texts 5, 10, 26, 27 and 56; the empty text for any other number.
+std::u16string EnglishPrepassText(int n);
+
+}  // namespace halvora

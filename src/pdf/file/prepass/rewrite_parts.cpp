@@ -1,0 +1,111 @@
+// The rewriter's building blocks: header line, document ID, permissions and the encryption of copies.
+#include "pdf/file/prepass/rewrite_parts.h"
+
+#include "pdf/file/prepass/copy_rewrite.h"
+#include "pdf/file/prepass/prepass_steps.h"
+#include "pdf/file/prepass/prepass_string_codecs.h"
+#include "pdf/file/prepass/rewriter.h"
+#include "pdf/file/security/md5.h"
+
+#include <ctime>
+
+namespace halvora {
+
+namespace {
+
+std::string FormatNow(const std::tm& now, const char* format) {
+    char text[128];
+    const size_t n = std::strftime(text, sizeof text, format, &now);
+    return std::string(text, n);
+}
+
+// The data of a stream that starts at the position: up to "endstream", less one byte when a
+// blank, CR or LF comes just before it. Encrypted in place; the position moves past
+// "endstream" (to the end when there is none).
+void EncryptStream(PrepassBuffer& b, const EncryptionState& security, int32_t number, int32_t generation) {
+    const int32_t start = b.PrepassGetPos();
+    const int64_t at = FindPattern(b.Data(), start, b.Length(), "endstream");
+    if (at < 0) {
+        b.PrepassSetPos(b.Length());
+        return;
+    }
+    int64_t length = at - start;
+    const uint8_t before = at > 0 ? b.Data()[at - 1] : 0;
+    if (before == ' ' || before == '\r' || before == '\n') --length;
+    if (length > 0) RC4CryptObjectData(security, b.Data() + start, static_cast<size_t>(length), number, generation);
+    b.PrepassSetPos(static_cast<int32_t>(at + 9));
+}
+
+}  // namespace
+
+std::string PadZeros(std::string text, size_t width) {
+    if (text.size() < width) text.insert(0, width - text.size(), '0');
+    return text;
+}
+
+std::string VersionLine(int index) {
+    if (index < 0 || index > 5) index = 1;
+    return "%PDF-1." + std::to_string(index + 2);
+}
+
+DocumentId MakeDocumentId(const std::string& filename) {
+    const std::time_t t = std::time(nullptr);
+    std::tm now{};
+    localtime_r(&t, &now);
+    DocumentId id;
+    for (const std::string& part : {FormatNow(now, "%x"), FormatNow(now, "%X"), filename}) {
+        const auto digest = MD5Digest(part);
+        id.bytes.append(reinterpret_cast<const char*>(digest.data()), 5);
+    }
+    id.text = "<" + BytesToHex(id.bytes) + ">";
+    return id;
+}
+
+int32_t PermissionValue(const RewriteOptions& o) {
+    uint32_t p = static_cast<uint32_t>(-3904);
+    if (o.print) p += 4;
+    if (o.modify) p += 8;
+    if (o.copy) p += 16;
+    if (o.annotate) p += 32;
+    if (o.fillin) p += 256;
+    if (o.accessibility) p += 512;
+    if (o.assemble) p += 1024;
+    if (o.highquality) p += 2048;
+    return static_cast<int32_t>(p);
+}
+
+std::string EncryptObjectString(const EncryptionState& security, std::string_view bytes, int32_t number,
+                                int32_t generation) {
+    std::string out(bytes);
+    if (!out.empty() && security.encrypted) {
+        RC4CryptObjectData(security, reinterpret_cast<uint8_t*>(out.data()), out.size(), number, generation);
+    }
+    return out;
+}
+
+void EncryptCopy(PrepassState& st, int32_t number, int32_t generation, std::vector<uint8_t>& copy) {
+    PrepassBlockScope scope(st.buffer, copy);
+    PrepassBuffer& b = st.buffer;
+    CopyRewrite rewrite(copy);
+    while (!b.AtEnd()) {
+        const int32_t start = b.PrepassGetPos();
+        std::string token = b.PrepassReadToken();
+        if (token.empty()) continue;
+        if (token[0] == '<' && token != "<<") {
+            while (token.back() != '>' && !b.AtEnd()) token += b.PrepassReadToken();
+            // All bytes are kept, UTF-16 strings included (see the first object pass).
+            const std::string bytes = HexToChars(std::string_view(token).substr(1));
+            const std::string body = BytesToHex(EncryptObjectString(st.security, bytes, number, generation));
+            rewrite.Replace(start, b.PrepassGetPos(), "<" + body + ">\n");
+        } else if (token[0] == '(') {
+            const std::string bytes = UnescapeLiteral(StripLiteralParens(token));
+            const std::string body = EscapeLiteralA(EncryptObjectString(st.security, bytes, number, generation));
+            rewrite.Replace(start, b.PrepassGetPos(), "(" + body + ")\n");
+        } else if (token == "stream" || token == ">stream") {
+            EncryptStream(b, st.security, number, generation);
+        }
+    }
+    rewrite.Finish(copy);
+}
+
+}  // namespace halvora

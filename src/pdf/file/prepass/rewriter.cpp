@@ -1,0 +1,166 @@
+// The rewriter: header, objects, encryption dictionary, cross-reference table and trailer.
+#include "pdf/file/prepass/rewriter.h"
+
+#include "foundation/utf.h"
+#include "pdf/file/prepass/atomic_file_writer.h"
+#include "pdf/file/prepass/prepass_steps.h"
+#include "pdf/file/prepass/rewrite_parts.h"
+#include "pdf/file/prepass/prepass_string_codecs.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace halvora {
+
+namespace {
+
+struct OutEntry {
+    int32_t number = 0;
+    int64_t offset = 0;
+    int32_t gen = 0;
+    bool inuse = false;
+};
+
+int32_t ClampGeneration(int32_t gen) { return std::clamp<int32_t>(gen, 0, 65535); }
+
+void WriteObjects(PrepassState& st, Services& services, bool encrypt, RewriteOutput& out,
+                  std::vector<OutEntry>& entries) {
+    const int32_t count = st.count();
+    for (int32_t s = 0; s < count; ++s) {
+        ShowLoopProgress(services.progress, u"Loop 3::", s, count);
+        TPrepassObj& obj = st.objs[static_cast<size_t>(s)];
+        // An object whose copy could not be made (its object stream did not decode) is written
+        // as a free entry rather than as an offset that holds no object.
+        if (!obj.inuse || obj.data.empty()) {
+            entries.push_back({s, obj.inuse ? 0 : std::max<int32_t>(obj.offset, 0), ClampGeneration(obj.gen), false});
+            continue;
+        }
+        entries.push_back({s, out.Position(), ClampGeneration(obj.gen), true});
+        if (encrypt) {
+            std::vector<uint8_t> working = obj.data;
+            EncryptCopy(st, s, obj.gen, working);
+            out.WriteBytes(working);
+        } else {
+            out.WriteBytes(obj.data);
+        }
+        out.WriteByte('\r');
+    }
+}
+
+void WriteEncryptionDictionary(const EncryptionState& sec, int32_t number, RewriteOutput& out) {
+    const bool r3 = sec.R == 3;
+    out.WriteLineCR(std::to_string(number) + " 0 obj");
+    out.WriteLineCR("<<");
+    out.WriteText("/U (" + EscapeLiteralA(sec.U));
+    if (r3) out.WriteText(std::string(16, '\0'));
+    out.WriteLineCR(")");
+    out.WriteLineCR(r3 ? "/V 2" : "/V 1");
+    out.WriteLineCR("/O (" + EscapeLiteralA(sec.O) + ")");
+    out.WriteLineCR("/P " + std::to_string(static_cast<int32_t>(static_cast<uint32_t>(sec.P))));
+    out.WriteLineCR("/R " + std::to_string(sec.R));
+    out.WriteLineCR("/Filter /Standard");
+    out.WriteLineCR("/Length " + std::to_string(sec.n * 8));
+    out.WriteLineCR(">>");
+    out.WriteLineCR("endobj");
+}
+
+// One subsection per run of consecutive numbers.
+void WriteXRef(const std::vector<OutEntry>& entries, RewriteOutput& out) {
+    out.WriteLineCR("xref");
+    for (size_t i = 0; i < entries.size();) {
+        size_t j = i + 1;
+        while (j < entries.size() && entries[j].number == entries[j - 1].number + 1) ++j;
+        out.WriteLineCR(std::to_string(entries[i].number) + " " + std::to_string(j - i));
+        for (size_t k = i; k < j; ++k) {
+            const OutEntry& e = entries[k];
+            // 20 bytes a line, formatted in place: a table may hold millions of entries.
+            char line[32];
+            const int n = std::snprintf(line, sizeof line, "%010lld %05d %c\r\n", static_cast<long long>(e.offset), e.gen,
+                                        e.inuse ? 'n' : 'f');
+            out.WriteText(std::string_view(line, static_cast<size_t>(n)));
+        }
+        i = j;
+    }
+}
+
+void WriteTrailer(const PrepassState& st, size_t entryCount, const std::string& id, bool encrypt, int32_t encNumber,
+                  int64_t xrefPos, RewriteOutput& out) {
+    out.WriteLineCR("trailer");
+    out.WriteLineCR("<<");
+    out.WriteLineCR("/Size " + std::to_string(entryCount));
+    if (st.infoFound) out.WriteLineCR("/Info " + std::to_string(st.infoNum) + " " + std::to_string(st.infoGen) + " R");
+    if (st.rootFound) out.WriteLineCR("/Root " + std::to_string(st.rootNum) + " " + std::to_string(st.rootGen) + " R");
+    out.WriteLineCR("/ID[" + id + id + "]");
+    if (encrypt) out.WriteLineCR("/Encrypt " + std::to_string(encNumber) + " 0 R");
+    out.WriteLineCR(">>");
+    out.WriteLineCR("startxref");
+    out.WriteLineCR(std::to_string(xrefPos));
+    out.WriteLineCR("%%EOF");
+}
+
+void BuildOutput(PrepassState& st, Services& services, const RewriteOptions& options, const std::string& idName,
+                 std::vector<uint8_t>& bytes) {
+    RewriteOutput out(bytes);
+    out.WriteLineCR(VersionLine(options.pdfVersionIndex));
+    out.WriteText("\x25\xE2\xE3\xCF\xD3");
+    out.WriteByte('\r');
+    st.security.encrypted = options.encrypt;
+    const DocumentId id = MakeDocumentId(idName);
+    if (options.encrypt) {
+        PrepareRewriteEncryption(st.security, PasswordToAnsiBytes(options.userpw),
+                                 PasswordToAnsiBytes(options.ownerpw), PermissionValue(options), options.use128,
+                                 id.bytes);
+    }
+    std::vector<OutEntry> entries;
+    entries.reserve(static_cast<size_t>(st.count()) + 1);
+    WriteObjects(st, services, options.encrypt, out, entries);
+    const int32_t encNumber = st.count();
+    if (options.encrypt) {
+        entries.push_back({encNumber, out.Position(), 0, true});
+        WriteEncryptionDictionary(st.security, encNumber, out);
+    }
+    const int64_t xrefPos = out.Position();
+    WriteXRef(entries, out);
+    WriteTrailer(st, entries.size(), id.text, options.encrypt, encNumber, xrefPos, out);
+}
+
+void ShowCannotCreate(PrepassState& st, Services& services, const std::string& filename) {
+    services.messages.show(MessageKind::Error, st.Text(5) + FromUtf8(filename) + u" " + st.Text(56));
+}
+
+// After a complete rewrite the file buffer is used up.
+void Consume(PrepassState& st) {
+    st.buffer.FreeFile();
+    st.ready = false;
+}
+
+}  // namespace
+
+int RewritePDFFile(PrepassState& state, Services services, const std::string& filename,
+                   const RewriteOptions& options) {
+    if (!state.ready || !state.buffer.HasFile()) return 0;
+    AtomicFileWriter file;
+    if (!file.Create(filename)) {
+        ShowCannotCreate(state, services, filename);
+        return 0;
+    }
+    std::vector<uint8_t> bytes;
+    BuildOutput(state, services, options, filename, bytes);
+    if (!file.Commit(bytes)) {
+        ShowCannotCreate(state, services, filename);
+        return 0;
+    }
+    Consume(state);
+    return 1;
+}
+
+int RewritePDFToMemory(PrepassState& state, Services services, std::vector<uint8_t>& out,
+                       const RewriteOptions& options, const std::string& idName) {
+    if (!state.ready || !state.buffer.HasFile()) return 0;
+    out.clear();
+    BuildOutput(state, services, options, idName, out);
+    Consume(state);
+    return 1;
+}
+
+}  // namespace halvora

@@ -1,0 +1,77 @@
+// Per-object keys and the decryption of strings and streams of the object copies.
+#include "pdf/file/prepass/prepass_string_codecs.h"
+#include "pdf/file/security/cipher_primitives.h"
+#include "pdf/file/security/md5.h"
+#include "pdf/file/security/security_internal.h"
+#include "pdf/file/security/standard_security.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace halvora {
+namespace {
+
+using namespace security_detail;
+
+size_t RC4ObjectKeyLength(const EncryptionState& state) {
+    return std::min<size_t>(KeyLength(state) + 5, 16);
+}
+
+// AES plaintext of one string or stream: per-object key below revision 5, the file key above.
+std::string AESDecryptData(const EncryptionState& state, std::string_view data, int32_t number,
+                           int32_t generation) {
+    if (state.R >= 5) return AESDecrypt256(data, false, state.fileKey.data());
+    const std::array<uint8_t, 16> key = ObjectKey(state, number, generation, true);
+    return AESDecryptObject(data, key.data());
+}
+
+}  // namespace
+
+std::array<uint8_t, 16> ObjectKey(const EncryptionState& state, int32_t number, int32_t generation,
+                                  bool aes) {
+    std::string material(reinterpret_cast<const char*>(state.fileKey.data()), KeyLength(state));
+    material += LowBytesLE(uint32_t(number), 3);
+    material += LowBytesLE(uint32_t(generation), 2);
+    if (aes) material += "sAlT";
+    const std::array<uint8_t, 16> key = MD5Digest(material);
+    Wipe(material);
+    return key;
+}
+
+void RC4CryptObjectData(const EncryptionState& state, uint8_t* data, size_t length, int32_t number,
+                        int32_t generation) {
+    if (!state.encrypted || length == 0) return;
+    const std::array<uint8_t, 16> key = ObjectKey(state, number, generation, false);
+    RC4Apply(key.data(), RC4ObjectKeyLength(state), data, length);
+}
+
+std::string CryptObjectString(const EncryptionState& state, std::string_view bytes, int32_t number,
+                              int32_t generation, bool hexMode) {
+    if (bytes.empty()) return {};
+    std::string plain(bytes);
+    if (state.encrypted && !state.stringsIdentity) {
+        if (state.stringsAES) {
+            plain = AESDecryptData(state, bytes, number, generation);
+        } else {
+            RC4CryptObjectData(state, U8(plain), plain.size(), number, generation);
+        }
+    }
+    return hexMode ? BytesToHex(plain) : EscapeLiteralA(plain);
+}
+
+void DecryptStreamData(const EncryptionState& state, uint8_t* data, size_t length, int32_t number,
+                       int32_t generation, std::string_view objType) {
+    if (!state.encrypted || state.streamsIdentity || length == 0) return;
+    if (!state.EncryptMetadata && objType == "/Metadata") return;
+    if (!state.streamsAES) {
+        RC4CryptObjectData(state, data, length, number, generation);
+        return;
+    }
+    const std::string plain = AESDecryptData(
+        state, std::string_view(reinterpret_cast<const char*>(data), length), number, generation);
+    const size_t kept = std::min(plain.size(), length);
+    std::memcpy(data, plain.data(), kept);
+    std::memset(data + kept, ' ', length - kept);
+}
+
+}  // namespace halvora

@@ -1,0 +1,97 @@
+// Look-up of objects through the cross-reference table and the check of the table against the
+// bytes of the file.
+#include "pdf/file/xref_table.h"
+
+#include "app/document_state.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace halvora {
+
+namespace {
+
+constexpr int32_t kMovePosition = -9999;
+
+// True when p is a position inside the file buffer, where a header can stand.
+bool InsideBuffer(const FileBuffer& fb, int64_t p) { return p >= 0 && p < fb.flen; }
+
+}  // namespace
+
+void XRefState::Grow(int64_t entries) {
+    const int64_t limit = int64_t(kMaxObjectNumber) + 1;
+    entries = std::min(entries, limit);
+    if (entries <= aobs()) return;
+    // Grow geometrically, but never reserve past the cap: a hostile number must not cost
+    // twice the largest table we accept.
+    if (entries > int64_t(objs.capacity())) {
+        const int64_t wanted = std::min(std::max<int64_t>(entries, int64_t(objs.capacity()) * 2), limit);
+        objs.reserve(static_cast<size_t>(wanted));
+    }
+    objs.resize(static_cast<size_t>(entries));
+}
+
+bool TokenToInt(std::string_view token, int32_t& value) {
+    size_t i = 0;
+    bool negative = false;
+    if (i < token.size() && (token[i] == '+' || token[i] == '-')) negative = token[i++] == '-';
+    if (i == token.size()) return false;
+    int64_t v = 0;
+    for (; i < token.size(); ++i) {
+        const char c = token[i];
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + (c - '0');
+        if (v > int64_t(std::numeric_limits<int32_t>::max()) + 1) return false;
+    }
+    if (negative) v = -v;
+    if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) return false;
+    value = static_cast<int32_t>(v);
+    return true;
+}
+
+bool findobjstart(DocumentState& doc, int32_t obj, int32_t gen) {
+    FileBuffer& fb = doc.fb;
+    if (obj == kMovePosition) {
+        // A recorded position; keep the lexer inside what was read.
+        fb.SetLexPos(std::clamp(gen, int32_t{0}, std::max(fb.flen, int32_t{0})));
+        return true;
+    }
+    if (obj <= 0 || obj > kMaxObjectNumber) return false;
+    XRefState& x = doc.xref;
+    if (obj >= x.aobs() || !x.objs[static_cast<size_t>(obj)].inuse) ScanneGanzeDatei(doc, true);
+    if (obj >= x.aobs()) return false;
+    const TXRefEntry& e = x.objs[static_cast<size_t>(obj)];
+    if (!e.inuse || e.kind == 2 || !InsideBuffer(fb, e.offset)) return false;
+    fb.SetLexPos(e.offset);
+    fb.ReadToken();
+    fb.ReadToken();
+    fb.ReadToken();
+    return true;
+}
+
+void CheckXRefTable(DocumentState& doc) {
+    FileBuffer& fb = doc.fb;
+    XRefState& x = doc.xref;
+    const int32_t saved = fb.GetLexPos();
+    for (int32_t i = 1; i < x.aobs(); ++i) {
+        TXRefEntry& e = x.objs[static_cast<size_t>(i)];
+        if (!e.inuse || e.kind == 2) continue;
+        int32_t n = 0;
+        bool isNumber = false;
+        // An offset outside the buffer is as broken as one that finds no number.
+        if (InsideBuffer(fb, e.offset)) {
+            fb.SetLexPos(e.offset);
+            isNumber = TokenToInt(fb.ReadToken(), n);
+        }
+        if (isNumber && n == i) continue;
+        if (isNumber || e.offset != 0) {
+            ScanneGanzeDatei(doc, true);
+        } else {
+            e.inuse = false;
+        }
+        break;
+    }
+    fb.SetLexPos(saved);
+}
+
+}  // namespace halvora

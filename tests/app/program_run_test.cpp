@@ -1,0 +1,166 @@
+// The built program run as a process: the command-line forms, the switches read at start-up, the
+// exit status, and no temporary file left behind by any run.
+#include "app_test_support.h"
+#include "run_program.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace halvora {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace halvora::testing;
+using Args = std::vector<std::string>;
+
+class ProgramRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!fs::exists(ProgramPath())) FAIL() << "the program is not built: " << ProgramPath();
+        fs::create_directories(prog());
+        fs::create_directories(tmp());
+    }
+
+    fs::path home() const { return scratch.path() / "home"; }
+    fs::path userFolder() const { return scratch.path() / "data" / "Vorlund" / "Halvora 3"; }
+    fs::path prog() const { return scratch.path() / "prog"; }
+    fs::path tmp() const { return scratch.path() / "tmp"; }
+
+    std::map<std::string, std::string> Environment() const {
+        return {{"HOME", home().string()},
+                {"XDG_DATA_HOME", (scratch.path() / "data").string()},
+                {"TMPDIR", tmp().string()},
+                {"HALVORA_DATA_DIR", prog().string()}};
+    }
+
+    ProgramRun Run(const Args& args) {
+        ProgramRun run = RunProgram(args, Environment());
+        EXPECT_TRUE(run.started);
+        EXPECT_FALSE(run.timedout);
+        EXPECT_FALSE(run.signaled);
+        ExpectNoTemporaryFiles();
+        return run;
+    }
+
+    // The private temporary folder of this user under TMPDIR holds nothing after a run.
+    void ExpectNoTemporaryFiles() const {
+        const fs::path folder = tmp() / ("halvora-" + std::to_string(geteuid()));
+        if (!fs::exists(folder)) return;
+        EXPECT_TRUE(fs::is_empty(folder)) << "temporary files left in " << folder;
+    }
+
+    void StoreUserFile(const std::string& name, const std::string& bytes) const {
+        fs::create_directories(userFolder());
+        WriteWholeFile(userFolder() / name, bytes);
+    }
+
+    ScratchFolder scratch;
+};
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST_F(ProgramRunTest, ConversionFormsSayTheyAreNotAvailableAndFail) {
+    WriteWholeFile(prog() / "inprog.pdf", "%PDF-1.4\n");
+    const std::string p = (prog() / "inprog.pdf").string();
+    struct Case {
+        Args args;
+        std::string form;
+        std::string input;
+    };
+    const std::vector<Case> cases = {
+        {{"a.PDF", "b.dxf"}, "DXF", "a.PDF"},
+        {{"inprog.pdf", "fill.CSV"}, "CSV", p},
+        {{"rotate", "inprog.pdf"}, "ROTATE", p},
+        {{"Pdfa1", "dir/a.pdf", "out.pdf"}, "PDFA1", "dir/a.pdf"},
+        {{"JAVASCRIPT", "a.pdf", "s.js"}, "JAVASCRIPT", "a.pdf"},
+        {{"writeallpics", "a.pdf", "pics"}, "WRITEALLPICS", "a.pdf"},
+        {{"READALLPICS", "a.pdf", "pics"}, "READALLPICS", "a.pdf"},
+        {{"SHRINK", "a.pdf", "o.pdf", "x", "50"}, "SHRINK", "a.pdf"},
+        {{"print", "a.pdf"}, "PRINT", "a.pdf"},
+        {{"PRINTTO", "a.pdf", "printer"}, "PRINTTO", "a.pdf"},
+        {{"decrypt", "inprog.pdf"}, "DECRYPT", p},
+        {{"inprog.pdf", "Replace", "a", "with", "b", "inFormFields"}, "Replace", p},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form);
+        const ProgramRun run = Run(c.args);
+        EXPECT_NE(run.exitcode, 0);
+        EXPECT_TRUE(Contains(run.err, "conversion " + c.form + " of \"" + c.input + "\" is not available")) << run.err;
+    }
+    // Such a run ends without the close handler: no options file appears.
+    EXPECT_FALSE(fs::exists(userFolder() / "zoroptions.dat"));
+}
+
+TEST_F(ProgramRunTest, FormsThatNeedTheMainWindowSaySoAndFail) {
+    struct Case {
+        Args args;
+        std::string says;
+    };
+    const std::vector<Case> cases = {
+        {{}, "the main window is not available"},
+        {{"notes.txt"}, "the main window is not available"},
+        {{"a.pdf"}, "opening \"a.pdf\" needs the main window"},
+        {{"a.pdf", "Replace", "x", "With"}, "opening \"a.pdf\" needs the main window"},
+        {{"viewer", "a.pdf", "nofilemenu"}, "VIEWER form for \"a.pdf\" needs the main window"},
+        // "language", a number and a PDF file: the first parameter is no PDF file, nothing opens.
+        {{"language", "2", "a.pdf"}, "the main window is not available"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        const ProgramRun run = Run(c.args);
+        EXPECT_NE(run.exitcode, 0);
+        EXPECT_TRUE(Contains(run.err, c.says)) << run.err;
+    }
+}
+
+TEST_F(ProgramRunTest, NoConfigSwitchIsCaseSensitiveAndSkipsTheUserFiles) {
+    // A damaged options file and favourites whose top folder is gone: a normal start reports the
+    // one and rewrites the other; "-noconfig" touches neither.
+    const std::string favourites = "/nonexistent/gone/\r\n" + prog().string() + "/\r\n";
+    StoreUserFile("zoroptions.dat", std::string("\0\0\0\0\1\0", 6));
+    StoreUserFile("zorfolders.dat", favourites);
+
+    const ProgramRun skipped = Run({"-noconfig"});
+    EXPECT_FALSE(Contains(skipped.err, "Couldn't open the file: ")) << skipped.err;
+    EXPECT_EQ(ReadWholeFile(userFolder() / "zorfolders.dat"), favourites);
+
+    const ProgramRun upper = Run({"-NOCONFIG"});
+    EXPECT_TRUE(Contains(upper.err, "Couldn't open the file: " + (userFolder() / "zoroptions.dat").string())) << upper.err;
+    EXPECT_EQ(ReadWholeFile(userFolder() / "zorfolders.dat"), prog().string() + "/\r\n");
+}
+
+// The program blocks reading a favourites file that is a pipe; a signal then ends it through the
+// handlers, which leave no temporary file and exit with 128 + the signal number.
+TEST_F(ProgramRunTest, InterruptAndTerminationEndTheRunWithTheirStatus) {
+    for (const int signo : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signo);
+        fs::create_directories(userFolder());
+        const fs::path fifo = userFolder() / "zorfolders.dat";
+        fs::remove(fifo);
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        int writer = -1;
+        const ProgramRun run = RunProgram({}, Environment(), std::chrono::seconds(30), [&](int pid) {
+            // Opening the writing end succeeds once the program has the pipe open for reading.
+            for (int i = 0; i < 3000 && writer < 0; ++i) {
+                writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (writer < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            kill(pid, signo);
+        });
+        if (writer >= 0) close(writer);
+        EXPECT_GE(writer, 0);
+        EXPECT_FALSE(run.timedout);
+        EXPECT_FALSE(run.signaled);
+        EXPECT_EQ(run.exitcode, 128 + signo);
+        ExpectNoTemporaryFiles();
+        fs::remove(fifo);
+    }
+}
+
+}  // namespace
+}  // namespace halvora

@@ -1,0 +1,126 @@
+#include "foundation/number_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <locale>
+#include <random>
+
+namespace halvora {
+namespace {
+
+TEST(FloatToStrPlain, Examples) {
+    struct Case {
+        float value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0.5f, "0.5"},
+        {2.0f, "2"},
+        {-1.5f, "-1.5"},
+        {0.0f, "0"},
+        {-0.0f, "0"},
+        {0.1f, "0.100000001490116"},               // the single's own binary expansion
+        {6.0f / 72.0f, "0.0833333358168602"},
+        {72.0f / 72.0f * 25.39995f, "25.3999500274658"},
+        {123456.789f, "123456.7890625"},
+        {0.0005f, "0.000500000023748726"},          // exponent -4: still plain
+        {0.0001f, "0.0001000000"},                  // the single lies below 1E-4: ten decimals
+        {0.00001f, "0.0000100000"},
+        {-0.00002f, "-0.0000200000"},
+        {1e-12f, "0.0000000000"},
+        {-1e-12f, "0.0000000000"},
+        {999999986991104.0f, "999999986991104"},    // 1E15 as a single: fifteen digits fit
+        {1e16f, "10000000272564224.0000000000"},
+        {std::nextafter(1e20f, 0.0f), "99999993207994712064.0000000000"},  // largest single below 1E20
+        {1e20f, "999999999999999999"},
+        {1e25f, "999999999999999999"},
+        {-1e25f, "999999999999999999"},
+        {std::numeric_limits<float>::infinity(), "999999999999999999"},
+        {-std::numeric_limits<float>::infinity(), "999999999999999999"},
+        {std::numeric_limits<float>::quiet_NaN(), "0"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FloatToStrPlain(c.value), c.text) << c.value;
+}
+
+// The rule written out with printf in the C locale: general format, 15 digits; where that
+// shows an exponent, ten fixed decimals.
+std::string Reference(float value) {
+    char text[128];
+    std::snprintf(text, sizeof text, "%.15G", double(value));
+    if (std::string(text).find('E') != std::string::npos) std::snprintf(text, sizeof text, "%.10f", double(value));
+    return text;
+}
+
+TEST(FloatToStrPlain, AgreesWithTheGeneralFormatRuleAcrossMagnitudes) {
+    std::mt19937 random(20240611);
+    std::uniform_real_distribution<double> exponent(-9.0, 19.9);
+    for (int i = 0; i < 20000; ++i) {
+        const float value = static_cast<float>(std::pow(10.0, exponent(random)) * (i % 2 ? -1 : 1));
+        if (std::fabs(value) < 1e-6f) continue;  // where rounding to zero signs differ
+        ASSERT_EQ(FloatToStrPlain(value), Reference(value)) << value;
+    }
+}
+
+TEST(FloatToStrPlain, IgnoresTheProgramsLocale) {
+    struct CommaPoint : std::numpunct<char> {
+        char do_decimal_point() const override { return ','; }
+    };
+    const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new CommaPoint));
+    EXPECT_EQ(FloatToStrPlain(0.5f), "0.5");
+    EXPECT_EQ(StrToFloatChecked("1.5", 1), 1.5);
+    std::locale::global(previous);
+}
+
+TEST(StrToFloatChecked, Converts) {
+    struct Case {
+        const char* text;
+        double value;
+    };
+    const Case cases[] = {
+        {"1.5", 1.5},      {"--5", -5},     {"-5", -5},         {"+2", 2},       {"  3  ", 3},
+        {".5", 0.5},       {"-.25", -0.25}, {"5.", 5},          {"1e3", 1000},   {"1E-2", 0.01},
+        {"2.5e+1", 25},    {"0", 0},        {"1e-400", 0},      {"007", 7},      {"--999999999999", -999999999999.0},
+        {"999999999998", 999999999998.0},
+    };
+    for (const Case& c : cases) EXPECT_DOUBLE_EQ(StrToFloatChecked(c.text, 1), c.value) << c.text;
+}
+
+TEST(StrToFloatChecked, RefusesWithTheSiteInTheMessage) {
+    struct Case {
+        const char* text;
+        int site;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"abc", 12, "StrToFloat error Str to Convert: abc;12"},
+        {"", 3, "StrToFloat error Str to Convert: ;3"},
+        {"   ", 3, "StrToFloat error Str to Convert:    ;3"},
+        {"1,5", 4, "StrToFloat error Str to Convert: 1,5;4"},
+        {"---5", 5, "StrToFloat error Str to Convert: --5;5"},  // shortened by one for the second try
+        {"--", 5, "StrToFloat error Str to Convert: -;5"},
+        {"999999999999", 7, "StrToFloat error Str to Convert: 999999999999;7"},
+        {"1e", 8, "StrToFloat error Str to Convert: 1e;8"},
+        {"1e999", 8, "StrToFloat error Str to Convert: 1e999;8"},
+        {".", 9, "StrToFloat error Str to Convert: .;9"},
+        {"1 2", 9, "StrToFloat error Str to Convert: 1 2;9"},
+        {"0x10", 9, "StrToFloat error Str to Convert: 0x10;9"},
+        {"nan", 9, "StrToFloat error Str to Convert: nan;9"},
+        {"inf", 9, "StrToFloat error Str to Convert: inf;9"},
+        {"\t1", 9, "StrToFloat error Str to Convert: \t1;9"},
+        {"1.5.", 9, "StrToFloat error Str to Convert: 1.5.;9"},
+    };
+    for (const Case& c : cases) {
+        try {
+            StrToFloatChecked(c.text, c.site);
+            ADD_FAILURE() << "converted: " << c.text;
+        } catch (const StrToFloatError& error) {
+            EXPECT_STREQ(error.what(), c.message);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace halvora

@@ -1,0 +1,281 @@
+// Every file of the shared corpus through the probe, each in its own process with a time limit:
+// every file must end with a result code, without a crash or a hang. Files with a classic
+// cross-reference table, no encryption and a clean `qpdf --check` must give qpdf's page count,
+// media boxes, rotations and decoded page contents.
+#include "json_value.h"
+#include "qpdf_reference.h"
+#include "subprocess.h"
+
+#include <gtest/gtest.h>
+#include <nettle/sha2.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+namespace halvora::integration {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const fs::path kCorpus = HALVORA_CORPUS_DIR;
+const char* const kFolders[] = {"qpdf", "pdfjs"};
+
+// Files that differ from qpdf for a reason the reader's rules give, with that reason.
+const std::map<std::string, std::string> kKnownDifferences = {
+    {"pdfjs/issue7872.pdf", "the media box holds references to numbers; page boxes take direct numbers only"},
+    {"qpdf/qpdf_qtest_qpdf_incremental-3.pdf",
+     "the update frees the content stream; looking it up starts the rescan, which finds its header again"},
+    {"qpdf/qpdf_qtest_qpdf_newline-before-endstream-nl-qdf.pdf",
+     "the stream data contains the word endstream; the length scan stops there and replaces /Length"},
+    {"qpdf/qpdf_qtest_qpdf_newline-before-endstream-nl.pdf",
+     "the stream data contains the word endstream; the length scan stops there and replaces /Length"},
+    {"qpdf/qpdf_qtest_qpdf_newline-before-endstream-qdf.pdf",
+     "the stream data contains the word endstream; the length scan stops there and replaces /Length"},
+    {"qpdf/qpdf_qtest_qpdf_rotated.pdf", "/Rotate is read from the page object only, not inherited from its node"},
+};
+
+enum class Verdict { Crashed, NotCompared, GaveUp, Equal, Different };
+
+struct Outcome {
+    std::string name;  // folder/file
+    Verdict verdict = Verdict::NotCompared;
+    std::string why;
+    double seconds = 0;  // the probe's run
+};
+
+std::string ReadBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string Sha256Hex(const std::string& bytes) {
+    sha256_ctx ctx;
+    sha256_init(&ctx);
+    sha256_update(&ctx, bytes.size(), reinterpret_cast<const uint8_t*>(bytes.data()));
+    uint8_t digest[SHA256_DIGEST_SIZE];
+    sha256_digest(&ctx, sizeof digest, digest);
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string hex;
+    for (const uint8_t b : digest) {
+        hex += kHex[b >> 4];
+        hex += kHex[b & 15];
+    }
+    return hex;
+}
+
+std::string Describe(const ProcessResult& r) {
+    if (!r.started) return "could not be started";
+    if (r.timedout) return "timed out";
+    if (r.signaled) return "ended by signal " + std::to_string(r.signal);
+    return "exit status " + std::to_string(r.exitcode);
+}
+
+std::string BoxText(const std::array<double, 4>& b) {
+    std::ostringstream s;
+    s << "[" << b[0] << " " << b[1] << " " << b[2] << " " << b[3] << "]";
+    return s.str();
+}
+
+// The differences between the probe's pages and qpdf's; empty when they agree.
+std::string Compare(const JsonValue& probePages, const std::vector<ReferencePage>& ref) {
+    std::vector<std::string> diffs;
+    if (probePages.items.size() != ref.size()) {
+        diffs.push_back("page count " + std::to_string(probePages.items.size()) + ", qpdf " + std::to_string(ref.size()));
+    }
+    const size_t n = std::min(probePages.items.size(), ref.size());
+    for (size_t i = 0; i < n && diffs.size() < 4; ++i) {
+        const JsonValue& p = probePages.items[i];
+        const ReferencePage& r = ref[i];
+        const std::string page = "page " + std::to_string(i + 1) + ": ";
+        std::array<double, 4> media{};
+        const JsonValue* m = p.Get("media");
+        for (size_t k = 0; m && k < 4 && k < m->items.size(); ++k) media[k] = m->items[k].number;
+        const std::array<double, 4> want = r.hasmedia ? r.media : std::array<double, 4>{0, 0, 595, 842};
+        for (size_t k = 0; k < 4; ++k) {
+            if (std::fabs(media[k] - want[k]) > 0.01) {
+                diffs.push_back(page + "media box " + BoxText(media) + ", qpdf " + BoxText(want) +
+                                (r.hasmedia ? "" : " (none: A4)"));
+                break;
+            }
+        }
+        const JsonValue* rot = p.Get("rotate");
+        const int rotate = rot ? static_cast<int>(std::lround(rot->number)) % 360 : -1;
+        if (rotate != r.rotate) {
+            diffs.push_back(page + "rotation " + std::to_string(rotate) + ", qpdf " + std::to_string(r.rotate) +
+                            (r.rotateinherited ? " (inherited from a page-tree node)" : ""));
+        }
+        const JsonValue* len = p.Get("content_length");
+        const JsonValue* sha = p.Get("content_sha256");
+        const size_t length = len ? static_cast<size_t>(len->number) : 0;
+        if (length != r.content.size() || !sha || sha->text != Sha256Hex(r.content)) {
+            diffs.push_back(page + "content " + std::to_string(length) + " bytes, qpdf " +
+                            std::to_string(r.content.size()) + (length == r.content.size() ? " (bytes differ)" : ""));
+        }
+    }
+    std::string out;
+    for (const std::string& d : diffs) out += (out.empty() ? "" : "; ") + d;
+    return out;
+}
+
+Outcome Examine(const fs::path& file, const std::string& name) {
+    Outcome o;
+    o.name = name;
+    const auto start = std::chrono::steady_clock::now();
+    const ProcessResult probe = RunProcess({HALVORA_PROBE_PATH, file.string()}, 120s);
+    o.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!probe.Exited(0)) {
+        o.verdict = Verdict::Crashed;
+        o.why = "probe " + Describe(probe);
+        return o;
+    }
+    const auto pj = ParseJson(probe.out);
+    const JsonValue* result = pj ? pj->Get("result") : nullptr;
+    const JsonValue* pages = pj ? pj->Get("pages") : nullptr;
+    if (!result || !result->IsNumber() || (result->number != 0 && result->number != 1) || !pages || !pages->IsArray()) {
+        o.verdict = Verdict::Crashed;
+        o.why = "probe printed no result";
+        return o;
+    }
+
+    if (!ClassicTableOnly(ReadBytes(file))) {
+        o.why = "no classic table";
+        return o;
+    }
+    const ProcessResult check = RunProcess({"qpdf", "--check", file.string()}, 120s);
+    if (!check.Exited(0)) {
+        o.why = "qpdf --check: " + Describe(check);
+        return o;
+    }
+    if (check.out.find("File is not encrypted") == std::string::npos) {
+        o.why = "encrypted";
+        return o;
+    }
+    if (result->number == 1) {
+        o.verdict = Verdict::GaveUp;
+        o.why = "the reader gave up on a classic file qpdf accepts";
+        return o;
+    }
+    const ProcessResult json = RunProcess({"qpdf", "--json", "--json-key=pages", "--json-key=qpdf",
+                                           "--decode-level=generalized", "--json-stream-data=inline", file.string()},
+                                          120s);
+    const auto qj = json.Exited(0) ? ParseJson(json.out) : std::nullopt;
+    if (!qj) {
+        o.why = "qpdf --json: " + Describe(json);
+        return o;
+    }
+    const auto ref = ReferencePages(*qj, o.why);
+    if (!ref) return o;
+    o.why = Compare(*pages, *ref);
+    o.verdict = o.why.empty() ? Verdict::Equal : Verdict::Different;
+    return o;
+}
+
+// The whole corpus, examined once for all tests of this file, by a pool of workers.
+const std::vector<Outcome>& CorpusOutcomes() {
+    static const std::vector<Outcome> outcomes = [] {
+        std::vector<std::pair<fs::path, std::string>> files;
+        for (const char* folder : kFolders) {
+            std::error_code ec;
+            for (const fs::directory_entry& e : fs::directory_iterator(kCorpus / folder, ec)) {
+                if (e.is_regular_file()) files.emplace_back(e.path(), std::string(folder) + "/" + e.path().filename().string());
+            }
+        }
+        std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+        // Leak reports would change the probe's exit status; leaks are not what this test looks for.
+        setenv("ASAN_OPTIONS", std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "detect_leaks=0", 1);
+
+        std::vector<Outcome> out(files.size());
+        std::atomic<size_t> next{0};
+        const unsigned workers = std::max(2u, std::thread::hardware_concurrency());
+        std::vector<std::thread> pool;
+        for (unsigned w = 0; w < workers; ++w) {
+            pool.emplace_back([&] {
+                for (size_t i = next++; i < files.size(); i = next++) out[i] = Examine(files[i].first, files[i].second);
+            });
+        }
+        for (std::thread& t : pool) t.join();
+        return out;
+    }();
+    return outcomes;
+}
+
+bool CorpusPresent() {
+    for (const char* folder : kFolders) {
+        if (fs::is_directory(kCorpus / folder)) return true;
+    }
+    return false;
+}
+
+TEST(Corpus, EveryFileEndsWithAResultCode) {
+    if (!CorpusPresent()) GTEST_SKIP() << "no corpus at " << kCorpus;
+    size_t crashed = 0;
+    for (const Outcome& o : CorpusOutcomes()) {
+        if (o.verdict != Verdict::Crashed) continue;
+        ++crashed;
+        ADD_FAILURE() << o.name << ": " << o.why;
+    }
+    std::cout << "[ corpus   ] " << CorpusOutcomes().size() << " files, " << crashed << " without a result\n";
+    std::vector<const Outcome*> slowest;
+    for (const Outcome& o : CorpusOutcomes()) slowest.push_back(&o);
+    std::sort(slowest.begin(), slowest.end(), [](const Outcome* a, const Outcome* b) { return a->seconds > b->seconds; });
+    for (size_t i = 0; i < slowest.size() && i < 5; ++i) {
+        std::cout << "  slowest: " << slowest[i]->name << " " << slowest[i]->seconds << " s\n";
+    }
+}
+
+TEST(Corpus, ClassicFilesGiveQpdfsPages) {
+    if (!CorpusPresent()) GTEST_SKIP() << "no corpus at " << kCorpus;
+    if (!RunProcess({"qpdf", "--version"}, 30s).Exited(0)) GTEST_SKIP() << "qpdf is not installed";
+    std::map<Verdict, size_t> counts;
+    std::ostringstream report;
+    for (const Outcome& o : CorpusOutcomes()) {
+        ++counts[o.verdict];
+        const auto known = kKnownDifferences.find(o.name);
+        if (o.verdict == Verdict::Different || o.verdict == Verdict::GaveUp) {
+            report << "  " << (o.verdict == Verdict::GaveUp ? "gave up   " : "different ") << o.name << ": " << o.why;
+            if (known != kKnownDifferences.end()) {
+                report << " [" << known->second << "]";
+            } else {
+                ADD_FAILURE() << o.name << ": " << o.why;
+            }
+            report << "\n";
+        } else if (known != kKnownDifferences.end() && o.verdict == Verdict::Equal) {
+            report << "  now equal " << o.name << " (listed as a known difference)\n";
+        }
+    }
+    std::cout << "[ corpus   ] equal " << counts[Verdict::Equal] << ", different " << counts[Verdict::Different]
+              << ", gave up " << counts[Verdict::GaveUp] << ", not compared " << counts[Verdict::NotCompared] << "\n"
+              << report.str();
+}
+
+TEST(CorpusReference, PageContentIsTrimmedLikeThePageBuffer) {
+    struct Case {
+        std::string in, out;
+    } cases[] = {
+        {"q\nQ\n", "q\nQ\n"},
+        {std::string("q\n\0\0\0\0", 6), "q\n"},
+        {std::string("q\n\0\0\0\0\n", 7), "q\n"},
+        {std::string("ab\0\0\0\n", 6), "ab"},
+        {std::string("ab\n\0\0", 5), "ab\n"},
+        {std::string("\0", 1), ""},
+        {"", ""},
+    };
+    for (Case& c : cases) {
+        std::string s = c.in;
+        TrimPageContent(s);
+        EXPECT_EQ(s, c.out);
+    }
+}
+
+}  // namespace
+}  // namespace halvora::integration

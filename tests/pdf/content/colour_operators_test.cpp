@@ -1,0 +1,277 @@
+// Colours in every colour-space form, the colour-space and pattern look-ups, and their error lines.
+#include "interpreter_fixture.h"
+#include "pdf/content/colour_operators.h"
+
+#include <string>
+#include <vector>
+
+namespace halvora {
+namespace {
+
+using testing::InterpreterTest;
+using testing::StateRun;
+
+constexpr uint32_t Rgb(uint32_t r, uint32_t g, uint32_t b) { return r + 256 * g + 65536 * b; }
+
+uint32_t PlainCmyk(uint8_t c, uint8_t m, uint8_t y, uint8_t k) {
+    uint8_t r = 0, g = 0, b = 0;
+    PlainCMYKToRGB(c, m, y, k, r, g, b);
+    return Rgb(r, g, b);
+}
+
+uint32_t Lab(int32_t L, int32_t a, int32_t b) {
+    uint8_t r = 0, g = 0, bl = 0;
+    LabToRGB(L, a, b, r, g, bl);
+    return Rgb(r, g, bl);
+}
+
+// Colour-space and pattern records as the colour subsystem will hold them.
+struct FakeSpace {
+    std::string name;
+    int32_t page;  // 1-based; 0 for a space renamed from a form's resources (every page)
+    ColourSpaceFacts facts;
+    std::vector<float> outputs;  // what the tint transform gives
+};
+
+class FakeRecords final : public ColourRecordLookup {
+public:
+    std::vector<FakeSpace> spaces;
+    std::vector<std::string> patterns;
+    mutable std::vector<std::vector<float>> tintInputs;
+
+    int32_t ColourSpaceCount() const override { return static_cast<int32_t>(spaces.size()); }
+    bool ColourSpaceNamed(int32_t index, std::string_view name, int32_t thepage) const override {
+        const FakeSpace& s = spaces[static_cast<size_t>(index)];
+        return s.name == name && (s.page == 0 || s.page == thepage);
+    }
+    ColourSpaceFacts ColourSpace(int32_t index) const override { return spaces[static_cast<size_t>(index)].facts; }
+    bool TintTransform(int32_t index, int32_t inputs, const float (&in)[4], int32_t& numout,
+                       float (&out)[4]) const override {
+        tintInputs.emplace_back(in, in + inputs);
+        const auto& outputs = spaces[static_cast<size_t>(index)].outputs;
+        numout = static_cast<int32_t>(outputs.size());
+        for (size_t i = 0; i < outputs.size() && i < 4; ++i) out[i] = outputs[i];
+        return true;
+    }
+    int32_t PatternCount() const override { return static_cast<int32_t>(patterns.size()); }
+    bool PatternNamed(int32_t index, std::string_view name) const override {
+        return patterns[static_cast<size_t>(index)] == name;
+    }
+};
+
+class ColourTest : public InterpreterTest {
+protected:
+    ColourTest() {
+        records.spaces = {
+            {"/Spot", 1, {kColourSpaceSeparation, 1, 0, false, Rgb(10, 20, 30)}, {0.1f, 0.2f, 0.3f, 0.4f}},
+            {"/SpotLab", 1, {kColourSpaceSeparation, 1, 0, true, 0}, {50, 0, 0}},
+            {"/Duo", 1, {kColourSpaceDeviceN, 2, 0, false, 0}, {0.5f}},
+            {"/LabCS", 1, {kColourSpaceLab, 0, 0, false, 0}, {}},
+            {"/ICC", 1, {kColourSpaceDevice, 0, 3, false, 0}, {}},
+            {"/PatRGB", 1, {kColourSpacePattern, 0, 3, false, 0}, {}},
+            {"/PatCMYK", 0, {kColourSpacePattern, 0, 4, false, 0}, {}},
+            {"/OtherPage", 2, {kColourSpaceSeparation, 1, 0, false, Rgb(1, 2, 3)}, {}},
+            {"/Wide", 1, {kColourSpaceDeviceN, 6, 0, false, 0}, {1}},
+        };
+        records.patterns = {"/P1", "/P2", "/P1"};
+        doc.colour.records = &records;
+    }
+    FakeRecords records;
+};
+
+TEST_F(ColourTest, DeviceColoursAreConvertedAtOnce) {
+    struct Case {
+        const char* content;
+        uint32_t fill, stroke;
+        const char* fillcs;
+        const char* strokecs;
+    };
+    const Case cases[] = {
+        {"0.5 g", 0x808080, 0, "/DeviceGray", "/DeviceGray"},
+        {"0.5 G", 0, 0x808080, "/DeviceGray", "/DeviceGray"},
+        {"1 0 0 rg", 255, 0, "/DeviceRGB", "/DeviceGray"},
+        {"0 0.2 1 RG", 0, Rgb(0, 51, 255), "/DeviceGray", "/DeviceRGB"},
+        {"1.2 g", Rgb(50, 50, 50), 0, "/DeviceGray", "/DeviceGray"},
+        {"-0.2 g", Rgb(205, 205, 205), 0, "/DeviceGray", "/DeviceGray"},
+        {"0 0 0 1 K", 0, 0, "/DeviceGray", "/DeviceCMYK"},
+        {"1 0 0 0 k", Rgb(0, 255, 255), 0, "/DeviceCMYK", "/DeviceGray"},
+        {"0.4 0 0 0.6 k", PlainCmyk(102, 0, 0, 153), 0, "/DeviceCMYK", "/DeviceGray"},
+        {"0 0.5 0 0 K", 0, PlainCmyk(0, 128, 0, 0), "/DeviceGray", "/DeviceCMYK"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content);
+        StateRun run(doc, c.content);
+        const TInterpState& st = run.state();
+        EXPECT_EQ(st.fillcolor, c.fill);
+        EXPECT_EQ(st.strokecolor, c.stroke);
+        EXPECT_EQ(st.fillcsname, c.fillcs);
+        EXPECT_EQ(st.strokecsname, c.strokecs);
+    }
+    EXPECT_TRUE(Log().empty());
+}
+
+TEST_F(ColourTest, PathsCarryFillAsCol2AndStrokeAsCol1) {
+    Run("1 0 0 rg 0 0 1 RG 0 0 m S");
+    EXPECT_EQ(OnlyPath().col2, 255u);
+    EXPECT_EQ(OnlyPath().col1, Rgb(0, 0, 255));
+}
+
+TEST_F(ColourTest, ABadOperandChangesNothingAndIsListed) {
+    struct Case {
+        const char* content;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"abc g", "Exception StrToFloat error Str to Convert: abc;8 0 abc"},
+        {"1 x 0 rg", "Exception StrToFloat error Str to Convert: x;34 0 1 x 0"},
+        {"1 0 0 z k", "Exception StrToFloat error Str to Convert: z;12 0 1 0 0 z"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content);
+        const size_t before = Log().size();
+        StateRun run(doc, std::string("0.5 g 0.5 G /Spot cs ") + c.content);
+        EXPECT_EQ(run.state().fillcolor, Rgb(10, 20, 30));
+        EXPECT_EQ(run.state().fillcsname, "/Spot");
+        ASSERT_EQ(Log().size(), before + 1);
+        EXPECT_EQ(Log().back(), c.line);
+    }
+}
+
+TEST_F(ColourTest, ColourSpacesAreFoundByPageAndName) {
+    StateRun spot(doc, "0.5 g /Spot cs");
+    EXPECT_EQ(spot.state().fillcolor, Rgb(10, 20, 30));
+    EXPECT_EQ(spot.state().fillcsindex, 0);
+
+    // A space of another page is not found; the colour stays.
+    StateRun other(doc, "0.5 G /OtherPage CS");
+    EXPECT_EQ(other.state().strokecolor, 0x808080u);
+    EXPECT_EQ(other.state().strokecsindex, -1);
+    EXPECT_EQ(other.state().strokecsname, "/OtherPage");
+
+    // Device names match no record; a Lab or ICC space sets black.
+    StateRun device(doc, "0.5 g /DeviceRGB cs");
+    EXPECT_EQ(device.state().fillcolor, 0x808080u);
+    StateRun lab(doc, "0.5 g /LabCS cs");
+    EXPECT_EQ(lab.state().fillcolor, 0u);
+    EXPECT_EQ(lab.state().fillcsindex, 3);
+}
+
+TEST_F(ColourTest, ComponentsInTheSelectedSpace) {
+    struct Case {
+        const char* content;
+        uint32_t fill;
+        size_t lines;  // error lines written by a well-formed operator: part of the normal output
+    };
+    const Case cases[] = {
+        {"/DeviceGray cs 0.5 sc", 0x808080, 1},
+        {"/DeviceRGB cs 1 0 0 sc", 255, 1},
+        {"/ICC cs 1 0 0 sc", 255, 1},
+        {"/DeviceCMYK cs 0 0 0 1 sc", 0, 0},
+        {"/DeviceCMYK cs 1 0 0 0 scn", Rgb(0, 255, 255), 0},
+        {"/LabCS cs 50 0 0 sc", Lab(50, 0, 0), 1},
+        {"/Spot cs 1 sc", PlainCmyk(26, 51, 77, 102), 0},
+        {"/SpotLab cs 0.5 sc", Lab(50, 0, 0), 0},
+        {"/Duo cs 0.25 0.75 scn", 0x808080, 0},
+        {"/Wide cs 1 sc", 0, 0},
+        {"/Spot cs x sc", Rgb(10, 20, 30), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content);
+        const size_t before = Log().size();
+        StateRun run(doc, c.content);
+        EXPECT_EQ(run.state().fillcolor, c.fill);
+        EXPECT_EQ(Log().size() - before, c.lines);
+    }
+    // The tint inputs are the operands as numbers, earliest first.
+    EXPECT_EQ(records.tintInputs[2], (std::vector<float>{0.25f, 0.75f}));
+    // The first failing step of a one-operand sc lists o1 to o4.
+    StateRun gray(doc, "0 g /DeviceGray cs 0.5 sc");
+    EXPECT_EQ(Log().back(), "Exception StrToFloat error Str to Convert: /DeviceGray;85 0 0.5 cs /DeviceGray g");
+}
+
+TEST_F(ColourTest, StrokeSideUsesItsOwnSpaceAndSites) {
+    StateRun run(doc, "/DeviceRGB CS /Spot cs 0 1 0 SC");
+    EXPECT_EQ(run.state().strokecolor, Rgb(0, 255, 0));
+    EXPECT_EQ(run.state().fillcolor, Rgb(10, 20, 30));
+    EXPECT_EQ(Log().back(), "Exception StrToFloat error Str to Convert: cs;97 0 0 1 0 cs");
+}
+
+TEST_F(ColourTest, PatternsAreSelectedByName) {
+    StateRun plain(doc, "/Pattern cs /P2 scn");
+    EXPECT_EQ(plain.state().pat0, 2);
+    EXPECT_TRUE(plain.state().fillispattern);
+    EXPECT_EQ(plain.state().pat0comp, 0);
+
+    // The last record with the name wins; an unknown name keeps the number and is listed.
+    StateRun last(doc, "/Pattern CS /P1 SCN /P9 SCN");
+    EXPECT_EQ(last.state().pat1, 3);
+    EXPECT_EQ(Log().back(), "Invalid name for Pattern: /P9");
+
+    StateRun rgb(doc, "/PatRGB cs 1 0 0 /P2 scn");
+    EXPECT_EQ(rgb.state().pat0, 2);
+    EXPECT_EQ(rgb.state().pat0comp, 3);
+    EXPECT_EQ(rgb.state().pat0col, 255u);
+
+    StateRun cmyk(doc, "/PatCMYK CS 0 1 0 0 /P1 SCN");
+    EXPECT_EQ(cmyk.state().pat1comp, 4);
+    EXPECT_EQ(cmyk.state().pat1col, Rgb(255, 0, 255));
+
+    // A device colour operator leaves the pattern space.
+    StateRun device(doc, "/Pattern cs /P2 scn 0 g");
+    EXPECT_EQ(device.state().pat0, 0);
+    EXPECT_FALSE(device.state().fillispattern);
+}
+
+TEST_F(ColourTest, PatternValuesReachTheRecords) {
+    Run("/PatRGB cs 0 1 0 /P2 scn /PatCMYK CS 0 0 0 0 /P1 SCN 0 0 1 1 re B");
+    const ttext& t = OnlyPath();
+    EXPECT_EQ(t.pat0, 2);
+    EXPECT_EQ(t.pat0comp, 3);
+    EXPECT_EQ(t.pat0col, Rgb(0, 255, 0));
+    EXPECT_EQ(t.pat1, 3);
+    EXPECT_EQ(t.pat1comp, 4);
+    EXPECT_EQ(t.pat1col, Rgb(255, 255, 255));
+}
+
+TEST_F(ColourTest, QRestoresColoursButNotTheSpaceNames) {
+    StateRun run(doc, "q 1 0 0 rg /Pattern CS /P2 SCN Q");
+    const TInterpState& st = run.state();
+    EXPECT_EQ(st.fillcolor, 0u);
+    EXPECT_EQ(st.fillcsname, "/DeviceRGB");
+    EXPECT_EQ(st.strokecsname, "/Pattern");
+    EXPECT_FALSE(st.strokeispattern);
+    EXPECT_EQ(st.pat1, 0);
+}
+
+TEST_F(ColourTest, Type3RunsStartWithTheCallersColours) {
+    TPageRec& p = doc.pages[0];
+    const std::string content = "0 0 m 1 1 l B";
+    p.content.assign(content.begin(), content.end());
+    p.contentlen = static_cast<int32_t>(content.size());
+    const TMatrixx init{0.5f, 0, 0, 0.5f, 3, 4};
+    InterPretPage(doc, p.content, p.contentlen, 1, false, true, &init, doc.texte, doc.Ltexte, false, true, 0x112233,
+                  0x445566);
+    const ttext& t = OnlyPath();
+    EXPECT_EQ(t.col1, 0x112233u);
+    EXPECT_EQ(t.col2, 0x445566u);
+    EXPECT_EQ(t.matrix0, init);
+}
+
+TEST(PlainConverters, CmykAndLab) {
+    struct Case {
+        uint8_t c, m, y, k;
+        uint32_t rgb;
+    };
+    for (const Case c : {Case{0, 0, 0, 0, Rgb(255, 255, 255)}, {255, 0, 0, 0, Rgb(0, 255, 255)},
+                         {100, 0, 0, 155, Rgb(0, 100, 100)}, {0, 0, 0, 255, 0}, {200, 200, 200, 200, 0}}) {
+        EXPECT_EQ(PlainCmyk(c.c, c.m, c.y, c.k), c.rgb);
+    }
+    EXPECT_EQ(Lab(100, 0, 0), Rgb(255, 255, 255));
+    EXPECT_EQ(Lab(0, 0, 0), 0u);
+    const uint32_t red = Lab(50, 80, 60);
+    EXPECT_GT(red & 0xFF, 150u);
+    EXPECT_LT((red >> 8) & 0xFF, 60u);
+}
+
+}  // namespace
+}  // namespace halvora

@@ -1,0 +1,270 @@
+// Loading page content: streams found, lengths checked by scanning, filters applied in order,
+// streams joined with line feeds, and the page loop with its cancel and checked states.
+#include "page_reading_fixture.h"
+
+#include <gmock/gmock.h>
+#include <zlib.h>
+
+namespace halvora::testing {
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+
+std::string Deflate(const std::string& data) {
+    uLongf size = compressBound(static_cast<uLong>(data.size()));
+    std::string out(size, '\0');
+    compress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
+             static_cast<uLong>(data.size()));
+    out.resize(size);
+    return out;
+}
+
+std::string Hex(const std::string& data) {
+    static const char* digits = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : data) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out + ">";
+}
+
+// One page whose /Contents is `contents`, with the given further objects.
+ClassicPdf OnePage(const std::string& contents, const std::vector<std::pair<int, std::string>>& objects) {
+    ClassicPdf pdf;
+    pdf.Obj(2, "<< /Type /Pages /Kids [3 0 R] >>");
+    pdf.Obj(3, "<< /Type /Page /Contents " + contents + " >>");
+    for (const auto& [num, body] : objects) pdf.Obj(num, body);
+    return pdf;
+}
+
+using PageContent = PageReading;
+
+TEST_F(PageContent, StreamsAreJoinedWithALineFeedEach) {
+    ReadPagesAndContent(OnePage("[4 0 R 5 0 R]", {{4, StreamWithLength("q")}, {5, StreamWithLength("Q")}}));
+    EXPECT_EQ(ContentOf(0), "q\nQ\n");
+    EXPECT_EQ(Page(0).contentlen, 4);
+    EXPECT_TRUE(Page(0).loaded);
+    EXPECT_FALSE(Page(0).interpreted);
+    EXPECT_FALSE(Page(0).lengthrepaired);
+    EXPECT_FALSE(doc.parse.er);
+}
+
+struct LengthCase {
+    const char* name;
+    std::string body;  // of object 4
+    std::string content;
+    bool repaired;
+};
+
+class StreamLengths : public PageReading, public ::testing::WithParamInterface<LengthCase> {};
+
+TEST_P(StreamLengths, AreCorrectedByScanning) {
+    const LengthCase& c = GetParam();
+    // Object 4 comes last, so a stream without "endstream" runs to the end of the file.
+    ReadPagesAndContent(OnePage("4 0 R", {{5, "11"}, {4, c.body}}));
+    EXPECT_EQ(ContentOf(0), c.content);
+    EXPECT_EQ(Page(0).lengthrepaired, c.repaired);
+}
+
+// "stream" CR LF ... LF "endstream": the form whose scanned length is the exact data length.
+std::string CrLfStream(const std::string& dict, const std::string& data) {
+    return "<<" + dict + ">>\nstream\r\n" + data + "\nendstream";
+}
+
+const std::string k990(990, 'x');
+const std::string k20 = "0 0 m 100 100 l S   ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Page, StreamLengths,
+    ::testing::Values(
+        LengthCase{"Exact", Stream("/Length 11", "0 0 m 5 5 l"), "0 0 m 5 5 l\n", false},
+        LengthCase{"ByReference", Stream("/Length 5 0 R", "0 0 m 5 5 l"), "0 0 m 5 5 l\n", false},
+        // Off by up to ten bytes is kept: the line-end forms around the data give that much.
+        LengthCase{"SlightlyShortIsKept", Stream("/Length 9", "0 0 m 5 5 l"), "0 0 m 5 5\n", false},
+        LengthCase{"MissingIsScanned", CrLfStream("", "0 0 m 5 5 l"), "0 0 m 5 5 l\n", false},
+        // The line ends after "stream" and before "endstream" are not data.
+        LengthCase{"MissingWithLfOnBothSides", Stream("", "0 0 m 5 5 l"), "0 0 m 5 5 l\n", false},
+        LengthCase{"TooLongIsReplaced", CrLfStream("/Length 1100", k990), k990 + "\n", true},
+        LengthCase{"TenTooLongIsKept", CrLfStream("/Length 15", "0 0 m"), "0 0 m\nendstream\n", false},
+        LengthCase{"NegativeIsReplaced", CrLfStream("/Length -5", k20), k20 + "\n", true},
+        LengthCase{"HugeIsReplaced", CrLfStream("/Length 2147483647", "0 0 m"), "0 0 m\n", true},
+        LengthCase{"ReferenceNotFound", CrLfStream("/Length 98 0 R", "0 0 m"), "0 0 m\n", false},
+        // The scan gives -1 here; nothing before the data is read.
+        LengthCase{"EmptyWithoutLength", Stream("", ""), "\n", false},
+        // Without "endstream" the end is taken 8 bytes before the end of the file ("endobj" LF).
+        LengthCase{"NoEndstream", "<< /Length 4000 >>\nstream\nq Q", "q Q\n", true}),
+    [](const ::testing::TestParamInfo<LengthCase>& c) { return std::string(c.param.name); });
+
+TEST_F(PageContent, FiltersAreAppliedInArrayOrder) {
+    const std::string content = "BT /F1 12 Tf (Hello) Tj ET";
+    // Hex of deflated data: undoing it in the other order would give nothing readable.
+    const std::string data = Hex(Deflate(content));
+    ReadPagesAndContent(OnePage("[4 0 R 5 0 R 6 0 R]",
+                                {{4, StreamWithLength(data, " /Filter [/AHx /FlateDecode]")},
+                                 {5, StreamWithLength(Deflate("q"), " /Filter 7 0 R")},
+                                 {6, StreamWithLength(Hex("Q"), " /Filter /ASCIIHexDecode")},
+                                 {7, "[/Fl]"}}));
+    EXPECT_EQ(ContentOf(0), content + "\nq\nQ\n");
+}
+
+TEST_F(PageContent, UnsupportedFilterLeavesThatStreamOutAndSaysSo) {
+    ReadPagesAndContent(OnePage("[4 0 R 5 0 R]", {{4, StreamWithLength("\xFF\xD8\xFF", " /Filter /DCTDecode")},
+                                                 {5, StreamWithLength("Q")}}));
+    EXPECT_EQ(ContentOf(0), "Q\n");
+    EXPECT_THAT(hs.progress.statusLines(),
+                Contains(std::u16string(u"This compression is not supported: /DCTDecode Can not open the page!")));
+}
+
+TEST_F(PageContent, PageWithoutReadableStreamsStaysUnloaded) {
+    ReadPagesAndContent(OnePage("[98 0 R 4 0 R x 0 R]", {{4, StreamWithLength("q", " /Filter /JBIG2Decode")}}));
+    EXPECT_FALSE(Page(0).loaded);
+    EXPECT_TRUE(Page(0).content.empty());
+    EXPECT_EQ(Page(0).contentlen, 0);
+}
+
+TEST_F(PageContent, ObjectThatIsNoStreamSetsTheErrorAndTheOthersAreRead) {
+    ReadPagesAndContent(OnePage("[4 0 R 5 0 R]", {{4, "<< /Length 3 >>"}, {5, StreamWithLength("Q")}}));
+    EXPECT_TRUE(doc.parse.er);
+    EXPECT_EQ(ContentOf(0), "Q\n");
+}
+
+struct TrimCase {
+    std::string decoded;  // one stream's decoded data; the loader appends a LF
+    std::string content;
+};
+
+class TrailingZeros : public PageReading, public ::testing::WithParamInterface<TrimCase> {};
+
+TEST_P(TrailingZeros, AreTrimmed) {
+    ReadPagesAndContent(OnePage("4 0 R", {{4, StreamWithLength(Hex(GetParam().decoded), " /Filter /AHx")}}));
+    EXPECT_EQ(ContentOf(0), GetParam().content);
+    EXPECT_EQ(Page(0).contentlen, static_cast<int32_t>(GetParam().content.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Page, TrailingZeros,
+                         ::testing::Values(TrimCase{"q", "q\n"},
+                                           TrimCase{std::string("q\n\0\0\0\0", 6), "q\n"},
+                                           TrimCase{std::string("q\0", 2), "q"},
+                                           TrimCase{std::string("q\0\0", 3), "q"},
+                                           TrimCase{std::string(12, '\0').insert(0, "ab"), std::string("ab\0\0\0\0", 6)},
+                                           TrimCase{"", "\n"}));
+
+struct CheckedCase {
+    std::u16string text;
+    std::vector<std::u16string> states;
+    bool checked;
+};
+
+class CheckedStates : public PageReading, public ::testing::WithParamInterface<CheckedCase> {};
+
+TEST_P(CheckedStates, FollowTheValueAndTheAppearanceStates) {
+    ClassicPdf pdf;
+    pdf.Obj(2, "<< /Type /Pages /Kids [3 0 R] >>");
+    pdf.Obj(3, "<< /Type /Page /Annots [5 0 R] >>");
+    pdf.Obj(5, "<< /Subtype /Widget >>");
+    ReadPages(pdf);
+    ReadPageResourceDicts(doc);
+    ASSERT_EQ(Page(0).comments.count, 1u);
+    // What the annotation reader would have filled in.
+    TComment& c = Page(0).comments[0];
+    c.text = GetParam().text;
+    c.ischecked = !GetParam().checked;
+    for (const std::u16string& s : GetParam().states) c.apps.Add()->statename = s;
+    ReadPageResourcesAndAnnotations(doc);
+    EXPECT_EQ(Page(0).comments[0].ischecked, GetParam().checked);
+}
+
+INSTANTIATE_TEST_SUITE_P(Page, CheckedStates,
+                         ::testing::Values(CheckedCase{u"/Yes", {u"/Off", u"/Yes"}, true},
+                                           CheckedCase{u"/Off", {u"/Off", u"/Yes"}, false},
+                                           CheckedCase{u"/No", {u"/Off", u"/Yes"}, false},
+                                           CheckedCase{u"", {u""}, true},
+                                           CheckedCase{u"/Yes", {}, false}));
+
+// Records the labels the page loop shows.
+class LabelProgress final : public Progress {
+public:
+    void step(int percent) override { steps.push_back(percent); }
+    void status(std::u16string_view line) override { lines.emplace_back(line); }
+    void label(std::u16string_view text) override { labels.emplace_back(text); }
+    bool cancelled() const override { return cancel; }
+    std::vector<int> steps;
+    std::vector<std::u16string> lines;
+    std::vector<std::u16string> labels;
+    bool cancel = false;
+};
+
+ClassicPdf ManyPages(int n) {
+    ClassicPdf pdf;
+    std::string kids;
+    for (int i = 0; i < n; ++i) kids += std::to_string(10 + i) + " 0 R ";
+    pdf.Obj(2, "<< /Type /Pages /Kids [" + kids + "] >>");
+    pdf.Obj(4, StreamWithLength("q"));
+    for (int i = 0; i < n; ++i) pdf.Obj(10 + i, "<< /Type /Page /Contents 4 0 R >>");
+    return pdf;
+}
+
+TEST(PageLoop, ShowsEveryTwentiethAndTheLastPageAndStopsWhenCancelled) {
+    HeadlessServices hs;
+    LabelProgress progress;
+    {
+        DocumentState doc(Services{hs.messages, progress, hs.prompter, hs.log});
+        doc.fb.Load(ManyPages(41).Bytes());
+        doc.catalog.pagesobj = 2;
+        ASSERT_TRUE(findobjstart(doc, 2, 0));
+        ReadPageTree(doc);
+        ReadPageObjects(doc);
+        ReadPageResourceDicts(doc);
+        ReadAllPages(doc);
+        EXPECT_THAT(progress.labels,
+                    ElementsAre(u"Opening page no. 20...", u"Opening page no. 40...", u"Opening page no. 41..."));
+        EXPECT_THAT(progress.lines, Contains(std::u16string(u"Loading pages...")));
+        ASSERT_EQ(progress.steps.size(), 41u);
+        EXPECT_EQ(progress.steps[0], 2);    // 100 / 41 = 2.44
+        EXPECT_EQ(progress.steps[19], 49);  // 48.78
+        EXPECT_EQ(progress.steps[40], 100);
+        for (const TPageRec& p : doc.pages) EXPECT_TRUE(p.loaded);
+    }
+    progress.cancel = true;
+    DocumentState doc(Services{hs.messages, progress, hs.prompter, hs.log});
+    doc.fb.Load(ManyPages(3).Bytes());
+    doc.catalog.pagesobj = 2;
+    ASSERT_TRUE(findobjstart(doc, 2, 0));
+    ReadPageTree(doc);
+    ReadPageObjects(doc);
+    ReadAllPages(doc);
+    EXPECT_TRUE(doc.BreakingNow);
+    for (const TPageRec& p : doc.pages) EXPECT_FALSE(p.loaded);
+}
+
+struct ScanCase {
+    const char* name;
+    std::string text;  // the lexer starts at position 0
+    int32_t length;
+};
+
+class ScannedLength : public ::testing::TestWithParam<ScanCase> {};
+
+TEST_P(ScannedLength, CountsFromTheLineEndAfterStreamToEndstream) {
+    FileBuffer fb;
+    fb.Load(std::vector<uint8_t>(GetParam().text.begin(), GetParam().text.end()));
+    EXPECT_EQ(StreamLengthByScan(fb), GetParam().length);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Page, ScannedLength,
+    ::testing::Values(ScanCase{"CrLfThenLf", "stream\r\n12345\nendstream", 5},
+                      ScanCase{"LfThenCrLf", "stream\n12345\r\nendstream", 5},
+                      ScanCase{"LfThenLf", "stream\n12345\nendstream", 5},
+                      ScanCase{"CrLfThenCrLf", "stream\r\n12345\r\nendstream", 5},
+                      ScanCase{"CrThenCr", "stream\r12345\rendstream", 5},
+                      ScanCase{"Empty", "stream\nendstream", 0},
+                      // Without the keyword the end is taken eight bytes before the end of the buffer.
+                      ScanCase{"NoKeyword", "stream\n0123456789abcdef", 16 - 8},
+                      ScanCase{"NotAtStream", "endobj\n", 0}),
+    [](const ::testing::TestParamInfo<ScanCase>& c) { return std::string(c.param.name); });
+
+}  // namespace
+}  // namespace halvora::testing

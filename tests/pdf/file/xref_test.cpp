@@ -1,0 +1,470 @@
+// The cross-reference table: sections along the /Prev chain, the repairs by nearest "xref" word
+// and by scanning the whole file, and the look-up every reader goes through.
+#include "pdf/file/xref_table.h"
+
+#include "app/document_state.h"
+#include "classic_pdf_builder.h"
+#include "platform/headless_services.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace halvora {
+namespace {
+
+using testing::AllRows;
+using testing::ClassicPdf;
+using testing::XRefRow;
+
+// A document over the given bytes, as the opening leaves it before the chain is read.
+class XRefTest : public ::testing::Test {
+protected:
+    void Load(const std::string& bytes) {
+        doc_ = std::make_unique<DocumentState>(hs_.services());
+        doc_->fb.Load(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    }
+    void Load(const ClassicPdf& pdf) { Load(pdf.text); }
+
+    // The chain and the check, as the opening runs them.
+    void ReadTable(int64_t p) {
+        ReadXRefChain(*doc_, static_cast<int32_t>(p));
+        CheckXRefTable(*doc_);
+    }
+
+    // The /Id of object n as findobjstart reaches it, or "missing".
+    std::string IdOf(int32_t n) {
+        if (!findobjstart(*doc_, n, 0)) return "missing";
+        if (doc_->fb.ReadToken() != "<<" || doc_->fb.ReadToken() != "/Id") return "not a header";
+        return doc_->fb.ReadToken();
+    }
+
+    DocumentState& doc() { return *doc_; }
+    XRefState& xref() { return doc_->xref; }
+
+private:
+    HeadlessServices hs_;
+    std::unique_ptr<DocumentState> doc_;
+};
+
+// Three objects with /Id 1, 2, 3 and one section listing them.
+ClassicPdf ThreeObjects(int64_t& xrefpos) {
+    ClassicPdf pdf;
+    pdf.Obj(1, "<</Id 1 /Type /Catalog /Pages 2 0 R>>").Obj(2, "<</Id 2>>").Obj(3, "<</Id 3>>");
+    xrefpos = pdf.XRef(AllRows(3), "<</Size 4 /Root 1 0 R>>");
+    return pdf;
+}
+
+TEST_F(XRefTest, AGoodTableFindsEveryObjectWithoutScanning) {
+    int64_t xrefpos = 0;
+    ClassicPdf pdf = ThreeObjects(xrefpos);
+    pdf.StartXRef(xrefpos);
+    Load(pdf);
+    ReadTable(xrefpos);
+    EXPECT_FALSE(doc().parse.er);
+    EXPECT_FALSE(xref().alreadyscanned);
+    EXPECT_EQ(xref().aobs(), 4);
+    EXPECT_EQ(IdOf(1), "1");
+    EXPECT_EQ(IdOf(2), "2");
+    EXPECT_EQ(IdOf(3), "3");
+    EXPECT_TRUE(xref().rootsetted);
+    EXPECT_EQ(xref().rootobj, 1);
+    EXPECT_FALSE(xref().alreadyscanned);
+}
+
+TEST_F(XRefTest, TheTableGrowsOnlyAsFarAsTheRowsNeed) {
+    ClassicPdf pdf;
+    for (int i = 1; i <= 1000; ++i) pdf.Obj(i, "<</Id " + std::to_string(i) + ">>");
+    const int64_t xrefpos = pdf.XRef(AllRows(1000), "<</Size 1001 /Root 1 0 R>>");
+    Load(pdf.StartXRef(xrefpos));
+    ReadTable(xrefpos);
+    EXPECT_EQ(xref().aobs(), 1001);
+    EXPECT_LE(xref().objs.capacity(), 2048u);
+    EXPECT_EQ(IdOf(1000), "1000");
+}
+
+// The chain's start position may be off: a few bytes before "xref" is read in place, anything else
+// finds the nearest "xref" word.
+TEST_F(XRefTest, AStartPositionThatIsOffFindsTheSection) {
+    struct Case {
+        const char* name;
+        int64_t shift;  // added to the true position of "xref"
+    } cases[] = {
+        {"exact", 0},
+        {"three bytes before", -3},
+        {"inside the table", 40},
+        {"inside the trailer", 90},
+        {"far before", -60},
+        {"past the end", 100000},
+        {"negative", -100000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int64_t xrefpos = 0;
+        ClassicPdf pdf = ThreeObjects(xrefpos);
+        pdf.StartXRef(xrefpos);
+        Load(pdf);
+        ReadTable(xrefpos + c.shift);
+        EXPECT_FALSE(doc().parse.er);
+        EXPECT_EQ(IdOf(1), "1");
+        EXPECT_EQ(IdOf(3), "3");
+        EXPECT_EQ(xref().rootobj, 1);
+        EXPECT_FALSE(xref().alreadyscanned);
+    }
+}
+
+TEST_F(XRefTest, AFileWithoutAnyXRefWordSetsTheErrorFlag) {
+    Load(std::string("%PDF-1.4\n1 0 obj\n<</Id 1>>\nendobj\ntrailer\n<</Root 1 0 R>>\n%%EOF\n"));
+    ReadXRefChain(doc(), 9);
+    EXPECT_TRUE(doc().parse.er);
+    EXPECT_FALSE(xref().rootsetted);
+}
+
+// Offsets that do not land on their object's header start one rescan, which finds every object.
+TEST_F(XRefTest, OffsetsOffByAFewBytesAreRepairedByScanning) {
+    struct Case {
+        const char* name;
+        int object;    // 0: all objects
+        int64_t delta;
+    } cases[] = {
+        {"one offset 2 bytes late", 2, 2},
+        {"one offset 3 bytes early", 3, -3},
+        {"one offset past the end", 2, 1000000},
+        {"one offset on another object", 1, 0},  // patched below to object 3's header
+        {"all offsets 5 bytes late", 0, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClassicPdf pdf;
+        pdf.Obj(1, "<</Id 1>>").Obj(2, "<</Id 2>>").Obj(3, "<</Id 3>>");
+        std::vector<XRefRow> rows = AllRows(3);
+        for (XRefRow& r : rows) {
+            if (r.num == 0 || (c.object != 0 && r.num != c.object)) continue;
+            r.offset = pdf.at[r.num] + c.delta;
+        }
+        if (std::string(c.name) == "one offset on another object") rows[1].offset = pdf.at[3];
+        const int64_t xrefpos = pdf.XRef(rows, "<</Size 4 /Root 1 0 R>>");
+        pdf.StartXRef(xrefpos);
+        Load(pdf);
+        ReadTable(xrefpos);
+        EXPECT_TRUE(xref().alreadyscanned);
+        EXPECT_FALSE(doc().parse.er);
+        EXPECT_EQ(IdOf(1), "1");
+        EXPECT_EQ(IdOf(2), "2");
+        EXPECT_EQ(IdOf(3), "3");
+    }
+}
+
+TEST_F(XRefTest, APrependedHeaderShiftingEveryOffsetIsRepaired) {
+    int64_t xrefpos = 0;
+    ClassicPdf pdf = ThreeObjects(xrefpos);
+    pdf.StartXRef(xrefpos);
+    Load("JUNK-LINE\n" + pdf.text);
+    ReadTable(xrefpos);
+    EXPECT_FALSE(doc().parse.er);
+    EXPECT_TRUE(xref().alreadyscanned);
+    EXPECT_EQ(IdOf(1), "1");
+    EXPECT_EQ(IdOf(2), "2");
+    EXPECT_EQ(IdOf(3), "3");
+    EXPECT_EQ(xref().objs[2].offset, pdf.at[2] + 10);
+}
+
+// An entry at offset 0 whose object is missing: the token at 0 decides. The lexer skips the
+// header comment, so in an ordinary file it finds the first object's number and rescans.
+TEST_F(XRefTest, AnEntryAtOffsetZeroWithoutItsObjectEndsNotInUse) {
+    struct Case {
+        const char* start;
+        bool rescans;
+    } cases[] = {{"%PDF-1.4\n", true}, {"%PDF-1.4\nJUNK\n", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        ClassicPdf pdf(c.start);
+        pdf.Obj(1, "<</Id 1>>");
+        std::vector<XRefRow> rows = AllRows(1);
+        rows.push_back({2, 'n', 0});
+        const int64_t xrefpos = pdf.XRef(rows, "<</Size 3 /Root 1 0 R>>");
+        Load(pdf.StartXRef(xrefpos));
+        ReadTable(xrefpos);
+        EXPECT_EQ(xref().alreadyscanned, c.rescans);
+        EXPECT_FALSE(xref().objs[2].inuse);
+        EXPECT_EQ(IdOf(1), "1");
+    }
+}
+
+// An incremental update: the base section, then newer sections that list some objects again.
+TEST_F(XRefTest, TheNewestSectionOfAnUpdateChainWins) {
+    ClassicPdf pdf;
+    pdf.Obj(1, "<</Id 1>>").Obj(2, "<</Id 20>>").Obj(3, "<</Id 30>>").Obj(5, "<</Id 50>>");
+    std::vector<XRefRow> base = AllRows(3);
+    base.push_back({5});
+    const int64_t x1 = pdf.XRef(base, "<</Size 6 /Root 1 0 R /Info 3 0 R>>");
+    pdf.StartXRef(x1);
+
+    pdf.Obj(5, "<</Id 51>>").Obj(4, "<</Id 40>>");
+    const int64_t x2 =
+        pdf.XRef({{4}, {5}, {3, 'f'}}, "<</Size 6 /Root 2 0 R /Prev " + std::to_string(x1) + ">>");
+    pdf.StartXRef(x2);
+
+    pdf.Obj(5, "<</Id 52>>");
+    const int64_t x3 = pdf.XRef({{5}}, "<</Size 6 /Prev " + std::to_string(x2) + ">>");
+    pdf.StartXRef(x3);
+
+    Load(pdf);
+    ReadXRefChain(doc(), static_cast<int32_t>(x3));
+    EXPECT_FALSE(doc().parse.er);
+    // The newest trailer that names /Root decides; /Info from the base stays.
+    EXPECT_EQ(xref().rootobj, 2);
+    EXPECT_TRUE(xref().infosetted);
+    EXPECT_EQ(xref().infoobj, 3);
+    // "f" in the middle section hides the base section's "n" for object 3.
+    EXPECT_TRUE(xref().objs[3].defined);
+    EXPECT_FALSE(xref().objs[3].inuse);
+
+    CheckXRefTable(doc());
+    EXPECT_FALSE(xref().alreadyscanned);
+    EXPECT_EQ(IdOf(5), "52");
+    EXPECT_EQ(IdOf(4), "40");
+    EXPECT_EQ(IdOf(2), "20");
+}
+
+// Rewrites a fixed-width placeholder with a ten-digit position.
+void Patch(std::string& text, const std::string& placeholder, int64_t value) {
+    const size_t at = text.find(placeholder);
+    ASSERT_NE(at, std::string::npos);
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%010lld", static_cast<long long>(value));
+    text.replace(at, placeholder.size(), digits);
+}
+
+TEST_F(XRefTest, PrevChainsThatLoopOrLeaveTheFileEndCleanly) {
+    struct Case {
+        const char* name;
+        int olderPrev;  // /Prev of the older section: 0 none, 1 the newer section, 2 itself, 3 outside
+        int newerPrev;  // /Prev of the newer section: 1 the older section, 2 itself, 3 outside
+        bool olderRead;
+    } cases[] = {
+        {"two sections", 0, 1, true},
+        {"older points back at newer", 1, 1, true},
+        {"older points at itself", 2, 1, true},
+        {"newer points at itself", 0, 2, false},
+        {"newer points past the end", 0, 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClassicPdf pdf;
+        pdf.Obj(1, "<</Id 1>>").Obj(2, "<</Id 2>>");
+        const std::string older = c.olderPrev ? " /Prev OLDERPREV0" : "";
+        const int64_t xold = pdf.XRef({{0, 'f', 0, 65535}, {1}}, "<</Size 3 /Root 1 0 R" + older + ">>");
+        pdf.Obj(2, "<</Id 22>>");
+        const int64_t xnew = pdf.XRef({{2}}, "<</Size 3 /Prev NEWERPREV0>>");
+        pdf.StartXRef(xnew);
+        const auto target = [&](int which, int64_t self) -> int64_t {
+            return which == 1 ? (self == xold ? xnew : xold) : which == 2 ? self : 99999999;
+        };
+        if (c.olderPrev) Patch(pdf.text, "OLDERPREV0", target(c.olderPrev, xold));
+        Patch(pdf.text, "NEWERPREV0", c.newerPrev == 1 ? xold : target(c.newerPrev, xnew));
+        Load(pdf);
+        ReadXRefChain(doc(), static_cast<int32_t>(xnew));
+        EXPECT_FALSE(doc().parse.er);
+        EXPECT_EQ(xref().rootsetted, c.olderRead);
+        ASSERT_GE(xref().aobs(), 3);
+        EXPECT_TRUE(xref().objs[2].inuse);
+        EXPECT_EQ(xref().objs[2].offset, pdf.at[2]);
+        EXPECT_EQ(xref().objs[1].inuse, c.olderRead);
+    }
+}
+
+TEST_F(XRefTest, TheTrailerRecordsRootInfoAndEncryption) {
+    struct Case {
+        const char* trailer;
+        bool rootsetted;
+        int32_t rootobj;
+        bool encryptsetted;
+        int32_t eobj;
+        bool infosetted;
+    } cases[] = {
+        {"<</Root 1 0 R /Encrypt 9 0 R /Info 4 0 R>>", true, 1, true, 9, true},
+        {"<</Root 1 0 R /Encrypt <</Filter /Standard /V 1>> >>", true, 1, true, 0, false},
+        {"<</Root 1 0 /Info 4 0 R>>", false, 0, false, 0, true},
+        {"<</Root x 0 R /Info -4 0 R>>", false, 0, false, 0, false},
+        {"<</Root 7 0 R /Root 8 0 R>>", true, 7, false, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.trailer);
+        ClassicPdf pdf;
+        pdf.Obj(1, "<</Id 1>>");
+        const int64_t xrefpos = pdf.XRef(AllRows(1), c.trailer);
+        Load(pdf.StartXRef(xrefpos));
+        ReadXRefChain(doc(), static_cast<int32_t>(xrefpos));
+        EXPECT_FALSE(doc().parse.er);
+        EXPECT_EQ(xref().rootsetted, c.rootsetted);
+        EXPECT_EQ(xref().rootobj, c.rootobj);
+        EXPECT_EQ(xref().encryptsetted, c.encryptsetted);
+        EXPECT_EQ(xref().eobj, c.eobj);
+        EXPECT_EQ(xref().infosetted, c.infosetted);
+        EXPECT_EQ(doc().parse.dirs.count, 0u);
+        EXPECT_EQ(pdf.text.compare(static_cast<size_t>(xref().trailerpos), 2, "<<"), 0);
+    }
+}
+
+TEST_F(XRefTest, ASectionWithoutTrailerSetsTheErrorFlag) {
+    ClassicPdf pdf;
+    pdf.Obj(1, "<</Id 1>>");
+    const int64_t xrefpos = static_cast<int64_t>(pdf.text.size());
+    pdf.Raw("xref\n0 2\n0000000000 65535 f \n0000000009 00000 n \nstartxref\n");
+    Load(pdf);
+    ReadXRefChain(doc(), static_cast<int32_t>(xrefpos));
+    EXPECT_TRUE(doc().parse.er);
+}
+
+// Subsection headers and rows that a hostile file can hold: the reader ends, the table stays
+// bounded and rows outside the object range are dropped.
+TEST_F(XRefTest, HostileSubsectionsEndAndStayBounded) {
+    struct Case {
+        const char* name;
+        std::string section;
+        bool er;
+        int32_t maxAobs;
+    } cases[] = {
+        {"huge count", "0 2147483647\n0000000000 65535 f \n0000000009 00000 n \ntrailer\n<</Root 1 0 R>>\n", true,
+         1000},
+        {"negative first", "-5 2\n0000000009 00000 n \n0000000009 00000 n \ntrailer\n<</Root 1 0 R>>\n", false, 0},
+        {"first near the cap", "8388606 3\n0000000009 00000 n \n0000000009 00000 n \n0000000009 00000 n \n"
+                               "trailer\n<</Root 1 0 R>>\n",
+         false, kMaxObjectNumber + 1},
+        {"first past the cap", "2000000000 2000000000\n0000000009 00000 n \ntrailer\n<</Root 1 0 R>>\n", true, 0},
+        {"negative offset", "0 2\n0000000000 65535 f \n-000000009 00000 n \ntrailer\n<</Root 1 0 R>>\n", false, 2},
+        {"empty section", "trailer\n<</Root 1 0 R>>\n", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClassicPdf pdf;
+        pdf.Obj(1, "<</Id 1>>");
+        const int64_t xrefpos = static_cast<int64_t>(pdf.text.size());
+        pdf.Raw("xref\n" + c.section);
+        pdf.StartXRef(xrefpos);
+        Load(pdf);
+        ReadXRefChain(doc(), static_cast<int32_t>(xrefpos));
+        EXPECT_EQ(doc().parse.er, c.er);
+        EXPECT_LE(xref().aobs(), c.maxAobs);
+        if (!c.er) {
+            EXPECT_TRUE(xref().rootsetted);
+            // Whatever the table held, the object is still reached (by the scan if need be).
+            CheckXRefTable(doc());
+            EXPECT_EQ(IdOf(1), "1");
+        }
+    }
+}
+
+TEST_F(XRefTest, TheNegativeOffsetRowIsDefinedButLeftToTheScan) {
+    ClassicPdf pdf;
+    pdf.Obj(1, "<</Id 1>>");
+    const int64_t xrefpos = static_cast<int64_t>(pdf.text.size());
+    pdf.Raw("xref\n0 2\n0000000000 65535 f \n-000000009 00000 n \ntrailer\n<</Root 1 0 R>>\n");
+    Load(pdf.StartXRef(xrefpos));
+    ReadTable(xrefpos);
+    EXPECT_TRUE(xref().objs[1].defined);
+    EXPECT_FALSE(xref().objs[1].inuse);
+    EXPECT_EQ(IdOf(1), "1");
+    EXPECT_TRUE(xref().alreadyscanned);
+}
+
+// The scan of the whole file: which headers count, and which of two headers of a number wins.
+TEST_F(XRefTest, ScanningTheWholeFileFindsObjectHeaders) {
+    const std::string file =
+        "%PDF-1.4\n"
+        "1 0 obj <</Id 10>> endobj\n"
+        "2 0 obj<</Id 2>>endobj\n"
+        "3  0 obj <</Id 3>> endobj\n"
+        "(x)4 0 obj <</Id 4>> endobj\n"
+        "[5 0 obj <</Id 5>> endobj\n"
+        "-6 0 obj <</Id 6>> endobj\n"
+        "99999999 0 obj <</Id 7>> endobj\n"
+        "1 0 obj <</Id 11>> endobj\n";
+    struct Case {
+        bool uselast;
+        const char* id1;
+    } cases[] = {{true, "11"}, {false, "10"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.uselast);
+        Load(file);
+        ScanneGanzeDatei(doc(), c.uselast);
+        EXPECT_TRUE(xref().alreadyscanned);
+        EXPECT_EQ(IdOf(1), c.id1);
+        EXPECT_EQ(IdOf(2), "2");
+        EXPECT_EQ(IdOf(3), "missing");  // two spaces make an empty word between number and generation
+        EXPECT_EQ(IdOf(4), "missing");  // the word two back is "(x)4"
+        EXPECT_EQ(IdOf(5), "5");  // "[" ends the word before the number
+        EXPECT_EQ(xref().aobs(), 6);
+    }
+}
+
+TEST_F(XRefTest, AHeaderlessFileStillFindsTheObjectAtPositionZero) {
+    Load(std::string("1 0 obj <</Id 1>> endobj\n2 0 obj <</Id 2>> endobj\n"));
+    ScanneGanzeDatei(doc(), false);
+    EXPECT_EQ(IdOf(1), "1");
+    EXPECT_EQ(IdOf(2), "2");
+}
+
+TEST_F(XRefTest, TheScanRunsOncePerFile) {
+    Load(std::string("%PDF-1.4\n1 0 obj <</Id 1>> endobj\n"));
+    EXPECT_EQ(IdOf(1), "1");  // the empty table makes the look-up scan
+    EXPECT_TRUE(xref().alreadyscanned);
+    xref().objs[1].inuse = false;
+    EXPECT_EQ(IdOf(1), "missing");  // no second scan
+}
+
+TEST_F(XRefTest, TheScanKeepsObjectStreamEntries) {
+    Load(std::string("%PDF-1.4\n1 0 obj <</Id 1>> endobj\n"));
+    xref().objs.resize(3);
+    xref().objs[2] = TXRefEntry{0, 7, 0, 2, true, true};
+    ScanneGanzeDatei(doc(), true);
+    EXPECT_TRUE(xref().objs[2].inuse);
+    EXPECT_EQ(xref().objs[2].offset, 7);
+}
+
+TEST_F(XRefTest, FindObjStartSpecialForms) {
+    Load(std::string("%PDF-1.4\n1 0 obj <</Id 1>> endobj\n"));
+    EXPECT_TRUE(findobjstart(doc(), -9999, 9));
+    EXPECT_EQ(doc().fb.GetLexPos(), 9);
+    EXPECT_TRUE(findobjstart(doc(), -9999, -50));
+    EXPECT_EQ(doc().fb.GetLexPos(), 0);
+    EXPECT_TRUE(findobjstart(doc(), -9999, 1 << 30));
+    EXPECT_EQ(doc().fb.GetLexPos(), doc().fb.flen);
+
+    doc().fb.SetLexPos(5);
+    for (const int32_t obj : {0, -1, -10000, kMaxObjectNumber + 1, INT32_MAX, 2}) {
+        SCOPED_TRACE(obj);
+        EXPECT_FALSE(findobjstart(doc(), obj, 0));
+        EXPECT_EQ(doc().fb.GetLexPos(), 5);
+    }
+    EXPECT_TRUE(findobjstart(doc(), 1, 77));  // the generation is not compared
+    EXPECT_EQ(doc().fb.ReadToken(), "<<");
+}
+
+TEST(XRefTokenToInt, ConvertsOnlyWholeDecimalIntegers) {
+    struct Case {
+        const char* token;
+        bool ok;
+        int32_t value;
+    } cases[] = {
+        {"0", true, 0},           {"0012", true, 12},      {"-7", true, -7},         {"+7", true, 7},
+        {"2147483647", true, INT32_MAX}, {"-2147483648", true, INT32_MIN}, {"2147483648", false, 0},
+        {"99999999999999999999", false, 0}, {"1.5", false, 0}, {"", false, 0}, {"-", false, 0},
+        {"12a", false, 0},        {"R", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.token);
+        int32_t v = 0;
+        EXPECT_EQ(TokenToInt(c.token, v), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(v, c.value);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace halvora
