@@ -5,6 +5,7 @@
 
 #include "app/document_flags.h"
 #include "app/program_state.h"
+#include "app/save_options.h"
 #include "app/undo_ring.h"
 #include "foundation/translation.h"
 #include "pdf/content/font_record.h"
@@ -82,6 +83,8 @@ public:
     TDynaArray<ttext> copytexte{&atext};
     // The program's folder, settings and lists kept between runs (options, recent files...).
     ProgramState program;
+    // The encryption choices a save applies; opening an encrypted file fills them.
+    SaveEncryptionOptions saveoptions;
     // The state flags of the document and its commands, and the view fields.
     DocumentFlags flags;
     ViewState view;

@@ -6,15 +6,18 @@
 //    "rotate": 0, "content_length": N, "content_sha256": "..."}, ...]}
 //
 // "crop" is the page's crop box, or its media box when it has none; "version" is null when the
-// header selects no version. The password is accepted for the pre-pass and not used yet.
+// header selects no version. Files the classic reader gives up on go through the pre-pass, which
+// is handed the password when one is given; "result" is 0 when the document opened, else 1.
 #include "app/document_state.h"
 #include "pdf/file/open_document.h"
+#include "pdf/file/open_with_prepass.h"
 #include "platform/headless_services.h"
 
 #include <nettle/sha2.h>
 
 #include <algorithm>
 #include <charconv>
+#include <deque>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -62,10 +65,11 @@ std::string PageJson(const TPageRec& page) {
 
 int main(int argc, char** argv) {
     std::string file;
+    std::deque<std::string> passwords;
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];
         if (a == "--password" && i + 1 < argc) {
-            ++i;  // for the pre-pass
+            passwords.emplace_back(argv[++i]);
         } else if (file.empty()) {
             file = a;
         } else {
@@ -79,8 +83,9 @@ int main(int argc, char** argv) {
     }
 
     HeadlessServices hs;
+    hs.prompter = PresetPrompter(std::move(passwords));
     DocumentState doc(hs.services());
-    const int32_t result = openfilenow(doc, file);
+    const int32_t result = openthePDFnow(doc, file) ? kOpenRead : kOpenGaveUp;
 
     const std::string version = PDFVersionText(doc.opening.PDFVersionBox);
     std::string out = "{\"result\": " + std::to_string(result);

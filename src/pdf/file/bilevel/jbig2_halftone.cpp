@@ -35,7 +35,7 @@ void DecodePatternDictionarySegment(Jbig2State& state, const Jbig2SegmentHeader&
     }
     Jbig2PatternDictionary dictionary;
     dictionary.segment = h.number;
-    dictionary.patterns.reserve(static_cast<size_t>(count));
+    dictionary.patterns.reserve(static_cast<size_t>(std::min<int64_t>(count, 4096)));  // each pattern is charged below
     for (int64_t g = 0; g < count; ++g) {
         state.Spend(width, height);
         dictionary.patterns.push_back(CropBitmap(collective, g * width, 0, width, height));

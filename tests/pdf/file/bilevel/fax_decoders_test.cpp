@@ -1,6 +1,7 @@
 // The three fax decoders against data coded by libtiff, and the cases where each decoder's own
 // rules (EOL handling, row counting, line repair, byte alignment, limits) decide the result.
 #include "bilevel_test_support.h"
+#include "pdf/file/bilevel/bilevel_filters.h"
 #include "pdf/file/bilevel/fax_expand.h"
 #include "pdf/file/bilevel/fax_group4.h"
 #include "pdf/file/bilevel/fax_one_dim.h"
@@ -204,6 +205,56 @@ TEST(FaxDecoders, HostileDataStaysInsideItsLines) {
     for (int i = 0; i < 500; ++i) zero_pairs += "00110101 0000110111";
     ExpandFaxStream(BitString(zero_pairs), 8, 1, true, block, row_bytes);
     EXPECT_EQ(block.size(), 4u);
+}
+
+}  // namespace
+}  // namespace halvora
+
+namespace halvora {
+namespace {
+
+// The filter form gives every coding the same samples: rows top down, 0 = black unless
+// BlackIs1.
+TEST(CcittFilter, EveryCodingGivesThePictureSamples) {
+    const BilevelBitmap picture = Picture();
+    ASSERT_GT(picture.width, 0);
+    struct Case {
+        const char* fixture;
+        int32_t k;
+        bool aligned;
+    };
+    for (const Case c : {Case{"fax_k0.bin", 0, false}, Case{"fax_k0_aligned.bin", 0, true}, Case{"fax_g4.bin", -1, false},
+                         Case{"fax_k4.bin", 4, false}}) {
+        for (const bool black_is_1 : {false, true}) {
+            Bytes samples = Fixture(c.fixture);
+            CcittFaxParams p;
+            p.k = c.k;
+            p.columns = picture.width;
+            p.rows = picture.height;
+            p.encoded_byte_align = c.aligned;
+            p.black_is_1 = black_is_1;
+            ASSERT_EQ(CCITTFaxDecodeFilter(samples, p), FilterResult::Decoded) << c.fixture;
+            BilevelBitmap got(picture.width, picture.height, 0);
+            ASSERT_EQ(samples.size(), got.bits.size()) << c.fixture;
+            got.bits = samples;
+            if (!black_is_1) got = WhiteIsOneToBlack(got);
+            EXPECT_EQ(PixelDifference(got, picture), 0) << c.fixture << " BlackIs1 " << black_is_1;
+        }
+    }
+    // Group 4 data that stops early: the missing rows are white.
+    Bytes samples = Fixture("fax_g4.bin");
+    samples.resize(samples.size() / 2);
+    CcittFaxParams p;
+    p.k = -1;
+    p.columns = picture.width;
+    p.rows = picture.height;
+    ASSERT_EQ(CCITTFaxDecodeFilter(samples, p), FilterResult::Decoded);
+    EXPECT_EQ(samples.back(), 0xFF & (0xFF << (8 - picture.width % 8)));
+    Bytes refused{1, 2};
+    p.columns = 1 << 20;
+    p.rows = 1 << 20;
+    EXPECT_EQ(CCITTFaxDecodeFilter(refused, p), FilterResult::NotDecoded);
+    EXPECT_EQ(refused, (Bytes{1, 2}));
 }
 
 }  // namespace

@@ -1,0 +1,83 @@
+#include "pdf/file/open_with_prepass.h"
+
+#include "app/clear_all.h"
+#include "app/document_state.h"
+#include "app/modified_state.h"
+#include "app/recent_files.h"
+#include "foundation/temp_files.h"
+#include "foundation/utf.h"
+#include "pdf/file/open_document.h"
+#include "pdf/file/prepass/prepass_reader.h"
+#include "pdf/file/prepass/prepass_state.h"
+#include "pdf/file/prepass/rewriter.h"
+
+#include <memory>
+#include <optional>
+
+namespace halvora {
+
+namespace {
+
+// Copies what the pre-pass found into the save options, so that a save encrypts again.
+void TakeOverEncryption(SaveEncryptionOptions& o, const SecurityResults& r) {
+    o.EncryptCheck = r.encryptionFound;
+    o.NoEncryptCheck = !o.EncryptCheck;
+    if (o.AutoDecryptCheck) {
+        o.EncryptCheck = false;
+        o.NoEncryptCheck = true;
+    }
+    if (!o.EncryptCheck) return;
+    o.OPassED = r.ownerPassword;
+    o.UPassEd = r.userPassword;
+    o.CheckBox2 = r.print;
+    o.CheckBox3 = r.modify;
+    o.CheckBox4 = r.copy;
+    o.CheckBox5 = r.annotate;
+    o.CheckBox6 = r.fillin;
+    o.CheckBox7 = r.accessibility;
+    o.CheckBox8 = r.assemble;
+    o.CheckBox9 = r.highquality;
+    o.bit128encCheck = r.use128;
+}
+
+}  // namespace
+
+bool openthePDFnow(DocumentState& doc, const std::string& s) {
+    doc.saveoptions.NoEncryptCheck = true;
+    doc.saveoptions.EncryptCheck = false;
+    if (openfilenow(doc, s) == kOpenRead) {
+        AddToLastOpenedFiles(doc.program, s);
+        return true;
+    }
+
+    ClearAll(doc);
+    doc.fb.Free();
+    // The pre-pass holds the whole file and its decrypted objects only for this call.
+    auto prepass = std::make_unique<PrepassState>();
+    if (LoadAndDecryptPDF(*prepass, doc.services(), s) != 1) return false;
+    TakeOverEncryption(doc.saveoptions, prepass->results);
+
+    // The plain copy is a private file (created exclusively, owner-only) erased on every path.
+    std::optional<TempFile> copy;
+    try {
+        copy.emplace("decrpt", ".pdf");
+    } catch (const std::exception&) {
+        doc.services().messages.show(MessageKind::Error,
+                                     doc.translation.LanguageMessage(27) + FromUtf8(s) + u".");
+        return false;
+    }
+    RewriteOptions plain;
+    if (RewritePDFFile(*prepass, doc.services(), copy->name(), plain) != 1) return false;
+    prepass.reset();
+
+    if (openfilenow(doc, copy->name()) == kOpenRead) {
+        AddToLastOpenedFiles(doc.program, s);
+        doc.opening.afilename = s;
+        SetStateToNotModified(doc);
+        return true;
+    }
+    doc.services().messages.show(MessageKind::Error, doc.translation.LanguageMessage(27) + FromUtf8(s) + u".");
+    return false;
+}
+
+}  // namespace halvora

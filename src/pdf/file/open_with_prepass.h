@@ -1,0 +1,16 @@
+// The one way the program opens a PDF file: the classic reader first, and when it gives up
+// (cross-reference streams, object streams, encryption, an unreadable table) the pre-pass reads
+// the file, asking for the password, and writes a plain classic copy that the classic reader
+// opens in its place. The document keeps the name of the file the user chose.
+#pragma once
+
+#include <string>
+
+namespace halvora {
+
+class DocumentState;
+
+// True when a document was opened.
+bool openthePDFnow(DocumentState& doc, const std::string& s);
+
+}  // namespace halvora
