@@ -35,12 +35,6 @@ const std::map<std::string, std::string> kKnownDifferences = {
     {"pdfjs/issue7872.pdf", "the media box holds references to numbers; page boxes take direct numbers only"},
     {"qpdf/qpdf_qtest_qpdf_incremental-3.pdf",
      "the update frees the content stream; looking it up starts the rescan, which finds its header again"},
-    {"qpdf/qpdf_qtest_qpdf_newline-before-endstream-nl-qdf.pdf",
-     "the stream data contains the word endstream; the length scan stops there and replaces /Length"},
-    {"qpdf/qpdf_qtest_qpdf_newline-before-endstream-nl.pdf",
-     "the stream data contains the word endstream; the length scan stops there and replaces /Length"},
-    {"qpdf/qpdf_qtest_qpdf_newline-before-endstream-qdf.pdf",
-     "the stream data contains the word endstream; the length scan stops there and replaces /Length"},
     {"qpdf/qpdf_qtest_qpdf_rotated.pdf", "/Rotate is read from the page object only, not inherited from its node"},
 };
 
@@ -216,8 +210,7 @@ bool CorpusPresent() {
     return false;
 }
 
-TEST(Corpus, EveryFileEndsWithAResultCode) {
-    if (!CorpusPresent()) GTEST_SKIP() << "no corpus at " << kCorpus;
+void ExpectEveryFileEndsWithAResultCode() {
     size_t crashed = 0;
     for (const Outcome& o : CorpusOutcomes()) {
         if (o.verdict != Verdict::Crashed) continue;
@@ -233,9 +226,7 @@ TEST(Corpus, EveryFileEndsWithAResultCode) {
     }
 }
 
-TEST(Corpus, ClassicFilesGiveQpdfsPages) {
-    if (!CorpusPresent()) GTEST_SKIP() << "no corpus at " << kCorpus;
-    if (!RunProcess({"qpdf", "--version"}, 30s).Exited(0)) GTEST_SKIP() << "qpdf is not installed";
+void ExpectClassicFilesGiveQpdfsPages() {
     std::map<Verdict, size_t> counts;
     std::ostringstream report;
     for (const Outcome& o : CorpusOutcomes()) {
@@ -256,6 +247,14 @@ TEST(Corpus, ClassicFilesGiveQpdfsPages) {
     std::cout << "[ corpus   ] equal " << counts[Verdict::Equal] << ", different " << counts[Verdict::Different]
               << ", gave up " << counts[Verdict::GaveUp] << ", not compared " << counts[Verdict::NotCompared] << "\n"
               << report.str();
+}
+
+// One test, because each test runs in a process of its own and examining the corpus is the cost.
+TEST(Corpus, EveryFileEndsWithAResultCodeAndClassicFilesGiveQpdfsPages) {
+    if (!CorpusPresent()) GTEST_SKIP() << "no corpus at " << kCorpus;
+    if (!RunProcess({"qpdf", "--version"}, 30s).Exited(0)) GTEST_SKIP() << "qpdf is not installed";
+    ExpectEveryFileEndsWithAResultCode();
+    ExpectClassicFilesGiveQpdfsPages();
 }
 
 TEST(CorpusReference, PageContentIsTrimmedLikeThePageBuffer) {

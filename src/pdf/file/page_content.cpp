@@ -83,11 +83,31 @@ void ReadStreamDictionary(DocumentState& doc, TContentRef& ref) {
     parse.FreeParsedObject();
 }
 
+// Whether the stream data of the given length, starting after "stream" at the lexer position, is
+// followed by "endstream" (after white space). Such a /Length is right even when the data itself
+// holds the word "endstream".
+bool EndstreamFollowsLength(FileBuffer& fb, int32_t length) {
+    if (length < 0) return false;
+    const int32_t saved = fb.GetLexPos();
+    const bool atStream = fb.ReadRawWord() == "stream";
+    int64_t p = fb.GetLexPos();
+    fb.SetLexPos(saved);
+    if (!atStream) return false;
+    auto byteAt = [&fb](int64_t q) -> int { return q >= 0 && q < fb.flen ? fb.fi[q] : -1; };
+    if (byteAt(p - 1) == '\r' && byteAt(p) == '\n') ++p;
+    p += length;
+    while (byteAt(p) == '\r' || byteAt(p) == '\n' || byteAt(p) == ' ' || byteAt(p) == '\t') ++p;
+    static constexpr char kKeyword[] = "endstream";
+    if (p < 0 || p + 9 > fb.flen) return false;
+    return std::memcmp(fb.fi + p, kKeyword, 9) == 0;
+}
+
 // Checks the length against a scan for "endstream"; a scanned length replaces a missing one and
-// one that is more than a few bytes off.
+// one that is more than a few bytes off, unless "endstream" stands right where the length ends.
 void CheckLengthByScan(DocumentState& doc, TContentRef& ref) {
     FileBuffer& fb = doc.fb;
     const int32_t saved = fb.GetLexPos();
+    if (ref.lengthknown && EndstreamFollowsLength(fb, ref.length)) return;
     const int32_t scanned = StreamLengthByScan(fb);
     fb.SetLexPos(saved);
     if (!ref.lengthknown) {

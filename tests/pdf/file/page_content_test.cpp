@@ -86,6 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
         LengthCase{"MissingIsScanned", CrLfStream("", "0 0 m 5 5 l"), "0 0 m 5 5 l\n", false},
         // The line ends after "stream" and before "endstream" are not data.
         LengthCase{"MissingWithLfOnBothSides", Stream("", "0 0 m 5 5 l"), "0 0 m 5 5 l\n", false},
+        // A length that ends right before "endstream" is kept, whatever the data holds.
+        LengthCase{"WordEndstreamInsideTheData", Stream("/Length 20", "BT (endstream) Tj ET"), "BT (endstream) Tj ET\n", false},
         LengthCase{"TooLongIsReplaced", CrLfStream("/Length 1100", k990), k990 + "\n", true},
         LengthCase{"TenTooLongIsKept", CrLfStream("/Length 15", "0 0 m"), "0 0 m\nendstream\n", false},
         LengthCase{"NegativeIsReplaced", CrLfStream("/Length -5", k20), k20 + "\n", true},

@@ -194,6 +194,8 @@ void SymbolDictionaryDecoder::SplitCollectiveBitmap(size_t first, int64_t total_
 }
 
 void SymbolDictionaryDecoder::DecodeHeightClass() {
+    // Empty height classes add no symbol, so dry arithmetic data could repeat them for ever.
+    if (!f_.huffman && mq_.Exhausted()) throw Jbig2DataEnd();
     const int64_t height = int64_t{height_} + Required(iadh_, dh_);
     if (height < 0 || height > INT32_MAX) throw Jbig2Corrupt("symbol height out of range");
     height_ = static_cast<int32_t>(height);
