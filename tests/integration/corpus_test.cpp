@@ -35,7 +35,26 @@ const std::map<std::string, std::string> kKnownDifferences = {
     {"pdfjs/issue7872.pdf", "the media box holds references to numbers; page boxes take direct numbers only"},
     {"qpdf/qpdf_qtest_qpdf_incremental-3.pdf",
      "the update frees the content stream; looking it up starts the rescan, which finds its header again"},
+    {"qpdf/qpdf_qtest_qpdf_newline-before-endstream-nl-objstm.pdf",
+     "through the pre-pass: stream data that holds the word endstream is not copied byte for byte"},
     {"qpdf/qpdf_qtest_qpdf_rotated.pdf", "/Rotate is read from the page object only, not inherited from its node"},
+};
+
+// User passwords of the encrypted corpus files that open; the others must ask and refuse.
+const std::map<std::string, std::string> kPasswords = {
+    {"qpdf/compare-for-test_qtest_compare_diff-data-enc.pdf", ""},
+    {"qpdf/compare-for-test_qtest_compare_enc1.pdf", ""},
+    {"qpdf/qpdf_qtest_qpdf_V4-aes.pdf", ""},
+    {"qpdf/qpdf_qtest_qpdf_V4-clearmeta.pdf", ""},
+    {"qpdf/qpdf_qtest_qpdf_enc-R2,V1,O=master.pdf", ""},
+    {"qpdf/qpdf_qtest_qpdf_enc-R2,V1.pdf", ""},
+    {"qpdf/qpdf_qtest_qpdf_enc-R3,V2,U=view,O=master.pdf", "view"},
+    {"qpdf/qpdf_qtest_qpdf_enc-XI-R6,V5,O=master.pdf", ""},
+    {"qpdf/qpdf_qtest_qpdf_enc-XI-R6,V5,U=view,attachments,cleartext-metadata.pdf", "view"},
+    {"qpdf/qpdf_qtest_qpdf_enc-XI-R6,V5,U=wwwww,O=wwwww.pdf", "wwwww"},
+    {"qpdf/qpdf_qtest_qpdf_encrypted-with-images.pdf", ""},
+    {"qpdf/qpdf_qtest_qpdf_metadata-crypt-filter.pdf", ""},
+    {"qpdf/qpdf_qtest_qpdf_unfilterable-with-crypt.pdf", "attachment"},
 };
 
 enum class Verdict { Crashed, NotCompared, GaveUp, Equal, Different };
@@ -125,7 +144,14 @@ Outcome Examine(const fs::path& file, const std::string& name) {
     Outcome o;
     o.name = name;
     const auto start = std::chrono::steady_clock::now();
-    const ProcessResult probe = RunProcess({HALVORA_PROBE_PATH, file.string()}, 120s);
+    const auto password = kPasswords.find(name);
+    std::vector<std::string> probeArgs{HALVORA_PROBE_PATH, file.string()};
+    std::vector<std::string> qpdfPassword;
+    if (password != kPasswords.end()) {
+        probeArgs.insert(probeArgs.end(), {"--password", password->second});
+        qpdfPassword.push_back("--password=" + password->second);
+    }
+    const ProcessResult probe = RunProcess(probeArgs, 120s);
     o.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!probe.Exited(0)) {
         o.verdict = Verdict::Crashed;
@@ -141,27 +167,30 @@ Outcome Examine(const fs::path& file, const std::string& name) {
         return o;
     }
 
-    if (!ClassicTableOnly(ReadBytes(file))) {
-        o.why = "no classic table";
-        return o;
-    }
-    const ProcessResult check = RunProcess({"qpdf", "--check", file.string()}, 120s);
+    // Files without a classic table go through the pre-pass; they are compared all the same.
+    std::vector<std::string> checkArgs{"qpdf", "--check"};
+    checkArgs.insert(checkArgs.end(), qpdfPassword.begin(), qpdfPassword.end());
+    checkArgs.push_back(file.string());
+    const ProcessResult check = RunProcess(checkArgs, 120s);
     if (!check.Exited(0)) {
         o.why = "qpdf --check: " + Describe(check);
         return o;
     }
-    if (check.out.find("File is not encrypted") == std::string::npos) {
-        o.why = "encrypted";
+    if (check.out.find("File is not encrypted") == std::string::npos && password == kPasswords.end()) {
+        o.why = "encrypted, password not known";
         return o;
     }
     if (result->number == 1) {
         o.verdict = Verdict::GaveUp;
-        o.why = "the reader gave up on a classic file qpdf accepts";
+        o.why = ClassicTableOnly(ReadBytes(file)) ? "the reader gave up on a classic file qpdf accepts"
+                                                  : "the pre-pass gave up on a file qpdf accepts";
         return o;
     }
-    const ProcessResult json = RunProcess({"qpdf", "--json", "--json-key=pages", "--json-key=qpdf",
-                                           "--decode-level=generalized", "--json-stream-data=inline", file.string()},
-                                          120s);
+    std::vector<std::string> jsonArgs{"qpdf", "--json", "--json-key=pages", "--json-key=qpdf",
+                                      "--decode-level=generalized", "--json-stream-data=inline"};
+    jsonArgs.insert(jsonArgs.end(), qpdfPassword.begin(), qpdfPassword.end());
+    jsonArgs.push_back(file.string());
+    const ProcessResult json = RunProcess(jsonArgs, 120s);
     const auto qj = json.Exited(0) ? ParseJson(json.out) : std::nullopt;
     if (!qj) {
         o.why = "qpdf --json: " + Describe(json);
