@@ -37,7 +37,6 @@ const std::map<std::string, std::string> kKnownDifferences = {
      "the update frees the content stream; looking it up starts the rescan, which finds its header again"},
     {"qpdf/qpdf_qtest_qpdf_newline-before-endstream-nl-objstm.pdf",
      "through the pre-pass: stream data that holds the word endstream is not copied byte for byte"},
-    {"qpdf/qpdf_qtest_qpdf_rotated.pdf", "/Rotate is read from the page object only, not inherited from its node"},
 };
 
 // User passwords of the encrypted corpus files that open; the others must ask and refuse.

@@ -22,6 +22,7 @@ void CreatePageRecords(DocumentState& doc) {
             page->mediabox = node.mediabox;
             page->pagebox = node.mediabox;
         }
+        if (node.hasrotate) page->rotate = node.rotate;
         page->obj = node.obj;
         page->gen = node.gen;
         if (!node.ownres) {
@@ -64,14 +65,7 @@ void ReadPageRotate(DocumentState& doc) {
     }
     int32_t r = 0;
     if (!TokenToInt(value, r)) return;
-    // Into 0..360 as repeated steps of 360 would bring it: 450 -> 90, -90 -> 270, 360 stays.
-    int64_t v = r;
-    if (v > 360) v = (v - 1) % 360 + 1;
-    if (v < 0) {
-        v %= 360;
-        if (v < 0) v += 360;
-    }
-    doc.apage->rotate = static_cast<int32_t>(v);
+    doc.apage->rotate = NormalisedPageRotation(r);
 }
 
 void AddContentRef(TPageRec& page, const std::string& objtoken, const std::string& gentoken) {

@@ -76,6 +76,8 @@ struct Inherited {
     bool ownres = false;
     TPageBox mediabox;
     bool hasmediabox = false;
+    int32_t rotate = 0;
+    bool hasrotate = false;
 };
 
 bool IsReference(const TDirEntry& e) { return e.tokens.size() >= 4 && e.tokens[3] == "R"; }
@@ -122,6 +124,8 @@ bool InsertChild(DocumentState& doc, const std::string& objtoken, const std::str
     node->ownres = false;
     node->hasmediabox = inherited.hasmediabox;
     node->mediabox = inherited.mediabox;
+    node->hasrotate = inherited.hasrotate;
+    node->rotate = inherited.rotate;
     node->depth = tree.insertdepth;
     return true;
 }
@@ -157,8 +161,18 @@ bool InsertKids(DocumentState& doc, const TDirEntry& e, const Inherited& inherit
 
 }  // namespace
 
+int32_t NormalisedPageRotation(int32_t r) {
+    int64_t v = r;
+    if (v > 360) v = (v - 1) % 360 + 1;
+    if (v < 0) {
+        v %= 360;
+        if (v < 0) v += 360;
+    }
+    return static_cast<int32_t>(v);
+}
+
 bool WalkPageTree(DocumentState& doc, std::vector<std::string>& resources, int32_t& respos, bool& hasres,
-                  bool& ownres, TPageBox& mediabox, bool& hasmediabox) {
+                  bool& ownres, TPageBox& mediabox, bool& hasmediabox, int32_t& rotate, bool& hasrotate) {
     ParsedObjectStack& parse = doc.parse;
     parse.FreeParsedObject();
     parse.ParseDictionary(doc.fb);
@@ -174,9 +188,16 @@ bool WalkPageTree(DocumentState& doc, std::vector<std::string>& resources, int32
             TakeResources(doc, e, resources, respos, hasres, ownres);
         } else if (e.tokens[0] == "/MediaBox") {
             if (ReadBoxValue(doc, e, mediabox)) hasmediabox = true;
+        } else if (e.tokens[0] == "/Rotate" && e.tokens.size() == 2) {
+            // Like the media box, a node's rotation holds for the pages below it.
+            int32_t r = 0;
+            if (TokenToInt(e.tokens[1], r)) {
+                rotate = NormalisedPageRotation(r);
+                hasrotate = true;
+            }
         }
     }
-    const Inherited inherited{resources, respos, hasres, ownres, mediabox, hasmediabox};
+    const Inherited inherited{resources, respos, hasres, ownres, mediabox, hasmediabox, rotate, hasrotate};
     bool inserted = false;
     for (const TDirEntry& e : parse.dirs) {
         if (e.tokens.size() >= 3 && e.tokens[0] == "/Kids" && InsertKids(doc, e, inherited)) inserted = true;
@@ -191,7 +212,8 @@ void ReadPageTree(DocumentState& doc) {
     if (doc.catalog.pagesobj > 0) tree.expanded.insert(doc.catalog.pagesobj);
     {
         Inherited root;
-        WalkPageTree(doc, root.resources, root.respos, root.hasres, root.ownres, root.mediabox, root.hasmediabox);
+        WalkPageTree(doc, root.resources, root.respos, root.hasres, root.ownres, root.mediabox, root.hasmediabox,
+                     root.rotate, root.hasrotate);
     }
     // Children are inserted right after their parent, so every node before the first unwalked one
     // has been walked, and the search can go on from where it stood.
@@ -208,11 +230,13 @@ void ReadPageTree(DocumentState& doc) {
             doc.parse.er = true;
             continue;
         }
-        Inherited v{node.resources, node.respos, node.hasres, node.ownres, node.mediabox, node.hasmediabox};
+        Inherited v{node.resources, node.respos, node.hasres, node.ownres,
+                    node.mediabox, node.hasmediabox, node.rotate, node.hasrotate};
         const int32_t obj = node.obj;
         tree.insertpoint = static_cast<int32_t>(i) + 1;
         tree.insertdepth = node.depth + 1;
-        const bool haskids = WalkPageTree(doc, v.resources, v.respos, v.hasres, v.ownres, v.mediabox, v.hasmediabox);
+        const bool haskids = WalkPageTree(doc, v.resources, v.respos, v.hasres, v.ownres, v.mediabox, v.hasmediabox,
+                                          v.rotate, v.hasrotate);
         // Inserting may have moved the list: take the node afresh.
         TPageNode& walked = tree.nodes[i];
         walked.haskids = haskids;
@@ -223,6 +247,8 @@ void ReadPageTree(DocumentState& doc) {
         walked.ownres = v.ownres;
         walked.mediabox = v.mediabox;
         walked.hasmediabox = v.hasmediabox;
+        walked.rotate = v.rotate;
+        walked.hasrotate = v.hasrotate;
         if (haskids) tree.expanded.insert(obj);
     }
 }

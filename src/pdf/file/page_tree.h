@@ -31,6 +31,8 @@ struct TPageNode {
     bool hasres = false;
     bool hasmediabox = false;
     TPageBox mediabox;       // the nearest /MediaBox at or above the node
+    bool hasrotate = false;
+    int32_t rotate = 0;      // the nearest /Rotate at or above the node, normalised
     int32_t depth = 0;       // 1 for the root's children
 };
 
@@ -53,7 +55,10 @@ struct PageTreeState {
 // node's own /Resources and /MediaBox and inserts a TPageNode for each of its /Kids at the
 // insertion point. True when a child was inserted.
 bool WalkPageTree(DocumentState& doc, std::vector<std::string>& resources, int32_t& respos, bool& hasres,
-                  bool& ownres, TPageBox& mediabox, bool& hasmediabox);
+                  bool& ownres, TPageBox& mediabox, bool& hasmediabox, int32_t& rotate, bool& hasrotate);
+
+// A page rotation brought into 0..360 as repeated steps of 360 would: 450 -> 90, -90 -> 270.
+int32_t NormalisedPageRotation(int32_t r);
 
 // The walk: the lexer stands after the header of the page-tree root (pagesobj, pagesgen).
 // Leaves the nodes in document order in doc.pagetree.nodes.

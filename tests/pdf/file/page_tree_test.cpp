@@ -127,13 +127,14 @@ INSTANTIATE_TEST_SUITE_P(
                       PageEntryCase{"/Rotate 90.0", kA4, false, kNone, 0},
                       PageEntryCase{"/Rotate 9 0 R", kA4, false, kNone, 180}));
 
-TEST_F(PageTree, CropBoxAndRotateOfAPagesNodeAreNotCarriedToItsPages) {
-    // Only /Resources and /MediaBox travel down the tree.
-    ReadPages(FromObjects({{2, "<< /Type /Pages /Kids [3 0 R] /Rotate 90 /CropBox [0 0 10 10] >>"},
-                           {3, "<< /Type /Page >>"}}));
-    ASSERT_EQ(doc.pages.count, 1u);
-    EXPECT_EQ(Page(0).rotate, 0);
-    EXPECT_FALSE(Page(0).croppresent);
+TEST_F(PageTree, RotateOfAPagesNodeHoldsForItsPagesUnlessAPageHasItsOwn) {
+    ReadPages(FromObjects({{2, "<< /Type /Pages /Kids [4 0 R 3 0 R] /Rotate 90 >>"},
+                           {4, "<< /Type /Pages /Kids [5 0 R] /Rotate -90 >>"},
+                           {5, "<< /Type /Page >>"},
+                           {3, "<< /Type /Page /Rotate 180 >>"}}));
+    ASSERT_EQ(doc.pages.count, 2u);
+    EXPECT_EQ(Page(0).rotate, 270);
+    EXPECT_EQ(Page(1).rotate, 180);
 }
 
 struct TreeCase {
