@@ -120,7 +120,7 @@ TEST_F(NameTree, EmbeddedFilesAreDecodedByTheirFiltersInOrder) {
     EXPECT_EQ(Data(files[1]), "plain bytes");
     EXPECT_EQ(files[1].len, 11);
     EXPECT_TRUE(files[1].lengthknown);
-    // A specification that does not exist leaves the entry listed without data.
+    // An entry whose file dictionary cannot be found stays listed without data.
     EXPECT_EQ(U8(files[2].name), "gone");
     EXPECT_FALSE(files[2].hasstream);
     EXPECT_FALSE(files[2].loaded);
