@@ -1,6 +1,8 @@
 // Recursive-descent JSON reader and base64 decoder for the integration tests.
 #include "json_value.h"
 
+#include "foundation/utf.h"
+
 #include <cstdlib>
 
 namespace halvora::integration {
@@ -66,24 +68,6 @@ private:
         return end == digits.c_str() + digits.size();
     }
 
-    static void AppendUtf8(std::string& out, uint32_t cp) {
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
-
     bool Hex4(uint32_t& cp) {
         if (i_ + 4 > s_.size()) return false;
         cp = 0;
@@ -118,13 +102,14 @@ private:
             case 'u': {
                 uint32_t cp = 0;
                 if (!Hex4(cp)) return false;
+                std::u16string units(1, static_cast<char16_t>(cp));
                 if (cp >= 0xD800 && cp < 0xDC00 && s_.substr(i_, 2) == "\\u") {
                     i_ += 2;
                     uint32_t low = 0;
                     if (!Hex4(low)) return false;
-                    cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                    units += static_cast<char16_t>(low);
                 }
-                AppendUtf8(out, cp);
+                out += ToUtf8(units);
                 break;
             }
             default: out += e;
