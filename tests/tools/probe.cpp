@@ -1,17 +1,19 @@
 // Test-support program: opens a PDF file through the system's own opening path and prints
 // what was read as one JSON object. Not part of the product.
 //
-//   probe FILE [--password P]
+//   probe FILE [--password P] [--objects] [--text] [--pictures]
 //   {"result": 0, "version": "1.4", "pages": [{"media": [x1, y1, x2, y2], "crop": [...],
 //    "rotate": 0, "content_length": N, "content_sha256": "..."}, ...]}
 //
 // "crop" is the page's crop box, or its media box when it has none; "version" is null when the
 // header selects no version. Files the classic reader gives up on go through the pre-pass, which
 // is handed the password when one is given; "result" is 0 when the document opened, else 1.
+// --objects, --text and --pictures add the sections of probe_sections.h.
 #include "app/document_state.h"
 #include "pdf/file/open_document.h"
 #include "pdf/file/open_with_prepass.h"
 #include "platform/headless_services.h"
+#include "probe_sections.h"
 
 #include <nettle/sha2.h>
 
@@ -51,14 +53,28 @@ std::string Sha256Hex(const uint8_t* data, size_t length) {
     return hex;
 }
 
-std::string PageJson(const TPageRec& page) {
+struct Sections {
+    bool objects = false;
+    bool text = false;
+    bool pictures = false;
+};
+
+std::string PageJson(DocumentState& doc, const TPageRec& page, int32_t index, const Sections& want) {
     const size_t length = std::min<size_t>(page.content.size(), static_cast<size_t>(std::max(page.contentlen, 0)));
     std::string s = "{\"media\": " + Box(page.mediabox);
     s += ", \"crop\": " + Box(page.croppresent ? page.cropbox : page.mediabox);
     s += ", \"rotate\": " + std::to_string(page.rotate);
     s += ", \"content_length\": " + std::to_string(length);
-    s += ", \"content_sha256\": \"" + Sha256Hex(page.content.data(), length) + "\"}";
-    return s;
+    s += ", \"content_sha256\": \"" + Sha256Hex(page.content.data(), length) + "\"";
+    if (want.objects) {
+        const std::string objects = probe::PageObjectsJson(doc, index);
+        if (!objects.empty()) s += ", \"objects\": " + objects;
+    }
+    if (want.text) {
+        const std::string text = probe::PageTextJson(doc, index);
+        if (!text.empty()) s += ", " + text;
+    }
+    return s + "}";
 }
 
 }  // namespace
@@ -66,10 +82,17 @@ std::string PageJson(const TPageRec& page) {
 int main(int argc, char** argv) {
     std::string file;
     std::deque<std::string> passwords;
+    Sections want;
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];
         if (a == "--password" && i + 1 < argc) {
             passwords.emplace_back(argv[++i]);
+        } else if (a == "--objects") {
+            want.objects = true;
+        } else if (a == "--text") {
+            want.text = true;
+        } else if (a == "--pictures") {
+            want.pictures = true;
         } else if (file.empty()) {
             file = a;
         } else {
@@ -78,7 +101,7 @@ int main(int argc, char** argv) {
         }
     }
     if (file.empty()) {
-        std::fprintf(stderr, "usage: probe FILE [--password P]\n");
+        std::fprintf(stderr, "usage: probe FILE [--password P] [--objects] [--text] [--pictures]\n");
         return 2;
     }
 
@@ -91,13 +114,18 @@ int main(int argc, char** argv) {
     std::string out = "{\"result\": " + std::to_string(result);
     out += ", \"version\": " + (version.empty() ? std::string("null") : "\"" + version + "\"");
     out += ", \"pages\": [";
-    bool first = true;
-    for (const TPageRec& page : doc.pages) {
-        if (!first) out += ", ";
-        first = false;
-        out += PageJson(page);
+    // Sections may interpret pages, which moves the page cursor: walk by index.
+    const auto count = static_cast<int32_t>(doc.pages.count);
+    for (int32_t i = 0; i < count; ++i) {
+        if (i > 0) out += ", ";
+        out += PageJson(doc, doc.pages[i], i, want);
     }
-    out += "]}\n";
+    out += "]";
+    if (want.pictures) {
+        const std::string pictures = probe::PicturesJson(doc);
+        if (!pictures.empty()) out += ", \"pictures\": " + pictures;
+    }
+    out += "}\n";
     std::fwrite(out.data(), 1, out.size(), stdout);
     return 0;
 }

@@ -1,0 +1,25 @@
+// Optional sections of the probe's JSON, one file each so that they grow apart. Each returns the
+// JSON text of its value (without the key), or an empty string when it has nothing to add.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace halvora {
+class DocumentState;
+}
+
+namespace probe {
+
+// Escapes a UTF-8 text as a JSON string literal, quotes included.
+std::string JsonString(const std::string& utf8);
+std::string JsonNumber(double v);
+
+// "objects" of a page (0-based index): the page's interpreted records.
+std::string PageObjectsJson(halvora::DocumentState& doc, int32_t pageIndex);
+// "text" and "runs" of a page: written as `"text": ..., "runs": [...]` (key included).
+std::string PageTextJson(halvora::DocumentState& doc, int32_t pageIndex);
+// "pictures" of the document.
+std::string PicturesJson(halvora::DocumentState& doc);
+
+}  // namespace probe
