@@ -2,6 +2,8 @@
 #include "app/command_run.h"
 
 #include "app/document_state.h"
+#include "export/dxf_export.h"
+#include "pdf/file/open_with_prepass.h"
 #include "foundation/utf.h"
 
 namespace halvora {
@@ -20,9 +22,17 @@ int NotAvailable(DocumentState& doc, const std::u16string& text) {
     return kExitNotAvailable;
 }
 
+// a.pdf b.dxf: page 1 of the document into the DXF file.
+int ExportDxf(DocumentState& doc, const CommandLine& cmd) {
+    if (!openthePDFnow(doc, cmd.input)) return kExitFailure;
+    doc.view.pageed = 1;
+    return DXFExportFile(doc, cmd.target, doc.program.dxfexport).written ? kExitSuccess : kExitFailure;
+}
+
 }  // namespace
 
 int CarryOutWithoutWindow(DocumentState& doc, const CommandLine& cmd) {
+    if (cmd.form == CommandForm::ExportDXF && !cmd.replace) return ExportDxf(doc, cmd);
     if (cmd.EndsProgram()) {
         // No conversion's subsystem is part of this build yet.
         return NotAvailable(doc, u"the command-line conversion " + ConversionName(cmd) + u" of " + Quoted(cmd.input) +

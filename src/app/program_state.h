@@ -3,6 +3,7 @@
 // and the temporary files to erase at the end. Filled at start-up, released at shut-down.
 #pragma once
 
+#include "export/dxf_options.h"
 #include "foundation/options_file.h"
 
 #include <cstdint>
@@ -52,6 +53,9 @@ struct ProgramState {
     int32_t defaultcommentcolor4 = 0x0000FF;  // strikeout: red
     int32_t defaultcommentcolor5 = 0x00FFFF;  // highlight: yellow
     int32_t defaultcommentcolor6 = 0x008000;  // underline: green
+
+    // The DXF panel's options (the DXF export reads them; the window shows and keeps them).
+    DxfExportOptions dxfexport;
 };
 
 }  // namespace halvora

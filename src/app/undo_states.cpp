@@ -114,7 +114,7 @@ void RckgngigmachenbiszumgespeichertenZustand1Click(DocumentState& doc) {
         return;
     }
     ReStoreFromUndo(doc);
-    // TODO(writer): set the page's contentchanged once the page record has it.
+    doc.pages[static_cast<size_t>(p)].contentchanged = true;
 
     {
         // The restored state is the newest one already; interpreting it must not record it again.

@@ -73,7 +73,6 @@ TEST_F(ProgramRunTest, ConversionFormsSayTheyAreNotAvailableAndFail) {
         std::string input;
     };
     const std::vector<Case> cases = {
-        {{"a.PDF", "b.dxf"}, "DXF", "a.PDF"},
         {{"inprog.pdf", "fill.CSV"}, "CSV", p},
         {{"rotate", "inprog.pdf"}, "ROTATE", p},
         {{"Pdfa1", "dir/a.pdf", "out.pdf"}, "PDFA1", "dir/a.pdf"},
@@ -94,6 +93,26 @@ TEST_F(ProgramRunTest, ConversionFormsSayTheyAreNotAvailableAndFail) {
     }
     // Such a run ends without the close handler: no options file appears.
     EXPECT_FALSE(fs::exists(userFolder() / "zoroptions.dat"));
+}
+
+TEST_F(ProgramRunTest, DxfConversionWritesTheDrawingOrFails) {
+    const fs::path sample = fs::path(HALVORA_FIXTURES_DIR).parent_path().parent_path() / "samples" / "drawing.pdf";
+    ASSERT_TRUE(fs::exists(sample));
+    const fs::path out = scratch.path() / "drawing.dxf";
+    ProgramRun run = Run({sample.string(), out.string()});
+    EXPECT_EQ(run.exitcode, 0) << run.err;
+    const std::string dxf = ReadWholeFile(out);
+    EXPECT_EQ(dxf.rfind(" 0\r\nSECTION\r\n  2\r\nTABLES\r\n", 0), 0u);
+    EXPECT_TRUE(Contains(dxf, "POLYLINE"));
+    EXPECT_TRUE(Contains(dxf, "\r\n  0\r\nEOF\r\n"));
+
+    // An input that does not open, and a target that cannot be written: failure, nothing written.
+    run = Run({(scratch.path() / "missing.pdf").string(), (scratch.path() / "missing.dxf").string()});
+    EXPECT_NE(run.exitcode, 0);
+    EXPECT_FALSE(fs::exists(scratch.path() / "missing.dxf"));
+    run = Run({sample.string(), (scratch.path() / "no" / "folder.dxf").string()});
+    EXPECT_NE(run.exitcode, 0);
+    EXPECT_TRUE(Contains(run.err, "can not create the following file")) << run.err;
 }
 
 TEST_F(ProgramRunTest, FormsThatNeedTheMainWindowSaySoAndFail) {

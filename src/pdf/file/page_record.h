@@ -80,7 +80,8 @@ struct TPageRec {
     std::vector<uint8_t> content;  // decoded content of all content streams
     int32_t contentlen = 0;        // its length in bytes (content.size())
     bool interpreted = false;
-    bool loaded = false;
+    bool loaded = false;          // the content streams were read and decoded (contentloaded)
+    bool contentchanged = false;  // the content was rewritten; a save writes a new content stream
     bool lengthrepaired = false;
     bool sharedcontent = false;
     int32_t sharedgroup = 0;

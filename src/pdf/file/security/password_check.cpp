@@ -4,6 +4,7 @@
 #include "pdf/file/security/security_internal.h"
 #include "pdf/file/security/standard_security.h"
 
+#include "foundation/ansi_code_page.h"
 #include "foundation/utf.h"
 #include "platform/services.h"
 
@@ -90,20 +91,6 @@ bool CheckR6(EncryptionState& state, std::string_view password) {
     std::copy(key.begin(), key.end(), state.fileKey.begin());
     Wipe(key);
     return true;
-}
-
-// Windows-1252 for the code points 0x80..0x9F of that page.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-char ToCp1252(char16_t c) {
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return char(c);
-    for (int i = 0; i < 32; ++i) {
-        if (kCp1252High[i] != 0 && kCp1252High[i] == c) return char(0x80 + i);
-    }
-    return '?';
 }
 
 }  // namespace

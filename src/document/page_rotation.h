@@ -1,0 +1,21 @@
+// Turning a page's content itself (a transformation put in front of the content), and turning
+// every logically rotated page into an unrotated page that looks the same.
+#pragma once
+
+#include <cstdint>
+
+namespace halvora {
+
+class DocumentState;
+
+// Turns page apag (1-based) counter-clockwise by `degrees` about the centre of its page box: the
+// media box becomes the bounding box of the turned page at the origin and the crop box is
+// dropped. The page is interpreted again only when dointerpret is set. Other page numbers do
+// nothing. A page whose content is not decoded keeps its new box and gets message 53.
+void PageRotatePhysical(DocumentState& doc, int32_t apag, float degrees, bool dointerpret);
+
+// Every page with a non-zero /Rotate is turned back physically and gets rotation 0; then all
+// interpretation is dropped.
+void RemovePageRotationExecute(DocumentState& doc);
+
+}  // namespace halvora

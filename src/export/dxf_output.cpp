@@ -1,0 +1,38 @@
+#include "export/dxf_output.h"
+
+#include "foundation/number_text.h"
+
+namespace halvora {
+
+void DxfOutput::Line(std::string_view line) {
+    text_ += line;
+    text_ += "\r\n";
+}
+
+void DxfOutput::Lines(std::initializer_list<std::string_view> lines) {
+    for (const std::string_view line : lines) Line(line);
+}
+
+void DxfOutput::Number(float value) { Line(FloatToStrPlain(value)); }
+
+void DxfOutput::Vertex(float x, float y) {
+    Lines({"0", "VERTEX", "8", "0", "10"});
+    Coordinate(x);
+    Line("20");
+    Coordinate(y);
+}
+
+void DxfOutput::VertexInUnits(float x, float y) {
+    Lines({"0", "VERTEX", "8", "0", "10"});
+    Number(x);
+    Line("20");
+    Number(y);
+}
+
+void DxfOutput::Vertex(float x, float y, float bulge) {
+    Vertex(x, y);
+    Line("42");
+    Number(bulge);
+}
+
+}  // namespace halvora

@@ -1,0 +1,51 @@
+// fontconfig's best match for a family with a weight and slant; its substitution rules map the
+// common Windows names to their metric-compatible free faces.
+#include "platform/font_match.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <memory>
+#include <mutex>
+
+namespace halvora {
+
+namespace {
+
+struct PatternDeleter {
+    void operator()(FcPattern* p) const { FcPatternDestroy(p); }
+};
+using PatternPtr = std::unique_ptr<FcPattern, PatternDeleter>;
+
+FcConfig* Config() {
+    static std::once_flag once;
+    static FcConfig* config = nullptr;
+    std::call_once(once, [] { config = FcInitLoadConfigAndFonts(); });
+    return config;
+}
+
+}  // namespace
+
+MatchedFont MatchFontFile(std::string_view family, bool bold, bool italic) {
+    MatchedFont result;
+    FcConfig* config = Config();
+    if (!config) return result;
+    PatternPtr pattern(FcPatternCreate());
+    if (!pattern) return result;
+    const std::string name(family.empty() ? std::string_view("Arial") : family);
+    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+    FcPatternAddInteger(pattern.get(), FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern.get(), FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcConfigSubstitute(config, pattern.get(), FcMatchPattern);
+    FcDefaultSubstitute(pattern.get());
+    FcResult status = FcResultNoMatch;
+    PatternPtr match(FcFontMatch(config, pattern.get(), &status));
+    if (!match) return result;
+    FcChar8* file = nullptr;
+    if (FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch || !file) return result;
+    result.file = reinterpret_cast<const char*>(file);
+    int index = 0;
+    if (FcPatternGetInteger(match.get(), FC_INDEX, 0, &index) == FcResultMatch) result.index = index;
+    return result;
+}
+
+}  // namespace halvora

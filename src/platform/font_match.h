@@ -1,0 +1,17 @@
+// The installed font file that stands for a face name ("Arial" -> Liberation Sans ...), chosen by
+// fontconfig, so that measuring and outlines repeat on every machine with the same fonts.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace halvora {
+
+struct MatchedFont {
+    std::string file;  // empty when nothing matched
+    int index = 0;     // face index inside the file
+};
+
+MatchedFont MatchFontFile(std::string_view family, bool bold, bool italic);
+
+}  // namespace halvora
