@@ -14,6 +14,9 @@ target_link_libraries(halvora_core PUBLIC ZLIB::ZLIB PkgConfig::NETTLE PkgConfig
 if(TARGET PkgConfig::LCMS2)
   target_link_libraries(halvora_core PUBLIC PkgConfig::LCMS2)
 endif()
+target_link_libraries(halvora_core PUBLIC PkgConfig::LIBJPEG PkgConfig::LIBPNG PkgConfig::LIBTIFF PkgConfig::OPENJP2
+  ${GIF_LIBRARY})
+target_include_directories(halvora_core PRIVATE ${GIF_INCLUDE_DIR})
 if(TARGET PkgConfig::JBIG2DEC)
   target_link_libraries(halvora_core PUBLIC PkgConfig::JBIG2DEC)
 endif()

@@ -7,15 +7,19 @@
 namespace halvora {
 
 void ClearAll(DocumentState& doc) {
-    // TODO(pictures): release the picture records (bilder) once they exist.
+    doc.pictures.Clear();
     doc.undo.undopages.clear();
     doc.undo.EditUndogobacktothesavedstate1 = false;
     doc.interp.needloading = false;
     ClearTextList(doc.texte);
     ClearTextList(doc.Ltexte);
-    // TODO(resources): empty the renaming lists ress and ressapp once they exist.
+    doc.merging.Clear();
     doc.fontrecords.Clear();
-    // TODO(resources): colour spaces, graphics states, properties, patterns and shadings.
+    doc.colour.colors.Clear();
+    doc.patterns.Clear();
+    doc.shadings.Clear();
+    doc.GStates.Clear();
+    doc.properties.Clear();
     doc.ocprops.Clear();
     doc.catalog.Reset();
     ClearCopyTexte(doc);

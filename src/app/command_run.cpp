@@ -5,6 +5,8 @@
 #include "export/dxf_export.h"
 #include "pdf/file/open_with_prepass.h"
 #include "foundation/utf.h"
+#include "pdf/file/open_with_prepass.h"
+#include "pdf/writer/document_save.h"
 
 namespace halvora {
 
@@ -31,7 +33,20 @@ int ExportDxf(DocumentState& doc, const CommandLine& cmd) {
 
 }  // namespace
 
+// DECRYPT: the opened file itself is written again, without encryption, by the document save
+// (which replaces it only when the new file is complete).
+int DecryptFile(DocumentState& doc, const CommandLine& cmd) {
+    if (!openthePDFnow(doc, cmd.input) || doc.pages.count == 0) {
+        doc.services().messages.show(MessageKind::Error, u"DECRYPT: " + Quoted(cmd.input) + u" could not be opened");
+        return kExitFailure;
+    }
+    doc.saveoptions.EncryptCheck = false;
+    doc.saveoptions.NoEncryptCheck = true;
+    return SavePDFNEW(doc, doc.opening.afilename) == 1 ? kExitSuccess : kExitFailure;
+}
+
 int CarryOutWithoutWindow(DocumentState& doc, const CommandLine& cmd) {
+    if (cmd.form == CommandForm::Decrypt) return DecryptFile(doc, cmd);
     if (cmd.form == CommandForm::ExportDXF && !cmd.replace) return ExportDxf(doc, cmd);
     if (cmd.EndsProgram()) {
         // No conversion's subsystem is part of this build yet.

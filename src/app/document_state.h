@@ -10,6 +10,7 @@
 #include "foundation/translation.h"
 #include "pdf/content/font_record.h"
 #include "pdf/content/interpreter_document_state.h"
+#include "pdf/content/text_showing_measure.h"
 #include "pdf/content/page_object.h"
 #include "pdf/file/catalog.h"
 #include "pdf/file/catalog_optional_content.h"
@@ -22,7 +23,15 @@
 #include "pdf/file/page_tree.h"
 #include "pdf/file/parsed_object_stack.h"
 #include "pdf/file/xref_table.h"
-#include "pdf/resources/colour_conversion_seam.h"
+#include "pdf/resources/colour_space_record.h"
+#include "pdf/writer/save_inputs.h"
+#include "pdf/writer/document_level_numbers.h"
+#include "pdf/resources/picture_record.h"
+#include "pdf/resources/resource_merging.h"
+#include "pdf/resources/ext_gstate_record.h"
+#include "pdf/resources/optional_content_property.h"
+#include "pdf/resources/pattern_record.h"
+#include "pdf/resources/shading_record.h"
 #include "platform/services.h"
 
 namespace halvora {
@@ -62,6 +71,19 @@ public:
     OutlineState outlines;
     // The font records (fonts/afont) and the cursors of their inner lists.
     FontState fontrecords;
+    // The installed fonts text showing measures glyphs without widths with.
+    ScreenFontMeasure screenfont;
+    // Extended graphics states (GStates/agstate) and optional-content properties
+    // (properties/aprop) of the document.
+    TGStateRec* agstate = nullptr;
+    TDynaArray<TGStateRec> GStates{&agstate};
+    TProperty* aprop = nullptr;
+    TDynaArray<TProperty> properties{&aprop};
+    // Shadings (shadings/ashading) and patterns (patterns/apattern) of the document.
+    TShadingRec* ashading = nullptr;
+    TDynaArray<TShadingRec> shadings{&ashading};
+    TPatternRec* apattern = nullptr;
+    TDynaArray<TPatternRec> patterns{&apattern};
 
     // Cancel flag of the opening dialog; long readers stop when it is set.
     bool BreakingNow = false;
@@ -75,8 +97,13 @@ public:
     ttext* Latext = nullptr;
     TDynaArray<ttext> Ltexte{&Latext};
     InterpreterDocState interp;
-    // The CMYK converter and the colour-space and pattern records the colour operators use.
+    // The pixel converters (CMYKTORGB, RGBTOCMYK, uselcms) and the colour-space records
+    // (colors/acolor).
     ColourServices colour;
+    // The picture and form XObject records (bilder/abild) and "Read in pictures".
+    PictureState pictures;
+    // The renamed resources of forms and patterns (ress, ressapp, ares).
+    RessState merging;
     // The undo ring's list of changed pages and its switches.
     UndoRingState undo;
     // The object clipboard; it shares the cursor atext with texte.
@@ -85,6 +112,11 @@ public:
     ProgramState program;
     // The encryption choices a save applies; opening an encrypted file fills them.
     SaveEncryptionOptions saveoptions;
+    // The other save options and the lists of editing that the document save reads.
+    SaveInputs saveinputs;
+    // The numbers a save gives the document-level objects it writes anew (name trees, metadata,
+    // names dictionary, outline root); valid for the save in progress only.
+    DocumentLevelSaveNumbers savenumbers;
     // The state flags of the document and its commands, and the view fields.
     DocumentFlags flags;
     ViewState view;

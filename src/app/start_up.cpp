@@ -80,7 +80,8 @@ void FormCreate(DocumentState& doc, std::vector<std::string> params, const std::
     doc.flags.apppagenr = -1;
     doc.opening.PDFVersionBox = 1;
     program.tempfiles.clear();
-    doc.flags.uselcms = false;
+    // The CMYK profile beside the program switches the converters to colour management.
+    doc.flags.uselcms = doc.colour.SetUp(program.progpath);
 }
 
 }  // namespace halvora

@@ -5,7 +5,6 @@
 #include <fontconfig/fontconfig.h>
 
 #include <memory>
-#include <mutex>
 
 namespace halvora {
 
@@ -16,11 +15,18 @@ struct PatternDeleter {
 };
 using PatternPtr = std::unique_ptr<FcPattern, PatternDeleter>;
 
+// One configuration for the run, released at exit together with fontconfig's own caches.
+struct ConfigOwner {
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    ~ConfigOwner() {
+        if (config) FcConfigDestroy(config);
+        FcFini();
+    }
+};
+
 FcConfig* Config() {
-    static std::once_flag once;
-    static FcConfig* config = nullptr;
-    std::call_once(once, [] { config = FcInitLoadConfigAndFonts(); });
-    return config;
+    static ConfigOwner owner;
+    return owner.config;
 }
 
 }  // namespace

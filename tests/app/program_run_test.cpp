@@ -82,7 +82,6 @@ TEST_F(ProgramRunTest, ConversionFormsSayTheyAreNotAvailableAndFail) {
         {{"SHRINK", "a.pdf", "o.pdf", "x", "50"}, "SHRINK", "a.pdf"},
         {{"print", "a.pdf"}, "PRINT", "a.pdf"},
         {{"PRINTTO", "a.pdf", "printer"}, "PRINTTO", "a.pdf"},
-        {{"decrypt", "inprog.pdf"}, "DECRYPT", p},
         {{"inprog.pdf", "Replace", "a", "with", "b", "inFormFields"}, "Replace", p},
     };
     for (const Case& c : cases) {

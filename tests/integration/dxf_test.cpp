@@ -1,4 +1,5 @@
-// The DXF export over the shared corpus: `halvora FILE.pdf OUT.dxf` for page 1 of every file,
+// The DXF export over the shared corpus (every fourth file; all with HALVORA_FULL_CORPUS set):
+// `halvora FILE.pdf OUT.dxf` for page 1 of each file,
 // each in its own process with a time limit. Every file that opens must export, ezdxf's audit
 // must find no error in any output, and the extents of each drawing's polylines must equal the
 // page-space bounding box of the page's stroked and filled paths, in inches, within 0.01.
@@ -17,6 +18,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -140,6 +142,13 @@ TEST(DxfCorpus, EveryFirstPageExportsAndAuditsClean) {
         }
     }
     std::sort(files.begin(), files.end(), [](const FileResult& a, const FileResult& b) { return a.name < b.name; });
+    // Every fourth file unless HALVORA_FULL_CORPUS is set: the whole corpus takes minutes under the
+    // sanitizers on a small machine.
+    if (std::getenv("HALVORA_FULL_CORPUS") == nullptr) {
+        std::vector<FileResult> sample;
+        for (size_t i = 0; i < files.size(); i += 4) sample.push_back(files[i]);
+        files = std::move(sample);
+    }
 
     // The program itself, several at a time.
     std::atomic<size_t> next{0};

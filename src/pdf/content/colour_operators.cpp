@@ -5,6 +5,7 @@
 #include "foundation/utf.h"
 #include "pdf/content/interpreter_errors.h"
 #include "pdf/content/interpreter_state.h"
+#include "pdf/resources/pattern_record.h"
 
 #include <cmath>
 #include <cstdint>
@@ -45,6 +46,7 @@ Side SideOf(TInterpState& st) { return IsFillOperator(st) ? FillSide(st) : Strok
 const std::string& O(const TInterpState& st, int n) { return st.window.slot[static_cast<size_t>(6 - n)]; }
 
 uint8_t ComponentOf(double value) {
+    if (!std::isfinite(value)) return 0;
     const double rounded = std::nearbyint(value * 255);
     const double low = std::fmod(rounded, 256.0);
     return static_cast<uint8_t>(static_cast<int32_t>(low < 0 ? low + 256 : low));
@@ -52,6 +54,7 @@ uint8_t ComponentOf(double value) {
 
 // Lab values are taken to the nearest integer without scaling.
 int32_t LabValue(double value) {
+    if (std::isnan(value)) return 0;
     const double rounded = std::nearbyint(value);
     if (!(rounded > std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
     if (rounded > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
@@ -70,14 +73,11 @@ uint32_t FromLab(int32_t L, int32_t a, int32_t b) {
     return MakeColour(r, g, bl);
 }
 
-const ColourRecordLookup* Records(const TInterpState& st) { return st.doc.colour.records; }
-
 // The colour-space record of a side's index, when the index is valid.
-bool RecordOf(const TInterpState& st, int32_t index, ColourSpaceFacts& facts) {
-    const ColourRecordLookup* records = Records(st);
-    if (!records || index < 0 || index >= records->ColourSpaceCount()) return false;
-    facts = records->ColourSpace(index);
-    return true;
+const TTColor* RecordOf(const TInterpState& st, int32_t index) {
+    const TDynaArray<TTColor>& colors = st.doc.colour.colors;
+    if (index < 0 || static_cast<uint32_t>(index) >= colors.count) return nullptr;
+    return &colors[static_cast<size_t>(index)];
 }
 
 void SelectDeviceSpace(Side side, const char* name) {
@@ -87,9 +87,10 @@ void SelectDeviceSpace(Side side, const char* name) {
     side.ispattern = false;
 }
 
-// The tint transform of a Separation or DeviceN space: false when the operator is done.
-void ApplyTintTransform(TInterpState& st, Side side, int32_t index, const ColourSpaceFacts& facts, bool fill) {
-    const int32_t n = facts.n;
+// The tint transform of a Separation or DeviceN space. A space without a usable transform
+// (no outputs, or more than four) keeps the side's colour.
+void ApplyTintTransform(TInterpState& st, Side side, const TTColor& color, bool fill) {
+    const int32_t n = color.n;
     if (n < 1 || n > 4) return;
     // First site of the inputs for n = 1 ... 4 on the fill side; the stroke side adds 10.
     static constexpr int kFirstSite[5] = {0, 58, 59, 61, 64};
@@ -104,7 +105,7 @@ void ApplyTintTransform(TInterpState& st, Side side, int32_t index, const Colour
     }
     int32_t numout = 0;
     float out[4] = {0, 0, 0, 0};
-    if (!Records(st)->TintTransform(index, n, in, numout, out)) return;
+    GetFunctionValue(color.func.get(), n, in[0], in[1], in[2], in[3], numout, out[0], out[1], out[2], out[3]);
     switch (numout) {
         case 1:
         case 2: {
@@ -113,7 +114,7 @@ void ApplyTintTransform(TInterpState& st, Side side, int32_t index, const Colour
             break;
         }
         case 3:
-            side.colour = facts.islabinsep ? FromLab(LabValue(out[0]), LabValue(out[1]), LabValue(out[2]))
+            side.colour = color.islabinsep ? FromLab(LabValue(out[0]), LabValue(out[1]), LabValue(out[2]))
                                            : MakeColour(ComponentOf(out[0]), ComponentOf(out[1]), ComponentOf(out[2]));
             break;
         case 4:
@@ -125,7 +126,8 @@ void ApplyTintTransform(TInterpState& st, Side side, int32_t index, const Colour
 }
 
 // Gray from o1, then three components, then four: each step only after the one before succeeded.
-void ApplyByOperandCount(TInterpState& st, Side side, bool hasrecord, const ColourSpaceFacts& facts, bool fill) {
+void ApplyByOperandCount(TInterpState& st, Side side, const TTColor* color, bool fill) {
+    const bool hasrecord = color != nullptr;
     const std::initializer_list<int> listed = {5, 4, 3, 2};
     uint8_t grey = 0;
     if (!ConvertOperands(st, listed, [&] { grey = ColourComponent(O(st, 1), 78); })) return;
@@ -133,7 +135,7 @@ void ApplyByOperandCount(TInterpState& st, Side side, bool hasrecord, const Colo
 
     uint32_t three = 0;
     if (!ConvertOperands(st, listed, [&] {
-            if (hasrecord && facts.kind == kColourSpaceLab) {
+            if (hasrecord && color->kind == kColourSpaceLab) {
                 const int base = fill ? 79 : 88;
                 const int32_t L = LabValue(StrToFloatChecked(O(st, 3), base));
                 const int32_t a = LabValue(StrToFloatChecked(O(st, 2), base + 1));
@@ -172,17 +174,15 @@ void SelectColourSpace(TInterpState& st, Side side) {
         side.patcomp = 0;
     }
     side.csindex = -1;
-    const ColourRecordLookup* records = Records(st);
-    if (!records) return;
-    const int32_t count = records->ColourSpaceCount();
-    for (int32_t i = 0; i < count; ++i) {
-        if (!records->ColourSpaceNamed(i, side.csname, st.thepage)) continue;
-        const ColourSpaceFacts facts = records->ColourSpace(i);
-        side.csindex = i;
-        side.colour = facts.kind == kColourSpaceSeparation ? facts.sepcol : 0;
-        if (facts.kind == kColourSpacePattern) {
+    const TDynaArray<TTColor>& colors = st.doc.colour.colors;
+    for (uint32_t i = 0; i < colors.count; ++i) {
+        const TTColor& color = colors[i];
+        if (!ColourSpaceNamed(color, side.csname, st.thepage)) continue;
+        side.csindex = static_cast<int32_t>(i);
+        side.colour = color.kind == kColourSpaceSeparation ? color.sepcol : 0;
+        if (color.kind == kColourSpacePattern) {
             side.ispattern = true;
-            side.patcomp = facts.ikind;
+            side.patcomp = color.ikind;
         }
     }
 }
@@ -190,13 +190,11 @@ void SelectColourSpace(TInterpState& st, Side side) {
 void SelectPattern(TInterpState& st, Side side) {
     const std::string& name = O(st, 1);
     bool found = false;
-    if (const ColourRecordLookup* records = Records(st)) {
-        const int32_t count = records->PatternCount();
-        for (int32_t i = 0; i < count; ++i) {
-            if (!records->PatternNamed(i, name)) continue;
-            side.pattern = i + 1;
-            found = true;
-        }
+    const TDynaArray<TPatternRec>& patterns = st.doc.patterns;
+    for (uint32_t i = 0; i < patterns.count; ++i) {
+        if (!PatternNamed(patterns[i], name)) continue;
+        side.pattern = static_cast<int32_t>(i) + 1;
+        found = true;
     }
     if (!found && ErrorLinesShown(st)) {
         WriteErrorLine(st, st.doc.translation.LanguageMessage(168) + u" " + Latin1ToUtf16(name));
@@ -279,13 +277,12 @@ void StrokePatternColorOperator(TInterpState& st) { SelectPattern(st, StrokeSide
 void SetColorOperator(TInterpState& st) {
     const bool fill = IsFillOperator(st);
     Side side = fill ? FillSide(st) : StrokeSide(st);
-    ColourSpaceFacts facts;
-    const bool hasrecord = RecordOf(st, side.csindex, facts);
-    if (hasrecord && (facts.kind == kColourSpaceSeparation || facts.kind == kColourSpaceDeviceN)) {
-        ApplyTintTransform(st, side, side.csindex, facts, fill);
+    const TTColor* color = RecordOf(st, side.csindex);
+    if (color && (color->kind == kColourSpaceSeparation || color->kind == kColourSpaceDeviceN)) {
+        ApplyTintTransform(st, side, *color, fill);
         return;
     }
-    ApplyByOperandCount(st, side, hasrecord, facts, fill);
+    ApplyByOperandCount(st, side, color, fill);
 }
 
 }  // namespace halvora

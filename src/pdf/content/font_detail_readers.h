@@ -1,6 +1,5 @@
 // The readers that fill a font record's encodings, Unicode maps, widths and font programs. The
-// reading pass over the font dictionaries calls them at fixed points; until these readers are
-// written they leave the records as the dictionary pass made them.
+// reading pass over the font dictionaries calls them at fixed points.
 #pragma once
 
 #include "pdf/file/parsed_object_stack.h"

@@ -16,6 +16,7 @@ void FontState::Clear() {
     afpage = nullptr;
     achar = nullptr;
     aunicode = nullptr;
+    ftlib.reset();  // the faces went with the records; the next face starts a fresh instance
 }
 
 uint32_t AddFontRecord(DocumentState& doc, std::u16string_view resname) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "foundation/dyna_array.h"
+#include "pdf/content/font_face_handle.h"
 #include "pdf/content/font_record_lists.h"
 #include "pdf/file/parsed_object_stack.h"
 
@@ -100,7 +101,7 @@ struct TPDFFont {
     bool fontfilelengthknown = false, hasfontfile = false, fontfilehasfilters = false;
     std::vector<std::string> fontfilefilters;
     std::vector<uint8_t> fontdata;  // the decoded font program; lives as long as the face
-    FT_FaceRec_* ftface = nullptr;
+    FtFaceHandle ftface;  // the face opened from fontdata; declared after it, so closed first
     bool faceloaded = false;
     int32_t charprocspos = 0;
     bool faceready = false, hascharprocs = false;
@@ -125,6 +126,13 @@ struct TPDFFont {
     int32_t cmaplength = 0;
     std::vector<std::string> cmapfilters;
     bool cmaphasfilters = false, cmaplengthknown = false, cmapread = false, cmaponebyte = false;
+    // What the document save writes for a font the editor added (the dialogs fill these): the
+    // font is written, Unicode two-byte codes, the user's embed choice, and the remaining font
+    // dictionary keys ending in an inline descriptor closed by ">> ". programobj/programgen: the
+    // number a save gives a system font program embedded into a loaded font's descriptor.
+    bool tosave = false, isidentityh = false, embedfont = false;
+    std::u16string fontdicttail;
+    int32_t programobj = 0, programgen = 0;
 };
 
 struct FontState {
@@ -139,6 +147,12 @@ struct FontState {
     int32_t* afpage = nullptr;
     TType3Glyph* achar = nullptr;
     TToUnicodeRange* aunicode = nullptr;
+    // "Read in Type3 Fonts": the glyph procedures of Type3 fonts are read while a document opens.
+    bool ReadType3Check = true;
+    // The FreeType library instance the faces of the records are opened with (made on first use).
+    std::shared_ptr<FtLibrary> ftlib;
+    // The Type3 glyphs being interpreted right now, against glyphs that draw themselves.
+    Type3GlyphGuard type3guard;
 
     // Releases every record with all it owns and empties the list.
     void Clear();

@@ -2,9 +2,14 @@
 // ToUnicode ranges and the CID width table.
 #pragma once
 
+#include "foundation/dyna_array.h"
+#include "pdf/content/page_object.h"
+
 #include <array>
 #include <cstdint>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace halvora {
@@ -20,6 +25,16 @@ struct TType3Glyph {
     bool lengthknown = false;
     std::vector<std::string> filters;
     std::vector<uint8_t> data;
+    // The page objects of the procedure's last interpretation.
+    TDynaArray<ttext> objects;
+};
+
+// The Type3 glyphs whose procedures are being interpreted (font number, glyph name), so that a
+// procedure that shows its own glyph, directly or through other glyphs, is not entered again,
+// and the nesting depth of such interpretations.
+struct Type3GlyphGuard {
+    std::set<std::pair<int32_t, std::u16string>> active;
+    int32_t depth = 0;
 };
 
 // One range of a ToUnicode map. A target above 0xFFFF holds two UTF-16 units, the first in the

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace halvora {
@@ -128,6 +129,11 @@ struct TInterpState {
     std::string pendingtext;
     // Points handed to painted path records in this run (bounded, see path_operators.cpp).
     int64_t recordedpoints = 0;
+
+    // Form XObjects split into the content and still being read: picture index and the end of
+    // the spliced bytes (a form that places itself is not split again).
+    std::vector<std::pair<uint32_t, int32_t>> splitforms;
+    int64_t splitbytes = 0;
 
     // The q stacks, always pushed and popped together.
     std::vector<TSavedGState> statestack;

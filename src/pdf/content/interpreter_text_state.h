@@ -33,6 +33,13 @@ struct TInterpTextState {
     std::array<bool, 256> widthdefined{};
     float missingwidth = 0;
     bool hasmissingwidth = false;
+
+    // Hexadecimal decoding carries its nibbles from one show to the next within a run.
+    int32_t nibblecount = 0;
+    uint32_t nibbleacc = 0;
+    // The string mode of the last string shown (1 literal, 4 literal two-byte, 2 hex, 3 hex
+    // two-byte); 0 before the first.
+    uint8_t smode = 0;
 };
 
 }  // namespace halvora

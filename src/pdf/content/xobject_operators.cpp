@@ -1,49 +1,227 @@
-// The XObject, inline image, ExtGState and marked-content operators. They arrive with the picture
-// and resource records; until then only an inline image is stepped over, so that its data is
-// never read as operators.
+// The XObject, inline image and ExtGState operators: Do looks the name up among the pictures and
+// form XObjects (and may split a form into the content), BI reads and decodes an inline image, gs
+// selects the ExtGState record the following objects carry.
 #include "pdf/content/xobject_operators.h"
 
 #include "app/document_state.h"
+#include "document/optional_content_visibility.h"
+#include "foundation/utf.h"
+#include "pdf/content/form_split_question.h"
+#include "pdf/content/inline_image.h"
+#include "pdf/content/interpreter.h"
+#include "pdf/content/interpreter_errors.h"
 #include "pdf/content/interpreter_state.h"
+
+#include <algorithm>
+#include <array>
 
 namespace halvora {
 
 namespace {
 
-bool IsImageEndSeparator(uint8_t c) { return c == 13 || c == 10 || c == ' ' || c == 0; }
-bool IsLineEndOrBlank(uint8_t c) { return c == 13 || c == 10 || c == ' '; }
+// Forms inside forms split into one content: deeper nesting and more spliced bytes than this are
+// left as pictures, so that forms that place each other cannot grow the content without end.
+constexpr size_t kMaxSplitDepth = 32;
+constexpr int64_t kMaxSplitBytes = int64_t{256} << 20;
 
-// From the first data byte: the position after the separator that follows "EI", or the end.
-int32_t InlineImageEnd(const FileBuffer& fb, int32_t from) {
-    for (int32_t i = from; i + 1 < fb.flen; ++i) {
-        if (fb.fi[i] != 'E' || fb.fi[i + 1] != 'I') continue;
-        if (i + 2 >= fb.flen) return fb.flen;
-        const uint8_t after = fb.fi[i + 2];
-        if (IsImageEndSeparator(after) || (after == 12 && i > from && IsLineEndOrBlank(fb.fi[i - 1]))) return i + 3;
+bool PictureNamed(const TBild& b, const std::u16string& name, int32_t thepage) {
+    for (const TPicPage& p : b.picpages) {
+        if (p.page + 1 == thepage && p.name == name) return true;
     }
-    return fb.flen;
+    return (b.toinclude || b.isrenamedfromXObject) && b.toincludename == name;
+}
+
+// 0-based index of the first picture known under the name on the page, or -1.
+int32_t FindPicture(DocumentState& doc, const std::u16string& name, int32_t thepage) {
+    auto& bilder = doc.pictures.bilder;
+    for (uint32_t i = 0; i < bilder.count; ++i) {
+        if (PictureNamed(bilder[i], name, thepage)) {
+            doc.pictures.abild = &bilder[i];
+            return static_cast<int32_t>(i);
+        }
+    }
+    return -1;
+}
+
+bool OptionalContentShows(const DocumentState& doc, const TBild& b) {
+    if (!b.ocposssetted) return true;
+    if (b.ocprops.ocgs.count == 0 && b.ocprops.isocmd) return true;
+    return GetVisibleFormProp(doc, &b.ocprops);
+}
+
+// m x n in the order of cm: the point goes through m first.
+TMatrixx Multiply(const TMatrixx& m, const TMatrixx& n) {
+    return {m[0] * n[0] + m[1] * n[2], m[0] * n[1] + m[1] * n[3], m[2] * n[0] + m[3] * n[2],
+            m[2] * n[1] + m[3] * n[3], m[4] * n[0] + m[5] * n[2] + n[4], m[4] * n[1] + m[5] * n[3] + n[5]};
 }
 
 }  // namespace
 
-void XObjectOperator(TInterpState&) {}
+void SetPictureBox(ttext& t, const TMatrixx& m) {
+    const std::array<float, 4> xs{0, m[0], m[2], m[0] + m[2]};
+    const std::array<float, 4> ys{0, m[1], m[3], m[1] + m[3]};
+    const auto [minx, maxx] = std::minmax_element(xs.begin(), xs.end());
+    const auto [miny, maxy] = std::minmax_element(ys.begin(), ys.end());
+    t.xp = m[4] + *minx;
+    t.yp = m[5] + *miny;
+    t.xw = *maxx - *minx;
+    t.yh = *maxy - *miny;
+}
 
-void InlineImageOperator(TInterpState& st) {
-    FileBuffer& fb = st.doc.fb;
-    while (fb.fpos < fb.flen) {
-        const int32_t start = fb.fpos;
-        if (fb.ReadToken() == "ID") {
-            // The data begins after the one separator byte behind "ID".
-            fb.fpos = InlineImageEnd(fb, start + 3);
-            return;
+void FillPictureRecord(TInterpState& st, ttext& t) {
+    t.objtyp = kObjPicture;
+    t.col1 = st.strokecolor;
+    t.col2 = st.fillcolor;
+    t.pat0col = st.pat0col;
+    t.pat1col = st.pat1col;
+    t.pat0comp = st.pat0comp;
+    t.pat1comp = st.pat1comp;
+    t.pat0 = st.pat0;
+    t.pat1 = st.pat1;
+    t.gscm = st.gsmatrix;
+    t.gstatenr = st.gstatenrcur;
+    t.gstatename = st.gstatenamecur;
+    t.matrix0 = st.ctm;
+    t.alpha = st.ctmangle;
+    t.fsize = 12;
+    t.hoch = 12;
+    t.page = st.thepage;
+}
+
+namespace {
+
+// Replaces the name, Do and the white space behind it by the form's content between two CRs and
+// lets the lexer read on from the name's position.
+bool SplitFormIntoContent(TInterpState& st, uint32_t index) {
+    DocumentState& doc = st.doc;
+    const int32_t namepos = st.window.pos[5];
+    while (!st.splitforms.empty() && st.splitforms.back().second <= namepos) st.splitforms.pop_back();
+    for (const auto& frame : st.splitforms) {
+        if (frame.first == index) return false;  // the form places itself
+    }
+    if (st.splitforms.size() >= kMaxSplitDepth) return false;
+
+    const TBild& b = doc.pictures.bilder[index];
+    const size_t formlen = std::min<size_t>(b.formpoi.size(), static_cast<size_t>(std::max(b.formlen, 0)));
+    std::vector<uint8_t> form(b.formpoi.begin(), b.formpoi.begin() + static_cast<std::ptrdiff_t>(formlen));
+    int32_t length = static_cast<int32_t>(form.size());
+    GleicheSaveundRestoreAus(doc, form, length);
+    form.resize(static_cast<size_t>(std::clamp<int32_t>(length, 0, static_cast<int32_t>(form.size()))));
+
+    FileBuffer& fb = doc.fb;
+    const int32_t rest = std::clamp(fb.fpos, namepos, st.slen);
+    const int64_t inserted = static_cast<int64_t>(form.size()) + 2;
+    const int64_t newlength = int64_t{namepos} + inserted + (st.slen - rest);
+    if (newlength > FileBuffer::kMaxLength || st.splitbytes + inserted > kMaxSplitBytes) return false;
+    st.splitbytes += inserted;
+
+    std::vector<uint8_t> content;
+    content.reserve(static_cast<size_t>(newlength));
+    content.insert(content.end(), st.sbuf.begin(), st.sbuf.begin() + namepos);
+    content.push_back('\r');
+    content.insert(content.end(), form.begin(), form.end());
+    content.push_back('\r');
+    content.insert(content.end(), st.sbuf.begin() + rest, st.sbuf.begin() + st.slen);
+    st.sbuf = std::move(content);
+    st.slen = static_cast<int32_t>(newlength);
+    fb.Point(st.sbuf.data(), st.slen, namepos);
+
+    // The enclosing forms' spliced bytes moved with the new ones.
+    const int32_t shift = static_cast<int32_t>(inserted - (rest - namepos));
+    for (auto& frame : st.splitforms) frame.second += shift;
+    st.splitforms.emplace_back(index, namepos + static_cast<int32_t>(inserted));
+
+    if (st.thepage >= 1 && static_cast<uint32_t>(st.thepage) <= doc.pages.count)
+        doc.pages[static_cast<uint32_t>(st.thepage - 1)].contentchanged = true;
+    doc.interp.needloading = true;
+    return true;
+}
+
+// Whether the form was split into the content.
+bool SplitWhenAsked(TInterpState& st, uint32_t index) {
+    DocumentState& doc = st.doc;
+    const TBild& b = doc.pictures.bilder[index];
+    if (!b.isform || !doc.interp.picwasreadedin || st.iscommenttointerpret) return false;
+    if (b.isgroupobject && !doc.interp.SplitGroupedXObjects) return false;
+    AskForFormSplitting(doc);
+    return SplitFormsNow(doc) && b.formlen > 0 && !b.formpoi.empty() && SplitFormIntoContent(st, index);
+}
+
+}  // namespace
+
+void XObjectOperator(TInterpState& st) {
+    DocumentState& doc = st.doc;
+    const std::string& operand = st.window.slot[5];
+    const std::u16string name = Latin1ToUtf16(operand);
+    const int32_t index = FindPicture(doc, name, st.thepage);
+    if (index < 0) WriteErrorLine(st, doc.translation.LanguageMessage(169) + u" " + name);
+    if (!st.visible) return;
+    const TBild* b = index >= 0 ? &doc.pictures.bilder[static_cast<uint32_t>(index)] : nullptr;
+    if (b && !OptionalContentShows(doc, *b)) return;
+
+    const bool recorded = !b || b->isimage || b->isform;
+    if (recorded) {
+        ttext& t = st.AppendRecord();
+        FillPictureRecord(st, t);
+        t.textcommand = name;
+        t.bildnr = index >= 0 ? index : -2;
+        if (b) {
+            t.imask = b->imagemask;
+            t.inverted = b->invertccitt;
         }
-        if (fb.fpos <= start) fb.fpos = start + 1;
+        t.streampos = st.window.pos[5];
+        t.streamend = st.window.pos[6] + 1;
+        if (b && b->isform) {
+            const TBox& box = b->bbox;
+            SetPictureBox(t, Multiply({box[2] - box[0], 0, 0, box[1] - box[3], box[0], box[3]}, st.ctm));
+        } else {
+            SetPictureBox(t, st.ctm);
+        }
+    }
+    // The name and Do are gone from a split content: the form's record keeps only the CR that
+    // now stands at the name's position, so that no edit of it cuts into the spliced bytes.
+    if (index >= 0 && SplitWhenAsked(st, static_cast<uint32_t>(index)) && recorded) {
+        ttext& t = st.ltexte[st.ltexte.count - 1];
+        t.streamend = t.streampos;
     }
 }
 
-void ExtGStateOperator(TInterpState&) {}
-void BeginMarkedContentOperator(TInterpState&) {}
-void BeginPropertiesContentOperator(TInterpState&) {}
-void EndMarkedContentOperator(TInterpState&) {}
+void InlineImageOperator(TInterpState& st) {
+    const int32_t bipos = st.window.pos[6];
+    InlineImage img;
+    ReadInlineImageDict(st, img);
+    const int32_t end = ReadInlineImageData(st, img);
+    auto picture = std::make_shared<dib>();
+    st.doc.pictures.abild = nullptr;
+    DecodeInlineImage(st, img, *picture);
+    if (picture->poi == nullptr || !st.visible) return;
+    ttext& t = st.AppendRecord();
+    FillPictureRecord(st, t);
+    t.bildnr = -1;
+    t.bilddi = std::move(picture);
+    t.imask = img.ImageMask;
+    t.inverted = img.inversion;
+    SetPictureBox(t, st.ctm);
+    t.streampos = bipos;
+    t.streamend = end;
+}
+
+void ExtGStateOperator(TInterpState& st) {
+    const std::u16string name = Latin1ToUtf16(st.window.slot[5]);
+    bool found = false;
+    int32_t number = 0;
+    for (const TGStateRec& g : st.doc.GStates) {
+        ++number;
+        for (const TPicPage& p : g.pages) {
+            if (p.name != name || !(p.page + 1 == st.thepage || g.allpages || g.isnew)) continue;
+            st.gstatenrcur = number;
+            st.gstatenamecur = name;
+            st.gsmatrix = st.ctm;
+            found = true;
+            break;
+        }
+    }
+    if (!found) WriteErrorLine(st, st.doc.translation.LanguageMessage(170) + u" " + name);
+}
 
 }  // namespace halvora

@@ -3,9 +3,16 @@
 // operators BMC BDC EMC that switch content visibility by optional content.
 #pragma once
 
+#include "pdf/content/page_object.h"
+
 namespace halvora {
 
 struct TInterpState;
+
+// The box of a picture whose unit square the matrix maps onto the page: xp, yp, xw, yh.
+void SetPictureBox(ttext& t, const TMatrixx& m);
+// The state values every picture record carries (colours, patterns, gs, CTM, page).
+void FillPictureRecord(TInterpState& st, ttext& t);
 
 void XObjectOperator(TInterpState& st);
 void InlineImageOperator(TInterpState& st);

@@ -14,7 +14,13 @@
 #include "pdf/file/outline.h"
 #include "pdf/file/page_resources.h"
 #include "pdf/file/page_tree.h"
+#include "pdf/resources/colour_space_record.h"
+#include "pdf/resources/ext_gstate_reader.h"
+#include "pdf/resources/optional_content_property_reader.h"
 #include "pdf/resources/page_resource_pass.h"
+#include "pdf/resources/pattern_reader.h"
+#include "pdf/resources/shading_reader.h"
+#include "pdf/resources/xobject_directory.h"
 
 #include <algorithm>
 #include <string>
@@ -221,12 +227,13 @@ void ReadPagesAndResources(DocumentState& doc, OpeningRun&) {
     ReadPageObjects(doc);
     ReadPageResourceDicts(doc);
     ReadPageResourcesAndAnnotations(doc);
-    // TODO(resources): the soft masks of pictures (ReadInExtGState, ReadInProperties,
-    // ReadinPatterns, ReadinShadings and LoadAllPictures repeated until the picture count stays,
-    // then a mask record for every picture with /SMask) once the picture records exist.
-    // TODO(resources): ReadInColors.
+    ReadPicturesAndSoftMasks(doc);
+    ReadInColors(doc);
     ReadInFonts(doc);
-    // TODO(resources): ReadInExtGState, ReadInProperties, ReadinPatterns, ReadinShadings.
+    ReadInExtGState(doc);
+    ReadInProperties(doc);
+    ReadinPatterns(doc);
+    ReadinShadings(doc);
     // TODO(annotations): InterPretComAppearances for every page record in order.
 }
 

@@ -1,54 +1,106 @@
-// The page resource pass in its small form (see the header).
+// The page resource pass: one loop over the pages per resource kind, in a fixed order.
 #include "pdf/resources/page_resource_pass.h"
 
 #include "app/document_state.h"
+#include "app/progress_status.h"
+#include "foundation/utf.h"
 #include "pdf/content/font_record.h"
+#include "pdf/file/object_lookup.h"
 #include "pdf/file/page_content.h"
+#include "pdf/file/xref_table.h"
+#include "pdf/resources/resource_record_seam.h"
+#include "pdf/resources/xobject_directory.h"
+
+#include <vector>
 
 namespace halvora {
 
-namespace {
-
-// The place where a new entry of the sub-dictionary at `position` goes: before its first key, or
-// just behind its "<<" when it is empty.
-int32_t FirstEntryPosition(DocumentState& doc, int32_t position) {
+void ForEachPageResourceEntry(DocumentState& doc, int32_t dictpos, int32_t& insertpos,
+                              const std::function<void(const TDirEntry& e, int32_t objectpos)>& visit) {
     ParsedObjectStack& parse = doc.parse;
-    doc.fb.SetLexPos(position);
+    const bool er = parse.er;
     parse.FreeParsedObject();
+    doc.fb.SetLexPos(dictpos);
     parse.ParseDictionary(doc.fb);
-    const int32_t first = parse.dirs.empty() ? position + 2 : parse.dirs[0].keypos;
+    std::vector<TDirEntry> entries(parse.dirs.begin(), parse.dirs.end());
     parse.FreeParsedObject();
-    return first;
+    parse.er = er;  // a damaged resource dictionary only yields no entries
+    insertpos = entries.empty() ? dictpos + 2 : entries[0].keypos;
+    for (const TDirEntry& e : entries) {
+        if (e.tokens.empty()) continue;
+        int32_t objectpos = e.valuepos;
+        if (IsReferenceEntry(e)) objectpos = ObjectPosition(doc, e.tokens[1], e.tokens[2]).value_or(0);
+        visit(e, objectpos);
+    }
 }
 
-void SetInsertPositions(DocumentState& doc, bool TPageRec::*setted, int32_t TPageRec::*pos,
-                        int32_t TPageRec::*insertpos) {
-    doc.pages.First();
-    while (doc.pages.WhileNext()) {
-        TPageRec& page = *doc.apage;
-        if (page.*setted) page.*insertpos = FirstEntryPosition(doc, page.*pos);
+namespace {
+
+using Register = ResourceRecordSeam::Register;
+
+void CollectWith(DocumentState& doc, Register reg, int32_t dictpos, int32_t& insertpos, int32_t pageindex) {
+    ForEachPageResourceEntry(doc, dictpos, insertpos, [&](const TDirEntry& e, int32_t objectpos) {
+        if (reg) reg(doc, pageindex, Latin1ToUtf16(e.tokens[0]), objectpos);
+    });
+}
+
+// Runs collect for every page whose flag for the kind is set, in page order.
+void ForPagesWith(DocumentState& doc, bool TPageRec::*setted,
+                  void (*collect)(DocumentState&, TPageRec&, int32_t)) {
+    for (uint32_t i = 0; i < doc.pages.count; ++i) {
+        TPageRec& page = *doc.pages.GetObject(i);
+        if (page.*setted) collect(doc, page, static_cast<int32_t>(i));
     }
 }
 
 }  // namespace
 
+void CollectPageShadings(DocumentState& doc, TPageRec& page, int32_t pageindex) {
+    CollectWith(doc, ResourceRecords().RegisterPageShading, page.shadingpos, page.shadinginsertpos, pageindex);
+}
+
+void CollectPagePatterns(DocumentState& doc, TPageRec& page, int32_t pageindex) {
+    CollectWith(doc, ResourceRecords().RegisterPagePattern, page.patternpos, page.patterninsertpos, pageindex);
+}
+
+void CollectPageExtGStates(DocumentState& doc, TPageRec& page, int32_t pageindex) {
+    CollectWith(doc, ResourceRecords().RegisterPageExtGState, page.extgstatepos, page.extgstateinsertpos,
+                pageindex);
+}
+
+void CollectPageColorSpaces(DocumentState& doc, TPageRec& page, int32_t pageindex) {
+    CollectWith(doc, ResourceRecords().RegisterPageColorSpace, page.colorspacepos, page.colorspaceinsertpos,
+                pageindex);
+}
+
+void CollectPageProperties(DocumentState& doc, TPageRec& page, int32_t pageindex) {
+    const ResourceRecordSeam::RegisterWithObject reg = ResourceRecords().RegisterPageProperty;
+    ForEachPageResourceEntry(doc, page.propertiespos, page.propertiesinsertpos,
+                             [&](const TDirEntry& e, int32_t objectpos) {
+                                 int32_t obj = 0, gen = 0;
+                                 if (IsReferenceEntry(e) &&
+                                     !(TokenToInt(e.tokens[1], obj) && TokenToInt(e.tokens[2], gen))) {
+                                     obj = gen = 0;
+                                 }
+                                 if (reg) reg(doc, pageindex, Latin1ToUtf16(e.tokens[0]), objectpos, obj, gen);
+                             });
+}
+
 void ReadPageResourcesAndAnnotations(DocumentState& doc) {
-    SetInsertPositions(doc, &TPageRec::shadingsetted, &TPageRec::shadingpos, &TPageRec::shadinginsertpos);
-    SetInsertPositions(doc, &TPageRec::patternsetted, &TPageRec::patternpos, &TPageRec::patterninsertpos);
-    SetInsertPositions(doc, &TPageRec::extgstatesetted, &TPageRec::extgstatepos, &TPageRec::extgstateinsertpos);
-    SetInsertPositions(doc, &TPageRec::propertiessetted, &TPageRec::propertiespos,
-                       &TPageRec::propertiesinsertpos);
-    SetInsertPositions(doc, &TPageRec::colorspacesetted, &TPageRec::colorspacepos,
-                       &TPageRec::colorspaceinsertpos);
-    doc.pages.First();
-    while (doc.pages.WhileNext()) {
-        if (!doc.apage->fontsetted) continue;
+    ForPagesWith(doc, &TPageRec::shadingsetted, &CollectPageShadings);
+    ForPagesWith(doc, &TPageRec::patternsetted, &CollectPagePatterns);
+    ForPagesWith(doc, &TPageRec::extgstatesetted, &CollectPageExtGStates);
+    ForPagesWith(doc, &TPageRec::propertiessetted, &CollectPageProperties);
+    ForPagesWith(doc, &TPageRec::colorspacesetted, &CollectPageColorSpaces);
+    for (uint32_t i = 0; i < doc.pages.count; ++i) {
+        TPageRec& page = *doc.pages.GetObject(i);
+        if (!page.fontsetted) continue;
         doc.parse.FreeParsedObject();
-        CollectPageFonts(doc, *doc.apage, doc.pages.aobjnr - 1);
+        CollectPageFonts(doc, page, static_cast<int32_t>(i));
     }
-    doc.services().progress.step(0);
+    SetProStatus(doc, 0);
     doc.services().progress.status(doc.translation.LanguageMessage(16));
-    SetInsertPositions(doc, &TPageRec::xobjectsetted, &TPageRec::xobjectpos, &TPageRec::xobjectinsertpos);
+    ForPagesWith(doc, &TPageRec::xobjectsetted, &CollectPageXObjects);
     ReadAllPages(doc);
 }
 

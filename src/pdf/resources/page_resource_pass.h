@@ -1,13 +1,33 @@
-// The page resource pass of the opening. For now its small form: it records where new entries of
-// each resource sub-dictionary go, collects the page fonts, and runs the page loop; collecting
-// shadings, patterns, graphics states, properties, colour spaces and pictures comes with the
-// readers of those resources.
+// The page resource pass of the opening: registers every named entry of every page's resource
+// sub-dictionaries in the document-wide lists (shadings, patterns, graphics states, properties,
+// colour spaces, fonts, XObjects), records where new entries of each sub-dictionary go, and ends
+// with the page loop that reads annotations and content.
 #pragma once
+
+#include "pdf/file/parsed_object_stack.h"
+
+#include <cstdint>
+#include <functional>
 
 namespace halvora {
 
 class DocumentState;
+struct TPageRec;
 
 void ReadPageResourcesAndAnnotations(DocumentState& doc);
+
+// The collectors of one page (0-based pageindex); each assumes the page has that kind.
+void CollectPageShadings(DocumentState& doc, TPageRec& page, int32_t pageindex);
+void CollectPagePatterns(DocumentState& doc, TPageRec& page, int32_t pageindex);
+void CollectPageExtGStates(DocumentState& doc, TPageRec& page, int32_t pageindex);
+void CollectPageProperties(DocumentState& doc, TPageRec& page, int32_t pageindex);
+void CollectPageColorSpaces(DocumentState& doc, TPageRec& page, int32_t pageindex);
+
+// Parses the sub-dictionary at dictpos, sets insertpos (before the first key, or dictpos + 2 when
+// it is empty) and hands each entry with its object position to visit: after the referenced
+// object's header, 0 when that is not found, or the value position of a direct value. The
+// parsed-object stack is free again before visit runs, so visit may parse.
+void ForEachPageResourceEntry(DocumentState& doc, int32_t dictpos, int32_t& insertpos,
+                              const std::function<void(const TDirEntry& e, int32_t objectpos)>& visit);
 
 }  // namespace halvora

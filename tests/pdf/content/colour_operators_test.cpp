@@ -1,6 +1,8 @@
 // Colours in every colour-space form, the colour-space and pattern look-ups, and their error lines.
 #include "interpreter_fixture.h"
+#include "foundation/utf.h"
 #include "pdf/content/colour_operators.h"
+#include "pdf/resources/colour_space_record.h"
 
 #include <string>
 #include <vector>
@@ -25,58 +27,50 @@ uint32_t Lab(int32_t L, int32_t a, int32_t b) {
     return Rgb(r, g, bl);
 }
 
-// Colour-space and pattern records as the colour subsystem will hold them.
-struct FakeSpace {
-    std::string name;
-    int32_t page;  // 1-based; 0 for a space renamed from a form's resources (every page)
-    ColourSpaceFacts facts;
-    std::vector<float> outputs;  // what the tint transform gives
-};
-
-class FakeRecords final : public ColourRecordLookup {
-public:
-    std::vector<FakeSpace> spaces;
-    std::vector<std::string> patterns;
-    mutable std::vector<std::vector<float>> tintInputs;
-
-    int32_t ColourSpaceCount() const override { return static_cast<int32_t>(spaces.size()); }
-    bool ColourSpaceNamed(int32_t index, std::string_view name, int32_t thepage) const override {
-        const FakeSpace& s = spaces[static_cast<size_t>(index)];
-        return s.name == name && (s.page == 0 || s.page == thepage);
-    }
-    ColourSpaceFacts ColourSpace(int32_t index) const override { return spaces[static_cast<size_t>(index)].facts; }
-    bool TintTransform(int32_t index, int32_t inputs, const float (&in)[4], int32_t& numout,
-                       float (&out)[4]) const override {
-        tintInputs.emplace_back(in, in + inputs);
-        const auto& outputs = spaces[static_cast<size_t>(index)].outputs;
-        numout = static_cast<int32_t>(outputs.size());
-        for (size_t i = 0; i < outputs.size() && i < 4; ++i) out[i] = outputs[i];
-        return true;
-    }
-    int32_t PatternCount() const override { return static_cast<int32_t>(patterns.size()); }
-    bool PatternNamed(int32_t index, std::string_view name) const override {
-        return patterns[static_cast<size_t>(index)] == name;
-    }
-};
+// A type 4 function whose program and output ranges the test chooses.
+PFunc Calculator(std::string_view program, std::vector<float> range) {
+    auto f = std::make_unique<TFunc>();
+    f->FunctionType = 4;
+    f->range = std::move(range);
+    f->func.assign(program.begin(), program.end());
+    f->rlen = static_cast<int32_t>(f->func.size());
+    return f;
+}
 
 class ColourTest : public InterpreterTest {
 protected:
     ColourTest() {
-        records.spaces = {
-            {"/Spot", 1, {kColourSpaceSeparation, 1, 0, false, Rgb(10, 20, 30)}, {0.1f, 0.2f, 0.3f, 0.4f}},
-            {"/SpotLab", 1, {kColourSpaceSeparation, 1, 0, true, 0}, {50, 0, 0}},
-            {"/Duo", 1, {kColourSpaceDeviceN, 2, 0, false, 0}, {0.5f}},
-            {"/LabCS", 1, {kColourSpaceLab, 0, 0, false, 0}, {}},
-            {"/ICC", 1, {kColourSpaceDevice, 0, 3, false, 0}, {}},
-            {"/PatRGB", 1, {kColourSpacePattern, 0, 3, false, 0}, {}},
-            {"/PatCMYK", 0, {kColourSpacePattern, 0, 4, false, 0}, {}},
-            {"/OtherPage", 2, {kColourSpaceSeparation, 1, 0, false, Rgb(1, 2, 3)}, {}},
-            {"/Wide", 1, {kColourSpaceDeviceN, 6, 0, false, 0}, {1}},
-        };
-        records.patterns = {"/P1", "/P2", "/P1"};
-        doc.colour.records = &records;
+        const std::vector<float> unit4 = {0, 1, 0, 1, 0, 1, 0, 1};
+        // The tint transforms give fixed outputs, except /Duo's, which keeps its first input.
+        Add("/Spot", 1, kColourSpaceSeparation, 1, 0, false, Rgb(10, 20, 30),
+            Calculator("{ pop 0.1 0.2 0.3 0.4 }", unit4));
+        Add("/SpotLab", 1, kColourSpaceSeparation, 1, 0, true, 0,
+            Calculator("{ pop 50 0 0 }", {0, 100, -128, 127, -128, 127}));
+        Add("/Duo", 1, kColourSpaceDeviceN, 2, 0, false, 0, Calculator("{ exch pop }", {0, 1}));
+        Add("/LabCS", 1, kColourSpaceLab, 0, 0, false, 0, nullptr);
+        Add("/ICC", 1, kColourSpaceDevice, 0, 3, false, 0, nullptr);
+        Add("/PatRGB", 1, kColourSpacePattern, 0, 3, false, 0, nullptr);
+        Add("/PatCMYK", 0, kColourSpacePattern, 0, 4, false, 0, nullptr);
+        Add("/OtherPage", 2, kColourSpaceSeparation, 1, 0, false, Rgb(1, 2, 3), nullptr);
+        Add("/Wide", 1, kColourSpaceDeviceN, 6, 0, false, 0, Calculator("{ pop 1 }", {0, 1}));
+        for (const char* name : {"/P1", "/P2", "/P1"}) doc.patterns.Add()->name = Latin1ToUtf16(name);
     }
-    FakeRecords records;
+
+    // page is 1-based; 0 makes a space renamed from a form's resources (every page).
+    void Add(const char* name, int32_t page, int32_t kind, int32_t n, int32_t ikind, bool islabinsep,
+             uint32_t sepcol, PFunc func) {
+        TTColor* c = doc.colour.colors.Add();
+        TPicPage* entry = c->pages.Add();
+        entry->page = page == 0 ? 0 : page - 1;
+        entry->name = Latin1ToUtf16(name);
+        c->isrenamedfromXObject = page == 0;
+        c->kind = kind;
+        c->n = n;
+        c->ikind = ikind;
+        c->islabinsep = islabinsep;
+        c->sepcol = sepcol;
+        c->func = std::move(func);
+    }
 };
 
 TEST_F(ColourTest, DeviceColoursAreConvertedAtOnce) {
@@ -171,7 +165,7 @@ TEST_F(ColourTest, ComponentsInTheSelectedSpace) {
         {"/LabCS cs 50 0 0 sc", Lab(50, 0, 0), 1},
         {"/Spot cs 1 sc", PlainCmyk(26, 51, 77, 102), 0},
         {"/SpotLab cs 0.5 sc", Lab(50, 0, 0), 0},
-        {"/Duo cs 0.25 0.75 scn", 0x808080, 0},
+        {"/Duo cs 0.25 0.75 scn", 0xBFBFBF, 0},  // the first operand is the first input
         {"/Wide cs 1 sc", 0, 0},
         {"/Spot cs x sc", Rgb(10, 20, 30), 1},
     };
@@ -182,8 +176,6 @@ TEST_F(ColourTest, ComponentsInTheSelectedSpace) {
         EXPECT_EQ(run.state().fillcolor, c.fill);
         EXPECT_EQ(Log().size() - before, c.lines);
     }
-    // The tint inputs are the operands as numbers, earliest first.
-    EXPECT_EQ(records.tintInputs[2], (std::vector<float>{0.25f, 0.75f}));
     // The first failing step of a one-operand sc lists o1 to o4.
     StateRun gray(doc, "0 g /DeviceGray cs 0.5 sc");
     EXPECT_EQ(Log().back(), "Exception StrToFloat error Str to Convert: /DeviceGray;85 0 0.5 cs /DeviceGray g");

@@ -54,7 +54,67 @@ TEST(InterpreterCorpus, EveryPageOfSomeRealFilesIsInterpreted) {
                 if (t.page != static_cast<int32_t>(i + 1)) continue;
                 EXPECT_GE(t.streampos, 0);
                 EXPECT_LE(t.streamend, page.contentlen + 1);
-                EXPECT_LE(t.streamend2, t.streampos + 1);
+                // A path's construction starts before its painting operator.
+                if (t.objtyp == kObjPath) {
+                    EXPECT_LE(t.streamend2, t.streampos + 1);
+                }
+            }
+        }
+    }
+    if (opened == 0) GTEST_SKIP() << "none of the files opened";
+}
+
+std::string Bytes(const TPageRec& page, int32_t from, int32_t to) {
+    if (from < 0 || to > page.contentlen || from > to) return "<outside>";
+    return std::string(page.content.begin() + from, page.content.begin() + to);
+}
+
+// The bytes at a record's positions are the operators it came from: what editing cuts and
+// replaces is exactly that. q and Q markers record no positions.
+void ExpectRangeHoldsOperator(const TPageRec& page, const ttext& t) {
+    const std::string command(t.textcommand.begin(), t.textcommand.end());
+    switch (t.objtyp) {
+        case kObjPath: {
+            if (IsStateMarker(t)) return;
+            const std::string op = command.substr(command.rfind(' ') + 1);
+            EXPECT_EQ(Bytes(page, t.streampos, t.streamend), op) << "path at " << t.streampos;
+            EXPECT_LE(t.streamend2, t.streampos);
+            break;
+        }
+        case kObjPicture:
+            if (t.bildnr == -1) {
+                EXPECT_EQ(Bytes(page, t.streampos, t.streampos + 2), "BI");
+                EXPECT_EQ(Bytes(page, t.streamend - 2, t.streamend), "EI") << "image at " << t.streampos;
+            } else {
+                EXPECT_EQ(Bytes(page, t.streampos, t.streampos + static_cast<int32_t>(command.size())), command);
+                EXPECT_EQ(Bytes(page, t.streamend - 1, t.streamend + 1), "Do");
+            }
+            break;
+        case kObjBeginText: EXPECT_EQ(Bytes(page, t.streampos, t.streamend), "BT"); break;
+        case kObjEndText: EXPECT_EQ(Bytes(page, t.streampos, t.streamend), "ET"); break;
+        default: break;
+    }
+}
+
+TEST(InterpreterCorpus, RecordedPositionsHoldTheOperators) {
+    const fs::path corpus = HALVORA_CORPUS_DIR;
+    if (!fs::is_directory(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
+    int opened = 0;
+    for (const char* name : kFiles) {
+        const fs::path file = corpus / name;
+        if (!fs::exists(file)) continue;
+        SCOPED_TRACE(name);
+        HeadlessServices hs;
+        DocumentState doc{hs.services()};
+        doc.interp.donotsaveundointerpret = true;
+        if (openfilenow(doc, file.string()) != kOpenRead) continue;
+        ++opened;
+        for (uint32_t i = 0; i < doc.pages.count && i < 5; ++i) {
+            TPageRec& page = doc.pages[i];
+            InterPretPage(doc, page.content, page.contentlen, static_cast<int32_t>(i + 1), false, false, nullptr,
+                          doc.texte, doc.Ltexte, false, false, 0, 0);
+            for (const ttext& t : doc.texte) {
+                if (t.page == static_cast<int32_t>(i + 1)) ExpectRangeHoldsOperator(page, t);
             }
         }
     }

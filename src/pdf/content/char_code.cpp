@@ -1,0 +1,159 @@
+// Codes to Unicode through a font's code table and ToUnicode ranges, and back; the width
+// recomputation of an edited text object.
+#include "pdf/content/char_code.h"
+
+#include "app/document_state.h"
+#include "pdf/content/glyph_table.h"
+#include "pdf/content/font_record.h"
+#include "pdf/file/pdf_string.h"
+
+#include <cmath>
+
+namespace halvora {
+
+namespace {
+
+constexpr char16_t kCodeZero = kDecodedZero;
+
+const TToUnicodeRange* RangeOfCode(const TPDFFont& font, char16_t c) {
+    for (const TToUnicodeRange& r : font.unicoderanges) {
+        if (r.fromcode <= c && c <= r.tocode) return &r;
+    }
+    return nullptr;
+}
+
+const TPDFFont* FontAt(DocumentState& doc, int32_t fontnr) {
+    FontState& fs = doc.fontrecords;
+    if (fontnr < 0 || static_cast<uint32_t>(fontnr) >= fs.fonts.count) return nullptr;
+    return fs.fonts.GetObject(static_cast<uint32_t>(fontnr));
+}
+
+bool IsCourier(std::u16string_view name) {
+    return name == u"Courier" || name == u"Courier-Bold" || name == u"Courier-BoldOblique" ||
+           name == u"Courier-Oblique";
+}
+
+float GlyphWidth(const TPDFFont& font, char16_t code, float size) {
+    if (font.hascidwidths && font.cidwidths) {
+        const int64_t k = int64_t{code == kCodeZero ? 0 : code} - font.cidcodeoffset;
+        const TCIDWidths& w = *font.cidwidths;
+        if (k >= 0 && k <= 65535 && w.present[static_cast<size_t>(k)]) return w.widths[static_cast<size_t>(k)] / 1000.0f * size;
+        return w.defaultwidth / 1000.0f * size;
+    }
+    return NAN;
+}
+
+}  // namespace
+
+std::u16string getstrincharset0(const TPDFFont* font, std::u16string_view s, int32_t cod, bool) {
+    std::u16string out;
+    out.reserve(s.size());
+    for (const char16_t c : s) {
+        if (c > 255 && c != kCodeZero) {
+            out += c;
+            continue;
+        }
+        const size_t k = c == kCodeZero ? 0 : c;
+        if (font && font->unicodedefined[k]) {
+            out += font->unicodes[k] != 0 ? static_cast<char16_t>(font->unicodes[k]) : u' ';
+        } else {
+            out += static_cast<char16_t>(TranslateCharCode(c, cod, 4));
+        }
+    }
+    return out;
+}
+
+std::u16string getstrincharset0(DocumentState& doc, std::u16string_view s, int32_t cod, bool transform) {
+    return getstrincharset0(doc.fontrecords.afont, s, cod, transform);
+}
+
+std::u16string GetTextFromNtextW(const TPDFFont* font, std::u16string_view ss) {
+    return getstrincharset0(font, ss, font ? font->baseencoding : 2, true);
+}
+
+std::u16string GetTextFromNtextW(DocumentState& doc, std::u16string_view ss) {
+    return GetTextFromNtextW(doc.fontrecords.afont, ss);
+}
+
+std::u16string GetTextFromNtext(DocumentState& doc, std::u16string_view ss) { return GetTextFromNtextW(doc, ss); }
+
+std::u16string ProcessToUnicode(const TPDFFont* font, std::u16string_view ss) {
+    if (!font || font->unicoderanges.count == 0) return std::u16string(ss);
+    std::u16string out;
+    out.reserve(ss.size());
+    for (const char16_t c : ss) {
+        const TToUnicodeRange* r = RangeOfCode(*font, c);
+        if (!r) {
+            out += c;
+            continue;
+        }
+        const uint32_t offset = uint32_t{c} - r->fromcode;
+        if (r->target <= 0xFFFF) {
+            out += static_cast<char16_t>((offset + r->target) & 0xFFFF);
+        } else {
+            // Only the last unit counts through the range: the first unit of a surrogate pair
+            // or ligature stays as written.
+            out += static_cast<char16_t>(r->target >> 16);
+            out += static_cast<char16_t>((offset + (r->target & 0xFFFF)) & 0xFFFF);
+        }
+    }
+    return out;
+}
+
+std::u16string ProcessToUnicode(DocumentState& doc, std::u16string_view ss) {
+    return ProcessToUnicode(doc.fontrecords.afont, ss);
+}
+
+std::u16string ProcessFROMUnicode(const TPDFFont* font, std::u16string_view ss) {
+    if (!font || font->unicoderanges.count == 0) return std::u16string(ss);
+    std::u16string out(ss);
+    for (char16_t& c : out) {
+        for (const TToUnicodeRange& r : font->unicoderanges) {
+            const uint32_t last = r.target + (uint32_t{r.tocode} - r.fromcode);
+            if (r.tocode < r.fromcode || r.target > c || c > last) continue;
+            c = static_cast<char16_t>((c - r.target + r.fromcode) & 0xFFFF);
+            break;
+        }
+    }
+    return out;
+}
+
+std::u16string ProcessFROMUnicode(DocumentState& doc, std::u16string_view ss) {
+    return ProcessFROMUnicode(doc.fontrecords.afont, ss);
+}
+
+void RenderTextWids(DocumentState& doc) {
+    ttext* t = doc.atext;
+    if (!t || !t->textobj) return;
+    const TPDFFont* font = FontAt(doc, t->fontnr);
+    if (!font) return;
+    TPDFFont& f = *doc.fontrecords.afont;
+    const std::u16string& codes = t->textobj->codetext;
+    const std::u16string& disp = t->textobj->disptext;
+    const size_t n = codes.size();
+    t->wids.assign(n, 0);
+    t->adds.assign(n, 0);
+    const int32_t dpi = doc.interp.screendpi;
+    const auto height = static_cast<int32_t>(std::max(1.0, std::nearbyint(t->fsize * dpi / 72.0)));
+    const float size = std::fabs(t->fsizeTf);
+    for (size_t i = 0; i < n; ++i) {
+        const char16_t code = codes[i];
+        float w = GlyphWidth(f, code, size);
+        if (std::isnan(w)) {
+            const int64_t k = int64_t{code == kCodeZero && f.firstchar == 0 ? 0 : code} - f.firstchar;
+            if (k >= 0 && k <= 255 && f.widthdefined[static_cast<size_t>(k)]) {
+                if (f.type3 && !f.hasfontmatrix) f.fontmatrix[0] = 0.001f;
+                w = f.type3 ? f.widths[static_cast<size_t>(k)] * f.fontmatrix[0] * t->fsizeTf
+                            : f.widths[static_cast<size_t>(k)] / 1000.0f * t->fsizeTf;
+            } else {
+                const char16_t ch = i < disp.size() ? disp[i] : code;
+                const float px = doc.screenfont.CharWidth(f.fontname, false, false, height, ch);
+                w = t->fsize == 0 ? 0 : px * 72.0f / static_cast<float>(dpi) * t->fsizeTf / t->fsize;
+                if (IsCourier(f.fontname)) w = t->fsizeTf * 0.6f;
+            }
+        }
+        t->wids[i] = w;
+    }
+}
+
+}  // namespace halvora

@@ -1,0 +1,40 @@
+// Character codes of the current font record (doc.fontrecords.afont) to Unicode and back, and
+// the recomputation of a text object's glyph widths. Strings hold one element per code; the
+// code 0 travels as U+FFFF.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace halvora {
+
+class DocumentState;
+struct TPDFFont;
+
+// Each code through the font's code table, else through the character-set table from encoding
+// `cod` (0 Standard, 1 MacRoman, 2 WinAnsi, 3 PDFDoc, 4 Unicode) to Unicode. Codes above 255
+// pass unchanged. transformforDisplayToUnicode has no effect.
+std::u16string getstrincharset0(const TPDFFont* font, std::u16string_view s, int32_t cod,
+                                bool transformforDisplayToUnicode = true);
+std::u16string getstrincharset0(DocumentState& doc, std::u16string_view s, int32_t cod,
+                                bool transformforDisplayToUnicode = true);
+
+// getstrincharset0 with the record's base encoding; WinAnsi without a current record.
+std::u16string GetTextFromNtextW(DocumentState& doc, std::u16string_view ss);
+std::u16string GetTextFromNtext(DocumentState& doc, std::u16string_view ss);
+std::u16string GetTextFromNtextW(const TPDFFont* font, std::u16string_view ss);
+
+// Codes to Unicode through the record's ToUnicode ranges (the first range holding a code
+// applies); a two-unit target gives two elements. Unchanged without ranges.
+std::u16string ProcessToUnicode(const TPDFFont* font, std::u16string_view ss);
+std::u16string ProcessToUnicode(DocumentState& doc, std::u16string_view ss);
+// Unicode back to codes through the ranges with one-unit targets.
+std::u16string ProcessFROMUnicode(const TPDFFont* font, std::u16string_view ss);
+std::u16string ProcessFROMUnicode(DocumentState& doc, std::u16string_view ss);
+
+// Rewrites wids and adds of the current page object (doc.atext) from its codes and font;
+// nothing when its fontnr is no valid font number.
+void RenderTextWids(DocumentState& doc);
+
+}  // namespace halvora

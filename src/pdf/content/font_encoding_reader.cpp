@@ -1,0 +1,130 @@
+// The encoding readers of the font reading pass: the font dictionary's /Encoding entry, the
+// encoding objects it points to (/BaseEncoding, /Differences, embedded CMaps) and the glyph list
+// of a descriptor's /CharSet.
+#include "app/document_state.h"
+#include "foundation/utf.h"
+#include "pdf/content/glyph_table.h"
+#include "pdf/content/cmap_stream.h"
+#include "pdf/content/font_detail_readers.h"
+#include "pdf/content/font_encoding.h"
+#include "pdf/content/font_reading.h"
+#include "pdf/content/font_record.h"
+#include "pdf/file/object_lookup.h"
+
+#include <string>
+
+namespace halvora {
+
+namespace {
+
+void ApplyNamedEncoding(TPDFFont& font, const std::string& name, bool withHV) {
+    ApplyEncodingName(font, name, withHV);
+    font.fontcodepage = CMapNameToCodePage(name);
+}
+
+void KeepCMapStreamInfo(TPDFFont& font, const TCMapStreamInfo& info) {
+    font.cmapfilters = info.filters;
+    font.cmaphasfilters = info.hasfilters;
+    if (info.lengthknown) {
+        font.cmaplength = info.length;
+        font.cmaplengthknown = true;
+    }
+}
+
+void ReadEmbeddedCMap(DocumentState& doc, TPDFFont& font, TCMapStreamInfo& info, uint32_t index) {
+    auto data = ReadCMapStreamBytes(doc, info);
+    font.cmapfilters.clear();
+    if (!data) return;
+    if (!data->unsupported.empty()) {
+        std::u16string line = doc.translation.LanguageMessage(10) + Latin1ToUtf16(data->unsupported) + u" " +
+                              doc.translation.LanguageMessage(14) + Latin1ToUtf16(std::to_string(index + 1));
+        doc.services().progress.status(line);
+        return;
+    }
+    font.cmaplength = static_cast<int32_t>(data->bytes.size());
+    font.cmapread = true;
+    font.cmaponebyte = CMapDeclaresOneByteCodes(data->bytes);
+}
+
+// One record whose /Encoding names an object or is a dictionary written in place.
+void ReadEncodingObject(DocumentState& doc, TPDFFont& font, uint32_t index) {
+    FileBuffer& fb = doc.fb;
+    ParsedObjectStack& ps = doc.parse;
+    fb.SetLexPos(font.encodingpos);
+    const std::string first = fb.ReadToken();
+    if (first != "<<") {
+        font.hasencoding = true;
+        ApplyNamedEncoding(font, first, false);
+        return;
+    }
+    fb.SetLexPos(font.encodingpos);
+    ps.ParseDictionary(fb);
+    bool iscmap = false;
+    TCMapStreamInfo info;
+    for (const TDirEntry& e : ps.dirs) {
+        const std::string& key = EntryToken(e, 0);
+        if (key == "/Type") {
+            if (EntryToken(e, 1) == "/CMap") iscmap = true;
+        } else if (key == "/Filter" || key == "/Length") {
+            ReadCMapStreamEntry(doc, e, info);
+        } else if (key == "/BaseEncoding") {
+            font.hasencoding = true;
+            ApplyEncodingName(font, EntryToken(e, 1), false);
+        } else if (key == "/Differences") {
+            ApplyDifferences(font, e.tokens);
+        }
+    }
+    ps.FreeParsedObject();
+    KeepCMapStreamInfo(font, info);
+    if (iscmap && font.cmaplengthknown) ReadEmbeddedCMap(doc, font, info, index);
+}
+
+}  // namespace
+
+void ReadFontEncodingEntry(DocumentState& doc, TPDFFont& font, const TDirEntry& e) {
+    font.hasencoding = true;
+    if (IsReferenceEntry(e)) {
+        if (const auto pos = ObjectPosition(doc, e.tokens[1], e.tokens[2])) {
+            font.encodingpos = *pos;
+            font.hasencodingdict = true;
+        }
+        return;
+    }
+    const std::string& value = EntryToken(e, 1);
+    if (value == "<<") {
+        font.encodingpos = e.valuepos;
+        font.hasencodingdict = true;
+        return;
+    }
+    ApplyNamedEncoding(font, value, true);
+}
+
+void ReadFontEncodingObjects(DocumentState& doc) {
+    FontState& fs = doc.fontrecords;
+    for (uint32_t i = 0; i < fs.fonts.count; ++i) {
+        TPDFFont& font = *fs.fonts.GetObject(i);
+        if (font.readdone || !font.hasencodingdict) continue;
+        ReportFontProgress(doc, i);
+        ReadEncodingObject(doc, font, i);
+    }
+}
+
+void ReadCharSetNames(DocumentState&, TPDFFont& font) {
+    std::u16string s = font.charsetstr;
+    if (!s.empty() && s.front() == u'(') s.erase(0, 1);
+    if (!s.empty() && s.back() == u')') s.pop_back();
+    size_t k = 0;
+    size_t start = 0;
+    while (k < font.charsetnames.size()) {
+        const size_t slash = s.find(u'/', start);
+        const std::u16string piece = s.substr(start, slash == std::u16string::npos ? std::u16string::npos : slash - start);
+        font.charsetnames[k] = piece;
+        const uint16_t code = GlyphNameToCharCode(ToUtf8(piece), 2);
+        font.charsetcodes[k] = code == 0 ? 32 : code;
+        ++k;
+        if (slash == std::u16string::npos) break;
+        start = slash + 1;
+    }
+}
+
+}  // namespace halvora

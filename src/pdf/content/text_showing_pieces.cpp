@@ -1,0 +1,205 @@
+// Cutting a show's operand into pieces and decoding them: literal strings, hexadecimal strings
+// (one or two bytes per code, by the font) and the numbers of a TJ array.
+#include "app/document_state.h"
+#include "foundation/number_text.h"
+#include "pdf/content/char_code.h"
+#include "pdf/content/interpreter_state.h"
+#include "pdf/content/text_showing.h"
+#include "pdf/file/pdf_string.h"
+
+#include <cmath>
+
+namespace halvora {
+
+namespace {
+
+constexpr char16_t kCodeZero = kDecodedZero;
+
+bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
+
+// From the "(" at pos to the ")" that closes it, or to the end; pos ends after the piece.
+std::string ScanLiteralPiece(std::string_view s, size_t& pos) {
+    std::string piece(1, s[pos++]);
+    int depth = 0;
+    bool escaped = false;
+    while (pos < s.size()) {
+        const char c = s[pos++];
+        if (c == '\\' && !escaped && pos < s.size() && IsLineBreak(s[pos])) {
+            ++pos;
+            if (pos < s.size() && IsLineBreak(s[pos])) ++pos;
+            continue;
+        }
+        piece += c;
+        if (c == '\\') {
+            escaped = !escaped;
+            continue;
+        }
+        const bool wasescaped = escaped;
+        escaped = false;
+        if (wasescaped) continue;
+        if (c == '(') ++depth;
+        if (c == ')' && --depth < 0) break;
+    }
+    return piece;
+}
+
+// From the "<" at pos to the first ">" not escaped by a backslash, or to the end.
+std::string ScanHexPiece(std::string_view s, size_t& pos) {
+    std::string piece(1, s[pos++]);
+    bool escaped = false;
+    while (pos < s.size()) {
+        const char c = s[pos++];
+        piece += c;
+        if (c == '>' && !escaped) break;
+        escaped = c == '\\' && !escaped;
+    }
+    return piece;
+}
+
+void AddSpacingFor(TInterpState& st, TShowWork& w, std::u16string_view text) {
+    for (const char16_t c : text) {
+        w.spacing.push_back(c == u' ' ? st.text.wordspacing : 0.0f);
+        w.adjustment.push_back(0);
+    }
+}
+
+bool TwoByteCodes(const TPDFFont* f) { return f && f->unicodecmap && !f->cmaponebyte; }
+
+void ShowLiteralPiece(TInterpState& st, TShowWork& w, const std::string& piece) {
+    const TPDFFont* f = st.doc.fontrecords.afont;
+    const std::u16string bytes = konvertSlash(std::string_view(piece).substr(1, piece.size() - 2));
+    std::u16string text;
+    if (TwoByteCodes(f)) {
+        st.text.smode = 4;
+        const auto byte = [](char16_t c) { return c == kCodeZero ? 0u : uint32_t{c} & 0xFFu; };
+        for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+            const uint32_t code = byte(bytes[i]) * 256 + byte(bytes[i + 1]);
+            text += code == 0 ? kCodeZero : static_cast<char16_t>(code);
+        }
+        w.codes += text;
+        w.charset = w.codes;
+    } else {
+        st.text.smode = 1;
+        w.codes += bytes;
+        w.charset += getstrincharset0(f, bytes, f ? f->baseencoding : 2);
+        text = GetTextFromNtextW(f, bytes);
+    }
+    w.display += text;
+    AddSpacingFor(st, w, text);
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+void ShowHexPiece(TInterpState& st, TShowWork& w, std::string piece) {
+    const TPDFFont* f = st.doc.fontrecords.afont;
+    TInterpTextState& ts = st.text;
+    w.hexopen = piece.find('>') == std::string::npos;
+    if (!piece.empty() && piece[0] == '<') piece.erase(0, 1);
+    if (!w.hexopen) {
+        ts.nibblecount = 0;
+        ts.nibbleacc = 0;
+    }
+    const bool modeA = f && f->cidfont && f->cidsetloaded && !f->cmaponebyte;
+    const bool modeB = !modeA && f && (f->unicodecmap || f->identity) && !f->cmaponebyte;
+    const int digits = modeA || modeB ? 4 : 2;
+    ts.smode = modeA || modeB ? 3 : 2;
+    std::u16string text;
+    uint32_t previous = 32;
+    for (const char c : piece) {
+        const int d = HexDigit(c);
+        if (d < 0) continue;
+        ts.nibbleacc = ts.nibbleacc * 16 + static_cast<uint32_t>(d);
+        if (++ts.nibblecount < digits) continue;
+        const uint32_t code = ts.nibbleacc & 0xFFFF;
+        ts.nibbleacc = 0;
+        ts.nibblecount = 0;
+        if (modeA) {
+            const char16_t stored = code == 0 ? kCodeZero : static_cast<char16_t>(code);
+            w.charset += stored;
+            w.codes += stored;
+            continue;
+        }
+        if (code != 0) {
+            text += static_cast<char16_t>(code);
+            w.codes += static_cast<char16_t>(code);
+        } else {
+            w.codes += kCodeZero;
+            if (previous == 0) text += u' ';
+        }
+        previous = code;
+    }
+    if (!w.hexopen) {
+        ts.nibbleacc = 0;  // a digit left over at the end of an odd-length string is dropped
+        ts.nibblecount = 0;
+    }
+    if (f && (f->unicodecmap || (f->cidfont && f->cidsetloaded)) && !f->cmaponebyte) {
+        w.charset = w.codes;
+        w.display = w.codes;
+        while (w.spacing.size() < w.codes.size()) w.spacing.push_back(0);
+        while (w.adjustment.size() < w.codes.size()) w.adjustment.push_back(0);
+        return;
+    }
+    w.charset += getstrincharset0(f, text, f ? f->baseencoding : 2);
+    const std::u16string shown = GetTextFromNtextW(f, text);
+    w.display += shown;
+    AddSpacingFor(st, w, shown);
+}
+
+void ApplyArrayAdjustment(TInterpState& st, TShowWork& w, std::string piece) {
+    if (!piece.empty() && piece[0] == '>') piece.erase(0, 1);
+    const float scale = std::fabs(st.text.fontsize) / 1000.0f;
+    size_t start = 0;
+    while (start <= piece.size()) {
+        size_t end = piece.find_first_of(" \r\n", start);
+        if (end == std::string::npos) end = piece.size();
+        const std::string_view word = std::string_view(piece).substr(start, end - start);
+        start = end + 1;
+        if (word.empty()) continue;
+        float n = 0;
+        try {
+            n = static_cast<float>(StrToFloatChecked(word, 1));
+        } catch (const StrToFloatError&) {
+            continue;
+        }
+        if (!w.spacing.empty()) {
+            w.spacing.back() -= n * scale;
+            w.adjustment.back() = n;
+        } else {
+            st.text.lineadvx -= n * scale * st.text.hscaling / 100.0f;
+        }
+    }
+}
+
+}  // namespace
+
+void DecodeShowOperand(TInterpState& st, TShowWork& w, std::string_view s) {
+    size_t pos = 0;
+    while (pos < s.size()) {
+        std::string piece;
+        while (pos < s.size()) {
+            const char c = s[pos];
+            if (c == '(' || c == '<') {
+                if (!piece.empty()) break;  // the pending numbers come first
+                piece = c == '(' ? ScanLiteralPiece(s, pos) : ScanHexPiece(s, pos);
+                break;
+            }
+            ++pos;
+            if (c != '[' && c != ']') piece += c;
+        }
+        if (piece.size() >= 2 && piece[0] == '>' && w.hexopen) w.hexopen = false;
+        if (piece.size() >= 2 && (piece[0] == '<' || w.hexopen)) {
+            ShowHexPiece(st, w, piece);
+        } else if (piece.size() >= 2 && piece[0] == '(') {
+            ShowLiteralPiece(st, w, piece);
+        } else if (w.isarray && !piece.empty()) {
+            ApplyArrayAdjustment(st, w, piece);
+        }
+    }
+}
+
+}  // namespace halvora

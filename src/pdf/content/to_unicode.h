@@ -1,0 +1,18 @@
+// ToUnicode maps: reading a font's ToUnicode stream into its range list.
+#pragma once
+
+#include "foundation/dyna_array.h"
+#include "pdf/content/font_record_lists.h"
+
+#include <cstdint>
+#include <span>
+
+namespace halvora {
+
+// Scans a decoded ToUnicode CMap: each bfchar pair and bfrange triple becomes one range, in the
+// order read. A bfrange with an array target ends the reading of its block. Stops early when
+// *cancel becomes true.
+void ParseToUnicodeCMap(std::span<const uint8_t> data, TDynaArray<TToUnicodeRange>& ranges,
+                        const bool* cancel = nullptr);
+
+}  // namespace halvora

@@ -1,0 +1,54 @@
+// Registering colour spaces by page and name, and finding them again by page and name.
+#include "app/document_state.h"
+#include "pdf/resources/colour_space_record.h"
+
+namespace halvora {
+
+namespace {
+
+// The operand bytes against the stored name, one byte per UTF-16 unit.
+bool SameName(std::u16string_view stored, std::string_view name) {
+    if (stored.size() != name.size()) return false;
+    for (size_t i = 0; i < name.size(); ++i) {
+        if (stored[i] != static_cast<char16_t>(static_cast<uint8_t>(name[i]))) return false;
+    }
+    return true;
+}
+
+void AddPage(TTColor& color, int32_t page, std::u16string_view name) {
+    TPicPage* entry = color.pages.Add();
+    entry->page = page;
+    entry->name.assign(name);
+}
+
+}  // namespace
+
+bool ColourSpaceNamed(const TTColor& color, std::string_view name, int32_t thepage) {
+    for (const TPicPage& entry : color.pages) {
+        if ((entry.page + 1 == thepage || color.isrenamedfromXObject) && SameName(entry.name, name)) return true;
+    }
+    return false;
+}
+
+void RegisterPageColorSpace(DocumentState& doc, int32_t page, std::u16string_view name, int32_t pos) {
+    TDynaArray<TTColor>& colors = doc.colour.colors;
+    bool shared = false;
+    for (TTColor& color : colors) {
+        if (color.pos != pos) continue;
+        AddPage(color, page, name);
+        shared = true;
+    }
+    if (shared) return;
+    TTColor* color = colors.Add();
+    color->pos = pos;
+    AddPage(*color, page, name);
+}
+
+void AppendMergedColorSpace(DocumentState& doc, std::u16string_view newname, int32_t pos) {
+    TTColor* color = doc.colour.colors.Add();
+    color->isrenamedfromXObject = true;
+    color->pos = pos;
+    for (int32_t page = 0; page < static_cast<int32_t>(doc.pages.count); ++page) AddPage(*color, page, newname);
+}
+
+}  // namespace halvora

@@ -1,0 +1,97 @@
+// Registering ExtGState entries and reading the dictionaries.
+#include "pdf/resources/ext_gstate_reader.h"
+
+#include "app/document_state.h"
+#include "pdf/file/object_lookup.h"
+#include "pdf/resources/resource_entry_values.h"
+#include "pdf/resources/soft_mask_reader.h"
+
+namespace halvora {
+
+namespace {
+
+void AddUse(TGStateRec& g, int32_t page, std::u16string_view name) {
+    TPicPage* use = g.pages.Add();
+    use->page = page;
+    use->name = name;
+}
+
+void ReadSoftMaskValue(DocumentState& doc, const TDirEntry& e, TGStateRec& g) {
+    if (IsReferenceEntry(e)) {
+        const auto pos = EntryValuePosition(doc, e);
+        if (!pos) return;
+        g.smaskpos = *pos;
+        g.smasksetted = true;
+    } else if (EntryToken(e, 1) == "<<") {
+        g.smaskpos = e.valuepos;
+        g.smasksetted = true;
+    }
+}
+
+void VisitExtGStateEntry(DocumentState& doc, const TDirEntry& e, TGStateRec& g) {
+    if (e.tokens.size() < 2) return;
+    const std::string& key = e.tokens[0];
+    const std::string& value = e.tokens[1];
+    if (key == "/BM") {
+        const int32_t mode = BlendModeNumber(value);
+        if (mode >= 0) g.blendmode = mode;
+    } else if (key == "/CA") {
+        TokenToReal(value, g.salpha);
+    } else if (key == "/ca") {
+        TokenToReal(value, g.alpha);
+    } else if (key == "/SMask") {
+        ReadSoftMaskValue(doc, e, g);
+    } else if (key == "/AIS") {
+        g.ais = value == "true";
+    } else if (key == "/TK") {
+        g.tk = value == "true";
+    }
+}
+
+void ReadOneExtGState(DocumentState& doc, TGStateRec& g) {
+    FileBuffer& fb = doc.fb;
+    ParsedObjectStack& ps = doc.parse;
+    ps.FreeParsedObject();
+    fb.SetLexPos(g.pos);
+    ps.ParseDictionary(fb);
+    for (const TDirEntry& e : ps.dirs) VisitExtGStateEntry(doc, e, g);
+    ps.FreeParsedObject();
+    if (g.smasksetted) {
+        fb.SetLexPos(g.smaskpos);
+        ReadInSMask(doc, g.smask);
+    }
+}
+
+}  // namespace
+
+void RegisterPageExtGState(DocumentState& doc, int32_t page, std::u16string_view name, int32_t pos) {
+    bool shared = false;
+    for (TGStateRec& g : doc.GStates) {
+        if (g.pos != pos) continue;
+        AddUse(g, page, name);
+        shared = true;
+    }
+    if (shared) return;
+    TGStateRec* g = doc.GStates.Add();
+    g->pos = pos;
+    AddUse(*g, page, name);
+}
+
+void AppendMergedExtGState(DocumentState& doc, std::u16string_view newname, int32_t pos) {
+    TGStateRec* g = doc.GStates.Add();
+    g->allpages = true;
+    g->pos = pos;
+    for (int32_t page = 0; page < static_cast<int32_t>(doc.pages.count); ++page) AddUse(*g, page, newname);
+}
+
+void ReadInExtGState(DocumentState& doc) {
+    // By index: reading a soft mask appends picture records, never graphics states, but the
+    // index keeps the loop safe whatever a reader appends.
+    for (size_t i = 0; i < doc.GStates.count; ++i) {
+        if (doc.GStates[i].interpreted || doc.GStates[i].isnew) continue;
+        doc.GStates[i].interpreted = true;
+        ReadOneExtGState(doc, doc.GStates[i]);
+    }
+}
+
+}  // namespace halvora

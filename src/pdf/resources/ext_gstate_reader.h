@@ -1,0 +1,22 @@
+// Registering the pages' ExtGState entries and reading the dictionaries of the document's
+// graphics states (blend mode, alphas, flags and the soft mask).
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace halvora {
+
+class DocumentState;
+
+// Registers one entry of a page's /ExtGState sub-dictionary: every record whose pos is the
+// entry's object position gains the page entry; without one, a new record is appended.
+void RegisterPageExtGState(DocumentState& doc, int32_t page, std::u16string_view name, int32_t pos);
+
+// Appends the state of a form's or pattern's resources under its new name, valid on every page.
+void AppendMergedExtGState(DocumentState& doc, std::u16string_view newname, int32_t pos);
+
+// Reads every record of GStates not yet read; each record is read once.
+void ReadInExtGState(DocumentState& doc);
+
+}  // namespace halvora

@@ -1,0 +1,33 @@
+// Value positions and numbers of the graphics-resource readers.
+#include "pdf/resources/resource_entry_values.h"
+
+#include "app/document_state.h"
+#include "pdf/file/object_lookup.h"
+#include "pdf/file/page_tree.h"
+
+#include <cmath>
+
+namespace halvora {
+
+std::optional<int32_t> EntryValuePosition(DocumentState& doc, const TDirEntry& e) {
+    if (IsReferenceEntry(e)) return ObjectPosition(doc, e.tokens[1], e.tokens[2]);
+    return e.valuepos;
+}
+
+bool TokenToReal(std::string_view token, float& value) {
+    float v = 0;
+    if (!TokenToFloat(token, v) || !std::isfinite(v)) return false;
+    value = v;
+    return true;
+}
+
+size_t ReadEntryNumbers(const TDirEntry& e, size_t first, std::span<float> out) {
+    size_t stored = 0;
+    while (stored < out.size() && first + stored < e.tokens.size()) {
+        if (!TokenToReal(e.tokens[first + stored], out[stored])) break;
+        ++stored;
+    }
+    return stored;
+}
+
+}  // namespace halvora

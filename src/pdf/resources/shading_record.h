@@ -1,0 +1,32 @@
+// The document's shadings: one record per shading resource of a page, per shading met in a
+// form's or pattern's resources, and one inside each shading pattern, with what the shading
+// painter reads of the dictionary.
+#pragma once
+
+#include "pdf/content/page_object.h"
+#include "pdf/resources/colour_space_record.h"
+#include "pdf/resources/pdf_function.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace halvora {
+
+struct TShadingRec {
+    std::u16string name;  // resource name with its slash
+    int32_t funcpos = 0;  // the /Function value; 0 when none
+    int32_t page = 0;     // 0-based page that names the shading; -1 every page
+    int32_t pos = 0;
+    bool bboxsetted = false;
+    bool interpreted = false;
+    PFunc func;           // null when none was read
+    TBox bbox{};
+    std::array<float, 6> coords{};  // x0 y0 x1 y1 (axial); x0 y0 r0 x1 y1 r1 (radial)
+    TTColor color;        // its pos is the /ColorSpace value
+    int32_t shadingtype = 0;
+    std::array<bool, 2> extend{};
+    std::array<float, 2> domain{0, 1};
+};
+
+}  // namespace halvora

@@ -1,0 +1,166 @@
+// The document save: the order of its steps, the header and the trailer.
+#include "pdf/writer/document_save.h"
+
+#include "app/document_state.h"
+#include "app/modified_state.h"
+#include "foundation/utf.h"
+#include "pdf/file/prepass/atomic_file_writer.h"
+#include "pdf/writer/form_appearances.h"
+#include "pdf/writer/loaded_object_copy.h"
+#include "pdf/writer/object_marking.h"
+#include "pdf/writer/page_tree_writer.h"
+#include "pdf/writer/pending_save_steps.h"
+#include "pdf/writer/save_backup.h"
+#include "pdf/writer/save_in_progress.h"
+#include "pdf/writer/xref_table_writer.h"
+
+#include <filesystem>
+#include <random>
+
+namespace halvora {
+
+namespace {
+
+void NumberingPass(DocumentState& doc, SaveInProgress& save) {
+    ReserveNewGraphicsStates(doc, save);
+    ReserveFormFonts(doc, save);
+    BuildFontResources(doc, save);
+    BuildPictureResources(doc, save);
+    BuildOtherResources(doc, save);
+    ReserveMetadataEntry(doc, save);
+    ReserveAcroFormEntry(doc, save);
+    CountNewAnnotations(doc, save);
+    ReserveNamesEntry(doc, save);
+    ReserveEmbeddedFiles(doc, save);
+    ReserveJavaScripts(doc, save);
+    ReserveOutlinesEntry(doc, save);
+    ReserveFontPrograms(doc, save);
+    ReserveSharedContentNumbers(doc, save);
+    save.EndNumbering();
+}
+
+void CopyPass(DocumentState& doc, SaveInProgress& save) {
+    MarkReplacedObjects(doc, save);
+    CollectPatchPositions(doc, save);
+    CopyLoadedObjects(doc, save);
+    save.patchpositions.clear();
+}
+
+void WritingPass(DocumentState& doc, SaveInProgress& save) {
+    WriteExtGStates(doc, save);
+    WriteFormFonts(doc, save);
+    WriteFontObjects(doc, save);
+    WritePictureObjects(doc, save);
+    WriteXMPMetadata(doc, save);
+    WriteAcroForm(doc, save);
+    WriteNamesDictionary(doc, save);
+    WriteEmbeddedFiles(doc, save);
+    WriteJavaScripts(doc, save);
+    ResolveAnnotationLinks(doc, save);
+    WriteOutlines(doc, save);
+    WriteFontFiles(doc, save);
+    WriteInfoDictionary(doc, save);
+    WritePageTree(doc, save);
+    if (!save.NumberingKept()) {
+        save.failed = true;
+        save.failure = u"the objects written do not match the numbers reserved for them";
+        return;
+    }
+    WriteXRefTable(doc, save);
+}
+
+std::string RandomIdHex() {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::random_device device;
+    std::string hex;
+    for (int i = 0; i < 17; ++i) {
+        const unsigned b = device() & 0xFF;
+        hex += kDigits[b >> 4];
+        hex += kDigits[b & 0xF];
+    }
+    return hex;
+}
+
+void WriteTrailer(DocumentState& doc, SaveInProgress& save) {
+    const XRefState& x = doc.xref;
+    save.WritePDFLine("trailer");
+    save.WritePDFLine("<<");
+    save.WritePDFLine("/Size " + std::to_string(save.HighestNumber() + 1));
+    if (x.infosetted) save.WritePDFLine("/Info " + std::to_string(x.infoobj) + " " + std::to_string(x.infogen) + " R");
+    if (x.rootsetted) save.WritePDFLine("/Root " + std::to_string(x.rootobj) + " " + std::to_string(x.rootgen) + " R");
+    const std::string id = RandomIdHex();
+    save.WritePDFLine("/ID [ <" + id + "><" + id + "> ]");
+    save.WritePDFLine(">>");
+    save.WritePDFLine("startxref");
+    save.WritePDFLine(std::to_string(save.startxrefpos));
+    save.WritePDFLine("%%EOF");
+}
+
+void ShowSaveError(DocumentState& doc, const std::u16string& text) {
+    doc.services().messages.show(MessageKind::Error, text);
+}
+
+}  // namespace
+
+std::string PDFHeaderLine(int32_t versionindex) {
+    if (versionindex < 0 || versionindex > 5) return "%PDF-1.3";
+    return "%PDF-1." + std::to_string(versionindex + 2);
+}
+
+std::string PageModeOfIndex(int32_t index, const std::string& oldpagemode) {
+    static const char* const kModes[] = {"/UseNone", "/UseOutlines", "/UseThumbs", "/FullScreen", "/UseOC", "/UseAttachments"};
+    if (index >= 0 && index <= 5) return kModes[index];
+    if (index == 6) return oldpagemode;
+    return {};
+}
+
+bool SavePDFToMemory(DocumentState& doc, std::string& bytes) {
+    if (!doc.catalog.pagessetted || doc.fb.fi == nullptr) {
+        ShowSaveError(doc, u"The document has no page tree that could be written.");
+        return false;
+    }
+    SaveInProgress save(std::max(doc.xref.aobs(), 1));
+    save.out.reserve(static_cast<size_t>(doc.fb.flen) + 4096);
+    save.WritePDFLine(PDFHeaderLine(doc.opening.PDFVersionBox));
+    save.WritePDFLine(std::string("%\xE2\xE3\xCF\xD3"));
+    save.pagefields.assign(doc.pages.count, TPageSaveFields{});
+    const std::string mode = PageModeOfIndex(doc.saveinputs.PageModeCombo, doc.catalog.oldpagemode);
+    if (!mode.empty()) doc.catalog.pagemode = mode;
+
+    NumberingPass(doc, save);
+    RenderAppearances(doc, save.helvobj, save.zadbobj);
+    CopyPass(doc, save);
+    WritingPass(doc, save);
+    if (save.failed) {
+        ShowSaveError(doc, u"The document could not be saved: " + save.failure + u".");
+        return false;
+    }
+    WriteTrailer(doc, save);
+    bytes = std::move(save.out);
+    return true;
+}
+
+int32_t SavePDFNEW(DocumentState& doc, const std::string& fn) {
+    std::error_code ec;
+    if (doc.program.options.CreateBackupCopyCheck && std::filesystem::exists(fn, ec)) MakeBackupCopy(fn);
+    AtomicFileWriter file;
+    const std::u16string cannotCreate = doc.translation.LanguageMessage(5) + FromUtf8(fn) + u" " +
+                                        doc.translation.LanguageMessage(56);
+    if (!file.Create(fn)) {
+        ShowSaveError(doc, cannotCreate);
+        return 0;
+    }
+    std::string bytes;
+    if (!SavePDFToMemory(doc, bytes)) return 0;
+    if (!file.Commit(std::vector<uint8_t>(bytes.begin(), bytes.end()))) {
+        ShowSaveError(doc, cannotCreate);
+        return 0;
+    }
+    if (doc.saveinputs.notrealsave == 0) {
+        doc.opening.afilename = fn;
+        SetStateToNotModified(doc);
+    }
+    return 1;
+}
+
+}  // namespace halvora

@@ -1,0 +1,44 @@
+// Compressed streams written by the generating steps of the save.
+#include "pdf/writer/flate_stream_writer.h"
+
+#include "pdf/writer/save_in_progress.h"
+
+#include <stdexcept>
+#include <zlib.h>
+
+namespace halvora {
+
+std::string ZlibCompress(std::string_view data) {
+    uLongf size = compressBound(static_cast<uLong>(data.size()));
+    std::string out(size, '\0');
+    const int rc = compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
+                             static_cast<uLong>(data.size()), Z_DEFAULT_COMPRESSION);
+    if (rc != Z_OK) throw std::runtime_error("zlib compression failed");
+    out.resize(size);
+    return out;
+}
+
+void WriteStreamBody(SaveInProgress& save, std::string_view bytes) {
+    save.WritePDFLineLF("stream");
+    save.Write(bytes);
+    save.Write("\n");
+    save.WritePDFLine("endstream");
+    save.WritePDFLine("endobj");
+}
+
+void WriteFlateStream(SaveInProgress& save, std::string_view data) {
+    const std::string z = ZlibCompress(data);
+    save.WritePDFLine("<< /Length " + std::to_string(z.size() + 1) + " /Filter /FlateDecode");
+    save.WritePDFLine(">>");
+    WriteStreamBody(save, z);
+}
+
+void WriteFontProgramStream(SaveInProgress& save, std::string_view program) {
+    const std::string z = ZlibCompress(program);
+    save.WritePDFLine("<< /Length " + std::to_string(z.size() + 1) + " /Length1 " + std::to_string(program.size()) +
+                      " /Filter /FlateDecode");
+    save.WritePDFLine(">>");
+    WriteStreamBody(save, z);
+}
+
+}  // namespace halvora

@@ -1,0 +1,25 @@
+// Generated streams of the save: zlib-compressed data written after its dictionary, with a
+// /Length that counts the compressed bytes and the line feed written after them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace halvora {
+
+class SaveInProgress;
+
+// The data compressed with zlib at the default level.
+std::string ZlibCompress(std::string_view data);
+
+// "stream" + LF, the bytes, LF, "endstream", "endobj".
+void WriteStreamBody(SaveInProgress& save, std::string_view bytes);
+
+// "<< /Length L+1 /Filter /FlateDecode", ">>" and the compressed stream.
+void WriteFlateStream(SaveInProgress& save, std::string_view data);
+
+// A font program: "<< /Length L+1 /Length1 P /Filter /FlateDecode", ">>" and the stream.
+void WriteFontProgramStream(SaveInProgress& save, std::string_view program);
+
+}  // namespace halvora

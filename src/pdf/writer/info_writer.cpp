@@ -1,0 +1,101 @@
+// The information dictionary of the save: the loaded entries the information page does not
+// show, then the page's six texts as UTF-16 strings and its two dates.
+#include "pdf/writer/info_writer.h"
+
+#include "app/document_state.h"
+#include "pdf/writer/pdf_string_encoders.h"
+#include "pdf/writer/save_in_progress.h"
+
+#include <array>
+#include <cstdlib>
+#include <string_view>
+
+namespace halvora {
+
+namespace {
+
+std::string PadTo(int32_t n, size_t width) {
+    std::string text = std::to_string(n);
+    while (text.size() < width) text.insert(text.begin(), '0');
+    return text;
+}
+
+// "+hh" / "-hh" and "mm" of the zone: the sign is "+" only for a negative bias.
+struct ZoneParts {
+    char sign;
+    std::string hh, mm;
+};
+
+ZoneParts Zone(int32_t bias) {
+    return {bias < 0 ? '+' : '-', PadTo2Digits(std::abs(bias / 60)), PadTo2Digits(std::abs(bias % 60))};
+}
+
+bool ShownOnInformationPage(std::string_view key) {
+    static constexpr std::array<std::string_view, 8> kKeys = {"/Producer", "/Author",  "/Creator",      "/Title",
+                                                              "/Subject",  "/Keywords", "/CreationDate", "/ModDate"};
+    for (const std::string_view k : kKeys) {
+        if (k == key) return true;
+    }
+    return false;
+}
+
+std::string JoinTokens(const std::vector<std::string>& tokens) {
+    std::string line;
+    for (const std::string& t : tokens) {
+        if (!line.empty()) line += ' ';
+        line += t;
+    }
+    return line;
+}
+
+void WriteTextEntry(SaveInProgress& save, std::u16string_view key, std::u16string_view text) {
+    save.WritePDFLine(std::u16string(key) + u" (" + EncodePDFStringUTF16OctalW(text) + u")");
+}
+
+}  // namespace
+
+std::string PadTo4Digits(int32_t n) { return PadTo(n, 4); }
+std::string PadTo2Digits(int32_t n) { return PadTo(n, 2); }
+
+std::string XMPDateText(const TInfoDate& d, const TInfoTime& t, int32_t bias) {
+    const ZoneParts z = Zone(bias);
+    return PadTo4Digits(d.year) + "-" + PadTo2Digits(d.month) + "-" + PadTo2Digits(d.day) + "T" + PadTo2Digits(t.hour) +
+           ":" + PadTo2Digits(t.minute) + ":" + PadTo2Digits(t.second) + z.sign + z.hh + ":" + z.mm;
+}
+
+std::string PDFDateText(const TInfoDate& d, const TInfoTime& t, int32_t bias) {
+    const ZoneParts z = Zone(bias);
+    return "D:" + PadTo4Digits(d.year) + PadTo2Digits(d.month) + PadTo2Digits(d.day) + PadTo2Digits(t.hour) +
+           PadTo2Digits(t.minute) + PadTo2Digits(t.second) + z.sign + z.hh + "'" + z.mm + "'";
+}
+
+bool InfoDictionaryWrittenAnew(const DocumentState& doc) {
+    // Only a number inside the loaded table: the trailer keeps naming it, and the table covers it.
+    return doc.xref.infosetted && doc.xref.infoobj > 0 && doc.xref.infoobj < doc.xref.aobs();
+}
+
+void WriteInfoDictionary(DocumentState& doc, SaveInProgress& save) {
+    if (!InfoDictionaryWrittenAnew(doc)) return;
+    const DocumentInfoState& info = doc.info;
+    const int32_t bias = doc.program.timezone.Bias;
+    // The table writer makes the entry from the noted position.
+    save.infopos = save.Position();
+    save.WritePDFLine(std::to_string(doc.xref.infoobj) + " " + std::to_string(doc.xref.infogen) + " obj");
+    save.WritePDFLine("<<");
+    for (const TDirEntry& e : info.infodir) {
+        if (e.tokens.empty() || ShownOnInformationPage(e.tokens[0])) continue;
+        save.WritePDFLine(JoinTokens(e.tokens));
+    }
+    WriteTextEntry(save, u"/Producer", info.producer);
+    WriteTextEntry(save, u"/Creator", info.creator);
+    WriteTextEntry(save, u"/Author", info.author);
+    WriteTextEntry(save, u"/Title", info.title);
+    WriteTextEntry(save, u"/Subject", info.subject);
+    WriteTextEntry(save, u"/Keywords", info.keywords);
+    save.WritePDFLine("/CreationDate (" + PDFDateText(info.creationdate, info.creationtime, bias) + ")");
+    save.WritePDFLine("/ModDate (" + PDFDateText(info.moddate, info.modtime, bias) + ")");
+    save.WritePDFLine(">>");
+    save.WritePDFLine("endobj");
+}
+
+}  // namespace halvora

@@ -1,0 +1,299 @@
+// The copy of the loaded objects with their insertions.
+#include "pdf/writer/loaded_object_copy.h"
+
+#include "app/document_state.h"
+#include "pdf/file/object_lookup.h"
+#include "pdf/writer/object_marking.h"
+#include "pdf/writer/pending_save_steps.h"
+#include "pdf/writer/save_in_progress.h"
+#include "pdf/writer/token_tree.h"
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+
+namespace halvora {
+
+namespace {
+
+constexpr std::string_view kEndStream = "endstream";
+
+bool IsInteger(const std::string& t) {
+    int32_t v = 0;
+    return TokenToInt(t, v);
+}
+
+// The value of a /Length: a direct integer, or the integer an "n g R" names.
+void ReadLengthValue(DocumentState& doc, LoadedObjectExtent& x, int64_t& length) {
+    FileBuffer& fb = doc.fb;
+    const int32_t at = fb.GetLexPos();
+    const std::string a = fb.ReadToken();
+    const int32_t afterA = fb.GetLexPos();
+    const std::string b = fb.ReadToken();
+    const std::string c = fb.ReadToken();
+    int32_t v = 0;
+    if (c == "R" && IsInteger(a) && IsInteger(b)) {
+        if (const std::optional<int32_t> p = ObjectPosition(doc, a, b)) {
+            const int32_t back = fb.GetLexPos();
+            fb.SetLexPos(*p);
+            if (TokenToInt(fb.ReadToken(), v) && v >= 0) length = v;
+            fb.SetLexPos(back);
+        }
+        return;
+    }
+    fb.SetLexPos(afterA);
+    if (TokenToInt(a, v) && v >= 0) {
+        length = v;
+        x.lengthvalueend = at + static_cast<int64_t>(a.size());
+    }
+}
+
+// From the first data byte: the end of the data by the checked length, else by a search.
+// Returns the position after "endstream", or -1 when there is none.
+int64_t SkipStreamData(const FileBuffer& fb, int64_t data, int64_t length, LoadedObjectExtent& x) {
+    const int64_t flen = fb.flen;
+    if (length >= 0 && length <= flen - data) {
+        int64_t q = data + length;
+        while (q < flen && (fb.fi[q] == '\r' || fb.fi[q] == '\n' || fb.fi[q] == ' ' || fb.fi[q] == '\t' || fb.fi[q] == 0 ||
+                            fb.fi[q] == '\f')) {
+            ++q;
+        }
+        if (q + static_cast<int64_t>(kEndStream.size()) <= flen &&
+            std::memcmp(fb.fi + q, kEndStream.data(), kEndStream.size()) == 0) {
+            x.streamend = q;
+            return q + static_cast<int64_t>(kEndStream.size());
+        }
+    }
+    const uint8_t* begin = fb.fi + data;
+    const uint8_t* end = fb.fi + flen;
+    const uint8_t* found = std::search(begin, end, kEndStream.begin(), kEndStream.end());
+    if (found == end) return -1;
+    x.streamend = found - fb.fi;
+    return x.streamend + static_cast<int64_t>(kEndStream.size());
+}
+
+// Walks the object's tokens from its body to "endobj"; the lexer is left where it stopped.
+void ScanObject(DocumentState& doc, LoadedObjectExtent& x) {
+    FileBuffer& fb = doc.fb;
+    int depth = 0;
+    int64_t length = -1;
+    std::string prev1, prev2;
+    int64_t prev1pos = -1, prev2pos = -1;
+    for (;;) {
+        const int32_t p0 = fb.GetLexPos();
+        if (p0 >= fb.flen) {
+            x.end = fb.flen;
+            return;
+        }
+        const std::string t = fb.ReadToken();
+        if (fb.GetLexPos() <= p0) fb.SetLexPos(p0 + 1);
+        if (t == "endobj") {
+            x.end = p0 + 6;
+            x.terminated = true;
+            return;
+        }
+        if ((t == "obj" && IsInteger(prev1) && IsInteger(prev2)) || t == "xref" || t == "trailer" || t == "startxref") {
+            x.end = t == "obj" ? prev2pos : p0;
+            return;
+        }
+        if (t == "stream") {
+            x.streamdata = fb.GetLexPos();
+            const int64_t after = SkipStreamData(fb, x.streamdata, length, x);
+            if (after < 0) {
+                x.end = fb.flen;
+                return;
+            }
+            fb.SetLexPos(static_cast<int32_t>(after));
+            length = -1;
+            continue;
+        }
+        if (t == "<<") ++depth;
+        if (t == ">>") --depth;
+        if (depth == 1 && t == "/Length") {
+            x.lengthkey = p0;
+            x.lengthvalueend = -1;
+            ReadLengthValue(doc, x, length);
+        }
+        prev2 = std::move(prev1);
+        prev2pos = prev1pos;
+        prev1 = t;
+        prev1pos = p0;
+    }
+}
+
+struct CopyRun {
+    DocumentState& doc;
+    SaveInProgress& save;
+    const FileBuffer& fb;
+    bool filtering = false;
+
+    void Source(int64_t from, int64_t to) {
+        if (to > from) save.out.append(reinterpret_cast<const char*>(fb.fi + from), static_cast<size_t>(to - from));
+    }
+
+    // The entries of the dictionary whose inside starts at pos, without those of removed fonts
+    // and unused names; returns the source bytes replaced (up to the closing ">>").
+    int64_t FilteredEntries(int64_t pos);
+    int64_t Apply(const TPatchPosition& patch, int64_t limit);
+    void InsertMissingResourceKinds(const TPageRec& page);
+};
+
+int64_t CopyRun::FilteredEntries(int64_t pos) {
+    FileBuffer& lexer = doc.fb;
+    const int32_t saved = lexer.GetLexPos();
+    lexer.SetLexPos(static_cast<int32_t>(pos));
+    std::vector<std::string> tokens{"<<"};
+    int depth = 0;
+    int64_t close = -1;
+    while (lexer.GetLexPos() < lexer.flen) {
+        const int32_t p0 = lexer.GetLexPos();
+        const std::string t = lexer.ReadToken();
+        if (t == ">>" && depth == 0) {
+            close = p0;
+            break;
+        }
+        if (t == "<<" || t == "[") ++depth;
+        if (t == ">>" || t == "]") --depth;
+        if (t == "stream" || t == "endobj") break;
+        tokens.push_back(t);
+    }
+    lexer.SetLexPos(saved);
+    if (close < 0) return 0;
+    tokens.push_back(">>");
+    size_t from = 0;
+    const TokenNode dict = ParseTokenValue(tokens, from);
+    const SaveInputs& in = doc.saveinputs;
+    std::string kept;
+    for (size_t i = 0; i + 1 < dict.items.size(); i += 2) {
+        const TokenNode& key = dict.items[i];
+        const TokenNode& value = dict.items[i + 1];
+        const int32_t n = ReferenceNumber(value);
+        if (n >= 0 && std::find(in.todellist.begin(), in.todellist.end(), n) != in.todellist.end()) continue;
+        if (!in.refnames.empty() && (key.tokens.empty() || !in.refnames.count(key.tokens[0]))) continue;
+        AppendTokenText(key, kept);
+        AppendTokenText(value, kept);
+    }
+    save.Write(kept);
+    save.Write(" ");
+    return close - pos;
+}
+
+void CopyRun::InsertMissingResourceKinds(const TPageRec& page) {
+    if (!page.fontsetted) save.Write("/Font << " + save.fontres + " >> ");
+    if (!page.xobjectsetted) save.Write("/XObject << " + save.xobjres + " >> ");
+    if (!page.colorspacesetted) save.Write("/ColorSpace << " + save.csres + " >> ");
+    if (!page.shadingsetted) save.Write("/Shading << " + save.shadingres + " >> ");
+    if (!page.patternsetted) save.Write("/Pattern << " + save.patternres + " >> ");
+    if (!page.extgstatesetted) save.Write("/ExtGState << " + save.gsres + " >> ");
+}
+
+int64_t CopyRun::Apply(const TPatchPosition& patch, int64_t limit) {
+    const CatalogState& c = doc.catalog;
+    const std::string* shared = nullptr;
+    switch (patch.kind) {
+        case PatchKind::ResourceDict: InsertMissingResourceKinds(doc.pages[static_cast<uint32_t>(patch.page)]); return 0;
+        case PatchKind::FontDict: shared = &save.fontres; break;
+        case PatchKind::XObjectDict: shared = &save.xobjres; break;
+        case PatchKind::ColorSpaceDict: shared = &save.csres; break;
+        case PatchKind::ShadingDict: shared = &save.shadingres; break;
+        case PatchKind::PatternDict: shared = &save.patternres; break;
+        case PatchKind::ExtGStateDict: shared = &save.gsres; break;
+        case PatchKind::NamesEntry: save.Write(save.namesentry); return 0;
+        case PatchKind::AcroFormEntry: save.Write(save.acroformentry); return 0;
+        case PatchKind::MetadataEntry: save.Write(save.metadataentry); return 0;
+        case PatchKind::OutlinesEntry: save.Write(save.outlinesentry); return 0;
+        case PatchKind::PageModeInsert: save.Write("/PageMode " + c.pagemode + "\r\n"); return 0;
+        case PatchKind::PageModeOverwrite:
+            save.Write("/PageMode " + c.pagemode + "\r\n");
+            return std::clamp<int64_t>(c.pagemodeoverwritelen, 0, limit - patch.pos);
+        case PatchKind::RenameOldKey: save.Write("old"); return 0;
+        case PatchKind::Literal:
+            save.Write(patch.insert);
+            return std::clamp<int64_t>(patch.skip, 0, limit - patch.pos);
+    }
+    save.Write(*shared);
+    save.Write(" ");
+    return filtering ? std::min(FilteredEntries(patch.pos), limit - patch.pos) : 0;
+}
+
+// The length of the stream data as found, without the line end before "endstream".
+int64_t FoundDataLength(const FileBuffer& fb, const LoadedObjectExtent& x) {
+    int64_t e = x.streamend;
+    if (e > x.streamdata && fb.fi[e - 1] == '\n') --e;
+    if (e > x.streamdata && fb.fi[e - 1] == '\r') --e;
+    return e - x.streamdata;
+}
+
+void CopyOne(CopyRun& run, int32_t objnr, int32_t gen, const LoadedObjectExtent& x) {
+    SaveInProgress& save = run.save;
+    save.OpenObjectAs(objnr, gen);
+    const auto& patches = save.patchpositions;
+    auto it = std::lower_bound(patches.begin(), patches.end(), x.body,
+                               [](const TPatchPosition& p, int64_t pos) { return p.pos < pos; });
+    int64_t from = x.body;
+    for (; it != patches.end() && it->pos < x.end; ++it) {
+        if (it->pos < from) continue;
+        run.Source(from, it->pos);
+        from = it->pos + run.Apply(*it, x.end);
+    }
+    const bool repairLength = run.doc.saveinputs.RewriteStreamLength && x.streamend >= 0 && x.lengthkey >= from &&
+                              x.lengthvalueend > x.lengthkey;
+    if (repairLength) {
+        run.Source(from, x.lengthkey);
+        save.Write("/Length " + std::to_string(FoundDataLength(run.fb, x)));
+        from = x.lengthvalueend;
+    }
+    run.Source(from, x.end);
+    if (!x.terminated) save.Write("\rendobj");
+    save.Write("\r");
+}
+
+}  // namespace
+
+bool FindLoadedObjectExtent(DocumentState& doc, int32_t objnr, LoadedObjectExtent& extent) {
+    FileBuffer& fb = doc.fb;
+    XRefState& xr = doc.xref;
+    if (objnr <= 0 || objnr >= xr.aobs()) return false;
+    const TXRefEntry& e = xr.objs[static_cast<size_t>(objnr)];
+    if (!e.inuse || e.kind == 2 || e.offset < 0 || e.offset >= fb.flen) return false;
+    const int32_t saved = fb.GetLexPos();
+    fb.SetLexPos(e.offset);
+    int32_t n = -1;
+    const bool header = TokenToInt(fb.ReadToken(), n) && n == objnr && IsInteger(fb.ReadToken()) && fb.ReadToken() == "obj";
+    if (header) {
+        extent = LoadedObjectExtent{};
+        extent.body = fb.GetLexPos();
+        ScanObject(doc, extent);
+    }
+    fb.SetLexPos(saved);
+    return header;
+}
+
+void CopyLoadedObjects(DocumentState& doc, SaveInProgress& save) {
+    std::set<int32_t> keptstreams;  // content streams of pages neither deleted nor changed
+    for (const TPageRec& page : doc.pages) {
+        if (page.deleted || PageContentChanged(doc, page)) continue;
+        for (const TContentRef& c : page.contents) {
+            if (c.valid) keptstreams.insert(c.obj);
+        }
+    }
+    CopyRun run{doc, save, doc.fb, !doc.saveinputs.todellist.empty() || !doc.saveinputs.refnames.empty()};
+    const int32_t aobs = doc.xref.aobs();
+    int lastpercent = -1;
+    for (int32_t i = 1; i < aobs; ++i) {
+        const int percent = static_cast<int>(int64_t{i} * 100 / aobs);
+        if (percent != lastpercent) doc.services().progress.step(lastpercent = percent);
+        if (doc.catalog.pagessetted && i == doc.catalog.pagesobj) continue;
+        if (LoadedObjectWrittenAnew(doc, save, i)) continue;
+        if (save.replaced[static_cast<size_t>(i)]) {
+            if (!keptstreams.count(i)) continue;
+            save.sharedcontents.insert(i);
+        }
+        LoadedObjectExtent x;
+        if (!FindLoadedObjectExtent(doc, i, x)) continue;
+        CopyOne(run, i, doc.xref.objs[static_cast<size_t>(i)].generation, x);
+    }
+    doc.services().progress.step(0);
+}
+
+}  // namespace halvora

@@ -1,0 +1,144 @@
+// Marking of replaced objects and the insertion positions of the copy.
+#include "pdf/writer/object_marking.h"
+
+#include "app/document_state.h"
+#include "pdf/writer/pending_save_steps.h"
+#include "pdf/writer/save_in_progress.h"
+
+#include <algorithm>
+
+namespace halvora {
+
+namespace {
+
+void Mark(SaveInProgress& save, int32_t objnr) {
+    if (objnr > 0 && static_cast<size_t>(objnr) < save.replaced.size()) save.replaced[static_cast<size_t>(objnr)] = 1;
+}
+
+bool ListsContent(const TPageRec& page, int32_t objnr) {
+    for (const TContentRef& c : page.contents) {
+        if (c.valid && c.obj == objnr) return true;
+    }
+    return false;
+}
+
+void AddPatch(SaveInProgress& save, int64_t pos, PatchKind kind, int32_t page = -1) {
+    if (pos < 0) return;
+    save.patchpositions.push_back({pos, kind, page, {}, 0});
+}
+
+void AddPagePatches(DocumentState& doc, SaveInProgress& save, uint32_t index) {
+    const TPageRec& page = doc.pages[index];
+    if (page.deleted || !page.hasres) return;
+    const int32_t p = static_cast<int32_t>(index);
+    // Positions inside the page object itself are never reached by the copy (page objects are
+    // written anew, with the same insertions made by the page writer).
+    AddPatch(save, DictionaryInsidePosition(doc, page.respos), PatchKind::ResourceDict, p);
+    if (page.fontsetted) AddPatch(save, DictionaryInsidePosition(doc, page.fontpos), PatchKind::FontDict, p);
+    if (page.xobjectsetted) AddPatch(save, DictionaryInsidePosition(doc, page.xobjectpos), PatchKind::XObjectDict, p);
+    if (page.colorspacesetted) AddPatch(save, DictionaryInsidePosition(doc, page.colorspacepos), PatchKind::ColorSpaceDict, p);
+    if (page.shadingsetted) AddPatch(save, DictionaryInsidePosition(doc, page.shadingpos), PatchKind::ShadingDict, p);
+    if (page.patternsetted) AddPatch(save, DictionaryInsidePosition(doc, page.patternpos), PatchKind::PatternDict, p);
+    if (page.extgstatesetted) AddPatch(save, DictionaryInsidePosition(doc, page.extgstatepos), PatchKind::ExtGStateDict, p);
+}
+
+void AddCatalogPatches(DocumentState& doc, SaveInProgress& save) {
+    const CatalogState& c = doc.catalog;
+    if (!c.pagessetted) return;
+    if (!save.metadataentry.empty()) {
+        AddPatch(save, c.metadatainsertpos, PatchKind::MetadataEntry);
+        if (c.metaoverwritepossetted) AddPatch(save, c.metaoverwritepos, PatchKind::RenameOldKey);
+    }
+    if (!save.acroformentry.empty()) {
+        AddPatch(save, c.acroforminsertpos, PatchKind::AcroFormEntry);
+        if (c.acroformoverwritepossetted) AddPatch(save, c.acroformoverwritepos, PatchKind::RenameOldKey);
+    }
+    if (!save.namesentry.empty()) {
+        AddPatch(save, c.Namesinsertpos, PatchKind::NamesEntry);
+        if (c.namesoverwritepossetted) AddPatch(save, c.namessettedpos, PatchKind::RenameOldKey);
+    }
+    if (c.permsoverwritepossetted) AddPatch(save, c.permsoverwritepos, PatchKind::RenameOldKey);
+    if (!save.outlinesentry.empty()) AddPatch(save, c.outlinesinsertpos, PatchKind::OutlinesEntry);
+    if (c.pagemodesetted) {
+        AddPatch(save, c.pagemodeoverwritepos, PatchKind::PageModeOverwrite);
+    } else {
+        AddPatch(save, c.pagemodeinsertpos, PatchKind::PageModeInsert);
+    }
+}
+
+}  // namespace
+
+bool PageContentChanged(const DocumentState& doc, const TPageRec& page) {
+    return page.contentchanged || doc.saveinputs.contentchanged.count(page.obj) > 0;
+}
+
+void ReserveSharedContentNumbers(DocumentState& doc, SaveInProgress& save) {
+    save.newcontentcount = 0;
+    for (uint32_t i = 0; i < doc.pages.count; ++i) {
+        const TPageRec& page = doc.pages[i];
+        if (page.deleted || !PageContentChanged(doc, page) || page.contents.count == 0) continue;
+        const int32_t first = page.contents[0].obj;
+        bool shared = false;
+        for (uint32_t k = 0; k < doc.pages.count && !shared; ++k) {
+            shared = k != i && !doc.pages[k].deleted && ListsContent(doc.pages[k], first);
+        }
+        if (!shared) continue;
+        // One number per changed page, however many pages share the stream: it writes one stream.
+        TPageSaveFields& f = save.pagefields[i];
+        f.sharedcontentnew = true;
+        f.newcontentobj = save.Reserve();
+        ++save.newcontentcount;
+    }
+}
+
+void MarkReplacedObjects(DocumentState& doc, SaveInProgress& save) {
+    const SaveInputs& in = doc.saveinputs;
+    save.replaced.assign(static_cast<size_t>(std::max(doc.xref.aobs(), 0)), 0);
+    for (const int32_t n : in.dels) Mark(save, n);
+    for (const int32_t n : in.todellist) Mark(save, n);
+    if (!in.parsed.empty()) {
+        int32_t removed = 0;
+        for (int32_t n = 1; n < doc.xref.aobs(); ++n) {
+            if (in.parsed.count(n)) continue;
+            Mark(save, n);
+            ++removed;
+        }
+        doc.saveinputs.removedobjects = removed;
+    }
+    for (const TPageRec& page : doc.pages) {
+        Mark(save, page.obj);
+        if (page.deleted || PageContentChanged(doc, page)) {
+            for (const TContentRef& c : page.contents) {
+                if (c.valid) Mark(save, c.obj);
+            }
+        }
+    }
+    MarkObjectsWrittenAnew(doc, save);
+}
+
+int64_t DictionaryInsidePosition(DocumentState& doc, int32_t pos) {
+    FileBuffer& fb = doc.fb;
+    if (pos < 0 || pos >= fb.flen) return -1;
+    const int32_t saved = fb.GetLexPos();
+    fb.SetLexPos(pos);
+    const bool dict = fb.ReadToken() == "<<";
+    const int64_t inside = dict ? fb.GetLexPos() : -1;
+    fb.SetLexPos(saved);
+    return inside;
+}
+
+void CollectPatchPositions(DocumentState& doc, SaveInProgress& save) {
+    save.patchpositions.clear();
+    CollectWriterPatchPositions(doc, save);
+    for (uint32_t i = 0; i < doc.pages.count; ++i) AddPagePatches(doc, save, i);
+    AddCatalogPatches(doc, save);
+    // Sorted by position; a position met again keeps its first insertion of each kind (the catalog
+    // entries all go in front of the /Pages key).
+    std::stable_sort(save.patchpositions.begin(), save.patchpositions.end(),
+                     [](const TPatchPosition& a, const TPatchPosition& b) { return a.pos < b.pos; });
+    auto last = std::unique(save.patchpositions.begin(), save.patchpositions.end(),
+                            [](const TPatchPosition& a, const TPatchPosition& b) { return a.pos == b.pos && a.kind == b.kind; });
+    save.patchpositions.erase(last, save.patchpositions.end());
+}
+
+}  // namespace halvora

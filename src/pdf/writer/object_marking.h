@@ -1,0 +1,32 @@
+// Which loaded objects the save copies, and where the copy inserts text: the numbers reserved
+// for new content streams of shared content, the marks of objects that are replaced or dropped,
+// and the sorted list of insertion positions in the loaded file.
+#pragma once
+
+#include <cstdint>
+
+namespace halvora {
+
+class DocumentState;
+class SaveInProgress;
+struct TPageRec;
+
+// The page's content was regenerated since opening.
+bool PageContentChanged(const DocumentState& doc, const TPageRec& page);
+
+// A changed page whose first content stream another page still uses gets one new number for its
+// new stream (the other page keeps the old one).
+void ReserveSharedContentNumbers(DocumentState& doc, SaveInProgress& save);
+
+// Sets save.replaced for deleted annotations and fonts, objects the clean-up found unreachable,
+// page objects, content streams of deleted and changed pages, and what later writers replace.
+void MarkReplacedObjects(DocumentState& doc, SaveInProgress& save);
+
+// Fills and sorts save.patchpositions; one insertion per position.
+void CollectPatchPositions(DocumentState& doc, SaveInProgress& save);
+
+// The position just inside the "<<" of the dictionary whose parse starts at pos (after a key, or
+// after an object header), or -1 when no dictionary starts there.
+int64_t DictionaryInsidePosition(DocumentState& doc, int32_t pos);
+
+}  // namespace halvora

@@ -1,0 +1,247 @@
+// The page tree, page objects and annotation arrays of the save.
+#include "pdf/writer/page_tree_writer.h"
+
+#include "app/document_state.h"
+#include "foundation/number_text.h"
+#include "pdf/writer/object_marking.h"
+#include "pdf/writer/pending_save_steps.h"
+#include "pdf/writer/save_in_progress.h"
+#include "pdf/writer/token_tree.h"
+
+#include <algorithm>
+#include <zlib.h>
+
+namespace halvora {
+
+namespace {
+
+std::string Ref(int32_t obj, int32_t gen) { return std::to_string(obj) + " " + std::to_string(gen) + " R"; }
+
+std::string BoxText(const TPageBox& b) {
+    return "[ " + FloatToStrPlain(b.x1) + " " + FloatToStrPlain(b.y1) + " " + FloatToStrPlain(b.x2) + " " +
+           FloatToStrPlain(b.y2) + " ]";
+}
+
+const std::string* SharedText(const SaveInProgress& save, const std::string& key) {
+    if (key == "/Font") return &save.fontres;
+    if (key == "/XObject") return &save.xobjres;
+    if (key == "/ColorSpace") return &save.csres;
+    if (key == "/Shading") return &save.shadingres;
+    if (key == "/Pattern") return &save.patternres;
+    if (key == "/ExtGState") return &save.gsres;
+    return nullptr;
+}
+
+// A resource sub-dictionary: the shared entries, then the page's own that are kept.
+void AppendResourceKind(const DocumentState& doc, const std::string& shared, const TokenNode& dict, std::string& out) {
+    const SaveInputs& in = doc.saveinputs;
+    out += " <<";
+    if (!shared.empty()) out += " " + shared;
+    for (size_t i = 0; i + 1 < dict.items.size(); i += 2) {
+        const TokenNode& key = dict.items[i];
+        const TokenNode& value = dict.items[i + 1];
+        const int32_t n = ReferenceNumber(value);
+        if (n >= 0 && std::find(in.todellist.begin(), in.todellist.end(), n) != in.todellist.end()) continue;
+        if (!in.refnames.empty() && (key.tokens.empty() || !in.refnames.count(key.tokens[0]))) continue;
+        AppendTokenText(key, out);
+        AppendTokenText(value, out);
+    }
+    out += " >>";
+}
+
+void AppendResources(const DocumentState& doc, const SaveInProgress& save, const TPageRec& page, const TokenNode& res,
+                     std::string& out) {
+    if (res.kind != TokenNode::Kind::Dictionary) {
+        AppendTokenText(res, out);
+        return;
+    }
+    out += " <<";
+    if (!page.xobjectsetted) out += " /XObject << " + save.xobjres + " >> ";
+    if (!page.colorspacesetted) out += " /ColorSpace << " + save.csres + " >> ";
+    if (!page.shadingsetted) out += " /Shading << " + save.shadingres + " >> ";
+    if (!page.patternsetted) out += " /Pattern << " + save.patternres + " >> ";
+    if (!page.extgstatesetted) out += " /ExtGState << " + save.gsres + " >> ";
+    if (!page.fontsetted) out += " /Font << " + save.fontres + " >> ";
+    for (size_t i = 0; i + 1 < res.items.size(); i += 2) {
+        const TokenNode& key = res.items[i];
+        const TokenNode& value = res.items[i + 1];
+        AppendTokenText(key, out);
+        const std::string* shared = key.tokens.empty() ? nullptr : SharedText(save, key.tokens[0]);
+        if (shared && value.kind == TokenNode::Kind::Dictionary) {
+            AppendResourceKind(doc, *shared, value, out);
+        } else {
+            AppendTokenText(value, out);
+        }
+    }
+    if (res.items.size() % 2) AppendTokenText(res.items.back(), out);
+    out += " >>";
+}
+
+bool LeftOut(const DocumentState& doc, const std::string& key, bool contentchanged) {
+    return key == "/Parent" || key == "/Annots" || key == "/Rotate" || key == "/MediaBox" || key == "/CropBox" ||
+           (key == "/Contents" && contentchanged) || (key == "/AA" && doc.saveinputs.removeopenaction);
+}
+
+// zlib at its default level; false when it fails.
+bool Compress(const std::vector<uint8_t>& in, std::string& out) {
+    uLongf size = compressBound(static_cast<uLong>(in.size()));
+    out.resize(size);
+    if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, in.data(), static_cast<uLong>(in.size()),
+                  Z_DEFAULT_COMPRESSION) != Z_OK) {
+        return false;
+    }
+    out.resize(size);
+    return true;
+}
+
+void WriteNewContentStream(DocumentState& doc, SaveInProgress& save, const TPageRec& page, TPageSaveFields& f) {
+    std::string data;
+    const size_t used = std::min(page.content.size(), static_cast<size_t>(std::max(page.contentlen, 0)));
+    if (!Compress(std::vector<uint8_t>(page.content.begin(), page.content.begin() + static_cast<std::ptrdiff_t>(used)), data)) {
+        save.failed = true;
+        save.failure = u"a page content could not be compressed";
+        return;
+    }
+    f.contentpos = save.Position();
+    if (f.sharedcontentnew) {
+        save.WritePDFLine(std::to_string(f.newcontentobj) + " 0 obj");
+        ++save.counter;
+    } else {
+        save.WritePDFLine(std::to_string(page.contents[0].obj) + " " + std::to_string(page.contents[0].gen) + " obj");
+    }
+    (void)doc;
+    save.WritePDFLine("<< /Length " + std::to_string(data.size() + 1) + " /Filter /FlateDecode >>");
+    save.WritePDFLineLF("stream");
+    save.Write(data);
+    save.Write("\n");
+    save.WritePDFLine("endstream");
+    save.WritePDFLine("endobj");
+}
+
+// An annotation dictionary written inline in the loaded /Annots array, as its bytes.
+std::string InlineAnnotation(DocumentState& doc, int32_t at) {
+    FileBuffer& fb = doc.fb;
+    if (at < 0 || at >= fb.flen) return {};
+    const int32_t saved = fb.GetLexPos();
+    fb.SetLexPos(at);
+    int depth = 0;
+    int32_t end = at;
+    while (fb.GetLexPos() < fb.flen) {
+        const int32_t p0 = fb.GetLexPos();
+        const std::string t = fb.ReadToken();
+        if (fb.GetLexPos() <= p0) break;
+        if (t == "<<") ++depth;
+        if (t == ">>" && --depth == 0) {
+            end = p0 + 2;
+            break;
+        }
+        if (t == "endobj" || t == "stream") break;
+    }
+    fb.SetLexPos(saved);
+    if (depth != 0) return {};
+    return std::string(reinterpret_cast<const char*>(fb.fi + at), static_cast<size_t>(end - at));
+}
+
+void WriteAnnotsArray(DocumentState& doc, SaveInProgress& save, const TPageRec& page, int32_t annots) {
+    save.AddXRef(annots, 0, true);
+    save.WritePDFLine(std::to_string(annots) + " 0 obj");
+    std::string line = "[ ";
+    for (const TComment& c : page.comments) {
+        if (AnnotationWriterPresent() && !c.readed) continue;  // the writer lists its own objects
+        if (c.readed && c.comobj > 0) {
+            line += Ref(c.comobj, c.comgen) + " ";
+        } else if (c.compossetted) {
+            const std::string dict = InlineAnnotation(doc, c.compos);
+            if (!dict.empty()) line += dict + " ";
+        }
+    }
+    save.WritePDFLine(line + "]");
+    save.WritePDFLine("endobj");
+}
+
+void WriteOnePage(DocumentState& doc, SaveInProgress& save, uint32_t index) {
+    TPageRec& page = doc.pages[index];
+    TPageSaveFields& f = save.pagefields[index];
+    const bool changed = PageContentChanged(doc, page) && page.contents.count > 0;
+    if (changed) WriteNewContentStream(doc, save, page, f);
+    f.pagepos = save.Position();
+    save.WritePDFLine(std::to_string(page.obj) + " " + std::to_string(page.gen) + " obj");
+    save.WritePDFLine("<<");
+    for (const TDirEntry& e : page.entries) {
+        const std::string text = PageEntryText(doc, save, page, e.tokens, changed);
+        if (!text.empty()) save.WritePDFLine(text);
+    }
+    const int32_t annots = save.NextUnreserved();
+    if (changed) {
+        save.WritePDFLine("/Contents " + (f.sharedcontentnew ? Ref(f.newcontentobj, 0)
+                                                             : Ref(page.contents[0].obj, page.contents[0].gen)));
+    }
+    save.WritePDFLine("/MediaBox " + BoxText(page.mediabox));
+    if (page.croppresent) save.WritePDFLine("/CropBox " + BoxText(page.cropbox));
+    save.WritePDFLine("/Annots " + Ref(annots, 0));
+    save.WritePDFLine("/Rotate " + std::to_string(page.rotate));
+    if (doc.catalog.pagessetted) save.WritePDFLine("/Parent " + Ref(doc.catalog.pagesobj, doc.catalog.pagesgen));
+    save.WritePDFLine(">>");
+    save.WritePDFLine("endobj");
+    WriteAnnotsArray(doc, save, page, annots);
+    page.pagebox = page.mediabox;
+    if (page.croppresent) {
+        page.pagebox = page.cropbox;
+        page.pagebox.x2 = std::min(page.cropbox.x2, page.mediabox.x2);
+        page.pagebox.y2 = std::min(page.cropbox.y2, page.mediabox.y2);
+    }
+    WritePageAnnotations(doc, save, index);
+}
+
+void WriteRoot(DocumentState& doc, SaveInProgress& save) {
+    const CatalogState& c = doc.catalog;
+    save.pagesrootpos = save.Position();
+    save.WritePDFLine(std::to_string(c.pagesobj) + " " + std::to_string(c.pagesgen) + " obj");
+    save.WritePDFLine("<<");
+    save.WritePDFLine("/Type /Pages");
+    std::string kids = "/Kids [ ";
+    int32_t count = 0;
+    for (const TPageRec& page : doc.pages) {
+        if (page.deleted) continue;
+        kids += Ref(page.obj, page.gen) + " ";
+        ++count;
+    }
+    save.WritePDFLine(kids + "]");
+    save.WritePDFLine("/Count " + std::to_string(count));
+    save.WritePDFLine(">>");
+    save.WritePDFLine("endobj");
+}
+
+}  // namespace
+
+std::string PageEntryText(const DocumentState& doc, const SaveInProgress& save, const TPageRec& page,
+                          const std::vector<std::string>& tokens, bool contentchanged) {
+    if (tokens.empty() || LeftOut(doc, tokens[0], contentchanged)) return {};
+    std::string out = tokens[0];
+    size_t i = 1;
+    while (i < tokens.size()) {
+        const TokenNode value = ParseTokenValue(tokens, i);
+        if (tokens[0] == "/Resources") {
+            AppendResources(doc, save, page, value, out);
+        } else {
+            AppendTokenText(value, out);
+        }
+    }
+    return out;
+}
+
+void WritePageTree(DocumentState& doc, SaveInProgress& save) {
+    if (doc.catalog.pagessetted) WriteRoot(doc, save);
+    for (uint32_t i = 0; i < doc.pages.count; ++i) {
+        if (!doc.pages[i].deleted) WriteOnePage(doc, save, i);
+    }
+    for (const TPageRec& page : doc.pages) {
+        if (!page.deleted) continue;
+        save.freenumbers.push_back(page.obj);
+        for (const TContentRef& c : page.contents) {
+            if (c.valid) save.freenumbers.push_back(c.obj);
+        }
+    }
+}
+
+}  // namespace halvora

@@ -1,0 +1,89 @@
+// Save, Save as and the encrypted save.
+#include "pdf/writer/save_commands.h"
+
+#include "app/document_state.h"
+#include "app/modified_state.h"
+#include "pdf/file/prepass/prepass_reader.h"
+#include "pdf/file/prepass/rewriter.h"
+#include "pdf/writer/document_save.h"
+#include "pdf/writer/save_backup.h"
+
+#include <filesystem>
+#include <memory>
+
+namespace halvora {
+
+namespace {
+
+RewriteOptions EncryptionOf(const DocumentState& doc) {
+    const SaveEncryptionOptions& o = doc.saveoptions;
+    RewriteOptions r;
+    r.encrypt = true;
+    r.userpw = o.UPassEd;
+    r.ownerpw = o.OPassED;
+    r.print = o.CheckBox2;
+    r.modify = o.CheckBox3;
+    r.copy = o.CheckBox4;
+    r.annotate = o.CheckBox5;
+    r.fillin = o.CheckBox6;
+    r.accessibility = o.CheckBox7;
+    r.assemble = o.CheckBox8;
+    r.highquality = o.CheckBox9;
+    r.use128 = o.bit128encCheck;
+    r.pdfVersionIndex = doc.opening.PDFVersionBox;
+    return r;
+}
+
+// Save or Save as to one name, plain or encrypted.
+void SaveTo(DocumentState& doc, const std::string& target, bool backup) {
+    if (!doc.saveoptions.EncryptCheck) {
+        if (SavePDFNEW(doc, target) == 1) doc.flags.SaveWasSuccessful = true;
+        return;
+    }
+    if (SaveEncrypted(doc, target, doc.opening.afilename, backup)) doc.flags.SaveWasSuccessful = true;
+}
+
+}  // namespace
+
+bool SaveEncrypted(DocumentState& doc, const std::string& target, const std::string& nameBefore, bool backup) {
+    // The plain file never reaches the disk: it goes from memory through the pre-pass.
+    std::string plain;
+    if (!SavePDFToMemory(doc, plain)) return false;
+    auto prepass = std::make_unique<PrepassState>();
+    int32_t written = 0;
+    if (LoadAndDecryptPDFBytes(*prepass, doc.services(), std::vector<uint8_t>(plain.begin(), plain.end()), target) == 1) {
+        std::error_code ec;
+        if (backup && doc.program.options.CreateBackupCopyCheck && std::filesystem::exists(target, ec)) {
+            MakeBackupCopy(target);
+        }
+        written = RewritePDFFile(*prepass, doc.services(), target, EncryptionOf(doc));
+    }
+    if (written == 1) {
+        doc.opening.afilename = target;
+        SetStateToNotModified(doc);
+        return true;
+    }
+    doc.opening.afilename = nameBefore;
+    SetStateToModified(doc);
+    return false;
+}
+
+void SaveActionExecute(DocumentState& doc, const std::string& saveAsName) {
+    if (doc.pages.count == 0) return;
+    if (doc.opening.afilename.empty()) {
+        SaveBtnClick(doc, saveAsName);
+        return;
+    }
+    doc.flags.insavedocument = true;
+    SaveTo(doc, doc.opening.afilename, true);
+    doc.flags.insavedocument = false;
+}
+
+void SaveBtnClick(DocumentState& doc, const std::string& name) {
+    if (doc.pages.count == 0 || name.empty()) return;
+    doc.flags.insavedocument = true;
+    SaveTo(doc, name, false);
+    doc.flags.insavedocument = false;
+}
+
+}  // namespace halvora

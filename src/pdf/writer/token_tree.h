@@ -1,0 +1,32 @@
+// A value of a parsed dictionary entry (its flat token list) read as a tree: dictionaries,
+// arrays, references (n g R) and single tokens. The page writer walks /Resources this way, so a
+// resource entry of any form (a reference, an array, an inline dictionary) stays whole.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace halvora {
+
+struct TokenNode {
+    enum class Kind { Token, Reference, Array, Dictionary };
+    Kind kind = Kind::Token;
+    std::vector<std::string> tokens;  // Token: one; Reference: n, g, "R"
+    std::vector<TokenNode> items;     // Array: values; Dictionary: key, value, key, value...
+};
+
+// Nesting deeper than this is kept as flat tokens.
+inline constexpr int kMaxTokenTreeDepth = 64;
+
+// Reads tokens[from..] as one value; from moves past it. An unclosed dictionary or array ends
+// with the tokens.
+TokenNode ParseTokenValue(const std::vector<std::string>& tokens, size_t& from);
+
+// The value as tokens joined by single blanks.
+void AppendTokenText(const TokenNode& node, std::string& out);
+
+// The object number of a reference node, -1 for anything else or a number that does not parse.
+int32_t ReferenceNumber(const TokenNode& node);
+
+}  // namespace halvora

@@ -1,0 +1,149 @@
+// The XMP packet of the save and its metadata stream. The control texts go in as UTF-8 with
+// XML escaping, so a title holding "<" or "&" or any non-Latin character stays well-formed.
+#include "pdf/writer/xmp_writer.h"
+
+#include "app/document_state.h"
+#include "foundation/utf.h"
+#include "pdf/writer/info_writer.h"
+#include "pdf/writer/save_in_progress.h"
+
+namespace halvora {
+
+namespace {
+
+constexpr char kPacketBegin[] = "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\" ?>";
+
+class PacketLines {
+public:
+    void Line(int blanks, std::string_view text) {
+        if (!packet_.empty()) packet_ += '\r';
+        packet_.append(static_cast<size_t>(blanks), ' ');
+        packet_ += text;
+    }
+    std::string Take() { return std::move(packet_); }
+
+private:
+    std::string packet_;
+};
+
+void DescriptionStart(PacketLines& p, int blanks, std::initializer_list<std::string_view> namespaces) {
+    p.Line(blanks, "<rdf:Description rdf:about=\"\"");
+    size_t i = 0;
+    for (const std::string_view ns : namespaces) {
+        p.Line(12, std::string(ns) + (++i == namespaces.size() ? ">" : ""));
+    }
+}
+
+void Alternative(PacketLines& p, std::string_view tag, std::string_view container, std::string_view li,
+                 const std::string& value) {
+    p.Line(9, "<" + std::string(tag) + ">");
+    p.Line(12, "<" + std::string(container) + ">");
+    p.Line(15, std::string(li) + value + "</rdf:li>");
+    p.Line(12, "</" + std::string(container) + ">");
+    p.Line(9, "</" + std::string(tag) + ">");
+}
+
+bool MetadataKeepsLoadedNumber(const DocumentState& doc) {
+    return !doc.catalog.pagessetted || doc.catalog.metadatasetted;
+}
+
+}  // namespace
+
+std::string XMLEscapedUtf8(std::u16string_view text) {
+    std::u16string kept;
+    kept.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c < 0x20 && c != 9 && c != 10 && c != 13) continue;
+        if (c == 0xFFFE || c == 0xFFFF) continue;
+        if (c >= 0xD800 && c <= 0xDBFF) {
+            if (i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+                kept += c;
+                kept += text[++i];
+            }
+            continue;
+        }
+        if (c >= 0xDC00 && c <= 0xDFFF) continue;
+        kept += c;
+    }
+    std::string out;
+    for (const char ch : ToUtf8(kept)) {
+        switch (ch) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            case '\'': out += "&apos;"; break;
+            default: out += ch; break;
+        }
+    }
+    return out;
+}
+
+std::string BuildXMPPacket(const DocumentInfoState& info, int32_t bias, bool createpdfa) {
+    PacketLines p;
+    p.Line(0, kPacketBegin);
+    p.Line(0, "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\" x:xmptk=\"3.1-702\">");
+    p.Line(3, "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">");
+    DescriptionStart(p, 6, {"xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\"",
+                            "xmlns:xmpGImg=\"http://ns.adobe.com/xap/1.0/g/img/\""});
+    p.Line(9, "<xmp:CreatorTool>" + XMLEscapedUtf8(info.creator) + "</xmp:CreatorTool>");
+    p.Line(9, "<xmp:CreateDate>" + XMPDateText(info.creationdate, info.creationtime, bias) + "</xmp:CreateDate>");
+    p.Line(9, "<xmp:ModifyDate>" + XMPDateText(info.moddate, info.modtime, bias) + "</xmp:ModifyDate>");
+    p.Line(6, "</rdf:Description>");
+    DescriptionStart(p, 9, {"xmlns:dc=\"http://purl.org/dc/elements/1.1/\""});
+    p.Line(9, "<dc:format>application/pdf</dc:format>");
+    Alternative(p, "dc:title", "rdf:Alt", "<rdf:li xml:lang=\"x-default\">", XMLEscapedUtf8(info.title));
+    Alternative(p, "dc:description", "rdf:Alt", "<rdf:li xml:lang=\"x-default\">", XMLEscapedUtf8(info.subject));
+    Alternative(p, "dc:creator", "rdf:Seq", "<rdf:li>", XMLEscapedUtf8(info.author));
+    Alternative(p, "dc:subject", "rdf:Bag", "<rdf:li>", XMLEscapedUtf8(info.keywords));
+    p.Line(6, "</rdf:Description>");
+    DescriptionStart(p, 6, {"xmlns:pdf=\"http://ns.adobe.com/pdf/1.3/\""});
+    p.Line(9, "<pdf:Producer>" + XMLEscapedUtf8(info.producer) + "</pdf:Producer>");
+    p.Line(9, "<pdf:Keywords>" + XMLEscapedUtf8(info.keywords) + "</pdf:Keywords>");
+    p.Line(6, "</rdf:Description>");
+    if (createpdfa) {
+        DescriptionStart(p, 6, {"xmlns:pdfaid=\"http://www.aiim.org/pdfa/ns/id/\""});
+        p.Line(9, "<pdfaid:part>1</pdfaid:part>");
+        p.Line(9, "<pdfaid:conformance>B</pdfaid:conformance>");
+        p.Line(6, "</rdf:Description>");
+    }
+    p.Line(3, "</rdf:RDF>");
+    p.Line(0, "</x:xmpmeta>");
+    p.Line(0, "<?xpacket end=\"w\"?>");
+    return p.Take();
+}
+
+void ReserveMetadataEntry(DocumentState& doc, SaveInProgress& save) {
+    DocumentLevelSaveNumbers& n = doc.savenumbers;
+    if (MetadataKeepsLoadedNumber(doc)) {
+        n.metadataobj = doc.catalog.metadataobj;
+        n.metadatagen = doc.catalog.metadatagen;
+        return;
+    }
+    n.metadataobj = save.Reserve();
+    n.metadatagen = 0;
+    save.metadataentry = "/Metadata " + std::to_string(n.metadataobj) + " 0 R\r\n";
+}
+
+void WriteXMPMetadata(DocumentState& doc, SaveInProgress& save) {
+    const DocumentLevelSaveNumbers& n = doc.savenumbers;
+    if (MetadataKeepsLoadedNumber(doc)) {
+        // Nothing to replace without a loaded stream; a number outside the loaded table would
+        // be written over a number this save gives another object.
+        if (!doc.catalog.metadatasetted || n.metadataobj <= 0 || n.metadataobj >= doc.xref.aobs()) return;
+        save.OpenObjectAs(n.metadataobj, n.metadatagen);
+    } else {
+        save.OpenObject();
+    }
+    const std::string packet = BuildXMPPacket(doc.info, doc.program.timezone.Bias, doc.saveinputs.createpdfa);
+    save.WritePDFLine("<</Type /Metadata");
+    save.WritePDFLine("/Subtype /XML /Length " + std::to_string(packet.size()) + ">>");
+    save.WritePDFLineLF("stream");
+    save.Write(packet);
+    save.WritePDFLine("");
+    save.WritePDFLine("endstream");
+    save.WritePDFLine("endobj");
+}
+
+}  // namespace halvora

@@ -1,0 +1,209 @@
+// JPEG 2000 (JP2 files and bare codestreams) through openjpeg on memory. Components are scaled
+// to 8 bits; four components come back as 32-bit C, M, Y, K when asked for, else as RGB.
+#include "platform/dib/dib_codecs.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <openjpeg.h>
+
+namespace halvora::dibcodec {
+
+namespace {
+
+struct Stream {
+    Input in;
+    Bytes* out = nullptr;
+    uint64_t pos = 0;
+};
+
+OPJ_SIZE_T ReadFn(void* buf, OPJ_SIZE_T n, void* user) {
+    auto* s = static_cast<Stream*>(user);
+    if (s->pos >= s->in.size()) return static_cast<OPJ_SIZE_T>(-1);
+    const uint64_t k = std::min<uint64_t>(n, s->in.size() - s->pos);
+    std::memcpy(buf, s->in.data() + s->pos, k);
+    s->pos += k;
+    return static_cast<OPJ_SIZE_T>(k);
+}
+
+OPJ_OFF_T SkipFn(OPJ_OFF_T n, void* user) {
+    auto* s = static_cast<Stream*>(user);
+    const uint64_t limit = s->out ? UINT64_MAX : s->in.size();
+    const int64_t p = static_cast<int64_t>(s->pos) + n;
+    if (p < 0) return -1;
+    s->pos = std::min<uint64_t>(static_cast<uint64_t>(p), limit);
+    if (s->out && s->pos > s->out->size()) s->out->resize(s->pos);
+    return n;
+}
+
+OPJ_BOOL SeekFn(OPJ_OFF_T n, void* user) {
+    auto* s = static_cast<Stream*>(user);
+    if (n < 0) return OPJ_FALSE;
+    if (!s->out && static_cast<uint64_t>(n) > s->in.size()) return OPJ_FALSE;
+    s->pos = static_cast<uint64_t>(n);
+    if (s->out && s->pos > s->out->size()) s->out->resize(s->pos);
+    return OPJ_TRUE;
+}
+
+OPJ_SIZE_T WriteFn(void* buf, OPJ_SIZE_T n, void* user) {
+    auto* s = static_cast<Stream*>(user);
+    if (s->pos + n > s->out->size()) s->out->resize(s->pos + n);
+    std::memcpy(s->out->data() + s->pos, buf, n);
+    s->pos += n;
+    return n;
+}
+
+void Quiet(const char*, void*) {}
+
+opj_stream_t* MakeStream(Stream& s, bool input) {
+    opj_stream_t* st = opj_stream_create(1 << 16, input ? OPJ_TRUE : OPJ_FALSE);
+    if (st == nullptr) return nullptr;
+    opj_stream_set_user_data(st, &s, nullptr);
+    if (input) {
+        opj_stream_set_user_data_length(st, s.in.size());
+        opj_stream_set_read_function(st, ReadFn);
+    } else {
+        opj_stream_set_write_function(st, WriteFn);
+    }
+    opj_stream_set_skip_function(st, SkipFn);
+    opj_stream_set_seek_function(st, SeekFn);
+    return st;
+}
+
+void Silence(opj_codec_t* codec) {
+    opj_set_error_handler(codec, Quiet, nullptr);
+    opj_set_warning_handler(codec, Quiet, nullptr);
+    opj_set_info_handler(codec, Quiet, nullptr);
+}
+
+// Component c at picture pixel (x, y), scaled to 8 bits.
+uint8_t ComponentAt(const opj_image_comp_t& c, uint32_t x, uint32_t y) {
+    const uint32_t dx = c.dx ? c.dx : 1, dy = c.dy ? c.dy : 1;
+    const uint32_t cx = std::min<uint32_t>(x / dx, c.w ? c.w - 1 : 0);
+    const uint32_t cy = std::min<uint32_t>(y / dy, c.h ? c.h - 1 : 0);
+    int64_t v = c.data[static_cast<size_t>(cy) * c.w + cx];
+    const uint32_t prec = c.prec == 0 ? 8 : std::min<uint32_t>(c.prec, 31);
+    if (c.sgnd) v += int64_t{1} << (prec - 1);
+    const int64_t max = (int64_t{1} << prec) - 1;
+    v = std::clamp<int64_t>(v, 0, max);
+    return static_cast<uint8_t>(prec == 8 ? v : v * 255 / max);
+}
+
+bool Fill(const opj_image_t& img, dib& d, bool cmyk_back) {
+    const uint32_t w = img.x1 - img.x0, h = img.y1 - img.y0;
+    const uint32_t n = img.numcomps;
+    if (n == 0 || w == 0 || h == 0 || w > 0x7FFFFFFF || h > 0x7FFFFFFF) return false;
+    for (uint32_t i = 0; i < n && i < 4; ++i) {
+        const opj_image_comp_t& c = img.comps[i];
+        if (c.data == nullptr || c.w == 0 || c.h == 0) return false;
+    }
+    const bool cmyk = n >= 4 && img.color_space != OPJ_CLRSPC_SRGB;
+    newdib(d, static_cast<int32_t>(w), static_cast<int32_t>(h), cmyk && cmyk_back ? 32 : 24);
+    if (d.poi == nullptr) return false;
+    for (uint32_t y = 0; y < h; ++y) {
+        uint8_t* dst = d.TopRow(static_cast<int32_t>(y));
+        for (uint32_t x = 0; x < w; ++x) {
+            if (n < 3) {
+                dst[3 * x] = dst[3 * x + 1] = dst[3 * x + 2] = ComponentAt(img.comps[0], x, y);
+            } else if (!cmyk) {
+                dst[3 * x] = ComponentAt(img.comps[2], x, y);
+                dst[3 * x + 1] = ComponentAt(img.comps[1], x, y);
+                dst[3 * x + 2] = ComponentAt(img.comps[0], x, y);
+            } else {
+                const uint8_t c = ComponentAt(img.comps[0], x, y), m = ComponentAt(img.comps[1], x, y),
+                              yy = ComponentAt(img.comps[2], x, y), k = ComponentAt(img.comps[3], x, y);
+                if (cmyk_back) {
+                    dst[4 * x] = c, dst[4 * x + 1] = m, dst[4 * x + 2] = yy, dst[4 * x + 3] = k;
+                } else {
+                    const int kk = 255 - k;
+                    dst[3 * x] = static_cast<uint8_t>((255 - yy) * kk / 255);
+                    dst[3 * x + 1] = static_cast<uint8_t>((255 - m) * kk / 255);
+                    dst[3 * x + 2] = static_cast<uint8_t>((255 - c) * kk / 255);
+                }
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ReadJp2(Input in, dib& d, bool cmyk_back) {
+    if (in.size() < 4) return false;
+    const bool codestream = in[0] == 0xFF && in[1] == 0x4F;
+    Stream s{in};
+    opj_stream_t* stream = MakeStream(s, true);
+    if (stream == nullptr) return false;
+    opj_codec_t* codec = opj_create_decompress(codestream ? OPJ_CODEC_J2K : OPJ_CODEC_JP2);
+    opj_image_t* image = nullptr;
+    bool ok = false;
+    if (codec != nullptr) {
+        Silence(codec);
+        opj_dparameters_t params;
+        opj_set_default_decoder_parameters(&params);
+        if (opj_setup_decoder(codec, &params) && opj_read_header(stream, codec, &image) && image != nullptr) {
+            const uint64_t pixels = static_cast<uint64_t>(image->x1 - image->x0) * (image->y1 - image->y0);
+            if (image->x1 > image->x0 && image->y1 > image->y0 && pixels <= kMaxDibPixels &&
+                opj_decode(codec, stream, image) && opj_end_decompress(codec, stream))
+                ok = Fill(*image, d, cmyk_back);
+        }
+    }
+    if (image != nullptr) opj_image_destroy(image);
+    if (codec != nullptr) opj_destroy_codec(codec);
+    opj_stream_destroy(stream);
+    return ok;
+}
+
+bool WriteJp2(const dib& d, int32_t quality_x10, Bytes& out) {
+    FlatPicture f;
+    if (!Flatten(d, f)) return false;
+    opj_image_cmptparm_t parms[3];
+    std::memset(parms, 0, sizeof parms);
+    for (auto& p : parms) {
+        p.dx = p.dy = 1;
+        p.w = static_cast<OPJ_UINT32>(f.width);
+        p.h = static_cast<OPJ_UINT32>(f.height);
+        p.prec = 8;
+        p.sgnd = 0;
+    }
+    opj_image_t* image = opj_image_create(3, parms, OPJ_CLRSPC_SRGB);
+    if (image == nullptr) return false;
+    image->x1 = static_cast<OPJ_UINT32>(f.width);
+    image->y1 = static_cast<OPJ_UINT32>(f.height);
+    const size_t n = static_cast<size_t>(f.width) * f.height;
+    for (size_t i = 0; i < n; ++i) {
+        RGBQUAD q;
+        if (f.indexed)
+            q = f.palette[f.pixels[i] < f.palette.size() ? f.pixels[i] : 0];
+        else
+            q = RGBQUAD{f.pixels[3 * i], f.pixels[3 * i + 1], f.pixels[3 * i + 2], 0};
+        image->comps[0].data[i] = q.rgbRed;
+        image->comps[1].data[i] = q.rgbGreen;
+        image->comps[2].data[i] = q.rgbBlue;
+    }
+    opj_cparameters_t params;
+    opj_set_default_encoder_parameters(&params);
+    params.tcp_numlayers = 1;
+    params.cp_disto_alloc = 1;
+    // Quality 100 % is lossless; below it the compression ratio grows as the quality falls.
+    params.tcp_rates[0] = quality_x10 >= 1000 ? 0.0f : 1000.0f / static_cast<float>(std::max(quality_x10, 10));
+    params.numresolution = 1;
+    while (params.numresolution < 6 && (f.width >> params.numresolution) >= 8 && (f.height >> params.numresolution) >= 8)
+        ++params.numresolution;
+    out.clear();
+    Stream s{{}, &out};
+    opj_codec_t* codec = opj_create_compress(OPJ_CODEC_JP2);
+    opj_stream_t* stream = codec ? MakeStream(s, false) : nullptr;
+    bool ok = false;
+    if (codec != nullptr && stream != nullptr) {
+        Silence(codec);
+        ok = opj_setup_encoder(codec, &params, image) && opj_start_compress(codec, image, stream) &&
+             opj_encode(codec, stream) && opj_end_compress(codec, stream);
+    }
+    if (stream != nullptr) opj_stream_destroy(stream);
+    if (codec != nullptr) opj_destroy_codec(codec);
+    opj_image_destroy(image);
+    return ok && !out.empty();
+}
+
+}  // namespace halvora::dibcodec

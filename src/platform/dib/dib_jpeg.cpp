@@ -1,0 +1,163 @@
+// JPEG through libjpeg-turbo in memory. Grey pictures come back 24-bit with three equal
+// channels; CMYK pictures come back 32-bit (bytes K, Y, M, C) when asked for, else as RGB.
+#include "platform/dib/dib_codecs.h"
+
+#include <csetjmp>
+#include <cstdio>
+
+#include <jpeglib.h>
+
+namespace halvora::dibcodec {
+
+namespace {
+
+struct ErrorManager {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+};
+
+void OnError(j_common_ptr cinfo) {
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    std::longjmp(err->jump, 1);
+}
+
+void Quiet(j_common_ptr, int) {}
+
+// What the decoder hands over: rows top-down of `components` bytes per pixel.
+struct Decoded {
+    uint32_t width = 0, height = 0;
+    int components = 0;
+    std::vector<uint8_t> pixels;
+};
+
+// Kept free of objects with destructors: the error path leaves by longjmp.
+bool Decode(Input in, Decoded& out) {
+    jpeg_decompress_struct cinfo;
+    ErrorManager err;
+    cinfo.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = OnError;
+    err.pub.emit_message = Quiet;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, in.data(), static_cast<unsigned long>(in.size()));
+    if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    if (cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK)
+        cinfo.out_color_space = JCS_CMYK;
+    else if (cinfo.num_components == 1)
+        cinfo.out_color_space = JCS_GRAYSCALE;
+    else
+        cinfo.out_color_space = JCS_EXT_BGR;
+    jpeg_start_decompress(&cinfo);
+    const uint64_t pixels = static_cast<uint64_t>(cinfo.output_width) * cinfo.output_height;
+    if (cinfo.output_width == 0 || cinfo.output_height == 0 || pixels > kMaxDibPixels ||
+        cinfo.output_width > 0x7FFFFFFF) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    out.width = cinfo.output_width;
+    out.height = cinfo.output_height;
+    out.components = cinfo.output_components;
+    out.pixels.resize(static_cast<size_t>(pixels) * static_cast<size_t>(out.components));
+    const size_t stride = static_cast<size_t>(out.width) * out.components;
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = out.pixels.data() + cinfo.output_scanline * stride;
+        if (jpeg_read_scanlines(&cinfo, &row, 1) != 1) break;
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return true;
+}
+
+}  // namespace
+
+bool ReadJpeg(Input in, dib& d, bool want_cmyk) {
+    Decoded dec;
+    if (in.empty() || !Decode(in, dec)) return false;
+    const auto w = static_cast<int32_t>(dec.width), h = static_cast<int32_t>(dec.height);
+    const bool cmyk = dec.components == 4;
+    newdib(d, w, h, cmyk && want_cmyk ? 32 : 24);
+    if (d.poi == nullptr) return false;
+    for (int32_t y = 0; y < h; ++y) {
+        const uint8_t* src = dec.pixels.data() + static_cast<size_t>(y) * w * dec.components;
+        uint8_t* dst = d.TopRow(y);
+        for (int32_t x = 0; x < w; ++x) {
+            const uint8_t* s = src + static_cast<size_t>(x) * dec.components;
+            if (dec.components == 1) {
+                dst[3 * x] = dst[3 * x + 1] = dst[3 * x + 2] = s[0];
+            } else if (!cmyk) {
+                dst[3 * x] = s[0], dst[3 * x + 1] = s[1], dst[3 * x + 2] = s[2];
+            } else if (want_cmyk) {
+                dst[4 * x] = s[3], dst[4 * x + 1] = s[2], dst[4 * x + 2] = s[1], dst[4 * x + 3] = s[0];
+            } else {
+                const int k = 255 - s[3];
+                dst[3 * x] = static_cast<uint8_t>((255 - s[2]) * k / 255);
+                dst[3 * x + 1] = static_cast<uint8_t>((255 - s[1]) * k / 255);
+                dst[3 * x + 2] = static_cast<uint8_t>((255 - s[0]) * k / 255);
+            }
+        }
+    }
+    return true;
+}
+
+namespace {
+
+bool Encode(const FlatPicture& f, const std::vector<uint8_t>& bgr, int32_t quality, unsigned char** buffer,
+            unsigned long* size) {
+    jpeg_compress_struct cinfo;
+    ErrorManager err;
+    cinfo.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = OnError;
+    err.pub.emit_message = Quiet;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_compress(&cinfo);
+        return false;
+    }
+    jpeg_create_compress(&cinfo);
+    jpeg_mem_dest(&cinfo, buffer, size);
+    cinfo.image_width = static_cast<JDIMENSION>(f.width);
+    cinfo.image_height = static_cast<JDIMENSION>(f.height);
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_EXT_BGR;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, quality, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    const size_t stride = static_cast<size_t>(f.width) * 3;
+    while (cinfo.next_scanline < cinfo.image_height) {
+        auto row = const_cast<JSAMPROW>(bgr.data() + cinfo.next_scanline * stride);
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    return true;
+}
+
+}  // namespace
+
+bool WriteJpeg(const dib& d, int32_t quality, Bytes& out) {
+    FlatPicture f;
+    if (!Flatten(d, f)) return false;
+    std::vector<uint8_t> bgr;
+    if (f.indexed) {
+        bgr.resize(f.pixels.size() * 3);
+        for (size_t i = 0; i < f.pixels.size(); ++i) {
+            const RGBQUAD& q = f.palette[f.pixels[i] < f.palette.size() ? f.pixels[i] : 0];
+            bgr[3 * i] = q.rgbBlue, bgr[3 * i + 1] = q.rgbGreen, bgr[3 * i + 2] = q.rgbRed;
+        }
+    } else {
+        bgr = std::move(f.pixels);
+    }
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    const bool ok = Encode(f, bgr, quality < 1 ? 1 : (quality > 100 ? 100 : quality), &buffer, &size);
+    if (ok && buffer != nullptr) out.assign(buffer, buffer + size);
+    std::free(buffer);
+    return ok && !out.empty();
+}
+
+}  // namespace halvora::dibcodec

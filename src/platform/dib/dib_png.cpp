@@ -1,0 +1,71 @@
+// PNG through libpng's memory interface: palette and grey pictures keep a colour table, the
+// rest become 24-bit; transparency is composed onto white.
+#include "platform/dib/dib_codecs.h"
+
+#include <png.h>
+
+namespace halvora::dibcodec {
+
+bool ReadPng(Input in, dib& d) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, in.data(), in.size())) return false;
+    const bool mapped = (image.format & (PNG_FORMAT_FLAG_COLOR | PNG_FORMAT_FLAG_ALPHA)) == 0 ||
+                        (image.format & PNG_FORMAT_FLAG_COLORMAP) != 0;
+    if (image.width == 0 || image.height == 0 || image.width > 0x7FFFFFFF || image.height > 0x7FFFFFFF ||
+        static_cast<uint64_t>(image.width) * image.height > kMaxDibPixels) {
+        png_image_free(&image);
+        return false;
+    }
+    image.format = mapped ? PNG_FORMAT_BGR_COLORMAP : PNG_FORMAT_BGR;
+    FlatPicture f;
+    f.width = static_cast<int32_t>(image.width);
+    f.height = static_cast<int32_t>(image.height);
+    f.indexed = mapped;
+    f.pixels.resize(PNG_IMAGE_SIZE(image));
+    std::vector<uint8_t> colormap(mapped ? PNG_IMAGE_COLORMAP_SIZE(image) : 0);
+    png_color white{255, 255, 255};
+    if (!png_image_finish_read(&image, &white, f.pixels.data(), 0, mapped ? colormap.data() : nullptr)) {
+        png_image_free(&image);
+        return false;
+    }
+    if (mapped) {
+        for (uint32_t i = 0; i < image.colormap_entries && i < 256; ++i)
+            f.palette.push_back(RGBQUAD{colormap[3 * i], colormap[3 * i + 1], colormap[3 * i + 2], 0});
+    }
+    png_image_free(&image);
+    return FromFlat(f, d);
+}
+
+bool WritePng(const dib& d, Bytes& out) {
+    FlatPicture f;
+    if (!Flatten(d, f)) return false;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(f.width);
+    image.height = static_cast<png_uint_32>(f.height);
+    std::vector<uint8_t> colormap;
+    if (f.indexed) {
+        image.format = PNG_FORMAT_BGR_COLORMAP;
+        image.colormap_entries = static_cast<png_uint_32>(f.palette.size());
+        for (const RGBQUAD& q : f.palette) {
+            colormap.push_back(q.rgbBlue);
+            colormap.push_back(q.rgbGreen);
+            colormap.push_back(q.rgbRed);
+        }
+    } else {
+        image.format = PNG_FORMAT_BGR;
+    }
+    png_alloc_size_t size = 0;
+    if (!png_image_write_to_memory(&image, nullptr, &size, 0, f.pixels.data(), 0,
+                                   f.indexed ? colormap.data() : nullptr))
+        return false;
+    out.resize(size);
+    if (!png_image_write_to_memory(&image, out.data(), &size, 0, f.pixels.data(), 0,
+                                   f.indexed ? colormap.data() : nullptr))
+        return false;
+    out.resize(size);
+    return true;
+}
+
+}  // namespace halvora::dibcodec

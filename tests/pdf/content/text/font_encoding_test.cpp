@@ -1,0 +1,180 @@
+// Reading encodings, /Differences, embedded CMaps and ToUnicode maps into font records, and
+// turning codes into Unicode and back with them.
+#include "foundation/utf.h"
+#include "pdf/content/char_code.h"
+#include "pdf/content/font_encoding.h"
+#include "pdf/content/to_unicode.h"
+#include "text_fixture.h"
+
+#include <string>
+
+namespace halvora::testing {
+namespace {
+
+std::u16string U16(std::initializer_list<char16_t> units) { return std::u16string(units); }
+
+std::string HexOf(const std::string& text) {
+    static const char* digits = "0123456789ABCDEF";
+    std::string hex;
+    for (const unsigned char c : text) {
+        hex += digits[c >> 4];
+        hex += digits[c & 15];
+    }
+    return hex + ">";
+}
+
+struct EncodingCase {
+    std::string value;
+    int32_t baseencoding;
+    bool unicodecmap;
+    int32_t codepage;
+};
+
+TEST_F(TextTest, EncodingNamesSetBaseEncodingCMapFlagAndCodePage) {
+    const std::vector<EncodingCase> cases{
+        {"/WinAnsiEncoding", 2, false, 0}, {"/MacRomanEncoding", 1, false, 0}, {"/StandardEncoding", 0, false, 0},
+        {"/90ms-RKSJ-H", 3, false, 932},   {"/Identity-H", 4, true, 0},        {"/UniJIS-UCS2-H", 4, true, 0},
+        {"/KSCms-UHC-H", 3, false, 949},   {"/H", 3, true, 0},                 {"/Nonsense", 3, false, 0},
+    };
+    std::string fontdict = "<<";
+    std::vector<std::pair<int, std::string>> objects;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        fontdict += " /F" + std::to_string(i) + " " + std::to_string(10 + i) + " 0 R";
+        objects.emplace_back(10 + static_cast<int>(i),
+                             "<</Type /Font /Subtype /TrueType /BaseFont /X /Encoding " + cases[i].value + ">>");
+    }
+    ReadFonts(fontdict + ">>", objects);
+    ASSERT_EQ(doc.fontrecords.fonts.count, cases.size());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].value);
+        EXPECT_EQ(Font(i).baseencoding, cases[i].baseencoding);
+        EXPECT_EQ(Font(i).unicodecmap, cases[i].unicodecmap);
+        EXPECT_EQ(Font(i).fontcodepage, cases[i].codepage);
+        EXPECT_TRUE(Font(i).hasencoding);
+    }
+    EXPECT_EQ(CMapNameToCodePage("/ETen-B5-H"), 950);
+    EXPECT_EQ(CMapNameToCodePage("/GBK-EUC-H"), 936);
+    EXPECT_EQ(CMapNameToCodePage("/GBK2K-H"), 0);
+}
+
+TEST_F(TextTest, DifferencesGiveGlyphNamesAndUnicodes) {
+    ReadFonts("<</F1 10 0 R /F2 11 0 R>>",
+              {{10, "<</Type /Font /Subtype /Type1 /BaseFont /Foo /Encoding 20 0 R>>"},
+               {11, "<</Type /Font /Subtype /Type1 /BaseFont /Bar /Encoding <</Differences [300 /A 1 /A#42 /B]>> >>"},
+               {20, "<</Type /Encoding /BaseEncoding /WinAnsiEncoding /Differences [ 32 /space /A 65 /B ]>>"}});
+    const TPDFFont& f = Font(0);
+    EXPECT_EQ(f.baseencoding, 2);
+    EXPECT_TRUE(f.hasencodingdict);
+    EXPECT_EQ(f.glyphnames[32], "space");
+    EXPECT_EQ(f.glyphnames[33], "A");
+    EXPECT_EQ(f.glyphnames[65], "B");
+    EXPECT_EQ(f.unicodes[32], 0x20);
+    EXPECT_EQ(f.unicodes[33], 0x41);
+    EXPECT_EQ(f.unicodes[65], 0x42);
+    EXPECT_FALSE(f.glyphnamedefined[34]);
+    // Codes through the table first, then the base encoding.
+    EXPECT_EQ(GetTextFromNtextW(&f, U16({33, 65, 0x80})), U16({u'A', u'B', 0x20AC}));
+
+    // 300 is no single-byte code; the escape is decoded before the look-up.
+    const TPDFFont& g = Font(1);
+    EXPECT_EQ(g.baseencoding, 1);  // a Type1 font without a named base encoding
+    EXPECT_TRUE(g.glyphnamedefined[1]);
+    EXPECT_EQ(g.glyphnames[1], "AB");
+    EXPECT_FALSE(g.unicodedefined[1]);  // no such glyph name
+    EXPECT_EQ(g.glyphnames[2], "B");
+    EXPECT_EQ(g.unicodes[2], 0x42);
+    EXPECT_FALSE(g.glyphnamedefined[44]);  // 300 - 256: nothing wraps around
+}
+
+TEST_F(TextTest, EmbeddedCMapCodeSpaceDecidesOneByteCodes) {
+    const std::string one = "begincmap 1 begincodespacerange <00> <FF> endcodespacerange endcmap";
+    const std::string two = "begincmap 1 begincodespacerange <0000> <FFFF> endcodespacerange endcmap";
+    const std::string hex = HexOf(two);
+    ReadFonts("<</F1 10 0 R /F2 11 0 R>>",
+              {{10, "<</Type /Font /Subtype /Type0 /BaseFont /A /Encoding 20 0 R>>"},
+               {11, "<</Type /Font /Subtype /Type0 /BaseFont /B /Encoding 21 0 R>>"},
+               {20, TextStream(one, " /Type /CMap")},
+               {21, TextStream(hex, " /Type /CMap /Filter /ASCIIHexDecode")}});
+    EXPECT_TRUE(Font(0).cmapread);
+    EXPECT_TRUE(Font(0).cmaponebyte);
+    EXPECT_TRUE(Font(1).cmapread);
+    EXPECT_FALSE(Font(1).cmaponebyte);
+    EXPECT_EQ(Font(1).cmaplength, static_cast<int32_t>(two.size()));
+    EXPECT_TRUE(CMapDeclaresOneByteCodes({}));
+}
+
+TEST(ToUnicodeMap, BlocksBecomeRangesAndArrayTargetsEndTheirBlock) {
+    const std::string cmap =
+        "2 beginbfchar <0003> <0020> <0004> <00660069> endbfchar\n"
+        "2 beginbfrange <0010> <0012> <0041>\n<0020> <0021> [<0061> <0062>]\n<0030> <0031> <0050> endbfrange\n"
+        "1 beginbfrange <0040> <0041> <D835DC00> endbfrange\n";
+    TToUnicodeRange* cursor = nullptr;
+    TDynaArray<TToUnicodeRange> ranges{&cursor};
+    ParseToUnicodeCMap(std::span(reinterpret_cast<const uint8_t*>(cmap.data()), cmap.size()), ranges);
+    ASSERT_EQ(ranges.count, 4u);
+    const std::vector<std::tuple<int, int, uint32_t>> want{
+        {3, 3, 0x20}, {4, 4, 0x00660069}, {0x10, 0x12, 0x41}, {0x40, 0x41, 0xD835DC00}};
+    for (size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(ranges[i].fromcode, std::get<0>(want[i])) << i;
+        EXPECT_EQ(ranges[i].tocode, std::get<1>(want[i])) << i;
+        EXPECT_EQ(ranges[i].target, std::get<2>(want[i])) << i;
+    }
+}
+
+TEST_F(TextTest, ToUnicodeStreamIsReadThroughItsFilters) {
+    const std::string cmap = "1 beginbfrange <0001> <0003> <0048> endbfrange";
+    ReadFonts("<</F1 10 0 R /F2 11 0 R>>",
+              {{10, "<</Type /Font /Subtype /Type0 /BaseFont /A /Encoding /Identity-H /ToUnicode 20 0 R>>"},
+               {11, "<</Type /Font /Subtype /Type0 /BaseFont /B /Encoding /Identity-H /ToUnicode 21 0 R>>"},
+               {20, TextStream(HexOf(cmap), " /Filter [/AHx]")},
+               {21, TextStream(cmap, " /Filter /DCTDecode")}});
+    ASSERT_EQ(Font(0).unicoderanges.count, 1u);
+    EXPECT_EQ(Font(0).unicoderanges[0].fromcode, 1);
+    EXPECT_EQ(Font(0).unicoderanges[0].tocode, 3);
+    EXPECT_EQ(Font(0).unicoderanges[0].target, 0x48u);
+    // A filter we cannot undo leaves the font without ranges and says so.
+    EXPECT_EQ(Font(1).unicoderanges.count, 0u);
+    bool told = false;
+    for (const auto& line : hs.progress.statusLines()) told = told || ToUtf8(line).find("/DCTDecode") != std::string::npos;
+    EXPECT_TRUE(told);
+}
+
+// Codes through a range list built by hand.
+class RangeMap : public ::testing::Test {
+protected:
+    void Add(uint16_t from, uint16_t to, uint32_t target) {
+        TToUnicodeRange* r = font.unicoderanges.Add();
+        r->fromcode = from;
+        r->tocode = to;
+        r->target = target;
+    }
+    TPDFFont font;
+};
+
+TEST_F(RangeMap, TwoUnitTargetsAdvanceOnlyTheirLastUnit) {
+    Add(3, 4, 0x00660069);    // fi, then fj
+    Add(0x40, 0x41, 0xD835DC00);  // U+1D400 MATHEMATICAL BOLD CAPITAL A, then B
+    Add(0x10, 0x20, 0x41);
+    EXPECT_EQ(ProcessToUnicode(&font, U16({3, 3, 3})), U16({0x66, 0x69, 0x66, 0x69, 0x66, 0x69}));
+    EXPECT_EQ(ProcessToUnicode(&font, U16({4})), U16({0x66, 0x6A}));
+    EXPECT_EQ(ProcessToUnicode(&font, U16({0x41})), U16({0xD835, 0xDC01}));
+    EXPECT_EQ(ProcessToUnicode(&font, U16({0x12, 0x99})), U16({0x43, 0x99}));
+    EXPECT_EQ(ProcessFROMUnicode(&font, U16({0x43, 0x60, 0x66})), U16({0x12, 0x60, 0x66}));
+    TPDFFont empty;
+    EXPECT_EQ(ProcessToUnicode(&empty, U16({0x12})), U16({0x12}));
+}
+
+TEST(CodesToUnicode, CharsetTableAndCodeTable) {
+    EXPECT_EQ(getstrincharset0(nullptr, U16({65, 300, 128, 150, 129}), 2), U16({65, 300, 0x20AC, 0x2013, 129}));
+    // The code 0 travels as U+FFFF and no charset row holds it.
+    EXPECT_EQ(getstrincharset0(nullptr, U16({0xFFFF}), 2), U16({0xFFFF}));
+    TPDFFont f;
+    f.unicodedefined[65] = true;  // defined, but without a value: a blank
+    f.unicodedefined[0] = true;
+    f.unicodes[0] = 0x2022;
+    EXPECT_EQ(getstrincharset0(&f, U16({65, 0xFFFF, 66}), 2), U16({u' ', 0x2022, 66}));
+    EXPECT_EQ(getstrincharset0(&f, U16({0x80}), 4), U16({0x80}));
+}
+
+}  // namespace
+}  // namespace halvora::testing

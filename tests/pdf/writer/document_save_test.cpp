@@ -1,0 +1,211 @@
+// The document save on small files: the page tree written and read back, loaded objects copied
+// whole (streams by their checked length), inline resources completed, deleted and changed pages,
+// the header and trailer, and a failed save that leaves the target as it was.
+#include "save_fixture.h"
+
+#include "pdf/writer/save_in_progress.h"
+
+#include <sys/stat.h>
+
+namespace halvora::testing {
+namespace {
+
+// Three pages under an intermediate node; page 2 is rotated and cropped, page 3 inherits resources.
+std::string ThreePageFile() {
+    ClassicPdf pdf("%PDF-1.5\n");
+    pdf.Obj(1, "<< /Type /Catalog /Pages 2 0 R /PageMode /UseOutlines >>");
+    pdf.Obj(2, "<< /Type /Pages /Kids [ 3 0 R 9 0 R ] /Count 3 /MediaBox [ 0 0 612 792 ] >>");
+    pdf.Obj(3, "<< /Type /Page /Parent 2 0 R /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>");
+    pdf.Obj(4, StreamObj("BT /F1 12 Tf 72 700 Td (one) Tj ET"));
+    pdf.Obj(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    pdf.Obj(6, "<< /Type /Page /Parent 9 0 R /Contents 7 0 R /Rotate 90 /CropBox [ 10 10 700 500 ] "
+               "/Resources 8 0 R /Annots [ 11 0 R ] >>");
+    pdf.Obj(7, StreamObj("0 0 m 100 100 l S"));
+    pdf.Obj(8, "<< /ProcSet [ /PDF ] /Font << /F1 5 0 R >> >>");
+    pdf.Obj(9, "<< /Type /Pages /Parent 2 0 R /Kids [ 6 0 R 10 0 R ] /Count 2 /Resources << /Font << /F2 5 0 R >> >> >>");
+    pdf.Obj(10, "<< /Type /Page /Parent 9 0 R /Contents 12 0 R >>");
+    pdf.Obj(11, "<< /Type /Annot /Subtype /Text /Rect [ 0 0 10 10 ] /Contents (note) >>");
+    pdf.Obj(12, StreamObj("BT /F2 10 Tf (three) Tj ET"));
+    return SaveFixture::Finish(pdf, 12);
+}
+
+class DocumentSave : public SaveFixture {};
+
+TEST_F(DocumentSave, PageTreeIsWrittenFlatAndReadsBackTheSame) {
+    Open(doc, ThreePageFile());
+    ASSERT_EQ(doc.pages.count, 3u);
+    const std::string saved = SaveAndReopen();
+    ASSERT_EQ(back.pages.count, 3u);
+    for (uint32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(back.pages[i].obj, doc.pages[i].obj);
+        EXPECT_EQ(std::string(back.pages[i].content.begin(), back.pages[i].content.end()),
+                  std::string(doc.pages[i].content.begin(), doc.pages[i].content.end()));
+        EXPECT_EQ(back.pages[i].rotate, doc.pages[i].rotate);
+        EXPECT_EQ(back.pages[i].mediabox.x2, 612);
+    }
+    EXPECT_EQ(back.pages[1].rotate, 90);
+    EXPECT_TRUE(back.pages[1].croppresent);
+    EXPECT_EQ(back.pages[1].cropbox.x2, 700);
+    // The crop box reaching beyond the media box is written as it is; the page box is limited.
+    EXPECT_EQ(doc.pages[1].pagebox.x2, 612);
+    EXPECT_NE(saved.find("2 0 obj\r<<\r/Type /Pages\r/Kids [ 3 0 R 6 0 R 10 0 R ]\r/Count 3\r>>\rendobj\r"),
+              std::string::npos);
+    // The annotation of page 2 is listed in its /Annots array object; page 1 gets an empty one.
+    EXPECT_EQ(back.pages[1].comments.count, 1u);
+    EXPECT_EQ(back.pages[1].comments[0].comobj, 11);
+    EXPECT_EQ(back.pages[0].comments.count, 0u);
+    EXPECT_NE(saved.find(" obj\r[ ]\rendobj\r"), std::string::npos);
+    // The inherited resources of page 3 are written into the page, with the missing kinds.
+    EXPECT_NE(saved.find("/Resources << /XObject <<  >>  /ColorSpace <<  >>  /Shading <<  >>  /Pattern <<  >>  "
+                         "/ExtGState <<  >>  /Font << /F2 5 0 R >> >>"),
+              std::string::npos);
+}
+
+TEST_F(DocumentSave, HeaderSecondLineAndTrailer) {
+    Open(doc, ThreePageFile());
+    doc.opening.PDFVersionBox = -1;
+    std::string saved;
+    ASSERT_TRUE(SavePDFToMemory(doc, saved));
+    EXPECT_EQ(saved.substr(0, 15), std::string("%PDF-1.3\r%\xE2\xE3\xCF\xD3\r"));
+    EXPECT_NE(saved.find("trailer\r<<\r/Size "), std::string::npos);
+    EXPECT_NE(saved.find("/Root 1 0 R\r/ID [ <"), std::string::npos);
+    EXPECT_EQ(saved.find("/Info "), std::string::npos);  // none loaded, none written
+    EXPECT_EQ(saved.substr(saved.size() - 6), "%%EOF\r");
+    // The old page mode stays with "maintain old setting"; another index replaces it.
+    EXPECT_NE(saved.find("/PageMode /UseOutlines\r\n"), std::string::npos);
+    doc.saveinputs.PageModeCombo = 3;
+    ASSERT_TRUE(SavePDFToMemory(doc, saved));
+    EXPECT_NE(saved.find("/PageMode /FullScreen\r\n"), std::string::npos);
+    EXPECT_EQ(saved.find("/UseOutlines"), std::string::npos);
+}
+
+TEST_F(DocumentSave, StreamHoldingEndobjBytesIsCopiedWhole) {
+    // The picture data holds "endobj" and "endstream"-like bytes; only the checked /Length ends it.
+    const std::string data = std::string("ab\nendobj\n12 0 obj\nxy", 21) + std::string("\0\xFF", 2);
+    ClassicPdf pdf;
+    pdf.Obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.Obj(2, "<< /Type /Pages /Kids [ 3 0 R ] /Count 1 >>");
+    pdf.Obj(3, "<< /Type /Page /Parent 2 0 R /MediaBox [ 0 0 100 100 ] /Contents 4 0 R "
+               "/Resources << /XObject << /Im1 5 0 R >> >> >>");
+    pdf.Obj(4, StreamObj("q 10 0 0 10 0 0 cm /Im1 Do Q"));
+    pdf.Obj(5, StreamObj(data, " /Type /XObject /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 "
+                               "/ColorSpace /DeviceGray"));
+    Open(doc, Finish(pdf, 5));
+    const std::string saved = SaveAndReopen();
+    const std::string expected = "5 0 obj\r<< /Length 23 /Type /XObject";
+    const size_t at = saved.find(expected);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_NE(saved.find("stream\n" + data + "\nendstream\nendobj\r", at), std::string::npos);
+}
+
+TEST_F(DocumentSave, IndirectLengthAndWrongLengthStillFindTheStreamEnd) {
+    ClassicPdf pdf;
+    pdf.Obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.Obj(2, "<< /Type /Pages /Kids [ 3 0 R ] /Count 1 >>");
+    pdf.Obj(3, "<< /Type /Page /Parent 2 0 R /MediaBox [ 0 0 100 100 ] /Contents [ 4 0 R 6 0 R ] >>");
+    pdf.Obj(4, "<< /Length 5 0 R >>\nstream\n0 0 m endobj\nendstream");
+    pdf.Obj(5, "14");
+    pdf.Obj(6, "<< /Length 999 >>\nstream\n1 1 l S\nendstream");
+    Open(doc, Finish(pdf, 6));
+    const std::string saved = SaveAndReopen();
+    EXPECT_NE(saved.find("4 0 obj\r<< /Length 5 0 R >>\nstream\n0 0 m endobj\nendstream\nendobj\r"), std::string::npos);
+    EXPECT_NE(saved.find("6 0 obj\r<< /Length 999 >>\nstream\n1 1 l S\nendstream\nendobj\r"), std::string::npos);
+    // The repair command writes the length found.
+    doc.saveinputs.RewriteStreamLength = true;
+    std::string repaired;
+    ASSERT_TRUE(SavePDFToMemory(doc, repaired));
+    EXPECT_NE(repaired.find("6 0 obj\r<< /Length 7 >>"), std::string::npos) << repaired.substr(repaired.find("6 0 obj"), 60);
+}
+
+TEST_F(DocumentSave, SharedResourceDictionaryGetsTheMissingKindsOnce) {
+    ClassicPdf pdf;
+    pdf.Obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.Obj(2, "<< /Type /Pages /Kids [ 3 0 R 4 0 R ] /Count 2 /MediaBox [ 0 0 100 100 ] >>");
+    pdf.Obj(3, "<< /Type /Page /Parent 2 0 R /Resources 5 0 R >>");
+    pdf.Obj(4, "<< /Type /Page /Parent 2 0 R /Resources 5 0 R >>");
+    pdf.Obj(5, "<< /Font << /F1 6 0 R >> /ProcSet [ /PDF ] >>");
+    pdf.Obj(6, "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>");
+    Open(doc, Finish(pdf, 6));
+    const std::string saved = SaveAndReopen();
+    const size_t at = saved.find("5 0 obj\r");
+    ASSERT_NE(at, std::string::npos);
+    const std::string object = saved.substr(at, saved.find("endobj", at) - at);
+    EXPECT_EQ(object.find("/Pattern"), object.rfind("/Pattern")) << object;
+    EXPECT_NE(object.find("/Pattern <<  >> "), std::string::npos) << object;
+    EXPECT_EQ(object.find("/Font <<  >>"), std::string::npos) << object;
+}
+
+TEST_F(DocumentSave, DeletedPageIsLeftOutAndItsObjectsFreed) {
+    Open(doc, ThreePageFile());
+    doc.pages[1].deleted = true;
+    const std::string saved = SaveAndReopen();
+    ASSERT_EQ(back.pages.count, 2u);
+    EXPECT_EQ(back.pages[1].obj, 10);
+    EXPECT_NE(saved.find("/Kids [ 3 0 R 10 0 R ]\r/Count 2\r"), std::string::npos);
+    EXPECT_EQ(saved.find("\r6 0 obj"), std::string::npos);
+    EXPECT_EQ(saved.find("\r7 0 obj"), std::string::npos);
+    ASSERT_GE(back.xref.aobs(), 8);
+    EXPECT_FALSE(back.xref.objs[6].inuse);
+    EXPECT_FALSE(back.xref.objs[7].inuse);
+}
+
+TEST_F(DocumentSave, ChangedPageGetsANewStreamAndASharedStreamStaysForTheOtherPage) {
+    ClassicPdf pdf;
+    pdf.Obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.Obj(2, "<< /Type /Pages /Kids [ 3 0 R 4 0 R 6 0 R ] /Count 3 /MediaBox [ 0 0 100 100 ] >>");
+    pdf.Obj(3, "<< /Type /Page /Parent 2 0 R /Contents 5 0 R >>");
+    pdf.Obj(4, "<< /Type /Page /Parent 2 0 R /Contents 5 0 R >>");
+    pdf.Obj(5, StreamObj("0 0 m 10 10 l S"));
+    pdf.Obj(6, "<< /Type /Page /Parent 2 0 R /Contents 7 0 R >>");
+    pdf.Obj(7, StreamObj("1 0 0 RG 0 0 m 5 5 l S"));
+    Open(doc, Finish(pdf, 7));
+    const std::string content = "0 0 1 rg 0 0 50 50 re f";
+    for (const uint32_t i : {0u, 2u}) {
+        doc.pages[i].content.assign(content.begin(), content.end());
+        doc.pages[i].contentlen = static_cast<int32_t>(content.size());
+        doc.saveinputs.contentchanged.insert(doc.pages[i].obj);
+    }
+    const std::string saved = SaveAndReopen();
+    ASSERT_EQ(back.pages.count, 3u);
+    auto text = [](const TPageRec& p) { return std::string(p.content.begin(), p.content.end()); };
+    // The opening ends each content stream with a line feed.
+    EXPECT_EQ(text(back.pages[0]), content + "\n");
+    EXPECT_EQ(text(back.pages[1]), "0 0 m 10 10 l S\n");
+    EXPECT_EQ(text(back.pages[2]), content + "\n");
+    // Page 1 shares stream 5 with page 2: its new stream gets the last reserved number (shared
+    // content is numbered after every other step's objects).
+    const int32_t newstream = back.pages[0].contents[0].obj;
+    EXPECT_GT(newstream, 7);
+    EXPECT_EQ(back.pages[1].contents[0].obj, 5);
+    EXPECT_EQ(back.pages[2].contents[0].obj, 7);
+    // Annotation arrays come after every reserved number.
+    EXPECT_NE(saved.find("\r" + std::to_string(newstream + 1) + " 0 obj\r[ ]"), std::string::npos);
+}
+
+TEST_F(DocumentSave, FailedSaveLeavesTheTargetUntouched) {
+    Open(doc, ThreePageFile());
+    const std::string target = Path("target.pdf");
+    WriteFile(target, "old content");
+    doc.catalog.pagessetted = false;  // nothing can be written
+    EXPECT_EQ(SavePDFNEW(doc, target), 0);
+    EXPECT_EQ(ReadFile(target), "old content");
+    EXPECT_EQ(doc.opening.afilename, Path("in.pdf"));
+    // A folder that cannot be written: message 5 and 56, result 0.
+    doc.catalog.pagessetted = true;
+    std::filesystem::create_directory(folder / "locked");
+    chmod((folder / "locked").c_str(), 0500);
+    if (geteuid() != 0) {
+        EXPECT_EQ(SavePDFNEW(doc, (folder / "locked" / "x.pdf").string()), 0);
+        ASSERT_FALSE(hs.messages.shown().empty());
+    }
+    chmod((folder / "locked").c_str(), 0700);
+    EXPECT_EQ(SavePDFNEW(doc, target), 1);
+    EXPECT_EQ(ReadFile(target).substr(0, 5), "%PDF-");
+    EXPECT_EQ(doc.opening.afilename, target);
+    doc.saveinputs.notrealsave = 1;
+    EXPECT_EQ(SavePDFNEW(doc, Path("other.pdf")), 1);
+    EXPECT_EQ(doc.opening.afilename, target);
+}
+
+}  // namespace
+}  // namespace halvora::testing

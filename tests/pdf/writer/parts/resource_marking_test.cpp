@@ -1,0 +1,74 @@
+// The marking of resource names used by form XObject content.
+#include "parts_fixture.h"
+
+#include "pdf/writer/resource_marking.h"
+
+namespace halvora::testing {
+namespace {
+
+class ResourceMarking : public ::testing::Test {
+protected:
+    void AddName(const std::u16string& name) {
+        TRessEntry* e = doc.merging.ress.Add();
+        e->oldname = name;
+        e->newname = name;
+    }
+    std::set<std::string> Marked(const std::string& content) {
+        for (TRessEntry& e : doc.merging.ress) e.usedforsaving = false;
+        ActivateRessourcenForSaveing(doc, reinterpret_cast<const uint8_t*>(content.data()),
+                                     static_cast<int32_t>(content.size()));
+        std::set<std::string> names;
+        for (const TRessEntry& e : doc.merging.ress) {
+            if (e.usedforsaving) names.insert(ToUtf8(e.newname));
+        }
+        return names;
+    }
+    HeadlessServices hs;
+    DocumentState doc{hs.services()};
+};
+
+TEST_F(ResourceMarking, OperatorsMarkTheirOperands) {
+    for (const char16_t* n : {u"/F2", u"/P0", u"/CS0", u"/Im1", u"/GS1", u"/Sh1", u"/F9", u"/CS1", u"/X"}) AddName(n);
+    struct Case {
+        const char* content;
+        std::set<std::string> marked;
+    };
+    const std::vector<Case> cases = {
+        {"BT /F2 9.5 Tf (a) Tj ET", {"/F2"}},
+        {"/P0 scn /CS1 CS /P0 SCN", {"/P0", "/CS1"}},
+        {"q /Im1 Do Q /GS1 gs /Sh1 sh", {"/Im1", "/GS1", "/Sh1"}},
+        {"BI /W 1 /H 1 /CS /CS0 /BPC 8 ID \x01 EI Q", {"/CS0"}},
+        {"/F9 Tj 12 Tf", {}},  // "Tf" marks the token two places before it, here no name
+    };
+    for (const Case& c : cases) EXPECT_EQ(Marked(c.content), c.marked) << c.content;
+}
+
+TEST_F(ResourceMarking, InlineImageDataIsNotTokenised) {
+    AddName(u"/Im1");
+    AddName(u"/GS1");
+    // "EI" inside the data (followed by data bytes) does not end the image; its bytes would
+    // otherwise read as a use of /GS1.
+    const std::string content = std::string("BI /W 4 /H 1 ID ") + "EIx/GS1 gs" + " EI\n/Im1 Do";
+    EXPECT_EQ(Marked(content), (std::set<std::string>{"/Im1"}));
+    // Data that never ends is skipped to the end without a hang.
+    EXPECT_EQ(Marked("BI ID \x01\x02/GS1 gs"), std::set<std::string>{});
+    EXPECT_EQ(Marked(""), std::set<std::string>{});
+}
+
+// Arbitrary bytes (unclosed strings, arrays, dictionaries, lone "ID") end without a fault.
+TEST_F(ResourceMarking, ArbitraryContentEnds) {
+    AddName(u"/A");
+    uint32_t seed = 12345;
+    const std::string alphabet = "()<>[]{}/% \r\nIDEIADo Tf12\\\x00\xff";
+    for (int round = 0; round < 2000; ++round) {
+        std::string content;
+        for (int i = 0; i < 64; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            content += alphabet[(seed >> 16) % alphabet.size()];
+        }
+        Marked(content);
+    }
+}
+
+}  // namespace
+}  // namespace halvora::testing
