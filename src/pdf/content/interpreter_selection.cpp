@@ -45,6 +45,22 @@ void SelectAgain(DocumentState& doc, TDynaArray<ttext>& Gtexte, int32_t thepage)
 // Appends the working records to a list that holds no record of the page. The growth step
 // follows the list's size for this one append, so that long documents need few reallocations.
 void AppendRecords(TDynaArray<ttext>& Gtexte, TDynaArray<ttext>& ltexte) {
+    if (Gtexte.count == 0) {
+        // Nothing to append to: the working list's storage becomes the list, record for record,
+        // without moving each record. Both keep their own cursor binding and growth step.
+        ttext** cursor = Gtexte.outeraobj;
+        ttext** workingCursor = ltexte.outeraobj;
+        const uint32_t step = Gtexte.buffersize;
+        const uint32_t workingStep = ltexte.buffersize;
+        Gtexte = std::move(ltexte);
+        Gtexte.SetOwnerCursor(cursor);
+        Gtexte.buffersize = step;
+        ltexte.SetOwnerCursor(workingCursor);
+        ltexte.buffersize = workingStep;
+        if (workingCursor) *workingCursor = nullptr;
+        if (Gtexte.count > 0) Gtexte.GetObject(Gtexte.count - 1);
+        return;
+    }
     const uint32_t step = Gtexte.buffersize;
     Gtexte.buffersize = std::max(step, Gtexte.count + ltexte.count);
     for (ttext& t : ltexte) *Gtexte.Add() = std::move(t);

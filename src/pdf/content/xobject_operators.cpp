@@ -11,6 +11,7 @@
 #include "pdf/content/interpreter.h"
 #include "pdf/content/interpreter_errors.h"
 #include "pdf/content/interpreter_state.h"
+#include "pdf/writer/resource_marking.h"
 
 #include <algorithm>
 #include <array>
@@ -107,6 +108,8 @@ bool SplitFormIntoContent(TInterpState& st, uint32_t index) {
     int32_t length = static_cast<int32_t>(form.size());
     GleicheSaveundRestoreAus(doc, form, length);
     form.resize(static_cast<size_t>(std::clamp<int32_t>(length, 0, static_cast<int32_t>(form.size()))));
+    // The form's resources now serve the page: the save must keep them.
+    ActivateRessourcenForSaveing(doc, form.data(), static_cast<int32_t>(form.size()));
 
     FileBuffer& fb = doc.fb;
     const int32_t rest = std::clamp(fb.fpos, namepos, st.slen);
