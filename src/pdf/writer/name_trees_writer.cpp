@@ -78,7 +78,7 @@ std::string_view DataOf(const TNamedStream& s) {
     return {reinterpret_cast<const char*>(s.data.data()), len};
 }
 
-// /F of a file specification: the escaped name, or the name as a UTF-16 string when it holds
+// /F of an embedded file's dictionary: the escaped name, or the name as a UTF-16 string when it holds
 // characters a byte string cannot.
 std::string FileSpecName(std::u16string_view name) {
     const bool bytes = std::all_of(name.begin(), name.end(), [](char16_t c) { return c < 256; });

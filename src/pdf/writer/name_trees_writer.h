@@ -1,5 +1,5 @@
 // The catalog's /Names dictionary written on save with its two rebuilt name trees: the embedded
-// files and the document scripts, with the file specifications, file streams, script actions and
+// files and the document scripts, with the file dictionaries, file streams, script actions and
 // script streams the editor added or changed.
 #pragma once
 
