@@ -12,21 +12,8 @@ namespace halvora {
 
 namespace {
 
-constexpr size_t kMaxFilterObjectTokens = 101;
-
 void ReadFilterObject(DocumentState& doc, const TDirEntry& e, std::vector<std::string>& filters) {
-    FileBuffer& fb = doc.fb;
-    const int32_t saved = fb.GetLexPos();
-    const auto pos = ObjectPosition(doc, e.tokens[1], e.tokens[2]);
-    if (!pos) return;
-    fb.SetLexPos(*pos);
-    std::vector<std::string> tokens;
-    while (tokens.size() < kMaxFilterObjectTokens && fb.GetLexPos() <= fb.flen) {
-        tokens.push_back(fb.ReadToken());
-        if (tokens.back() == "endobj") break;
-    }
-    fb.SetLexPos(saved);
-    for (std::string& name : FilterNamesFromObject(tokens)) filters.push_back(std::move(name));
+    for (std::string& name : ReferencedFilterNames(doc, e)) filters.push_back(std::move(name));
 }
 
 bool ReadLengthObject(DocumentState& doc, const TDirEntry& e, int32_t& length) {

@@ -19,23 +19,6 @@ namespace halvora {
 
 namespace {
 
-constexpr size_t kMaxFilterObjectTokens = 101;
-
-std::vector<std::string> ReferencedFilterNames(DocumentState& doc, const TDirEntry& e) {
-    FileBuffer& fb = doc.fb;
-    const auto pos = ObjectPosition(doc, e.tokens[1], e.tokens[2]);
-    if (!pos) return {};
-    const int32_t saved = fb.GetLexPos();
-    fb.SetLexPos(*pos);
-    std::vector<std::string> tokens;
-    while (tokens.size() < kMaxFilterObjectTokens && fb.GetLexPos() < fb.flen) {
-        tokens.push_back(fb.ReadToken());
-        if (tokens.back() == "endobj") break;
-    }
-    fb.SetLexPos(saved);
-    return FilterNamesFromObject(tokens);
-}
-
 bool ReferencedLength(DocumentState& doc, const TDirEntry& e, int32_t& length) {
     FileBuffer& fb = doc.fb;
     const auto pos = ObjectPosition(doc, e.tokens[1], e.tokens[2]);

@@ -15,8 +15,6 @@ namespace halvora {
 
 namespace {
 
-constexpr size_t kMaxFilterObjectTokens = 101;
-
 // The keys of the root's /Names arrays become the list's entries.
 void ReadRootKeys(DocumentState& doc, int32_t rootpos, TDynaArray<TNamedStream>& list) {
     FileBuffer& fb = doc.fb;
@@ -102,18 +100,7 @@ void FindScript(DocumentState& doc, TNamedStream& s) {
 
 // A /Filter value that is an array object of its own.
 void ReadFilterObject(DocumentState& doc, const TDirEntry& e, std::vector<std::string>& filters) {
-    FileBuffer& fb = doc.fb;
-    const auto pos = ObjectPosition(doc, e.tokens[1], e.tokens[2]);
-    if (!pos) return;
-    const int32_t saved = fb.GetLexPos();
-    fb.SetLexPos(*pos);
-    std::vector<std::string> tokens;
-    while (tokens.size() < kMaxFilterObjectTokens && fb.GetLexPos() <= fb.flen) {
-        tokens.push_back(fb.ReadToken());
-        if (tokens.back() == "endobj") break;
-    }
-    fb.SetLexPos(saved);
-    for (std::string& name : FilterNamesFromObject(tokens)) filters.push_back(std::move(name));
+    for (std::string& name : ReferencedFilterNames(doc, e)) filters.push_back(std::move(name));
 }
 
 void ReadStreamDictionaryEntry(DocumentState& doc, TNamedStream& s, const TDirEntry& e) {

@@ -2,6 +2,7 @@
 #include "pdf/file/object_lookup.h"
 
 #include "app/document_state.h"
+#include "pdf/file/filters/filter_chain.h"
 #include "pdf/file/page_tree.h"
 #include "pdf/file/xref_table.h"
 
@@ -33,6 +34,22 @@ std::optional<int32_t> ObjectPosition(DocumentState& doc, int32_t obj, int32_t g
     if (findobjstart(doc, obj, gen)) position = fb.GetLexPos();
     fb.SetLexPos(saved);
     return position;
+}
+
+std::vector<std::string> ReferencedFilterNames(DocumentState& doc, const TDirEntry& e) {
+    if (e.tokens.size() < 3) return {};
+    const auto pos = ObjectPosition(doc, e.tokens[1], e.tokens[2]);
+    if (!pos) return {};
+    FileBuffer& fb = doc.fb;
+    const int32_t saved = fb.GetLexPos();
+    fb.SetLexPos(*pos);
+    std::vector<std::string> tokens;
+    while (tokens.size() < 101 && fb.GetLexPos() < fb.flen) {
+        tokens.push_back(fb.ReadToken());
+        if (tokens.back() == "endobj") break;
+    }
+    fb.SetLexPos(saved);
+    return FilterNamesFromObject(tokens);
 }
 
 }  // namespace halvora

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace halvora {
 
@@ -23,5 +24,9 @@ bool IsReferenceEntry(const TDirEntry& e);
 // below 1, or the object is not found.
 std::optional<int32_t> ObjectPosition(DocumentState& doc, const std::string& objtoken, const std::string& gentoken);
 std::optional<int32_t> ObjectPosition(DocumentState& doc, int32_t obj, int32_t gen);
+
+// The filter names of a /Filter entry that refers to an array object ("n g R"), read from at most
+// 101 tokens of that object; empty when the object cannot be found. The lexer position is kept.
+std::vector<std::string> ReferencedFilterNames(DocumentState& doc, const TDirEntry& e);
 
 }  // namespace halvora

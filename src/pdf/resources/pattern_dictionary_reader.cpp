@@ -45,22 +45,7 @@ void ReadMatrix(const TDirEntry& e, TPatternRec& p) {
 
 void ReadFilterNames(DocumentState& doc, const TDirEntry& e, TPatternRec& p) {
     p.filterssetted = true;
-    if (!IsReferenceEntry(e)) {
-        p.filters = FilterNamesFromEntry(e.tokens);
-        return;
-    }
-    const auto pos = ObjectPosition(doc, e.tokens[1], e.tokens[2]);
-    if (!pos) return;
-    FileBuffer& fb = doc.fb;
-    const int32_t saved = fb.GetLexPos();
-    fb.SetLexPos(*pos);
-    std::vector<std::string> tokens;
-    for (int i = 0; i < 101 && fb.GetLexPos() < fb.flen; ++i) {
-        tokens.push_back(fb.ReadToken());
-        if (tokens.back() == "endobj") break;
-    }
-    fb.SetLexPos(saved);
-    p.filters = FilterNamesFromObject(tokens);
+    p.filters = IsReferenceEntry(e) ? ReferencedFilterNames(doc, e) : FilterNamesFromEntry(e.tokens);
 }
 
 void ReadBox(const TDirEntry& e, TPatternRec& p) {

@@ -60,22 +60,7 @@ void ReadValues(const TDirEntry& e, std::vector<float>& values) {
 
 void ReadFilters(DocumentState& doc, TFunc& f, const TDirEntry& e) {
     f.filtersetted = true;
-    if (!IsReferenceEntry(e)) {
-        f.filters = FilterNamesFromEntry(e.tokens);
-        return;
-    }
-    const auto pos = ObjectPosition(doc, e.tokens[1], e.tokens[2]);
-    if (!pos) return;
-    FileBuffer& fb = doc.fb;
-    const int32_t saved = fb.GetLexPos();
-    fb.SetLexPos(*pos);
-    std::vector<std::string> tokens;
-    for (int i = 0; i < 101 && fb.fpos <= fb.flen; ++i) {
-        tokens.push_back(fb.ReadToken());
-        if (tokens.back() == "endobj") break;
-    }
-    fb.SetLexPos(saved);
-    f.filters = FilterNamesFromObject(tokens);
+    f.filters = IsReferenceEntry(e) ? ReferencedFilterNames(doc, e) : FilterNamesFromEntry(e.tokens);
 }
 
 void ReadLength(DocumentState& doc, TFunc& f, const TDirEntry& e) {
