@@ -3,7 +3,6 @@
 
 #include "app/document_state.h"
 #include "export/dxf_export.h"
-#include "pdf/file/open_with_prepass.h"
 #include "foundation/utf.h"
 #include "pdf/file/open_with_prepass.h"
 #include "pdf/writer/document_save.h"
@@ -12,7 +11,12 @@ namespace halvora {
 
 namespace {
 
-std::u16string Quoted(const std::string& name) { return u"\"" + FromUtf8(name) + u"\""; }
+std::u16string Quoted(const std::string& name) {
+    std::u16string quoted(u"\"");
+    quoted += FromUtf8(name);
+    quoted += u'"';
+    return quoted;
+}
 
 std::u16string ConversionName(const CommandLine& cmd) {
     if (cmd.replace) return u"Replace";
@@ -24,10 +28,12 @@ int NotAvailable(DocumentState& doc, const std::u16string& text) {
     return kExitNotAvailable;
 }
 
-// a.pdf b.dxf: page 1 of the document into the DXF file.
+// a.pdf b.dxf: page 1 of the document into the DXF file. The program ends right after, so
+// the interpretation keeps no undo state (a compressed copy of the page nobody could go back to).
 int ExportDxf(DocumentState& doc, const CommandLine& cmd) {
     if (!openthePDFnow(doc, cmd.input)) return kExitFailure;
     doc.view.pageed = 1;
+    doc.interp.donotsaveundointerpret = true;
     return DXFExportFile(doc, cmd.target, doc.program.dxfexport).written ? kExitSuccess : kExitFailure;
 }
 

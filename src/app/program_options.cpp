@@ -3,6 +3,7 @@
 
 #include "app/document_state.h"
 #include "app/start_up.h"
+#include "export/dxf_options_storage.h"
 #include "foundation/options_file.h"
 
 #include <algorithm>
@@ -21,6 +22,8 @@ void LoadProgramOptions(DocumentState& doc) {
     ProgramState& program = doc.program;
     const int32_t groups = LoadOptions(program.options, doc.translation, doc.services().messages, program.progpath,
                                        NoConfig(program));
+    // The DXF panel's options are the main window's stored settings, kept apart from the file.
+    LoadDxfOptions(GetProgramDir(false, program.progpath), program.dxfexport);
     const TOptions& o = program.options;
     doc.interp.ShowErrorMessagesCheck = o.ShowErrorMessagesCheck;
     doc.interp.DivideFormsCheck = o.DivideFormsCheck;
@@ -37,6 +40,7 @@ void SaveProgramOptions(DocumentState& doc) {
     o.DivideFormsCheck = doc.interp.DivideFormsCheck;
     o.HintToDivideFormXobjects = doc.interp.HintToDivideFormXobjects;
     SaveOptions(o, doc.translation.TranslationLanguage, doc.program.progpath);
+    SaveDxfOptions(GetProgramDir(true, doc.program.progpath), doc.program.dxfexport);
 }
 
 }  // namespace halvora

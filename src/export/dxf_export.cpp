@@ -3,9 +3,9 @@
 #include "app/document_state.h"
 #include "document/page_rotation.h"
 #include "edit/text/text_unicode.h"
+#include "export/dxf_file.h"
 #include "export/dxf_output.h"
 #include "export/dxf_page_writer.h"
-#include "foundation/atomic_file.h"
 #include "foundation/utf.h"
 #include "pdf/content/interpreter.h"
 
@@ -45,13 +45,18 @@ bool IsDrawnPath(const ttext& t) {
 DxfExportResult DXFExportPage(DocumentState& doc, const std::string& fname, const DxfExportOptions& options) {
     DxfExportResult result;
     RemovePageRotationExecute(doc);
-    DxfOutput out(UnitScale(options.UsemmCheck));
     const double pageed = doc.view.pageed;
     if (!std::isfinite(pageed)) return result;
     const auto p = static_cast<int64_t>(std::trunc(pageed));
     if (p < 1 || p > static_cast<int64_t>(doc.pages.count)) return result;
     const auto page = static_cast<int32_t>(p);
 
+    DxfFile file;
+    if (!file.Create(fname)) {
+        doc.services().messages.show(MessageKind::Error, doc.translation.LanguageMessage(5) + FromUtf8(fname));
+        return result;
+    }
+    DxfOutput out(UnitScale(options.UsemmCheck), &file);
     WriteTables(out);
     out.Lines({" 0", "SECTION", "  2", "ENTITIES"});
     TPageRec& rec = doc.pages[static_cast<size_t>(page - 1)];
@@ -72,8 +77,9 @@ DxfExportResult DXFExportPage(DocumentState& doc, const std::string& fname, cons
         }
     }
     out.Lines({"  0", "ENDSEC", "  0", "EOF"});
+    out.Flush();
 
-    if (!WriteFileAtomically(fname, out.text())) {
+    if (!file.Commit()) {
         doc.services().messages.show(MessageKind::Error, doc.translation.LanguageMessage(5) + FromUtf8(fname));
         return result;
     }

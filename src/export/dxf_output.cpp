@@ -7,6 +7,13 @@ namespace halvora {
 void DxfOutput::Line(std::string_view line) {
     text_ += line;
     text_ += "\r\n";
+    Ended();
+}
+
+void DxfOutput::Flush() {
+    if (!file_) return;
+    file_->Write(text_);
+    text_.clear();
 }
 
 void DxfOutput::Lines(std::initializer_list<std::string_view> lines) {

@@ -1,6 +1,9 @@
 // The text of a DXF file being written: one group code or value per line, CR LF line ends,
 // numbers as 32-bit values through the program's number text, divided by the unit scale.
+// With a file attached the text goes out in blocks as it is made; without one it stays whole.
 #pragma once
+
+#include "export/dxf_file.h"
 
 #include <string>
 #include <string_view>
@@ -9,10 +12,15 @@ namespace halvora {
 
 class DxfOutput {
 public:
-    explicit DxfOutput(float scale) : scale_(scale) {}
+    explicit DxfOutput(float scale, DxfFile* file = nullptr) : scale_(scale), file_(file) {
+        if (file_) text_.reserve(kBlockBytes + 256);
+    }
 
     float scale() const { return scale_; }
+    // The text not yet handed to the file (all of it without a file).
     const std::string& text() const { return text_; }
+    // Hands the text made so far to the file.
+    void Flush();
 
     void Line(std::string_view line);
     // Several lines in a row.
@@ -30,7 +38,14 @@ public:
     void VertexInUnits(float x, float y);
 
 private:
+    static constexpr size_t kBlockBytes = 1 << 16;
+
+    void Ended() {
+        if (file_ && text_.size() >= kBlockBytes) Flush();
+    }
+
     float scale_;
+    DxfFile* file_;
     std::string text_;
 };
 

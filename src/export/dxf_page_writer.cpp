@@ -211,7 +211,8 @@ void DxfPageWriter::WriteTextObject(const ttext& t, std::u16string_view unicode)
         placement.cosine = static_cast<float>(std::cos(angle));
         placement.scale = s;
         placement.hscaling = t.textobj ? t.textobj->hscaling : 100;
-        CreateGlyph(out_, unicode, options_.FontBox, placement, t.adds);
+        static const std::vector<float> noadds;
+        CreateGlyph(out_, unicode, options_.FontBox, placement, t.textobj ? t.textobj->adds : noadds);
         return;
     }
     const int index = NearestACIIndex(t.col1);

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <exception>
 #include <new>
 #include <string>
 #include <utility>
@@ -119,6 +120,16 @@ public:
         SetCurrent(&items_[static_cast<size_t>(aobjnr)]);
         ++aobjnr;
         return true;
+    }
+
+    // Room for n records without changing the growth step; a list that will be filled with a
+    // known number of records then never moves them. A failure leaves the list as it was.
+    void Reserve(size_t n) {
+        try {
+            const auto records = static_cast<size_t>(WantedBytes(n) / size);  // whole steps, as Grow asks
+            if (records > items_.capacity()) items_.reserve(records);
+        } catch (const std::exception&) {
+        }
     }
 
     // Plain access for code that does not need the cursor.

@@ -111,7 +111,11 @@ std::u16string Translation::TranslateText(std::u16string_view source) {
     TTranslationEntry* entry = TranslationDictionary.Add();
     entry->columns[0] = std::u16string(text);
     AddKey(std::u16string(text), static_cast<int32_t>(TranslationDictionary.count) - 1);
-    SaveTranslationFile();
+    if (holdSaves_) {
+        savePending_ = true;
+    } else {
+        SaveTranslationFile();
+    }
     return std::u16string(source);
 }
 
@@ -126,7 +130,12 @@ std::u16string Translation::LanguageMessage(int n) {
 }
 
 void Translation::TranslateAllMessages() {
+    holdSaves_ = true;
+    savePending_ = false;
     for (int n = 1; n <= kUIMessageCount; ++n) TranslateText(UIMessages[static_cast<size_t>(n)]);
+    holdSaves_ = false;
+    if (savePending_) SaveTranslationFile();
+    savePending_ = false;
 }
 
 void Translation::LoadTranslationFile(MessageSink& messages) {

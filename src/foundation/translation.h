@@ -72,6 +72,10 @@ public:
 
 private:
     void AddKey(std::u16string text, int32_t index);
+    // While a whole pass of texts is translated, new entries are saved once at its end: a
+    // save per text rewrote the whole file for every message the file did not know yet.
+    bool holdSaves_ = false;
+    bool savePending_ = false;
     void SortTranslationBucket(TDynaArray<TTranslationKey>& bucket, int32_t first, int32_t last);
 
     std::filesystem::path progpath_;

@@ -49,6 +49,20 @@ TEST_F(DxfPageTest, StrokedLineLayout) {
     EXPECT_EQ(result.vectorcount, 1);
 }
 
+TEST_F(DxfPageTest, MoveBreakAndCloseLayout) {
+    // A move away from the last point ends the polyline and opens the next one in place; a close
+    // goes back to the subpath start without a bulge line.
+    const Lines e = EntityLines(DxfLines(Export("0 0 m 72 0 l 0 72 m 72 72 l h S")));
+    EXPECT_EQ(e, (Lines{"0", "POLYLINE", "  62", "  0", "8", "0", "66", "1",
+                        "0", "VERTEX", "8", "0", "10", "0", "20", "0", "42", "0",
+                        "0", "VERTEX", "8", "0", "10", "1", "20", "0", "42", "0",
+                        "0", "SEQEND", "0", "POLYLINE", "  62", "  0", "8", "0", "66", "1",
+                        "0", "VERTEX", "8", "0", "10", "0", "20", "1", "42", "0",
+                        "0", "VERTEX", "8", "0", "10", "1", "20", "1", "42", "0",
+                        "0", "VERTEX", "8", "0", "10", "0", "20", "1",
+                        "0", "SEQEND"}));
+}
+
 TEST_F(DxfPageTest, SubpathsContinueOrStartANewPolyline) {
     // The second subpath starts where the first ended: one polyline.
     Lines e = EntityLines(DxfLines(Export("0 0 m 72 0 l 72 0 m 72 72 l S")));

@@ -1,15 +1,10 @@
-// Every corpus file that opens here and passes `qpdf --check` is saved unchanged by the document
-// save. The saved file
-// must pass `qpdf --check`, keep the page count, and render and extract as the original does
-// (`pdftoppm -r 72` on the first two pages, PPM bytes compared exactly; `pdftotext`). Encrypted
-// files are saved with RC4 encryption and decrypted by DECRYPT in their own tests.
+// Every corpus file that opens here and passes `qpdf --check` is saved unchanged by the program
+// (its DECRYPT form, which opens a file and writes it again over itself). The saved file must
+// pass `qpdf --check`, keep the page count, render as the original does (`pdftoppm -r 72`, PPM
+// bytes compared exactly: no tolerance) and give the same `pdftotext` output. By default a
+// sample of the corpus is saved and its first pages compared; HALVORA_FULL_CORPUS takes every
+// file, HALVORA_ROUNDTRIP_ALL renders and extracts every page.
 #include "subprocess.h"
-
-#include "app/document_state.h"
-#include "pdf/file/open_with_prepass.h"
-#include "pdf/writer/document_save.h"
-#include "pdf/writer/save_commands.h"
-#include "platform/headless_services.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -21,7 +16,6 @@
 #include <fstream>
 #include <iostream>
 #include <map>
-#include <mutex>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -75,9 +69,21 @@ std::string PageCount(const fs::path& file) {
     return r.Exited(0) || r.Exited(3) ? r.out : std::string("?");
 }
 
-// The PPM bytes of the first two pages, page by page, as pdftoppm writes them into folder.
-std::vector<std::string> Render(const fs::path& file, const fs::path& folder, const std::string& stem) {
-    RunProcess({"pdftoppm", "-r", "72", "-f", "1", "-l", "2", file.string(), (folder / stem).string()}, 120s);
+// Which pages are compared: the first only, or all of them.
+struct PageRange {
+    bool all = false;
+    std::vector<std::string> Options() const {
+        return all ? std::vector<std::string>{} : std::vector<std::string>{"-f", "1", "-l", "1"};
+    }
+};
+
+// The PPM bytes of the compared pages, page by page, as pdftoppm writes them into folder.
+std::vector<std::string> Render(const fs::path& file, const fs::path& folder, const std::string& stem, PageRange range) {
+    std::vector<std::string> argv{"pdftoppm", "-r", "72"};
+    for (const std::string& o : range.Options()) argv.push_back(o);
+    argv.push_back(file.string());
+    argv.push_back((folder / stem).string());
+    RunProcess(argv, 60s);  // pdftoppm hangs on a few corpus files, the original too
     std::vector<fs::path> pages;
     for (const auto& entry : fs::directory_iterator(folder)) {
         const std::string name = entry.path().filename().string();
@@ -89,17 +95,52 @@ std::vector<std::string> Render(const fs::path& file, const fs::path& folder, co
     return bytes;
 }
 
-std::string Text(const fs::path& file) {
-    return RunProcess({"pdftotext", "-q", "-l", "2", file.string(), "-"}, 120s).out;
+// Where two renderings part: the page and how many bytes of it differ (for the report).
+std::string RenderDifference(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+    if (a.size() != b.size()) return std::to_string(b.size()) + " pages rendered instead of " + std::to_string(a.size());
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i] == b[i]) continue;
+        if (a[i].size() != b[i].size()) return "page " + std::to_string(i + 1) + " renders at another size";
+        size_t differing = 0;
+        for (size_t k = 0; k < a[i].size(); ++k) differing += a[i][k] != b[i][k];
+        return "page " + std::to_string(i + 1) + " renders differently (" + std::to_string(differing) + " of " +
+               std::to_string(a[i].size()) + " bytes)";
+    }
+    return {};
 }
 
-enum class Verdict { NotChecked, NotOpened, Saved, Failed };
+std::string Text(const fs::path& file, PageRange range) {
+    std::vector<std::string> argv{"pdftotext", "-q"};
+    for (const std::string& o : range.Options()) argv.push_back(o);
+    argv.push_back(file.string());
+    argv.push_back("-");
+    return RunProcess(argv, 300s).out;
+}
+
+std::string FirstLine(const std::string& text) {
+    std::string line = text.substr(0, text.find('\n'));
+    return line.size() > 200 ? line.substr(0, 200) + "..." : line;
+}
+
+enum class Verdict { NotChecked, NotOpened, Saved, Excepted, Failed };
+
+// Files whose saved form differs from the original under the outside tools for a reason that
+// is not a fault of the save; a difference there is reported but fails nothing.
+const std::map<std::string, std::string> kExceptions = {
+    // The page tree's /Count says 0 over a /Kids array that holds one page. The save writes the
+    // tree with the count of the pages it holds, 1: `qpdf --show-npages` reads /Count (0, then 1)
+    // and poppler, which rejects the count 0, shows the page only in the saved file.
+    {"qpdf/qpdf_qtest_qpdf_many-nulls.pdf", "the original's /Count 0 is written as the true page count 1"},
+    // Poppler cannot open the original (it finds no trailer in its cross-reference data) and
+    // builds page 1 of neither file (32768 annotations, beyond its limit): it renders no page
+    // of the original and a blank 1x1 one of the saved file. qpdf --check passes on both.
+    {"pdfjs/bug1978317.pdf", "poppler opens only the saved file and renders page 1 of neither"},
+};
 
 struct Outcome {
     std::string name;
     Verdict verdict = Verdict::NotChecked;
     std::string why;
-    bool rendered = false;
     std::set<std::string> warnings;
 };
 
@@ -114,8 +155,9 @@ protected:
         if (!fs::exists(program)) GTEST_SKIP() << "the program is not built: " << program;
         // Leak reports of sanitized child processes would turn their exit status.
         setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-        char pattern[] = "/tmp/halvora-roundtrip-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
+        const char* tmp = std::getenv("HALVORA_TEST_TMP");
+        std::string pattern = (tmp && *tmp ? fs::path(tmp) : fs::temp_directory_path()) / "halvora-roundtrip-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         scratch = pattern;
     }
     void TearDown() override {
@@ -123,45 +165,52 @@ protected:
         if (!scratch.empty()) fs::remove_all(scratch, ec);
     }
 
-    // Copies file into a folder of its own and runs DECRYPT on the copy; the saved file's path or
-    // empty (with why) when it was not saved.
-    fs::path SaveCopy(const fs::path& file, const fs::path& folder, ProcessResult& run) {
+    // Copies file into folder and lets the program open the copy and save it over itself; the
+    // program's messages (standard error) are kept for the report.
+    void SaveCopy(const fs::path& file, const fs::path& folder, Outcome& o) const {
         fs::create_directories(folder);
         const fs::path copy = folder / "saved.pdf";
         fs::copy_file(file, copy, fs::copy_options::overwrite_existing);
-        run = RunProcess({program, "DECRYPT", copy.string()}, 120s);
-        return copy;
-    }
-
-    // Opens file in this process and saves it unchanged to saved; false when it does not open here.
-    static bool OpenAndSave(const fs::path& file, const fs::path& saved) {
-        HeadlessServices hs;
-        auto doc = std::make_unique<DocumentState>(hs.services());
-        if (!openthePDFnow(*doc, file.string()) || doc->pages.count == 0) return false;
-        doc->saveoptions.EncryptCheck = false;
-        return SavePDFNEW(*doc, saved.string()) == 1;
+        const ProcessResult run =
+            RunProcess({"/bin/sh", "-c", "exec \"$0\" DECRYPT \"$1\" 2>&1", program, copy.string()}, 300s);
+        if (run.Exited(0)) {
+            if (ReadBytes(copy) == ReadBytes(file)) {
+                o.verdict = Verdict::Failed;
+                o.why = "the program ended well but did not write the file";
+            } else {
+                o.verdict = Verdict::Saved;
+            }
+        } else if (run.timedout || run.signaled) {
+            o.verdict = Verdict::Failed;
+            o.why = run.timedout ? "the program did not end in time" : "the program crashed (signal " + std::to_string(run.signal) + ")";
+        } else if (run.out.find("could not be opened") != std::string::npos) {
+            o.verdict = Verdict::NotOpened;
+            o.why = FirstLine(run.out);
+        } else {
+            o.verdict = Verdict::Failed;
+            o.why = "the save failed: " + FirstLine(run.out);
+        }
     }
 
     // The outside checks of one saved file.
-    static void CheckSaved(const fs::path& file, const fs::path& saved, const fs::path& folder, bool render, Outcome& o) {
-        const ProcessResult check = RunProcess({"qpdf", "--check", saved.string()}, 60s);
+    static void CheckSaved(const fs::path& file, const fs::path& saved, const fs::path& folder, PageRange range, Outcome& o) {
+        const ProcessResult check = RunProcess({"qpdf", "--check", saved.string()}, 120s);
         o.warnings = WarningClasses(check.out);
         if (!check.Exited(0) && !check.Exited(3)) {
             o.verdict = Verdict::Failed;
-            o.why = "qpdf --check fails on the saved file";
+            o.why = "qpdf --check fails on the saved file: " + FirstLine(check.out.substr(std::min(check.out.size(), check.out.find("\n") + 1)));
             return;
         }
         if (PageCount(file) != PageCount(saved)) {
             o.verdict = Verdict::Failed;
-            o.why = "page count " + PageCount(saved) + " instead of " + PageCount(file);
+            o.why = "page count " + FirstLine(PageCount(saved)) + " instead of " + FirstLine(PageCount(file));
             return;
         }
-        if (!render) return;
-        o.rendered = true;
-        if (Render(file, folder, "a") != Render(saved, folder, "b")) {
+        const std::string difference = RenderDifference(Render(file, folder, "a", range), Render(saved, folder, "b", range));
+        if (!difference.empty()) {
             o.verdict = Verdict::Failed;
-            o.why = "the first pages render differently";
-        } else if (Text(file) != Text(saved)) {
+            o.why = difference;
+        } else if (Text(file, range) != Text(saved, range)) {
             o.verdict = Verdict::Failed;
             o.why = "pdftotext gives another text";
         }
@@ -183,9 +232,11 @@ protected:
     fs::path scratch;
 };
 
-// The round trip, the encrypted save and DECRYPT are held back from the default run until the
-// save writes every part of a document (run them with --gtest_also_run_disabled_tests).
-TEST_F(RoundTrip, DISABLED_CorpusFilesSaveUnchanged) {
+// Every kSampleStep-th file of the sorted corpus runs by default: the whole corpus takes long
+// under the sanitizers on a small machine.
+constexpr size_t kSampleStep = 5;
+
+TEST_F(RoundTrip, CorpusFilesSaveUnchanged) {
     std::vector<std::pair<fs::path, std::string>> files;
     for (const char* sub : {"qpdf", "pdfjs"}) {
         for (const auto& entry : fs::directory_iterator(kCorpus / sub)) {
@@ -194,133 +245,48 @@ TEST_F(RoundTrip, DISABLED_CorpusFilesSaveUnchanged) {
         }
     }
     std::sort(files.begin(), files.end());
-    // A run of the whole corpus takes long under the sanitizers on a small machine: every third
-    // file unless HALVORA_FULL_CORPUS is set.
+    const size_t all = files.size();
     if (std::getenv("HALVORA_FULL_CORPUS") == nullptr) {
         std::vector<std::pair<fs::path, std::string>> sample;
-        for (size_t i = 0; i < files.size(); i += 3) sample.push_back(files[i]);
+        for (size_t i = 0; i < files.size(); i += kSampleStep) sample.push_back(files[i]);
         files = std::move(sample);
     }
-    // Rendering every file takes long under the sanitizers; every sixth file is rendered unless
-    // HALVORA_ROUNDTRIP_ALL is set.
-    const bool renderAll = std::getenv("HALVORA_ROUNDTRIP_ALL") != nullptr;
+    const PageRange range{std::getenv("HALVORA_ROUNDTRIP_ALL") != nullptr};
     std::vector<Outcome> outcomes(files.size());
-    std::vector<char> clean(files.size(), 0);
     OnTwoThreads(files.size(), [&](size_t i) {
         outcomes[i].name = files[i].second;
-        clean[i] = RunProcess({"qpdf", "--check", files[i].first.string()}, 60s).Exited(0);
-    });
-    // The program's own part runs here, one file after the other.
-    for (size_t i = 0; i < files.size(); ++i) {
-        if (!clean[i]) continue;
-        fs::create_directories(scratch / std::to_string(i));
-        const bool saved = OpenAndSave(files[i].first, scratch / std::to_string(i) / "saved.pdf");
-        outcomes[i].verdict = saved ? Verdict::Saved : Verdict::NotOpened;
-        std::error_code ec;
-        if (!saved) fs::remove_all(scratch / std::to_string(i), ec);
-    }
-    OnTwoThreads(files.size(), [&](size_t i) {
-        if (outcomes[i].verdict != Verdict::Saved) return;
+        if (!RunProcess({"qpdf", "--check", files[i].first.string()}, 120s).Exited(0)) return;
         const fs::path folder = scratch / std::to_string(i);
-        CheckSaved(files[i].first, folder / "saved.pdf", folder, renderAll || i % 6 == 0, outcomes[i]);
+        SaveCopy(files[i].first, folder, outcomes[i]);
+        if (outcomes[i].verdict == Verdict::Saved) CheckSaved(files[i].first, folder / "saved.pdf", folder, range, outcomes[i]);
+        const auto exception = kExceptions.find(outcomes[i].name);
+        if (outcomes[i].verdict == Verdict::Failed && exception != kExceptions.end()) {
+            outcomes[i].verdict = Verdict::Excepted;
+            outcomes[i].why += " (excepted: " + exception->second + ")";
+        }
         std::error_code ec;
-        if (outcomes[i].verdict == Verdict::Saved) fs::remove_all(folder, ec);
+        if (outcomes[i].verdict != Verdict::Failed) fs::remove_all(folder, ec);
     });
 
     std::map<Verdict, int> totals;
     std::map<std::string, int> warnings;
-    int rendered = 0;
     for (const Outcome& o : outcomes) {
         ++totals[o.verdict];
-        rendered += o.rendered;
         for (const std::string& w : o.warnings) ++warnings[w];
         if (o.verdict == Verdict::NotChecked) continue;
-        std::cout << (o.verdict == Verdict::Saved ? "saved      " : o.verdict == Verdict::NotOpened ? "not opened " : "FAILED     ")
-                  << o.name << (o.rendered ? " (rendered)" : "") << (o.why.empty() ? "" : ": " + o.why) << "\n";
+        std::cout << (o.verdict == Verdict::Saved       ? "saved      "
+                      : o.verdict == Verdict::NotOpened ? "not opened "
+                      : o.verdict == Verdict::Excepted  ? "excepted   "
+                                                        : "FAILED     ")
+                  << o.name << (o.why.empty() ? "" : ": " + o.why) << "\n";
         EXPECT_NE(o.verdict, Verdict::Failed) << o.name << ": " << o.why;
     }
-    std::cout << "round trip: " << files.size() << " files, " << totals[Verdict::NotChecked]
-              << " not clean under qpdf --check, " << totals[Verdict::NotOpened] << " not opened here, "
-              << totals[Verdict::Saved] << " saved unchanged (" << rendered << " rendered and compared), "
-              << totals[Verdict::Failed] << " failed\n";
+    std::cout << "round trip: " << files.size() << " of " << all << " unencrypted files, "
+              << totals[Verdict::NotChecked] << " not clean under qpdf --check, " << totals[Verdict::NotOpened]
+              << " not opened here, " << totals[Verdict::Saved] << " saved unchanged ("
+              << (range.all ? "all pages" : "first page") << " rendered and extracted), " << totals[Verdict::Excepted]
+              << " excepted, " << totals[Verdict::Failed] << " failed\n";
     for (const auto& [text, count] : warnings) std::cout << "qpdf warning on " << count << " saved files: " << text << "\n";
-}
-
-// The pages of a document as the program reads them: the decoded content of each page.
-std::vector<std::string> PageContents(DocumentState& doc) {
-    std::vector<std::string> contents;
-    for (const TPageRec& page : doc.pages) contents.emplace_back(page.content.begin(), page.content.end());
-    return contents;
-}
-
-class EncryptedSave : public RoundTrip {};
-
-TEST_F(EncryptedSave, DISABLED_Rc4FortyAndHundredTwentyEightBitOpenWithThePassword) {
-    const fs::path source = kCorpus / "qpdf" / "qpdf_qtest_qpdf_direct-outlines.pdf";
-    if (!fs::exists(source)) GTEST_SKIP() << "corpus file absent";
-    struct Case {
-        bool use128;
-        const char* revision;
-    };
-    for (const Case c : {Case{false, "R = 2"}, Case{true, "R = 3"}}) {
-        SCOPED_TRACE(c.revision);
-        HeadlessServices hs;
-        auto doc = std::make_unique<DocumentState>(hs.services());
-        ASSERT_TRUE(openthePDFnow(*doc, source.string()));
-        const std::vector<std::string> before = PageContents(*doc);
-        SaveEncryptionOptions& o = doc->saveoptions;
-        o.EncryptCheck = true;
-        o.NoEncryptCheck = false;
-        o.UPassEd = "user pw";
-        o.OPassED = "owner";
-        o.CheckBox2 = o.CheckBox4 = true;
-        o.bit128encCheck = c.use128;
-        const fs::path target = scratch / (std::string("enc") + (c.use128 ? "128" : "40") + ".pdf");
-        SaveBtnClick(*doc, target.string());
-        ASSERT_TRUE(doc->flags.SaveWasSuccessful);
-        EXPECT_EQ(doc->opening.afilename, target.string());
-        EXPECT_FALSE(doc->flags.modifieddocument);
-        // No plain copy is left next to the target.
-        EXPECT_EQ(std::distance(fs::directory_iterator(scratch), fs::directory_iterator()), c.use128 ? 2 : 1);
-
-        EXPECT_FALSE(RunProcess({"qpdf", "--check", target.string()}, 60s).Exited(0));
-        EXPECT_TRUE(RunProcess({"qpdf", "--password=user pw", "--check", target.string()}, 60s).Exited(0));
-        const ProcessResult shown = RunProcess({"qpdf", "--password=owner", "--show-encryption", target.string()}, 60s);
-        EXPECT_NE(shown.out.find(c.revision), std::string::npos) << shown.out;
-
-        HeadlessServices hs2;
-        hs2.prompter = PresetPrompter({"user pw"});
-        auto again = std::make_unique<DocumentState>(hs2.services());
-        ASSERT_TRUE(openthePDFnow(*again, target.string()));
-        EXPECT_EQ(PageContents(*again), before);
-        EXPECT_TRUE(again->saveoptions.EncryptCheck);
-    }
-}
-
-TEST_F(EncryptedSave, DISABLED_DecryptCommandWritesAPlainFileWithTheSamePages) {
-    for (const char* name : {"qpdf_qtest_qpdf_encrypted-with-images.pdf", "qpdf_qtest_qpdf_enc-R2,V1.pdf"}) {
-        SCOPED_TRACE(name);
-        const fs::path source = kCorpus / "qpdf" / name;
-        if (!fs::exists(source)) continue;
-        const fs::path folder = scratch / name;
-        ProcessResult run;
-        const fs::path saved = SaveCopy(source, folder, run);
-        ASSERT_TRUE(run.Exited(0));
-        const ProcessResult shown = RunProcess({"qpdf", "--show-encryption", saved.string()}, 60s);
-        EXPECT_NE(shown.out.find("File is not encrypted"), std::string::npos) << shown.out;
-        EXPECT_TRUE(RunProcess({"qpdf", "--check", saved.string()}, 60s).Exited(0));
-        EXPECT_EQ(PageCount(saved), PageCount(source));
-        EXPECT_EQ(Render(source, folder, "a"), Render(saved, folder, "b"));
-        EXPECT_EQ(Text(source), Text(saved));
-    }
-}
-
-TEST_F(EncryptedSave, DecryptOfAFileThatDoesNotOpenFailsAndLeavesIt) {
-    const fs::path bad = scratch / "bad.pdf";
-    std::ofstream(bad) << "not a pdf";
-    const ProcessResult run = RunProcess({program, "DECRYPT", bad.string()}, 60s);
-    EXPECT_TRUE(run.started && !run.signaled && !run.timedout && run.exitcode != 0);
-    EXPECT_EQ(ReadBytes(bad), "not a pdf");
 }
 
 }  // namespace

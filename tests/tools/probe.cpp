@@ -1,14 +1,15 @@
 // Test-support program: opens a PDF file through the system's own opening path and prints
 // what was read as one JSON object. Not part of the product.
 //
-//   probe FILE [--password P] [--objects] [--text] [--pictures]
+//   probe FILE [--password P] [--objects] [--text] [--fonts] [--pictures]
 //   {"result": 0, "version": "1.4", "pages": [{"media": [x1, y1, x2, y2], "crop": [...],
 //    "rotate": 0, "content_length": N, "content_sha256": "..."}, ...]}
 //
 // "crop" is the page's crop box, or its media box when it has none; "version" is null when the
 // header selects no version. Files the classic reader gives up on go through the pre-pass, which
 // is handed the password when one is given; "result" is 0 when the document opened, else 1.
-// --objects, --text and --pictures add the sections of probe_sections.h.
+// --objects, --text, --fonts and --pictures add the sections of probe_sections.h (--text gives
+// each page the fonts of its resources; --fonts lists every font record of the document).
 #include "app/document_state.h"
 #include "pdf/file/open_document.h"
 #include "pdf/file/open_with_prepass.h"
@@ -56,6 +57,7 @@ std::string Sha256Hex(const uint8_t* data, size_t length) {
 struct Sections {
     bool objects = false;
     bool text = false;
+    bool fonts = false;
     bool pictures = false;
 };
 
@@ -91,6 +93,8 @@ int main(int argc, char** argv) {
             want.objects = true;
         } else if (a == "--text") {
             want.text = true;
+        } else if (a == "--fonts") {
+            want.fonts = true;
         } else if (a == "--pictures") {
             want.pictures = true;
         } else if (file.empty()) {
@@ -101,7 +105,7 @@ int main(int argc, char** argv) {
         }
     }
     if (file.empty()) {
-        std::fprintf(stderr, "usage: probe FILE [--password P] [--objects] [--text] [--pictures]\n");
+        std::fprintf(stderr, "usage: probe FILE [--password P] [--objects] [--text] [--fonts] [--pictures]\n");
         return 2;
     }
 
@@ -121,6 +125,7 @@ int main(int argc, char** argv) {
         out += PageJson(doc, doc.pages[i], i, want);
     }
     out += "]";
+    if (want.fonts) out += ", \"fonts\": " + probe::FontsJson(doc);
     if (want.pictures) {
         const std::string pictures = probe::PicturesJson(doc);
         if (!pictures.empty()) out += ", \"pictures\": " + pictures;

@@ -1,6 +1,9 @@
 // The probe's "pictures" section: one entry per picture record with the values read from its
 // dictionary and a hash of its decoded pixels as 8-bit R, G, B rows from the top (no padding).
-// Forms have no pixels; a picture that does not decode has a null hash.
+// Forms have no pixels; a picture that does not decode has a null hash. A picture whose /Decode
+// inversion the decoder left to the painter is hashed as the painter shows it (negated). With PROBE_PICTURE_DIR
+// set, each decoded picture is also written there as a binary PPM "<index>.ppm" (the index of its
+// entry), for comparisons that allow a tolerance.
 #include "app/document_state.h"
 #include "foundation/utf.h"
 #include "pdf/file/object_lookup.h"
@@ -10,6 +13,9 @@
 
 #include <nettle/sha2.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -54,23 +60,37 @@ bool PixelRgb(const dib& d, const uint8_t* row, int32_t x, uint8_t rgb[3]) {
     return true;
 }
 
-std::string RgbSha256(const dib& d) {
-    if (!d.poi || !d.pmi) return "null";
-    const int32_t w = halvora::DibWidth(d);
-    const int32_t h = halvora::DibHeight(d);
-    sha256_ctx ctx;
-    sha256_init(&ctx);
-    std::vector<uint8_t> line(static_cast<size_t>(w > 0 ? w : 0) * 3);
+// The picture as 8-bit R, G, B rows from the top; false for depths PixelRgb does not know.
+bool RgbRows(const dib& d, std::vector<uint8_t>& rgb) {
+    if (!d.poi || !d.pmi) return false;
+    const int32_t w = std::max(halvora::DibWidth(d), 0);
+    const int32_t h = std::max(halvora::DibHeight(d), 0);
+    rgb.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * 3, 0);
     for (int32_t y = 0; y < h; ++y) {
         const uint8_t* row = d.TopRow(y);
+        uint8_t* out = rgb.data() + static_cast<size_t>(y) * static_cast<size_t>(w) * 3;
         for (int32_t x = 0; x < w; ++x) {
-            if (!PixelRgb(d, row, x, &line[static_cast<size_t>(x) * 3])) return "null";
+            if (!PixelRgb(d, row, x, out + static_cast<size_t>(x) * 3)) return false;
         }
-        if (!line.empty()) sha256_update(&ctx, line.size(), line.data());
     }
+    return true;
+}
+
+std::string RgbSha256(const std::vector<uint8_t>& rgb) {
+    sha256_ctx ctx;
+    sha256_init(&ctx);
+    if (!rgb.empty()) sha256_update(&ctx, rgb.size(), rgb.data());
     uint8_t digest[SHA256_DIGEST_SIZE];
     sha256_digest(&ctx, sizeof digest, digest);
     return "\"" + Hex(digest, sizeof digest) + "\"";
+}
+
+void WritePpm(const std::string& path, const dib& d, const std::vector<uint8_t>& rgb) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) return;
+    std::fprintf(f, "P6\n%d %d\n255\n", halvora::DibWidth(d), halvora::DibHeight(d));
+    if (!rgb.empty()) std::fwrite(rgb.data(), 1, rgb.size(), f);
+    std::fclose(f);
 }
 
 // The colour space as the dictionary names it: the name, or the family of an array (also
@@ -104,7 +124,7 @@ std::string ColourSpaceName(DocumentState& doc, const TBild& b) {
 // Names are bytes; JSON wants UTF-8.
 std::string Text(const std::string& bytes) { return JsonString(halvora::ToUtf8(halvora::Latin1ToUtf16(bytes))); }
 
-std::string Entry(DocumentState& doc, TBild& b) {
+std::string Entry(DocumentState& doc, TBild& b, uint32_t index) {
     std::string s = "{\"object\": " + std::to_string(b.obj);
     s += ", \"width\": " + std::to_string(b.width);
     s += ", \"height\": " + std::to_string(b.height);
@@ -120,7 +140,15 @@ std::string Entry(DocumentState& doc, TBild& b) {
     if (!b.isform) {
         const bool decoded = b.di.poi != nullptr;
         if (!decoded) halvora::LoadOnePicture(doc, b);
-        hash = RgbSha256(b.di);
+        std::vector<uint8_t> rgb;
+        if (RgbRows(b.di, rgb)) {
+            // A picture whose inversion is still in force after decoding is painted negated.
+            if (b.invertccitt && !b.imagemask)
+                for (uint8_t& v : rgb) v = static_cast<uint8_t>(255 - v);
+            hash = RgbSha256(rgb);
+            if (const char* dir = std::getenv("PROBE_PICTURE_DIR"))
+                WritePpm(std::string(dir) + "/" + std::to_string(index) + ".ppm", b.di, rgb);
+        }
         if (!decoded) halvora::FreeDib(b.di);  // keep memory bounded on large files
     }
     s += ", \"rgb_sha256\": " + hash;
@@ -137,7 +165,7 @@ std::string PicturesJson(DocumentState& doc) {
     auto& bilder = doc.pictures.bilder;
     for (uint32_t i = 0; i < bilder.count; ++i) {
         if (i > 0) out += ", ";
-        out += Entry(doc, bilder[i]);
+        out += Entry(doc, bilder[i], i);
     }
     return out + "]";
 }

@@ -19,6 +19,10 @@ std::string JsonNumber(double v);
 std::string PageObjectsJson(halvora::DocumentState& doc, int32_t pageIndex);
 // "text" and "runs" of a page: written as `"text": ..., "runs": [...]` (key included).
 std::string PageTextJson(halvora::DocumentState& doc, int32_t pageIndex);
+// "fonts" of a page: the font records of its /Font resources (value only).
+std::string PageFontsJson(halvora::DocumentState& doc, int32_t pageIndex);
+// "fonts" of the document: every font record, those of forms and appearances included.
+std::string FontsJson(halvora::DocumentState& doc);
 // "pictures" of the document.
 std::string PicturesJson(halvora::DocumentState& doc);
 

@@ -3,6 +3,9 @@
 // The Unicode text is the codes through the font's ToUnicode map when it has one, else the
 // displayed text; a text object's end (ET) ends a line of "text". "fonts" lists the font records
 // of the page's /Font resources (object, name, subtype, embedded, ToUnicode).
+// Form XObjects are split into the page content for this section, as the editor does when
+// "Split form XObjects" and "Also split grouped XObjects" are checked: their text objects then
+// count as the page's own.
 #include "probe_sections.h"
 
 #include "app/document_state.h"
@@ -38,7 +41,7 @@ std::string RunJson(DocumentState& doc, const ttext& t, const std::u16string& te
     if (t.fontnr >= 0 && static_cast<uint32_t>(t.fontnr) < doc.fontrecords.fonts.count) {
         font = JsonString(ToUtf8(doc.fontrecords.fonts[static_cast<size_t>(t.fontnr)].basefont));
     }
-    const TMatrixx& m = t.matrix2;
+    const TMatrixx& m = t.textobj->matrix2;
     const TMatrixx& l = t.matrix0;
     const double rise = t.textobj->textrise;
     const double x = t.xp;
@@ -50,26 +53,14 @@ std::string RunJson(DocumentState& doc, const ttext& t, const std::u16string& te
            ", \"text\": " + JsonString(ToUtf8(text)) + "}";
 }
 
-// The font records the page's /Font resources gave, for comparison with other tools' font lists.
-std::string PageFontsJson(DocumentState& doc, int32_t pageIndex) {
-    std::string out;
-    for (const TPDFFont& f : doc.fontrecords.fonts) {
-        if (f.notpagefont || std::find(f.respages.begin(), f.respages.end(), pageIndex) == f.respages.end()) continue;
-        if (!out.empty()) out += ", ";
-        out += "{\"obj\": " + std::to_string(f.fontobj) + ", \"gen\": " + std::to_string(f.fontgen) +
-               ", \"name\": " + JsonString(ToUtf8(f.basefont)) + ", \"subtype\": " + std::to_string(f.fontsubtype) +
-               ", \"embedded\": " + (f.embedded ? "true" : "false") +
-               ", \"tounicode\": " + (f.hastounicode ? "true" : "false") + "}";
-    }
-    return "[" + out + "]";
-}
-
 }  // namespace
 
 std::string PageTextJson(DocumentState& doc, int32_t pageIndex) {
     if (pageIndex < 0 || static_cast<uint32_t>(pageIndex) >= doc.pages.count) return {};
     TPageRec& page = doc.pages[static_cast<size_t>(pageIndex)];
     doc.interp.donotsaveundointerpret = true;
+    doc.interp.DivideFormsCheck = true;
+    doc.interp.SplitGroupedXObjects = true;
     InterPretPage(doc, page.content, page.contentlen, pageIndex + 1, false, false, nullptr, doc.texte, doc.Ltexte,
                   false, false, 0, 0);
     std::u16string all;

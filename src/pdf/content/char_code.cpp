@@ -8,6 +8,9 @@
 #include "pdf/file/pdf_string.h"
 
 #include <cmath>
+#include <cstdint>
+#include <numeric>
+#include <vector>
 
 namespace halvora {
 
@@ -20,6 +23,40 @@ const TToUnicodeRange* RangeOfCode(const TPDFFont& font, char16_t c) {
         if (r.fromcode <= c && c <= r.tocode) return &r;
     }
     return nullptr;
+}
+
+// A ToUnicode map of many ranges applied to a long string would walk the whole list for every
+// code; above this many range tests the first range of each code is looked up once instead.
+constexpr uint64_t kWalkLimit = uint64_t{1} << 16;
+constexpr uint32_t kNoRange = UINT32_MAX;
+
+// The next code at or after c that no earlier range has claimed (0x10000 when none is left).
+uint32_t Unclaimed(std::vector<uint32_t>& next, uint32_t c) {
+    uint32_t root = c;
+    while (next[root] != root) root = next[root];
+    while (next[c] != root) {
+        const uint32_t up = next[c];
+        next[c] = root;
+        c = up;
+    }
+    return root;
+}
+
+// For every 16-bit code, the index of the first range in list order that covers it. Each code
+// is claimed once, so the cost does not grow with how much the ranges overlap.
+std::vector<uint32_t> FirstRangeOfEachCode(const TPDFFont& font) {
+    std::vector<uint32_t> first(0x10000, kNoRange);
+    std::vector<uint32_t> next(0x10001);
+    std::iota(next.begin(), next.end(), 0u);
+    uint32_t index = 0;
+    for (const TToUnicodeRange& r : font.unicoderanges) {
+        for (uint32_t c = Unclaimed(next, r.fromcode); c <= r.tocode; c = Unclaimed(next, c)) {
+            first[c] = index;
+            next[c] = c + 1;
+        }
+        ++index;
+    }
+    return first;
 }
 
 const TPDFFont* FontAt(DocumentState& doc, int32_t fontnr) {
@@ -81,8 +118,15 @@ std::u16string ProcessToUnicode(const TPDFFont* font, std::u16string_view ss) {
     if (!font || font->unicoderanges.count == 0) return std::u16string(ss);
     std::u16string out;
     out.reserve(ss.size());
+    std::vector<uint32_t> first;
+    if (uint64_t{font->unicoderanges.count} * ss.size() > kWalkLimit) first = FirstRangeOfEachCode(*font);
     for (const char16_t c : ss) {
-        const TToUnicodeRange* r = RangeOfCode(*font, c);
+        const TToUnicodeRange* r = nullptr;
+        if (first.empty()) {
+            r = RangeOfCode(*font, c);
+        } else if (first[c] != kNoRange) {
+            r = &font->unicoderanges[first[c]];
+        }
         if (!r) {
             out += c;
             continue;
@@ -131,8 +175,8 @@ void RenderTextWids(DocumentState& doc) {
     const std::u16string& codes = t->textobj->codetext;
     const std::u16string& disp = t->textobj->disptext;
     const size_t n = codes.size();
-    t->wids.assign(n, 0);
-    t->adds.assign(n, 0);
+    t->textobj->wids.assign(n, 0);
+    t->textobj->adds.assign(n, 0);
     const int32_t dpi = doc.interp.screendpi;
     const auto height = static_cast<int32_t>(std::max(1.0, std::nearbyint(t->fsize * dpi / 72.0)));
     const float size = std::fabs(t->fsizeTf);
@@ -152,7 +196,7 @@ void RenderTextWids(DocumentState& doc) {
                 if (IsCourier(f.fontname)) w = t->fsizeTf * 0.6f;
             }
         }
-        t->wids[i] = w;
+        t->textobj->wids[i] = w;
     }
 }
 

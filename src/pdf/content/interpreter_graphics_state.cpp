@@ -90,7 +90,7 @@ void AppendStateMarker(TInterpState& st, bool save) {
     t.restoreclippath = !save;
     t.gscm = st.gsmatrix;
     t.gstatenr = st.gstatenrcur;
-    t.gstatename = st.gstatenamecur;
+    SetGStateName(t, st.gstatenamecur);
     t.page = st.thepage;
 }
 

@@ -26,22 +26,24 @@ void PathUnderConstruction::Restore(Saved saved) {
     length_ = points_ ? saved.length : 0;
 }
 
+// The record gets a block of exactly its length (a grown block is up to twice as long, and a
+// page holds many thousands of paths); a block nobody else holds is kept for the next path.
 std::vector<TPathPoint> PathUnderConstruction::Take() {
     std::vector<TPathPoint> taken;
     if (points_ && length_ > 0) {
-        if (points_.use_count() == 1) {
-            points_->resize(static_cast<size_t>(length_));
-            taken = std::move(*points_);
-        } else {
-            taken.assign(points_->begin(), points_->begin() + length_);
-        }
+        taken.reserve(static_cast<size_t>(length_));
+        taken.assign(points_->begin(), points_->begin() + length_);
     }
     Release();
     return taken;
 }
 
 void PathUnderConstruction::Release() {
-    points_.reset();
+    if (points_ && points_.use_count() == 1) {
+        points_->clear();
+    } else {
+        points_.reset();
+    }
     length_ = 0;
 }
 

@@ -3,6 +3,7 @@
 #include "app/document_state.h"
 #include "app/undo_ring.h"
 #include "pdf/content/interpreter.h"
+#include "pdf/content/interpreter_record_estimate.h"
 #include "pdf/content/interpreter_selection.h"
 #include "pdf/content/interpreter_state.h"
 
@@ -30,6 +31,10 @@ private:
     int32_t flen_;
     int32_t fpos_;
 };
+
+// The reservation ahead of a run stays within a size that is always worth asking for; a content
+// with more records than that grows its list as it goes.
+constexpr uint32_t kMaxReservedRecords = 1u << 22;
 
 // How often the progress service is asked whether the user wants to stop.
 constexpr uint32_t kCancelPollTokens = 4096;
@@ -81,6 +86,7 @@ void InterPretPage(DocumentState& doc, std::vector<uint8_t>& sbuf, int32_t& slen
                                                                                  FileBuffer::kMaxLength)));
     ClearTextList(ltexte);
     ltexte.buffersize = slen / 200 >= 1000 ? static_cast<uint32_t>(slen / 100) : 1000;
+    ltexte.Reserve(std::min(EstimatedRecords(sbuf.data(), slen), kMaxReservedRecords));
 
     {
         TInterpState st(doc, ltexte, sbuf, slen);

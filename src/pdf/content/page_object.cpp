@@ -7,6 +7,7 @@ ttext CopyPageObject(const ttext& source) {
     ttext copy;
     copy.objtyp = source.objtyp;
     if (source.textobj) copy.textobj = std::make_unique<ttextobj>(*source.textobj);
+    if (source.rare) copy.rare = std::make_unique<ttextrare>(*source.rare);
     copy.textcommand = source.textcommand;
     copy.breit = source.breit;
     copy.fsizeTf = source.fsizeTf;
@@ -26,7 +27,6 @@ ttext CopyPageObject(const ttext& source) {
     copy.selected = source.selected;
     copy.deletethis = source.deletethis;
     copy.highlighted = source.highlighted;
-    copy.selectedhhrect = source.selectedhhrect;
     copy.issh = source.issh;
     copy.inverted = source.inverted;
     copy.candeleteasvector = source.candeleteasvector;
@@ -36,22 +36,15 @@ ttext CopyPageObject(const ttext& source) {
     copy.fill = source.fill;
     copy.setclip = source.setclip;
     copy.bildnr = source.bildnr;
-    copy.bilddi = source.bilddi;
     copy.alpha = source.alpha;
     copy.xw = source.xw;
     copy.yh = source.yh;
     copy.gscm = source.gscm;
-    copy.matrix2 = source.matrix2;
-    copy.matrix1 = source.matrix1;
     copy.matrix0 = source.matrix0;
     copy.path = source.path;
-    copy.gwids = source.gwids;
-    copy.adds = source.adds;
-    copy.wids = source.wids;
     copy.wid = source.wid;
     copy.col1 = source.col1;
     copy.col2 = source.col2;
-    copy.screenrre = source.screenrre;
     copy.imask = source.imask;
     copy.smode = source.smode;
     copy.pat0col = source.pat0col;
@@ -60,7 +53,6 @@ ttext CopyPageObject(const ttext& source) {
     copy.pat1comp = source.pat1comp;
     copy.pat0 = source.pat0;
     copy.pat1 = source.pat1;
-    copy.gstatename = source.gstatename;
     return copy;
 }
 

@@ -50,7 +50,6 @@ inline constexpr uint8_t kObjEndText = 4;
 // One segment of a path from a start point to an end point; a line is a cubic segment whose
 // control points equal its ends. Points ending in "u" are before the CTM, the others on the page.
 struct TPathPoint {
-    uint8_t curve = 0;  // 1 for c, v, y
     float linewidth = 0;
     float endux = 0, enduy = 0;
     float startux = 0, startuy = 0;
@@ -59,6 +58,7 @@ struct TPathPoint {
     float c1x = 0, c1y = 0;
     float endx = 0, endy = 0;
     float c2x = 0, c2y = 0;
+    uint8_t curve = 0;  // 1 for c, v, y
     uint8_t cap = 0;
     uint8_t join = 0;
     uint8_t closes = 0;     // the segment closes its subpath
@@ -86,14 +86,33 @@ struct ttextobj {
     float hscaling = 0;
     float charspacing = 0;
     uint8_t rendermode = 0;
+    TMatrixx matrix2{};  // the text matrix times the CTM
+    TMatrixx matrix1{};  // the CTM
+    std::vector<float> gwids;
+    std::vector<float> adds;
+    std::vector<float> wids;
 };
 
-// One page object. A new record is all zero. The record owns its strings, text sub-record, width
-// lists, path points and inline picture.
+// Members that few records set, kept out of the record so that the many path records of a drawing
+// stay small: made on the first write of a value (Rare), read through RareOf.
+struct ttextrare {
+    TTextMarkInt selectedhhrect;
+    TRect screenrre;
+    std::u16string gstatename;
+    std::shared_ptr<dib> bilddi;  // inline image only
+};
+
+// One page object. A new record is all zero. The record owns its strings, text sub-record, side
+// record (with the inline picture), width lists and path points.
+// The members are ordered by size so that the record carries no padding: a drawing can hold
+// hundreds of thousands of them.
 struct ttext {
-    uint8_t objtyp = 0;
     std::unique_ptr<ttextobj> textobj;  // kind 0 only
+    std::unique_ptr<ttextrare> rare;    // see ttextrare
     std::u16string textcommand;
+    std::vector<TPathPoint> path;
+    TMatrixx gscm{};
+    TMatrixx matrix0{};
     float breit = 0;
     float fsizeTf = 0;
     float fsize = 0;
@@ -107,12 +126,25 @@ struct ttext {
     int32_t streamend = 0;
     int32_t streamend2 = 0;
     int32_t linenr = 0;
-    int32_t page = 0;  // 1-based
+    int32_t page = 0;     // 1-based
+    int32_t bildnr = 0;   // picture index; -1 inline image; -2 unknown name
+    float alpha = 0;
+    float xw = 0;
+    float yh = 0;
+    float wid = 0;
+    uint32_t col1 = 0;  // stroking colour, red in the low byte
+    uint32_t col2 = 0;  // fill colour
+    uint32_t pat0col = 0;
+    uint32_t pat1col = 0;
+    int32_t pat0comp = 0;
+    int32_t pat1comp = 0;
+    int32_t pat0 = 0;
+    int32_t pat1 = 0;
+    uint8_t objtyp = 0;
     bool fsizeisnegativ = false;
     bool selected = false;
     bool deletethis = false;
     bool highlighted = false;
-    TTextMarkInt selectedhhrect;
     bool issh = false;
     bool inverted = false;
     bool candeleteasvector = false;
@@ -121,33 +153,26 @@ struct ttext {
     bool stroke = false;
     uint8_t fill = 0;     // 0 none, 1 nonzero winding, 2 even-odd
     uint8_t setclip = 0;  // 0 none, 1 W, 2 W*
-    int32_t bildnr = 0;   // picture index; -1 inline image; -2 unknown name
-    std::shared_ptr<dib> bilddi;  // inline image only
-    float alpha = 0;
-    float xw = 0;
-    float yh = 0;
-    TMatrixx gscm{};
-    TMatrixx matrix2{};
-    TMatrixx matrix1{};
-    TMatrixx matrix0{};
-    std::vector<TPathPoint> path;
-    std::vector<float> gwids;
-    std::vector<float> adds;
-    std::vector<float> wids;
-    float wid = 0;
-    uint32_t col1 = 0;  // stroking colour, red in the low byte
-    uint32_t col2 = 0;  // fill colour
-    TRect screenrre;
     bool imask = false;
     uint8_t smode = 0;
-    uint32_t pat0col = 0;
-    uint32_t pat1col = 0;
-    int32_t pat0comp = 0;
-    int32_t pat1comp = 0;
-    int32_t pat0 = 0;
-    int32_t pat1 = 0;
-    std::u16string gstatename;
 };
+
+// The rare members of a record, made on first use.
+inline ttextrare& Rare(ttext& t) {
+    if (!t.rare) t.rare = std::make_unique<ttextrare>();
+    return *t.rare;
+}
+
+// The rare members of a record; all default when it has none.
+inline const ttextrare& RareOf(const ttext& t) {
+    static const ttextrare none;
+    return t.rare ? *t.rare : none;
+}
+
+// Sets the graphics state name of a record; an empty name (the usual case) makes no side record.
+inline void SetGStateName(ttext& t, const std::u16string& name) {
+    if (!name.empty() || t.rare) Rare(t).gstatename = name;
+}
 
 // A q or Q marker: neither is a selectable object.
 inline bool IsStateMarker(const ttext& t) { return t.objtyp == kObjPath && (t.saveclippath || t.restoreclippath); }

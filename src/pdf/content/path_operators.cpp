@@ -135,7 +135,7 @@ void FillPaintedRecord(TInterpState& st, ttext& t, const std::string& op) {
     t.pat1 = st.pat1;
     t.gscm = st.gsmatrix;
     t.gstatenr = st.gstatenrcur;
-    t.gstatename = st.gstatenamecur;
+    SetGStateName(t, st.gstatenamecur);
     t.streampos = SlotPosition(st, 6);
     t.streamend = t.streampos + st.window.lastlen;
     t.streamend2 = st.pathstart == -1 ? t.streampos : st.pathstart;

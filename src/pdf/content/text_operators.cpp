@@ -25,7 +25,7 @@ void FillMarker(TInterpState& st, ttext& t, uint8_t kind) {
     t.pat1comp = st.pat1comp;
     t.gscm = st.gsmatrix;
     t.gstatenr = st.gstatenrcur;
-    t.gstatename = st.gstatenamecur;
+    SetGStateName(t, st.gstatenamecur);
     t.streampos = st.window.pos[6];
     t.streamend = t.streampos + 2;
     t.page = st.thepage;
@@ -146,7 +146,7 @@ void BeginTextOperator(TInterpState& st) {
     ttext& t = st.AppendRecord();
     FillMarker(st, t, kObjBeginText);
     const TMatrixx& c = st.ctm;
-    t.matrix0 = t.matrix1 = t.matrix2 = c;
+    t.matrix0 = c;
     t.xw = c[0] + c[2];
     t.yh = c[1] + c[3];
     t.wid = c[1] + c[3];

@@ -74,7 +74,7 @@ void FillHeader(TInterpState& st, ttext& t, const TShowWork& w) {
     t.pat1comp = st.pat1comp;
     t.gscm = st.gsmatrix;
     t.gstatenr = st.gstatenrcur;
-    t.gstatename = st.gstatenamecur;
+    SetGStateName(t, st.gstatenamecur);
     t.col1 = st.strokecolor;
     t.col2 = st.fillcolor;
     t.smode = st.text.smode;
@@ -94,7 +94,7 @@ void FillGeometry(TInterpState& st, ttext& t) {
     const TMatrixx& l = ts.linematrix;
     const TMatrixx& c = st.ctm;
     t.matrix0 = l;
-    t.matrix1 = c;
+    t.textobj->matrix1 = c;
     TMatrixx lf = l;
     if (ts.fontsize < 0) {
         lf[1] = -lf[1];
@@ -102,7 +102,7 @@ void FillGeometry(TInterpState& st, ttext& t) {
         t.fsizeisnegativ = true;
     }
     const TMatrixx m = Multiply(lf, c);
-    t.matrix2 = m;
+    t.textobj->matrix2 = m;
     t.textobj->xoffset = ts.lineadvx;
     t.xp = m[0] * ts.lineadvx + m[2] * ts.lineadvy + m[4];
     t.fsizeTf = std::fabs(ts.fontsize);
@@ -159,19 +159,22 @@ void AdvanceGlyphs(TInterpState& st, ttext& t, const TShowWork& w) {
     TInterpTextState& ts = st.text;
     const std::u16string& codes = t.textobj->codetext;
     const size_t n = std::max(w.display.size(), codes.size());
-    t.wids.assign(n, 0);
-    t.adds.assign(n, 0);
-    t.gwids.assign(n, 0);
+    std::vector<float>& wids = t.textobj->wids;
+    std::vector<float>& adds = t.textobj->adds;
+    std::vector<float>& gwids = t.textobj->gwids;
+    wids.assign(n, 0);
+    adds.assign(n, 0);
+    gwids.assign(n, 0);
     const float before = ts.lineadvx;
     for (size_t i = 0; i < codes.size(); ++i) {
-        t.wids[i] = ShowGlyphWidth(st, t, w.display, i);
+        wids[i] = ShowGlyphWidth(st, t, w.display, i);
         if (i < w.spacing.size()) {
-            t.adds[i] = w.spacing[i] + ts.charspacing;
-            t.gwids[i] = i < w.adjustment.size() ? w.adjustment[i] : 0;
+            adds[i] = w.spacing[i] + ts.charspacing;
+            gwids[i] = i < w.adjustment.size() ? w.adjustment[i] : 0;
         } else {
-            t.adds[i] = ts.charspacing;
+            adds[i] = ts.charspacing;
         }
-        ts.lineadvx += (t.wids[i] + t.adds[i]) * ts.hscaling / 100.0f;
+        ts.lineadvx += (wids[i] + adds[i]) * ts.hscaling / 100.0f;
     }
     t.wid = ts.lineadvx - before;
 }

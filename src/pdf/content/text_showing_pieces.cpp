@@ -110,19 +110,12 @@ void ShowHexPiece(TInterpState& st, TShowWork& w, std::string piece) {
     ts.smode = modeA || modeB ? 3 : 2;
     std::u16string text;
     uint32_t previous = 32;
-    for (const char c : piece) {
-        const int d = HexDigit(c);
-        if (d < 0) continue;
-        ts.nibbleacc = ts.nibbleacc * 16 + static_cast<uint32_t>(d);
-        if (++ts.nibblecount < digits) continue;
-        const uint32_t code = ts.nibbleacc & 0xFFFF;
-        ts.nibbleacc = 0;
-        ts.nibblecount = 0;
+    auto emit = [&](uint32_t code) {
         if (modeA) {
             const char16_t stored = code == 0 ? kCodeZero : static_cast<char16_t>(code);
             w.charset += stored;
             w.codes += stored;
-            continue;
+            return;
         }
         if (code != 0) {
             text += static_cast<char16_t>(code);
@@ -132,9 +125,24 @@ void ShowHexPiece(TInterpState& st, TShowWork& w, std::string piece) {
             if (previous == 0) text += u' ';
         }
         previous = code;
+    };
+    for (const char c : piece) {
+        const int d = HexDigit(c);
+        if (d < 0) continue;
+        ts.nibbleacc = ts.nibbleacc * 16 + static_cast<uint32_t>(d);
+        if (++ts.nibblecount < digits) continue;
+        const uint32_t code = ts.nibbleacc & 0xFFFF;
+        ts.nibbleacc = 0;
+        ts.nibblecount = 0;
+        emit(code);
     }
     if (!w.hexopen) {
-        ts.nibbleacc = 0;  // a digit left over at the end of an odd-length string is dropped
+        // A string that ends inside a code reads as if zeros followed, as readers of the format
+        // do: <414> shows "A@", not just "A".
+        if (ts.nibblecount > 0 && ts.nibblecount < digits) {
+            emit((ts.nibbleacc << (4 * (digits - ts.nibblecount))) & 0xFFFF);
+        }
+        ts.nibbleacc = 0;
         ts.nibblecount = 0;
     }
     if (f && (f->unicodecmap || (f->cidfont && f->cidsetloaded)) && !f->cmaponebyte) {

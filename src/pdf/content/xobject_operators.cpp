@@ -81,7 +81,7 @@ void FillPictureRecord(TInterpState& st, ttext& t) {
     t.pat1 = st.pat1;
     t.gscm = st.gsmatrix;
     t.gstatenr = st.gstatenrcur;
-    t.gstatename = st.gstatenamecur;
+    SetGStateName(t, st.gstatenamecur);
     t.matrix0 = st.ctm;
     t.alpha = st.ctmangle;
     t.fsize = 12;
@@ -201,7 +201,7 @@ void InlineImageOperator(TInterpState& st) {
     ttext& t = st.AppendRecord();
     FillPictureRecord(st, t);
     t.bildnr = -1;
-    t.bilddi = std::move(picture);
+    Rare(t).bilddi = std::move(picture);
     t.imask = img.ImageMask;
     t.inverted = img.inversion;
     SetPictureBox(t, st.ctm);

@@ -63,8 +63,8 @@ void ReadOutlinesEntry(CatalogState& c, const TDirEntry& e) {
 
 void ReadNamesEntry(DocumentState& doc, const TDirEntry& e) {
     CatalogState& c = doc.catalog;
-    if (c.namessetted || e.tokens.size() < 4) return;
-    if (e.tokens[3] == "R") {
+    if (c.namessetted || e.tokens.size() < 2) return;
+    if (e.tokens.size() >= 4 && e.tokens[3] == "R") {
         int32_t obj = 0, gen = 0;
         if (!ReferenceNumbers(e, obj, gen)) return;
         const auto pos = ObjectPosition(doc, e.tokens[1], e.tokens[2]);
@@ -95,9 +95,35 @@ void ReadOCPropertiesEntry(DocumentState& doc, const TDirEntry& e) {
     }
 }
 
+// Where the entry's key itself begins: the parse records the position before the white space
+// and comments that precede it, and a rename must land on the key, not inside a comment.
+int32_t KeyStart(const FileBuffer& fb, const TDirEntry& e) {
+    int32_t p = e.keypos;
+    while (p >= 0 && p < fb.flen) {
+        const uint8_t ch = fb.fi[p];
+        if (ch == '%') {
+            while (p < fb.flen && fb.fi[p] != '\r' && fb.fi[p] != '\n') ++p;
+        } else if (ch == 0 || ch == 9 || ch == 10 || ch == 12 || ch == 13 || ch == ' ') {
+            ++p;
+        } else {
+            break;
+        }
+    }
+    return p;
+}
+
+// Keeps the position of the first key of a kind the writer may insert anew.
+void NoteKey(const FileBuffer& fb, int32_t& keypos, const TDirEntry& e) {
+    if (keypos < 0 && e.keypos >= 0) keypos = KeyStart(fb, e) + 1;
+}
+
 void VisitCatalogEntry(DocumentState& doc, const TDirEntry& e) {
     CatalogState& c = doc.catalog;
     const std::string& key = EntryToken(e, 0);
+    if (key == "/Metadata") NoteKey(doc.fb, c.metadatakeypos, e);
+    if (key == "/AcroForm") NoteKey(doc.fb, c.acroformkeypos, e);
+    if (key == "/Names") NoteKey(doc.fb, c.nameskeypos, e);
+    if (key == "/Outlines") NoteKey(doc.fb, c.outlineskeypos, e);
     if (key == "/Pages") {
         ReadPagesEntry(c, e);
     } else if (key == "/PageMode") {

@@ -38,6 +38,10 @@ struct CatalogState {
     int32_t namessettedpos = 0;
     bool namesoverwritepossetted = false;  // the names dictionary is written inside the catalog
     int32_t namesobj = 0, namesgen = 0;
+    // The first /Metadata, /AcroForm, /Names and /Outlines key of the catalog, whatever its value
+    // (key position + 1, -1 when absent): a save that inserts a new entry of that kind renames the
+    // old key, so that the catalog never holds the key twice.
+    int32_t metadatakeypos = -1, acroformkeypos = -1, nameskeypos = -1, outlineskeypos = -1;
     bool OCPropertiessetted = false;
     int32_t OCPropertiespos = 0;
 

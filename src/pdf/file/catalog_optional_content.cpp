@@ -51,6 +51,30 @@ void ReadReferenceTriples(const TDirEntry& e, TDynaArray<TOCGEntry>& list) {
     }
 }
 
+// /ON and /OFF may name an array object instead of holding the array: "key n g R". Its tokens
+// up to the closing bracket take the place of the reference.
+TDirEntry ResolveReferencedArray(DocumentState& doc, const TDirEntry& e) {
+    if (e.tokens.size() != 4 || e.tokens[3] != "R") return e;
+    const auto pos = ObjectPosition(doc, e.tokens[1], e.tokens[2]);
+    if (!pos) return e;
+    FileBuffer& fb = doc.fb;
+    const int32_t saved = fb.GetLexPos();
+    fb.SetLexPos(*pos);
+    TDirEntry resolved;
+    resolved.tokens.push_back(e.tokens[0]);
+    if (fb.ReadToken() == "[") {
+        resolved.tokens.push_back("[");
+        while (fb.GetLexPos() < fb.flen) {
+            std::string t = fb.ReadToken();
+            if (t.empty() || t == "endobj") break;
+            resolved.tokens.push_back(std::move(t));
+            if (resolved.tokens.back() == "]") break;
+        }
+    }
+    fb.SetLexPos(saved);
+    return resolved;
+}
+
 void ReadGroupNames(DocumentState& doc) {
     FileBuffer& fb = doc.fb;
     ParsedObjectStack& ps = doc.parse;
@@ -160,9 +184,9 @@ void VisitConfigurationEntry(DocumentState& doc, const TDirEntry& e) {
         if (value == "/AllPages") d.listmode = 0;
         if (value == "/VisiblePages") d.listmode = 1;
     } else if (key == "/ON") {
-        ReadReferenceTriples(e, d.son);
+        ReadReferenceTriples(ResolveReferencedArray(doc, e), d.son);
     } else if (key == "/OFF") {
-        ReadReferenceTriples(e, d.soff);
+        ReadReferenceTriples(ResolveReferencedArray(doc, e), d.soff);
     } else if (key == "/Order" && e.tokens.size() >= 3 && value == "[") {
         OrderReader(doc.ocprops).Read(e);
     }

@@ -158,6 +158,14 @@ void ReadFileAndChain(DocumentState& doc, OpeningRun& run) {
         return;
     }
     ReadXRefChain(doc, p);
+    if (doc.xref.xrefstmsetted) {
+        // Objects listed only in the hybrid file's stream would be missing: like a file of
+        // cross-reference streams, it is left to the pre-pass.
+        doc.xref.Reset();
+        run.result = kOpenGaveUp;
+        run.xrefstreamfound = true;
+        return;
+    }
     CheckXRefTable(doc);
 }
 

@@ -6,6 +6,7 @@
 #include "foundation/number_text.h"
 
 #include <utility>
+#include <vector>
 
 namespace halvora {
 
@@ -40,21 +41,54 @@ bool TokenToFloat(std::string_view token, float& value) {
     }
 }
 
-bool ReadBoxValue(DocumentState& doc, const TDirEntry& e, TPageBox& box) {
-    const auto& t = e.tokens;
-    std::string n[4];
-    if (t.size() >= 4 && t[3] == "R") {
+namespace {
+
+// A number of a box array, which may itself be stored as an object of its own ("6 0 R").
+bool BoxElement(DocumentState& doc, const std::vector<std::string>& a, size_t& i, std::string& number) {
+    if (i >= a.size()) return false;
+    if (i + 2 < a.size() && a[i + 2] == "R") {
         FileBuffer& fb = doc.fb;
         const int32_t saved = fb.GetLexPos();
-        const bool found = FindReferencedObject(doc, t[1], t[2]) && fb.ReadToken() == "[";
-        if (found) {
-            for (auto& s : n) s = fb.ReadToken();
-        }
+        const bool found = FindReferencedObject(doc, a[i], a[i + 1]);
+        if (found) number = fb.ReadToken();
         fb.SetLexPos(saved);
-        if (!found) return false;
-    } else {
-        if (t.size() < 6 || t[1] != "[") return false;
-        for (int k = 0; k < 4; ++k) n[k] = t[2 + k];
+        i += 3;
+        return found;
+    }
+    number = a[i++];
+    return true;
+}
+
+// The tokens of the box array after its "[": from the entry, or from the object it refers to.
+bool BoxArrayTokens(DocumentState& doc, const TDirEntry& e, std::vector<std::string>& a) {
+    const auto& t = e.tokens;
+    if (t.size() >= 2 && t[1] == "[") {
+        a.assign(t.begin() + 2, t.end());
+        return true;
+    }
+    if (t.size() < 4 || t[3] != "R") return false;
+    FileBuffer& fb = doc.fb;
+    const int32_t saved = fb.GetLexPos();
+    const bool found = FindReferencedObject(doc, t[1], t[2]) && fb.ReadToken() == "[";
+    // Four numbers, each at most "n g R": twelve tokens are all a box can use.
+    for (int k = 0; found && k < 12; ++k) {
+        std::string token = fb.ReadToken();
+        if (token == "]" || token.empty()) break;
+        a.push_back(std::move(token));
+    }
+    fb.SetLexPos(saved);
+    return found;
+}
+
+}  // namespace
+
+bool ReadBoxValue(DocumentState& doc, const TDirEntry& e, TPageBox& box) {
+    std::vector<std::string> a;
+    if (!BoxArrayTokens(doc, e, a)) return false;
+    std::string n[4];
+    size_t i = 0;
+    for (auto& s : n) {
+        if (!BoxElement(doc, a, i, s)) return false;
     }
     TPageBox b;
     if (!TokenToFloat(n[0], b.x1) || !TokenToFloat(n[1], b.y1) || !TokenToFloat(n[2], b.x2) ||

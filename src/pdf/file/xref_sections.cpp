@@ -56,6 +56,8 @@ void TakeTrailerEntry(XRefState& x, const std::vector<std::string>& t) {
         if (reference) TakeReference(t, x.eobj, x.egen);
     } else if (key == "/Info" && reference && !x.infosetted) {
         if (TakeReference(t, x.infoobj, x.infogen)) x.infosetted = true;
+    } else if (key == "/XRefStm") {
+        x.xrefstmsetted = true;
     } else if (key == "/Prev" && t.size() >= 2) {
         int32_t prev = 0;
         if (TokenToInt(t[1], prev)) {

@@ -38,6 +38,9 @@ struct XRefState {
     // The /Prev of the trailer read last (the next older section of the chain).
     int64_t trailerprev = 0;
     bool trailerprevsetted = false;
+    // A trailer names a cross-reference stream (/XRefStm, a hybrid file): the table lists only
+    // part of the objects, so this reader leaves the file to the pre-pass.
+    bool xrefstmsetted = false;
 
     void Reset() { *this = XRefState{}; }
     // Grows the table to hold `entries` entries (new ones zero), never past kMaxObjectNumber.

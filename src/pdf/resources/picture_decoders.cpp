@@ -124,7 +124,7 @@ void LoadJPXPicture(PictureDecodeFields& b, std::vector<uint8_t>& sbuf, PictureD
     if (b.di.poi != nullptr && DibBitCount(b.di) == 32) b.di = CmykTo24(b.di, false, false, ctx);
 }
 
-void LoadJBIG2Picture(PictureDecodeFields& b, std::vector<uint8_t>& sbuf, PictureDecodeContext&) {
+void LoadJBIG2Picture(PictureDecodeFields& b, std::vector<uint8_t>& sbuf, PictureDecodeContext& ctx) {
     FreeDib(b.di);
     std::span<const uint8_t> globals;
     if (b.jbig2globalslensetted) {
@@ -132,7 +132,7 @@ void LoadJBIG2Picture(PictureDecodeFields& b, std::vector<uint8_t>& sbuf, Pictur
         globals = std::span<const uint8_t>(b.jbig2globalsbuf.data(), n);
     }
     // The outside decoder's page comes as a grey picture would: 0 black, palette 0 black.
-    if (auto page = DecodeJbig2WithJbig2dec(sbuf, globals)) {
+    if (auto page = ctx.use_jbig2dec ? DecodeJbig2WithJbig2dec(sbuf, globals) : std::nullopt) {
         b.di = BilevelToDib(*page, true);
         if (b.di.poi != nullptr) return;
     }

@@ -90,7 +90,9 @@ bool ReadStream(Decoding& st) {
 
 void DecodeImage(Decoding& st) {
     PictureDecodeFields& b = st.b;
-    if (!b.isimage || b.width <= 0 || b.height <= 0 || b.bpp <= 0 || b.len <= 0) return;
+    // A JPEG 2000 stream carries its own depth, so its dictionary may leave /BitsPerComponent out.
+    const bool depth_known = b.bpp > 0 || b.filter == kImageFilterJPX;
+    if (!b.isimage || b.width <= 0 || b.height <= 0 || !depth_known || b.len <= 0) return;
     switch (b.filter) {
         case kImageFilterDCT: LoadDCTPicture(b, st.sbuf, st.func.get(), st.ctx); break;
         case kImageFilterJPX: LoadJPXPicture(b, st.sbuf, st.ctx); break;

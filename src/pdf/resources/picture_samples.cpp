@@ -63,7 +63,7 @@ void ToRgb(std::span<const uint8_t> nbuf, int32_t components, int32_t bits, int3
         switch (bits) {
             case 1: return v ? 255 : 0;
             case 2: return static_cast<uint8_t>(v * 85);
-            case 4: return static_cast<uint8_t>(v * 16);
+            case 4: return static_cast<uint8_t>(v * 17);
             case 8: return static_cast<uint8_t>(v);
             case 16: return static_cast<uint8_t>(v >> 8);
             default: return static_cast<uint8_t>(v * 255 / max);
@@ -109,7 +109,8 @@ void GreyLevels(std::span<const uint8_t> nbuf, int32_t components, int32_t bits,
     newdib(di, width, height, 8);
     if (di.poi == nullptr) return;
     SourceRows rows(nbuf, Stride(width, components, bits));
-    const uint32_t factor = bits == 2 ? 64 : (bits == 4 ? 16 : 1);
+    // Full-scale samples stay full scale: the top 2-bit level is white (3 x 85), not a light grey.
+    const uint32_t factor = bits == 2 ? 85 : (bits == 4 ? 17 : 1);
     for (int32_t r = 0; r < height; ++r) {
         const uint8_t* src = rows.Row(r);
         uint8_t* dst = di.TopRow(r);

@@ -81,12 +81,36 @@ void AddFilterName(TBild& b, const std::string& t) {
     b.filter = FilterCode(t);
 }
 
+bool IsDigits(const std::string& t) {
+    return !t.empty() && t.size() < 11 && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The first token of object "obj gen", or "" when it cannot be found; the lexer position is kept.
+std::string ReferencedName(DocumentState& doc, const std::string& obj, const std::string& gen) {
+    const std::optional<int32_t> p = ObjectPosition(doc, obj, gen);
+    if (!p) return {};
+    FileBuffer& fb = doc.fb;
+    const int32_t saved = fb.GetLexPos();
+    fb.SetLexPos(*p);
+    std::string t = fb.ReadToken();
+    fb.SetLexPos(saved);
+    return t;
+}
+
 void ReadFilters(DocumentState& doc, TBild& b, const TDirEntry& e) {
     if (b.filterssetted) return;
     b.filterssetted = true;
     b.filters.clear();
     if (!IsReferenceEntry(e)) {
-        for (size_t i = 1; i < e.tokens.size(); ++i) AddFilterName(b, e.tokens[i]);
+        for (size_t i = 1; i < e.tokens.size(); ++i) {
+            // An element of the array may itself be a reference to a name object.
+            if (i + 2 < e.tokens.size() && e.tokens[i + 2] == "R" && IsDigits(e.tokens[i]) && IsDigits(e.tokens[i + 1])) {
+                AddFilterName(b, ReferencedName(doc, e.tokens[i], e.tokens[i + 1]));
+                i += 2;
+                continue;
+            }
+            AddFilterName(b, e.tokens[i]);
+        }
         return;
     }
     const std::optional<int32_t> p = ObjectPosition(doc, e.tokens[1], e.tokens[2]);

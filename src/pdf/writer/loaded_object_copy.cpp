@@ -72,6 +72,22 @@ int64_t SkipStreamData(const FileBuffer& fb, int64_t data, int64_t length, Loade
     return x.streamend + static_cast<int64_t>(kEndStream.size());
 }
 
+// Where the token that the lexer reads from p begins: ReadToken passes white space and
+// comments first, and an object's end must not be placed inside a comment before "endobj".
+int64_t TokenStart(const FileBuffer& fb, int64_t p) {
+    while (p < fb.flen) {
+        const uint8_t c = fb.fi[p];
+        if (c == '%') {
+            while (p < fb.flen && fb.fi[p] != '\r' && fb.fi[p] != '\n') ++p;
+        } else if (c == 0 || c == 9 || c == 10 || c == 12 || c == 13 || c == ' ') {
+            ++p;
+        } else {
+            break;
+        }
+    }
+    return p;
+}
+
 // Walks the object's tokens from its body to "endobj"; the lexer is left where it stopped.
 void ScanObject(DocumentState& doc, LoadedObjectExtent& x) {
     FileBuffer& fb = doc.fb;
@@ -80,13 +96,14 @@ void ScanObject(DocumentState& doc, LoadedObjectExtent& x) {
     std::string prev1, prev2;
     int64_t prev1pos = -1, prev2pos = -1;
     for (;;) {
-        const int32_t p0 = fb.GetLexPos();
-        if (p0 >= fb.flen) {
+        const int32_t from = fb.GetLexPos();
+        if (from >= fb.flen) {
             x.end = fb.flen;
             return;
         }
         const std::string t = fb.ReadToken();
-        if (fb.GetLexPos() <= p0) fb.SetLexPos(p0 + 1);
+        if (fb.GetLexPos() <= from) fb.SetLexPos(from + 1);
+        const int64_t p0 = TokenStart(fb, from);
         if (t == "endobj") {
             x.end = p0 + 6;
             x.terminated = true;

@@ -45,20 +45,25 @@ void AddPagePatches(DocumentState& doc, SaveInProgress& save, uint32_t index) {
 void AddCatalogPatches(DocumentState& doc, SaveInProgress& save) {
     const CatalogState& c = doc.catalog;
     if (!c.pagessetted) return;
+    // A key whose value is written anew is renamed, whatever form its old value had (a direct
+    // dictionary, an empty one, a reference to nothing): the catalog never holds it twice.
     if (!save.metadataentry.empty()) {
         AddPatch(save, c.metadatainsertpos, PatchKind::MetadataEntry);
-        if (c.metaoverwritepossetted) AddPatch(save, c.metaoverwritepos, PatchKind::RenameOldKey);
+        AddPatch(save, c.metadatakeypos, PatchKind::RenameOldKey);
     }
     if (!save.acroformentry.empty()) {
         AddPatch(save, c.acroforminsertpos, PatchKind::AcroFormEntry);
-        if (c.acroformoverwritepossetted) AddPatch(save, c.acroformoverwritepos, PatchKind::RenameOldKey);
+        AddPatch(save, c.acroformkeypos, PatchKind::RenameOldKey);
     }
     if (!save.namesentry.empty()) {
         AddPatch(save, c.Namesinsertpos, PatchKind::NamesEntry);
-        if (c.namesoverwritepossetted) AddPatch(save, c.namessettedpos, PatchKind::RenameOldKey);
+        AddPatch(save, c.nameskeypos, PatchKind::RenameOldKey);
     }
     if (c.permsoverwritepossetted) AddPatch(save, c.permsoverwritepos, PatchKind::RenameOldKey);
-    if (!save.outlinesentry.empty()) AddPatch(save, c.outlinesinsertpos, PatchKind::OutlinesEntry);
+    if (!save.outlinesentry.empty()) {
+        AddPatch(save, c.outlinesinsertpos, PatchKind::OutlinesEntry);
+        AddPatch(save, c.outlineskeypos, PatchKind::RenameOldKey);
+    }
     if (c.pagemodesetted) {
         AddPatch(save, c.pagemodeoverwritepos, PatchKind::PageModeOverwrite);
     } else {

@@ -9,6 +9,7 @@
 #include "pdf/writer/token_tree.h"
 
 #include <algorithm>
+#include <charconv>
 #include <zlib.h>
 
 namespace halvora {
@@ -17,9 +18,19 @@ namespace {
 
 std::string Ref(int32_t obj, int32_t gen) { return std::to_string(obj) + " " + std::to_string(gen) + " R"; }
 
+// A box corner as the shortest text that reads back to the same single value: the boxes are kept
+// in single precision, and their 15-digit form ("595.280029296875" for 595.28) would move the
+// page's edges and change how it renders.
+std::string BoxNumber(float value) {
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    const std::string text(buffer, result.ptr);
+    if (result.ec != std::errc() || text.find_first_of("eni") != std::string::npos) return FloatToStrPlain(value);
+    return text;
+}
+
 std::string BoxText(const TPageBox& b) {
-    return "[ " + FloatToStrPlain(b.x1) + " " + FloatToStrPlain(b.y1) + " " + FloatToStrPlain(b.x2) + " " +
-           FloatToStrPlain(b.y2) + " ]";
+    return "[ " + BoxNumber(b.x1) + " " + BoxNumber(b.y1) + " " + BoxNumber(b.x2) + " " + BoxNumber(b.y2) + " ]";
 }
 
 const std::string* SharedText(const SaveInProgress& save, const std::string& key) {

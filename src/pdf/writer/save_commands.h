@@ -4,6 +4,7 @@
 // encrypted target through a temporary file in the target's folder.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace halvora {
@@ -18,5 +19,23 @@ void SaveBtnClick(DocumentState& doc, const std::string& name);
 // the document takes the target's name and is not modified; otherwise it keeps nameBefore and is
 // marked modified.
 bool SaveEncrypted(DocumentState& doc, const std::string& target, const std::string& nameBefore, bool backup);
+
+// "Save as PDF file and embed all TrueType Fonts...": Save as to name with every font embedded
+// whose program the installed fonts provide.
+void SaveandEmbedAllFontsBtnExecute(DocumentState& doc, const std::string& name);
+// "Save as PDF file with CMYK colors and embed all TrueType Fonts...": saveAsCMYK is the "convert
+// everything to CMYK" save, run with every font embedded.
+void SaveCMYKEmbeddedFontsBtnExecute(DocumentState& doc, const std::function<void(DocumentState&)>& saveAsCMYK);
+// The PDF/A-1b save to name: fonts are fetched first; a font that can still not be embedded
+// (no program, or a Type1 font without one) stops it with message 185. The file is written as
+// version 1.4 with the PDF/A identification and embedded font programs. False when nothing
+// was written.
+bool MarkAsPDFAcompilantBtnExecute(DocumentState& doc, const std::string& name);
+// "Save all pictures as...": folder is the text confirmed in the folder dialog; an empty text
+// shows message 158 and writes nothing. Otherwise the folder is created with its parents and
+// saveAllPicturesIn (the document's picture export) writes every picture into it. False when
+// nothing was handed to it.
+bool SaveAllPicturesBtnExecute(DocumentState& doc, const std::string& folder,
+                               const std::function<void(DocumentState&, const std::string&)>& saveAllPicturesIn);
 
 }  // namespace halvora

@@ -1,5 +1,6 @@
 // JPEG through libjpeg-turbo in memory. Grey pictures come back 24-bit with three equal
 // channels; CMYK pictures come back 32-bit (bytes K, Y, M, C) when asked for, else as RGB.
+// CMYK files written with an Adobe marker store every ink inverted; they come back as true inks.
 #include "platform/dib/dib_codecs.h"
 
 #include <csetjmp>
@@ -27,6 +28,7 @@ void Quiet(j_common_ptr, int) {}
 struct Decoded {
     uint32_t width = 0, height = 0;
     int components = 0;
+    bool adobe = false;  // an Adobe APP14 marker: four-component samples are stored inverted
     std::vector<uint8_t> pixels;
 };
 
@@ -63,6 +65,7 @@ bool Decode(Input in, Decoded& out) {
     out.width = cinfo.output_width;
     out.height = cinfo.output_height;
     out.components = cinfo.output_components;
+    out.adobe = cinfo.saw_Adobe_marker != 0;
     out.pixels.resize(static_cast<size_t>(pixels) * static_cast<size_t>(out.components));
     const size_t stride = static_cast<size_t>(out.width) * out.components;
     while (cinfo.output_scanline < cinfo.output_height) {
@@ -79,6 +82,8 @@ bool Decode(Input in, Decoded& out) {
 bool ReadJpeg(Input in, dib& d, bool want_cmyk) {
     Decoded dec;
     if (in.empty() || !Decode(in, dec)) return false;
+    if (dec.components == 4 && dec.adobe)
+        for (uint8_t& v : dec.pixels) v = static_cast<uint8_t>(255 - v);
     const auto w = static_cast<int32_t>(dec.width), h = static_cast<int32_t>(dec.height);
     const bool cmyk = dec.components == 4;
     newdib(d, w, h, cmyk && want_cmyk ? 32 : 24);

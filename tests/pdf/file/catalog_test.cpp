@@ -185,6 +185,17 @@ INSTANTIATE_TEST_SUITE_P(
         // A triple that does not convert ends the list.
         VisibilityCase{"<</BaseState /OFF /ON [x 0 R 6 0 R]>>", {{5, false}, {6, false}, {7, false}}}));
 
+TEST_F(Catalog, OnAndOffArraysInTheirOwnObjects) {
+    Read(Build(std::string("<</OCProperties 20 0 R>>"),
+               {{20, "<</OCGs [5 0 R 6 0 R 7 0 R] /D <</ON 30 0 R /OFF 31 0 R>>>>"},
+                {30, "[5 0 R]"},
+                {31, "[6 0 R 7 0 R]"},
+                {5, "<<>>"},
+                {6, "<<>>"},
+                {7, "<<>>"}}));
+    EXPECT_EQ(Visibility(), (std::vector<std::pair<int, bool>>{{5, true}, {6, false}, {7, false}}));
+}
+
 TEST_F(Catalog, DefaultConfigurationInItsOwnObject) {
     Read(Build("<</OCProperties <</OCGs [5 0 R 6 0 R 7 0 R] /D 21 0 R>>>>",
                {{21, "<</Name (Default) /Creator <FEFF00480069> /ListMode /VisiblePages /BaseState /OFF /ON [6 0 R]>>"},

@@ -98,7 +98,9 @@ TEST_P(PageEntries, AreReadFromThePageObject) {
     ReadPages(FromObjects({{2, "<< /Type /Pages /Kids [3 0 R] >>"},
                            {3, std::string("<< /Type /Page ") + c.entries + " >>"},
                            {9, "180"},
-                           {10, "[10 20 30 40]"}}));
+                           {10, "[10 20 30 40]"},
+                           {11, "250"},
+                           {12, "[0 0 11 0 R 9 0 R]"}}));
     ASSERT_EQ(doc.pages.count, 1u);
     ExpectBox(Page(0).mediabox, c.mediabox.x1, c.mediabox.y1, c.mediabox.x2, c.mediabox.y2);
     ExpectBox(Page(0).pagebox, c.mediabox.x1, c.mediabox.y1, c.mediabox.x2, c.mediabox.y2);
@@ -117,6 +119,12 @@ INSTANTIATE_TEST_SUITE_P(
                       PageEntryCase{"/MediaBox [0 0 612]", kA4, false, kNone, 0},
                       PageEntryCase{"/MediaBox 10 0 R", {10, 20, 30, 40}, false, kNone, 0},
                       PageEntryCase{"/MediaBox 99 0 R", kA4, false, kNone, 0},
+                      // Numbers of the box may be objects of their own, in the entry or in a referenced array.
+                      PageEntryCase{"/MediaBox [0 0 11 0 R 9 0 R]", {0, 0, 250, 180}, false, kNone, 0},
+                      PageEntryCase{"/MediaBox 12 0 R", {0, 0, 250, 180}, false, kNone, 0},
+                      PageEntryCase{"/CropBox [11 0 R 0 0 9 0 R]", kA4, true, {0, 0, 250, 180}, 0},
+                      PageEntryCase{"/MediaBox [0 0 99 0 R 792]", kA4, false, kNone, 0},
+                      PageEntryCase{"/MediaBox [0 0 11 0 R]", kA4, false, kNone, 0},
                       PageEntryCase{"/CropBox [300 400 10 20]", kA4, true, {10, 20, 300, 400}, 0},
                       PageEntryCase{"/Rotate -90", kA4, false, kNone, 270},
                       PageEntryCase{"/Rotate 450", kA4, false, kNone, 90},

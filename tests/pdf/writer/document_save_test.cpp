@@ -61,6 +61,23 @@ TEST_F(DocumentSave, PageTreeIsWrittenFlatAndReadsBackTheSame) {
               std::string::npos);
 }
 
+// Boxes are held in single precision; their written form must read back to the same edges,
+// not to the float's long expansion ("595.280029296875"), which moves the page as it renders.
+TEST_F(DocumentSave, PageBoxesKeepTheirShortDecimalForm) {
+    ClassicPdf pdf("%PDF-1.5\n");
+    pdf.Obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.Obj(2, "<< /Type /Pages /Kids [ 3 0 R ] /Count 1 /MediaBox [ 0 0 595.28 841.89 ] >>");
+    pdf.Obj(3, "<< /Type /Page /Parent 2 0 R /CropBox [ 0.1 -2.5 300.33 400 ] /Contents 4 0 R >>");
+    pdf.Obj(4, StreamObj("0 0 m 10 10 l S"));
+    Open(doc, Finish(pdf, 4));
+    const std::string saved = SaveAndReopen();
+    EXPECT_NE(saved.find("/MediaBox [ 0 0 595.28 841.89 ]"), std::string::npos);
+    EXPECT_NE(saved.find("/CropBox [ 0.1 -2.5 300.33 400 ]"), std::string::npos);
+    ASSERT_EQ(back.pages.count, 1u);
+    EXPECT_EQ(back.pages[0].mediabox.x2, doc.pages[0].mediabox.x2);
+    EXPECT_EQ(back.pages[0].cropbox.x1, doc.pages[0].cropbox.x1);
+}
+
 TEST_F(DocumentSave, HeaderSecondLineAndTrailer) {
     Open(doc, ThreePageFile());
     doc.opening.PDFVersionBox = -1;
@@ -115,6 +132,22 @@ TEST_F(DocumentSave, IndirectLengthAndWrongLengthStillFindTheStreamEnd) {
     std::string repaired;
     ASSERT_TRUE(SavePDFToMemory(doc, repaired));
     EXPECT_NE(repaired.find("6 0 obj\r<< /Length 7 >>"), std::string::npos) << repaired.substr(repaired.find("6 0 obj"), 60);
+}
+
+TEST_F(DocumentSave, CommentsBeforeEndobjStayInsideTheObject) {
+    // Comments after every line, also between the last ">>" and "endobj": the copy must end at
+    // the keyword itself, not where the comment before it begins.
+    ClassicPdf pdf;
+    pdf.Obj(1, "% entry point   %\n<<   %\n /Type /Catalog   %\n /Pages 2 0 R   %\n>>   %\n% filler   %");
+    pdf.Obj(2, "<< /Type /Pages /Kids [ 3 0 R ] /Count 1 >>\r% filler\r");
+    pdf.Obj(3, "<< /Type /Page /Parent 2 0 R /MediaBox [ 0 0 100 100 ] /Contents 4 0 R /Resources 5 0 R >>");
+    pdf.Obj(4, StreamObj("0 0 m 10 10 l S"));
+    pdf.Obj(5, "<< /ProcSet [ /PDF ] % a comment holding endobj\n>>\n% filler endobj %");
+    Open(doc, Finish(pdf, 5));
+    const std::string saved = SaveAndReopen();
+    EXPECT_EQ(back.pages.count, 1u);
+    EXPECT_NE(saved.find("% filler   %\nendobj\r"), std::string::npos);
+    EXPECT_NE(saved.find("\n% filler endobj %\nendobj\r"), std::string::npos);
 }
 
 TEST_F(DocumentSave, SharedResourceDictionaryGetsTheMissingKindsOnce) {

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -197,20 +198,31 @@ TEST(DibFiles, JpegModesAndCmyk) {
     // A JPEG handed to the JPEG 2000 reader is not read.
     OpenDibFromMemory(d, grey, kOpenJpeg2000);
     EXPECT_EQ(d.poi, nullptr);
-    const auto cmyk = ReadFile(kFixtures / "cmyk.jpg");
     DibSettings want;
     want.SetJPEGWantCMYK(1);
-    OpenDibFromMemory(d, cmyk, kOpenJpeg, want);
-    ASSERT_NE(d.poi, nullptr);
-    ASSERT_EQ(DibBitCount(d), 32);
     int c = 0, m = 0, y = 0, k = 0;
     std::ifstream(kFixtures / "cmyk.txt") >> c >> m >> y >> k;
-    EXPECT_NEAR(d.poi[0], k, 2);  // K, Y, M, C
-    EXPECT_NEAR(d.poi[1], y, 2);
-    EXPECT_NEAR(d.poi[2], m, 2);
-    EXPECT_NEAR(d.poi[3], c, 2);
-    OpenDibFromMemory(d, cmyk, kOpenJpeg);
-    EXPECT_EQ(DibBitCount(d), 24);
+    // The Adobe marker says the inks are stored inverted: they come back as the inks themselves,
+    // and the same bytes without the marker are taken as they stand.
+    for (const auto& [file, adobe] : {std::pair{"cmyk.jpg", true}, std::pair{"cmyk_plain.jpg", false}}) {
+        SCOPED_TRACE(file);
+        const auto cmyk = ReadFile(kFixtures / file);
+        OpenDibFromMemory(d, cmyk, kOpenJpeg, want);
+        ASSERT_NE(d.poi, nullptr);
+        ASSERT_EQ(DibBitCount(d), 32);
+        const int sign = adobe ? 1 : -1, base = adobe ? 0 : 255;
+        EXPECT_NEAR(d.poi[0], base + sign * k, 2);  // K, Y, M, C
+        EXPECT_NEAR(d.poi[1], base + sign * y, 2);
+        EXPECT_NEAR(d.poi[2], base + sign * m, 2);
+        EXPECT_NEAR(d.poi[3], base + sign * c, 2);
+        OpenDibFromMemory(d, cmyk, kOpenJpeg);
+        ASSERT_EQ(DibBitCount(d), 24);
+        if (adobe) {  // as RGB: (255 - C)(255 - K) / 255 and so on, blue first
+            EXPECT_NEAR(d.poi[2], (255 - c) * (255 - k) / 255, 2);
+            EXPECT_NEAR(d.poi[1], (255 - m) * (255 - k) / 255, 2);
+            EXPECT_NEAR(d.poi[0], (255 - y) * (255 - k) / 255, 2);
+        }
+    }
 }
 
 // Every format, cut short and with bytes changed: a picture or none, never a crash or a read

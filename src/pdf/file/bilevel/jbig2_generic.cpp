@@ -120,6 +120,50 @@ void DecodeGenericRow(MqDecoder& mq, MqContext* contexts, const RowInput& in, co
     }
 }
 
+// The byte of a row at index i, 0 past its end (and for the rows above the top).
+inline uint32_t RowByte(const uint8_t* row, size_t i, size_t stride) { return row && i < stride ? row[i] : 0; }
+
+// The same row when every adaptive pixel sits at its nominal place, the common case: the rows
+// above are read a byte at a time into 16-bit windows and each output byte is stored once.
+// Relies on the padding bits behind the last pixel of a row being 0.
+template <int T>
+void DecodeGenericRowNominal(MqDecoder& mq, MqContext* contexts, const RowInput& in, const AtPixel* at,
+                             int at_count, size_t stride) {
+    constexpr TemplateShape s = kShapes[T];
+    constexpr uint32_t mask0 = (1u << s.len0) - 1, mask1 = (1u << s.len1) - 1, mask2 = (1u << s.len2) - 1;
+    const int32_t w = in.width;
+    constexpr int kAtCount = T == 0 ? 4 : 1;  // as AtPixels gives them
+    uint32_t at_bits[4] = {}, at_reg[4] = {}, at_shift[4] = {};
+    for (int i = 0; i < std::min(at_count, kAtCount); ++i) {
+        at_reg[i] = static_cast<uint32_t>(at[i].nominal);
+        at_shift[i] = static_cast<uint32_t>(at[i].reg_bit);
+        at_bits[i] = static_cast<uint32_t>(at[i].bit);
+    }
+    uint32_t l0 = 0, l1 = 0, l2 = 0;
+    for (int k = 0; k <= s.right1; ++k) l1 = l1 << 1 | Pix(in.row1, k, w);
+    if constexpr (s.len2 > 0) {
+        for (int k = 0; k <= s.right2; ++k) l2 = l2 << 1 | Pix(in.row2, k, w);
+    }
+    for (int32_t xb = 0; xb < w; xb += 8) {
+        const size_t byte = static_cast<size_t>(xb) >> 3;
+        // Bits of the byte holding x and of the next one; pixel x + d is bit 15 - (x & 7) - d.
+        const uint32_t win1 = RowByte(in.row1, byte, stride) << 8 | RowByte(in.row1, byte + 1, stride);
+        const uint32_t win2 = RowByte(in.row2, byte, stride) << 8 | RowByte(in.row2, byte + 1, stride);
+        const int n = std::min<int32_t>(8, w - xb);
+        uint32_t out = 0;
+        for (int b = 0; b < n; ++b) {
+            uint32_t cx = FixedContext(T, l0, l1, l2);
+            for (int i = 0; i < kAtCount; ++i) cx |= ((at_reg[i] == 1 ? l1 : l2) >> at_shift[i] & 1) << at_bits[i];
+            const uint32_t bit = static_cast<uint32_t>(mq.Decode(contexts[cx]));
+            out |= bit << (7 - b);
+            l0 = (l0 << 1 | bit) & mask0;
+            l1 = (l1 << 1 | (win1 >> (14 - b - s.right1) & 1)) & mask1;
+            if constexpr (s.len2 > 0) l2 = (l2 << 1 | (win2 >> (14 - b - s.right2) & 1)) & mask2;
+        }
+        in.row[byte] = static_cast<uint8_t>(out);
+    }
+}
+
 }  // namespace
 
 void DecodeGenericRegion(MqDecoder& mq, std::vector<MqContext>& contexts, BilevelBitmap& bitmap,
@@ -144,6 +188,15 @@ void DecodeGenericRegion(MqDecoder& mq, std::vector<MqContext>& contexts, Bileve
                           params.skip && y < params.skip->height && params.skip->width >= w ? params.skip->Row(y)
                                                                                             : nullptr,
                           w, y};
+        if (at_in_registers && !in.skip_row) {
+            switch (t) {
+                case 0: DecodeGenericRowNominal<0>(mq, contexts.data(), in, at, at_count, bitmap.stride); break;
+                case 1: DecodeGenericRowNominal<1>(mq, contexts.data(), in, at, at_count, bitmap.stride); break;
+                case 2: DecodeGenericRowNominal<2>(mq, contexts.data(), in, at, at_count, bitmap.stride); break;
+                default: DecodeGenericRowNominal<3>(mq, contexts.data(), in, at, at_count, bitmap.stride); break;
+            }
+            continue;
+        }
         switch (t) {
             case 0: DecodeGenericRow<0>(mq, contexts.data(), in, at, at_count, at_in_registers, bitmap); break;
             case 1: DecodeGenericRow<1>(mq, contexts.data(), in, at, at_count, at_in_registers, bitmap); break;

@@ -150,7 +150,7 @@ void DecodeHalftoneRegionSegment(Jbig2State& state, const Jbig2SegmentHeader& h,
             const uint32_t v = values[static_cast<size_t>(m) * g.gw + n];
             if (v >= patterns.size()) continue;  // no such pattern: nothing is drawn
             const BilevelBitmap& pattern = *patterns[v];
-            state.Work(static_cast<uint64_t>(pattern.width) * static_cast<uint64_t>(pattern.height) / 8 + 1);
+            state.Work(Jbig2ComposeWork(region, pattern));
             Jbig2Compose(region, pattern, g.X(m, n), g.Y(m, n), combination);
         }
     }

@@ -41,7 +41,7 @@ void StoreRegion(Jbig2State& state, const Jbig2SegmentHeader& h, const Jbig2Regi
     }
     if (!state.page) return;
     GrowPage(state, int64_t{info.y} + bitmap.height);
-    state.Work(static_cast<uint64_t>(bitmap.width) * static_cast<uint64_t>(bitmap.height) / 8 + 1);
+    state.Work(Jbig2ComposeWork(state.page->bitmap, bitmap));
     Jbig2Compose(state.page->bitmap, bitmap, info.x, info.y, info.combination);
 }
 

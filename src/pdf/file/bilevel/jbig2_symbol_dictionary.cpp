@@ -228,7 +228,11 @@ std::vector<bool> SymbolDictionaryDecoder::DecodeExportFlags() {
     std::vector<bool> flags(total, false);
     uint64_t index = 0;
     bool exported = false;
-    while (index < total) {
+    // Runs of 0 do not advance; a real stream needs at most one between two others, so more runs
+    // than that is damage (and would spin until the arithmetic data runs dry).
+    const uint64_t max_runs = 2 * total + 2;
+    for (uint64_t runs = 0; index < total; ++runs) {
+        if (runs >= max_runs) throw Jbig2Corrupt("too many export runs");
         const int32_t run = Required(iaex_, &HuffmanTable::Standard(1));
         if (run < 0) throw Jbig2Corrupt("negative export run");
         if (!f_.huffman && mq_.Exhausted()) throw Jbig2DataEnd();

@@ -94,7 +94,7 @@ void TextRegionDecoder::Place(BilevelBitmap& region, const BilevelBitmap& symbol
     int64_t y = p_.transposed ? curs : t;
     if (corner == kTopRight || corner == kBottomRight) x -= wi - 1;
     if (corner == kBottomLeft || corner == kBottomRight) y -= hi - 1;
-    state_.Work(static_cast<uint64_t>(std::min<int64_t>(wi, region.width) * std::min<int64_t>(hi, region.height)) + 1);
+    state_.Work(Jbig2ComposeWork(region, symbol));
     Jbig2Compose(region, symbol, x, y, p_.combination);
     if (!p_.transposed && (corner == kTopLeft || corner == kBottomLeft)) curs += wi - 1;
     if (p_.transposed && (corner == kTopLeft || corner == kTopRight)) curs += hi - 1;

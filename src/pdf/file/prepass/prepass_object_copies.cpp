@@ -52,6 +52,30 @@ void HandleStream(PrepassState& st, const ObjectContext& o) {
     b.PrepassSetPos(extent->afterEndstream);
 }
 
+// The value of /Length at the position: a number, or the integer that a reference "n g R" names
+// in the file; -1 when it is neither. The number of a reference is no length: taken as one, it
+// matched the distance to "endstream" often enough to decrypt the line end before the keyword.
+int32_t DeclaredLength(PrepassState& st) {
+    PrepassBuffer& b = st.buffer;
+    int32_t value = 0;
+    if (!ParsePrepassInt(b.PrepassReadTokenText(), value)) return -1;
+    const int32_t after = b.PrepassGetPos();
+    int32_t gen = 0;
+    const bool genToken = ParsePrepassInt(b.PrepassReadTokenText(), gen);
+    if (!genToken || b.PrepassReadTokenText() != "R") {
+        b.PrepassSetPos(after);
+        return value;
+    }
+    if (value < 0 || value >= st.count()) return -1;
+    const TPrepassObj& target = st.objs[static_cast<size_t>(value)];
+    const std::vector<uint8_t>& file = st.buffer.FileBytes();
+    if (!target.inuse || target.kind == 2 || target.offset < 0 || static_cast<size_t>(target.offset) >= file.size()) {
+        return -1;
+    }
+    const auto length = IntegerObjectValue(file.data(), static_cast<int64_t>(file.size()), target.offset);
+    return length && *length >= 0 ? static_cast<int32_t>(*length) : -1;
+}
+
 void NormaliseCopy(PrepassState& st, int32_t number, TPrepassObj& obj) {
     PrepassBlockScope scope(st.buffer, obj.data);
     PrepassBuffer& b = st.buffer;
@@ -68,8 +92,7 @@ void NormaliseCopy(PrepassState& st, int32_t number, TPrepassObj& obj) {
         } else if (token == "/Type") {
             o.type = b.PrepassReadTokenText();
         } else if (token == "/Length") {
-            int32_t v = 0;
-            o.length = ParsePrepassInt(b.PrepassReadTokenText(), v) ? v : -1;
+            o.length = DeclaredLength(st);
         } else if (token == "stream" || token == ">stream") {
             HandleStream(st, o);
         }

@@ -29,6 +29,9 @@ struct PrepassRun {
 bool FindStartOffset(PrepassRun& run);
 void ReadClassicSections(PrepassRun& run);
 void ReadXRefStreams(PrepassRun& run);
+// The cross-reference stream that a classic trailer names in /XRefStm (a hybrid file): its rows
+// fill the objects that the newer sections and the section's own table left undefined.
+void ReadHybridXRefStream(PrepassRun& run, int32_t offset);
 
 // Checks that each plain object's offset holds its number (rebuilding the table by scanning
 // when one does not) and drops compressed objects whose object stream is unusable.
@@ -41,6 +44,8 @@ void RescanWholeFile(PrepassState& st);
 void NoteTrailerEntries(PrepassState& st, bool idReplaces);
 // The /Prev of the dictionary parsed last, when it is a usable offset into the buffer.
 std::optional<int32_t> PrevOffset(const PrepassState& st);
+// The /XRefStm of the dictionary parsed last, when it is a usable offset into the buffer.
+std::optional<int32_t> XRefStmOffset(const PrepassState& st);
 
 // Applies the filter names in order (the four the pre-pass knows); false, after a status line
 // for an unknown filter, when the data cannot be used.
@@ -57,6 +62,9 @@ struct StreamExtent {
     int32_t distance = 0;        // L: from start to after "endstream"
 };
 std::optional<StreamExtent> FindStreamExtent(const uint8_t* data, int32_t size, int32_t start, int32_t declared);
+// The integer that the object whose header starts at offset holds ("n g obj" then the value);
+// nullopt when there is no such header or no plain integer after it.
+std::optional<int64_t> IntegerObjectValue(const uint8_t* data, int64_t size, int64_t offset);
 // First occurrence of pattern in data[from, to); -1 when none.
 int64_t FindPattern(const uint8_t* data, int64_t from, int64_t to, std::string_view pattern);
 

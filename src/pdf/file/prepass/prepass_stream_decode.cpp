@@ -102,4 +102,20 @@ std::optional<StreamExtent> FindStreamExtent(const uint8_t* data, int32_t size, 
     return e;
 }
 
+std::optional<int64_t> IntegerObjectValue(const uint8_t* data, int64_t size, int64_t offset) {
+    // The header is a few bytes long; a longer search would only find another object's.
+    const int64_t at = FindPattern(data, offset, std::min<int64_t>(size, offset + 48), "obj");
+    if (at < 0) return std::nullopt;
+    int64_t i = at + 3;
+    while (i < size && PrepassBuffer::IsWhite(data[i])) ++i;
+    int64_t end = i;
+    if (end < size && (data[end] == '+' || data[end] == '-')) ++end;
+    while (end < size && end - i < 12 && data[end] >= '0' && data[end] <= '9') ++end;
+    int32_t value = 0;
+    if (!ParsePrepassInt(std::string_view(reinterpret_cast<const char*>(data) + i, static_cast<size_t>(end - i)), value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
 }  // namespace halvora

@@ -54,12 +54,20 @@ void NoteTrailerEntries(PrepassState& st, bool idReplaces) {
     }
 }
 
-std::optional<int32_t> PrevOffset(const PrepassState& st) {
-    const TPrepassDictEntry* prev = FindPrepassEntry(st.dict, "/Prev");
+namespace {
+
+std::optional<int32_t> OffsetEntry(const PrepassState& st, const char* key) {
+    const TPrepassDictEntry* entry = FindPrepassEntry(st.dict, key);
     int32_t offset = 0;
-    if (!prev || !ParsePrepassInt(prev->Token(1), offset)) return std::nullopt;
+    if (!entry || !ParsePrepassInt(entry->Token(1), offset)) return std::nullopt;
     if (offset < 0 || offset >= st.buffer.Length()) return std::nullopt;
     return offset;
 }
+
+}  // namespace
+
+std::optional<int32_t> PrevOffset(const PrepassState& st) { return OffsetEntry(st, "/Prev"); }
+
+std::optional<int32_t> XRefStmOffset(const PrepassState& st) { return OffsetEntry(st, "/XRefStm"); }
 
 }  // namespace halvora

@@ -160,6 +160,9 @@ void ReadClassicSections(PrepassRun& run) {
         if (!st.PrepassParseDict()) return;
         NoteTrailerEntries(st, false);
         const std::optional<int32_t> prev = PrevOffset(st);
+        // Read before the older sections: its rows rank below this section's table only.
+        const std::optional<int32_t> stream = XRefStmOffset(st);
+        if (stream && visited.insert(*stream).second) ReadHybridXRefStream(run, *stream);
         if (st.damaged || !prev || *prev == section || visited.count(*prev)) return;
         offset = *prev;
     }

@@ -144,7 +144,9 @@ std::string NextToken(PrepassBuffer& b) {
 
 enum class SectionEnd { FollowPrev, StopChain };
 
-SectionEnd ReadOneStream(PrepassRun& run, int32_t offset) {
+// A miss (no "n g obj" at offset) rebuilds the table from the file when the stream is the
+// section itself; the optional stream of a hybrid file's trailer is just left out.
+SectionEnd ReadOneStream(PrepassRun& run, int32_t offset, bool rescanOnMiss = true) {
     PrepassState& st = run.st;
     PrepassBuffer& b = st.buffer;
     b.PrepassSetPos(offset);
@@ -154,7 +156,7 @@ SectionEnd ReadOneStream(PrepassRun& run, int32_t offset) {
     bool obj = false;
     for (int i = 0; i < 3 && !obj && !b.AtEnd(); ++i) obj = NextToken(b) == "obj";
     if (!obj) {
-        RescanWholeFile(st);
+        if (rescanOnMiss) RescanWholeFile(st);
         return SectionEnd::StopChain;
     }
     if (!st.PrepassParseDict()) return SectionEnd::StopChain;
@@ -169,6 +171,8 @@ SectionEnd ReadOneStream(PrepassRun& run, int32_t offset) {
 }
 
 }  // namespace
+
+void ReadHybridXRefStream(PrepassRun& run, int32_t offset) { ReadOneStream(run, offset, false); }
 
 void ReadXRefStreams(PrepassRun& run) {
     PrepassState& st = run.st;

@@ -8,6 +8,7 @@
 #include "pdf/file/security/md5.h"
 
 #include <ctime>
+#include <optional>
 
 namespace halvora {
 
@@ -19,10 +20,40 @@ std::string FormatNow(const std::tm& now, const char* format) {
     return std::string(text, n);
 }
 
+// The stream's /Length as its dictionary gives it, directly or through a reference to an integer
+// object of the table; none when it is not known.
+class StreamLengthTracker {
+public:
+    void See(const PrepassState& st, const std::string& token) {
+        int32_t value = 0;
+        if (token == "R" && window_[0] == "/Length" && ParsePrepassInt(window_[1], value)) {
+            length_ = std::nullopt;
+            if (value >= 0 && value < st.count()) {
+                const std::vector<uint8_t>& copy = st.objs[static_cast<size_t>(value)].data;
+                length_ = IntegerObjectValue(copy.data(), static_cast<int64_t>(copy.size()), 0);
+            }
+        } else if (window_[2] == "/Length" && ParsePrepassInt(token, value)) {
+            length_ = value;
+        }
+        window_[0] = std::move(window_[1]);
+        window_[1] = std::move(window_[2]);
+        window_[2] = token;
+    }
+    std::optional<int64_t> length() const { return length_; }
+
+private:
+    std::string window_[3];
+    std::optional<int64_t> length_;
+};
+
 // The data of a stream that starts at the position: up to "endstream", less one byte when a
-// blank, CR or LF comes just before it. Encrypted in place; the position moves past
+// blank, CR or LF comes just before it, but never fewer bytes than a /Length that fits before
+// "endstream": data whose last byte is a line feed directly followed by the keyword would
+// otherwise keep that byte in clear. Encrypting a few bytes more does no harm, since a reader
+// that takes /Length bytes decrypts the same prefix. Encrypted in place; the position moves past
 // "endstream" (to the end when there is none).
-void EncryptStream(PrepassBuffer& b, const EncryptionState& security, int32_t number, int32_t generation) {
+void EncryptStream(PrepassBuffer& b, const EncryptionState& security, int32_t number, int32_t generation,
+                   std::optional<int64_t> declared) {
     const int32_t start = b.PrepassGetPos();
     const int64_t at = FindPattern(b.Data(), start, b.Length(), "endstream");
     if (at < 0) {
@@ -32,6 +63,7 @@ void EncryptStream(PrepassBuffer& b, const EncryptionState& security, int32_t nu
     int64_t length = at - start;
     const uint8_t before = at > 0 ? b.Data()[at - 1] : 0;
     if (before == ' ' || before == '\r' || before == '\n') --length;
+    if (declared && *declared > length && *declared <= at - start) length = *declared;
     if (length > 0) RC4CryptObjectData(security, b.Data() + start, static_cast<size_t>(length), number, generation);
     b.PrepassSetPos(static_cast<int32_t>(at + 9));
 }
@@ -87,10 +119,12 @@ void EncryptCopy(PrepassState& st, int32_t number, int32_t generation, std::vect
     PrepassBlockScope scope(st.buffer, copy);
     PrepassBuffer& b = st.buffer;
     CopyRewrite rewrite(copy);
+    StreamLengthTracker length;
     while (!b.AtEnd()) {
         const int32_t start = b.PrepassGetPos();
         std::string token = b.PrepassReadToken();
         if (token.empty()) continue;
+        length.See(st, token);
         if (token[0] == '<' && token != "<<") {
             while (token.back() != '>' && !b.AtEnd()) token += b.PrepassReadToken();
             // All bytes are kept, UTF-16 strings included (see the first object pass).
@@ -102,7 +136,7 @@ void EncryptCopy(PrepassState& st, int32_t number, int32_t generation, std::vect
             const std::string body = EscapeLiteralA(EncryptObjectString(st.security, bytes, number, generation));
             rewrite.Replace(start, b.PrepassGetPos(), "(" + body + ")\n");
         } else if (token == "stream" || token == ">stream") {
-            EncryptStream(b, st.security, number, generation);
+            EncryptStream(b, st.security, number, generation, length.length());
         }
     }
     rewrite.Finish(copy);

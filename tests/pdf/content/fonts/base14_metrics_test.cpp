@@ -4,6 +4,10 @@
 #include "pdf/content/base14_metrics.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 
 namespace halvora::testing {
 namespace {
@@ -119,6 +123,38 @@ TEST(Base14Metrics, LookUpNeedsTheLineOfThatCode) {
     for (const TBase14Font& f : Base14Fonts) {
         ASSERT_GE(f.metrics.size(), 95u) << f.basefont;
         for (int c = 32; c <= 126; ++c) EXPECT_EQ(f.metrics[static_cast<size_t>(c - 32)].code, c) << f.basefont;
+    }
+}
+
+// The widths of codes 32 to 126 against the published AFM files of the core fonts, where a copy of
+// them is installed: every code, every one of the ten fonts, and the glyph name of each line.
+TEST(Base14Metrics, CodesThirtyTwoToOneTwentySixMatchThePublishedMetrics) {
+    const std::filesystem::path dir = "/usr/share/matplotlib/mpl-data/fonts/pdfcorefonts";
+    if (!std::filesystem::is_directory(dir)) GTEST_SKIP() << "no AFM files of the core fonts at " << dir;
+    for (const TBase14Font& font : Base14Fonts) {
+        std::ifstream afm(dir / (std::string(font.basefont.substr(1)) + ".afm"));
+        ASSERT_TRUE(afm) << font.basefont;
+        std::map<int, std::pair<int, std::string>> published;  // code -> width, glyph name
+        for (std::string line; std::getline(afm, line);) {
+            if (line.rfind("C ", 0) != 0) continue;
+            int code = -1, width = -1;
+            std::string name;
+            std::istringstream in(line);
+            for (std::string part; std::getline(in, part, ';');) {
+                std::istringstream words(part);
+                std::string key;
+                words >> key;
+                if (key == "C") words >> code;
+                if (key == "WX") words >> width;
+                if (key == "N") words >> name;
+            }
+            if (code >= 32 && code <= 126) published[code] = {width, name};
+        }
+        ASSERT_EQ(published.size(), 95u) << font.basefont;
+        for (const auto& [code, metric] : published) {
+            EXPECT_EQ(Base14MetricWidth(font, code), metric.first) << font.basefont << " code " << code;
+            EXPECT_EQ(font.metrics[static_cast<size_t>(code - 32)].name, metric.second) << font.basefont << " " << code;
+        }
     }
 }
 

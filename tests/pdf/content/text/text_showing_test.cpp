@@ -45,13 +45,13 @@ TEST_F(Showing, TJNumbersReduceTheSpacingAfterTheirGlyph) {
     ASSERT_EQ(shows.size(), 2u);
     const ttext& t = *shows[0];
     EXPECT_EQ(t.textobj->disptext, u"AB");
-    ASSERT_EQ(t.wids.size(), 2u);
-    EXPECT_FLOAT_EQ(t.wids[0], 5);
-    EXPECT_FLOAT_EQ(t.wids[1], 6);
-    EXPECT_FLOAT_EQ(t.adds[0], -1.2f + 0.5f);
-    EXPECT_FLOAT_EQ(t.adds[1], 0.5f);
-    EXPECT_FLOAT_EQ(t.gwids[0], 120);
-    EXPECT_FLOAT_EQ(t.gwids[1], 0);
+    ASSERT_EQ(t.textobj->wids.size(), 2u);
+    EXPECT_FLOAT_EQ(t.textobj->wids[0], 5);
+    EXPECT_FLOAT_EQ(t.textobj->wids[1], 6);
+    EXPECT_FLOAT_EQ(t.textobj->adds[0], -1.2f + 0.5f);
+    EXPECT_FLOAT_EQ(t.textobj->adds[1], 0.5f);
+    EXPECT_FLOAT_EQ(t.textobj->gwids[0], 120);
+    EXPECT_FLOAT_EQ(t.textobj->gwids[1], 0);
     EXPECT_FLOAT_EQ(t.wid, 5 - 0.7f + 6 + 0.5f);
     // The next show starts where this one ended.
     EXPECT_FLOAT_EQ(shows[1]->xp, t.wid);
@@ -71,10 +71,10 @@ TEST_F(Showing, WordSpacingFollowsEveryBlankAndCharacterSpacingEveryGlyph) {
     Run("BT /F1 10 Tf 3 Tw 1 Tc (A B) Tj 2 4 (A B) \" ET");
     const auto shows = Shows();
     ASSERT_EQ(shows.size(), 2u);
-    EXPECT_EQ(shows[0]->adds, (std::vector<float>{1, 4, 1}));
+    EXPECT_EQ(shows[0]->textobj->adds, (std::vector<float>{1, 4, 1}));
     EXPECT_FLOAT_EQ(shows[0]->wid, 5 + 1 + 2.5f + 4 + 6 + 1);
     // The double quote sets word and character spacing and starts a new line.
-    EXPECT_EQ(shows[1]->adds, (std::vector<float>{4, 6, 4}));
+    EXPECT_EQ(shows[1]->textobj->adds, (std::vector<float>{4, 6, 4}));
     EXPECT_FLOAT_EQ(shows[1]->xp, 0);
 }
 
@@ -98,7 +98,15 @@ TEST_F(Showing, ZeroBytesTravelAsFFFF) {
     EXPECT_EQ(shows[1]->smode, 4);
     EXPECT_EQ(shows[2]->textobj->codetext, U16({0xFFFF, 0x4142}));
     // The code 0 is measured as CID 0 (the default width), not as 65535.
-    EXPECT_FLOAT_EQ(shows[2]->wids[0], 10);
+    EXPECT_FLOAT_EQ(shows[2]->textobj->wids[0], 10);
+}
+
+TEST_F(Showing, HexStringsEndingInsideACodeReadAsIfZerosFollowed) {
+    Run("BT /F2 12 Tf <41424> Tj <4> Tj ET");
+    const auto shows = Shows();
+    ASSERT_EQ(shows.size(), 2u);
+    EXPECT_EQ(shows[0]->textobj->codetext, U16({0x4142, 0x4000}));
+    EXPECT_EQ(shows[1]->textobj->codetext, U16({0x4000}));
 }
 
 TEST_F(Showing, IdentityWithoutToUnicodeShowsTheCodes) {
@@ -108,8 +116,8 @@ TEST_F(Showing, IdentityWithoutToUnicodeShowsTheCodes) {
     EXPECT_EQ(t.textobj->disptext, t.textobj->codetext);
     EXPECT_EQ(t.textobj->unitext, t.textobj->codetext);
     EXPECT_EQ(t.smode, 3);
-    ASSERT_EQ(t.wids.size(), 1u);
-    EXPECT_FLOAT_EQ(t.wids[0], 3);  // CID 0x4142 = 16706 has width 250
+    ASSERT_EQ(t.textobj->wids.size(), 1u);
+    EXPECT_FLOAT_EQ(t.textobj->wids[0], 3);  // CID 0x4142 = 16706 has width 250
     EXPECT_EQ(ProcessToUnicode(&Font(1), t.textobj->codetext), t.textobj->codetext);
 }
 
@@ -127,7 +135,7 @@ TEST_F(Showing, NegativeSizeFlipsTheMatrixAndRunsBackwards) {
     EXPECT_TRUE(t.fsizeisnegativ);
     EXPECT_FLOAT_EQ(t.fsizeTf, 12);
     EXPECT_EQ(t.matrix0, (TMatrixx{1, 0, 0, 1, 100, 200}));
-    EXPECT_EQ(t.matrix2, (TMatrixx{1, 0, 0, -1, 100, 200}));
+    EXPECT_EQ(t.textobj->matrix2, (TMatrixx{1, 0, 0, -1, 100, 200}));
     EXPECT_FLOAT_EQ(t.wid, -12 * 1.1f);
 }
 

@@ -154,12 +154,12 @@ TEST_F(XObjectTest, GsSelectsTheLastMatchingRecordAndItsMatrix) {
     const auto paths = Paths();
     ASSERT_EQ(paths.size(), 3u);
     EXPECT_EQ(paths[0]->gstatenr, 4);
-    EXPECT_EQ(paths[0]->gstatename, u"/GS1");
+    EXPECT_EQ(RareOf(*paths[0]).gstatename, u"/GS1");
     EXPECT_EQ(paths[0]->gscm, (TMatrixx{2, 0, 0, 2, 0, 0}));
     EXPECT_EQ(paths[1]->gstatenr, 3);
     EXPECT_EQ(paths[1]->gscm, (TMatrixx{2, 0, 0, 2, 10, 10}));
     EXPECT_EQ(paths[2]->gstatenr, 3);  // unknown: the state in force stays
-    EXPECT_EQ(paths[2]->gstatename, u"/GS2");
+    EXPECT_EQ(RareOf(*paths[2]).gstatename, u"/GS2");
     EXPECT_EQ(Log(), (std::vector<std::string>{"Invalid name for GraphicSate: /Bad"}));
     EXPECT_EQ(Records().back()->gstatenr, 3);
 }
@@ -210,9 +210,9 @@ TEST_F(XObjectTest, InlineImagesAreRecordedFromBIToTheEndMarker) {
     EXPECT_EQ(t.bildnr, -1);
     EXPECT_EQ(t.streampos, 2);
     EXPECT_EQ(t.streamend, static_cast<int32_t>(content.find("EI\n0") + 2));
-    ASSERT_TRUE(t.bilddi);
-    EXPECT_EQ(DibWidth(*t.bilddi), 8);
-    EXPECT_EQ(DibHeight(*t.bilddi), 1);
+    ASSERT_TRUE(RareOf(t).bilddi);
+    EXPECT_EQ(DibWidth(*RareOf(t).bilddi), 8);
+    EXPECT_EQ(DibHeight(*RareOf(t).bilddi), 1);
     EXPECT_TRUE(t.textcommand.empty());
     EXPECT_EQ(Paths().size(), 1u);
 
@@ -236,14 +236,14 @@ TEST_F(XObjectTest, IndexedInlineImagesGetTheirPaletteAndTheNextImageNone) {
     Run(content);
     const auto pictures = Pictures();
     ASSERT_EQ(pictures.size(), 2u);
-    const dib& indexed = *pictures[0]->bilddi;
+    const dib& indexed = *RareOf(*pictures[0]).bilddi;
     ASSERT_NE(indexed.pmi, nullptr);
     ASSERT_LE(DibBitCount(indexed), 8);
     const RGBQUAD red = indexed.pmi->bmiColors[0];
     const RGBQUAD blue = indexed.pmi->bmiColors[1];
     EXPECT_EQ((std::array<int, 3>{red.rgbRed, red.rgbGreen, red.rgbBlue}), (std::array<int, 3>{255, 0, 0}));
     EXPECT_EQ((std::array<int, 3>{blue.rgbRed, blue.rgbGreen, blue.rgbBlue}), (std::array<int, 3>{0, 0, 255}));
-    ASSERT_TRUE(pictures[1]->bilddi);
+    ASSERT_TRUE(RareOf(*pictures[1]).bilddi);
 }
 
 // The dictionary reader alone, on the tokens after BI.

@@ -36,7 +36,7 @@ const std::set<std::string> kPopplerMisdecodes = {
     "bitmap-symbol-context-reuse", "bitmap-symbol-symhuff-texthuff",
     "bitmap-symbol-symhuff-texthuffB10B13", "bitmap-symbol-symhuffB5B3-texthuffB7B9B12",
     "bitmap-symbol-symhuffcustom-texthuffcustom", "bitmap-symbol-symhuffrefine-textrefine",
-    "bitmap-symbol-symhuffrefineone", "bitmap-symbol-symhuffrefineseveral",
+    "bitmap-symbol-symhuffrefineseveral",
     "bitmap-symbol-symhuffuncompressed-texthuff",
 };
 const std::string kPlainPicture = "bitmap-symbol";

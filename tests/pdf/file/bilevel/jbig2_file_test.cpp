@@ -196,6 +196,60 @@ TEST(Jbig2File, SymbolIdsPastTheSymbolsDropTheRegion) {
     EXPECT_EQ(BlackPixels(*page), 1);  // the text region is gone, the segment after it decoded
 }
 
+// A symbol dictionary of one 1 x 1 black symbol whose export flags are coded as `zero_runs`
+// runs of length 0 and then the runs 0 (not exported) and 1 (exported), and a text region that
+// draws that symbol at (0, 0).
+Bytes SymbolDictionaryWithZeroRuns(int zero_runs) {
+    bilevel_test::MqEncoder enc;
+    bilevel_test::IntEncoder iadh, iadw, iaex;
+    std::vector<bilevel_test::MqEncoder::Context> generic(1 << 16);
+    iadh.Encode(enc, 1);
+    iadw.Encode(enc, 1);
+    enc.Encode(generic[0], 1);  // the symbol's one pixel; nothing around it is black
+    iadw.Encode(enc, 0, true);
+    for (int i = 0; i < zero_runs; ++i) iaex.Encode(enc, 0);
+    iaex.Encode(enc, 0);
+    iaex.Encode(enc, 1);
+    const Bytes coded = enc.Finish();
+    Bytes dict;
+    bilevel_test::PutU16(dict, 0);  // arithmetic, template 0
+    for (int8_t a : {3, -1, -3, -1, 2, -2, -2, -2}) dict.push_back(static_cast<uint8_t>(a));
+    PutU32(dict, 1);  // exported
+    PutU32(dict, 1);  // new
+    dict.insert(dict.end(), coded.begin(), coded.end());
+
+    bilevel_test::MqEncoder tenc;
+    bilevel_test::IntEncoder iadt, iafs, iads;
+    iadt.Encode(tenc, 0);
+    iadt.Encode(tenc, 0);
+    iafs.Encode(tenc, 0);  // one symbol: its ID takes no bits
+    iads.Encode(tenc, 0, true);
+    const Bytes tcoded = tenc.Finish();
+    Bytes text = bilevel_test::RegionInfo(4, 4, 0, 0, 0);
+    bilevel_test::PutU16(text, 0x0010);  // arithmetic, one strip, top-left, OR
+    PutU32(text, 1);
+    text.insert(text.end(), tcoded.begin(), tcoded.end());
+
+    Bytes s;
+    PutSegment(s, 0, kPageInfo, PageInformation(4, 4));
+    PutSegment(s, 1, 0, dict);
+    PutSegment(s, 2, kImmediateText, text, {1});
+    PutSegment(s, 3, kEndOfPage, {});
+    return s;
+}
+
+TEST(Jbig2File, EndlessZeroExportRunsDropTheDictionary) {
+    // Runs of 0 do not advance through the symbols; a stream of them used to be read on until
+    // the arithmetic data ran dry (seconds of work for a few bytes). A few stay allowed.
+    for (const auto& [zero_runs, black] : {std::pair{0, 1}, std::pair{2, 1}, std::pair{1000, 0}}) {
+        SCOPED_TRACE(zero_runs);
+        const std::optional<BilevelBitmap> page = Decode(SymbolDictionaryWithZeroRuns(zero_runs));
+        ASSERT_TRUE(page);
+        EXPECT_EQ(BlackPixels(*page), black);
+        EXPECT_EQ(page->Get(0, 0), black);
+    }
+}
+
 TEST(Jbig2File, HostileHeadersStopTheLoop) {
     // Long-form referred-segment count of half a billion with almost no bytes behind it.
     Bytes s;

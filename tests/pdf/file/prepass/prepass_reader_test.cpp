@@ -149,6 +149,41 @@ TEST(PrepassReader, CompressedObjectIsCopiedWithAHeaderAndItsStreamDropped) {
     EXPECT_TRUE(run.state.objs[12].inuse);
 }
 
+// A hybrid file: a classic table that lists only the catalog and the object stream, and a
+// cross-reference stream named by /XRefStm that adds the compressed objects. The stream may hang
+// on the table's own trailer or on a later update's empty one.
+TEST(PrepassReader, HybridFileTakesTheObjectsOfItsXRefStm) {
+    const std::string obj2 = "<< /Type /Pages /Kids [] /Count 0 >>\n";
+    const std::string header = "2 0 12 " + std::to_string(obj2.size()) + " ";
+    XRefStreamFile f = ObjectStreamFile(header, obj2 + "<< /Title (In stream) >>", static_cast<int>(header.size()));
+    f.plain[12] = "(plain twelve)";  // the table's entry ranks above the stream's row
+    const std::string streamFile = f.Build();
+    const std::string body = streamFile.substr(0, streamFile.rfind("startxref"));
+    const size_t stm = body.rfind("40 0 obj");
+    auto row = [](size_t offset) {
+        std::string n = std::to_string(offset);
+        return std::string(10 - n.size(), '0') + n + " 00000 n \n";
+    };
+    const std::string table = "xref\n0 2\n0000000000 65535 f \n" + row(body.find("1 0 obj")) + "12 1\n" +
+                              row(body.find("12 0 obj")) + "30 1\n" + row(body.find("30 0 obj"));
+    for (const bool ownTrailer : {true, false}) {
+        std::string file = body;
+        const size_t first = file.size();
+        file += table + "trailer\n<< /Size 41 /Root 1 0 R" + (ownTrailer ? " /XRefStm " + std::to_string(stm) : "") +
+                " >>\nstartxref\n" + std::to_string(first) + "\n%%EOF\n";
+        size_t start = first;
+        if (!ownTrailer) {
+            start = file.size();
+            file += "xref\n0 0\ntrailer\n<< /Size 41 /Root 1 0 R /XRefStm " + std::to_string(stm) + " /Prev " +
+                    std::to_string(first) + " >>\nstartxref\n" + std::to_string(start) + "\n%%EOF\n";
+        }
+        PassRun run;
+        ASSERT_EQ(run.Load(Bytes(file)), 1) << ownTrailer;
+        EXPECT_EQ(Copy(run.state, 2), "2 0 obj\r" + obj2 + "\rendobj\r") << ownTrailer;
+        EXPECT_NE(Copy(run.state, 12).find("(plain twelve)"), std::string::npos) << ownTrailer;
+    }
+}
+
 TEST(PrepassReader, HostileObjectStreamOffsetsAreClampedOrSkipped) {
     struct Case {
         const char* header;

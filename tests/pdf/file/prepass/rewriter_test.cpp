@@ -196,6 +196,52 @@ TEST(Rewriter, StreamFollowedByCrLfKeepsTheCrInsideTheEncryptedData) {
     EXPECT_EQ(plain, "ABCD\r");
 }
 
+// Data that ends with its own line feed directly before "endstream" is encrypted whole, whether
+// /Length is given directly or through a reference: the last byte must not stay in clear.
+TEST(Rewriter, StreamDataEndingInALineFeedIsEncryptedToItsLastByte) {
+    for (const char* length : {"/Length 5", "/Length 3 0 R"}) {
+        SCOPED_TRACE(length);
+        ClassicFile f;
+        f.objects[1] = "<< /Type /Catalog /Pages 2 0 R >>";
+        f.objects[2] = std::string("<< ") + length + " >>\nstream\nABCD\nendstream";
+        f.objects[3] = "5";
+        f.trailer = "/Root 1 0 R";
+        PassRun run;
+        ASSERT_EQ(run.Load(Bytes(f.Build())), 1);
+        RewriteOptions o;
+        o.encrypt = true;
+        o.userpw = "pw";
+        std::vector<uint8_t> bytes;
+        ASSERT_EQ(RewritePDFToMemory(run.state, run.hs.services(), bytes, o), 1);
+        const std::string out = Text(bytes);
+        const auto data = out.find("stream\n") + 7;
+        ASSERT_EQ(out.find("endstream", data) - data, 5u);
+        std::string plain = out.substr(data, 5);
+        RC4CryptObjectData(run.state.security, reinterpret_cast<uint8_t*>(plain.data()), plain.size(), 2, 0);
+        EXPECT_EQ(plain, "ABCD\n");
+    }
+}
+
+// An encrypted stream whose /Length is a reference decrypts to its data alone: the number of the
+// reference is not its length (here it is one more than the length, which once decrypted the line
+// feed before "endstream" into the data).
+TEST(Rewriter, IndirectLengthOfAnEncryptedStreamIsReadFromItsObject) {
+    ClassicFile f;
+    f.objects[1] = "<< /Type /Catalog /Pages 2 0 R >>";
+    f.objects[2] = "<< /Length 5 0 R >>\nstream\nABCD\nendstream";
+    f.objects[5] = "4";
+    PassRun run;
+    ASSERT_EQ(run.Load(Bytes(f.Build())), 1);
+    RewriteOptions o;
+    o.encrypt = true;
+    o.userpw = "pw";
+    std::vector<uint8_t> encrypted;
+    ASSERT_EQ(RewritePDFToMemory(run.state, run.hs.services(), encrypted, o), 1);
+    PassRun back({"pw"});
+    ASSERT_EQ(back.Load(encrypted), 1);
+    EXPECT_NE(Text(back.Plain()).find("stream\nABCD\nendstream"), std::string::npos);
+}
+
 TEST(Rewriter, FailedCreationLeavesNoFileAndKeepsThePass) {
     ScratchDir dir;
     PassRun run;

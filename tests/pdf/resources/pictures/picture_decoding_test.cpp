@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -207,43 +208,51 @@ TEST(LoadOnePicture, Jpeg2000FromMemory) {
     const Bytes reference = ReadFile(kFixtures / "pictures" / "sample.rgb");
     ASSERT_FALSE(jp2.empty());
     ASSERT_GT(reference.size(), 8u);
-    PictureFile file;
-    PictureDecodeFields b = Image(13, 7, 8, 3);
-    b.filters = {"/JPXDecode"};
-    b.filterssetted = true;
-    b.filter = kImageFilterJPX;
-    file.AddStream(b, jp2);
-    LoadOnePicture(b, file.Context());
-    ASSERT_NE(b.di.poi, nullptr);
-    const size_t header = 5;  // "13 7\n"
-    EXPECT_EQ(Rgb(b.di, 4, 6), (std::array<int, 3>{reference[header + (6 * 13 + 4) * 3], reference[header + (6 * 13 + 4) * 3 + 1],
-                                                     reference[header + (6 * 13 + 4) * 3 + 2]}));
+    // The stream carries its own depth: a dictionary without /BitsPerComponent decodes too.
+    for (int32_t bits : {8, 0}) {
+        SCOPED_TRACE(bits);
+        PictureFile file;
+        PictureDecodeFields b = Image(13, 7, bits, 3);
+        b.filters = {"/JPXDecode"};
+        b.filterssetted = true;
+        b.filter = kImageFilterJPX;
+        file.AddStream(b, jp2);
+        LoadOnePicture(b, file.Context());
+        ASSERT_NE(b.di.poi, nullptr);
+        const size_t header = 5;  // "13 7\n"
+        EXPECT_EQ(Rgb(b.di, 4, 6),
+                  (std::array<int, 3>{reference[header + (6 * 13 + 4) * 3], reference[header + (6 * 13 + 4) * 3 + 1],
+                                      reference[header + (6 * 13 + 4) * 3 + 2]}));
+    }
 }
 
 TEST(LoadOnePicture, CmykJpegIsConvertedAndDecodeInversionComplements) {
-    const Bytes jpeg = ReadFile(kFixtures / "pictures" / "cmyk.jpg");
-    ASSERT_FALSE(jpeg.empty());
-    for (bool invert : {false, true}) {
+    // cmyk.jpg has the Adobe marker (inks stored inverted), cmyk_plain.jpg the same bytes without
+    // it; the inks 30 60 90 20 give R G B 205 175 145 through the plain converter, their
+    // complements 225 195 165 235 give black. A /Decode [1 0 ...] complements the inks once more.
+    struct Case {
+        const char* file;
+        bool invert;
+        std::array<int, 3> rgb;
+    };
+    for (const Case& c : {Case{"cmyk.jpg", false, {205, 175, 145}}, Case{"cmyk.jpg", true, {0, 0, 0}},
+                          Case{"cmyk_plain.jpg", false, {0, 0, 0}}, Case{"cmyk_plain.jpg", true, {205, 175, 145}}}) {
+        SCOPED_TRACE(std::string(c.file) + (c.invert ? " inverted" : ""));
+        const Bytes jpeg = ReadFile(kFixtures / "pictures" / c.file);
+        ASSERT_FALSE(jpeg.empty());
         PictureFile file;
         PictureDecodeFields b = Image(16, 16, 8, 4);
         b.filters = {"/DCTDecode"};
         b.filterssetted = true;
         b.filter = kImageFilterDCT;
-        b.invertccitt = invert;
+        b.invertccitt = c.invert;
         file.AddStream(b, jpeg);
         LoadOnePicture(b, file.Context());
         ASSERT_NE(b.di.poi, nullptr);
         EXPECT_EQ(DibBitCount(b.di), 24);
         EXPECT_FALSE(b.invertccitt);
-        // Stored C M Y K 225 195 165 235; complemented 30 60 90 20.
         const auto rgb = Rgb(b.di, 8, 8);
-        if (invert) {
-            EXPECT_NEAR(rgb[0], 205, 3);
-            EXPECT_NEAR(rgb[1], 175, 3);
-            EXPECT_NEAR(rgb[2], 145, 3);
-        } else {
-            EXPECT_EQ(rgb, (std::array<int, 3>{0, 0, 0}));
-        }
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(rgb[i], c.rgb[i], 3) << i;
     }
 }
 
@@ -489,6 +498,25 @@ TEST(LoadOnePicture, DamagedStreamsGiveNoPictureAndNoCrash) {
             LoadOnePicture(b, file.Context());
             if (b.di.poi != nullptr) {
                 EXPECT_GT(DibWidth(b.di), 0);
+            }
+        }
+    }
+}
+
+// Sizes whose products overflow 32 bits, or that no memory holds, give no picture and leave
+// the record usable; the small data is never read past.
+TEST(LoadOnePicture, SizesBeyondMemoryGiveNoPicture) {
+    constexpr int32_t kMax = 0x7FFFFFFF;
+    const std::pair<int32_t, int32_t> sizes[] = {{kMax, kMax}, {kMax, 1}, {1, kMax}, {65536, 65536}, {-5, 10}};
+    for (auto [w, h] : sizes) {
+        for (int32_t filter : {kImageFilterNone, kImageFilterFlate}) {
+            for (int32_t bpp : {1, 8, 16}) {
+                PictureFile file;
+                PictureDecodeFields b = Image(w, h, bpp, bpp == 1 ? 1 : 3);
+                b.filter = filter;
+                file.AddStream(b, Bytes(64, 0x55));
+                LoadOnePicture(b, file.Context());
+                EXPECT_EQ(b.di.poi, nullptr) << w << "x" << h << " bpp " << bpp << " filter " << filter;
             }
         }
     }

@@ -67,15 +67,15 @@ INSTANTIATE_TEST_SUITE_P(
         SampleCase{"grey as rgb", 1, 8, 2, 2, Bytes(12, 9), false, false, 24, 1, 1, {9, 9, 9}},
         SampleCase{"bilevel", 1, 1, 9, 1, {0x80, 0x00}, false, false, 1, 0, 0, {}, 1},
         SampleCase{"bilevel inverted", 1, 1, 9, 1, {0x80, 0x00}, false, true, 1, 0, 0, {}, 0},
-        SampleCase{"grey2 levels", 1, 2, 4, 1, {0x1B}, false, false, 8, 3, 0, {}, 192},
+        SampleCase{"grey2 top level is white", 1, 2, 4, 1, {0x1B}, false, false, 8, 3, 0, {}, 255},
         SampleCase{"grey2 indexes", 1, 2, 4, 1, {0x1B}, true, false, 8, 2, 0, {}, 2},
-        SampleCase{"grey4 levels", 1, 4, 2, 1, {0x0F}, false, false, 8, 1, 0, {}, 240},
+        SampleCase{"grey4 top level is white", 1, 4, 2, 1, {0x0F}, false, false, 8, 1, 0, {}, 255},
         SampleCase{"grey4 indexes", 1, 4, 2, 1, {0x0F}, true, false, 8, 1, 0, {}, 15},
-        SampleCase{"rgb4", 3, 4, 1, 1, {0x12, 0x30}, false, false, 24, 0, 0, {16, 32, 48}},
+        SampleCase{"rgb4", 3, 4, 1, 1, {0x12, 0xF0}, false, false, 24, 0, 0, {17, 34, 255}},
         SampleCase{"grey8 copied", 1, 8, 3, 2, {1, 2, 3, 4, 5, 6}, false, false, 8, 2, 1, {}, 6},
         // two colourants: the first half of each source row is kept
         SampleCase{"devicen8", 2, 8, 2, 2, {1, 2, 3, 4, 5, 6, 7, 8}, false, false, 8, 1, 1, {}, 6},
-        SampleCase{"cmyk4", 4, 4, 1, 1, {0x10, 0x00}, false, false, 24, 0, 0, {239, 255, 255}},
+        SampleCase{"cmyk4", 4, 4, 1, 1, {0xF0, 0x00}, false, false, 24, 0, 0, {0, 255, 255}},
         SampleCase{"grey16", 1, 16, 2, 1, {0x12, 0x34, 0xAB, 0xCD}, false, false, 8, 1, 0, {}, 0xAB},
         SampleCase{"rgb16", 3, 16, 1, 1, {0x10, 0, 0x20, 0, 0x30, 0}, false, false, 24, 0, 0, {16, 32, 48}}));
 
@@ -87,13 +87,6 @@ TEST(InterPretPicData, GreyTenByTenWithThreeHundredBytesIsRgb) {
     ASSERT_NE(d.poi, nullptr);
     EXPECT_EQ(DibBitCount(d), 24);
     EXPECT_EQ(Rgb(d, 1, 0), (std::array<int, 3>{3, 4, 5}));
-}
-
-TEST(InterPretPicData, TwoBitGreyNeverReachesWhite) {
-    dib d;
-    InterPretPicData(Bytes{0xFF}, 1, 2, 4, 1, d, false, false);
-    ASSERT_NE(d.poi, nullptr);
-    for (int32_t x = 0; x < 4; ++x) EXPECT_EQ(getpixel(d, x, 0), 192u);
 }
 
 TEST(InterPretPicData, FourComponentSamplesGoThroughTheGivenConverter) {
