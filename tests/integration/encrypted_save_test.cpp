@@ -1,6 +1,7 @@
 // The encrypted save and the DECRYPT command against qpdf: a file saved with RC4 40-bit or
 // 128-bit encryption opens in qpdf with the user password, passes its check and opens here again
 // with the same pages; DECRYPT turns an encrypted corpus file into a plain one with the same pages.
+#include "corpus_files.h"
 #include "subprocess.h"
 
 #include "app/document_state.h"
@@ -24,21 +25,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 const fs::path kCorpus = HALVORA_CORPUS_DIR;
-
-bool ToolPresent(const std::string& tool) {
-    return RunProcess({tool, "--version"}, 20s).started || RunProcess({tool, "-v"}, 20s).started;
-}
-
-std::string ProgramPath() {
-    std::error_code ec;
-    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    return (self.parent_path().parent_path() / "halvora").string();
-}
-
-std::string ReadBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::string PageCount(const fs::path& file, const std::string& password = {}) {
     std::vector<std::string> argv = {"qpdf", "--show-npages", file.string()};

@@ -3,6 +3,7 @@
 // (--fonts) in its own process; records pdffonts does not list (or lists without an object) are
 // not compared. The run prints the figures per file and in total.
 #include "json_value.h"
+#include "corpus_files.h"
 #include "subprocess.h"
 
 #include "foundation/utf.h"
@@ -230,21 +231,7 @@ void CompareFile(const fs::path& file, FileResult& r) {
     }
 }
 
-std::vector<fs::path> CorpusFiles() {
-    std::vector<fs::path> files;
-    for (const char* folder : {"qpdf", "pdfjs"}) {
-        const fs::path dir = kCorpus / folder;
-        if (!fs::is_directory(dir)) continue;
-        for (const auto& e : fs::directory_iterator(dir)) {
-            if (e.path().extension() == ".pdf") files.push_back(e.path());
-        }
-    }
-    std::sort(files.begin(), files.end());
-    if (std::getenv("HALVORA_FULL_CORPUS")) return files;
-    std::vector<fs::path> sample;
-    for (size_t i = 0; i < files.size(); i += kSampleEvery) sample.push_back(files[i]);
-    return sample;
-}
+std::vector<fs::path> CorpusFiles() { return integration::CorpusFiles(kCorpus, kSampleEvery); }
 
 TEST(FontsAgainstPdffonts, RecordsAgreeOnNameTypeEmbeddingAndToUnicode) {
     if (!fs::is_directory(kCorpus)) GTEST_SKIP() << "no corpus at " << kCorpus;

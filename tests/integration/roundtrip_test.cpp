@@ -4,6 +4,7 @@
 // bytes compared exactly: no tolerance) and give the same `pdftotext` output. By default a
 // sample of the corpus is saved and its first pages compared; HALVORA_FULL_CORPUS takes every
 // file, HALVORA_ROUNDTRIP_ALL renders and extracts every page.
+#include "corpus_files.h"
 #include "subprocess.h"
 
 #include <gtest/gtest.h>
@@ -34,21 +35,6 @@ bool EncryptedCorpusFile(const std::string& name) {
            name.find("c-r") != std::string::npos || name.find("crypt") != std::string::npos ||
            name.find("short-O-U") != std::string::npos || name.find("invalid-id-xref") != std::string::npos ||
            name.find("job-json-encrypt") != std::string::npos;
-}
-
-bool ToolPresent(const std::string& tool) {
-    return RunProcess({tool, "--version"}, 20s).started || RunProcess({tool, "-v"}, 20s).started;
-}
-
-std::string ProgramPath() {
-    std::error_code ec;
-    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    return (self.parent_path().parent_path() / "halvora").string();
-}
-
-std::string ReadBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // The warning lines of a `qpdf --check` run, each reduced to its text after the file name and

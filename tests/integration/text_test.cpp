@@ -8,6 +8,7 @@
 // except for the files listed with the reason our decoding differs. Files the probe cannot open
 // are listed, not compared.
 #include "json_value.h"
+#include "corpus_files.h"
 #include "subprocess.h"
 
 #include "foundation/utf.h"
@@ -250,21 +251,7 @@ void CompareFile(const fs::path& file, const fs::path& scratch, FileResult& r) {
     r.overlap = Jaccard(NonBlankCharacters(ours), theirs);
 }
 
-std::vector<fs::path> CorpusFiles() {
-    std::vector<fs::path> files;
-    for (const char* folder : {"qpdf", "pdfjs"}) {
-        const fs::path dir = kCorpus / folder;
-        if (!fs::is_directory(dir)) continue;
-        for (const auto& e : fs::directory_iterator(dir)) {
-            if (e.path().extension() == ".pdf") files.push_back(e.path());
-        }
-    }
-    std::sort(files.begin(), files.end());
-    if (std::getenv("HALVORA_FULL_CORPUS") != nullptr) return files;
-    std::vector<fs::path> sample;
-    for (size_t i = 0; i < files.size(); i += kSampleEvery) sample.push_back(files[i]);
-    return sample;
-}
+std::vector<fs::path> CorpusFiles() { return integration::CorpusFiles(kCorpus, kSampleEvery); }
 
 TEST(TextAgainstOracles, CharactersAgreeWithPdftotext) {
     if (!fs::is_directory(kCorpus)) GTEST_SKIP() << "no corpus at " << kCorpus;
