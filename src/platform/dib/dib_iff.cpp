@@ -156,8 +156,7 @@ bool WriteIff(const dib& d, Bytes& out) {
         out.insert(out.end(), data.begin(), data.end());
         if (data.size() & 1) out.push_back(0);
     };
-    out.clear();
-    out.insert(out.end(), {'F', 'O', 'R', 'M', 0, 0, 0, 0, 'I', 'L', 'B', 'M'});
+    out.assign({'F', 'O', 'R', 'M', 0, 0, 0, 0, 'I', 'L', 'B', 'M'});
     chunk("BMHD", bmhd);
     if (!cmap.empty()) chunk("CMAP", cmap);
     chunk("BODY", body);
