@@ -21,4 +21,8 @@ bool ToolPresent(const std::string& tool);
 
 std::string ReadBytes(const std::filesystem::path& file);
 
+// A new private folder under HALVORA_TEST_TMP (or /tmp) whose name starts with `prefix`; empty
+// when none could be made.
+std::filesystem::path ScratchFolder(const std::string& prefix);
+
 }  // namespace halvora::integration

@@ -69,10 +69,8 @@ protected:
         if (!fs::exists(program)) GTEST_SKIP() << "the program is not built: " << program;
         // Leak reports of sanitized child processes would turn their exit status.
         setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-        const char* base = std::getenv("HALVORA_TEST_TMP");
-        std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/halvora-encsave-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        scratch = pattern;
+        scratch = ScratchFolder("halvora-encsave");
+        ASSERT_FALSE(scratch.empty());
     }
     void TearDown() override {
         std::error_code ec;

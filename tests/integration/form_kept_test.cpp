@@ -2,6 +2,7 @@
 // form, qpdf's view of the form (every field with its name, kind, value, flags, widget, page and
 // object) is the same before and after the document save. Until the form-field writer lands the
 // save keeps the loaded form by copying it; this test keeps it that way.
+#include "corpus_files.h"
 #include "subprocess.h"
 
 #include "app/document_state.h"
@@ -54,10 +55,8 @@ TEST(FormKept, LoadedFormsComeThroughTheSaveUnchanged) {
         for (size_t i = 0; i < files.size(); i += 4) sample.push_back(files[i]);
         files = std::move(sample);
     }
-    const char* base = std::getenv("HALVORA_TEST_TMP");
-    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/halvora-form-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    const fs::path scratch = pattern;
+    const fs::path scratch = ScratchFolder("halvora-form");
+    ASSERT_FALSE(scratch.empty());
 
     int compared = 0, skipped = 0, differ = 0;
     for (const fs::path& file : files) {

@@ -141,10 +141,8 @@ protected:
         if (!fs::exists(program)) GTEST_SKIP() << "the program is not built: " << program;
         // Leak reports of sanitized child processes would turn their exit status.
         setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-        const char* tmp = std::getenv("HALVORA_TEST_TMP");
-        std::string pattern = (tmp && *tmp ? fs::path(tmp) : fs::temp_directory_path()) / "halvora-roundtrip-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        scratch = pattern;
+        scratch = ScratchFolder("halvora-roundtrip");
+        ASSERT_FALSE(scratch.empty());
     }
     void TearDown() override {
         std::error_code ec;

@@ -257,10 +257,8 @@ TEST(TextAgainstOracles, CharactersAgreeWithPdftotext) {
     if (!fs::is_directory(kCorpus)) GTEST_SKIP() << "no corpus at " << kCorpus;
     if (!RunProcess({"pdftotext", "-v"}, 30s).started) GTEST_SKIP() << "poppler-utils are not installed";
     if (!RunProcess({"mutool", "-v"}, 30s).started) GTEST_SKIP() << "mutool is not installed";
-    const char* base = std::getenv("HALVORA_TEST_TMP");
-    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/halvora-text-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    const fs::path scratch = pattern;
+    const fs::path scratch = ScratchFolder("halvora-text");
+    ASSERT_FALSE(scratch.empty());
     const std::vector<fs::path> files = CorpusFiles();
     std::vector<FileResult> results(files.size());
     std::atomic<size_t> next{0};
