@@ -1,7 +1,7 @@
 // Benchmark (not a test): interprets one page of 100,000 path operators (moves, lines, curves,
 // rectangles and painting operators in equal shares) and prints the best time of a few rounds.
 // usage: interpret_bench [ROUNDS]
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "pdf/content/interpreter.h"
 #include "platform/headless_services.h"
 

@@ -1,7 +1,7 @@
 // Fuzz target for the content interpreter: any bytes as a page's content, with a few resource
 // records for Do, gs, BDC and inline colour spaces to find (including a form that places itself
 // and is split into the content). Every run must end, and every record must lie in the content.
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "pdf/content/interpreter.h"
 #include "platform/headless_services.h"
 

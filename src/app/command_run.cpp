@@ -1,7 +1,7 @@
 // The command line carried out without the main window.
 #include "app/command_run.h"
 
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "export/dxf_export.h"
 #include "foundation/utf.h"
 #include "pdf/file/open_with_prepass.h"

@@ -1,8 +1,8 @@
 // The first showing: options, language, translation pass and the command line.
 #include "app/first_show.h"
 
-#include "app/document_state.h"
-#include "app/modified_state.h"
+#include "model/document_state.h"
+#include "model/modified_state.h"
 #include "app/program_options.h"
 
 namespace halvora {

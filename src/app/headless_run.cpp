@@ -2,7 +2,7 @@
 #include "app/headless_run.h"
 
 #include "app/command_run.h"
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "app/first_show.h"
 #include "app/shut_down.h"
 #include "app/start_up.h"

@@ -1,7 +1,7 @@
 // Loading and saving the options file for the running program.
 #include "app/program_options.h"
 
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "app/start_up.h"
 #include "export/dxf_options_storage.h"
 #include "foundation/options_file.h"

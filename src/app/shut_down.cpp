@@ -1,8 +1,8 @@
 // The close handler and the release of the document state at the end of the run.
 #include "app/shut_down.h"
 
-#include "app/clear_all.h"
-#include "app/document_state.h"
+#include "model/clear_all.h"
+#include "model/document_state.h"
 #include "app/program_options.h"
 #include "foundation/temp_files.h"
 

@@ -1,8 +1,8 @@
 // The start-up services of the main window's creation.
 #include "app/start_up.h"
 
-#include "app/document_state.h"
-#include "app/recent_files.h"
+#include "model/document_state.h"
+#include "model/recent_files.h"
 #include "foundation/options_file.h"
 
 #include <chrono>

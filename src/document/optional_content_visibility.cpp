@@ -1,7 +1,7 @@
 // Visibility of optional-content groups and properties.
 #include "document/optional_content_visibility.h"
 
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "pdf/resources/optional_content_property.h"
 
 namespace halvora {

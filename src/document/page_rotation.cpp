@@ -2,7 +2,7 @@
 // turned, and moved to the centre of the new media box.
 #include "document/page_rotation.h"
 
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "pdf/content/interpreter.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "export/dxf_export.h"
 
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "document/page_rotation.h"
 #include "edit/text/text_unicode.h"
 #include "export/dxf_file.h"

@@ -1,5 +1,5 @@
 // Start-up, first showing and shut-down of the document state, as the window will drive them.
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "app/first_show.h"
 #include "app/headless_run.h"
 #include "app/shut_down.h"

@@ -1,6 +1,6 @@
 // Physical page rotation: the new media box, the prefix put in front of the content, and the
 // removal of logical rotations.
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "document/page_rotation.h"
 #include "platform/headless_services.h"
 

@@ -3,7 +3,7 @@
 #include "export/dxf_options_storage.h"
 
 #include "app/app_test_support.h"
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "app/first_show.h"
 #include "app/shut_down.h"
 #include "app/start_up.h"

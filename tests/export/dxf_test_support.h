@@ -1,7 +1,7 @@
 // A document whose page contents the DXF tests set directly, and the export's output as lines.
 #pragma once
 
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "export/dxf_export.h"
 #include "foundation/temp_files.h"
 #include "platform/headless_services.h"

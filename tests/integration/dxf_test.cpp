@@ -5,7 +5,7 @@
 // page-space bounding box of the page's stroked and filled paths, in inches, within 0.01.
 #include "subprocess.h"
 
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "document/page_rotation.h"
 #include "pdf/content/interpreter.h"
 #include "pdf/file/open_with_prepass.h"

@@ -4,7 +4,7 @@
 #include "corpus_files.h"
 #include "subprocess.h"
 
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "pdf/file/open_with_prepass.h"
 #include "pdf/writer/document_save.h"
 #include "pdf/writer/save_commands.h"

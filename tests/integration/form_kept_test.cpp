@@ -5,7 +5,7 @@
 #include "corpus_files.h"
 #include "subprocess.h"
 
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "pdf/file/open_with_prepass.h"
 #include "pdf/writer/document_save.h"
 #include "platform/headless_services.h"

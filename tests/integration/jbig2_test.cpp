@@ -4,7 +4,7 @@
 // `pdfimages -png` gives. Prints the figures per file.
 #include "subprocess.h"
 
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "pdf/file/bilevel/jbig2dec_decoder.h"
 #include "pdf/file/object_lookup.h"
 #include "pdf/file/open_with_prepass.h"

@@ -10,7 +10,7 @@
 // is handed the password when one is given; "result" is 0 when the document opened, else 1.
 // --objects, --text, --fonts and --pictures add the sections of probe_sections.h (--text gives
 // each page the fonts of its resources; --fonts lists every font record of the document).
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "pdf/file/open_document.h"
 #include "pdf/file/open_with_prepass.h"
 #include "platform/headless_services.h"

@@ -3,7 +3,7 @@
 // needs a page to be interpreted.
 #include "probe_sections.h"
 
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "foundation/utf.h"
 
 #include <algorithm>

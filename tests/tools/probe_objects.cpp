@@ -1,6 +1,6 @@
 // The probe's "objects" section: the records the interpreter makes of a page, in list order, with
 // the byte range of their operators, how paths are painted, colours, and page-space boxes.
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "pdf/content/interpreter.h"
 #include "probe_sections.h"
 

@@ -4,7 +4,7 @@
 // inversion the decoder left to the painter is hashed as the painter shows it (negated). With PROBE_PICTURE_DIR
 // set, each decoded picture is also written there as a binary PPM "<index>.ppm" (the index of its
 // entry), for comparisons that allow a tolerance.
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "foundation/utf.h"
 #include "pdf/file/object_lookup.h"
 #include "pdf/resources/picture_record.h"

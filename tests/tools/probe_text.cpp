@@ -8,7 +8,7 @@
 // count as the page's own.
 #include "probe_sections.h"
 
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "foundation/utf.h"
 #include "pdf/content/char_code.h"
 #include "pdf/content/interpreter.h"

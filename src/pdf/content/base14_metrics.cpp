@@ -1,7 +1,7 @@
 // Widths from the built-in metrics for fonts named after the standard fonts.
 #include "pdf/content/base14_metrics.h"
 
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "pdf/content/font_detail_readers.h"
 #include "pdf/content/font_record.h"
 #include "pdf/content/glyph_table.h"

@@ -2,7 +2,7 @@
 // recomputation of an edited text object.
 #include "pdf/content/char_code.h"
 
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "pdf/content/glyph_table.h"
 #include "pdf/content/font_record.h"
 #include "pdf/file/pdf_string.h"

@@ -1,7 +1,7 @@
 // The stream reading shared by embedded encoding CMaps and ToUnicode maps.
 #include "pdf/content/cmap_stream.h"
 
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "pdf/file/filters/filter_chain.h"
 #include "pdf/file/object_lookup.h"
 #include "pdf/file/xref_table.h"

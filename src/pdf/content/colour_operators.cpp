@@ -1,7 +1,7 @@
 // The colour operators on the fill side (lower-case operators) or the stroke side (upper-case).
 #include "pdf/content/colour_operators.h"
 
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "foundation/utf.h"
 #include "pdf/content/interpreter_errors.h"
 #include "pdf/content/interpreter_state.h"

@@ -1,6 +1,6 @@
 // Composite fonts: where the first descendant CIDFont dictionary is, what it says about widths,
 // character collection and glyph mapping, and the code offset its ordering implies.
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "pdf/content/font_detail_readers.h"
 #include "pdf/content/font_reading.h"
 #include "pdf/content/font_record.h"

@@ -1,6 +1,6 @@
 // Font descriptors: where each record's descriptor is, and what it says about metrics, flags,
 // the embedded font program and the character set.
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "foundation/utf.h"
 #include "pdf/content/font_detail_readers.h"
 #include "pdf/content/font_reading.h"

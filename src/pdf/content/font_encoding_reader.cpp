@@ -1,7 +1,7 @@
 // The encoding readers of the font reading pass: the font dictionary's /Encoding entry, the
 // encoding objects it points to (/BaseEncoding, /Differences, embedded CMaps) and the glyph list
 // of a descriptor's /CharSet.
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "foundation/utf.h"
 #include "pdf/content/glyph_table.h"
 #include "pdf/content/cmap_stream.h"

@@ -1,7 +1,7 @@
 // FreeType faces: opening a font program from memory and the charmap preference.
 #include "pdf/content/font_face.h"
 
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "pdf/content/font_record.h"
 
 #include <ft2build.h>

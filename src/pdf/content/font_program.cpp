@@ -1,7 +1,7 @@
 // Reading the embedded streams of font records and opening the font programs as faces.
 #include "pdf/content/font_program.h"
 
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "foundation/utf.h"
 #include "pdf/content/font_detail_readers.h"
 #include "pdf/content/font_face.h"

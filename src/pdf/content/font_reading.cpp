@@ -1,6 +1,6 @@
 // The reading pass over the font records: each unread record's font dictionary, then the
 // descendant fonts, orderings, descriptors and the detail readers in their fixed order.
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "foundation/utf.h"
 #include "pdf/content/font_detail_readers.h"
 #include "pdf/content/font_reading.h"

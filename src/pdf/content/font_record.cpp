@@ -2,7 +2,7 @@
 // resources, which gives each font object one record however many pages and names use it.
 #include "pdf/content/font_record.h"
 
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "foundation/utf.h"
 #include "pdf/file/object_lookup.h"
 #include "pdf/file/page_record.h"

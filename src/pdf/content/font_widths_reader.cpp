@@ -1,5 +1,5 @@
 // /Widths of simple fonts and /W of descendant CIDFonts, in their direct and referenced forms.
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "pdf/content/font_detail_readers.h"
 #include "pdf/content/font_record.h"
 #include "pdf/content/glyph_widths.h"

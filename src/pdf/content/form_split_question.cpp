@@ -1,7 +1,7 @@
 // The once-per-document question about splitting form XObjects into the page content.
 #include "pdf/content/form_split_question.h"
 
-#include "app/document_state.h"
+#include "model/document_state.h"
 
 namespace halvora {
 

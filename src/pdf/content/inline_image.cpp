@@ -2,7 +2,7 @@
 // filters and the decoding into a picture with its palette.
 #include "pdf/content/inline_image.h"
 
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "foundation/utf.h"
 #include "pdf/content/interpreter_errors.h"
 #include "pdf/content/interpreter_state.h"

@@ -1,6 +1,6 @@
 // Balancing q and Q of a form XObject's content before it is spliced into a page, so that the
 // form's graphics state cannot leak into the page content behind it.
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "pdf/content/interpreter.h"
 
 #include <algorithm>

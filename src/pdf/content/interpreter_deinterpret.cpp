@@ -1,5 +1,5 @@
 // Dropping everything interpreted, for the option that holds the objects of one page only.
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "pdf/content/interpreter.h"
 
 namespace halvora {

@@ -1,7 +1,7 @@
 // Error lines and integer operands of the content interpreter.
 #include "pdf/content/interpreter_errors.h"
 
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "foundation/utf.h"
 #include "pdf/content/interpreter_state.h"
 

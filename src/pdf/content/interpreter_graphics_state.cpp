@@ -1,7 +1,7 @@
 // q and Q with their markers, cm, and the line style operators w J j d.
 #include "pdf/content/interpreter_graphics_state.h"
 
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "foundation/utf.h"
 #include "pdf/content/interpreter_errors.h"
 #include "pdf/content/interpreter_state.h"

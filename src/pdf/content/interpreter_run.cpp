@@ -1,7 +1,7 @@
 // One run of the content interpreter over a content buffer: the lexer pointed at the content,
 // every token offered to the dispatcher, and the page's records replaced at the end.
-#include "app/document_state.h"
-#include "app/undo_ring.h"
+#include "model/document_state.h"
+#include "model/undo_ring.h"
 #include "pdf/content/interpreter.h"
 #include "pdf/content/interpreter_record_estimate.h"
 #include "pdf/content/interpreter_selection.h"

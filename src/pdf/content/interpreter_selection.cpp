@@ -1,7 +1,7 @@
 // Replacing a page's records in a destination list in one pass, and the selection carried over.
 #include "pdf/content/interpreter_selection.h"
 
-#include "app/document_state.h"
+#include "model/document_state.h"
 
 #include <algorithm>
 #include <utility>

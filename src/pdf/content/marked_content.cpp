@@ -1,6 +1,6 @@
 // Marked content: BMC and BDC save the visibility and EMC puts it back; BDC with the tag /OC
 // makes the content visible or hidden by the optional-content property it names.
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "document/optional_content_visibility.h"
 #include "foundation/utf.h"
 #include "pdf/content/interpreter_state.h"

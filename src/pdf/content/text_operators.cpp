@@ -2,7 +2,7 @@
 // selection that Tf and Q run. Showing itself lives in text_showing.cpp.
 #include "pdf/content/text_operators.h"
 
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "foundation/utf.h"
 #include "pdf/content/interpreter_errors.h"
 #include "pdf/content/interpreter_state.h"

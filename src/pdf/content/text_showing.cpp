@@ -2,7 +2,7 @@
 // renderings of the text, its position and matrices, and the advance of every glyph.
 #include "pdf/content/text_showing.h"
 
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "foundation/number_text.h"
 #include "foundation/utf.h"
 #include "pdf/content/interpreter_state.h"

@@ -1,6 +1,6 @@
 // Cutting a show's operand into pieces and decoding them: literal strings, hexadecimal strings
 // (one or two bytes per code, by the font) and the numbers of a TJ array.
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "foundation/number_text.h"
 #include "pdf/content/char_code.h"
 #include "pdf/content/interpreter_state.h"

@@ -1,6 +1,6 @@
 // The ToUnicode pass of the font reading: every unread record's ToUnicode stream becomes its
 // list of code ranges.
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "foundation/utf.h"
 #include "pdf/content/cmap_stream.h"
 #include "pdf/content/font_detail_readers.h"

@@ -1,7 +1,7 @@
 // Reading the glyph procedures of Type3 fonts and running them through the content interpreter.
 #include "pdf/content/type3_glyph.h"
 
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "foundation/utf.h"
 #include "pdf/content/font_program.h"
 #include "pdf/content/font_record.h"

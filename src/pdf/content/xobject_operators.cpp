@@ -3,7 +3,7 @@
 // selects the ExtGState record the following objects carry.
 #include "pdf/content/xobject_operators.h"
 
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "document/optional_content_visibility.h"
 #include "foundation/utf.h"
 #include "pdf/content/form_split_question.h"

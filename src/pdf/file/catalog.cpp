@@ -2,7 +2,7 @@
 // are recorded for the writer, and a number that does not convert ends that entry's rule.
 #include "pdf/file/catalog.h"
 
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "pdf/file/object_lookup.h"
 #include "pdf/file/xref_table.h"
 

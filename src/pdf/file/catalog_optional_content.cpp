@@ -2,7 +2,7 @@
 // its /ON, /OFF and /Order arrays, and the visibility each group starts with.
 #include "pdf/file/catalog_optional_content.h"
 
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "pdf/file/object_lookup.h"
 #include "pdf/file/pdf_string.h"
 #include "pdf/file/xref_table.h"

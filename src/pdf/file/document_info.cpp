@@ -1,7 +1,7 @@
 // Reading the document information dictionary into the information page's values.
 #include "pdf/file/document_info.h"
 
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "pdf/file/object_lookup.h"
 #include "pdf/file/pdf_string.h"
 #include "pdf/file/xref_table.h"

@@ -2,7 +2,7 @@
 // tree through its /Kids, which reads every node position once.
 #include "pdf/file/name_tree.h"
 
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "foundation/utf.h"
 #include "pdf/file/object_lookup.h"
 #include "pdf/file/xref_table.h"

@@ -2,7 +2,7 @@
 // key names, and the stream (or script string) that object leads to, decoded.
 #include "pdf/file/name_tree.h"
 
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "pdf/file/filters/filter_chain.h"
 #include "pdf/file/object_lookup.h"
 #include "pdf/file/pdf_string.h"

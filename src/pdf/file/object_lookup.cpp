@@ -1,7 +1,7 @@
 // Token access and position-keeping object look-ups for the document-structure readers.
 #include "pdf/file/object_lookup.h"
 
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "pdf/file/filters/filter_chain.h"
 #include "pdf/file/page_tree.h"
 #include "pdf/file/xref_table.h"

@@ -3,9 +3,9 @@
 // readers and finishes the document for the main window.
 #include "pdf/file/open_document.h"
 
-#include "app/clear_all.h"
-#include "app/document_state.h"
-#include "app/modified_state.h"
+#include "model/clear_all.h"
+#include "model/document_state.h"
+#include "model/modified_state.h"
 #include "pdf/file/name_tree.h"
 
 #include <algorithm>

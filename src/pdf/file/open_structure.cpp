@@ -4,8 +4,8 @@
 #include "pdf/file/open_document.h"
 
 #include "annotations/annotation_reading.h"
-#include "app/document_state.h"
-#include "app/progress_status.h"
+#include "model/document_state.h"
+#include "model/progress_status.h"
 #include "foundation/utf.h"
 #include "pdf/content/font_record.h"
 #include "pdf/file/catalog.h"

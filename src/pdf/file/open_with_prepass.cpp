@@ -1,9 +1,9 @@
 #include "pdf/file/open_with_prepass.h"
 
-#include "app/clear_all.h"
-#include "app/document_state.h"
-#include "app/modified_state.h"
-#include "app/recent_files.h"
+#include "model/clear_all.h"
+#include "model/document_state.h"
+#include "model/modified_state.h"
+#include "model/recent_files.h"
 #include "foundation/temp_files.h"
 #include "foundation/utf.h"
 #include "pdf/file/open_document.h"

@@ -3,7 +3,7 @@
 // and structure-element texts.
 #include "pdf/file/outline.h"
 
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "foundation/utf.h"
 #include "pdf/file/object_lookup.h"
 #include "pdf/file/pdf_string.h"

@@ -2,7 +2,7 @@
 #include "pdf/file/page_content.h"
 
 #include "annotations/annotation_reading.h"
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "foundation/utf.h"
 #include "pdf/file/filters/ascii85_decode.h"
 #include "pdf/file/filters/ascii_hex_decode.h"

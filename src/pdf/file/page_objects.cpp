@@ -1,6 +1,6 @@
 // The page records: one per leaf of the walked page tree, filled from the page object's boxes,
 // resources, rotation and its content-stream and annotation references.
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "foundation/utf.h"
 #include "pdf/file/page_tree.h"
 

@@ -2,7 +2,7 @@
 // sub-dictionary it holds.
 #include "pdf/file/page_resources.h"
 
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "pdf/file/page_tree.h"
 
 #include <optional>

@@ -2,7 +2,7 @@
 // inherited /Resources and /MediaBox on to its children.
 #include "pdf/file/page_tree.h"
 
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "foundation/number_text.h"
 
 #include <utility>

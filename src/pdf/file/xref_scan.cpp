@@ -2,7 +2,7 @@
 // tables that do not fit the bytes. One pass over the raw words keeps it linear in the file size.
 #include "pdf/file/xref_table.h"
 
-#include "app/document_state.h"
+#include "model/document_state.h"
 
 #include <string>
 #include <utility>

@@ -3,7 +3,7 @@
 // /Encrypt win.
 #include "pdf/file/xref_table.h"
 
-#include "app/document_state.h"
+#include "model/document_state.h"
 
 #include <cstdlib>
 #include <string>

@@ -2,7 +2,7 @@
 // bytes of the file.
 #include "pdf/file/xref_table.h"
 
-#include "app/document_state.h"
+#include "model/document_state.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,7 +1,7 @@
 // The lookup table of an Indexed colour space.
 #include "pdf/resources/colour_space_indexed.h"
 
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "pdf/file/filters/filter_chain.h"
 #include "pdf/file/object_lookup.h"
 #include "pdf/file/pdf_string.h"

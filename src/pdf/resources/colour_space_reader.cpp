@@ -1,6 +1,6 @@
 // ReadInAColor and ReadInColors: the colour-space value at a record's position, read token by
 // token into the record.
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "foundation/number_text.h"
 #include "foundation/utf.h"
 #include "pdf/file/object_lookup.h"

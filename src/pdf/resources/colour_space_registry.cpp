@@ -1,5 +1,5 @@
 // Registering colour spaces by page and name, and finding them again by page and name.
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "pdf/resources/colour_space_record.h"
 
 namespace halvora {

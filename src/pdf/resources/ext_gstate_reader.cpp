@@ -1,7 +1,7 @@
 // Registering ExtGState entries and reading the dictionaries.
 #include "pdf/resources/ext_gstate_reader.h"
 
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "pdf/file/object_lookup.h"
 #include "pdf/resources/resource_entry_values.h"
 #include "pdf/resources/soft_mask_reader.h"

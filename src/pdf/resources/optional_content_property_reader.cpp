@@ -1,7 +1,7 @@
 // Registering /Properties entries and reading the property dictionaries.
 #include "pdf/resources/optional_content_property_reader.h"
 
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "pdf/file/object_lookup.h"
 #include "pdf/file/pdf_string.h"
 #include "pdf/file/xref_table.h"

@@ -1,8 +1,8 @@
 // The page resource pass: one loop over the pages per resource kind, in a fixed order.
 #include "pdf/resources/page_resource_pass.h"
 
-#include "app/document_state.h"
-#include "app/progress_status.h"
+#include "model/document_state.h"
+#include "model/progress_status.h"
 #include "foundation/utf.h"
 #include "pdf/content/font_record.h"
 #include "pdf/file/object_lookup.h"

@@ -1,7 +1,7 @@
 // The keys of a pattern dictionary and the pattern's content stream.
 #include "pdf/resources/pattern_dictionary_reader.h"
 
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "pdf/file/filters/filter_chain.h"
 #include "pdf/file/object_lookup.h"
 #include "pdf/file/xref_table.h"

@@ -1,7 +1,7 @@
 // The pattern registration and ReadinPatterns with its per-pass steps.
 #include "pdf/resources/pattern_reader.h"
 
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "pdf/resources/pattern_dictionary_reader.h"
 #include "pdf/resources/resource_merging.h"
 #include "pdf/resources/shading_reader.h"

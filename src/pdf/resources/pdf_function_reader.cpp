@@ -1,6 +1,6 @@
 // ReadAFunction: a function dictionary (direct or indirect), its stream data and, recursively,
 // the sub-functions of a stitching function.
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "foundation/number_text.h"
 #include "pdf/file/filters/filter_chain.h"
 #include "pdf/file/object_lookup.h"

@@ -1,7 +1,7 @@
 // New picture records and their release.
 #include "pdf/resources/picture_record.h"
 
-#include "app/document_state.h"
+#include "model/document_state.h"
 
 namespace halvora {
 

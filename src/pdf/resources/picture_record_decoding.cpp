@@ -1,6 +1,6 @@
 // Decoding a picture record: its fields go to the decoder and the results come back into the
 // record, with the document's file, converters and texts as the decoding context.
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "pdf/file/object_lookup.h"
 #include "pdf/resources/pdf_function.h"
 #include "pdf/resources/picture_decoding.h"

@@ -1,7 +1,7 @@
 // Value positions and numbers of the graphics-resource readers.
 #include "pdf/resources/resource_entry_values.h"
 
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "pdf/file/object_lookup.h"
 #include "pdf/file/page_tree.h"
 

@@ -2,7 +2,7 @@
 // with a new name per resource, and the entries that name a resource met before.
 #include "pdf/resources/resource_merging.h"
 
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "foundation/utf.h"
 #include "pdf/file/object_lookup.h"
 #include "pdf/file/xref_table.h"

@@ -1,7 +1,7 @@
 // Renaming the resource names of a form's or pattern's content. The content is read token by
 // token, so that only name tokens change: strings, comments and inline-image data keep their
 // bytes even when they happen to contain a name, and a name is found whatever delimiter follows.
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "pdf/resources/resource_merging.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 // Appending the merged resources of forms and patterns to the document lists, each valid on
 // every page under its new name.
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "pdf/file/xref_table.h"
 #include "pdf/resources/resource_merging.h"
 #include "pdf/resources/resource_record_seam.h"

@@ -1,7 +1,7 @@
 // The shading registration and the reader of shading dictionaries.
 #include "pdf/resources/shading_reader.h"
 
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "pdf/file/object_lookup.h"
 #include "pdf/file/xref_table.h"
 #include "pdf/resources/resource_entry_values.h"

@@ -1,7 +1,7 @@
 // The soft-mask dictionary reader.
 #include "pdf/resources/soft_mask_reader.h"
 
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "pdf/file/object_lookup.h"
 #include "pdf/file/xref_table.h"
 #include "pdf/resources/ext_gstate_record.h"

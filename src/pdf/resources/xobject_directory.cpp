@@ -1,7 +1,7 @@
 // Collecting the pages' XObjects into the picture list.
 #include "pdf/resources/xobject_directory.h"
 
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "foundation/utf.h"
 #include "pdf/file/object_lookup.h"
 #include "pdf/file/xref_table.h"

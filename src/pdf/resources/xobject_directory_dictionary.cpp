@@ -1,6 +1,6 @@
 // Reading one XObject's stream dictionary into its picture record: the keys of the dictionary,
 // then the optional-content membership, the decode parameters and the JBIG2 globals it names.
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "foundation/utf.h"
 #include "pdf/file/object_lookup.h"
 #include "pdf/file/page_tree.h"

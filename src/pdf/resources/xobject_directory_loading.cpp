@@ -1,7 +1,7 @@
 // The loading loop of the picture list: reading the records, decoding the forms and merging
 // their resources, and the soft-mask records of the opening.
-#include "app/document_state.h"
-#include "app/progress_status.h"
+#include "model/document_state.h"
+#include "model/progress_status.h"
 #include "foundation/utf.h"
 #include "pdf/resources/resource_merging.h"
 #include "pdf/resources/resource_record_seam.h"

@@ -1,7 +1,7 @@
 // The loaded objects that the document-level writers of the save replace.
 #include "pdf/writer/document_objects_written_anew.h"
 
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "pdf/writer/info_writer.h"
 #include "pdf/writer/name_trees_writer.h"
 #include "pdf/writer/save_in_progress.h"

@@ -1,8 +1,8 @@
 // The document save: the order of its steps, the header and the trailer.
 #include "pdf/writer/document_save.h"
 
-#include "app/document_state.h"
-#include "app/modified_state.h"
+#include "model/document_state.h"
+#include "model/modified_state.h"
 #include "foundation/utf.h"
 #include "pdf/file/prepass/atomic_file_writer.h"
 #include "pdf/writer/form_appearances.h"

@@ -2,7 +2,7 @@
 // is part of what readers of the saved files rely on.
 #include "pdf/writer/font_objects_writer.h"
 
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "foundation/utf.h"
 #include "pdf/writer/flate_stream_writer.h"
 #include "pdf/writer/save_in_progress.h"

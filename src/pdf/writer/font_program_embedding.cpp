@@ -2,7 +2,7 @@
 // the numbering pass, referenced from the loaded descriptors by the copy and written last.
 #include "pdf/writer/font_program_embedding.h"
 
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "foundation/utf.h"
 #include "pdf/content/font_face.h"
 #include "pdf/writer/flate_stream_writer.h"

@@ -2,7 +2,7 @@
 // show, then the page's six texts as UTF-16 strings and its two dates.
 #include "pdf/writer/info_writer.h"
 
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "pdf/writer/pdf_string_encoders.h"
 #include "pdf/writer/save_in_progress.h"
 

@@ -1,7 +1,7 @@
 // The copy of the loaded objects with their insertions.
 #include "pdf/writer/loaded_object_copy.h"
 
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "pdf/file/object_lookup.h"
 #include "pdf/writer/object_marking.h"
 #include "pdf/writer/pending_save_steps.h"

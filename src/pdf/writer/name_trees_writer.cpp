@@ -2,7 +2,7 @@
 // written sorted by their UTF-16 code units (the order a name tree requires) and escaped.
 #include "pdf/writer/name_trees_writer.h"
 
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "pdf/writer/flate_stream_writer.h"
 #include "pdf/writer/pdf_string_encoders.h"
 #include "pdf/writer/save_in_progress.h"

@@ -1,7 +1,7 @@
 // Marking of replaced objects and the insertion positions of the copy.
 #include "pdf/writer/object_marking.h"
 
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "pdf/writer/pending_save_steps.h"
 #include "pdf/writer/save_in_progress.h"
 

@@ -3,7 +3,7 @@
 // all name the item meant.
 #include "pdf/writer/outline_writer.h"
 
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "foundation/number_text.h"
 #include "pdf/writer/pdf_string_encoders.h"
 #include "pdf/writer/save_in_progress.h"

@@ -1,7 +1,7 @@
 // The page tree, page objects and annotation arrays of the save.
 #include "pdf/writer/page_tree_writer.h"
 
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "foundation/number_text.h"
 #include "pdf/writer/object_marking.h"
 #include "pdf/writer/pending_save_steps.h"

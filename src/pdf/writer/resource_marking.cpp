@@ -2,7 +2,7 @@
 // document's lexer, which the interpreter may be using, is not touched.
 #include "pdf/writer/resource_marking.h"
 
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "foundation/utf.h"
 
 #include <array>

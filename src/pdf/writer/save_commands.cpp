@@ -1,8 +1,8 @@
 // Save, Save as and the encrypted save.
 #include "pdf/writer/save_commands.h"
 
-#include "app/document_state.h"
-#include "app/modified_state.h"
+#include "model/document_state.h"
+#include "model/modified_state.h"
 #include "foundation/utf.h"
 #include "pdf/file/prepass/prepass_reader.h"
 #include "pdf/file/prepass/rewriter.h"

@@ -2,7 +2,7 @@
 // XML escaping, so a title holding "<" or "&" or any non-Latin character stays well-formed.
 #include "pdf/writer/xmp_writer.h"
 
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "foundation/utf.h"
 #include "pdf/writer/info_writer.h"
 #include "pdf/writer/save_in_progress.h"

@@ -1,7 +1,7 @@
 // The cross-reference table of the save.
 #include "pdf/writer/xref_table_writer.h"
 
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "pdf/writer/save_inputs.h"
 
 #include <optional>

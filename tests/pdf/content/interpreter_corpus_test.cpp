@@ -1,6 +1,6 @@
 // Real files of other programs: every page of a handful of corpus files is interpreted once,
 // without a crash or a hang, and every record lies within its page's content.
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "pdf/content/interpreter.h"
 #include "pdf/file/open_document.h"
 #include "platform/headless_services.h"

@@ -2,7 +2,7 @@
 // helpers to read back the page objects and the error-messages window.
 #pragma once
 
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "pdf/content/interpreter.h"
 #include "pdf/content/interpreter_state.h"
 #include "platform/headless_services.h"

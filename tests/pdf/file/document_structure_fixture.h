@@ -3,7 +3,7 @@
 // look-up, which indexes the file by its object headers.
 #pragma once
 
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "classic_pdf_builder.h"
 #include "foundation/utf.h"
 #include "platform/headless_services.h"

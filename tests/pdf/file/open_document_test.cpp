@@ -3,7 +3,7 @@
 // that an opening leaves.
 #include "pdf/file/open_document.h"
 
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "classic_pdf_builder.h"
 #include "foundation/scratch_folder.h"
 #include "platform/headless_services.h"

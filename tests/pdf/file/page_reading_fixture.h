@@ -2,7 +2,7 @@
 // opening does: the page-tree walk, the page objects, the resource dictionaries and the page loop.
 #pragma once
 
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "classic_pdf_builder.h"
 #include "pdf/file/page_content.h"
 #include "pdf/file/page_resources.h"

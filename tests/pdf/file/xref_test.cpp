@@ -2,7 +2,7 @@
 // and by scanning the whole file, and the look-up every reader goes through.
 #include "pdf/file/xref_table.h"
 
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "classic_pdf_builder.h"
 #include "platform/headless_services.h"
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "../file/classic_pdf_builder.h"
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "pdf/file/open_document.h"
 #include "pdf/writer/document_save.h"
 #include "platform/headless_services.h"

@@ -1,6 +1,6 @@
 // Real files of other programs: their embedded font programs of every kind open as faces, and the
 // glyph procedures of Type3 fonts that draw each other are read and interpreted.
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "foundation/utf.h"
 #include "pdf/content/font_record.h"
 #include "pdf/content/type3_glyph.h"

@@ -3,7 +3,7 @@
 // positions the page resource pass would give them.
 #pragma once
 
-#include "app/document_state.h"
+#include "model/document_state.h"
 #include "foundation/utf.h"
 #include "pdf/file/classic_pdf_builder.h"
 #include "pdf/file/xref_table.h"

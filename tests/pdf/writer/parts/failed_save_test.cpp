@@ -5,7 +5,7 @@
 // that the limits and the changed user stay there.
 #include "parts_fixture.h"
 
-#include "app/modified_state.h"
+#include "model/modified_state.h"
 #include "pdf/writer/save_commands.h"
 
 #include <csignal>

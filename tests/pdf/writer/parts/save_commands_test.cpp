@@ -3,7 +3,7 @@
 // (they fetch the installed fonts before the save and leave their switches cleared).
 #include "parts_fixture.h"
 
-#include "app/modified_state.h"
+#include "model/modified_state.h"
 #include "pdf/file/open_with_prepass.h"
 #include "pdf/writer/save_commands.h"
 

@@ -1,8 +1,8 @@
 // ClearAll: the document emptied for the next file.
-#include "app/clear_all.h"
+#include "model/clear_all.h"
 
-#include "app/document_state.h"
-#include "app/record_copy.h"
+#include "model/document_state.h"
+#include "model/record_copy.h"
 
 namespace halvora {
 

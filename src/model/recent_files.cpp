@@ -1,5 +1,5 @@
 // The recent-files and favourite-folder lists and their line files.
-#include "app/recent_files.h"
+#include "model/recent_files.h"
 
 #include "foundation/atomic_file.h"
 #include "foundation/options_file.h"

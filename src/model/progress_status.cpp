@@ -1,7 +1,7 @@
 // The progress call of long operations.
-#include "app/progress_status.h"
+#include "model/progress_status.h"
 
-#include "app/document_state.h"
+#include "model/document_state.h"
 
 namespace halvora {
 

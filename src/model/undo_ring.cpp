@@ -1,8 +1,8 @@
 // Recording undo states of a page.
-#include "app/undo_ring.h"
+#include "model/undo_ring.h"
 
-#include "app/document_state.h"
-#include "app/record_copy.h"
+#include "model/document_state.h"
+#include "model/record_copy.h"
 
 #include <zlib.h>
 

@@ -1,7 +1,7 @@
 // Deep copies of annotation records; emptying the object clipboard.
-#include "app/record_copy.h"
+#include "model/record_copy.h"
 
-#include "app/document_state.h"
+#include "model/document_state.h"
 
 namespace halvora {
 

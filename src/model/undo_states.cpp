@@ -1,9 +1,9 @@
 // Restoring undo states and the Undo command.
-#include "app/undo_states.h"
+#include "model/undo_states.h"
 
-#include "app/document_state.h"
-#include "app/modified_state.h"
-#include "app/record_copy.h"
+#include "model/document_state.h"
+#include "model/modified_state.h"
+#include "model/record_copy.h"
 #include "pdf/content/interpreter.h"
 
 #include <zlib.h>

@@ -3,7 +3,7 @@
 // CR LF line ends, written whole each time. Names are kept as the file system's bytes.
 #pragma once
 
-#include "app/program_state.h"
+#include "model/program_state.h"
 
 #include <cstddef>
 #include <filesystem>

@@ -1,5 +1,5 @@
-#include "app/recent_files.h"
-#include "app_test_support.h"
+#include "model/recent_files.h"
+#include "app/app_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 // state in the member objects below and add members here as they land.
 #pragma once
 
-#include "app/document_flags.h"
-#include "app/program_state.h"
-#include "app/save_options.h"
-#include "app/undo_ring.h"
+#include "model/document_flags.h"
+#include "model/program_state.h"
+#include "model/save_options.h"
+#include "model/undo_ring.h"
 #include "foundation/translation.h"
 #include "pdf/content/font_record.h"
 #include "pdf/content/interpreter_document_state.h"

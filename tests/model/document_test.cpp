@@ -1,12 +1,12 @@
 // The document state's own services: emptying it, clearing selections, progress, record copies and
 // stepping back through the undo ring.
-#include "app/clear_all.h"
-#include "app/document_state.h"
-#include "app/modified_state.h"
-#include "app/progress_status.h"
-#include "app/record_copy.h"
-#include "app/undo_ring.h"
-#include "app/undo_states.h"
+#include "model/clear_all.h"
+#include "model/document_state.h"
+#include "model/modified_state.h"
+#include "model/progress_status.h"
+#include "model/record_copy.h"
+#include "model/undo_ring.h"
+#include "model/undo_states.h"
 #include "platform/headless_services.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The modified flag and the clearing of selections.
-#include "app/modified_state.h"
+#include "model/modified_state.h"
 
-#include "app/document_state.h"
+#include "model/document_state.h"
 
 #include <cmath>
 
