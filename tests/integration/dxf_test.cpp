@@ -38,7 +38,7 @@ constexpr const char* kPython = "/usr/bin/python3";
 
 fs::path Executable() { return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "halvora"; }
 
-fs::path AuditScript() { return fs::path(__FILE__).parent_path() / "dxf_audit.py"; }
+fs::path AuditScript() { return fs::path(HALVORA_TESTS_DIR) / "integration" / "dxf_audit.py"; }
 
 struct Box {
     double x1 = 1e300, y1 = 1e300, x2 = -1e300, y2 = -1e300;

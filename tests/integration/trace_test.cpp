@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 const fs::path kCorpus = HALVORA_CORPUS_DIR;
-const fs::path kScript = fs::path(__FILE__).parent_path() / "trace_paths.js";
+const fs::path kScript = fs::path(HALVORA_TESTS_DIR) / "integration" / "trace_paths.js";
 // Sampling keeps the run short: every kStride-th file of the sorted corpus up to kMaxBytes, and
 // the first kPages pages of each.
 constexpr size_t kStride = 4;
