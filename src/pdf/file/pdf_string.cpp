@@ -66,6 +66,34 @@ std::u16string HexToBytes(std::u16string_view ss) {
     return out;
 }
 
+// The escape rule shared by the byte and the UTF-16 form: appends the escape of code to out and
+// returns true, or returns false when the character stays as it is.
+template <class Str>
+bool AppendEscape(Str& out, uint32_t code) {
+    using Ch = typename Str::value_type;
+    auto put = [&](char a, char b) {
+        out += static_cast<Ch>(a);
+        out += static_cast<Ch>(b);
+    };
+    switch (code) {
+        case '\\': put('\\', '\\'); return true;
+        case '(': put('\\', '('); return true;
+        case ')': put('\\', ')'); return true;
+        case '\n': put('\\', 'n'); return true;
+        case '\r': put('\\', 'r'); return true;
+        case '\t': put('\\', 't'); return true;
+        case 8: put('\\', 'b'); return true;
+        case 12: put('\\', 'f'); return true;
+        default: break;
+    }
+    if (code >= 32) return false;
+    out += static_cast<Ch>('\\');
+    out += static_cast<Ch>('0' + ((code >> 6) & 7));
+    out += static_cast<Ch>('0' + ((code >> 3) & 7));
+    out += static_cast<Ch>('0' + (code & 7));
+    return true;
+}
+
 }  // namespace
 
 std::u16string ohneklammerW(std::u16string_view s) { return Unwrap<std::u16string>(s); }
@@ -142,6 +170,24 @@ std::u16string UnescapeName(std::string_view s) {
         } else {
             out += w[i++];
         }
+    }
+    return out;
+}
+
+std::string EscapeLiteralA(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 8);
+    for (char c : bytes) {
+        if (!AppendEscape(out, static_cast<unsigned char>(c))) out += c;
+    }
+    return out;
+}
+
+std::u16string EscapeLiteralW(std::u16string_view text) {
+    std::u16string out;
+    out.reserve(text.size());
+    for (char16_t c : text) {
+        if (!AppendEscape(out, static_cast<uint32_t>(c))) out += c;
     }
     return out;
 }

@@ -1,6 +1,7 @@
 // Decoding of PDF string and name tokens as the lexer returns them (parentheses, escapes, hex
-// digits, #xx) into 16-bit text. A decoded zero byte is stored as U+FFFF so that the text can be
-// handed on zero-terminated without being cut.
+// digits, #xx) into 16-bit text, and the escaping of text for the body of a literal string. A
+// decoded zero byte is stored as U+FFFF so that the text can be handed on zero-terminated without
+// being cut.
 #pragma once
 
 #include <string>
@@ -32,5 +33,12 @@ int DecDigitValue(char16_t c);
 
 // Decodes #xx and \ddd escapes in a name (used for base-font names).
 std::u16string UnescapeName(std::string_view s);
+
+// Bytes -> the body of a literal string, for every writer of PDF strings: backslash and
+// parentheses escaped, LF CR TAB BS FF as letter escapes, every other code below 32 as exactly
+// three octal digits, the rest unchanged.
+std::string EscapeLiteralA(std::string_view bytes);
+// The same rule on UTF-16 characters; characters from 32 up (also above 255) stay as they are.
+std::u16string EscapeLiteralW(std::u16string_view text);
 
 }  // namespace halvora

@@ -3,6 +3,7 @@
 #include "pdf/writer/name_trees_writer.h"
 
 #include "model/document_state.h"
+#include "pdf/file/pdf_string.h"
 #include "pdf/writer/flate_stream_writer.h"
 #include "pdf/writer/pdf_string_encoders.h"
 #include "pdf/writer/save_in_progress.h"
@@ -82,7 +83,7 @@ std::string_view DataOf(const TNamedStream& s) {
 // characters a byte string cannot.
 std::string FileSpecName(std::u16string_view name) {
     const bool bytes = std::all_of(name.begin(), name.end(), [](char16_t c) { return c < 256; });
-    if (bytes) return "(" + Narrow(EscapePDFStringW(name)) + ")";
+    if (bytes) return "(" + Narrow(EscapeLiteralW(name)) + ")";
     return NameTreeKeyString(name);
 }
 

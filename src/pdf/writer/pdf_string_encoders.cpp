@@ -12,26 +12,6 @@ void AppendOctal(std::u16string& out, unsigned v) {
     out += static_cast<char16_t>(u'0' + v % 8);
 }
 
-// One escaped piece per character; shared by the wide and the byte form.
-void AppendEscaped(std::u16string& out, char16_t c) {
-    switch (c) {
-        case u'\\': out += u"\\\\"; return;
-        case u'(': out += u"\\("; return;
-        case u')': out += u"\\)"; return;
-        case 10: out += u"\\n"; return;
-        case 13: out += u"\\r"; return;
-        case 9: out += u"\\t"; return;
-        case 8: out += u"\\b"; return;
-        case 12: out += u"\\f"; return;
-        default: break;
-    }
-    if (c >= 32) {
-        out += c;
-    } else {
-        AppendOctal(out, c);
-    }
-}
-
 }  // namespace
 
 std::u16string EncodePDFStringUTF16Octal(std::u16string_view text) {
@@ -62,20 +42,6 @@ std::u16string EncodePDFStringUTF16Bytes(std::u16string_view text) {
         out += static_cast<char16_t>(unit >> 8);
         out += static_cast<char16_t>(unit & 0xFF);
     }
-    return out;
-}
-
-std::u16string EscapePDFStringW(std::u16string_view text) {
-    std::u16string out;
-    out.reserve(text.size());
-    for (const char16_t c : text) AppendEscaped(out, c);
-    return out;
-}
-
-std::u16string EscapePDFStringA(std::string_view bytes) {
-    std::u16string out;
-    out.reserve(bytes.size());
-    for (const char b : bytes) AppendEscaped(out, static_cast<char16_t>(static_cast<unsigned char>(b)));
     return out;
 }
 

@@ -1,5 +1,6 @@
 // Text turned into the body of a PDF string: what stands between the brackets of a literal or
-// hexadecimal string. Callers write the brackets themselves.
+// hexadecimal string. Callers write the brackets themselves. A literal string's escapes are
+// EscapeLiteralA and EscapeLiteralW (pdf/file/pdf_string.h).
 #pragma once
 
 #include <string>
@@ -14,10 +15,6 @@ std::u16string EncodePDFStringUTF16OctalW(std::u16string_view text);
 std::u16string EncodePDFStringUTF16OctalNoLF(std::u16string_view text);
 // The characters 254 and 255, then per unit its high and its low byte, nothing escaped.
 std::u16string EncodePDFStringUTF16Bytes(std::u16string_view text);
-// Escaped for a literal string; characters from 32 upward (also above 255) pass unchanged.
-std::u16string EscapePDFStringW(std::u16string_view text);
-// Bytes escaped for a literal string; each byte from 32 to 255 becomes the character of its code.
-std::u16string EscapePDFStringA(std::string_view bytes);
 // Four upper-case hexadecimal digits per UTF-16 unit, no byte-order mark, no separators.
 std::u16string EncodePDFStringHex(std::u16string_view text);
 

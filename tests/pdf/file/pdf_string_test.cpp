@@ -1,10 +1,12 @@
-// Tests of the decoding of PDF string and name tokens into 16-bit text.
+// Tests of the decoding of PDF string and name tokens into 16-bit text, and of the escaping of
+// literal string bodies.
 #include "pdf/file/pdf_string.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace std::string_literals;
@@ -139,6 +141,27 @@ TEST(PdfStringUnescapeName, DecodesHashAndBackslashEscapes) {
         {"", u""},
     };
     for (const auto& c : cases) EXPECT_EQ(UnescapeName(c.input), c.expected) << c.input;
+}
+
+// One rule for every writer of literal strings: the byte form and the UTF-16 form agree on every
+// code below 256, and the UTF-16 form keeps characters above 255.
+TEST(PdfStringEscapeLiteral, EscapesBracketsBackslashAndControlCodes) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"a(b)c\\", "a\\(b\\)c\\\\"},
+        {"\n\r\t\b\f", "\\n\\r\\t\\b\\f"},
+        {"\x01\x0B\x1B\x1F"s + "\0"s, "\\001\\013\\033\\037\\000"},
+        {"\xE9 \x7F\x80\xFF", "\xE9 \x7F\x80\xFF"},
+        {"", ""},
+    };
+    for (const auto& [in, out] : cases) {
+        EXPECT_EQ(EscapeLiteralA(in), out) << Printable(in);
+        std::u16string wide;
+        for (const char c : in) wide += static_cast<char16_t>(static_cast<unsigned char>(c));
+        std::u16string expected;
+        for (const char c : out) expected += static_cast<char16_t>(static_cast<unsigned char>(c));
+        EXPECT_EQ(EscapeLiteralW(wide), expected) << Printable(in);
+    }
+    EXPECT_EQ(EscapeLiteralW(u"\u20AC(\n\x01\u00E9"), u"\u20AC\\(\\n\\001\u00E9");
 }
 
 }  // namespace

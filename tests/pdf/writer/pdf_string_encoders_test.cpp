@@ -28,24 +28,12 @@ TEST(PdfStringEncoders, TableOfCases) {
         {"octal no LF", EncodePDFStringUTF16OctalNoLF, u"\r\n\t", U("\\376\\377\\000\\015\\000\\011")},
         {"bytes empty", EncodePDFStringUTF16Bytes, u"", U("\xFE\xFF")},
         {"bytes A euro", EncodePDFStringUTF16Bytes, u"A\u20AC", U("\xFE\xFF") + U(std::string("\0A", 2)) + U("\x20\xAC")},
-        {"escape brackets", EscapePDFStringW, u"a(b)c\\", U("a\\(b\\)c\\\\")},
-        {"escape controls", EscapePDFStringW, u"\r\n\t\b\f", U("\\r\\n\\t\\b\\f")},
-        {"escape low octal", EscapePDFStringW, u"\x01\x1B", U("\\001\\033")},
-        {"escape wide passes", EscapePDFStringW, u"\u20AC\u00E9", u"\u20AC\u00E9"},
-        {"escape empty", EscapePDFStringW, u"", u""},
         {"hex A", EncodePDFStringHex, u"A", u"0041"},
         {"hex euro", EncodePDFStringHex, u"\u20AC", u"20AC"},
         {"hex surrogate pair", EncodePDFStringHex, u"\U0001F600", u"D83DDE00"},
         {"hex empty", EncodePDFStringHex, u"", u""},
     };
     for (const EncoderCase& c : cases) EXPECT_EQ(c.encode(c.input), c.expected) << c.name;
-}
-
-TEST(PdfStringEncoders, ByteEscapingKeepsHighBytesAndEscapesTheRest) {
-    EXPECT_EQ(EscapePDFStringA("a(b)c\\"), U("a\\(b\\)c\\\\"));
-    EXPECT_EQ(EscapePDFStringA("\x7F\x80\xFF"), U("\x7F\x80\xFF"));
-    EXPECT_EQ(EscapePDFStringA(std::string("\x0B\x00", 2)), U("\\013\\000"));
-    EXPECT_EQ(EscapePDFStringA("\r\n\t"), U("\\r\\n\\t"));
 }
 
 TEST(PdfStringEncoders, OctalFormHoldsOnlyBackslashesAndOctalDigits) {

@@ -33,34 +33,6 @@ void DecodeHexPairs(std::string_view text, Emit emit) {
     if (high >= 0) emit(static_cast<char>(high << 4));
 }
 
-// The escape rule shared by the byte and the UTF-16 form: appends the escape of code to out and
-// returns true, or returns false when the character stays as it is.
-template <class Str>
-bool AppendEscape(Str& out, uint32_t code) {
-    using Ch = typename Str::value_type;
-    auto put = [&](char a, char b) {
-        out += static_cast<Ch>(a);
-        out += static_cast<Ch>(b);
-    };
-    switch (code) {
-        case '\\': put('\\', '\\'); return true;
-        case '(': put('\\', '('); return true;
-        case ')': put('\\', ')'); return true;
-        case '\n': put('\\', 'n'); return true;
-        case '\r': put('\\', 'r'); return true;
-        case '\t': put('\\', 't'); return true;
-        case 8: put('\\', 'b'); return true;
-        case 12: put('\\', 'f'); return true;
-        default: break;
-    }
-    if (code >= 32) return false;
-    out += static_cast<Ch>('\\');
-    out += static_cast<Ch>('0' + ((code >> 6) & 7));
-    out += static_cast<Ch>('0' + ((code >> 3) & 7));
-    out += static_cast<Ch>('0' + (code & 7));
-    return true;
-}
-
 }  // namespace
 
 std::string StripLiteralParens(std::string_view token) {
@@ -122,24 +94,6 @@ std::string UnescapeLiteral(std::string_view body) {
 }
 
 std::string UnescapeLiteralBytes(std::string_view body) { return UnescapeLiteral(body); }
-
-std::string EscapeLiteralA(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size() + bytes.size() / 8);
-    for (char c : bytes) {
-        if (!AppendEscape(out, static_cast<unsigned char>(c))) out += c;
-    }
-    return out;
-}
-
-std::u16string EscapeLiteralW(std::u16string_view text) {
-    std::u16string out;
-    out.reserve(text.size());
-    for (char16_t c : text) {
-        if (!AppendEscape(out, static_cast<uint32_t>(c))) out += c;
-    }
-    return out;
-}
 
 std::string BytesToHex(std::string_view bytes) {
     static constexpr char kDigits[] = "0123456789ABCDEF";

@@ -1,6 +1,7 @@
 // Conversions between the three forms in which the pre-pass carries PDF strings: the body of a
 // literal string with its escapes, hexadecimal text, and raw bytes. Byte strings are std::string
-// with one char per byte; none of these touches the pre-pass buffer.
+// with one char per byte; none of these touches the pre-pass buffer. Escaping a literal body is
+// the reader's and writer's one routine (pdf/file/pdf_string.h).
 #pragma once
 
 #include <string>
@@ -19,12 +20,6 @@ std::string UnescapeLiteral(std::string_view body);
 // The same rules; kept as its own name because the security handler decodes its byte fields
 // (/O, /U, /ID) through it.
 std::string UnescapeLiteralBytes(std::string_view body);
-
-// Bytes -> a literal body: backslash and parentheses escaped, LF CR TAB BS FF as letter
-// escapes, every other byte below 32 as exactly three octal digits, the rest unchanged.
-std::string EscapeLiteralA(std::string_view bytes);
-// The same rule on UTF-16 characters; characters from 32 up stay as they are.
-std::u16string EscapeLiteralW(std::u16string_view text);
 
 // Two upper-case hexadecimal digits per byte.
 std::string BytesToHex(std::string_view bytes);

@@ -3,6 +3,7 @@
 
 #include "pdf/file/prepass/copy_rewrite.h"
 #include "pdf/file/prepass/prepass_steps.h"
+#include "pdf/file/pdf_string.h"
 #include "pdf/file/prepass/prepass_string_codecs.h"
 #include "pdf/file/prepass/rewriter.h"
 #include "pdf/file/security/md5.h"

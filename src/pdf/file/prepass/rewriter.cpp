@@ -5,7 +5,7 @@
 #include "pdf/file/prepass/atomic_file_writer.h"
 #include "pdf/file/prepass/prepass_steps.h"
 #include "pdf/file/prepass/rewrite_parts.h"
-#include "pdf/file/prepass/prepass_string_codecs.h"
+#include "pdf/file/pdf_string.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,5 @@
 // Per-object keys and the decryption of strings and streams of the object copies.
+#include "pdf/file/pdf_string.h"
 #include "pdf/file/prepass/prepass_string_codecs.h"
 #include "pdf/file/security/cipher_primitives.h"
 #include "pdf/file/security/md5.h"

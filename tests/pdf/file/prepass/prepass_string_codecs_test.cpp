@@ -1,6 +1,8 @@
 // The string codecs of the pre-pass: literal bodies, hexadecimal text and bytes.
 #include "pdf/file/prepass/prepass_string_codecs.h"
 
+#include "pdf/file/pdf_string.h"
+
 #include <gtest/gtest.h>
 
 namespace halvora {
@@ -37,14 +39,6 @@ TEST(PrepassCodecs, UnescapeLiteral) {
         EXPECT_EQ(UnescapeLiteral(in), out) << in;
         EXPECT_EQ(UnescapeLiteralBytes(in), out) << in;
     }
-}
-
-TEST(PrepassCodecs, EscapeLiteralA) {
-    EXPECT_EQ(EscapeLiteralA("a(b)c\\"), "a\\(b\\)c\\\\");
-    EXPECT_EQ(EscapeLiteralA("\n\r\t\b\f"), "\\n\\r\\t\\b\\f");
-    EXPECT_EQ(EscapeLiteralA("\x01\x1F"s + "\0"s), "\\001\\037\\000");
-    EXPECT_EQ(EscapeLiteralA("\xE9 \x7F"), "\xE9 \x7F");
-    EXPECT_EQ(EscapeLiteralW(u"\u20AC(\n\x01"), u"\u20AC\\(\\n\\001");
 }
 
 TEST(PrepassCodecs, EscapeAndUnescapeRoundTripEveryByte) {
