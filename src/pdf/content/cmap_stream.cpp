@@ -16,17 +16,6 @@ void ReadFilterObject(DocumentState& doc, const TDirEntry& e, std::vector<std::s
     for (std::string& name : ReferencedFilterNames(doc, e)) filters.push_back(std::move(name));
 }
 
-bool ReadLengthObject(DocumentState& doc, const TDirEntry& e, int32_t& length) {
-    FileBuffer& fb = doc.fb;
-    const int32_t saved = fb.GetLexPos();
-    const auto pos = ObjectPosition(doc, e.tokens[1], e.tokens[2]);
-    if (!pos) return false;
-    fb.SetLexPos(*pos);
-    const std::string token = fb.ReadToken();
-    fb.SetLexPos(saved);
-    return TokenToInt(token, length);
-}
-
 }  // namespace
 
 void ReadCMapStreamEntry(DocumentState& doc, const TDirEntry& e, TCMapStreamInfo& info) {
@@ -38,11 +27,9 @@ void ReadCMapStreamEntry(DocumentState& doc, const TDirEntry& e, TCMapStreamInfo
         } else {
             for (std::string& name : FilterNamesFromEntry(e.tokens)) info.filters.push_back(std::move(name));
         }
-    } else if (key == "/Length" && e.tokens.size() >= 2) {
-        int32_t length = 0;
-        const bool ok = IsReferenceEntry(e) ? ReadLengthObject(doc, e, length) : TokenToInt(e.tokens[1], length);
-        if (ok) {
-            info.length = length;
+    } else if (key == "/Length") {
+        if (const std::optional<int32_t> length = IntegerEntryValue(doc, e)) {
+            info.length = *length;
             info.lengthknown = true;
         }
     }

@@ -19,17 +19,6 @@ namespace halvora {
 
 namespace {
 
-bool ReferencedLength(DocumentState& doc, const TDirEntry& e, int32_t& length) {
-    FileBuffer& fb = doc.fb;
-    const auto pos = ObjectPosition(doc, e.tokens[1], e.tokens[2]);
-    if (!pos) return false;
-    const int32_t saved = fb.GetLexPos();
-    fb.SetLexPos(*pos);
-    const std::string token = fb.ReadToken();
-    fb.SetLexPos(saved);
-    return TokenToInt(token, length);
-}
-
 void ReadStreamEntry(DocumentState& doc, const TDirEntry& e, TEmbeddedStreamInfo& info, TEmbeddedStream& out,
                      bool wantsubtype) {
     const std::string& key = EntryToken(e, 0);
@@ -38,15 +27,8 @@ void ReadStreamEntry(DocumentState& doc, const TDirEntry& e, TEmbeddedStreamInfo
         auto names = IsReferenceEntry(e) ? ReferencedFilterNames(doc, e) : FilterNamesFromEntry(e.tokens);
         for (std::string& n : names) info.filters.push_back(std::move(n));
     } else if (key == "/Length") {
-        int32_t length = 0;
-        bool ok = false;
-        if (IsReferenceEntry(e)) {
-            ok = ReferencedLength(doc, e, length);
-        } else if (e.tokens.size() == 2) {
-            ok = TokenToInt(e.tokens[1], length);
-        }
-        if (ok) {
-            info.length = length;
+        if (const std::optional<int32_t> length = IntegerEntryValue(doc, e)) {
+            info.length = *length;
             info.lengthknown = true;
         }
     } else if (key == "/Subtype" && wantsubtype) {

@@ -113,17 +113,11 @@ void ReadStreamDictionaryEntry(DocumentState& doc, TNamedStream& s, const TDirEn
         } else {
             for (std::string& name : FilterNamesFromEntry(e.tokens)) s.filters.push_back(std::move(name));
         }
-    } else if (key == "/Length" && IsReferenceEntry(e)) {
-        FileBuffer& fb = doc.fb;
-        const auto pos = ObjectPosition(doc, e.tokens[1], e.tokens[2]);
-        if (!pos) return;
-        const int32_t saved = fb.GetLexPos();
-        fb.SetLexPos(*pos);
-        s.len = fb.ReadIntToken();
-        fb.SetLexPos(saved);
-        s.lengthknown = true;
-    } else if (key == "/Length" && e.tokens.size() == 2) {
-        if (TokenToInt(e.tokens[1], s.len)) s.lengthknown = true;
+    } else if (key == "/Length") {
+        if (const std::optional<int32_t> length = IntegerEntryValue(doc, e)) {
+            s.len = *length;
+            s.lengthknown = true;
+        }
     }
 }
 

@@ -36,6 +36,22 @@ std::optional<int32_t> ObjectPosition(DocumentState& doc, int32_t obj, int32_t g
     return position;
 }
 
+std::optional<int32_t> IntegerEntryValue(DocumentState& doc, const TDirEntry& e) {
+    int32_t value = 0;
+    if (IsReferenceEntry(e)) {
+        const std::optional<int32_t> pos = ObjectPosition(doc, e.tokens[1], e.tokens[2]);
+        if (!pos) return std::nullopt;
+        FileBuffer& fb = doc.fb;
+        const int32_t saved = fb.GetLexPos();
+        fb.SetLexPos(*pos);
+        const bool ok = TokenToInt(fb.ReadToken(), value);
+        fb.SetLexPos(saved);
+        return ok ? std::optional<int32_t>(value) : std::nullopt;
+    }
+    if (e.tokens.size() == 2 && TokenToInt(e.tokens[1], value)) return value;
+    return std::nullopt;
+}
+
 std::vector<std::string> ReferencedFilterNames(DocumentState& doc, const TDirEntry& e) {
     if (e.tokens.size() < 3) return {};
     const auto pos = ObjectPosition(doc, e.tokens[1], e.tokens[2]);

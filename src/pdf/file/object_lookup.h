@@ -25,6 +25,11 @@ bool IsReferenceEntry(const TDirEntry& e);
 std::optional<int32_t> ObjectPosition(DocumentState& doc, const std::string& objtoken, const std::string& gentoken);
 std::optional<int32_t> ObjectPosition(DocumentState& doc, int32_t obj, int32_t gen);
 
+// The integer an entry gives (a stream's /Length, a picture's /Width): its one value token, or the
+// first token of the object that a reference "n g R" names, read with the lexer position kept.
+// Nothing when the object is not found or the token is no integer.
+std::optional<int32_t> IntegerEntryValue(DocumentState& doc, const TDirEntry& e);
+
 // The filter names of a /Filter entry that refers to an array object ("n g R"), read from at most
 // 101 tokens of that object; empty when the object cannot be found. The lexer position is kept.
 std::vector<std::string> ReferencedFilterNames(DocumentState& doc, const TDirEntry& e);

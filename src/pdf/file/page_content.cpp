@@ -9,6 +9,7 @@
 #include "pdf/file/filters/flate_decode.h"
 #include "pdf/file/filters/lzw_decode.h"
 #include "pdf/file/filters/run_length_decode.h"
+#include "pdf/file/object_lookup.h"
 #include "pdf/file/page_tree.h"
 
 #include <algorithm>
@@ -65,17 +66,9 @@ void ReadStreamDictionary(DocumentState& doc, TContentRef& ref) {
                     if (t[i] != "[" && t[i] != "]") page.filters.push_back(t[i]);
                 }
             }
-        } else if (t[0] == "/Length" && t.size() >= 4 && t[3] == "R") {
-            const int32_t saved = fb.GetLexPos();
-            if (FindReferencedObject(doc, t[1], t[2])) {
-                ref.length = fb.ReadIntToken();
-                ref.lengthknown = true;
-            }
-            fb.SetLexPos(saved);
-        } else if (t[0] == "/Length" && t.size() == 2) {
-            int32_t length = 0;
-            if (TokenToInt(t[1], length)) {
-                ref.length = length;
+        } else if (t[0] == "/Length") {
+            if (const std::optional<int32_t> length = IntegerEntryValue(doc, e)) {
+                ref.length = *length;
                 ref.lengthknown = true;
             }
         }

@@ -75,16 +75,11 @@ void ReadLookupDictionaryEntry(DocumentState& doc, TTColor& color, const TDirEnt
         }
         fb.SetLexPos(saved);
         color.palfilters = FilterNamesFromObject(tokens);
-    } else if (key == "/Length" && e.tokens.size() == 2) {
-        if (TokenToInt(e.tokens[1], color.pallen)) color.pallensetted = true;
-    } else if (key == "/Length" && IsReferenceEntry(e)) {
-        const auto pos = ObjectPosition(doc, e.tokens[1], e.tokens[2]);
-        if (!pos) return;
-        const int32_t saved = fb.GetLexPos();
-        fb.SetLexPos(*pos);
-        color.pallen = fb.ReadIntToken();
-        fb.SetLexPos(saved);
-        color.pallensetted = true;
+    } else if (key == "/Length") {
+        if (const std::optional<int32_t> length = IntegerEntryValue(doc, e)) {
+            color.pallen = *length;
+            color.pallensetted = true;
+        }
     }
 }
 

@@ -23,20 +23,6 @@ void ReadStep(const TDirEntry& e, float& step) {
     if (!TokenToReal(e.tokens[1], step)) step = 1.0f;
 }
 
-void ReadLength(DocumentState& doc, const TDirEntry& e, TPatternRec& p) {
-    if (e.tokens.size() == 2) {
-        TokenToInt(e.tokens[1], p.len);
-    } else if (IsReferenceEntry(e)) {
-        const auto pos = ObjectPosition(doc, e.tokens[1], e.tokens[2]);
-        if (!pos) return;
-        FileBuffer& fb = doc.fb;
-        const int32_t saved = fb.GetLexPos();
-        fb.SetLexPos(*pos);
-        p.len = fb.ReadIntToken();
-        fb.SetLexPos(saved);
-    }
-}
-
 void ReadMatrix(const TDirEntry& e, TPatternRec& p) {
     if (!IsArrayWithTokens(e, 9)) return;
     TMatrixx m{};
@@ -76,7 +62,7 @@ void VisitPatternEntry(DocumentState& doc, const TDirEntry& e, TPatternRec& p) {
     } else if (key == "/YStep") {
         ReadStep(e, p.ystep);
     } else if (key == "/Length") {
-        ReadLength(doc, e, p);
+        if (const std::optional<int32_t> length = IntegerEntryValue(doc, e)) p.len = *length;
     } else if (key == "/Matrix") {
         ReadMatrix(e, p);
     } else if (key == "/Filter") {

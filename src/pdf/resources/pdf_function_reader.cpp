@@ -63,24 +63,6 @@ void ReadFilters(DocumentState& doc, TFunc& f, const TDirEntry& e) {
     f.filters = IsReferenceEntry(e) ? ReferencedFilterNames(doc, e) : FilterNamesFromEntry(e.tokens);
 }
 
-void ReadLength(DocumentState& doc, TFunc& f, const TDirEntry& e) {
-    if (e.tokens.size() == 2) {
-        int32_t v = 0;
-        if (!TokenToInt(e.tokens[1], v)) return;
-        f.len = v;
-        f.lensetted = true;
-    } else if (IsReferenceEntry(e)) {
-        const auto pos = ObjectPosition(doc, e.tokens[1], e.tokens[2]);
-        if (!pos) return;
-        FileBuffer& fb = doc.fb;
-        const int32_t saved = fb.GetLexPos();
-        fb.SetLexPos(*pos);
-        f.len = fb.ReadIntToken();
-        fb.SetLexPos(saved);
-        f.lensetted = true;
-    }
-}
-
 // The entries of /Functions, walked with the lexer so direct dictionaries keep their positions.
 void ReadFunctionList(DocumentState& doc, TFunc& f, const TDirEntry& e) {
     if (EntryToken(e, 1) != "[") return;
@@ -121,7 +103,10 @@ void ReadEntry(DocumentState& doc, TFunc& f, const TDirEntry& e) {
     if (key == "/Filter") {
         ReadFilters(doc, f, e);
     } else if (key == "/Length") {
-        ReadLength(doc, f, e);
+        if (const std::optional<int32_t> length = IntegerEntryValue(doc, e)) {
+            f.len = *length;
+            f.lensetted = true;
+        }
     } else if (key == "/FunctionType") {
         ReadInteger(e, f.FunctionType);
     } else if (key == "/BitsPerSample") {

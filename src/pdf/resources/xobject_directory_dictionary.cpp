@@ -41,23 +41,6 @@ std::optional<int32_t> ValuePosition(DocumentState& doc, const TDirEntry& e) {
     return e.valuepos;
 }
 
-// An integer written directly or as the referenced object; nothing when it is neither.
-std::optional<int32_t> IntegerValue(DocumentState& doc, const TDirEntry& e) {
-    int32_t v = 0;
-    if (IsReferenceEntry(e)) {
-        const std::optional<int32_t> p = ObjectPosition(doc, e.tokens[1], e.tokens[2]);
-        if (!p) return std::nullopt;
-        FileBuffer& fb = doc.fb;
-        const int32_t saved = fb.GetLexPos();
-        fb.SetLexPos(*p);
-        const bool ok = TokenToInt(fb.ReadToken(), v);
-        fb.SetLexPos(saved);
-        return ok ? std::optional<int32_t>(v) : std::nullopt;
-    }
-    if (TokenToInt(EntryToken(e, 1), v)) return v;
-    return std::nullopt;
-}
-
 bool EqualsIgnoringCase(const std::string& a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
@@ -199,9 +182,9 @@ void ReadEntry(DocumentState& doc, TBild& b, const TDirEntry& e) {
     } else if (key == "/SMask") {
         ReadMaskReference(doc, b, e);
     } else if (key == "/Width") {
-        if (const auto w = IntegerValue(doc, e)) b.width = *w;
+        if (const auto w = IntegerEntryValue(doc, e)) b.width = *w;
     } else if (key == "/Height") {
-        if (const auto h = IntegerValue(doc, e)) b.height = *h;
+        if (const auto h = IntegerEntryValue(doc, e)) b.height = *h;
     } else if (key == "/Decode") {
         float d0 = 0, d1 = 0;
         if (v == "[" && TokenToFloat(EntryToken(e, 2), d0) && TokenToFloat(EntryToken(e, 3), d1) && d0 == 1 &&
@@ -240,9 +223,7 @@ void ReadEntry(DocumentState& doc, TBild& b, const TDirEntry& e) {
     } else if (key == "/ColorSpace") {
         ReadColorSpace(doc, b, e);
     } else if (key == "/Length") {
-        if (e.tokens.size() == 2 || IsReferenceEntry(e)) {
-            if (const auto n = IntegerValue(doc, e)) b.len = *n;
-        }
+        if (const auto n = IntegerEntryValue(doc, e)) b.len = *n;
     } else if (key == "/Filter") {
         ReadFilters(doc, b, e);
     }
@@ -292,7 +273,7 @@ void ReadDecodeParms(DocumentState& doc, TBild& b) {
 void ReadJbig2Globals(DocumentState& doc, TBild& b) {
     for (const TDirEntry& e : ParseEntriesAt(doc, b.jbig2globalspos)) {
         if (e.tokens[0] != "/Length") continue;
-        if (const auto n = IntegerValue(doc, e)) {
+        if (const auto n = IntegerEntryValue(doc, e)) {
             b.jbig2globalslen = *n;
             b.jbig2globalslensetted = true;
         }
