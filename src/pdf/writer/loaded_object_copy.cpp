@@ -179,17 +179,8 @@ int64_t CopyRun::FilteredEntries(int64_t pos) {
     tokens.push_back(">>");
     size_t from = 0;
     const TokenNode dict = ParseTokenValue(tokens, from);
-    const SaveInputs& in = doc.saveinputs;
     std::string kept;
-    for (size_t i = 0; i + 1 < dict.items.size(); i += 2) {
-        const TokenNode& key = dict.items[i];
-        const TokenNode& value = dict.items[i + 1];
-        const int32_t n = ReferenceNumber(value);
-        if (n >= 0 && std::find(in.todellist.begin(), in.todellist.end(), n) != in.todellist.end()) continue;
-        if (!in.refnames.empty() && (key.tokens.empty() || !in.refnames.count(key.tokens[0]))) continue;
-        AppendTokenText(key, kept);
-        AppendTokenText(value, kept);
-    }
+    AppendKeptResourceEntries(doc, dict, kept);
     save.Write(kept);
     save.Write(" ");
     return close - pos;

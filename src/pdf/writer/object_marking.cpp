@@ -4,6 +4,7 @@
 #include "model/document_state.h"
 #include "pdf/writer/pending_save_steps.h"
 #include "pdf/writer/save_in_progress.h"
+#include "pdf/writer/token_tree.h"
 
 #include <algorithm>
 
@@ -130,6 +131,19 @@ int64_t DictionaryInsidePosition(DocumentState& doc, int32_t pos) {
     const int64_t inside = dict ? fb.GetLexPos() : -1;
     fb.SetLexPos(saved);
     return inside;
+}
+
+void AppendKeptResourceEntries(const DocumentState& doc, const TokenNode& dict, std::string& out) {
+    const SaveInputs& in = doc.saveinputs;
+    for (size_t i = 0; i + 1 < dict.items.size(); i += 2) {
+        const TokenNode& key = dict.items[i];
+        const TokenNode& value = dict.items[i + 1];
+        const int32_t n = ReferenceNumber(value);
+        if (n >= 0 && std::find(in.todellist.begin(), in.todellist.end(), n) != in.todellist.end()) continue;
+        if (!in.refnames.empty() && (key.tokens.empty() || !in.refnames.count(key.tokens[0]))) continue;
+        AppendTokenText(key, out);
+        AppendTokenText(value, out);
+    }
 }
 
 void CollectPatchPositions(DocumentState& doc, SaveInProgress& save) {

@@ -4,12 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace halvora {
 
 class DocumentState;
 class SaveInProgress;
 struct TPageRec;
+struct TokenNode;
 
 // The page's content was regenerated since opening.
 bool PageContentChanged(const DocumentState& doc, const TPageRec& page);
@@ -21,6 +23,10 @@ void ReserveSharedContentNumbers(DocumentState& doc, SaveInProgress& save);
 // Sets save.replaced for deleted annotations and fonts, objects the clean-up found unreachable,
 // page objects, content streams of deleted and changed pages, and what later writers replace.
 void MarkReplacedObjects(DocumentState& doc, SaveInProgress& save);
+
+// The entries of a loaded resource sub-dictionary that the save keeps, appended as text: none that
+// refers to a deleted object and, when the clean-up listed the resource names in use, only those.
+void AppendKeptResourceEntries(const DocumentState& doc, const TokenNode& dict, std::string& out);
 
 // Fills and sorts save.patchpositions; one insertion per position.
 void CollectPatchPositions(DocumentState& doc, SaveInProgress& save);

@@ -45,18 +45,9 @@ const std::string* SharedText(const SaveInProgress& save, const std::string& key
 
 // A resource sub-dictionary: the shared entries, then the page's own that are kept.
 void AppendResourceKind(const DocumentState& doc, const std::string& shared, const TokenNode& dict, std::string& out) {
-    const SaveInputs& in = doc.saveinputs;
     out += " <<";
     if (!shared.empty()) out += " " + shared;
-    for (size_t i = 0; i + 1 < dict.items.size(); i += 2) {
-        const TokenNode& key = dict.items[i];
-        const TokenNode& value = dict.items[i + 1];
-        const int32_t n = ReferenceNumber(value);
-        if (n >= 0 && std::find(in.todellist.begin(), in.todellist.end(), n) != in.todellist.end()) continue;
-        if (!in.refnames.empty() && (key.tokens.empty() || !in.refnames.count(key.tokens[0]))) continue;
-        AppendTokenText(key, out);
-        AppendTokenText(value, out);
-    }
+    AppendKeptResourceEntries(doc, dict, out);
     out += " >>";
 }
 

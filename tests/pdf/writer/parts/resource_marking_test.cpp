@@ -1,7 +1,9 @@
 // The marking of resource names used by form XObject content.
 #include "parts_fixture.h"
 
+#include "pdf/writer/object_marking.h"
 #include "pdf/writer/resource_marking.h"
+#include "pdf/writer/token_tree.h"
 
 namespace halvora::testing {
 namespace {
@@ -68,6 +70,25 @@ TEST_F(ResourceMarking, ArbitraryContentEnds) {
         }
         Marked(content);
     }
+}
+
+// A loaded resource sub-dictionary keeps no entry that refers to a deleted object and, once the
+// clean-up listed the names in use, only the listed names; inline values stay whole.
+TEST_F(ResourceMarking, KeptResourceEntriesDropDeletedObjectsAndUnusedNames) {
+    const std::vector<std::string> tokens = {"<<", "/F1", "5", "0", "R", "/F2", "6", "0", "R", "/Im1",
+                                             "<<", "/W", "1", ">>", "/F3", "7", "0", "R", ">>"};
+    size_t from = 0;
+    const TokenNode dict = ParseTokenValue(tokens, from);
+    const auto kept = [&] {
+        std::string out;
+        AppendKeptResourceEntries(doc, dict, out);
+        return out;
+    };
+    EXPECT_EQ(kept(), "/F1 5 0 R /F2 6 0 R /Im1 << /W 1 >> /F3 7 0 R");
+    doc.saveinputs.todellist = {6};
+    EXPECT_EQ(kept(), "/F1 5 0 R /Im1 << /W 1 >> /F3 7 0 R");
+    doc.saveinputs.refnames = {"/Im1", "/F3", "/F2"};
+    EXPECT_EQ(kept(), "/Im1 << /W 1 >> /F3 7 0 R");
 }
 
 }  // namespace
