@@ -15,10 +15,42 @@ std::string WithoutNegativeZero(std::string text) {
     return text;
 }
 
+bool IsDigitChar(char c) { return c >= '0' && c <= '9'; }
+
 std::string Format(double x, std::chars_format format, int precision) {
     char buffer[128];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, x, format, precision);
     return WithoutNegativeZero(std::string(buffer, result.ptr));
+}
+
+// 18 significant digits, then zeros up to the 18th decimal place.
+std::string FixedWithSignificantDigits(double x) {
+    constexpr int kDigits = 18;
+    char buffer[64];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::scientific, kDigits - 1);
+    const std::string_view sci(buffer, static_cast<size_t>(r.ptr - buffer));
+    const size_t e = sci.find('e');
+    const bool negative = sci[0] == '-';
+    std::string digits;
+    for (const char c : sci.substr(0, e)) {
+        if (IsDigitChar(c)) digits += c;
+    }
+    const int exponent = std::stoi(std::string(sci.substr(e + 1)));
+    // digits[0] stands for 10^exponent.
+    std::string integer;
+    std::string fraction;
+    if (exponent >= 0) {
+        const auto whole = static_cast<size_t>(exponent) + 1;
+        integer = digits.substr(0, std::min(whole, digits.size()));
+        if (whole > digits.size()) integer.append(whole - digits.size(), '0');
+        if (whole < digits.size()) fraction = digits.substr(whole);
+    } else {
+        integer = "0";
+        fraction.assign(static_cast<size_t>(-exponent - 1), '0');
+        fraction += digits;
+    }
+    fraction.resize(kDigits, '0');
+    return WithoutNegativeZero((negative ? "-" : "") + integer + "." + fraction);
 }
 
 constexpr double kNotConvertible = 999999999999.0;
@@ -101,6 +133,17 @@ double StrToFloatChecked(std::string_view text, int site) {
         if (value != kNotConvertible) return value;
     }
     throw StrToFloatError("StrToFloat error Str to Convert: " + std::string(text) + ";" + std::to_string(site));
+}
+
+std::string FloatToStrFixed18(float value) {
+    if (!std::isfinite(value)) return "0";
+    if (value == 0) return "0.000000000000000000";
+    return FixedWithSignificantDigits(static_cast<double>(value));
+}
+
+std::string FloatToStrFixed2(float value) {
+    if (!std::isfinite(value)) return "0";
+    return Format(static_cast<double>(value), std::chars_format::fixed, 2);
 }
 
 }  // namespace halvora

@@ -14,6 +14,15 @@ namespace halvora {
 // with ten decimals ("0.0000100000"); "999999999999999999" for magnitudes of 1E20 and more.
 std::string FloatToStrPlain(float value);
 
+// The fixed number text of restated text state and moved objects: fixed notation with 18
+// decimals that carries at most 18 significant digits of the value, the places after them zeros
+// ("1.000000000000000000", "0.003906250000000000"). Non-finite values give "0" and a negative
+// zero loses its sign.
+std::string FloatToStrFixed18(float value);
+
+// Fixed notation with two decimals, rounded ("1.10", "0.91", "-100.00").
+std::string FloatToStrFixed2(float value);
+
 // Thrown by StrToFloatChecked; what() is the text shown to the user and written to the log.
 class StrToFloatError : public std::runtime_error {
 public:

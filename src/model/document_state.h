@@ -4,6 +4,7 @@
 #pragma once
 
 #include "model/document_flags.h"
+#include "model/object_edit_state.h"
 #include "model/program_state.h"
 #include "model/save_options.h"
 #include "model/undo_ring.h"
@@ -108,6 +109,8 @@ public:
     UndoRingState undo;
     // The object clipboard; it shares the cursor atext with texte.
     TDynaArray<ttext> copytexte{&atext};
+    // Selection filter, colour model, opacity and swatches of object editing.
+    ObjectEditState objectedit;
     // The program's folder, settings and lists kept between runs (options, recent files...).
     ProgramState program;
     // The encryption choices a save applies; opening an encrypted file fills them.

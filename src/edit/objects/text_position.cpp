@@ -1,0 +1,92 @@
+#include "edit/objects/text_position.h"
+
+#include "edit/objects/content_splice.h"
+#include "foundation/number_text.h"
+#include "model/document_state.h"
+#include "model/modified_state.h"
+
+#include <cmath>
+
+namespace halvora {
+
+namespace {
+
+std::string N(float v) { return FloatToStrFixed18(v); }
+
+// The run's advance: the sum of its glyph widths and added spacing.
+float RunWidth(const ttext& t) {
+    const ttextobj& o = *t.textobj;
+    const size_t n = std::min({o.codetext.size(), o.disptext.size(), o.wids.size(), o.adds.size()});
+    double w = 0;
+    for (size_t i = 0; i < n; ++i) w += o.wids[i] + o.adds[i];
+    return static_cast<float>(w);
+}
+
+int32_t PageOf(const DocumentState& doc, bool editcursorpage, int32_t caretpage) {
+    return editcursorpage ? caretpage : CurrentPageNumber(doc);
+}
+
+}  // namespace
+
+TextPositionTexts TextPositionPieces(const ttext& t, const TMatrixx& matrixnew, const TMatrixx& m, bool setcharspace,
+                                     float charspace) {
+    if (!t.textobj || t.fsizeTf == 0 || t.textobj->hscaling == 0) return {};
+    const ttextobj& o = *t.textobj;
+    const float j = -(RunWidth(t) + o.xoffset) * 100.0f / o.hscaling * 1000.0f / std::fabs(t.fsizeTf);
+    const TMatrixx& a = matrixnew;
+    TextPositionTexts s;
+    s.prefix = " 0 TL " + N(a[0]) + " " + N(a[1]) + " " + N(a[2]) + " " + N(a[3]) + " " +
+               N(o.xoffset * m[0] + a[4]) + " " + N(o.xoffset * m[1] + a[5]) + " Tm\r";
+    if (setcharspace) s.prefix += N(charspace) + " Tc\r";
+    s.suffix = " " + N(m[0]) + " " + N(m[1]) + " " + N(m[2]) + " " + N(m[3]) + " " + N(m[4]) + " " + N(m[5]) +
+               " Tm\r[()" + N(j) + "]TJ " + N(o.leading) + " TL\r";
+    if (setcharspace) s.suffix += N(o.charspacing) + " Tc\r";
+    for (const float v : a) {
+        if (!std::isfinite(v)) return {};
+    }
+    if (!std::isfinite(j)) return {};
+    return s;
+}
+
+bool EditTextPosition(DocumentState& doc, const ttext& t, int32_t from, int32_t too, int32_t maxx,
+                      const TMatrixx& matrixnew, bool paintnew, bool interpretnew, bool setcharspace, float charspace,
+                      bool editcursorpage, int32_t caretpage) {
+    const int32_t n = PageOf(doc, editcursorpage, caretpage);
+    TPageRec* page = PageToEdit(doc, n, false);
+    if (!page) return false;
+    const TextPositionTexts texts = TextPositionPieces(t, matrixnew, t.matrix0, setcharspace, charspace);
+    if (texts.prefix.empty() || from < 0 || from > too || too > maxx || maxx > page->contentlen) return false;
+    StoreContent(*page, WithInsertions(PageContent(*page), {{from, 0, texts.prefix}, {too, 1, texts.suffix}}));
+    if (interpretnew) InterpretPageAgain(doc, n - 1);
+    if (paintnew && doc.interp.PaintBox1Paint) doc.interp.PaintBox1Paint();
+    SetStateToModified(doc);
+    return true;
+}
+
+bool EditTextPositionWithoutInterpret(DocumentState& doc, const ttext& t, int32_t from, int32_t too, int32_t maxx,
+                                      const TMatrixx& matrixnew, const TMatrixx& matrixold, bool paintnew,
+                                      bool setcharspace, float charspace, bool editcursorpage, int32_t caretpage) {
+    const int32_t n = PageOf(doc, editcursorpage, caretpage);
+    TPageRec* page = PageToEdit(doc, n, false);
+    if (!page) return false;
+    const TextPositionTexts texts = TextPositionPieces(t, matrixnew, matrixold, setcharspace, charspace);
+    if (texts.prefix.empty() || from < 0 || from > too || too > maxx || maxx > page->contentlen) return false;
+    StoreContent(*page, WithInsertions(PageContent(*page), {{from, 0, texts.prefix}, {too, 1, texts.suffix}}));
+    const auto p = static_cast<int32_t>(texts.prefix.size());
+    const auto s = static_cast<int32_t>(texts.suffix.size());
+    const auto shift = [&](int32_t& offset) {
+        if (offset > too) offset += s;
+        if (offset >= from) offset += p;
+    };
+    for (ttext& r : doc.texte) {
+        if (r.page != n) continue;
+        shift(r.streampos);
+        shift(r.streamend);
+        shift(r.streamend2);
+    }
+    if (paintnew && doc.interp.PaintBox1Paint) doc.interp.PaintBox1Paint();
+    SetStateToModified(doc);
+    return true;
+}
+
+}  // namespace halvora

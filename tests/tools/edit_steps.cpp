@@ -1,0 +1,188 @@
+#include "edit_steps.h"
+
+#include "edit/objects/content_splice.h"
+#include "edit/objects/delete_copy_paste.h"
+#include "edit/objects/matrix_transformation.h"
+#include "edit/objects/selection.h"
+#include "edit/objects/view_geometry.h"
+#include "model/document_state.h"
+#include "model/undo_states.h"
+#include "pdf/file/open_with_prepass.h"
+#include "pdf/writer/document_save.h"
+#include "platform/headless_services.h"
+
+#include <nettle/sha2.h>
+
+#include <algorithm>
+#include <sstream>
+#include <vector>
+
+namespace editsteps {
+
+namespace {
+
+using namespace halvora;
+
+std::string Sha256Hex(std::span<const uint8_t> data) {
+    sha256_ctx ctx;
+    sha256_init(&ctx);
+    if (!data.empty()) sha256_update(&ctx, data.size(), data.data());
+    uint8_t digest[SHA256_DIGEST_SIZE];
+    sha256_digest(&ctx, sizeof digest, digest);
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string hex;
+    for (const uint8_t b : digest) {
+        hex += kHex[b >> 4];
+        hex += kHex[b & 15];
+    }
+    return hex;
+}
+
+bool ReadFloats(std::istringstream& words, std::vector<float>& values, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        std::string w;
+        if (!(words >> w)) return false;
+        try {
+            size_t used = 0;
+            values.push_back(std::stof(w, &used));
+            if (used != w.size()) return false;
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Runs one step; an empty result means it ran.
+std::string RunStep(DocumentState& doc, int32_t page, const std::string& verb, std::istringstream& words) {
+    std::vector<float> v;
+    std::string extra;
+    const auto selectionPage = [&] {
+        doc.view.pageed = page;
+        if (doc.interp.globalrrepage == 0) doc.interp.globalrrepage = page;
+    };
+    const auto edited = [](bool ok) { return ok ? std::string() : std::string("the page could not be edited"); };
+    if (verb == "select") {
+        std::string kind;
+        words >> kind;
+        if (kind == "all") doc.objectedit.filter = SelectFilter::All;
+        else if (kind == "text") doc.objectedit.filter = SelectFilter::Text;
+        else if (kind == "paths") doc.objectedit.filter = SelectFilter::Graphics;
+        else if (kind == "pictures") doc.objectedit.filter = SelectFilter::Pictures;
+        else return "select needs all, text, paths or pictures";
+        EditSelectall1Click(doc);
+        return {};
+    }
+    if (verb == "select-rect") {
+        if (!ReadFloats(words, v, 4)) return "select-rect needs four numbers";
+        words >> extra;
+        if (!extra.empty() && extra != "surround") return "select-rect takes only \"surround\" after its numbers";
+        const PageView view = PageViewOf(doc, page);
+        const TRect r = RenderBorders(view, view.apagefx + v[0], view.apagefy + v[1], view.apagefx + v[2],
+                                      view.apagefy + v[3]);
+        SelectInViewRect(doc, r, extra == "surround");
+        return {};
+    }
+    if (verb == "move") {
+        if (!ReadFloats(words, v, 2)) return "move needs DX DY";
+        selectionPage();
+        return edited(MoveSelectionByPoints(doc, v[0], v[1]));
+    }
+    if (verb == "rotate") {
+        if (!ReadFloats(words, v, 1)) return "rotate needs DEG";
+        selectionPage();
+        return edited(RotateSelection(doc, v[0]));
+    }
+    if (verb == "scale") {
+        if (!ReadFloats(words, v, 1) || !(v[0] > 0)) return "scale needs a percentage above 0";
+        selectionPage();
+        return edited(ScaleSelection(doc, 0, v[0]));
+    }
+    if (verb == "skew") {
+        if (!ReadFloats(words, v, 2)) return "skew needs XDEG YDEG";
+        selectionPage();
+        return edited(SkewSelection(doc, v[0], v[1]));
+    }
+    if (verb == "mirror") {
+        selectionPage();
+        return edited(MirrorSelection(doc));
+    }
+    if (verb == "flip") {
+        selectionPage();
+        return edited(FlipSelection(doc));
+    }
+    if (verb == "align") {
+        if (!ReadFloats(words, v, 1) || v[0] < 0 || v[0] > 10 || v[0] != static_cast<float>(static_cast<int>(v[0])))
+            return "align needs a mode from 0 to 10";
+        selectionPage();
+        return edited(AlignSelectedObjects(doc, static_cast<int32_t>(v[0])));
+    }
+    if (verb == "delete") {
+        selectionPage();
+        return edited(DelSelectedObjects(doc));
+    }
+    if (verb == "copy") {
+        selectionPage();
+        CopyObjectClick(doc);
+        return {};
+    }
+    if (verb == "paste") {
+        words >> extra;
+        if (!extra.empty() && extra != "back") return "paste takes only \"back\"";
+        doc.view.pageed = page;
+        if (doc.copytexte.count == 0) return "the clipboard is empty";
+        return edited(PasteObjects(doc, extra == "back"));
+    }
+    if (verb == "top" || verb == "bottom") {
+        selectionPage();
+        if (CountSelected(doc, SelectionPage(doc)) == 0) return "nothing is selected";
+        return edited(verb == "top" ? BringSelectedToTopExecute(doc) : BringSelectedToBackExecute(doc));
+    }
+    if (verb == "undo") {
+        if (!UndoPossible(doc)) return "nothing to undo";
+        RckgngigmachenbiszumgespeichertenZustand1Click(doc);
+        return {};
+    }
+    return "unknown step \"" + verb + "\"";
+}
+
+}  // namespace
+
+RunResult Run(const std::string& in, const std::string& out, std::deque<std::string> passwords, int32_t page,
+              const std::string& steps) {
+    HeadlessServices hs;
+    hs.prompter = PresetPrompter(std::move(passwords));
+    DocumentState doc(hs.services());
+    RunResult r;
+    std::string json = "{\"result\": ";
+    std::string list;
+    const auto finish = [&](bool ok, std::string reason) {
+        r.ok = ok;
+        r.reason = std::move(reason);
+        r.json = json + (ok ? "0" : "1") + ", \"steps\": [" + list + "]}\n";
+        return r;
+    };
+    if (!openthePDFnow(doc, in)) return finish(false, "cannot open " + in);
+    if (page < 1 || static_cast<uint32_t>(page) > doc.pages.count) return finish(false, "no page " + std::to_string(page));
+    doc.view.pageed = page;
+    if (!PageToEdit(doc, page)) return finish(false, "the content of page " + std::to_string(page) + " is not decoded");
+    // The page as the view shows it first: its objects, and its base undo state.
+    InterpretPageAgain(doc, page - 1);
+
+    std::istringstream lines(steps);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string verb;
+        if (!(words >> verb)) continue;
+        const std::string failure = RunStep(doc, page, verb, words);
+        if (!failure.empty()) return finish(false, verb + ": " + failure);
+        if (!list.empty()) list += ", ";
+        const int32_t n = doc.interp.globalrrepage != 0 ? doc.interp.globalrrepage : page;
+        list += "{\"step\": \"" + verb + "\", \"selected\": " + std::to_string(CountSelected(doc, n)) +
+                ", \"content_sha256\": \"" + Sha256Hex(PageContent(doc.pages[static_cast<size_t>(page - 1)])) + "\"}";
+    }
+    if (out != "-" && SavePDFNEW(doc, out) != 1) return finish(false, "cannot save " + out);
+    return finish(true, {});
+}
+
+}  // namespace editsteps
