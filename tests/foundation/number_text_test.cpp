@@ -122,5 +122,38 @@ TEST(StrToFloatChecked, RefusesWithTheSiteInTheMessage) {
     }
 }
 
+TEST(FloatToStrFixed, EighteenDecimalsCarryEighteenSignificantDigits) {
+    struct Case {
+        float value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {1.0f, "1.000000000000000000"},
+        {-0.5f, "-0.500000000000000000"},
+        {0.0f, "0.000000000000000000"},
+        {-0.0f, "0.000000000000000000"},
+        {0.00390625f, "0.003906250000000000"},
+        {256.0f, "256.000000000000000000"},
+        {-20.0f, "-20.000000000000000000"},
+        // The single nearest 0.1 has more digits than 18 significant ones: the rest are zeros.
+        {0.1f, "0.100000001490116119"},
+        {123456.7890625f, "123456.789062500000000000"},
+        {1e-20f, "0.000000000000000000"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FloatToStrFixed18(c.value), c.text) << c.value;
+    EXPECT_EQ(FloatToStrFixed18(std::numeric_limits<float>::infinity()), "0");
+    EXPECT_EQ(FloatToStrFixed18(std::numeric_limits<float>::quiet_NaN()), "0");
+}
+
+TEST(FloatToStrFixed, TwoDecimals) {
+    struct Case {
+        float value;
+        const char* text;
+    };
+    const Case cases[] = {{1.1f, "1.10"}, {1 / 1.1f, "0.91"}, {-100.0f, "-100.00"}, {-0.001f, "0.00"},
+                          {200.0f, "200.00"}, {1.2e-14f, "0.00"}};
+    for (const Case& c : cases) EXPECT_EQ(FloatToStrFixed2(c.value), c.text) << c.value;
+}
+
 }  // namespace
 }  // namespace halvora

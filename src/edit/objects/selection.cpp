@@ -151,6 +151,8 @@ int32_t SelectInViewRect(DocumentState& doc, const TRect& r, bool surround) {
     for (size_t i = doc.texte.count; i-- > 0;) {
         ttext& t = doc.texte[i];
         if (t.page != n || !IsSelectableObject(t) || !KindAllowed(doc.objectedit.filter, t.objtyp)) continue;
+        // Clipping paths paint nothing: only when they may be selected.
+        if (t.objtyp == kObjPath && !t.candeleteasvector && !doc.objectedit.CanSelectClipCheckchecked) continue;
         if (!ComputeSelectionQuad(doc, t, v, QuadVariant::ReRender)) continue;
         const TTextMarkInt& q = RareOf(t).selectedhhrect;
         const TRect box = QuadBox(q);

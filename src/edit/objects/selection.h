@@ -36,7 +36,8 @@ void EditSelectnothing1Click(DocumentState& doc);
 // Selects the stroked paths of the current page within 10 of the line swatch in each byte.
 void SelectLineColorBtnExecute(DocumentState& doc);
 // Selects the objects of the current page allowed by the filter whose quad touches the view
-// rectangle r, or lies wholly inside it when surround is set. Returns how many were selected.
+// rectangle r, or lies wholly inside it when surround is set; clipping paths only while they can
+// be selected. Returns how many were selected.
 int32_t SelectInViewRect(DocumentState& doc, const TRect& r, bool surround);
 
 // The edit actions the selection of the current page enables.

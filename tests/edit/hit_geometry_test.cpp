@@ -1,0 +1,87 @@
+#include "edit/objects/hit_geometry.h"
+#include "edit/objects/selection.h"
+#include "edit_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <numbers>
+
+namespace halvora {
+namespace {
+
+using testing::EditFixture;
+
+const ttext& OnlyPath(EditFixture& f) {
+    const auto drawn = f.Drawables();
+    if (drawn.size() != 1) throw std::runtime_error("one path expected");
+    return *drawn[0];
+}
+
+TEST(HitGeometry, SnapWinkToEighthTurns) {
+    const float pi = std::numbers::pi_v<float>;
+    const std::pair<float, float> cases[] = {{0.6f, 0.6f}, {0.7f, pi / 4}, {-3.1f, -pi}, {1.62f, pi / 2}, {2.0f, 2.0f}};
+    for (const auto& [in, want] : cases) {
+        float w = in;
+        SnapWink(w);
+        EXPECT_FLOAT_EQ(w, want) << in;
+    }
+}
+
+TEST(HitGeometry, SnapsAtTwoPixelsNotThree) {
+    const std::vector<TRect> text{{100, 50, 180, 70}};
+    TRect near{88, 200, 140, 260};  // inner left edge 98: 2 pixels from the text's left
+    const auto guides = SnapRectToObjects(text, near);
+    EXPECT_EQ(near.left, 90);
+    EXPECT_EQ(near.right, 142);
+    ASSERT_EQ(guides.size(), 1u);
+    EXPECT_EQ(guides[0].x1, 100);
+    TRect far{87, 200, 140, 260};
+    EXPECT_TRUE(SnapRectToObjects(text, far).empty());
+    EXPECT_EQ(far.left, 87);
+}
+
+TEST(HitGeometry, BorderLineWithinHalfTheWidthAndThreePixels) {
+    EditFixture f({"4 w 10 10 m 110 10 l S"});
+    const ttext& line = OnlyPath(f);
+    // At 100 % and 72 dpi one pixel is one point: the tolerance is 2 + 3 = 5 points.
+    EXPECT_TRUE(ClickOnBorderLine(line, 50, 14.9f, 1));
+    EXPECT_FALSE(ClickOnBorderLine(line, 50, 15, 1));
+    EXPECT_FALSE(ClickOnBorderLine(line, 118, 10, 1));
+    EXPECT_TRUE(ClickOnBorderLine(line, 114, 10, 1));
+}
+
+TEST(HitGeometry, FilledAreaByWindingRule) {
+    // A ring: outer square, inner square in the same direction.
+    const std::string ring = "0 0 m 100 0 l 100 100 l 0 100 l h 30 30 m 70 30 l 70 70 l 30 70 l h ";
+    for (const auto& [op, hole] : {std::pair{"f*", false}, std::pair{"f", true}}) {
+        EditFixture f({ring + op});
+        const ttext& t = OnlyPath(f);
+        EXPECT_EQ(PointInFilledPath(t, 50, 50, true), hole) << op;
+        EXPECT_TRUE(PointInFilledPath(t, 10, 50, true)) << op;
+        EXPECT_FALSE(PointInFilledPath(t, 150, 50, true)) << op;
+        // Without vector display and not highlighted nothing is hit.
+        EXPECT_FALSE(PointInFilledPath(t, 10, 50, false)) << op;
+    }
+    // A curved shape: a point inside the bulge of the curve counts.
+    EditFixture c({"0 0 m 100 0 l 100 100 0 100 0 0 c f"});
+    EXPECT_TRUE(PointInFilledPath(OnlyPath(c), 60, 50, true));
+}
+
+TEST(HitGeometry, BorderLinesCrossingTheRectangle) {
+    EditFixture f({"10 10 m 20 20 l S"});
+    const ttext& t = OnlyPath(f);
+    EXPECT_FALSE(SelectedBorderLines(t, 0, 0, 0, 0, 100, 100));  // wholly inside
+    EXPECT_TRUE(SelectedBorderLines(t, 0, 0, 15, 0, 100, 100));   // crosses the left edge
+    EXPECT_FALSE(SelectedBorderLines(t, 0, 0, 30, 30, 100, 100));
+}
+
+TEST(HitGeometry, RectangleAgainstQuad) {
+    const TTextMarkInt diamond{50, 0, 100, 50, 50, 100, 0, 50};
+    EXPECT_TRUE(SchnittRectTextMark({40, 40, 60, 60}, diamond));   // inside
+    EXPECT_TRUE(SchnittRectTextMark({-10, -10, 200, 200}, diamond));  // around
+    EXPECT_FALSE(SchnittRectTextMark({0, 0, 10, 10}, diamond));    // the empty corner
+    EXPECT_TRUE(SchnittRectTextMark({70, -5, 90, 35}, diamond));   // over an edge
+}
+
+}  // namespace
+}  // namespace halvora
