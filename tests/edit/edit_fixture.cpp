@@ -1,4 +1,5 @@
 #include "edit_fixture.h"
+#include "edit/pdf_builder.h"
 
 #include "edit/objects/content_splice.h"
 #include "pdf/file/open_with_prepass.h"
@@ -10,45 +11,6 @@
 #include <stdexcept>
 
 namespace halvora::testing {
-
-std::string BuildPdf(const std::vector<std::string>& contents, bool shared) {
-    std::vector<std::string> objects;
-    const size_t pages = contents.size();
-    // 1 catalog, 2 pages, 3 font, 4 picture, 5 graphics state, then page and content pairs.
-    std::string kids;
-    for (size_t i = 0; i < pages; ++i) kids += std::to_string(6 + 2 * i) + " 0 R ";
-    objects.push_back("<< /Type /Catalog /Pages 2 0 R >>");
-    objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
-    objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
-    const std::string pixels("\xff\x00\x00\x00\xff\x00\x00\x00\xff\xff\xff\xff", 12);
-    objects.push_back("<< /Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceRGB "
-                      "/BitsPerComponent 8 /Length 12 >>\nstream\n" + pixels + "\nendstream");
-    objects.push_back("<< /Type /ExtGState /CA 0.5 >>");
-    for (size_t i = 0; i < pages; ++i) {
-        const size_t content = shared ? 7 : 7 + 2 * i;
-        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents " + std::to_string(content) +
-                          " 0 R /Resources << /Font << /F1 3 0 R >> /XObject << /Im1 4 0 R >> "
-                          "/ExtGState << /GS1 5 0 R >> >> >>");
-        const std::string& c = contents[shared ? 0 : i];
-        objects.push_back("<< /Length " + std::to_string(c.size()) + " >>\nstream\n" + c + "\nendstream");
-    }
-    std::string pdf = "%PDF-1.4\n";
-    std::vector<size_t> offsets;
-    for (size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(pdf.size());
-        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const size_t xref = pdf.size();
-    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (const size_t o : offsets) {
-        char line[32];
-        std::snprintf(line, sizeof line, "%010zu 00000 n \n", o);
-        pdf += line;
-    }
-    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           std::to_string(xref) + "\n%%EOF\n";
-    return pdf;
-}
 
 EditFixture::EditFixture(const std::vector<std::string>& contents, bool shared) {
     const auto file = scratch_.path() / "in.pdf";

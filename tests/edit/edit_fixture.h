@@ -1,6 +1,4 @@
-// Small PDF files built for the editing tests, and an opened document to edit them in. Every page
-// has the same resources: the font /F1 (Helvetica), the 2 x 2 RGB picture /Im1 and the graphics
-// state /GS1 (stroke opacity 0.5).
+// An opened document to edit the small PDF files of pdf_builder.h in.
 #pragma once
 
 #include "foundation/scratch_folder.h"
@@ -14,10 +12,6 @@
 #include <vector>
 
 namespace halvora::testing {
-
-// A complete PDF file with one page per content text; with shared set every page uses the first
-// content stream. Pages are 200 x 200 points.
-std::string BuildPdf(const std::vector<std::string>& contents, bool shared = false);
 
 // An opened document in a scratch folder.
 class EditFixture {

@@ -227,7 +227,8 @@ TEST(Transformation, UnbalancedContentStillDrawsWhatIsAdded) {
 }
 
 TEST(Transformation, PagesSharingOneStreamKeepTheirOwn) {
-    EditFixture f({"0 0 m 10 10 l S"}, true);
+    EditFixture f({"0 0 m 10 10 l S", ""}, true);
+    ASSERT_EQ(f.doc().pages.count, 2u);
     DocumentState& doc = f.doc();
     f.ShowPage(2);
     const std::string page2 = f.Content(2);

@@ -7,6 +7,7 @@
 #include "edit/objects/view_geometry.h"
 #include "model/document_state.h"
 #include "model/undo_states.h"
+#include "pdf/content/interpreter_selection.h"
 #include "pdf/file/open_with_prepass.h"
 #include "pdf/writer/document_save.h"
 #include "platform/headless_services.h"
@@ -14,6 +15,8 @@
 #include <nettle/sha2.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <sstream>
 #include <vector>
 
@@ -146,10 +149,41 @@ std::string RunStep(DocumentState& doc, int32_t page, const std::string& verb, s
     return "unknown step \"" + verb + "\"";
 }
 
+std::string Number(float v) {
+    if (!std::isfinite(v)) return "null";
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
+// Where each drawable record of the page is: the first point of a path, the start of a text run,
+// the origin of a picture.
+std::string PositionsJson(DocumentState& doc, int32_t page) {
+    std::string s = "[";
+    for (const ttext& t : doc.texte) {
+        if (t.page != page || !IsSelectableObject(t)) continue;
+        float x = t.matrix0[4];
+        float y = t.matrix0[5];
+        if (t.objtyp == kObjPath) {
+            if (t.path.empty()) continue;
+            const TPathPoint& p = t.path.front();
+            x = p.draws ? p.startx : p.endx;
+            y = p.draws ? p.starty : p.endy;
+        } else if (t.objtyp == kObjText) {
+            const TMatrixx& m = t.textobj->matrix2;
+            x = t.textobj->xoffset * m[0] + m[4];
+            y = t.textobj->xoffset * m[1] + m[5];
+        }
+        if (s.size() > 1) s += ", ";
+        s += "[" + Number(x) + ", " + Number(y) + "]";
+    }
+    return s + "]";
+}
+
 }  // namespace
 
 RunResult Run(const std::string& in, const std::string& out, std::deque<std::string> passwords, int32_t page,
-              const std::string& steps) {
+              const std::string& steps, bool positions) {
     HeadlessServices hs;
     hs.prompter = PresetPrompter(std::move(passwords));
     DocumentState doc(hs.services());
@@ -179,7 +213,9 @@ RunResult Run(const std::string& in, const std::string& out, std::deque<std::str
         if (!list.empty()) list += ", ";
         const int32_t n = doc.interp.globalrrepage != 0 ? doc.interp.globalrrepage : page;
         list += "{\"step\": \"" + verb + "\", \"selected\": " + std::to_string(CountSelected(doc, n)) +
-                ", \"content_sha256\": \"" + Sha256Hex(PageContent(doc.pages[static_cast<size_t>(page - 1)])) + "\"}";
+                ", \"content_sha256\": \"" + Sha256Hex(PageContent(doc.pages[static_cast<size_t>(page - 1)])) + "\"";
+        if (positions) list += ", \"positions\": " + PositionsJson(doc, page);
+        list += "}";
     }
     if (out != "-" && SavePDFNEW(doc, out) != 1) return finish(false, "cannot save " + out);
     return finish(true, {});

@@ -14,7 +14,8 @@ struct RunResult {
 };
 
 // Opens in, runs the steps (one a line) on 1-based page `page` and saves to out ("-": no save).
+// With positions every step also lists where each drawable record of the page is.
 RunResult Run(const std::string& in, const std::string& out, std::deque<std::string> passwords, int32_t page,
-              const std::string& steps);
+              const std::string& steps, bool positions = false);
 
 }  // namespace editsteps

@@ -1,7 +1,7 @@
 // Test-support program: runs object-editing steps on one page of a PDF file and saves the result.
 // Not part of the product.
 //
-//   edit IN.pdf OUT.pdf [--password P] [--page N] < STEPS
+//   edit IN.pdf OUT.pdf [--password P] [--page N] [--positions] < STEPS
 //
 // One step a line on page N (default 1): select all|text|paths|pictures, select-rect X1 Y1 X2 Y2
 // [surround], move DX DY, rotate DEG, scale PCT, skew XDEG YDEG, mirror, flip, align MODE (0 to
@@ -9,7 +9,9 @@
 // from the lower-left corner of the page's effective page box. OUT "-" saves nothing. Prints
 //   {"result": R, "steps": [{"step": "move", "selected": N, "content_sha256": "..."}, ...]}
 // R and the exit status are 0 when every step ran and the save succeeded, else 1, with the
-// reason on stderr; OUT is then untouched.
+// reason on stderr; OUT is then untouched. --positions adds to every step "positions": [[x, y],
+// ...], where each drawable record of the page lies (paths by their first point, text runs by
+// their start, pictures by their origin).
 #include "edit_steps.h"
 
 #include <cstdio>
@@ -24,6 +26,7 @@ int main(int argc, char** argv) {
     std::deque<std::string> passwords;
     int32_t page = 1;
     bool usage = false;
+    bool positions = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];
         if (a == "--password" && i + 1 < argc) {
@@ -34,6 +37,8 @@ int main(int argc, char** argv) {
             } catch (const std::exception&) {
                 usage = true;
             }
+        } else if (a == "--positions") {
+            positions = true;
         } else if (in.empty()) {
             in = a;
         } else if (out.empty()) {
@@ -43,12 +48,12 @@ int main(int argc, char** argv) {
         }
     }
     if (usage || in.empty() || out.empty()) {
-        std::fprintf(stderr, "usage: edit IN.pdf OUT.pdf [--password P] [--page N] < STEPS\n");
+        std::fprintf(stderr, "usage: edit IN.pdf OUT.pdf [--password P] [--page N] [--positions] < STEPS\n");
         return 2;
     }
     std::string steps;
     for (std::string line; std::getline(std::cin, line);) steps += line + "\n";
-    const editsteps::RunResult r = editsteps::Run(in, out, std::move(passwords), page, steps);
+    const editsteps::RunResult r = editsteps::Run(in, out, std::move(passwords), page, steps, positions);
     if (!r.reason.empty()) std::fprintf(stderr, "edit: %s\n", r.reason.c_str());
     std::fwrite(r.json.data(), 1, r.json.size(), stdout);
     return r.ok ? 0 : 1;

@@ -1,0 +1,204 @@
+// Object editing seen from outside: files saved by the edit tool pass qpdf's check, a moved or
+// turned object renders where it was promised, pages that share a content stream keep it, and on
+// page 1 of the corpus files select all, move and undo move every object and then give the bytes
+// back.
+#include "corpus_files.h"
+#include "edit/pdf_builder.h"
+#include "json_value.h"
+#include "subprocess.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+
+namespace halvora::integration {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const std::string kTool = HALVORA_EDIT_TOOL_PATH;
+
+void Write(const fs::path& file, const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
+
+// Runs the edit tool with the steps on its standard input.
+ProcessResult Edit(const fs::path& in, const std::string& out, const std::string& steps, const fs::path& folder,
+                   bool positions = false) {
+    const fs::path stepfile = folder / "steps.txt";
+    Write(stepfile, steps);
+    std::vector<std::string> argv{"/bin/sh", "-c", "exec \"$0\" \"$1\" \"$2\" $4 < \"$3\"", kTool, in.string(), out,
+                                  stepfile.string()};
+    if (positions) argv.push_back("--positions");
+    return RunProcess(argv, 600s);
+}
+
+bool QpdfClean(const fs::path& file) { return RunProcess({"qpdf", "--check", file.string()}, 120s).Exited(0); }
+
+// A grey picture of a page rendered by pdftoppm at 72 pixels per inch.
+struct Grey {
+    int32_t width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    int At(int32_t x, int32_t y) const { return pixels[static_cast<size_t>(y * width + x)]; }
+};
+
+std::optional<Grey> Render(const fs::path& pdf, const fs::path& folder, const std::string& name, int page = 1) {
+    const fs::path prefix = folder / name;
+    const std::string p = std::to_string(page);
+    if (!RunProcess({"pdftoppm", "-r", "72", "-gray", "-f", p, "-l", p, "-singlefile", pdf.string(), prefix.string()},
+                    120s)
+             .Exited(0))
+        return std::nullopt;
+    std::ifstream in(prefix.string() + ".pgm", std::ios::binary);
+    std::string magic;
+    int maxval = 0;
+    Grey g;
+    in >> magic >> g.width >> g.height >> maxval;
+    in.get();
+    if (magic != "P5" || maxval != 255 || g.width <= 0 || g.height <= 0) return std::nullopt;
+    g.pixels.resize(static_cast<size_t>(g.width * g.height));
+    in.read(reinterpret_cast<char*>(g.pixels.data()), static_cast<std::streamsize>(g.pixels.size()));
+    return g;
+}
+
+// Mean absolute difference of a crop of a (x, y, w, h) and of b at (bx, by), the b crop turned
+// counter-clockwise by 90 degrees when turned.
+double MeanDifference(const Grey& a, int32_t x, int32_t y, int32_t w, int32_t h, const Grey& b, int32_t bx, int32_t by,
+                      bool turned) {
+    double sum = 0;
+    for (int32_t j = 0; j < h; ++j) {
+        for (int32_t i = 0; i < w; ++i) {
+            // A quarter turn counter-clockwise takes (i, j) of a square crop to (j, w - 1 - i).
+            const int32_t si = turned ? j : i;
+            const int32_t sj = turned ? w - 1 - i : j;
+            sum += std::abs(a.At(x + i, y + j) - b.At(bx + si, by + sj));
+        }
+    }
+    return sum / (w * h);
+}
+
+bool ToolsPresent() {
+    return RunProcess({"qpdf", "--version"}, 30s).Exited(0) && RunProcess({"pdftoppm", "-v"}, 30s).started;
+}
+
+TEST(EditOracle, MovedAndTurnedObjectsRenderWherePromised) {
+    if (!ToolsPresent()) GTEST_SKIP() << "qpdf or pdftoppm is not installed";
+    const fs::path folder = ScratchFolder("edit-oracle");
+    ASSERT_FALSE(folder.empty());
+    // A triangle in the box 60..90 x 90..120 points, whose middle lies on whole view pixels.
+    const fs::path in = folder / "in.pdf";
+    Write(in, testing::BuildPdf({"0 g 60 90 m 90 90 l 60 120 l f"}));
+    const fs::path moved = folder / "moved.pdf";
+    const fs::path turned = folder / "turned.pdf";
+    ASSERT_TRUE(Edit(in, moved.string(), "select all\nmove 36 -18\n", folder).Exited(0));
+    ASSERT_TRUE(Edit(in, turned.string(), "select all\nrotate 90\n", folder).Exited(0));
+    EXPECT_TRUE(QpdfClean(moved));
+    EXPECT_TRUE(QpdfClean(turned));
+    const auto a = Render(in, folder, "a");
+    const auto b = Render(moved, folder, "b");
+    const auto c = Render(turned, folder, "c");
+    ASSERT_TRUE(a && b && c);
+    // The triangle's crop: x 58..92, rows 200 - 122 .. 200 - 88.
+    EXPECT_LE(MeanDifference(*a, 58, 78, 34, 34, *b, 58 + 36, 78 + 18, false), 2.0);
+    // Not where it was.
+    EXPECT_GT(MeanDifference(*a, 58, 78, 34, 34, *b, 58, 78, false), 20.0);
+    EXPECT_LE(MeanDifference(*a, 58, 78, 34, 34, *c, 58, 78, true), 2.0);
+}
+
+TEST(EditOracle, SharedStreamStaysWithTheOtherPage) {
+    if (!ToolsPresent()) GTEST_SKIP() << "qpdf or pdftoppm is not installed";
+    const fs::path folder = ScratchFolder("edit-shared");
+    ASSERT_FALSE(folder.empty());
+    const fs::path in = folder / "in.pdf";
+    Write(in, testing::BuildPdf({"0 g 60 90 m 90 90 l 60 120 l f", ""}, true));
+    const fs::path out = folder / "out.pdf";
+    ASSERT_TRUE(Edit(in, out.string(), "select all\nmove 36 -18\n", folder).Exited(0));
+    EXPECT_TRUE(QpdfClean(out));
+    const ProcessResult json = RunProcess({"qpdf", "--json", out.string()}, 120s);
+    ASSERT_TRUE(json.Exited(0));
+    const auto parsed = ParseJson(json.out);
+    ASSERT_TRUE(parsed);
+    const JsonValue* pages = parsed->Get("pages");
+    ASSERT_TRUE(pages && pages->IsArray() && pages->items.size() == 2) << json.out.substr(0, 400);
+    const auto contents = [&](size_t i) {
+        const JsonValue* c = pages->items[i].Get("contents");
+        return c && c->IsArray() && !c->items.empty() ? c->items[0].text : std::string();
+    };
+    EXPECT_NE(contents(0), contents(1));
+    // Page 2 looks as before; page 1 shows the move.
+    const auto a = Render(in, folder, "a");
+    const auto b = Render(out, folder, "b");
+    const auto a2 = Render(in, folder, "a2", 2);
+    const auto b2 = Render(out, folder, "b2", 2);
+    ASSERT_TRUE(a && b && a2 && b2);
+    EXPECT_LE(MeanDifference(*a2, 0, 0, a2->width, a2->height, *b2, 0, 0, false), 0.01);
+    EXPECT_LE(MeanDifference(*a, 58, 78, 34, 34, *b, 58 + 36, 78 + 18, false), 2.0);
+}
+
+TEST(EditOracle, ToolReportsFailureAndLeavesTheTargetAlone) {
+    const fs::path folder = ScratchFolder("edit-fail");
+    ASSERT_FALSE(folder.empty());
+    const fs::path in = folder / "in.pdf";
+    Write(in, testing::BuildPdf({"0 0 m 10 10 l S"}));
+    const fs::path out = folder / "out.pdf";
+    Write(out, "old");
+    const ProcessResult r = Edit(in, out.string(), "select all\nwobble 3\n", folder);
+    EXPECT_TRUE(r.Exited(1));
+    EXPECT_NE(r.out.find("\"result\": 1"), std::string::npos);
+    std::ifstream kept(out);
+    std::string text;
+    kept >> text;
+    EXPECT_EQ(text, "old");
+    const ProcessResult ok = Edit(in, "-", "select paths\nmove 1 1\ncopy\npaste\nundo\nundo\n", folder);
+    EXPECT_TRUE(ok.Exited(0)) << ok.out;
+    const auto parsed = ParseJson(ok.out);
+    ASSERT_TRUE(parsed);
+    const JsonValue* steps = parsed->Get("steps");
+    ASSERT_TRUE(steps && steps->items.size() == 6);
+    EXPECT_EQ(steps->items[0].Get("selected")->number, 1);
+    EXPECT_EQ(steps->items[5].Get("content_sha256")->text, steps->items[0].Get("content_sha256")->text);
+}
+
+// Every file of the corpus, page 1 (a sample in CI, all with HALVORA_FULL_CORPUS): select all and
+// move by (10, -5) moves every drawable record by that; undo gives the bytes back; the saved file
+// passes qpdf --check where the original does.
+TEST(EditCorpus, SelectAllMoveUndoOnPageOne) {
+    if (!fs::is_directory(fs::path(HALVORA_CORPUS_DIR))) GTEST_SKIP() << "no corpus";
+    if (!RunProcess({"qpdf", "--version"}, 30s).Exited(0)) GTEST_SKIP() << "qpdf is not installed";
+    const fs::path folder = ScratchFolder("edit-corpus");
+    ASSERT_FALSE(folder.empty());
+    int32_t edited = 0;
+    for (const fs::path& file : CorpusFiles(HALVORA_CORPUS_DIR, 25)) {
+        const fs::path out = folder / "moved.pdf";
+        fs::remove(out);
+        const ProcessResult run = Edit(file, out.string(), "select all\nmove 10 -5\n", folder, true);
+        ASSERT_TRUE(run.started && !run.signaled && !run.timedout) << file;
+        if (!run.Exited(0)) continue;  // not opened, page 1 not decoded, or not saved
+        const auto parsed = ParseJson(run.out);
+        ASSERT_TRUE(parsed) << file;
+        const JsonValue& steps = *parsed->Get("steps");
+        const auto& before = steps.items[0].Get("positions")->items;
+        const auto& after = steps.items[1].Get("positions")->items;
+        ASSERT_EQ(before.size(), after.size()) << file;
+        for (size_t i = 0; i < before.size(); ++i) {
+            if (before[i].items[0].IsNull() || after[i].items[0].IsNull()) continue;
+            EXPECT_NEAR(after[i].items[0].number, before[i].items[0].number + 10, 0.01) << file << " record " << i;
+            EXPECT_NEAR(after[i].items[1].number, before[i].items[1].number - 5, 0.01) << file << " record " << i;
+        }
+        if (QpdfClean(file)) {
+            EXPECT_TRUE(QpdfClean(out)) << file;
+        }
+        const ProcessResult undo = Edit(file, "-", "select all\nmove 10 -5\nundo\n", folder);
+        ASSERT_TRUE(undo.Exited(0)) << file;
+        const auto undone = ParseJson(undo.out);
+        ASSERT_TRUE(undone) << file;
+        const JsonValue& u = *undone->Get("steps");
+        EXPECT_EQ(u.items[2].Get("content_sha256")->text, u.items[0].Get("content_sha256")->text) << file;
+        ++edited;
+    }
+    EXPECT_GT(edited, 0);
+}
+
+}  // namespace
+}  // namespace halvora::integration
