@@ -108,6 +108,21 @@ TEST(PasteObjects, InFrontAndBehindSelectExactlyThePastedObjects) {
     }
 }
 
+TEST(PasteObjects, UnbalancedContentCannotReachThePastedObjects) {
+    // A stray Q first and a q left open: the old content's scale must not apply to the copies.
+    EditFixture f({"Q 2 0 0 2 0 0 cm q 0 0 m 10 0 l S"});
+    DocumentState& doc = f.doc();
+    SelectAll(doc);
+    CopyObjectClick(doc);
+    ASSERT_TRUE(PasteObjects(doc, false));
+    const auto drawn = f.Drawables();
+    ASSERT_EQ(drawn.size(), 2u);
+    for (const ttext* t : drawn) {
+        EXPECT_NEAR(t->path.back().endx, 20, 1e-3);
+        EXPECT_NEAR(t->path.back().pagewidth, drawn[0]->path.back().pagewidth, 1e-4);
+    }
+}
+
 TEST(PasteObjects, CopyWithNothingSelectedKeepsTheClipboard) {
     EditFixture f({"0 0 m 10 10 l S"});
     DocumentState& doc = f.doc();

@@ -30,6 +30,7 @@ void EditFixture::ShowPage(int32_t n) {
 }
 
 std::string EditFixture::Content(int32_t n) {
+    if (n < 1 || static_cast<uint32_t>(n) > doc_->pages.count) throw std::out_of_range("no such page");
     const auto bytes = PageContent(doc_->pages[static_cast<size_t>(n - 1)]);
     return {bytes.begin(), bytes.end()};
 }
