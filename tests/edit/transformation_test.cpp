@@ -1,6 +1,7 @@
 // The selection's transformation commands: what the page shows after each, the undo ring, the
 // saved file, and pages that share one content stream.
 #include "edit/objects/content_splice.h"
+#include "edit/objects/delete_copy_paste.h"
 #include "edit/objects/matrix_transformation.h"
 #include "edit/objects/selection.h"
 #include "edit_fixture.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace halvora {
@@ -74,6 +76,76 @@ TEST(Transformation, MoveShiftsEveryObjectAndSurvivesTheSave) {
     for (size_t i = 0; i < after.size(); ++i) {
         EXPECT_NEAR(again[i][0], after[i][0], 1e-4) << i;
         EXPECT_NEAR(again[i][1], after[i][1], 1e-4) << i;
+    }
+}
+
+// What a reading of the page gives for each drawable: kind, position, colours and the box of a
+// path's points.
+struct Reading {
+    uint8_t kind;
+    std::array<float, 2> at;
+    uint32_t col1, col2;
+    std::array<float, 4> box;
+};
+
+std::vector<Reading> Read(EditFixture& f) {
+    std::vector<Reading> out;
+    for (const ttext* t : f.Drawables()) {
+        std::array<float, 4> box{0, 0, 0, 0};
+        if (t->objtyp == kObjPath && !t->path.empty()) {
+            box = {1e9f, 1e9f, -1e9f, -1e9f};
+            for (const TPathPoint& p : t->path) {
+                box = {std::min(box[0], p.endx), std::min(box[1], p.endy), std::max(box[2], p.endx),
+                       std::max(box[3], p.endy)};
+            }
+        }
+        out.push_back({t->objtyp, Position(*t), t->col1, t->col2, box});
+    }
+    return out;
+}
+
+TEST(Transformation, EveryCommandReadsTheSameAfterSavingAndKeepsTheSelection) {
+    struct Command {
+        const char* name;
+        bool (*run)(DocumentState&);
+        bool keepsselection;
+    };
+    const Command commands[] = {
+        {"move", [](DocumentState& d) { return MoveSelectionByPoints(d, 10, -5); }, true},
+        {"rotate", [](DocumentState& d) { return RotateSelection(d, 33); }, true},
+        {"scale", [](DocumentState& d) { return ScaleSelection(d, 4, 80); }, true},
+        {"skew", [](DocumentState& d) { return SkewSelection(d, 10, -20); }, true},
+        {"mirror", [](DocumentState& d) { return MirrorSelection(d); }, true},
+        {"flip", [](DocumentState& d) { return FlipSelection(d); }, true},
+        {"align left", [](DocumentState& d) { return AlignSelectedObjects(d, 0); }, true},
+        {"align middles", [](DocumentState& d) { return AlignSelectedObjects(d, 5); }, true},
+        {"same size", [](DocumentState& d) { return AlignSelectedObjects(d, 8); }, true},
+        {"delete", [](DocumentState& d) { return DelSelectedObjects(d); }, false},
+        {"paste", [](DocumentState& d) { return CopyObjectClick(d), PasteObjects(d, false); }, true},
+        {"paste behind", [](DocumentState& d) { return CopyObjectClick(d), PasteObjects(d, true); }, true},
+        {"top", [](DocumentState& d) { return BringSelectedToTopExecute(d); }, true},
+        {"bottom", [](DocumentState& d) { return BringSelectedToBackExecute(d); }, true},
+    };
+    for (const Command& c : commands) {
+        EditFixture f({kMixed});
+        DocumentState& doc = f.doc();
+        SelectAll(doc);
+        const int32_t selected = CountSelected(doc, 1);
+        ASSERT_TRUE(c.run(doc)) << c.name;
+        if (c.keepsselection) {
+            EXPECT_EQ(CountSelected(doc, 1), selected) << c.name;
+        }
+        const auto mine = Read(f);
+        const auto reopened = f.SaveAndReopen("saved.pdf");
+        const auto fresh = Read(*reopened);
+        ASSERT_EQ(mine.size(), fresh.size()) << c.name;
+        for (size_t i = 0; i < mine.size(); ++i) {
+            EXPECT_EQ(mine[i].kind, fresh[i].kind) << c.name << " " << i;
+            EXPECT_EQ(mine[i].col1, fresh[i].col1) << c.name << " " << i;
+            EXPECT_EQ(mine[i].col2, fresh[i].col2) << c.name << " " << i;
+            for (size_t k = 0; k < 2; ++k) EXPECT_NEAR(mine[i].at[k], fresh[i].at[k], 1e-3) << c.name << " " << i;
+            for (size_t k = 0; k < 4; ++k) EXPECT_NEAR(mine[i].box[k], fresh[i].box[k], 1e-3) << c.name << " " << i;
+        }
     }
 }
 

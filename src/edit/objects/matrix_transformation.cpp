@@ -14,6 +14,7 @@
 #include <cmath>
 #include <numbers>
 #include <span>
+#include <unordered_set>
 
 namespace halvora {
 
@@ -159,9 +160,12 @@ bool DoMatrixTransformation(DocumentState& doc, const TMatrixx& rotmatrix, int32
     if (mode > 0) RefreshQuads(doc, n);
     const std::span<const uint8_t> content = PageContent(*page);
     std::vector<ContentInsertion> insertions;
+    // Records that share their bytes (one operator read as several) are framed once.
+    std::unordered_set<int64_t> framed;
     for (size_t i = doc.texte.count; i-- > 0;) {
         const ttext& t = doc.texte[i];
-        if (t.page != n || !t.selected) continue;
+        if (t.page != n || !t.selected || IsStateMarker(t)) continue;
+        if (!framed.insert((int64_t{t.streampos} << 32) ^ static_cast<uint32_t>(t.streamend)).second) continue;
         TMatrixx x = rotmatrix;
         if (mode > 0) {
             if (!HasQuad(t)) continue;
