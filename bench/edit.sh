@@ -28,14 +28,14 @@ printf 'select all\n' >"$work/select.txt"
 now_ns() { date +%s%N; }
 ms() { echo "$1 / $runs / 1000000" | bc -l; }
 
-# Nanoseconds of $runs runs of the tool on file with the steps in $2, saving to $3.
+# Nanoseconds of $runs runs of the tool on file with the steps in $2, saving to $3, and the last
+# run's exit status.
 time_tool() {
-  local file=$1 steps=$2 out=$3 start end i
-  status=0
+  local file=$1 steps=$2 out=$3 start end i status=0
   start=$(now_ns)
   for ((i = 0; i < runs; i++)); do "$tool" "$file" "$out" <"$steps" >/dev/null 2>&1 || status=$?; done
   end=$(now_ns)
-  echo $((end - start))
+  echo "$((end - start)) $status"
 }
 
 time_qpdf() {
@@ -53,7 +53,7 @@ if [ -d "$corpus" ]; then
   while IFS= read -r line; do
     size=${line%% *}
     file=${line#* }
-    p=$(time_tool "$file" "$work/move.txt" "$work/edited.pdf")
+    read -r p status < <(time_tool "$file" "$work/move.txt" "$work/edited.pdf")
     q=$(time_qpdf "$file")
     total_p=$((total_p + p))
     total_q=$((total_q + q))
@@ -91,7 +91,7 @@ for o in offsets:
 out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objs) + 1, xref)
 open(sys.argv[1], "wb").write(out)
 PY
-with=$(time_tool "$work/paths.pdf" "$work/move.txt" -)
-without=$(time_tool "$work/paths.pdf" "$work/select.txt" -)
+read -r with _ < <(time_tool "$work/paths.pdf" "$work/move.txt" -)
+read -r without _ < <(time_tool "$work/paths.pdf" "$work/select.txt" -)
 printf 'move of 100,000 paths: %.1f ms (open, select and move %.1f ms; open and select %.1f ms)\n' \
   "$(ms $((with - without)))" "$(ms "$with")" "$(ms "$without")"

@@ -50,7 +50,7 @@ std::string Trimmed(std::string s) {
 const char* kMixed =
     "q 1 0 0 1 10 10 cm 0 0 m 30 0 l 30 20 l h S Q "
     "q 40 0 0 20 100 50 cm /Im1 Do Q "
-    "BT /F1 12 Tf 20 150 Td (Hello) Tj [(Wo) -50 (rld)] TJ ET "
+    "BT /F1 12 Tf 20 150 Td (Hello) Tj [-500 (Wo) -50 (rld)] TJ ET "
     "q 0.5 0 0 0.5 0 0 cm 2 0 0 2 0 0 cm 0 0 1 rg 100 100 40 40 re f Q";
 
 TEST(Transformation, MoveShiftsEveryObjectAndSurvivesTheSave) {

@@ -3,6 +3,7 @@
 #include "edit/objects/colour_command.h"
 #include "edit/objects/content_splice.h"
 #include "edit/objects/selection.h"
+#include "edit/objects/text_position.h"
 #include "foundation/number_text.h"
 #include "model/document_state.h"
 #include "model/modified_state.h"
@@ -291,8 +292,9 @@ PasteText PasteOperators(DocumentState& doc, int32_t n) {
             const ttextobj& o = *t.textobj;
             const std::string font = FontName(doc, t.fontnr, n);
             const TMatrixx& m = t.matrix0;
-            const float e = m[4] + o.xoffset * m[0];
-            const float f = m[5] + o.xoffset * m[1];
+            const float start = RunStart(t);
+            const float e = m[4] + start * m[0];
+            const float f = m[5] + start * m[1];
             s += crlf + "q" + crlf + SixNumbers(o.matrix1) + " cm" + crlf + GStateText(doc, t, n) + "BT" + crlf +
                  N(m[0]) + " " + N(m[1]) + " " + N(m[2]) + " " + N(m[3]) + " " + N(e) + " " + N(f) + " Tm" + crlf +
                  getColorCommand(doc, t.col2, false) + crlf + N(o.wordspacing) + " Tw" + crlf + N(o.hscaling) +

@@ -6,6 +6,7 @@
 #include "model/modified_state.h"
 
 #include <cmath>
+#include <cstdlib>
 
 namespace halvora {
 
@@ -22,11 +23,44 @@ float RunWidth(const ttext& t) {
     return static_cast<float>(w);
 }
 
+// The sum of the numbers in front of the first string of a TJ array operand.
+float LeadingNumbers(const std::u16string& command) {
+    size_t i = 0;
+    while (i < command.size() && command[i] <= u' ') ++i;
+    if (i >= command.size() || command[i] != u'[') return 0;
+    ++i;
+    double sum = 0;
+    while (i < command.size()) {
+        const char16_t c = command[i];
+        if (c == u'(' || c == u'<' || c == u']') break;
+        if (c <= u' ') {
+            ++i;
+            continue;
+        }
+        std::string word;
+        while (i < command.size() && command[i] > u' ' && command[i] != u'(' && command[i] != u'<' &&
+               command[i] != u']') {
+            word += static_cast<char>(command[i] & 0x7F);
+            ++i;
+        }
+        char* end = nullptr;
+        const double v = std::strtod(word.c_str(), &end);
+        if (end != word.c_str() && std::isfinite(v)) sum += v;
+    }
+    return static_cast<float>(sum);
+}
+
 int32_t PageOf(const DocumentState& doc, bool editcursorpage, int32_t caretpage) {
     return editcursorpage ? caretpage : CurrentPageNumber(doc);
 }
 
 }  // namespace
+
+float RunStart(const ttext& t) {
+    if (!t.textobj) return 0;
+    const ttextobj& o = *t.textobj;
+    return o.xoffset + LeadingNumbers(t.textcommand) * std::fabs(t.fsizeTf) / 1000.0f * o.hscaling / 100.0f;
+}
 
 TextPositionTexts TextPositionPieces(const ttext& t, const TMatrixx& matrixnew, const TMatrixx& m, bool setcharspace,
                                      float charspace) {
@@ -35,8 +69,9 @@ TextPositionTexts TextPositionPieces(const ttext& t, const TMatrixx& matrixnew, 
     const float j = -(RunWidth(t) + o.xoffset) * 100.0f / o.hscaling * 1000.0f / std::fabs(t.fsizeTf);
     const TMatrixx& a = matrixnew;
     TextPositionTexts s;
-    s.prefix = " 0 TL " + N(a[0]) + " " + N(a[1]) + " " + N(a[2]) + " " + N(a[3]) + " " +
-               N(o.xoffset * m[0] + a[4]) + " " + N(o.xoffset * m[1] + a[5]) + " Tm\r";
+    const float start = RunStart(t);
+    s.prefix = " 0 TL " + N(a[0]) + " " + N(a[1]) + " " + N(a[2]) + " " + N(a[3]) + " " + N(start * m[0] + a[4]) +
+               " " + N(start * m[1] + a[5]) + " Tm\r";
     if (setcharspace) s.prefix += N(charspace) + " Tc\r";
     s.suffix = " " + N(m[0]) + " " + N(m[1]) + " " + N(m[2]) + " " + N(m[3]) + " " + N(m[4]) + " " + N(m[5]) +
                " Tm\r[()" + N(j) + "]TJ " + N(o.leading) + " TL\r";

@@ -12,6 +12,10 @@ namespace halvora {
 
 class DocumentState;
 
+// Where the run starts along its line, before the numbers that open its TJ array: the reader
+// counts those into xoffset, and the operator applies them again when it is shown.
+float RunStart(const ttext& t);
+
 struct TextPositionTexts {
     std::string prefix;
     std::string suffix;
