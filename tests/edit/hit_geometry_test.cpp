@@ -83,5 +83,21 @@ TEST(HitGeometry, RectangleAgainstQuad) {
     EXPECT_TRUE(SchnittRectTextMark({70, -5, 90, 35}, diamond));   // over an edge
 }
 
+TEST(HitGeometry, MarkupQuadsInView) {
+    TComment c;
+    *c.quads.Add() = TTextMark{1, 1, 2, 1, 1, 1.5f, 2, 1.5f};
+    *c.quads.Add() = TTextMark{0.5f, 3, 1, 3, 0.5f, 3.25f, 1, 3.25f};
+    TRect r;
+    // 96 dpi at 100 %, the page box starting at x = 36 points (half an inch).
+    CalcCompleteQuadsRect(r, c, 100, 96, 36);
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.right, 144);
+    EXPECT_EQ(r.top, 96);
+    EXPECT_EQ(r.bottom, 312);
+    float x0, y0, x1, y1;
+    calcMinMaxText(x0, y0, x1, y1, c.quads[0]);
+    EXPECT_EQ((std::array<float, 4>{x0, y0, x1, y1}), (std::array<float, 4>{1, 1, 2, 1.5f}));
+}
+
 }  // namespace
 }  // namespace halvora

@@ -1,6 +1,7 @@
 // The bytes that the transform writers, the colour operators and the text mover write.
 #include "edit/objects/colour_command.h"
 #include "edit/objects/content_splice.h"
+#include "edit/objects/inplace_picture.h"
 #include "edit/objects/text_position.h"
 #include "edit/objects/transform_writers.h"
 #include "edit_fixture.h"
@@ -68,6 +69,30 @@ TEST(TransformWriters, PictureTurnedAboutItsMiddleKeepsTheMiddle) {
     EXPECT_NEAR(turned.yp + turned.yh / 2, 55, 0.01);
     EXPECT_NEAR(turned.xw, 50, 0.01);
     EXPECT_NEAR(turned.yh, 100, 0.01);
+}
+
+TEST(InplacePicture, SizeStepsAndNewPosition) {
+    EditFixture f({"q 100 0 0 50 20 30 cm /Im1 Do Q"});
+    DocumentState& doc = f.doc();
+    doc.interp.screendpi = 72;
+    ASSERT_TRUE(ZoomPicinClick(doc, IndexOf(doc, kObjPicture)));
+    ASSERT_TRUE(ZoomPicOutClick(doc, IndexOf(doc, kObjPicture)));
+    // 1.10 times 0.91: back only up to the two-decimal factors.
+    const TMatrixx& m = doc.texte[static_cast<size_t>(IndexOf(doc, kObjPicture))].matrix0;
+    EXPECT_NEAR(m[0], 100.1, 1e-3);
+    EXPECT_NEAR(m[3], 50.05, 1e-3);
+    // One inch from the left, one inch below the top of the 200-point page, at its size.
+    EditFixture g({"q 100 0 0 50 20 30 cm /Im1 Do Q"});
+    g.doc().interp.screendpi = 72;
+    ASSERT_TRUE(PosPicClick(g.doc(), IndexOf(g.doc(), kObjPicture), 1, 1, 100));
+    const TMatrixx& p = g.doc().texte[static_cast<size_t>(IndexOf(g.doc(), kObjPicture))].matrix0;
+    EXPECT_NEAR(p[4], 72, 1e-3);
+    EXPECT_NEAR(p[5], 128, 1e-3);
+    EXPECT_NEAR(p[0], 100, 1e-3);
+    ASSERT_TRUE(MirrorPicClick(g.doc(), IndexOf(g.doc(), kObjPicture)));
+    const TMatrixx& q = g.doc().texte[static_cast<size_t>(IndexOf(g.doc(), kObjPicture))].matrix0;
+    EXPECT_NEAR(q[0], -100, 1e-3);
+    EXPECT_NEAR(q[4], 172, 1e-3);
 }
 
 TEST(TransformWriters, SingularPictureMatrixChangesNothing) {

@@ -104,6 +104,34 @@ void calcMinMaxTextMark(int32_t& tx0, int32_t& ty0, int32_t& tx, int32_t& ty, co
     ty = std::max({q.y1, q.y2, q.y3, q.y4});
 }
 
+void calcMinMaxText(float& tx0, float& ty0, float& tx, float& ty, const TTextMark& q) {
+    tx0 = std::min({q.x1, q.x2, q.x3, q.x4});
+    ty0 = std::min({q.y1, q.y2, q.y3, q.y4});
+    tx = std::max({q.x1, q.x2, q.x3, q.x4});
+    ty = std::max({q.y1, q.y2, q.y3, q.y4});
+}
+
+void CalcRectFormTextMark(TRect& rre, bool init, const TTextMark& mark, float zoom, float dpi, float apagefx) {
+    if (init) rre = {99999999, 99999999, -99999999, -99999999};
+    const auto widen = [&](float x, float y) {
+        const auto vx = static_cast<int32_t>(std::nearbyint(zoom * ((x - apagefx / 72) * dpi) / 100));
+        const auto vy = static_cast<int32_t>(std::nearbyint(zoom * (y * dpi) / 100));
+        rre.left = std::min(rre.left, vx);
+        rre.top = std::min(rre.top, vy);
+        rre.right = std::max(rre.right, vx);
+        rre.bottom = std::max(rre.bottom, vy);
+    };
+    widen(mark.x1, mark.y1);
+    widen(mark.x2, mark.y2);
+    widen(mark.x3, mark.y3);
+    widen(mark.x4, mark.y4);
+}
+
+void CalcCompleteQuadsRect(TRect& rre, const TComment& comment, float zoom, float dpi, float apagefx) {
+    rre = {99999999, 99999999, -99999999, -99999999};
+    for (const TTextMark& q : comment.quads) CalcRectFormTextMark(rre, false, q, zoom, dpi, apagefx);
+}
+
 bool SelectedBorderLines(const ttext& t, float apagefx, float apagefy, float clickx, float clicky, float clickx2,
                          float clicky2) {
     const double x1 = clickx + apagefx, y1 = clicky + apagefy, x2 = clickx2 + apagefx, y2 = clicky2 + apagefy;

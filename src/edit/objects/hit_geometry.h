@@ -3,6 +3,7 @@
 // path) or near its lines, the snapping of a dragged rectangle to text and of angles to 45 degrees.
 #pragma once
 
+#include "annotations/comment_record.h"
 #include "edit/objects/view_geometry.h"
 #include "pdf/content/page_object.h"
 
@@ -20,6 +21,13 @@ bool SchnittRectTextMark(const TRect& rre, const TTextMarkInt& mark);
 bool PointInQuad(int32_t x, int32_t y, const TTextMarkInt& q);
 
 void calcMinMaxTextMark(int32_t& tx0, int32_t& ty0, int32_t& tx, int32_t& ty, const TTextMarkInt& q);
+void calcMinMaxText(float& tx0, float& ty0, float& tx, float& ty, const TTextMark& q);
+
+// Grows rre by the view bounds of a text-mark quad (inches from the page's x origin and from the
+// top) at zoom percent and dpi; init starts from the empty rectangle.
+void CalcRectFormTextMark(TRect& rre, bool init, const TTextMark& mark, float zoom, float dpi, float apagefx);
+// The view bounds of all quads of an annotation.
+void CalcCompleteQuadsRect(TRect& rre, const TComment& comment, float zoom, float dpi, float apagefx);
 
 // Whether a line or curve of path t crosses an edge of the rectangle (page units relative to the
 // page box corner, shifted by apagefx, apagefy). A leading move is skipped; later moves count as
