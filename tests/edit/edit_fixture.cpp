@@ -5,8 +5,6 @@
 #include "pdf/file/open_with_prepass.h"
 #include "pdf/writer/document_save.h"
 
-#include <nettle/sha2.h>
-
 #include <fstream>
 #include <stdexcept>
 
@@ -52,21 +50,6 @@ std::unique_ptr<EditFixture> EditFixture::SaveAndReopen(const std::string& name,
     reopened->Open(file);
     reopened->ShowPage(n);
     return reopened;
-}
-
-std::string Sha256Hex(std::span<const uint8_t> data) {
-    sha256_ctx ctx;
-    sha256_init(&ctx);
-    if (!data.empty()) sha256_update(&ctx, data.size(), data.data());
-    uint8_t digest[SHA256_DIGEST_SIZE];
-    sha256_digest(&ctx, sizeof digest, digest);
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string hex;
-    for (const uint8_t b : digest) {
-        hex += kHex[b >> 4];
-        hex += kHex[b & 15];
-    }
-    return hex;
 }
 
 }  // namespace halvora::testing

@@ -4,6 +4,7 @@
 #include "foundation/scratch_folder.h"
 #include "model/document_state.h"
 #include "platform/headless_services.h"
+#include "tools/sha256_hex.h"
 
 #include <cstdint>
 #include <memory>
@@ -38,7 +39,5 @@ private:
     HeadlessServices hs_;
     std::unique_ptr<DocumentState> doc_;
 };
-
-std::string Sha256Hex(std::span<const uint8_t> data);
 
 }  // namespace halvora::testing

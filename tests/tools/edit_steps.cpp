@@ -11,8 +11,7 @@
 #include "pdf/file/open_with_prepass.h"
 #include "pdf/writer/document_save.h"
 #include "platform/headless_services.h"
-
-#include <nettle/sha2.h>
+#include "sha256_hex.h"
 
 #include <algorithm>
 #include <charconv>
@@ -25,21 +24,7 @@ namespace editsteps {
 namespace {
 
 using namespace halvora;
-
-std::string Sha256Hex(std::span<const uint8_t> data) {
-    sha256_ctx ctx;
-    sha256_init(&ctx);
-    if (!data.empty()) sha256_update(&ctx, data.size(), data.data());
-    uint8_t digest[SHA256_DIGEST_SIZE];
-    sha256_digest(&ctx, sizeof digest, digest);
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string hex;
-    for (const uint8_t b : digest) {
-        hex += kHex[b >> 4];
-        hex += kHex[b & 15];
-    }
-    return hex;
-}
+using halvora::testing::Sha256Hex;
 
 bool ReadFloats(std::istringstream& words, std::vector<float>& values, size_t count) {
     for (size_t i = 0; i < count; ++i) {

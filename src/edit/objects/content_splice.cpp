@@ -53,6 +53,14 @@ std::vector<uint8_t> WithReplacements(std::span<const uint8_t> old, std::vector<
     return out.Take();
 }
 
+int32_t OperandStartBefore(std::span<const uint8_t> content, int32_t op) {
+    if (op <= 0 || static_cast<size_t>(op) >= content.size()) return op;
+    int32_t i = op;
+    while (i > 0 && content[static_cast<size_t>(i - 1)] <= ' ') --i;
+    while (i > 0 && content[static_cast<size_t>(i - 1)] > ' ' && content[static_cast<size_t>(i)] != '/') --i;
+    return i;
+}
+
 int32_t CurrentPageNumber(const DocumentState& doc) {
     const double p = std::nearbyint(doc.view.pageed);
     return p >= 1 && p <= 2147483647.0 ? static_cast<int32_t>(p) : 0;

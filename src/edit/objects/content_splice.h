@@ -54,6 +54,10 @@ std::vector<uint8_t> WithInsertions(std::span<const uint8_t> old, std::vector<Co
 // overlap an earlier one are skipped). A range whose from lies at or after the end inserts nothing.
 std::vector<uint8_t> WithReplacements(std::span<const uint8_t> old, std::vector<ContentReplacement> replacements);
 
+// The first byte of the operand token in front of the operator at op (a shading's name before
+// "sh"); op itself when there is none or op lies outside the content.
+int32_t OperandStartBefore(std::span<const uint8_t> content, int32_t op);
+
 // The current page number (the page-number box, rounded).
 int32_t CurrentPageNumber(const DocumentState& doc);
 

@@ -24,14 +24,6 @@ constexpr uint8_t kKeep = 0;
 constexpr uint8_t kTextByte = 1;
 constexpr uint8_t kDrop = 2;
 
-// The first byte of the name operand of a shading's "sh": the token before the operator.
-int32_t OperandStart(std::span<const uint8_t> content, int32_t op) {
-    int32_t i = op;
-    while (i > 0 && content[static_cast<size_t>(i - 1)] <= ' ') --i;
-    while (i > 0 && content[static_cast<size_t>(i - 1)] > ' ' && content[static_cast<size_t>(i)] != '/') --i;
-    return i;
-}
-
 // Marks how the selected record's bytes change.
 void MarkRecord(const ttext& t, std::vector<uint8_t>& mask, std::span<const uint8_t> content) {
     const auto length = static_cast<int32_t>(mask.size());
@@ -45,7 +37,7 @@ void MarkRecord(const ttext& t, std::vector<uint8_t>& mask, std::span<const uint
             // The operator's own bytes become "n" and blanks; the byte after it stays.
             mask[static_cast<size_t>(t.streampos)] = 'n';
             set(t.streampos + 1, t.streamend - 1, ' ');
-            if (t.issh) set(OperandStart(content, t.streampos), t.streampos - 1, kDrop);
+            if (t.issh) set(OperandStartBefore(content, t.streampos), t.streampos - 1, kDrop);
             break;
         }
         case kObjPicture:

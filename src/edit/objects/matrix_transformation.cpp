@@ -22,14 +22,6 @@ namespace {
 
 float Radians(float deg) { return static_cast<float>(deg * std::numbers::pi / 180.0); }
 
-// The first byte of a shading's name operand before its "sh".
-int32_t ShadingOperand(std::span<const uint8_t> content, int32_t op) {
-    int32_t i = std::min<int32_t>(op, static_cast<int32_t>(content.size()));
-    while (i > 0 && content[static_cast<size_t>(i - 1)] <= ' ') --i;
-    while (i > 0 && content[static_cast<size_t>(i - 1)] > ' ' && content[static_cast<size_t>(i)] != '/') --i;
-    return i;
-}
-
 // Brings the quads of the selected objects of page n up to date.
 void RefreshQuads(DocumentState& doc, int32_t n) {
     const PageView v = PageViewOf(doc, n);
@@ -103,7 +95,7 @@ void AddObjectInsertions(const ttext& t, const TMatrixx& x, int64_t order, std::
         TMatrixx inverse = t.matrix0;
         if (!invertmatrix(inverse)) return;
         const TMatrixx m = multiplicateMatrix(multiplicateMatrix(t.matrix0, x), inverse);
-        const int32_t from = t.issh ? ShadingOperand(content, t.streampos) : t.streamend2;
+        const int32_t from = t.issh ? OperandStartBefore(content, t.streampos) : t.streamend2;
         if (from < 0 || t.streamend > length) return;
         for (ContentInsertion& i : GraphicsMatrixInsertions(m, from, t.streamend, order)) out.push_back(std::move(i));
     } else if (t.objtyp == kObjPicture) {
