@@ -204,6 +204,23 @@ TEST(Transformation, MirrorFlipScaleSkewMapBoxes) {
     }
 }
 
+TEST(Transformation, NextLineShowsMoveWithTheirSpacing) {
+    EditFixture f({"BT /F1 12 Tf 14 TL 20 150 Td (A) Tj 3 1 (B) \" (C) ' ET"});
+    DocumentState& doc = f.doc();
+    const auto before = Positions(f);
+    ASSERT_EQ(before.size(), 3u);
+    SelectAll(doc);
+    ASSERT_TRUE(MoveSelectionByPoints(doc, 10, -5));
+    const auto after = Positions(f);
+    ASSERT_EQ(after.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_NEAR(after[i][0], before[i][0] + 10, 0.01) << i;
+        EXPECT_NEAR(after[i][1], before[i][1] - 5, 0.01) << i;
+    }
+    // The spacing operands stay with their operator.
+    EXPECT_NE(f.Content().find(" Tm\r3 1 (B) \""), std::string::npos);
+}
+
 TEST(Transformation, MoveByMillimetresAndInches) {
     for (const bool inches : {false, true}) {
         EditFixture f({"10 10 m 20 20 l S"});

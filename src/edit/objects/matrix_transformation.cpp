@@ -116,7 +116,12 @@ void AddObjectInsertions(const ttext& t, const TMatrixx& x, int64_t order, std::
         if (t.streampos < 0 || t.streampos > t.streamend2 || t.streamend2 > length) return;
         const TextPositionTexts texts = TextPositionPieces(t, nm, t.matrix0, false, 0);
         if (texts.prefix.empty()) return;
-        out.push_back({t.streampos, order, texts.prefix});
+        // The double-quote operator's word and character spacing stand in front of its string:
+        // the new matrix goes before them.
+        const bool doublequote = !t.textcommand.empty() && t.textcommand.back() == u'"';
+        const int32_t from = doublequote ? OperandStartBefore(content, OperandStartBefore(content, t.streampos))
+                                         : t.streampos;
+        out.push_back({from, order, texts.prefix});
         out.push_back({t.streamend2, order + 1, texts.suffix});
     }
 }
