@@ -365,6 +365,15 @@ TEST(Selection, QuadsOfTheKinds) {
     EXPECT_EQ(CountSelected(doc, 1), 1);
     EXPECT_EQ(doc.interp.globalrrepage, 1);
     EXPECT_TRUE(doc.objectedit.actions.objects);
+    // Stroked paths within 10 of the line swatch in each byte.
+    doc.objectedit.filter = SelectFilter::All;
+    doc.objectedit.Shape1 = 0x050505;
+    SelectLineColorBtnExecute(doc);
+    EXPECT_EQ(CountSelected(doc, 1), 1);
+    EXPECT_TRUE(drawn[0]->selected);
+    doc.objectedit.Shape1 = 0x0A0000;
+    SelectLineColorBtnExecute(doc);
+    EXPECT_EQ(CountSelected(doc, 1), 0);
     EditSelectnothing1Click(doc);
     EXPECT_FALSE(doc.objectedit.actions.objects);
     EXPECT_FALSE(doc.objectedit.actions.deleteobjects);

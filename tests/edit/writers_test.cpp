@@ -227,6 +227,25 @@ TEST(ColourCommand, NewPictureInFrontEnclosesTheOldContent) {
     EXPECT_EQ(g.Content(), "\rq\r\n/ExtG0 gs\r\n20.00 0.00 0.00 10.00 0.00 0.00 cm\r\n/Im1 Do\r\n\rQ\r\n0 0 m 1 1 l S\n");
 }
 
+TEST(ColourCommand, NewPictureOnEveryOtherPage) {
+    EditFixture f({"0 0 m 1 1 l S", "0 0 m 2 2 l S", "0 0 m 3 3 l S"});
+    NewPicture p;
+    p.picright = 20;
+    p.pictop = 10;
+    p.name = "/Im1";
+    p.allpages = true;
+    p.startpage = 1;
+    p.everyxpage = 2;
+    ASSERT_TRUE(AddNewPic(f.doc(), p));
+    EXPECT_TRUE(f.doc().pages[0].contentchanged);
+    EXPECT_FALSE(f.doc().pages[1].contentchanged);
+    EXPECT_TRUE(f.doc().pages[2].contentchanged);
+    EXPECT_NE(f.Content(3).find("/Im1 Do"), std::string::npos);
+    // An empty rectangle places nothing.
+    p.pictop = 0;
+    EXPECT_FALSE(AddNewPic(f.doc(), p));
+}
+
 TEST(TextPosition, RunMovedToANewMatrix) {
     EditFixture f({"BT /F1 12 Tf 20 150 Td (Hello) Tj ET"});
     DocumentState& doc = f.doc();
