@@ -1,6 +1,8 @@
 // The DXF output file: a private new file beside the target, renamed over it at the end.
 #include "export/dxf_file.h"
 
+#include "foundation/temp_files.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <sys/stat.h>
@@ -18,7 +20,7 @@ bool DxfFile::Create(const std::filesystem::path& target) {
     name += target.filename().string();
     name += ".XXXXXX";
     temp_ = (folder / name).string();
-    fd_ = mkstemp(temp_.data());
+    fd_ = CreateRecordedFile(temp_);
     failed_ = fd_ < 0;
     if (fd_ < 0) temp_.clear();
     return fd_ >= 0;
@@ -47,8 +49,8 @@ bool DxfFile::Commit() {
     bool ok = fchmod(fd_, mode) == 0 && fsync(fd_) == 0;
     ok = close(fd_) == 0 && ok;
     fd_ = -1;
-    ok = ok && rename(temp_.c_str(), target_.c_str()) == 0;
-    if (!ok) unlink(temp_.c_str());
+    ok = ok && RenameRecordedFile(temp_, target_);
+    if (!ok) EraseTempFile(temp_);
     temp_.clear();
     return ok;
 }
@@ -56,7 +58,7 @@ bool DxfFile::Commit() {
 void DxfFile::Discard() {
     if (fd_ >= 0) close(fd_);
     fd_ = -1;
-    if (!temp_.empty()) unlink(temp_.c_str());
+    if (!temp_.empty()) EraseTempFile(temp_);
     temp_.clear();
 }
 

@@ -1,5 +1,7 @@
 #include "foundation/atomic_file.h"
 
+#include "foundation/temp_files.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <string>
@@ -27,7 +29,7 @@ bool WriteAll(int fd, std::string_view bytes) {
 bool WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes) {
     const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
     std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int fd = mkstemp(pattern.data());
+    const int fd = CreateRecordedFile(pattern);
     if (fd < 0) return false;
 
     mode_t mode = 0644;
@@ -36,8 +38,8 @@ bool WriteFileAtomically(const std::filesystem::path& target, std::string_view b
 
     bool ok = WriteAll(fd, bytes) && fchmod(fd, mode) == 0 && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
-    ok = ok && rename(pattern.c_str(), target.c_str()) == 0;
-    if (!ok) unlink(pattern.c_str());
+    ok = ok && RenameRecordedFile(pattern, target);
+    if (!ok) EraseTempFile(pattern);
     return ok;
 }
 

@@ -1,6 +1,8 @@
 #include "foundation/temp_files.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
@@ -78,6 +80,22 @@ void EraseTempFile(const std::string& name) {
     TempRecord& record = Record();
     std::lock_guard guard(record.lock);
     record.names.erase(name);
+}
+
+int CreateRecordedFile(std::string& pattern) {
+    TempRecord& record = Record();
+    std::lock_guard guard(record.lock);
+    const int fd = mkstemp(pattern.data());
+    if (fd >= 0) record.names.insert(pattern);
+    return fd;
+}
+
+bool RenameRecordedFile(const std::string& name, const std::filesystem::path& target) {
+    TempRecord& record = Record();
+    std::lock_guard guard(record.lock);
+    if (rename(name.c_str(), target.c_str()) != 0) return false;
+    record.names.erase(name);
+    return true;
 }
 
 void EraseLeftoverTempFiles() {

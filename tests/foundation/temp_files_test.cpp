@@ -151,5 +151,26 @@ TEST(AtomicFile, ReplacesWholeOrNotAtAll) {
     EXPECT_EQ(files, 1u) << "no temporary file is left behind";
 }
 
+// The new file of a replacing write is on the record from its creation until its rename: the
+// shut-down (or an interruption) erases it while it is unfinished, never after it took the
+// target's place.
+TEST(AtomicFile, NewFileIsOnTheRecordUntilItIsInPlace) {
+    halvora::testing::ScratchFolder scratch;
+    const fs::path target = scratch.path() / "drawing.dxf";
+    std::string unfinished = (scratch.path() / ".drawing.dxf.XXXXXX").string();
+    const int fd = CreateRecordedFile(unfinished);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    std::string finished = (scratch.path() / ".drawing.dxf.XXXXXX").string();
+    const int fd2 = CreateRecordedFile(finished);
+    ASSERT_GE(fd2, 0);
+    close(fd2);
+    ASSERT_TRUE(RenameRecordedFile(finished, target));
+
+    EraseLeftoverTempFiles();
+    EXPECT_FALSE(fs::exists(unfinished));
+    EXPECT_TRUE(fs::exists(target));
+}
+
 }  // namespace
 }  // namespace halvora

@@ -1,6 +1,8 @@
 // The temporary-file-and-rename writer of user files.
 #include "pdf/file/prepass/atomic_file_writer.h"
 
+#include "foundation/temp_files.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -53,7 +55,7 @@ bool AtomicFileWriter::Create(const std::string& path) {
     if (target.filename().empty()) return false;
     target_ = target.string();
     std::string pattern = target_ + ".XXXXXX";
-    fd_ = ::mkstemp(pattern.data());  // O_CREAT | O_EXCL, mode 0600
+    fd_ = CreateRecordedFile(pattern);  // O_CREAT | O_EXCL, mode 0600
     if (fd_ < 0) return false;
     temp_ = pattern;
     return true;
@@ -67,7 +69,7 @@ bool AtomicFileWriter::Commit(const std::vector<uint8_t>& bytes) {
     bool ok = WriteAll(fd_, bytes.data(), bytes.size()) && ::fsync(fd_) == 0 && ::fchmod(fd_, mode) == 0;
     ok = ::close(fd_) == 0 && ok;
     fd_ = -1;
-    if (ok) ok = std::rename(temp_.c_str(), target_.c_str()) == 0;
+    if (ok) ok = RenameRecordedFile(temp_, target_);
     if (!ok) {
         Discard();
         return false;
@@ -79,7 +81,7 @@ bool AtomicFileWriter::Commit(const std::vector<uint8_t>& bytes) {
 void AtomicFileWriter::Discard() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    if (!temp_.empty()) ::unlink(temp_.c_str());
+    if (!temp_.empty()) EraseTempFile(temp_);
     temp_.clear();
 }
 
