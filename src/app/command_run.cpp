@@ -28,10 +28,29 @@ int NotAvailable(DocumentState& doc, const std::u16string& text) {
     return kExitNotAvailable;
 }
 
+int Failed(DocumentState& doc, const std::u16string& text) {
+    doc.services().messages.show(MessageKind::Error, text);
+    return kExitFailure;
+}
+
+// Opens the command's PDF file. A file that does not open, or has no page, ends the command
+// with a line that says so after whatever the opening itself reported.
+bool OpenForCommand(DocumentState& doc, const CommandLine& cmd, const std::u16string& command) {
+    if (!openthePDFnow(doc, cmd.input)) {
+        Failed(doc, command + u": " + Quoted(cmd.input) + u" could not be opened");
+        return false;
+    }
+    if (doc.pages.count == 0) {
+        Failed(doc, command + u": " + Quoted(cmd.input) + u" has no pages");
+        return false;
+    }
+    return true;
+}
+
 // a.pdf b.dxf: page 1 of the document into the DXF file. The program ends right after, so
 // the interpretation keeps no undo state (a compressed copy of the page nobody could go back to).
 int ExportDxf(DocumentState& doc, const CommandLine& cmd) {
-    if (!openthePDFnow(doc, cmd.input)) return kExitFailure;
+    if (!OpenForCommand(doc, cmd, u"DXF export")) return kExitFailure;
     doc.view.pageed = 1;
     doc.interp.donotsaveundointerpret = true;
     return DXFExportFile(doc, cmd.target, doc.program.dxfexport).written ? kExitSuccess : kExitFailure;
@@ -42,10 +61,7 @@ int ExportDxf(DocumentState& doc, const CommandLine& cmd) {
 // DECRYPT: the opened file itself is written again, without encryption, by the document save
 // (which replaces it only when the new file is complete).
 int DecryptFile(DocumentState& doc, const CommandLine& cmd) {
-    if (!openthePDFnow(doc, cmd.input) || doc.pages.count == 0) {
-        doc.services().messages.show(MessageKind::Error, u"DECRYPT: " + Quoted(cmd.input) + u" could not be opened");
-        return kExitFailure;
-    }
+    if (!OpenForCommand(doc, cmd, u"DECRYPT")) return kExitFailure;
     doc.saveoptions.EncryptCheck = false;
     doc.saveoptions.NoEncryptCheck = true;
     return SavePDFNEW(doc, doc.opening.afilename) == 1 ? kExitSuccess : kExitFailure;

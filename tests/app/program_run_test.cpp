@@ -1,6 +1,7 @@
 // The built program run as a process: the command-line forms, the switches read at start-up, the
 // exit status, and no temporary file left behind by any run.
 #include "app_test_support.h"
+#include "pdf/file/classic_pdf_builder.h"
 #include "run_program.h"
 
 #include <gtest/gtest.h>
@@ -63,6 +64,29 @@ protected:
 };
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// One page of many short stroked lines: reading it takes long enough to interrupt an export
+// while its new file stands beside the target.
+std::string ManyLinesPdf(int lines) {
+    std::string content;
+    for (int i = 0; i < lines; ++i) {
+        const std::string x = std::to_string(i % 600), y = std::to_string(i % 780);
+        content += x + " " + y + " m " + y + " " + x + " l S\n";
+    }
+    ClassicPdf pdf;
+    pdf.Obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.Obj(2, "<< /Type /Pages /Kids [ 3 0 R ] /Count 1 >>");
+    pdf.Obj(3, "<< /Type /Page /Parent 2 0 R /MediaBox [ 0 0 612 792 ] /Contents 4 0 R >>");
+    pdf.Obj(4, "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
+    pdf.StartXRef(pdf.XRef(AllRows(4), "<< /Size 5 /Root 1 0 R >>"));
+    return pdf.text;
+}
+
+std::string Listing(const fs::path& folder) {
+    std::string names;
+    for (const auto& entry : fs::directory_iterator(folder)) names += entry.path().filename().string() + " ";
+    return names;
+}
 
 TEST_F(ProgramRunTest, ConversionFormsSayTheyAreNotAvailableAndFail) {
     WriteWholeFile(prog() / "inprog.pdf", "%PDF-1.4\n");
@@ -177,6 +201,82 @@ TEST_F(ProgramRunTest, InterruptAndTerminationEndTheRunWithTheirStatus) {
         EXPECT_EQ(run.exitcode, 128 + signo);
         ExpectNoTemporaryFiles();
         fs::remove(fifo);
+    }
+}
+
+// Every failing run ends with a non-zero status and says why on standard error, each line with
+// one prefix ("halvora: error: ..."), never "error: Error: ...".
+TEST_F(ProgramRunTest, EveryFailingRunSaysWhy) {
+    const fs::path sample = fs::path(HALVORA_FIXTURES_DIR).parent_path().parent_path() / "samples" / "drawing.pdf";
+    const fs::path s = scratch.path();
+    WriteWholeFile(s / "garbage.pdf", "this is no PDF file\n");
+    WriteWholeFile(s / "empty.pdf", "");
+    ClassicPdf nopages;
+    nopages.Obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    nopages.Obj(2, "<< /Type /Pages /Kids [ ] /Count 0 >>");
+    nopages.StartXRef(nopages.XRef(AllRows(2), "<< /Size 3 /Root 1 0 R >>"));
+    WriteWholeFile(s / "nopages.pdf", nopages.text);
+    fs::create_directories(s / "folder.dxf");
+    const std::string missing = (s / "missing.pdf").string();
+
+    struct Case {
+        Args args;
+        std::string says;
+    };
+    const std::vector<Case> cases = {
+        {{missing, (s / "out.dxf").string()}, "DXF export: \"" + missing + "\" could not be opened"},
+        {{(s / "garbage.pdf").string(), (s / "out.dxf").string()}, "could not be opened"},
+        {{(s / "empty.pdf").string(), (s / "out.dxf").string()}, "could not be opened"},
+        {{(s / "nopages.pdf").string(), (s / "out.dxf").string()}, "has no pages"},
+        {{sample.string(), (s / "no" / "folder" / "out.dxf").string()}, "error: can not create the following file"},
+        {{sample.string(), (s / "folder.dxf").string()}, "error: can not create the following file"},
+        {{"DECRYPT", missing}, "DECRYPT: \"" + missing + "\" could not be opened"},
+        {{"decrypt", (s / "nopages.pdf").string()}, "has no pages"},
+        {{"SHRINK", "a.pdf"}, "the main window is not available"},
+        {{"--help"}, "the main window is not available"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        const ProgramRun run = Run(c.args);
+        EXPECT_NE(run.exitcode, 0);
+        EXPECT_TRUE(Contains(run.err, c.says)) << run.err;
+        EXPECT_FALSE(Contains(run.err, "rror: Error")) << run.err;
+        size_t start = 0;
+        while (start < run.err.size()) {
+            const size_t end = run.err.find('\n', start);
+            EXPECT_EQ(run.err.compare(start, 9, "halvora: "), 0) << run.err.substr(start, end - start);
+            start = end == std::string::npos ? run.err.size() : end + 1;
+        }
+    }
+    EXPECT_FALSE(fs::exists(s / "out.dxf"));
+    EXPECT_TRUE(fs::is_directory(s / "folder.dxf"));
+}
+
+// An export interrupted while it writes leaves no file at all in the target folder: its new file
+// is erased with the other temporary files, and the target never appears.
+TEST_F(ProgramRunTest, InterruptedExportLeavesNothingInTheTargetFolder) {
+    const fs::path input = scratch.path() / "lines.pdf";
+    WriteWholeFile(input, ManyLinesPdf(400'000));
+    for (const int signo : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signo);
+        const fs::path folder = scratch.path() / ("target" + std::to_string(signo));
+        fs::create_directories(folder);
+        bool started = false;
+        const ProgramRun run =
+            RunProgram({input.string(), (folder / "lines.dxf").string()}, Environment(), std::chrono::seconds(120),
+                       [&](int pid) {
+                           // The signal goes once the export's new file is there.
+                           for (int i = 0; i < 6000 && !started; ++i) {
+                               started = !fs::is_empty(folder);
+                               if (!started) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                           }
+                           kill(pid, signo);
+                       });
+        ASSERT_TRUE(started) << "the export never began";
+        EXPECT_FALSE(run.timedout);
+        EXPECT_EQ(run.exitcode, 128 + signo) << "the export ended before the signal; make the input larger";
+        EXPECT_TRUE(fs::is_empty(folder)) << Listing(folder);
+        ExpectNoTemporaryFiles();
     }
 }
 
