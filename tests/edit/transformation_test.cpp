@@ -232,6 +232,22 @@ TEST(Transformation, MoveByMillimetresAndInches) {
     }
 }
 
+TEST(Transformation, ScaleToAWidthOrHeight) {
+    // A hairline box 72 x 36 points (96 x 48 pixels) scaled about its top-left corner to 2 inches.
+    EditFixture f({"0 w 36 36 m 108 36 l 108 72 l S"});
+    DocumentState& doc = f.doc();
+    SelectAll(doc);
+    ASSERT_TRUE(ScaleSelectionToSize(doc, 1, 2, false));
+    const auto drawn = f.Drawables();
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_NEAR(drawn[0]->path[1].endx - drawn[0]->path[1].startx, 144, 0.01);
+    // The top edge stays at y 72: the bottom edge goes from 36 to 0.
+    EXPECT_NEAR(drawn[0]->path[1].starty, 0, 0.01);
+    // Nothing selected: nothing to measure.
+    EditSelectnothing1Click(doc);
+    EXPECT_FALSE(ScaleSelectionToSize(doc, 0, 1, true));
+}
+
 TEST(Transformation, SingularObjectMatrixLeavesTheObject) {
     EditFixture f({"q 0 0 0 20 10 10 cm /Im1 Do Q 0 0 m 5 5 l S"});
     DocumentState& doc = f.doc();

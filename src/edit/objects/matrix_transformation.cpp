@@ -284,6 +284,15 @@ bool ScaleSelection(DocumentState& doc, int32_t centre, float percent) {
         doc, Vergroessern(PageX(v, static_cast<float>(px)), PageY(v, static_cast<float>(py)), percent), 0, 0, 0);
 }
 
+bool ScaleSelectionToSize(DocumentState& doc, int32_t centre, float inches, bool height) {
+    const auto box = SelectionBox(doc);
+    if (!box) return false;
+    const PageView v = PageViewOf(doc, SelectionPage(doc));
+    const auto extent = static_cast<float>(height ? box->maxy - box->miny : box->maxx - box->minx);
+    if (extent <= 0) return false;
+    return ScaleSelection(doc, centre, inches * 100.0f / (extent / v.z / 72.0f));
+}
+
 bool SkewSelection(DocumentState& doc, float skewxdeg, float skewydeg) {
     const auto c = BoxMiddle(doc);
     if (!c) return DoMatrixTransformation(doc, kIdentityMatrix, 0, 0, 0);

@@ -39,6 +39,9 @@ bool PositionSelection(DocumentState& doc, float x, float y);
 // Scales about the middle (0) or a corner (1 top left, 2 top right, 3 bottom left, 4 bottom
 // right) by a percentage.
 bool ScaleSelection(DocumentState& doc, int32_t centre, float percent);
+// "Set width" / "Set height": the percentage that gives the selection box that width or height in
+// inches; false with no change for a box without width or height.
+bool ScaleSelectionToSize(DocumentState& doc, int32_t centre, float inches, bool height);
 bool SkewSelection(DocumentState& doc, float skewxdeg, float skewydeg);
 bool MirrorSelection(DocumentState& doc);
 bool FlipSelection(DocumentState& doc);
