@@ -95,6 +95,31 @@ TEST(InplacePicture, SizeStepsAndNewPosition) {
     EXPECT_NEAR(q[4], 172, 1e-3);
 }
 
+TEST(TransformWriters, TextBlockMovedAndMirroredAsAWhole) {
+    EditFixture f({"BT /F1 12 Tf 20 150 Td (Hello) Tj 0 -20 Td (World) Tj ET 0 0 m 5 5 l S"});
+    DocumentState& doc = f.doc();
+    doc.interp.screendpi = 72;
+    const int32_t bt = IndexOf(doc, kObjBeginText);
+    DragFields d;
+    d.dragtextfromobj = bt + 1;
+    d.dragtextfrompos = doc.texte[static_cast<size_t>(bt)].streampos;
+    d.dragtextendpos = doc.texte[static_cast<size_t>(IndexOf(doc, kObjEndText))].streamend;
+    d.dragtextmovex = 10;
+    d.dragtextmovey = 20;
+    ASSERT_TRUE(SetTextBlockDragNow(doc, d));
+    std::vector<std::array<float, 2>> at;
+    for (const ttext* t : f.Drawables()) {
+        if (t->objtyp == kObjText) at.push_back({t->textobj->matrix2[4], t->textobj->matrix2[5]});
+    }
+    ASSERT_EQ(at.size(), 2u);
+    EXPECT_NEAR(at[0][0], 30, 1e-3);
+    EXPECT_NEAR(at[0][1], 130, 1e-3);
+    EXPECT_NEAR(at[1][0], 30, 1e-3);
+    EXPECT_NEAR(at[1][1], 110, 1e-3);
+    // What follows the block is drawn as before.
+    EXPECT_NEAR(f.Drawables().back()->path.back().endx, 5, 1e-4);
+}
+
 TEST(TransformWriters, SingularPictureMatrixChangesNothing) {
     EditFixture f({"q 0 0 0 50 20 30 cm /Im1 Do Q"});
     DocumentState& doc = f.doc();

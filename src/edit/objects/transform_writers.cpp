@@ -128,7 +128,18 @@ std::array<float, 2> RectCentre(const DocumentState& doc, const DragFields& f, c
     return {cx, cy};
 }
 
-const ttext* TextBlockRecord(DocumentState& doc, const DragFields& f) { return Record(doc, f.dragtextfromobj); }
+// The record whose matrices stand for the text block: the given one, or for a BT marker (which
+// carries no matrix) the first text run after it in the block.
+const ttext* TextBlockRecord(DocumentState& doc, const DragFields& f) {
+    const ttext* t = Record(doc, f.dragtextfromobj);
+    if (!t || t->objtyp != kObjBeginText) return t;
+    for (auto i = static_cast<size_t>(f.dragtextfromobj); i < doc.texte.count; ++i) {
+        const ttext& r = doc.texte[i];
+        if (r.page != t->page || r.objtyp == kObjEndText) break;
+        if (r.objtyp == kObjText && r.textobj) return &r;
+    }
+    return nullptr;
+}
 
 }  // namespace
 
