@@ -5,8 +5,8 @@
 // pdftotext reads a copy with the annotations taken off the pages (drop_annots.js through
 // `mutool run`) whenever the file has any. Per file, the characters of both texts (blanks left
 // out) are compared as multisets: |A ∩ B| / |A ∪ B| must reach 98% for every file and in total,
-// except for the files listed with the reason our decoding differs. Files the probe cannot open
-// are listed, not compared.
+// except for the files listed with the reason our decoding differs. A file the probe cannot open
+// fails the test unless it is listed with the reason.
 #include "json_value.h"
 #include "corpus_files.h"
 #include "subprocess.h"
@@ -48,100 +48,61 @@ const std::map<std::string, std::string> kPasswords = {
     {"qpdf/qpdf_qtest_qpdf_unfilterable-with-crypt.pdf", "attachment"},
 };
 
-// Why a file's text differs on purpose.
-const char* const kOffPage = "pdftotext leaves out the text beyond the page edge; every text object counts here";
-const char* const kIdentity = "Identity-H without ToUnicode: the text is the CIDs themselves";
-const char* const kLatinTables =
-    "Symbol and ZapfDingbats codes decode through the Latin tables, not the fonts' own encodings";
-const char* const kOtherCodes = "pdftotext decodes this font's codes to other characters; ours are the font's own code table";
-const char* const kCodeZero = "the ToUnicode map targets U+FFFF, which stands for the code 0";
-const char* const kNoCodePage = "GBKp-EUC-H is not among the CMaps with a code page: the bytes show as single-byte codes";
-const char* const kVariableCMap =
-    "an embedded CMap with codes of one to three bytes (UTF-8): its mappings are not read, the bytes are one-byte codes";
+// Why a file's text differs on purpose: where pdftotext is itself wrong or the text cannot be
+// decided from the file, each confirmed with `mutool draw -F txt`, and what our decoding does not
+// read yet.
+const char* const kUndecidableNames =
+    "glyph names G1 ... G54 or Gxx, Cnn say nothing of the text: pdftotext reads their digits as codes, mutool gives "
+    "U+FFFD";
+const char* const kNotACharacter =
+    "the ToUnicode map gives U+FFFF, which is no character: pdftotext prints U+FFFD, mutool U+FFFF, we nothing";
+const char* const kWrongProgramCmap =
+    "the embedded program's cmap names other characters than the page draws; pdftotext prints those, mutool U+FFFD";
+const char* const kOracleCids =
+    "Identity-H without a usable ToUnicode map: pdftotext prints the CIDs as characters, mutool U+FFFD; the "
+    "program's own cmap gives the letters the page shows";
+const char* const kOraclesWrong =
+    "pdftotext and mutool read the map's cidchar lines as text; the page shows ISSUE 9915, which we read";
+const char* const kActualText =
+    "/ActualText of marked content is not read: the glyphs shown count (mutool reads them so too)";
 const char* const kVisibilityExpression =
     "/VE visibility expressions are not read: a membership dictionary without /OCGs hides its content";
-const char* const kUncoveredCode =
-    "a code neither the ToUnicode map nor the encoding covers keeps its own value; pdftotext drops it";
-const char* const kTrueTypeDefault =
-    "a TrueType font without /Encoding decodes through PDFDocEncoding, the record's default; pdftotext takes "
-    "StandardEncoding";
-const char* const kGlyphNames =
-    "glyph names outside the glyph list (one.oldstyle, f_f_i, Cnn, Gxx) leave the code to the base encoding; "
-    "pdftotext derives characters from such names";
-const char* const kEmptyMap = "Identity-H with a ToUnicode map that maps nothing: the text is the CIDs themselves";
-const char* const kBuiltIn =
-    "an embedded Type 1 program without /Encoding: its own encoding is not read, the codes decode through "
-    "StandardEncoding";
-const char* const kRangeArray =
-    "a bfrange with an array of targets ends its block: those codes and the block's later lines keep no mapping";
-const char* const kFirstRange =
-    "a ToUnicode range crossing a byte boundary (<00ff> <01ff>) also covers later single mappings: the first range "
-    "that covers a code decides here, pdftotext lets the later mapping win";
-const char* const kPredefinedUCS =
-    "the ToUnicode map takes its mappings from a predefined CMap (usecmap /Adobe-Korea1-UCS2), which is not loaded";
-const char* const kNoTextObject = "text shown outside BT ... ET is not read";
-const char* const kActualText = "/ActualText of marked content is not read: the glyphs shown count";
-const char* const kExponent =
-    "a font size in exponent form (1e2) is taken as a number here; pdftotext rejects the operand and drops the text";
+const char* const kVariableCMap =
+    "an embedded CMap with codes of one to three bytes (UTF-8): its code-to-CID mappings are not read";
 const char* const kMixedCodes =
-    "an embedded CMap mixing a one-byte code (<20>) with two-byte codes: the space is read as part of a two-byte code";
-const char* const kDamagedStream =
-    "a content stream with a wrong /Length and no endstream: its text is not read here, pdftotext searches on";
+    "an embedded CMap mixing a one-byte code (<20>) with two-byte codes: its code space is not read";
+const char* const kCMapWidths =
+    "an encoding CMap's CIDs are not read, so the widths come from the codes and the last glyphs land beyond the "
+    "page edge, where they are left out";
+const char* const kNoCodePage = "GBKp-EUC-H is not among the CMaps with a code page: the bytes show as single-byte codes";
+const char* const kCutGlyphs =
+    "glyphs cut by the page edge: pdftotext drops a few more of them than we do";
 
 const std::map<std::string, const char*> kDecodingDiffers = {
-    {"pdfjs/ShowText-ShadingPattern.pdf", kOffPage},
-    {"pdfjs/ZapfDingbats.pdf", kLatinTables},
-    {"pdfjs/arial_unicode_ab_cidfont.pdf", kCodeZero},
-    {"pdfjs/arial_unicode_en_cidfont.pdf", kIdentity},
-    {"pdfjs/bug1046314.pdf", kRangeArray},
-    {"pdfjs/bug1771477.pdf", kIdentity},
-    {"pdfjs/bug2013793.pdf", kRangeArray},
-    {"pdfjs/bug859204.pdf", kBuiltIn},
-    {"pdfjs/bug946506.pdf", kOffPage},
-    {"pdfjs/complex_ttf_font.pdf", kIdentity},
-    {"pdfjs/font_ascent_descent.pdf", kGlyphNames},
-    {"pdfjs/issue10388_reduced.pdf", kNoTextObject},
-    {"pdfjs/issue11016_reduced.pdf", kGlyphNames},
-    {"pdfjs/issue11150_reduced.pdf", kLatinTables},
-    {"pdfjs/issue13211.pdf", kFirstRange},
+    {"pdfjs/ThuluthFeatures.pdf", kOracleCids},
+    {"pdfjs/arial_unicode_ab_cidfont.pdf", kNotACharacter},
+    {"pdfjs/bug946506.pdf", kCutGlyphs},
+    {"pdfjs/font_ascent_descent.pdf", kUndecidableNames},
     {"pdfjs/issue13226.pdf", kActualText},
-    {"pdfjs/issue14565.pdf", kBuiltIn},
-    {"pdfjs/issue15516_reduced.pdf", kGlyphNames},
-    {"pdfjs/issue16176.pdf", kIdentity},
-    {"pdfjs/issue16538.pdf", kIdentity},
-    {"pdfjs/issue2017r.pdf", kTrueTypeDefault},
+    {"pdfjs/issue13343.pdf", kCMapWidths},
     {"pdfjs/issue20232.pdf", kVariableCMap},
-    {"pdfjs/issue2176.pdf", kGlyphNames},
-    {"pdfjs/issue2884_reduced.pdf", kEmptyMap},
+    {"pdfjs/issue2537r.pdf", kOracleCids},
+    {"pdfjs/issue2884_reduced.pdf", kWrongProgramCmap},
     {"pdfjs/issue3521.pdf", kNoCodePage},
-    {"pdfjs/issue3566.pdf", kBuiltIn},
-    {"pdfjs/issue4550.pdf", kGlyphNames},
-    {"pdfjs/issue5010.pdf", kPredefinedUCS},
-    {"pdfjs/issue6231_1.pdf", kBuiltIn},
-    {"pdfjs/issue6721_reduced.pdf", kUncoveredCode},
-    {"pdfjs/issue6901.pdf", kBuiltIn},
-    {"pdfjs/issue7454.pdf", kOffPage},
-    {"pdfjs/issue7580.pdf", kTrueTypeDefault},
+    {"pdfjs/issue4550.pdf", kUndecidableNames},
     {"pdfjs/issue7901.pdf", kMixedCodes},
-    {"pdfjs/issue9915_reduced.pdf", kOtherCodes},
-    {"pdfjs/noembed-identity.pdf", kIdentity},
-    {"pdfjs/sci-notation.pdf", kExponent},
-    {"pdfjs/standard_fonts.pdf", kLatinTables},
+    {"pdfjs/issue9534_reduced.pdf", kCMapWidths},
+    {"pdfjs/issue9915_reduced.pdf", kOraclesWrong},
     {"pdfjs/visibility_expressions.pdf", kVisibilityExpression},
-    {"qpdf/compare-for-test_qtest_compare_diff-data-enc.pdf", kOffPage},
-    {"qpdf/compare-for-test_qtest_compare_diff-data.pdf", kOffPage},
-    {"qpdf/compare-for-test_qtest_compare_diff-id.pdf", kOffPage},
-    {"qpdf/compare-for-test_qtest_compare_diff-stream-dict.pdf", kOffPage},
-    {"qpdf/compare-for-test_qtest_compare_enc1.pdf", kOffPage},
-    {"qpdf/compare-for-test_qtest_compare_ostream1.pdf", kOffPage},
-    {"qpdf/compare-for-test_qtest_compare_ostream2.pdf", kOffPage},
-    {"qpdf/compare-for-test_qtest_compare_zlib-9.pdf", kOffPage},
-    {"qpdf/compare-for-test_qtest_compare_zlib-new-id.pdf", kOffPage},
-    {"qpdf/compare-for-test_qtest_compare_zlib-new-id2.pdf", kOffPage},
-    {"qpdf/compare-for-test_qtest_compare_zlib-ng.pdf", kOffPage},
-    {"qpdf/qpdf_qtest_qpdf_fx-overlay-64.pdf", kOffPage},
-    {"qpdf/qpdf_qtest_qpdf_fx-overlay-66.pdf", kOffPage},
-    {"qpdf/qpdf_qtest_qpdf_xref-compressed-in-compressed.pdf", kDamagedStream},
+};
+
+// Files the probe does not open today, with the reason. Any other file that does not open fails
+// the test: a reader regression must not pass as a skip.
+const std::map<std::string, const char*> kNotOpening = {
+    {"pdfjs/bug1250079.pdf", "no trailer and a broken cross-reference table: qpdf cannot read it either"},
+    {"pdfjs/encrypted-attachment.pdf", "encrypted with a password we are not given: qpdf stops at it too"},
+    {"pdfjs/issue19800.pdf", "damaged cross-reference data that qpdf rebuilds and our repair does not yet"},
+    {"pdfjs/issue9252.pdf", "damaged cross-reference data that qpdf rebuilds and our repair does not yet"},
 };
 
 using Counts = std::map<char32_t, int64_t>;
@@ -279,7 +240,12 @@ TEST(TextAgainstOracles, CharactersAgreeWithPdftotext) {
     Overlap total;
     int comparedfiles = 0, excusedfiles = 0;
     for (const FileResult& r : results) {
-        if (r.notopened) std::cout << "  (not opened) " << r.rel << "\n";
+        if (r.notopened) {
+            const auto known = kNotOpening.find(r.rel);
+            EXPECT_NE(known, kNotOpening.end()) << r.rel << " does not open";
+            std::cout << "  (not opened) " << r.rel << (known != kNotOpening.end() ? std::string(": ") + known->second : "")
+                      << "\n";
+        }
         if (!r.compared) continue;
         ++comparedfiles;
         EXPECT_TRUE(r.problem.empty()) << r.rel << ": " << r.problem;

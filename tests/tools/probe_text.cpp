@@ -1,8 +1,10 @@
 // The probe's "text" and "runs" section: the page is interpreted and each text object (one show)
 // reported in content order with its font, size, start, advance and Unicode text in page space.
-// The Unicode text is the codes through the font's ToUnicode map when it has one, else the
-// displayed text; a text object's end (ET) ends a line of "text". "fonts" lists the font records
-// of the page's /Font resources (object, name, subtype, embedded, ToUnicode).
+// The Unicode text is the codes through the font's ToUnicode map where it covers them, else the
+// text of their CIDs or the displayed text; a text object's end (ET) ends a line of "text".
+// Glyphs wholly beyond the edge of the page's crop box are not on the page and are left out, as
+// text extraction takes them. "fonts" lists the font records of the page's /Font resources
+// (object, name, subtype, embedded, ToUnicode).
 // Form XObjects are split into the page content for this section, as the editor does when
 // "Split form XObjects" and "Also split grouped XObjects" are checked: their text objects then
 // count as the page's own.
@@ -22,16 +24,63 @@ namespace {
 
 using namespace halvora;
 
-std::u16string ObjectUnicode(DocumentState& doc, const ttext& t) {
+// The start of the text object on the page, as its run reports it.
+double RunY(const ttext& t) {
+    const TMatrixx& m = t.textobj->matrix2;
+    const TMatrixx& l = t.matrix0;
+    const double rise = t.textobj->textrise;
+    return (l[2] * rise + t.textobj->xoffset) * m[1] + l[3] * rise * m[3] + m[5];
+}
+
+// Whether glyph i of the text object touches the page box: glyphs wholly beyond the page's edge
+// are not on the page, as text extraction takes it.
+std::vector<bool> GlyphsOnPage(const ttext& t, const TPageBox& box) {
+    const ttextobj& o = *t.textobj;
+    const TMatrixx& m = o.matrix2;
+    const double up = std::hypot(m[2], m[3]);
+    const double size = t.fsizeTf * up;
+    // The glyph's height along the text's up direction, a quarter of it below the baseline.
+    const double ux = up > 0 ? m[2] / up * size : 0, uy = up > 0 ? m[3] / up * size : size;
+    const double left = std::min(box.x1, box.x2), right = std::max(box.x1, box.x2);
+    const double bottom = std::min(box.y1, box.y2), top = std::max(box.y1, box.y2);
+    std::vector<bool> on(o.codetext.size(), true);
+    const double scale = o.hscaling / 100;
+    double advance = 0;
+    for (size_t i = 0; i < on.size(); ++i) {
+        const double w = i < o.wids.size() ? o.wids[i] : 0;
+        const double a = i < o.adds.size() ? o.adds[i] : 0;
+        const double x0 = t.xp + advance * scale * m[0], y0 = RunY(t) + advance * scale * m[1];
+        const double xs[] = {x0 - ux / 4, x0 + w * scale * m[0] - ux / 4, x0 + ux, x0 + w * scale * m[0] + ux};
+        const double ys[] = {y0 - uy / 4, y0 + w * scale * m[1] - uy / 4, y0 + uy, y0 + w * scale * m[1] + uy};
+        const double xmin = *std::min_element(std::begin(xs), std::end(xs));
+        const double xmax = *std::max_element(std::begin(xs), std::end(xs));
+        const double ymin = *std::min_element(std::begin(ys), std::end(ys));
+        const double ymax = *std::max_element(std::begin(ys), std::end(ys));
+        if (std::isfinite(xmin + xmax + ymin + ymax)) on[i] = !(xmax < left || xmin > right || ymax < bottom || ymin > top);
+        advance += w + a;
+    }
+    return on;
+}
+
+std::u16string ObjectUnicode(DocumentState& doc, const ttext& t, const TPageBox& box) {
     const ttextobj& o = *t.textobj;
     const TPDFFont* font = nullptr;
     if (t.fontnr >= 0 && static_cast<uint32_t>(t.fontnr) < doc.fontrecords.fonts.count) {
         font = &doc.fontrecords.fonts[static_cast<size_t>(t.fontnr)];
     }
-    std::u16string text = font && font->unicoderanges.count > 0 ? ProcessToUnicode(font, o.codetext) : o.disptext;
+    std::vector<size_t> starts;
+    const std::u16string text = ShownTextUnicode(font, o, &starts);
+    std::vector<bool> keep(text.size(), true);
+    if (!starts.empty()) {
+        const std::vector<bool> on = GlyphsOnPage(t, box);
+        for (size_t i = 0; i < starts.size(); ++i) {
+            const size_t end = i + 1 < starts.size() ? starts[i + 1] : text.size();
+            for (size_t k = starts[i]; k < end; ++k) keep[k] = on[i];
+        }
+    }
     std::u16string out;
-    for (const char16_t c : text) {
-        if (c != 0xFFFF && c != 0) out += c;
+    for (size_t k = 0; k < text.size(); ++k) {
+        if (keep[k] && text[k] != 0xFFFF && text[k] != 0) out += text[k];
     }
     return out;
 }
@@ -42,10 +91,8 @@ std::string RunJson(DocumentState& doc, const ttext& t, const std::u16string& te
         font = JsonString(ToUtf8(doc.fontrecords.fonts[static_cast<size_t>(t.fontnr)].basefont));
     }
     const TMatrixx& m = t.textobj->matrix2;
-    const TMatrixx& l = t.matrix0;
-    const double rise = t.textobj->textrise;
     const double x = t.xp;
-    const double y = (l[2] * rise + t.textobj->xoffset) * m[1] + l[3] * rise * m[3] + m[5];
+    const double y = RunY(t);
     const double size = t.fsizeTf * std::hypot(m[2], m[3]);
     const double advance = t.wid * std::hypot(m[0], m[1]);
     return "{\"font\": " + font + ", \"size\": " + JsonNumber(size) + ", \"x\": " + JsonNumber(x) +
@@ -63,6 +110,7 @@ std::string PageTextJson(DocumentState& doc, int32_t pageIndex) {
     doc.interp.SplitGroupedXObjects = true;
     InterPretPage(doc, page.content, page.contentlen, pageIndex + 1, false, false, nullptr, doc.texte, doc.Ltexte,
                   false, false, 0, 0);
+    const TPageBox& box = page.croppresent ? page.cropbox : page.mediabox;
     std::u16string all;
     std::string runs;
     for (const ttext& t : doc.texte) {
@@ -72,7 +120,7 @@ std::string PageTextJson(DocumentState& doc, int32_t pageIndex) {
             continue;
         }
         if (t.objtyp != kObjText || !t.textobj) continue;
-        const std::u16string text = ObjectUnicode(doc, t);
+        const std::u16string text = ObjectUnicode(doc, t, box);
         all += text;
         if (!runs.empty()) runs += ", ";
         runs += RunJson(doc, t, text);

@@ -5,6 +5,7 @@
 #include "model/document_state.h"
 #include "pdf/content/glyph_table.h"
 #include "pdf/content/font_record.h"
+#include "pdf/content/page_object.h"
 #include "pdf/file/pdf_string.h"
 
 #include <cmath>
@@ -18,15 +19,18 @@ namespace {
 
 constexpr char16_t kCodeZero = kDecodedZero;
 
+// The last range of the map that covers c: a later mapping of a code replaces an earlier one, as
+// in any CMap.
 const TToUnicodeRange* RangeOfCode(const TPDFFont& font, char16_t c) {
-    for (const TToUnicodeRange& r : font.unicoderanges) {
+    for (uint32_t i = font.unicoderanges.count; i-- > 0;) {
+        const TToUnicodeRange& r = font.unicoderanges[i];
         if (r.fromcode <= c && c <= r.tocode) return &r;
     }
     return nullptr;
 }
 
 // A ToUnicode map of many ranges applied to a long string would walk the whole list for every
-// code; above this many range tests the first range of each code is looked up once instead.
+// code; above this many range tests the range of each code is looked up once instead.
 constexpr uint64_t kWalkLimit = uint64_t{1} << 16;
 constexpr uint32_t kNoRange = UINT32_MAX;
 
@@ -42,21 +46,55 @@ uint32_t Unclaimed(std::vector<uint32_t>& next, uint32_t c) {
     return root;
 }
 
-// For every 16-bit code, the index of the first range in list order that covers it. Each code
-// is claimed once, so the cost does not grow with how much the ranges overlap.
-std::vector<uint32_t> FirstRangeOfEachCode(const TPDFFont& font) {
+// For every 16-bit code, the index of the last range in list order that covers it. Each code is
+// claimed once, walking the list backwards, so the cost does not grow with how much the ranges
+// overlap.
+std::vector<uint32_t> RangeOfEachCode(const TPDFFont& font) {
     std::vector<uint32_t> first(0x10000, kNoRange);
     std::vector<uint32_t> next(0x10001);
     std::iota(next.begin(), next.end(), 0u);
-    uint32_t index = 0;
-    for (const TToUnicodeRange& r : font.unicoderanges) {
+    for (uint32_t index = font.unicoderanges.count; index-- > 0;) {
+        const TToUnicodeRange& r = font.unicoderanges[index];
         for (uint32_t c = Unclaimed(next, r.fromcode); c <= r.tocode; c = Unclaimed(next, c)) {
             first[c] = index;
             next[c] = c + 1;
         }
-        ++index;
     }
     return first;
+}
+
+// The range of the font's map that decides a code: the list is walked for short texts, a table
+// of every code's range is built for long ones.
+class RangeFinder {
+public:
+    RangeFinder(const TPDFFont& font, size_t length) : font_(font) {
+        if (uint64_t{font.unicoderanges.count} * length > kWalkLimit) first_ = RangeOfEachCode(font);
+    }
+    const TToUnicodeRange* Find(char16_t c) const {
+        if (font_.unicoderanges.count == 0) return nullptr;
+        if (first_.empty()) return RangeOfCode(font_, c);
+        return first_[c] == kNoRange ? nullptr : &font_.unicoderanges[first_[c]];
+    }
+
+private:
+    const TPDFFont& font_;
+    std::vector<uint32_t> first_;
+};
+
+// The target of range r for code c.
+void AppendRangeTarget(std::u16string& out, const TToUnicodeRange& r, char16_t c) {
+    const uint32_t offset = uint32_t{c} - r.fromcode;
+    if (!r.longtarget.empty()) {
+        out += r.longtarget;
+        out.back() = static_cast<char16_t>((offset + out.back()) & 0xFFFF);
+    } else if (r.target <= 0xFFFF) {
+        out += static_cast<char16_t>((offset + r.target) & 0xFFFF);
+    } else {
+        // Only the last unit counts through the range: the first unit of a surrogate pair or
+        // ligature stays as written.
+        out += static_cast<char16_t>(r.target >> 16);
+        out += static_cast<char16_t>((offset + (r.target & 0xFFFF)) & 0xFFFF);
+    }
 }
 
 const TPDFFont* FontAt(DocumentState& doc, int32_t fontnr) {
@@ -118,28 +156,44 @@ std::u16string ProcessToUnicode(const TPDFFont* font, std::u16string_view ss) {
     if (!font || font->unicoderanges.count == 0) return std::u16string(ss);
     std::u16string out;
     out.reserve(ss.size());
-    std::vector<uint32_t> first;
-    if (uint64_t{font->unicoderanges.count} * ss.size() > kWalkLimit) first = FirstRangeOfEachCode(*font);
+    const RangeFinder ranges(*font, ss.size());
     for (const char16_t c : ss) {
-        const TToUnicodeRange* r = nullptr;
-        if (first.empty()) {
-            r = RangeOfCode(*font, c);
-        } else if (first[c] != kNoRange) {
-            r = &font->unicoderanges[first[c]];
-        }
-        if (!r) {
+        if (const TToUnicodeRange* r = ranges.Find(c)) {
+            AppendRangeTarget(out, *r, c);
+        } else {
             out += c;
+        }
+    }
+    return out;
+}
+
+std::u16string ShownTextUnicode(const TPDFFont* font, const ttextobj& o, std::vector<size_t>* starts) {
+    const std::u16string& codes = o.codetext;
+    const std::u16string& shown = o.disptext;
+    if (starts) starts->clear();
+    if (!font) return shown;
+    const bool aligned = shown.size() == codes.size();
+    if (!aligned) return font->unicoderanges.count > 0 ? ProcessToUnicode(font, codes) : shown;
+    const bool cids = font->cidfont && font->identitycmap && font->cidtexts;
+    const bool longer = !font->cidfont && !font->codetexts.empty();
+    const RangeFinder ranges(*font, codes.size());
+    std::u16string out;
+    out.reserve(codes.size());
+    for (size_t i = 0; i < codes.size(); ++i) {
+        if (starts) starts->push_back(out.size());
+        const char16_t c = codes[i];
+        // The code 0 travels as U+FFFF; a map gives it under 0, and maps of code 0xFFFF are rare.
+        const char16_t plain = c == kCodeZero ? 0 : c;
+        char16_t code = plain;
+        const TToUnicodeRange* r = ranges.Find(code);
+        if (r == nullptr && c == kCodeZero) r = ranges.Find(code = c);
+        if (r != nullptr) {
+            AppendRangeTarget(out, *r, code);
             continue;
         }
-        const uint32_t offset = uint32_t{c} - r->fromcode;
-        if (r->target <= 0xFFFF) {
-            out += static_cast<char16_t>((offset + r->target) & 0xFFFF);
-        } else {
-            // Only the last unit counts through the range: the first unit of a surrogate pair
-            // or ligature stays as written.
-            out += static_cast<char16_t>(r->target >> 16);
-            out += static_cast<char16_t>((offset + (r->target & 0xFFFF)) & 0xFFFF);
-        }
+        if (cids && font->cidtexts->AppendTo(out, plain)) continue;
+        if (longer && plain <= 0xFF && font->codetexts.AppendTo(out, plain)) continue;
+        out += shown[i];
     }
     return out;
 }

@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace halvora {
 
 class DocumentState;
 struct TPDFFont;
+struct ttextobj;
 
 // Each code through the font's code table, else through the character-set table from encoding
 // `cod` (0 Standard, 1 MacRoman, 2 WinAnsi, 3 PDFDoc, 4 Unicode) to Unicode. Codes above 255
@@ -25,13 +27,19 @@ std::u16string GetTextFromNtextW(DocumentState& doc, std::u16string_view ss);
 std::u16string GetTextFromNtext(DocumentState& doc, std::u16string_view ss);
 std::u16string GetTextFromNtextW(const TPDFFont* font, std::u16string_view ss);
 
-// Codes to Unicode through the record's ToUnicode ranges (the first range holding a code
+// Codes to Unicode through the record's ToUnicode ranges (the last range holding a code
 // applies); a two-unit target gives two elements. Unchanged without ranges.
 std::u16string ProcessToUnicode(const TPDFFont* font, std::u16string_view ss);
 std::u16string ProcessToUnicode(DocumentState& doc, std::u16string_view ss);
 // Unicode back to codes through the ranges with one-unit targets.
 std::u16string ProcessFROMUnicode(const TPDFFont* font, std::u16string_view ss);
 std::u16string ProcessFROMUnicode(DocumentState& doc, std::u16string_view ss);
+
+// The Unicode text of a shown text object: each code through the font's ToUnicode map where a
+// range covers it, else the text of its CID (a font with an Identity CMap), else the text shown
+// for it. Without a font the shown text. starts, when given, receives where the text of each code
+// begins; it is left empty when the codes and the shown text do not pair one to one.
+std::u16string ShownTextUnicode(const TPDFFont* font, const ttextobj& o, std::vector<size_t>* starts = nullptr);
 
 // Rewrites wids and adds of the current page object (doc.atext) from its codes and font;
 // nothing when its fontnr is no valid font number.

@@ -121,6 +121,7 @@ void ReadCIDSystemInfoOrderings(DocumentState& doc) {
         for (const TDirEntry& e : ps.dirs) {
             if (e.tokens.size() != 2 || e.tokens[0] != "/Ordering") continue;
             const std::string& v = e.tokens[1];
+            if (v.size() >= 2 && v.front() == '(' && v.back() == ')') f.cidordering = v.substr(1, v.size() - 2);
             if (v == "(GB1)" || v == "(CNS1)" || v == "(Japan2)" || v == "(Korea2)") f.cidcodeoffset = 32;
             if (v == "(Identity)") f.identity = true;
         }

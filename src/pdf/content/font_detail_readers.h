@@ -23,5 +23,8 @@ void ReadCIDToGIDMapStream(DocumentState& doc);
 void LoadEmbeddedFontData(DocumentState& doc);
 void ReadFontEncodingObjects(DocumentState& doc);
 void ApplyBase14Widths(DocumentState& doc);
+// The Unicode text of codes the encoding names leave open (glyph names outside the glyph list,
+// the program's own encoding, Symbol and ZapfDingbats) and of the CIDs of CID fonts.
+void ReadFontCodeTexts(DocumentState& doc);
 
 }  // namespace halvora

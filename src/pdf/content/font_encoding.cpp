@@ -96,6 +96,8 @@ bool ApplyEncodingName(TPDFFont& font, std::string_view name, bool withHV) {
     for (const EncodingName& e : kEncodingNames) {
         if (e.name != name) continue;
         font.baseencoding = e.baseencoding;
+        if (e.baseencoding < 4) font.namedbaseencoding = true;
+        if (e.name == "/Identity-H" || e.name == "/Identity-V") font.identitycmap = true;
         if (e.unicodecmap) font.unicodecmap = true;
         font.encodingknown = true;
         return true;

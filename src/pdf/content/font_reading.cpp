@@ -126,6 +126,7 @@ void ReadInFonts(DocumentState& doc) {
     progress.step(0);
     progress.status(doc.translation.LanguageMessage(15));
     ReadFontEncodingObjects(doc);
+    ReadFontCodeTexts(doc);
     ApplyBase14Widths(doc);
     for (TPDFFont& f : fs.fonts) f.readdone = true;
 }

@@ -5,6 +5,7 @@
 
 #include "foundation/dyna_array.h"
 #include "pdf/content/font_face_handle.h"
+#include "pdf/content/indexed_text.h"
 #include "pdf/content/font_record_lists.h"
 #include "pdf/file/parsed_object_stack.h"
 
@@ -126,6 +127,17 @@ struct TPDFFont {
     int32_t cmaplength = 0;
     std::vector<std::string> cmapfilters;
     bool cmaphasfilters = false, cmaplengthknown = false, cmapread = false, cmaponebyte = false;
+    // An encoding name of the font dictionary or its encoding object chose the base encoding
+    // (Standard, MacRoman, WinAnsi, PDFDoc); without one the font's own encoding decides.
+    bool namedbaseencoding = false;
+    // The encoding is /Identity-H or /Identity-V: the codes are the CIDs.
+    bool identitycmap = false;
+    // The /Ordering of the descendant font's CIDSystemInfo, without its parentheses.
+    std::string cidordering;
+    // Codes whose text is longer than the one unit the code table holds for them (f_t).
+    IndexedText codetexts;
+    // The Unicode text of each CID, from the character collection or the embedded program.
+    std::shared_ptr<const IndexedText> cidtexts;
     // What the document save writes for a font the editor added (the dialogs fill these): the
     // font is written, Unicode two-byte codes, the user's embed choice, and the remaining font
     // dictionary keys ending in an inline descriptor closed by ">> ". programobj/programgen: the

@@ -38,11 +38,13 @@ struct Type3GlyphGuard {
 };
 
 // One range of a ToUnicode map. A target above 0xFFFF holds two UTF-16 units, the first in the
-// high half.
+// high half. A target of more units (the ligature ffi) is kept whole in longtarget, its last two
+// units also in target.
 struct TToUnicodeRange {
     uint16_t fromcode = 0;
     uint16_t tocode = 0;
     uint32_t target = 0;
+    std::u16string longtarget;
 };
 
 // The widths of a CIDFont by CID, in thousandths of text space.

@@ -86,6 +86,8 @@ uint16_t TranslateCharCode(uint16_t code, int32_t from, int32_t to) {
     return result != 0 ? result : code;
 }
 
+bool CodeIsEncoded(uint16_t code, int32_t encoding) { return FindRowByCode(InitGlyphTables(), code, encoding) >= 0; }
+
 std::u16string CharCodeToGlyphName(uint16_t code, int32_t encoding) {
     const GlyphTables& t = InitGlyphTables();
     const int32_t row = FindRowByCode(t, code, encoding);

@@ -36,6 +36,9 @@ std::string CutFirstWord(std::string& line);
 // unchanged when no row matches or the row has no code there. Code 0 never matches.
 uint16_t TranslateCharCode(uint16_t code, int32_t from, int32_t to);
 
+// Whether a row of the character-set table has code in encoding (0 never is).
+bool CodeIsEncoded(uint16_t code, int32_t encoding);
+
 // The glyph name of the first row with code in encoding; otherwise the code as one character.
 std::u16string CharCodeToGlyphName(uint16_t code, int32_t encoding);
 

@@ -15,10 +15,6 @@ namespace halvora {
 
 namespace {
 
-void ShowTextInTextObject(TInterpState& st) {
-    if (st.text.intextobject == 1) ShowTextOperator(st);
-}
-
 void DispatchOneCharacter(TInterpState& st, char c) {
     switch (c) {
         case 'q': SaveStateOperator(st); break;
@@ -46,7 +42,7 @@ void DispatchOneCharacter(TInterpState& st, char c) {
         case 'k':
         case 'K': CMYKColorOperator(st); break;
         case '\'':
-        case '"': ShowTextInTextObject(st); break;
+        case '"': ShowTextOperator(st); break;
         default: break;
     }
 }
@@ -109,11 +105,11 @@ void DispatchLonger(TInterpState& st, const std::string& op) {
             if (op == "W*") ClipEvenOddOperator(st);
             break;
         case '\'':
-            if (op == "''") ShowTextInTextObject(st);
+            if (op == "''") ShowTextOperator(st);
             break;
         case '>':
             // Show operators glued to the closing bracket of a hex string or inline dictionary.
-            if (op == ">Tj" || op == ">TJ" || op == ">'" || op == ">''" || op == ">\"") ShowTextInTextObject(st);
+            if (op == ">Tj" || op == ">TJ" || op == ">'" || op == ">''" || op == ">\"") ShowTextOperator(st);
             break;
         default: break;
     }

@@ -96,8 +96,6 @@ void TextMatrixOperator(TInterpState& st) {
     NewLine(st);
 }
 
-bool InText(const TInterpState& st) { return st.text.intextobject == 1; }
-
 // Copies the widths of the selected record into the text state, so that a later change of the
 // record during the run leaves the values taken at Tf.
 void TakeFont(TInterpState& st, uint32_t index) {
@@ -179,9 +177,8 @@ void TextStateOperator(TInterpState& st) {
         FontOperator(st);
     } else if (op == "TL") {
         SetFromOperand(st, ts.leading, 107);
-    } else if (!InText(st)) {
-        return;  // positioning and showing act only inside a text object
     } else if (op == "T*") {
+        // Positioning and showing act outside BT ... ET too, as readers of the format take them.
         NextLineOperator(st);
     } else if (op == "Td" || op == "TD") {
         MoveLineOperator(st, op == "TD");

@@ -10,8 +10,9 @@
 namespace halvora {
 
 // Scans a decoded ToUnicode CMap: each bfchar pair and bfrange triple becomes one range, in the
-// order read. A bfrange with an array target ends the reading of its block. Stops early when
-// *cancel becomes true.
+// order read; a bfrange whose target is an array gives one range per code. A predefined CMap
+// named with usecmap adds its mappings after the map's own. Stops early when *cancel becomes
+// true.
 void ParseToUnicodeCMap(std::span<const uint8_t> data, TDynaArray<TToUnicodeRange>& ranges,
                         const bool* cancel = nullptr);
 

@@ -44,9 +44,14 @@ std::optional<int32_t> IntegerEntryValue(DocumentState& doc, const TDirEntry& e)
         FileBuffer& fb = doc.fb;
         const int32_t saved = fb.GetLexPos();
         fb.SetLexPos(*pos);
-        const bool ok = TokenToInt(fb.ReadToken(), value);
+        std::string token = fb.ReadToken();
         fb.SetLexPos(saved);
-        return ok ? std::optional<int32_t>(value) : std::nullopt;
+        // "7559endobj": a number written against the keyword that ends its object.
+        const size_t digits = token.find_first_not_of("0123456789");
+        if (digits != std::string::npos && digits > 0 && token.compare(digits, std::string::npos, "endobj") == 0) {
+            token.erase(digits);
+        }
+        return TokenToInt(token, value) ? std::optional<int32_t>(value) : std::nullopt;
     }
     if (e.tokens.size() == 2 && TokenToInt(e.tokens[1], value)) return value;
     return std::nullopt;

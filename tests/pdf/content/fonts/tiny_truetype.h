@@ -10,9 +10,11 @@
 
 namespace halvora::testing {
 
+// A charmap that maps `code` to glyph 1.
 struct CharmapSpec {
     uint16_t platform;
     uint16_t encoding;
+    uint16_t code = 65;
 };
 
 class TinyTrueType {
@@ -41,18 +43,28 @@ private:
     static std::string U16(uint16_t v) { return {static_cast<char>(v >> 8), static_cast<char>(v & 0xFF)}; }
     static std::string U32(uint32_t v) { return U16(static_cast<uint16_t>(v >> 16)) + U16(static_cast<uint16_t>(v)); }
 
-    // Format 0 subtables mapping code 65 to glyph 1.
-    static std::string Cmap(const std::vector<CharmapSpec>& charmaps) {
-        std::string sub = U16(0) + U16(262) + U16(0);
-        for (int c = 0; c < 256; ++c) sub += static_cast<char>(c == 65 ? 1 : 0);
-        std::string out = U16(0) + U16(static_cast<uint16_t>(charmaps.size()));
-        const auto first = static_cast<uint32_t>(4 + 8 * charmaps.size());
-        for (size_t i = 0; i < charmaps.size(); ++i) {
-            out += U16(charmaps[i].platform) + U16(charmaps[i].encoding) +
-                   U32(first + static_cast<uint32_t>(i * sub.size()));
+    // A format 0 subtable for a code below 256, else format 4 with one segment.
+    static std::string Subtable(uint16_t code) {
+        if (code < 256) {
+            std::string sub = U16(0) + U16(262) + U16(0);
+            for (int c = 0; c < 256; ++c) sub += static_cast<char>(c == code ? 1 : 0);
+            return sub;
         }
-        for (size_t i = 0; i < charmaps.size(); ++i) out += sub;
-        return out;
+        std::string sub = U16(4) + U16(32) + U16(0) + U16(4) + U16(4) + U16(1) + U16(0);
+        sub += U16(code) + U16(0xFFFF) + U16(0) + U16(code) + U16(0xFFFF);
+        sub += U16(static_cast<uint16_t>(1 - code)) + U16(1) + U16(0) + U16(0);
+        return sub;
+    }
+
+    static std::string Cmap(const std::vector<CharmapSpec>& charmaps) {
+        std::string out = U16(0) + U16(static_cast<uint16_t>(charmaps.size()));
+        std::string subs;
+        const auto first = static_cast<uint32_t>(4 + 8 * charmaps.size());
+        for (const CharmapSpec& spec : charmaps) {
+            out += U16(spec.platform) + U16(spec.encoding) + U32(first + static_cast<uint32_t>(subs.size()));
+            subs += Subtable(spec.code);
+        }
+        return out + subs;
     }
 
     static std::string Head() {

@@ -3,6 +3,7 @@
 #include "foundation/utf.h"
 #include "pdf/content/char_code.h"
 #include "pdf/content/font_encoding.h"
+#include "pdf/content/predefined_cmaps.h"
 #include "pdf/content/to_unicode.h"
 #include "text_fixture.h"
 
@@ -103,22 +104,42 @@ TEST_F(TextTest, EmbeddedCMapCodeSpaceDecidesOneByteCodes) {
     EXPECT_TRUE(CMapDeclaresOneByteCodes({}));
 }
 
-TEST(ToUnicodeMap, BlocksBecomeRangesAndArrayTargetsEndTheirBlock) {
+// Every line of a block is read, also after a range whose targets are an array (one target per
+// code); a target of three units keeps all three.
+TEST(ToUnicodeMap, BlocksBecomeRangesAndArrayTargetsGiveOneRangePerCode) {
     const std::string cmap =
-        "2 beginbfchar <0003> <0020> <0004> <00660069> endbfchar\n"
-        "2 beginbfrange <0010> <0012> <0041>\n<0020> <0021> [<0061> <0062>]\n<0030> <0031> <0050> endbfrange\n"
+        "3 beginbfchar <0003> <0020> <0004> <00660069> <0005> <006600660069> endbfchar\n"
+        "3 beginbfrange <0010> <0012> <0041>\n<0020> <0021> [<0061> <00660066>]\n<0030> <0031> <0050> endbfrange\n"
         "1 beginbfrange <0040> <0041> <D835DC00> endbfrange\n";
     TToUnicodeRange* cursor = nullptr;
     TDynaArray<TToUnicodeRange> ranges{&cursor};
     ParseToUnicodeCMap(std::span(reinterpret_cast<const uint8_t*>(cmap.data()), cmap.size()), ranges);
-    ASSERT_EQ(ranges.count, 4u);
     const std::vector<std::tuple<int, int, uint32_t>> want{
-        {3, 3, 0x20}, {4, 4, 0x00660069}, {0x10, 0x12, 0x41}, {0x40, 0x41, 0xD835DC00}};
+        {3, 3, 0x20},         {4, 4, 0x00660069},         {5, 5, 0x00660069}, {0x10, 0x12, 0x41},
+        {0x20, 0x20, 0x61},   {0x21, 0x21, 0x00660066},   {0x30, 0x31, 0x50}, {0x40, 0x41, 0xD835DC00}};
+    ASSERT_EQ(ranges.count, want.size());
     for (size_t i = 0; i < want.size(); ++i) {
         EXPECT_EQ(ranges[i].fromcode, std::get<0>(want[i])) << i;
         EXPECT_EQ(ranges[i].tocode, std::get<1>(want[i])) << i;
         EXPECT_EQ(ranges[i].target, std::get<2>(want[i])) << i;
     }
+    TPDFFont font;
+    for (const TToUnicodeRange& r : ranges) *font.unicoderanges.Add() = r;
+    EXPECT_EQ(ProcessToUnicode(&font, U16({5, 0x20, 0x21, 0x31, 0x22})), u"ffiaffQ\x22");
+}
+
+// usecmap takes the mappings of a predefined CMap; the map's own lines replace them where both
+// give a code.
+TEST(ToUnicodeMap, UsecmapOfAPredefinedCMapIsRead) {
+    if (PredefinedCMapBytes("Adobe-Korea1-UCS2").empty()) GTEST_SKIP() << "poppler-data is not installed";
+    const std::string cmap = "/Adobe-Korea1-UCS2 usecmap\n1 beginbfchar <0062> <0041> endbfchar\n";
+    TPDFFont font;
+    ParseToUnicodeCMap(std::span(reinterpret_cast<const uint8_t*>(cmap.data()), cmap.size()), font.unicoderanges);
+    // CID 0x60 is the won sign in the collection; 0x62 would be the copyright sign.
+    EXPECT_EQ(ProcessToUnicode(&font, U16({0x60, 0x62})), U16({0x20A9, 0x41}));
+    // A name that is no plain CMap name reads no file.
+    EXPECT_TRUE(PredefinedCMapBytes("../cidToUnicode/Adobe-Korea1").empty());
+    EXPECT_TRUE(PredefinedCMapBytes(".").empty());
 }
 
 TEST_F(TextTest, ToUnicodeStreamIsReadThroughItsFilters) {

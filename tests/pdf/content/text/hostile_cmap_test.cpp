@@ -35,7 +35,7 @@ TEST(HostileToUnicode, BrokenBlocksEndWithTheData) {
     const std::vector<Case> cases{
         {"1 beginbfchar <0001> <0041>", 1},                     // block never closed
         {"1 beginbfchar <0001>", 0},                            // source without target
-        {"1 beginbfrange <0001> <0002> [<0041> <0042>", 0},     // array never closed
+        {"1 beginbfrange <0001> <0002> [<0041> <0042>", 2},     // array never closed: its targets count
         {"1 beginbfrange <0001> <0002> <0041", 1},              // token cut by the end of the data
         {"beginbfrange beginbfchar <0005> <0045> endbfrange", 1},  // blocks that do not pair
         {"endbfchar endbfrange <0001> <0041>", 0},              // pairs outside any block
@@ -65,7 +65,7 @@ TEST(HostileToUnicode, OverlongAndWrappingNumbersStayInTheirFields) {
     // The empty range does not take the code 1.
 }
 
-// A map of very many overlapping ranges over a long string: the first range in list order still
+// A map of very many overlapping ranges over a long string: the last range in list order still
 // wins for every code, and the work stays near linear (a walk of the list per code would take
 // minutes here under the sanitizers).
 TEST(HostileToUnicode, ManyRangesOverLongTextKeepListOrder) {
@@ -84,8 +84,8 @@ TEST(HostileToUnicode, ManyRangesOverLongTextKeepListOrder) {
     for (const uint32_t i : {0u, 5u, 0x7FFFu, 0x8000u, 0x80FFu, 0x8100u, 0x8FFFu}) {
         EXPECT_EQ(out[i], ProcessToUnicode(&font, std::u16string(1, text[i]))[0]) << i;
     }
-    EXPECT_EQ(out[5], 0x4E05);                  // range 0 covers it before every later one
-    EXPECT_EQ(out[0x80FF], 0x4E00 + 0x100);     // only range 0x7FFF reaches that far
+    EXPECT_EQ(out[5], 0x41);                    // range 196613 starts at 5 and comes last
+    EXPECT_EQ(out[0x80FF], 0x41 + 0x100);       // only the ranges from 0x7FFF reach that far
     EXPECT_EQ(out[0x8100], 0x8100);             // no range covers it
 }
 

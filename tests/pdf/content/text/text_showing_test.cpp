@@ -161,7 +161,7 @@ TEST_F(Showing, PositioningOperatorsMoveTheLineMatrix) {
 }
 
 TEST_F(Showing, BeginAndEndTextLeaveMarkers) {
-    Run("BT BT ET ET (A) Tj");
+    Run("BT BT ET ET /F1 10 Tf (A) Tj");
     int bt = 0, et = 0;
     for (const ttext* t : Records()) {
         bt += t->objtyp == kObjBeginText;
@@ -169,7 +169,9 @@ TEST_F(Showing, BeginAndEndTextLeaveMarkers) {
     }
     EXPECT_EQ(bt, 2);
     EXPECT_EQ(et, 2);
-    EXPECT_TRUE(Shows().empty());  // no show outside a text object
+    // Text shown outside a text object is read as if inside, as readers of the format take it.
+    ASSERT_EQ(Shows().size(), 1u);
+    EXPECT_EQ(Shows()[0]->textobj->disptext, u"A");
 }
 
 TEST_F(Showing, UnknownFontNameIsReportedExceptTheDefault) {

@@ -1,0 +1,49 @@
+#include "pdf/content/indexed_text.h"
+
+#include "pdf/content/glyph_name_text.h"
+
+namespace halvora {
+
+namespace {
+
+// The one code point text holds, or 0 when it holds more (or nothing).
+char32_t SingleCodePoint(std::u16string_view text) {
+    if (text.size() == 1 && (text[0] < 0xD800 || text[0] > 0xDFFF)) return text[0];
+    if (text.size() == 2 && text[0] >= 0xD800 && text[0] < 0xDC00 && text[1] >= 0xDC00 && text[1] < 0xE000) {
+        return 0x10000 + ((char32_t{text[0]} - 0xD800) << 10) + (text[1] - 0xDC00);
+    }
+    return 0;
+}
+
+}  // namespace
+
+void IndexedText::Set(uint32_t index, std::u16string_view text) {
+    if (text.empty()) return;
+    char32_t value = SingleCodePoint(text);
+    if (value == 0) {
+        value = kLonger | static_cast<char32_t>(longer_.size());
+        longer_.emplace_back(text);
+    }
+    if (index >= points_.size()) points_.resize(size_t{index} + 1, 0);
+    if (points_[index] == 0) ++count_;
+    points_[index] = value;
+}
+
+bool IndexedText::AppendTo(std::u16string& out, uint32_t index) const {
+    if (!Has(index)) return false;
+    const char32_t value = points_[index];
+    if ((value & kLonger) != 0) {
+        out += longer_[value & ~kLonger];
+    } else {
+        AppendCodePoint(out, value);
+    }
+    return true;
+}
+
+std::u16string IndexedText::Text(uint32_t index) const {
+    std::u16string out;
+    AppendTo(out, index);
+    return out;
+}
+
+}  // namespace halvora
