@@ -67,14 +67,6 @@ const char* const kActualText =
     "/ActualText of marked content is not read: the glyphs shown count (mutool reads them so too)";
 const char* const kVisibilityExpression =
     "/VE visibility expressions are not read: a membership dictionary without /OCGs hides its content";
-const char* const kVariableCMap =
-    "an embedded CMap with codes of one to three bytes (UTF-8): its code-to-CID mappings are not read";
-const char* const kMixedCodes =
-    "an embedded CMap mixing a one-byte code (<20>) with two-byte codes: its code space is not read";
-const char* const kCMapWidths =
-    "an encoding CMap's CIDs are not read, so the widths come from the codes and the last glyphs land beyond the "
-    "page edge, where they are left out";
-const char* const kNoCodePage = "GBKp-EUC-H is not among the CMaps with a code page: the bytes show as single-byte codes";
 const char* const kCutGlyphs =
     "glyphs cut by the page edge: pdftotext drops a few more of them than we do";
 
@@ -84,14 +76,9 @@ const std::map<std::string, const char*> kDecodingDiffers = {
     {"pdfjs/bug946506.pdf", kCutGlyphs},
     {"pdfjs/font_ascent_descent.pdf", kUndecidableNames},
     {"pdfjs/issue13226.pdf", kActualText},
-    {"pdfjs/issue13343.pdf", kCMapWidths},
-    {"pdfjs/issue20232.pdf", kVariableCMap},
     {"pdfjs/issue2537r.pdf", kOracleCids},
     {"pdfjs/issue2884_reduced.pdf", kWrongProgramCmap},
-    {"pdfjs/issue3521.pdf", kNoCodePage},
     {"pdfjs/issue4550.pdf", kUndecidableNames},
-    {"pdfjs/issue7901.pdf", kMixedCodes},
-    {"pdfjs/issue9534_reduced.pdf", kCMapWidths},
     {"pdfjs/issue9915_reduced.pdf", kOraclesWrong},
     {"pdfjs/visibility_expressions.pdf", kVisibilityExpression},
 };

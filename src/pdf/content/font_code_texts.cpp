@@ -194,6 +194,11 @@ std::shared_ptr<const IndexedText> ProgramCidTexts(TPDFFont& f) {
 }
 
 void CidFontTexts(TPDFFont& f) {
+    // A predefined CMap other than the Unicode ones is read from its file: it decodes the codes
+    // where no code page serves, and gives the CIDs of the widths where one does.
+    if (!f.encodingcmap && f.encodingname.size() > 1 && !f.unicodecmap) {
+        f.encodingcmap = EncodingCMap::Predefined(std::string_view(f.encodingname).substr(1));
+    }
     if (std::shared_ptr<const IndexedText> collection = CollectionCidTexts(f.cidordering)) {
         f.cidtexts = std::move(collection);
         return;

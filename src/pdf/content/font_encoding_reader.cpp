@@ -18,6 +18,7 @@ namespace halvora {
 namespace {
 
 void ApplyNamedEncoding(TPDFFont& font, const std::string& name, bool withHV) {
+    font.encodingname = name;
     ApplyEncodingName(font, name, withHV);
     font.fontcodepage = CMapNameToCodePage(name);
 }
@@ -44,6 +45,7 @@ void ReadEmbeddedCMap(DocumentState& doc, TPDFFont& font, TCMapStreamInfo& info,
     font.cmaplength = static_cast<int32_t>(data->bytes.size());
     font.cmapread = true;
     font.cmaponebyte = CMapDeclaresOneByteCodes(data->bytes);
+    font.encodingcmap = EncodingCMap::Parse(data->bytes);
 }
 
 // One record whose /Encoding names an object or is a dictionary written in place.

@@ -5,6 +5,7 @@
 
 #include "foundation/dyna_array.h"
 #include "pdf/content/font_face_handle.h"
+#include "pdf/content/encoding_cmap.h"
 #include "pdf/content/indexed_text.h"
 #include "pdf/content/font_record_lists.h"
 #include "pdf/file/parsed_object_stack.h"
@@ -136,6 +137,11 @@ struct TPDFFont {
     std::string cidordering;
     // Codes whose text is longer than the one unit the code table holds for them (f_t).
     IndexedText codetexts;
+    // The /Encoding name with its slash, when the encoding is given by name.
+    std::string encodingname;
+    // The encoding CMap when its code space and CIDs are read: an embedded CMap, or a predefined
+    // one that has no code page and is no Unicode CMap.
+    std::shared_ptr<const EncodingCMap> encodingcmap;
     // The Unicode text of each CID, from the character collection or the embedded program.
     std::shared_ptr<const IndexedText> cidtexts;
     // What the document save writes for a font the editor added (the dialogs fill these): the

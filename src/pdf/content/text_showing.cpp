@@ -126,12 +126,15 @@ bool IsCourier(std::u16string_view name) {
 }
 
 // The advance of glyph i (0-based) of the show.
-float ShowGlyphWidth(TInterpState& st, const ttext& t, const std::u16string& display, size_t i) {
+float ShowGlyphWidth(TInterpState& st, const ttext& t, const TShowWork& work, size_t i) {
+    const std::u16string& display = work.display;
     TInterpTextState& ts = st.text;
     TPDFFont* f = st.doc.fontrecords.afont;
     const char16_t code = t.textobj->codetext[i];
     if (f && f->hascidwidths && f->cidwidths) {
-        const int64_t k = int64_t{code == kCodeZero ? 0 : code} - f->cidcodeoffset;
+        // The CID an encoding CMap gives, else the code less the font's offset.
+        const int64_t k = i < work.cids.size() ? int64_t{work.cids[i]}
+                                               : int64_t{code == kCodeZero ? 0 : code} - f->cidcodeoffset;
         const TCIDWidths& w = *f->cidwidths;
         if (k >= 0 && k <= 65535 && w.present[static_cast<size_t>(k)]) {
             return w.widths[static_cast<size_t>(k)] / 1000.0f * ts.fontsize;
@@ -167,7 +170,7 @@ void AdvanceGlyphs(TInterpState& st, ttext& t, const TShowWork& w) {
     gwids.assign(n, 0);
     const float before = ts.lineadvx;
     for (size_t i = 0; i < codes.size(); ++i) {
-        wids[i] = ShowGlyphWidth(st, t, w.display, i);
+        wids[i] = ShowGlyphWidth(st, t, w, i);
         if (i < w.spacing.size()) {
             adds[i] = w.spacing[i] + ts.charspacing;
             gwids[i] = i < w.adjustment.size() ? w.adjustment[i] : 0;
@@ -177,6 +180,23 @@ void AdvanceGlyphs(TInterpState& st, ttext& t, const TShowWork& w) {
         ts.lineadvx += (wids[i] + adds[i]) * ts.hscaling / 100.0f;
     }
     t.wid = ts.lineadvx - before;
+}
+
+// The CIDs of a code-page CMap's bytes, for the widths, where the CMap reads as many codes as the
+// code page gave characters; none otherwise.
+std::vector<uint32_t> CodePageCids(const TPDFFont& f, std::u16string_view codes, size_t characters) {
+    std::vector<uint32_t> cids;
+    if (!f.encodingcmap) return cids;
+    std::vector<uint8_t> bytes;
+    bytes.reserve(codes.size());
+    for (const char16_t c : codes) bytes.push_back(c == kCodeZero ? 0 : static_cast<uint8_t>(c & 0xFF));
+    for (size_t pos = 0; pos < bytes.size();) {
+        const EncodingCMap::Code code = f.encodingcmap->NextCode(std::span(bytes).subspan(pos));
+        pos += static_cast<size_t>(code.length);
+        cids.push_back(f.encodingcmap->Cid(code));
+    }
+    if (cids.size() != characters) cids.clear();
+    return cids;
 }
 
 // Makes the record of the font number current: a borrowed record's number names the record it
@@ -231,6 +251,7 @@ void ShowTextOperator(TInterpState& st) {
     const TPDFFont* f = st.doc.fontrecords.afont;
     if (f && IconvName(f->fontcodepage)) {
         const std::u16string text = ConvertCodePageText(w.codes, f->fontcodepage);
+        w.cids = CodePageCids(*f, w.codes, text.size());
         w.display = text;
         w.codes = text;
     }

@@ -19,6 +19,7 @@ struct TShowWork {
     std::u16string display;  // the Unicode text
     std::vector<float> spacing;     // word spacing after each display character, less TJ numbers
     std::vector<float> adjustment;  // the last TJ number after each display character
+    std::vector<uint32_t> cids;     // the CID of each code, where an encoding CMap gives them
     bool hexopen = false;
     bool isarray = false;  // TJ: number runs adjust the spacing
 };

@@ -65,9 +65,47 @@ void AddSpacingFor(TInterpState& st, TShowWork& w, std::u16string_view text) {
 
 bool TwoByteCodes(const TPDFFont* f) { return f && f->unicodecmap && !f->cmaponebyte; }
 
+bool CMapCodes(const TPDFFont* f) { return f && f->encodingcmap && !f->unicodecmap && f->fontcodepage == 0; }
+
+// Bytes through the font's encoding CMap: each code takes as many bytes as its code space says;
+// the element kept is the code, the text shown that of its CID.
+void ShowCMapCodes(TInterpState& st, TShowWork& w, const TPDFFont& f, const std::vector<uint8_t>& bytes, bool hex) {
+    st.text.smode = hex ? 3 : 4;
+    const EncodingCMap& cmap = *f.encodingcmap;
+    for (size_t pos = 0; pos < bytes.size();) {
+        const EncodingCMap::Code code = cmap.NextCode(std::span(bytes).subspan(pos));
+        pos += static_cast<size_t>(code.length);
+        const uint32_t cid = cmap.Cid(code);
+        const char16_t stored = code.value == 0 ? kCodeZero : static_cast<char16_t>(code.value & 0xFFFF);
+        char16_t shown = stored;
+        if (f.cidtexts) {
+            const std::u16string text = f.cidtexts->Text(cid);
+            if (text.size() == 1) shown = text[0];
+        }
+        w.codes += stored;
+        w.charset += stored;
+        w.display += shown;
+        w.cids.push_back(cid);
+        // Word spacing applies to the one-byte code 32.
+        w.spacing.push_back(code.length == 1 && code.value == 32 ? st.text.wordspacing : 0.0f);
+        w.adjustment.push_back(0);
+    }
+}
+
+std::vector<uint8_t> CodeBytes(std::u16string_view codes) {
+    std::vector<uint8_t> bytes;
+    bytes.reserve(codes.size());
+    for (const char16_t c : codes) bytes.push_back(c == kCodeZero ? 0 : static_cast<uint8_t>(c & 0xFF));
+    return bytes;
+}
+
 void ShowLiteralPiece(TInterpState& st, TShowWork& w, const std::string& piece) {
     const TPDFFont* f = st.doc.fontrecords.afont;
     const std::u16string bytes = konvertSlash(std::string_view(piece).substr(1, piece.size() - 2));
+    if (CMapCodes(f)) {
+        ShowCMapCodes(st, w, *f, CodeBytes(bytes), false);
+        return;
+    }
     std::u16string text;
     if (TwoByteCodes(f)) {
         st.text.smode = 4;
@@ -100,6 +138,19 @@ void ShowHexPiece(TInterpState& st, TShowWork& w, std::string piece) {
     TInterpTextState& ts = st.text;
     w.hexopen = piece.find('>') == std::string::npos;
     if (!piece.empty() && piece[0] == '<') piece.erase(0, 1);
+    if (CMapCodes(f)) {
+        std::string digits;
+        for (const char c : piece) {
+            if (HexDigit(c) >= 0) digits += c;
+        }
+        if (digits.size() % 2 != 0) digits += '0';
+        std::vector<uint8_t> bytes;
+        for (size_t i = 0; i + 1 < digits.size(); i += 2) {
+            bytes.push_back(static_cast<uint8_t>(HexDigit(digits[i]) * 16 + HexDigit(digits[i + 1])));
+        }
+        ShowCMapCodes(st, w, *f, bytes, true);
+        return;
+    }
     if (!w.hexopen) {
         ts.nibblecount = 0;
         ts.nibbleacc = 0;
