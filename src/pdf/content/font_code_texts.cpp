@@ -79,14 +79,30 @@ std::u16string NameText(const TPDFFont& f, std::string_view name) {
     return GlyphNameText(name);
 }
 
+// The texts of the program's glyphs, read from the face the first time they are asked for:
+// most fonts never need them.
+class LazyGlyphTexts {
+public:
+    explicit LazyGlyphTexts(TPDFFont& f) : f_(f) {}
+    const IndexedText* Get() {
+        if (!f_.faceloaded || f_.ftface == nullptr) return nullptr;
+        if (!texts_) texts_ = FaceGlyphTexts(f_.ftface);
+        return &*texts_;
+    }
+
+private:
+    TPDFFont& f_;
+    std::optional<IndexedText> texts_;
+};
+
 // Codes named by /Differences (or ZapfDingbats' own names) whose names are not in the glyph list:
 // the name's own reading, else the text the program gives the glyph of that name.
-void NamedCodes(TPDFFont& f, const IndexedText* glyphs) {
+void NamedCodes(TPDFFont& f, LazyGlyphTexts& lazy) {
     for (size_t c = 0; c < 256; ++c) {
         if (!f.glyphnamedefined[c] || f.unicodedefined[c]) continue;
         if (SetCodeText(f, c, NameText(f, f.glyphnames[c]))) continue;
-        if (glyphs != nullptr && f.glyphindexdefined[c] && f.glyphindex[c] > 0) {
-            SetCodeText(f, c, glyphs->Text(static_cast<uint32_t>(f.glyphindex[c])));
+        if (f.glyphindexdefined[c] && f.glyphindex[c] > 0) {
+            if (const IndexedText* glyphs = lazy.Get()) SetCodeText(f, c, glyphs->Text(static_cast<uint32_t>(f.glyphindex[c])));
         }
     }
 }
@@ -166,11 +182,10 @@ void WinAnsiUnusedCodes(TPDFFont& f) {
 }
 
 void SimpleFontTexts(TPDFFont& f) {
-    std::optional<IndexedText> glyphs;
-    if (f.faceloaded && f.ftface != nullptr) glyphs = FaceGlyphTexts(f.ftface);
-    NamedCodes(f, glyphs ? &*glyphs : nullptr);
+    LazyGlyphTexts glyphs(f);
+    NamedCodes(f, glyphs);
     if (!f.namedbaseencoding) {
-        OwnEncodingCodes(f, glyphs ? &*glyphs : nullptr);
+        OwnEncodingCodes(f, glyphs.Get());
     } else if (f.baseencoding == kWinAnsi) {
         WinAnsiUnusedCodes(f);
     }
