@@ -67,13 +67,10 @@ const char* const kActualText =
     "/ActualText of marked content is not read: the glyphs shown count (mutool reads them so too)";
 const char* const kVisibilityExpression =
     "/VE visibility expressions are not read: a membership dictionary without /OCGs hides its content";
-const char* const kCutGlyphs =
-    "glyphs cut by the page edge: pdftotext drops a few more of them than we do";
 
 const std::map<std::string, const char*> kDecodingDiffers = {
     {"pdfjs/ThuluthFeatures.pdf", kOracleCids},
     {"pdfjs/arial_unicode_ab_cidfont.pdf", kNotACharacter},
-    {"pdfjs/bug946506.pdf", kCutGlyphs},
     {"pdfjs/font_ascent_descent.pdf", kUndecidableNames},
     {"pdfjs/issue13226.pdf", kActualText},
     {"pdfjs/issue2537r.pdf", kOracleCids},

@@ -2,8 +2,8 @@
 // reported in content order with its font, size, start, advance and Unicode text in page space.
 // The Unicode text is the codes through the font's ToUnicode map where it covers them, else the
 // text of their CIDs or the displayed text; a text object's end (ET) ends a line of "text".
-// Glyphs wholly beyond the edge of the page's crop box are not on the page and are left out, as
-// text extraction takes them. "fonts" lists the font records of the page's /Font resources
+// Glyphs beyond the edge of the page's crop box are not on the page and are left out, as text
+// extraction takes them. "fonts" lists the font records of the page's /Font resources
 // (object, name, subtype, embedded, ToUnicode).
 // Form XObjects are split into the page content for this section, as the editor does when
 // "Split form XObjects" and "Also split grouped XObjects" are checked: their text objects then
@@ -32,31 +32,25 @@ double RunY(const ttext& t) {
     return (l[2] * rise + t.textobj->xoffset) * m[1] + l[3] * rise * m[3] + m[5];
 }
 
-// Whether glyph i of the text object touches the page box: glyphs wholly beyond the page's edge
-// are not on the page, as text extraction takes it.
+// Whether glyph i of the text object is on the page box, judged by its origin and advance.
 std::vector<bool> GlyphsOnPage(const ttext& t, const TPageBox& box) {
     const ttextobj& o = *t.textobj;
     const TMatrixx& m = o.matrix2;
-    const double up = std::hypot(m[2], m[3]);
-    const double size = t.fsizeTf * up;
-    // The glyph's height along the text's up direction, a quarter of it below the baseline.
-    const double ux = up > 0 ? m[2] / up * size : 0, uy = up > 0 ? m[3] / up * size : size;
     const double left = std::min(box.x1, box.x2), right = std::max(box.x1, box.x2);
     const double bottom = std::min(box.y1, box.y2), top = std::max(box.y1, box.y2);
     std::vector<bool> on(o.codetext.size(), true);
     const double scale = o.hscaling / 100;
+    const double y = RunY(t);
     double advance = 0;
     for (size_t i = 0; i < on.size(); ++i) {
         const double w = i < o.wids.size() ? o.wids[i] : 0;
         const double a = i < o.adds.size() ? o.adds[i] : 0;
-        const double x0 = t.xp + advance * scale * m[0], y0 = RunY(t) + advance * scale * m[1];
-        const double xs[] = {x0 - ux / 4, x0 + w * scale * m[0] - ux / 4, x0 + ux, x0 + w * scale * m[0] + ux};
-        const double ys[] = {y0 - uy / 4, y0 + w * scale * m[1] - uy / 4, y0 + uy, y0 + w * scale * m[1] + uy};
-        const double xmin = *std::min_element(std::begin(xs), std::end(xs));
-        const double xmax = *std::max_element(std::begin(xs), std::end(xs));
-        const double ymin = *std::min_element(std::begin(ys), std::end(ys));
-        const double ymax = *std::max_element(std::begin(ys), std::end(ys));
-        if (std::isfinite(xmin + xmax + ymin + ymax)) on[i] = !(xmax < left || xmin > right || ymax < bottom || ymin > top);
+        const double x0 = t.xp + advance * scale * m[0], y0 = y + advance * scale * m[1];
+        // The glyph's origin and advance decide, as pdftotext takes them: it is off the page
+        // when it ends before the left edge, starts past the right one, lies below the bottom or
+        // ends above the top.
+        const double dx = w * scale * m[0], dy = w * scale * m[1];
+        if (std::isfinite(x0 + y0 + dx + dy)) on[i] = !(x0 + dx < left || x0 > right || y0 + dy > top || y0 < bottom);
         advance += w + a;
     }
     return on;
