@@ -175,7 +175,7 @@ bool AddToPageSourceCode(DocumentState& doc, std::string_view first, std::string
 }
 
 bool DelPicFromPageSrc(DocumentState& doc, int32_t from, int32_t too) {
-    return ReCreateVektorPageSrc(doc, from, too, {}, true) && (SetStateToModified(doc), true);
+    return ReCreateVektorPageSrc(doc, from, too, {}, true);
 }
 
 bool DelVektorFromPageSrc(DocumentState& doc, int32_t from, int32_t too, bool donotinterpret) {
