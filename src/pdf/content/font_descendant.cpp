@@ -77,9 +77,7 @@ void ReadOneDescendant(DocumentState& doc, TPDFFont& f) {
         f.hascidwidths = true;
     }
     f.cidwidths->defaultwidth = 1000;
-    ps.ParseDictionary(fb);
-    for (const TDirEntry& e : ps.dirs) ReadDescendantEntry(doc, f, e);
-    ps.FreeParsedObject();
+    VisitDictionaryEntries(ps, fb, [&](const TDirEntry& e) { ReadDescendantEntry(doc, f, e); });
 }
 
 }  // namespace
@@ -117,15 +115,13 @@ void ReadCIDSystemInfoOrderings(DocumentState& doc) {
     for (TPDFFont& f : doc.fontrecords.fonts) {
         if (f.readdone || !f.hascidsysinfo) continue;
         fb.SetLexPos(f.cidsysinfopos);
-        ps.ParseDictionary(fb);
-        for (const TDirEntry& e : ps.dirs) {
-            if (e.tokens.size() != 2 || e.tokens[0] != "/Ordering") continue;
+        VisitDictionaryEntries(ps, fb, [&](const TDirEntry& e) {
+            if (e.tokens.size() != 2 || e.tokens[0] != "/Ordering") return;
             const std::string& v = e.tokens[1];
             if (v.size() >= 2 && v.front() == '(' && v.back() == ')') f.cidordering = v.substr(1, v.size() - 2);
             if (v == "(GB1)" || v == "(CNS1)" || v == "(Japan2)" || v == "(Korea2)") f.cidcodeoffset = 32;
             if (v == "(Identity)") f.identity = true;
-        }
-        ps.FreeParsedObject();
+        });
     }
 }
 

@@ -51,7 +51,6 @@ void ReadEmbeddedCMap(DocumentState& doc, TPDFFont& font, TCMapStreamInfo& info,
 // One record whose /Encoding names an object or is a dictionary written in place.
 void ReadEncodingObject(DocumentState& doc, TPDFFont& font, uint32_t index) {
     FileBuffer& fb = doc.fb;
-    ParsedObjectStack& ps = doc.parse;
     fb.SetLexPos(font.encodingpos);
     const std::string first = fb.ReadToken();
     if (first != "<<") {
@@ -60,10 +59,9 @@ void ReadEncodingObject(DocumentState& doc, TPDFFont& font, uint32_t index) {
         return;
     }
     fb.SetLexPos(font.encodingpos);
-    ps.ParseDictionary(fb);
     bool iscmap = false;
     TCMapStreamInfo info;
-    for (const TDirEntry& e : ps.dirs) {
+    VisitDictionaryEntries(doc.parse, fb, [&](const TDirEntry& e) {
         const std::string& key = EntryToken(e, 0);
         if (key == "/Type") {
             if (EntryToken(e, 1) == "/CMap") iscmap = true;
@@ -75,8 +73,7 @@ void ReadEncodingObject(DocumentState& doc, TPDFFont& font, uint32_t index) {
         } else if (key == "/Differences") {
             ApplyDifferences(font, e.tokens);
         }
-    }
-    ps.FreeParsedObject();
+    });
     KeepCMapStreamInfo(font, info);
     if (iscmap && font.cmaplengthknown) ReadEmbeddedCMap(doc, font, info, index);
 }

@@ -55,11 +55,8 @@ int32_t FontProgramSubtype(const std::string& value) {
 TEmbeddedStream ReadEmbeddedStream(DocumentState& doc, TEmbeddedStreamInfo& info, int32_t fontnumber,
                                    bool wantsubtype) {
     FileBuffer& fb = doc.fb;
-    ParsedObjectStack& ps = doc.parse;
     TEmbeddedStream out;
-    ps.ParseDictionary(fb);
-    for (const TDirEntry& e : ps.dirs) ReadStreamEntry(doc, e, info, out, wantsubtype);
-    ps.FreeParsedObject();
+    VisitDictionaryEntries(doc.parse, fb, [&](const TDirEntry& e) { ReadStreamEntry(doc, e, info, out, wantsubtype); });
     if (!info.lengthknown) return out;
     if (fb.ReadToken() != "stream") {
         out.status = EmbeddedStreamStatus::NoStream;

@@ -91,12 +91,8 @@ void ReadFontDictionaryEntry(DocumentState& doc, TPDFFont& f, const TDirEntry& e
 
 void ReadFontDictionary(DocumentState& doc, TPDFFont& f) {
     if (f.dictpos == 0) return;  // a font whose object was not found keeps its defaults
-    FileBuffer& fb = doc.fb;
-    ParsedObjectStack& ps = doc.parse;
-    fb.SetLexPos(f.dictpos);
-    ps.ParseDictionary(fb);
-    for (const TDirEntry& e : ps.dirs) ReadFontDictionaryEntry(doc, f, e);
-    ps.FreeParsedObject();
+    doc.fb.SetLexPos(f.dictpos);
+    VisitDictionaryEntries(doc.parse, doc.fb, [&](const TDirEntry& e) { ReadFontDictionaryEntry(doc, f, e); });
 }
 
 }  // namespace

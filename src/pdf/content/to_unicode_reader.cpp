@@ -121,12 +121,9 @@ void ReadToUnicodeStream(DocumentState& doc, TPDFFont& font) {
     const auto pos = ObjectPosition(doc, font.tounicodeobj, font.tounicodegen);
     if (!pos) return;
     FileBuffer& fb = doc.fb;
-    ParsedObjectStack& ps = doc.parse;
     fb.SetLexPos(*pos);
-    ps.ParseDictionary(fb);
     TCMapStreamInfo info;
-    for (const TDirEntry& e : ps.dirs) ReadCMapStreamEntry(doc, e, info);
-    ps.FreeParsedObject();
+    VisitDictionaryEntries(doc.parse, fb, [&](const TDirEntry& e) { ReadCMapStreamEntry(doc, e, info); });
     font.tounicodefilters = info.filters;
     font.tounicodehasfilters = info.hasfilters;
     if (info.lengthknown) {

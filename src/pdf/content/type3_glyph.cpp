@@ -14,18 +14,15 @@ namespace {
 
 void CollectGlyphs(DocumentState& doc, TPDFFont& font) {
     FileBuffer& fb = doc.fb;
-    ParsedObjectStack& ps = doc.parse;
     fb.SetLexPos(font.charprocspos);
-    ps.ParseDictionary(fb);
-    for (const TDirEntry& e : ps.dirs) {
-        if (!IsReferenceEntry(e)) continue;
+    VisitDictionaryEntries(doc.parse, fb, [&](const TDirEntry& e) {
+        if (!IsReferenceEntry(e)) return;
         const auto pos = ObjectPosition(doc, e.tokens[1], e.tokens[2]);
-        if (!pos) continue;
+        if (!pos) return;
         TType3Glyph* g = font.type3glyphs.Add();
         g->name = Latin1ToUtf16(e.tokens[0]);
         g->procpos = *pos;
-    }
-    ps.FreeParsedObject();
+    });
 }
 
 void DecodeGlyph(DocumentState& doc, TType3Glyph& g, int32_t fontnumber) {

@@ -205,14 +205,8 @@ void VisitNamesEntry(DocumentState& doc, const TDirEntry& e) {
 }
 
 void ReadNamesDictionary(DocumentState& doc) {
-    FileBuffer& fb = doc.fb;
-    ParsedObjectStack& ps = doc.parse;
-    const int32_t saved = fb.GetLexPos();
-    fb.SetLexPos(doc.catalog.namessettedpos);
-    ps.ParseDictionary(fb);
-    for (const TDirEntry& e : ps.dirs) VisitNamesEntry(doc, e);
-    ps.FreeParsedObject();
-    fb.SetLexPos(saved);
+    VisitDictionaryEntriesAt(doc.parse, doc.fb, doc.catalog.namessettedpos,
+                             [&](const TDirEntry& e) { VisitNamesEntry(doc, e); });
 }
 
 }  // namespace

@@ -76,19 +76,12 @@ TDirEntry ResolveReferencedArray(DocumentState& doc, const TDirEntry& e) {
 }
 
 void ReadGroupNames(DocumentState& doc) {
-    FileBuffer& fb = doc.fb;
-    ParsedObjectStack& ps = doc.parse;
     for (TOCGEntry& g : doc.ocprops.ocgs) {
         const auto pos = ObjectPosition(doc, g.obj, g.gen);
         if (!pos) continue;
-        const int32_t saved = fb.GetLexPos();
-        fb.SetLexPos(*pos);
-        ps.ParseDictionary(fb);
-        for (const TDirEntry& e : ps.dirs) {
+        VisitDictionaryEntriesAt(doc.parse, doc.fb, *pos, [&](const TDirEntry& e) {
             if (EntryToken(e, 0) == "/Name" && e.tokens.size() >= 2) g.name = InterPretString(e.tokens[1]);
-        }
-        ps.FreeParsedObject();
-        fb.SetLexPos(saved);
+        });
     }
 }
 
@@ -193,14 +186,8 @@ void VisitConfigurationEntry(DocumentState& doc, const TDirEntry& e) {
 }
 
 void ReadDefaultConfiguration(DocumentState& doc) {
-    FileBuffer& fb = doc.fb;
-    ParsedObjectStack& ps = doc.parse;
-    const int32_t saved = fb.GetLexPos();
-    fb.SetLexPos(doc.ocprops.OCDproppos);
-    ps.ParseDictionary(fb);
-    for (const TDirEntry& e : ps.dirs) VisitConfigurationEntry(doc, e);
-    ps.FreeParsedObject();
-    fb.SetLexPos(saved);
+    VisitDictionaryEntriesAt(doc.parse, doc.fb, doc.ocprops.OCDproppos,
+                             [&](const TDirEntry& e) { VisitConfigurationEntry(doc, e); });
 }
 
 void ApplyVisibility(DocumentState& doc) {
@@ -215,14 +202,8 @@ void ApplyVisibility(DocumentState& doc) {
 }  // namespace
 
 void ReadOptionalContentProperties(DocumentState& doc) {
-    FileBuffer& fb = doc.fb;
-    ParsedObjectStack& ps = doc.parse;
-    const int32_t saved = fb.GetLexPos();
-    fb.SetLexPos(doc.catalog.OCPropertiespos);
-    ps.ParseDictionary(fb);
-    for (const TDirEntry& e : ps.dirs) VisitPropertiesEntry(doc, e);
-    ps.FreeParsedObject();
-    fb.SetLexPos(saved);
+    VisitDictionaryEntriesAt(doc.parse, doc.fb, doc.catalog.OCPropertiespos,
+                             [&](const TDirEntry& e) { VisitPropertiesEntry(doc, e); });
     ReadGroupNames(doc);
 
     if (doc.ocprops.OCDpropsetted) ReadDefaultConfiguration(doc);

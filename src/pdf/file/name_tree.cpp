@@ -134,9 +134,7 @@ void ReadDestNameTree(DocumentState& doc) {
     kids.Add(doc.catalog.destsettedpos);
     while (const auto pos = kids.NextUnvisited()) {
         fb.SetLexPos(*pos);
-        ps.ParseDictionary(fb);
-        for (const TDirEntry& e : ps.dirs) ReadDestNode(doc, kids, e);
-        ps.FreeParsedObject();
+        VisitDictionaryEntries(ps, fb, [&](const TDirEntry& e) { ReadDestNode(doc, kids, e); });
     }
 }
 

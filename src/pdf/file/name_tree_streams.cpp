@@ -20,9 +20,8 @@ void ReadRootKeys(DocumentState& doc, int32_t rootpos, TDynaArray<TNamedStream>&
     FileBuffer& fb = doc.fb;
     ParsedObjectStack& ps = doc.parse;
     fb.SetLexPos(rootpos);
-    ps.ParseDictionary(fb);
-    for (const TDirEntry& e : ps.dirs) {
-        if (EntryToken(e, 0) != "/Names" || e.tokens.size() < 3) continue;
+    VisitDictionaryEntries(ps, fb, [&](const TDirEntry& e) {
+        if (EntryToken(e, 0) != "/Names" || e.tokens.size() < 3) return;
         for (const TNameTreeKey& k : ScanNamesArray(e.tokens)) {
             TNamedStream* s = list.Add();
             // Hex keys are decoded like literal ones, so a name written <FEFF...> reads as text.
@@ -30,8 +29,7 @@ void ReadRootKeys(DocumentState& doc, int32_t rootpos, TDynaArray<TNamedStream>&
             s->specobj = k.obj;
             s->specgen = k.gen;
         }
-    }
-    ps.FreeParsedObject();
+    });
 }
 
 // Parses the dictionary of the object obj gen; false when it is not found.
@@ -54,16 +52,14 @@ void FindEmbeddedFileStream(DocumentState& doc, TNamedStream& s) {
     ps.FreeParsedObject();
     if (!efpos) return;
     doc.fb.SetLexPos(*efpos);
-    ps.ParseDictionary(doc.fb);
-    for (const TDirEntry& e : ps.dirs) {
-        if (EntryToken(e, 0) != "/F" || !IsReferenceEntry(e)) continue;
+    VisitDictionaryEntries(ps, doc.fb, [&](const TDirEntry& e) {
+        if (EntryToken(e, 0) != "/F" || !IsReferenceEntry(e)) return;
         int32_t obj = 0, gen = 0;
-        if (!TokenToInt(e.tokens[1], obj) || !TokenToInt(e.tokens[2], gen)) continue;
+        if (!TokenToInt(e.tokens[1], obj) || !TokenToInt(e.tokens[2], gen)) return;
         s.streamobj = obj;
         s.streamgen = gen;
         s.hasstream = true;
-    }
-    ps.FreeParsedObject();
+    });
 }
 
 // The script text of a string /JS as zero-terminated little-endian UTF-16.

@@ -110,12 +110,10 @@ void ReadOutlineItem(DocumentState& doc, OutlineWalk& w, const TOutlineWork& ent
     old->gen = w.current.second;
 
     FileBuffer& fb = doc.fb;
-    ParsedObjectStack& ps = doc.parse;
     fb.SetLexPos(*pos);
-    ps.ParseDictionary(fb);
     std::u16string title;
     TBookData data;
-    for (const TDirEntry& e : ps.dirs) {
+    VisitDictionaryEntries(doc.parse, fb, [&](const TDirEntry& e) {
         const std::string& key = EntryToken(e, 0);
         if (key == "/Title" && e.tokens.size() >= 2) title = ReadOutlineTitle(doc, e);
         if (key == "/A") data.a = ReadOutlineAction(doc, e);
@@ -124,25 +122,22 @@ void ReadOutlineItem(DocumentState& doc, OutlineWalk& w, const TOutlineWork& ent
         if (key == "/Next") w.hasnext = ReferenceOf(e, w.next);
         if (key == "/First") w.hasfirst = ReferenceOf(e, w.first);
         if (key == "/Last") w.haslast = ReferenceOf(e, w.last);
-    }
+    });
     if (title.size() >= 256) title.resize(254);
     BookmarkTree::Node* node = doc.outlines.bookmarks.Add(entry.parent, std::move(title));
     node->data = std::move(data);
     if (w.hasfirst && w.haslast && entry.depth < kMaxOutlineDepth) {
         w.work.push_back(TOutlineWork{w.first, w.last, node, entry.depth + 1});
     }
-    ps.FreeParsedObject();
 }
 
 // Reads the outline root; true when it has both a first and a last child (set in w).
 bool ReadOutlineRoot(DocumentState& doc, OutlineWalk& w, int32_t pos) {
     CatalogState& c = doc.catalog;
-    ParsedObjectStack& ps = doc.parse;
     doc.fb.SetLexPos(pos);
-    ps.ParseDictionary(doc.fb);
     c.outsetted = false;
     bool hasfirst = false, haslast = false;
-    for (const TDirEntry& e : ps.dirs) {
+    VisitDictionaryEntries(doc.parse, doc.fb, [&](const TDirEntry& e) {
         const std::string& key = EntryToken(e, 0);
         if (key == "/Type" && EntryToken(e, 1) == "/Outlines") c.outsetted = true;
         if (key == "/First" && ReferenceOf(e, w.first) && w.first.first != c.outobj) {
@@ -153,8 +148,7 @@ bool ReadOutlineRoot(DocumentState& doc, OutlineWalk& w, int32_t pos) {
             haslast = true;
             c.outsetted = true;
         }
-    }
-    ps.FreeParsedObject();
+    });
     return hasfirst && haslast;
 }
 

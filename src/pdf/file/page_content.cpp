@@ -47,13 +47,10 @@ void AddReferencedFilters(DocumentState& doc, const TDirEntry& e, std::vector<st
 void ReadStreamDictionary(DocumentState& doc, TContentRef& ref) {
     TPageRec& page = *doc.apage;
     FileBuffer& fb = doc.fb;
-    ParsedObjectStack& parse = doc.parse;
-    parse.FreeParsedObject();
-    parse.ParseDictionary(fb);
     page.hasfilters = false;
-    for (const TDirEntry& e : parse.dirs) {
+    VisitDictionaryEntries(doc.parse, fb, [&](const TDirEntry& e) {
         const auto& t = e.tokens;
-        if (t.empty()) continue;
+        if (t.empty()) return;
         if (t[0] == "/Filter" && t.size() >= 2) {
             if (!page.hasfilters) {
                 page.filters.clear();
@@ -72,8 +69,7 @@ void ReadStreamDictionary(DocumentState& doc, TContentRef& ref) {
                 ref.lengthknown = true;
             }
         }
-    }
-    parse.FreeParsedObject();
+    });
 }
 
 // Whether the stream data of the given length, starting after "stream" at the lexer position, is

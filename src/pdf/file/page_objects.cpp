@@ -84,15 +84,9 @@ void AddContentRef(TPageRec& page, const std::string& objtoken, const std::strin
 std::optional<TDirEntry> RootMediaBoxEntry(DocumentState& doc) {
     std::optional<TDirEntry> found;
     if (!findobjstart(doc, doc.catalog.pagesobj, doc.catalog.pagesgen)) return found;
-    doc.parse.FreeParsedObject();
-    doc.parse.ParseDictionary(doc.fb);
-    for (const TDirEntry& e : doc.parse.dirs) {
-        if (!e.tokens.empty() && e.tokens[0] == "/MediaBox") {
-            found = e;
-            break;
-        }
-    }
-    doc.parse.FreeParsedObject();
+    VisitDictionaryEntries(doc.parse, doc.fb, [&](const TDirEntry& e) {
+        if (!found && !e.tokens.empty() && e.tokens[0] == "/MediaBox") found = e;
+    });
     return found;
 }
 

@@ -36,6 +36,24 @@ const std::string& ParsedObjectStack::Token(size_t n) const {
 
 void ParsedObjectStack::FreeParsedObject() { dirs.Clear(); }
 
+std::vector<TDirEntry> ParseDictionaryEntries(ParsedObjectStack& ps, FileBuffer& fb) {
+    const bool er = ps.er;
+    ps.FreeParsedObject();
+    ps.ParseDictionary(fb);
+    std::vector<TDirEntry> entries(ps.dirs.begin(), ps.dirs.end());
+    ps.FreeParsedObject();
+    ps.er = er;
+    return entries;
+}
+
+std::vector<TDirEntry> ParseDictionaryEntriesAt(ParsedObjectStack& ps, FileBuffer& fb, int32_t pos) {
+    const int32_t saved = fb.GetLexPos();
+    fb.SetLexPos(pos);
+    std::vector<TDirEntry> entries = ParseDictionaryEntries(ps, fb);
+    fb.SetLexPos(saved);
+    return entries;
+}
+
 void ParsedObjectStack::ParseDictionary(FileBuffer& fb) {
     const size_t firstNew = dirs.count;
     std::string t = fb.ReadToken();

@@ -40,4 +40,31 @@ public:
     bool er = false;  // parse-error flag: set by the parses, cleared by the readers
 };
 
+// Parses the dictionary at the lexer (after an object header or not) into a fresh entry list,
+// hands each entry to visit and frees the list. The lexer stands after the dictionary; the error
+// flag is left to the caller.
+template <class Visit>
+void VisitDictionaryEntries(ParsedObjectStack& ps, FileBuffer& fb, Visit&& visit) {
+    ps.FreeParsedObject();
+    ps.ParseDictionary(fb);
+    for (const TDirEntry& e : ps.dirs) visit(e);
+    ps.FreeParsedObject();
+}
+
+// The same for the dictionary at pos, with the lexer position kept.
+template <class Visit>
+void VisitDictionaryEntriesAt(ParsedObjectStack& ps, FileBuffer& fb, int32_t pos, Visit&& visit) {
+    const int32_t saved = fb.GetLexPos();
+    fb.SetLexPos(pos);
+    VisitDictionaryEntries(ps, fb, visit);
+    fb.SetLexPos(saved);
+}
+
+// The entries of the dictionary at the lexer as a list the caller may keep while it parses again.
+// The stack is left empty with its error flag as it was (a damaged dictionary only yields fewer
+// entries); the lexer stands after the dictionary.
+std::vector<TDirEntry> ParseDictionaryEntries(ParsedObjectStack& ps, FileBuffer& fb);
+// The same for the dictionary at pos, with the lexer position kept.
+std::vector<TDirEntry> ParseDictionaryEntriesAt(ParsedObjectStack& ps, FileBuffer& fb, int32_t pos);
+
 }  // namespace halvora

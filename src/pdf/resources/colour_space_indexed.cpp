@@ -90,8 +90,7 @@ bool ReadStreamLookup(DocumentState& doc, TTColor& color) {
     if (!pos) return true;  // a missing object leaves the record as it is
     fb.SetLexPos(*pos);
     ParsedObjectStack parse;
-    parse.ParseDictionary(fb);
-    for (const TDirEntry& e : parse.dirs) ReadLookupDictionaryEntry(doc, color, e);
+    VisitDictionaryEntries(parse, fb, [&](const TDirEntry& e) { ReadLookupDictionaryEntry(doc, color, e); });
     if (!color.pallensetted || color.pallen < 0 || fb.ReadToken() != "stream") return true;
     const int64_t available = std::max<int64_t>(0, int64_t{fb.flen} - fb.GetLexPos());
     std::vector<uint8_t> data(static_cast<size_t>(std::min<int64_t>(color.pallen, available)));

@@ -170,8 +170,8 @@ void ReadICCBased(DocumentState& doc, TTColor& color) {
     } else if (const auto pos = ObjectPosition(doc, t, fb.ReadToken())) {
         fb.SetLexPos(*pos);
         ParsedObjectStack parse;
-        parse.ParseDictionary(fb);
-        for (const TDirEntry& e : parse.dirs) ReadICCKey(color, EntryToken(e, 0), EntryToken(e, 1));
+        VisitDictionaryEntries(parse, fb,
+                               [&](const TDirEntry& e) { ReadICCKey(color, EntryToken(e, 0), EntryToken(e, 1)); });
     }
     fb.SetLexPos(start);
 }

@@ -50,12 +50,8 @@ void VisitExtGStateEntry(DocumentState& doc, const TDirEntry& e, TGStateRec& g) 
 
 void ReadOneExtGState(DocumentState& doc, TGStateRec& g) {
     FileBuffer& fb = doc.fb;
-    ParsedObjectStack& ps = doc.parse;
-    ps.FreeParsedObject();
     fb.SetLexPos(g.pos);
-    ps.ParseDictionary(fb);
-    for (const TDirEntry& e : ps.dirs) VisitExtGStateEntry(doc, e, g);
-    ps.FreeParsedObject();
+    VisitDictionaryEntries(doc.parse, fb, [&](const TDirEntry& e) { VisitExtGStateEntry(doc, e, g); });
     if (g.smasksetted) {
         fb.SetLexPos(g.smaskpos);
         ReadInSMask(doc, g.smask);

@@ -74,13 +74,8 @@ void RegisterPageProperty(DocumentState& doc, int32_t page, std::u16string_view 
 }
 
 void ReadOneProperty(DocumentState& doc, TProperty& prop) {
-    FileBuffer& fb = doc.fb;
-    ParsedObjectStack& ps = doc.parse;
-    ps.FreeParsedObject();
-    fb.SetLexPos(prop.pos);
-    ps.ParseDictionary(fb);
-    for (const TDirEntry& e : ps.dirs) VisitPropertyEntry(e, prop);
-    ps.FreeParsedObject();
+    doc.fb.SetLexPos(prop.pos);
+    VisitDictionaryEntries(doc.parse, doc.fb, [&](const TDirEntry& e) { VisitPropertyEntry(e, prop); });
 }
 
 void ReadInProperties(DocumentState& doc) {

@@ -17,14 +17,8 @@ namespace halvora {
 
 void ForEachPageResourceEntry(DocumentState& doc, int32_t dictpos, int32_t& insertpos,
                               const std::function<void(const TDirEntry& e, int32_t objectpos)>& visit) {
-    ParsedObjectStack& parse = doc.parse;
-    const bool er = parse.er;
-    parse.FreeParsedObject();
     doc.fb.SetLexPos(dictpos);
-    parse.ParseDictionary(doc.fb);
-    std::vector<TDirEntry> entries(parse.dirs.begin(), parse.dirs.end());
-    parse.FreeParsedObject();
-    parse.er = er;  // a damaged resource dictionary only yields no entries
+    const std::vector<TDirEntry> entries = ParseDictionaryEntries(doc.parse, doc.fb);
     insertpos = entries.empty() ? dictpos + 2 : entries[0].keypos;
     for (const TDirEntry& e : entries) {
         if (e.tokens.empty()) continue;

@@ -97,13 +97,8 @@ void ReadContent(DocumentState& doc, TPatternRec& p) {
 }  // namespace
 
 void ReadPatternDictionary(DocumentState& doc, TPatternRec& p) {
-    FileBuffer& fb = doc.fb;
-    ParsedObjectStack& ps = doc.parse;
-    ps.FreeParsedObject();
-    fb.SetLexPos(p.pos);
-    ps.ParseDictionary(fb);
-    for (const TDirEntry& e : ps.dirs) VisitPatternEntry(doc, e, p);
-    ps.FreeParsedObject();
+    doc.fb.SetLexPos(p.pos);
+    VisitDictionaryEntries(doc.parse, doc.fb, [&](const TDirEntry& e) { VisitPatternEntry(doc, e, p); });
     ReadContent(doc, p);
     p.filters.clear();
 }

@@ -23,20 +23,6 @@ void RessState::Clear() {
 
 namespace {
 
-std::vector<TDirEntry> ParseEntriesAt(DocumentState& doc, int32_t p) {
-    ParsedObjectStack& parse = doc.parse;
-    const bool er = parse.er;
-    const int32_t saved = doc.fb.GetLexPos();
-    parse.FreeParsedObject();
-    doc.fb.SetLexPos(p);
-    parse.ParseDictionary(doc.fb);
-    std::vector<TDirEntry> entries(parse.dirs.begin(), parse.dirs.end());
-    parse.FreeParsedObject();
-    parse.er = er;
-    doc.fb.SetLexPos(saved);
-    return entries;
-}
-
 std::optional<int32_t> SubDictionaryPosition(DocumentState& doc, const TDirEntry& e) {
     if (IsReferenceEntry(e)) return ObjectPosition(doc, e.tokens[1], e.tokens[2]);
     return e.valuepos;
@@ -46,7 +32,7 @@ std::optional<int32_t> SubDictionaryPosition(DocumentState& doc, const TDirEntry
 
 TResourceDictPositions ReadResourceDictPositions(DocumentState& doc, int32_t frespos) {
     TResourceDictPositions r;
-    for (const TDirEntry& e : ParseEntriesAt(doc, frespos)) {
+    for (const TDirEntry& e : ParseDictionaryEntriesAt(doc.parse, doc.fb, frespos)) {
         if (e.tokens.empty()) continue;
         const std::string& key = e.tokens[0];
         int32_t* pos = nullptr;
@@ -82,7 +68,7 @@ std::u16string NewRessName(RessState& state, uint32_t number) {
 
 void ParseKind(DocumentState& doc, int32_t kindofobj, int32_t thedirpos, int32_t nrtoset, bool setispattern) {
     RessState& rs = doc.merging;
-    for (const TDirEntry& e : ParseEntriesAt(doc, thedirpos)) {
+    for (const TDirEntry& e : ParseDictionaryEntriesAt(doc.parse, doc.fb, thedirpos)) {
         if (e.tokens.size() < 2) continue;
         int32_t obj = 0, gen = 0;
         if (IsReferenceEntry(e)) {

@@ -76,14 +76,10 @@ void AppendMergedShading(DocumentState& doc, std::u16string_view newname, int32_
 
 void ReadInAShading(DocumentState& doc, TShadingRec& sh) {
     FileBuffer& fb = doc.fb;
-    ParsedObjectStack& ps = doc.parse;
     sh.interpreted = true;
     sh.domain = {0, 1};
-    ps.FreeParsedObject();
     fb.SetLexPos(sh.pos);
-    ps.ParseDictionary(fb);
-    for (const TDirEntry& e : ps.dirs) VisitShadingEntry(doc, e, sh);
-    ps.FreeParsedObject();
+    VisitDictionaryEntries(doc.parse, fb, [&](const TDirEntry& e) { VisitShadingEntry(doc, e, sh); });
     if (sh.color.pos > 0) ReadInAColor(doc, sh.color);
     if (sh.funcpos > 0) {
         fb.SetLexPos(sh.funcpos);

@@ -86,11 +86,7 @@ void MakeGroupPicture(DocumentState& doc, TSMask& sm) {
 }  // namespace
 
 void ReadInSMask(DocumentState& doc, TSMask& sm) {
-    ParsedObjectStack& ps = doc.parse;
-    ps.FreeParsedObject();
-    ps.ParseDictionary(doc.fb);
-    for (const TDirEntry& e : ps.dirs) VisitSoftMaskEntry(doc, e, sm);
-    ps.FreeParsedObject();
+    VisitDictionaryEntries(doc.parse, doc.fb, [&](const TDirEntry& e) { VisitSoftMaskEntry(doc, e, sm); });
     if (sm.gsetted) MakeGroupPicture(doc, sm);
     if (sm.bcsetted) ReadBackdropColour(doc, sm);
 }

@@ -21,18 +21,11 @@ namespace {
 // Most filter names read from an array object.
 constexpr int kMaxFilterTokens = 101;
 
-// Parses the dictionary at position p (after an object header or not) into a list of entries the
-// caller may keep while it parses again. The lexer stands after the dictionary.
+// The entries of the dictionary at position p (after an object header or not); the lexer stands
+// after the dictionary.
 std::vector<TDirEntry> ParseEntriesAt(DocumentState& doc, int32_t p) {
-    ParsedObjectStack& parse = doc.parse;
-    const bool er = parse.er;
-    parse.FreeParsedObject();
     doc.fb.SetLexPos(p);
-    parse.ParseDictionary(doc.fb);
-    std::vector<TDirEntry> entries(parse.dirs.begin(), parse.dirs.end());
-    parse.FreeParsedObject();
-    parse.er = er;
-    return entries;
+    return ParseDictionaryEntries(doc.parse, doc.fb);
 }
 
 // The entry's value position: the referenced object's, or after the key for a direct value.

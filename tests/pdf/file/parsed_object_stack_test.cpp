@@ -169,6 +169,45 @@ TEST(ParseDictionary, NestedParseInASecondStack) {
     EXPECT_EQ(outer.TokenCount(), 6u);
 }
 
+// The shared walks: entries left on the stack by an earlier parse are not visited, the stack is
+// empty afterwards, the plain forms leave the lexer after the dictionary and the "At" forms where
+// it stood; the kept list leaves the error flag as it was.
+TEST(ParseDictionary, VisitingAndKeepingEntriesStartFromAFreshList) {
+    const std::string text = "<</Old 1>> 5 0 obj <</A 1/B [2 3]>> endobj";
+    FileBuffer fb = BufferOf(text);
+    ParsedObjectStack ps;
+    ps.ParseDictionary(fb);  // a leftover entry
+    const int32_t dict = static_cast<int32_t>(text.find("5 0 obj"));
+    const int32_t after = static_cast<int32_t>(text.find("endobj"));
+
+    Entries seen;
+    fb.SetLexPos(dict);
+    VisitDictionaryEntries(ps, fb, [&](const TDirEntry& e) { seen.push_back(e.tokens); });
+    EXPECT_EQ(seen, (Entries{{"/A", "1"}, {"/B", "[", "2", "3", "]"}}));
+    EXPECT_EQ(ps.dirs.count, 0u);
+    EXPECT_EQ(fb.GetLexPos(), after);
+
+    seen.clear();
+    fb.SetLexPos(0);
+    VisitDictionaryEntriesAt(ps, fb, dict, [&](const TDirEntry& e) { seen.push_back(e.tokens); });
+    EXPECT_EQ(seen.size(), 2u);
+    EXPECT_EQ(fb.GetLexPos(), 0);
+
+    ps.ParseDictionary(fb);  // another leftover
+    fb.SetLexPos(dict);
+    const std::vector<TDirEntry> kept = ParseDictionaryEntries(ps, fb);
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[1].tokens[0], "/B");
+    EXPECT_EQ(fb.GetLexPos(), after);
+    EXPECT_EQ(ps.dirs.count, 0u);
+
+    // A damaged dictionary yields no entries and leaves the flag as the caller had it.
+    FileBuffer broken = BufferOf("not a dictionary");
+    EXPECT_TRUE(ParseDictionaryEntriesAt(ps, broken, 0).empty());
+    EXPECT_FALSE(ps.er);
+    EXPECT_EQ(ParseDictionaryEntriesAt(ps, fb, dict).size(), 2u);
+}
+
 TEST(ParseArray, SplitsEntriesAtNames) {
     const std::vector<ParseCase> cases = {
         {"[/A 1 /B 2]", {{"/A", "1"}, {"/B", "2"}}},
