@@ -36,6 +36,11 @@ std::optional<int32_t> ObjectPosition(DocumentState& doc, int32_t obj, int32_t g
     return position;
 }
 
+std::optional<int32_t> EntryValuePosition(DocumentState& doc, const TDirEntry& e) {
+    if (IsReferenceEntry(e)) return ObjectPosition(doc, e.tokens[1], e.tokens[2]);
+    return e.valuepos;
+}
+
 std::optional<int32_t> IntegerEntryValue(DocumentState& doc, const TDirEntry& e) {
     int32_t value = 0;
     if (IsReferenceEntry(e)) {

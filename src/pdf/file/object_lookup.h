@@ -25,6 +25,11 @@ bool IsReferenceEntry(const TDirEntry& e);
 std::optional<int32_t> ObjectPosition(DocumentState& doc, const std::string& objtoken, const std::string& gentoken);
 std::optional<int32_t> ObjectPosition(DocumentState& doc, int32_t obj, int32_t gen);
 
+// The value's object: for a reference (at least four tokens, "R" fourth) the position just after
+// the referenced object's header, nothing when it cannot be found; for any other value the
+// position just after the key. The lexer position is kept.
+std::optional<int32_t> EntryValuePosition(DocumentState& doc, const TDirEntry& e);
+
 // The integer an entry gives (a stream's /Length, a picture's /Width): its one value token, or the
 // first token of the object that a reference "n g R" names, read with the lexer position kept.
 // Nothing when the object is not found or the token is no integer.

@@ -3,6 +3,7 @@
 #include "pdf/file/page_resources.h"
 
 #include "model/document_state.h"
+#include "pdf/file/object_lookup.h"
 #include "pdf/file/page_tree.h"
 
 #include <optional>
@@ -10,19 +11,6 @@
 namespace halvora {
 
 namespace {
-
-// Where a later parse of the entry's sub-dictionary can start: after the key for a direct value,
-// after the header of the referenced object; nothing when that object is not found.
-std::optional<int32_t> SubDictionaryPosition(DocumentState& doc, const TDirEntry& e) {
-    const auto& t = e.tokens;
-    if (t.size() < 4 || t[3] != "R") return e.valuepos;
-    FileBuffer& fb = doc.fb;
-    const int32_t saved = fb.GetLexPos();
-    std::optional<int32_t> position;
-    if (FindReferencedObject(doc, t[1], t[2])) position = fb.GetLexPos();
-    fb.SetLexPos(saved);
-    return position;
-}
 
 void RecordSubDictionary(DocumentState& doc, TPageRec& page, const TDirEntry& e) {
     const std::string& key = e.tokens[0];
@@ -45,7 +33,7 @@ void RecordSubDictionary(DocumentState& doc, TPageRec& page, const TDirEntry& e)
     } else {
         return;
     }
-    if (const std::optional<int32_t> p = SubDictionaryPosition(doc, e)) {
+    if (const std::optional<int32_t> p = EntryValuePosition(doc, e)) {
         *pos = *p;
         *setted = true;
     }

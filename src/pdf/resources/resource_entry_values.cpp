@@ -9,11 +9,6 @@
 
 namespace halvora {
 
-std::optional<int32_t> EntryValuePosition(DocumentState& doc, const TDirEntry& e) {
-    if (IsReferenceEntry(e)) return ObjectPosition(doc, e.tokens[1], e.tokens[2]);
-    return e.valuepos;
-}
-
 bool TokenToReal(std::string_view token, float& value) {
     float v = 0;
     if (!TokenToFloat(token, v) || !std::isfinite(v)) return false;

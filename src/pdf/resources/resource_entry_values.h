@@ -13,10 +13,6 @@ namespace halvora {
 
 class DocumentState;
 
-// The value's object: for a reference (at least four tokens, "R" fourth) the position just after
-// the referenced object's header, nothing when it cannot be found; for any other value the
-// position just after the key. The lexer position is kept.
-std::optional<int32_t> EntryValuePosition(DocumentState& doc, const TDirEntry& e);
 
 // A number token as a finite real; false when it does not convert.
 bool TokenToReal(std::string_view token, float& value);

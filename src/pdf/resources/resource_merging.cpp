@@ -21,15 +21,6 @@ void RessState::Clear() {
     ares = nullptr;
 }
 
-namespace {
-
-std::optional<int32_t> SubDictionaryPosition(DocumentState& doc, const TDirEntry& e) {
-    if (IsReferenceEntry(e)) return ObjectPosition(doc, e.tokens[1], e.tokens[2]);
-    return e.valuepos;
-}
-
-}  // namespace
-
 TResourceDictPositions ReadResourceDictPositions(DocumentState& doc, int32_t frespos) {
     TResourceDictPositions r;
     for (const TDirEntry& e : ParseDictionaryEntriesAt(doc.parse, doc.fb, frespos)) {
@@ -52,7 +43,7 @@ TResourceDictPositions ReadResourceDictPositions(DocumentState& doc, int32_t fre
         } else {
             continue;
         }
-        if (const std::optional<int32_t> p = SubDictionaryPosition(doc, e)) {
+        if (const std::optional<int32_t> p = EntryValuePosition(doc, e)) {
             *pos = *p;
             *setted = true;
         }

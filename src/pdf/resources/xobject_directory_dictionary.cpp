@@ -28,12 +28,6 @@ std::vector<TDirEntry> ParseEntriesAt(DocumentState& doc, int32_t p) {
     return ParseDictionaryEntries(doc.parse, doc.fb);
 }
 
-// The entry's value position: the referenced object's, or after the key for a direct value.
-std::optional<int32_t> ValuePosition(DocumentState& doc, const TDirEntry& e) {
-    if (IsReferenceEntry(e)) return ObjectPosition(doc, e.tokens[1], e.tokens[2]);
-    return e.valuepos;
-}
-
 bool EqualsIgnoringCase(const std::string& a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
@@ -122,7 +116,7 @@ void ReadColorSpace(DocumentState& doc, TBild& b, const TDirEntry& e) {
 
 // A stencil mask, a soft mask or an optional-content value: where its object lies.
 void ReadMaskReference(DocumentState& doc, TBild& b, const TDirEntry& e) {
-    const std::optional<int32_t> p = ValuePosition(doc, e);
+    const std::optional<int32_t> p = EntryValuePosition(doc, e);
     if (!p) return;
     b.smaskpos = *p;
     if (IsReferenceEntry(e)) {
@@ -168,7 +162,7 @@ void ReadEntry(DocumentState& doc, TBild& b, const TDirEntry& e) {
             b.matrix = ok ? TMatrixx{m[0], m[1], m[2], m[3], m[4], m[5]} : kIdentityMatrix;
         }
     } else if (key == "/Resources") {
-        if (const auto p = ValuePosition(doc, e)) {
+        if (const auto p = EntryValuePosition(doc, e)) {
             b.frespos = *p;
             b.fressetted = true;
         }
@@ -193,7 +187,7 @@ void ReadEntry(DocumentState& doc, TBild& b, const TDirEntry& e) {
             b.smaskisnormalmask = b.smasksetted;
         }
     } else if (key == "/OC") {
-        if (const auto p = ValuePosition(doc, e)) {
+        if (const auto p = EntryValuePosition(doc, e)) {
             b.ocpos = *p;
             if (IsReferenceEntry(e)) {
                 TokenToInt(e.tokens[1], b.ocprops.obj);
@@ -205,7 +199,7 @@ void ReadEntry(DocumentState& doc, TBild& b, const TDirEntry& e) {
         b.prebits = 8;
         b.precolumns = 1;
         b.precolors = 1;
-        if (const auto p = ValuePosition(doc, e)) {
+        if (const auto p = EntryValuePosition(doc, e)) {
             b.decodeparamspos = *p;
             b.decodeparamsssetted = true;
         }
