@@ -25,3 +25,11 @@ if(EXISTS ${PROJECT_SOURCE_DIR}/src/app/main.cpp)
   add_executable(halvora ${PROJECT_SOURCE_DIR}/src/app/main.cpp)
   target_link_libraries(halvora PRIVATE halvora_core)
 endif()
+
+# The page painter: QtGui only, on top of the core.
+file(GLOB_RECURSE HALVORA_RENDER_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/render/*.cpp)
+if(HALVORA_RENDER_SOURCES)
+  find_package(Qt6 REQUIRED COMPONENTS Gui)
+  add_library(halvora_render STATIC ${HALVORA_RENDER_SOURCES})
+  target_link_libraries(halvora_render PUBLIC halvora_core Qt6::Gui)
+endif()

@@ -8,6 +8,7 @@
 #include "model/program_state.h"
 #include "model/save_options.h"
 #include "model/undo_ring.h"
+#include "model/view_options.h"
 #include "foundation/translation.h"
 #include "pdf/content/font_record.h"
 #include "pdf/content/interpreter_document_state.h"
@@ -123,6 +124,8 @@ public:
     // The state flags of the document and its commands, and the view fields.
     DocumentFlags flags;
     ViewState view;
+    // The view options the page painters read.
+    ViewOptions viewoptions;
 
 private:
     Services services_;

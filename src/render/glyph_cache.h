@@ -1,0 +1,68 @@
+// Glyphs of fonts held in a FreeType face: a character code to a glyph index of the font record's
+// face, glyphs rendered as 8-bit coverage under a transform and kept per font record, and glyph
+// outlines as a QPainterPath.
+#pragma once
+
+#include <QPainterPath>
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+struct FT_FaceRec_;
+
+namespace halvora {
+
+class DocumentState;
+struct TPDFFont;
+
+// A FreeType transform in 16.16 fixed point.
+struct GlyphMatrix {
+    int64_t xx = 0x10000, xy = 0, yx = 0, yy = 0x10000;
+    bool operator==(const GlyphMatrix&) const = default;
+};
+
+// One rendered glyph: advance (26.6), bitmap offset from the pen (top upward), coverage rows.
+struct Tfontresult {
+    int32_t advancex = 0, advancey = 0;
+    int32_t bitmap_left = 0, bitmap_top = 0;
+    int32_t rows = 0, width = 0, pitch = 0;
+    std::vector<uint8_t> buffer;  // pitch x rows bytes, 0 no ink to 255 full ink
+    // The key: target width, character size (26.6, as a real) and the transform asked for.
+    float wid0 = 0;
+    float charsize0 = 0;
+    GlyphMatrix matrix0;
+};
+
+// Glyph bitmaps of this size or more are never kept.
+inline constexpr size_t kMaxCachedGlyphBytes = 30000;
+
+// The cache of one font record: per character code the glyphs rendered, in rendering order.
+struct TGlyphCache {
+    std::unordered_map<uint16_t, std::vector<Tfontresult>> entries;
+};
+
+// The glyph index of code in the font's face (the font-record rules of the glyph look-up).
+uint32_t GlyphIndexForCode(TPDFFont& font, uint16_t code);
+
+// In-place: the code in i becomes a glyph index of the font's face; with retten the fall-backs
+// (glyph name of the base encoding, Mac Roman charmap, code-th entry of the charmap) are tried.
+void GetType1GlyphCodeForCharCode(TPDFFont& font, int32_t& i, bool retten);
+
+// Renders code of the font's face (character size already set on the face) under matrix, fitted
+// to width wid (0: not fitted; mulit the size factor), into result. Returns FreeType's error (0
+// on success or a cache hit). needtofreeit: the glyph was not kept.
+int GetCachedChar(TPDFFont& font, uint16_t code, float charsize, const GlyphMatrix& matrix, Tfontresult& result,
+                  bool addpath, float wid, float mulit, bool& needtofreeit);
+
+// Stores a rendered glyph in the font's cache unless it is too large; true when kept.
+bool CacheGlyph(TPDFFont& font, uint16_t code, const Tfontresult& glyph);
+
+// The outline in the face's glyph slot (after GetCachedChar), in pixels from the pen, y down.
+QPainterPath GlyphSlotOutline(FT_FaceRec_* face);
+
+// Frees the glyph caches of every font record.
+void ClearFontCache(DocumentState& doc);
+
+}  // namespace halvora

@@ -1,0 +1,214 @@
+#include "render/page_painter.h"
+
+#include "model/document_state.h"
+#include "pdf/content/interpreter.h"
+#include "render/object_painter.h"
+
+#include <QPaintDevice>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace halvora {
+
+namespace {
+
+// Interpretations a page may ask for before painting gives up on it.
+constexpr int kMaxInterpretations = 4;
+
+// Clears the painting flag on every way out.
+class PaintGuard {
+public:
+    explicit PaintGuard(DocumentState& doc) : doc_(doc) { doc_.flags.inpaint = true; }
+    ~PaintGuard() { doc_.flags.inpaint = false; }
+    PaintGuard(const PaintGuard&) = delete;
+    PaintGuard& operator=(const PaintGuard&) = delete;
+
+private:
+    DocumentState& doc_;
+};
+
+// Interprets the page when it is not yet; false when the interpretation asks to be run again.
+bool EnsureInterpreted(DocumentState& doc, int32_t page) {
+    TPageRec& rec = doc.pages[static_cast<size_t>(page - 1)];
+    if (rec.interpreted || !rec.loaded) return true;
+    doc.interp.needloading = false;
+    InterPretPage(doc, rec.content, rec.contentlen, page, false, false, nullptr, doc.texte, doc.Ltexte, false, false,
+                  0, 0);
+    TPageRec& after = doc.pages[static_cast<size_t>(page - 1)];
+    if (doc.interp.needloading) {
+        doc.interp.needloading = false;
+        return false;
+    }
+    after.interpreted = true;
+    return true;
+}
+
+}  // namespace
+
+TPageBox PageBoxOf(const TPageRec& page) {
+    if (!page.croppresent) return page.mediabox;
+    TPageBox b = page.cropbox;
+    const TPageBox& m = page.mediabox;
+    b.x1 = std::max(b.x1, std::min(m.x1, m.x2));
+    b.y1 = std::max(b.y1, std::min(m.y1, m.y2));
+    b.x2 = std::min(b.x2, std::max(m.x1, m.x2));
+    b.y2 = std::min(b.y2, std::max(m.y1, m.y2));
+    return b;
+}
+
+int32_t PagePixels(double length, double scale) {
+    const double v = std::nearbyint(length * scale);
+    if (!std::isfinite(v) || v < 0) return 0;
+    return static_cast<int32_t>(std::min(v, 1e9));
+}
+
+int32_t RotationState(int32_t rotate) {
+    switch (((rotate % 360) + 360) % 360) {
+        case 90: return 2;
+        case 180: return 3;
+        case 270: return 1;
+        default: return 0;
+    }
+}
+
+PaintPageResult PaintPage(DocumentState& doc, ViewHost& host, const PaintPageArgs& args, TBitmapPart& bit) {
+    PaintPageResult result;
+    if (doc.flags.inpaint || doc.opening.inopenfile) return result;
+    PaintGuard guard(doc);
+    const double scale = args.dpi / 72.0 * args.zoom / 100.0;
+    const bool valid = args.page >= 1 && static_cast<uint32_t>(args.page) <= doc.pages.count;
+    TPageBox box{0, 0, kInvalidPageWidth, kInvalidPageHeight};
+    int32_t w = kInvalidPageWidth, h = kInvalidPageHeight;
+    if (valid) {
+        doc.apage = &doc.pages[static_cast<size_t>(args.page - 1)];
+        box = PageBoxOf(*doc.apage);
+        doc.apage->pagebox = box;
+        if (!EnsureInterpreted(doc, args.page)) {
+            result.paintagain = true;
+            return result;
+        }
+        w = PagePixels(box.x2 - box.x1, scale);
+        h = PagePixels(box.y2 - box.y1, scale);
+        TPageRec& rec = doc.pages[static_cast<size_t>(args.page - 1)];
+        rec.pixwidth = w;
+        rec.pixheight = h;
+        rec.paintorgx = box.x1;
+        rec.paintorgy = box.y1;
+    }
+    result.width = w;
+    result.height = h;
+    const QRect window = args.window.value_or(QRect(0, 0, w, h)).intersected(QRect(0, 0, w, h));
+    if (!bit.Allocate(w, h, window.width(), window.height(), window.x(), window.y())) return result;
+    bit.image.fill(Qt::white);
+    if (!valid) return result;
+
+    RenderContext rc;
+    rc.dpi = args.dpi;
+    rc.zoom = args.zoom;
+    rc.width = w;
+    rc.height = h;
+    rc.opfx = box.x1;
+    rc.opfy = box.y1;
+    PaintSession session(doc, host, rc);
+    session.thepage = args.page;
+    {
+        QPainter painter(&bit.image);
+        PaintFormXObject(session, doc.texte, painter, bit, args.page, false);
+    }
+    host.SetStatusText(0, u"");
+    result.painted = true;
+    return result;
+}
+
+QImage TurnForOutput(const QImage& upright, int32_t state) {
+    if (state == 0 || upright.isNull()) return upright;
+    const int w = upright.width(), h = upright.height();
+    const QImage src = upright.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage out(state == 3 ? w : h, state == 3 ? h : w, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(src.constScanLine(y));
+        for (int x = 0; x < w; ++x) {
+            int nx = 0, ny = 0;
+            switch (state) {
+                case 1: nx = y; ny = w - 1 - x; break;
+                case 2: nx = h - 1 - y; ny = x; break;
+                default: nx = w - 1 - x; ny = h - 1 - y; break;
+            }
+            reinterpret_cast<QRgb*>(out.scanLine(ny))[nx] = row[x];
+        }
+    }
+    return out;
+}
+
+bool PrintPage(DocumentState& doc, ViewHost& host, int32_t page, QPaintDevice& device, int32_t x, int32_t y,
+               double printzoom) {
+    PaintPageArgs args;
+    args.page = page;
+    args.dpi = device.logicalDpiX() > 0 ? device.logicalDpiX() / std::max(printzoom, 1e-6) : 72;
+    TBitmapPart bit;
+    const PaintPageResult r = PaintPage(doc, host, args, bit);
+    if (!r.painted) return false;
+    const int32_t state = RotationState(doc.pages[static_cast<size_t>(page - 1)].rotate);
+    const QImage out = TurnForOutput(bit.image, state);
+    QPainter p(&device);
+    p.drawImage(QRectF(x, y, std::trunc(out.width() * printzoom), std::trunc(out.height() * printzoom)), out);
+    return true;
+}
+
+QRect PlaceLargePageWindow(int32_t q, int32_t s, int32_t pw, int32_t ph, int32_t x0, int32_t y0, int32_t state) {
+    int32_t sx = 0, sy = 0, w = 0, h = 0;
+    switch (state) {
+        case 1:
+            if (y0 < 0) {
+                w = std::min(q + y0, ph);
+                sx = q + y0 - w;
+            } else {
+                w = std::min(q, ph - y0);
+                sx = q - w;
+            }
+            if (x0 < 0) {
+                h = std::min(s + x0, pw);
+                sy = -x0;
+            } else {
+                h = std::min(s, pw - x0);
+                sy = 0;
+            }
+            break;
+        case 2:
+            if (y0 < 0) {
+                w = std::min(q + y0, ph);
+                sx = -y0;
+            } else {
+                w = std::min(q, ph - y0);
+                sx = 0;
+            }
+            if (x0 < 0) {
+                h = std::min(s + x0, pw);
+                sy = s + x0 - h;
+            } else {
+                h = std::min(s, pw - x0);
+                sy = s - h;
+            }
+            break;
+        case 3: {
+            const int32_t l = x0 < 0 ? q + x0 : q;
+            sx = x0 < 0 ? std::max(0, l - pw) : std::max(0, q - (pw - x0));
+            w = l - sx;
+            const int32_t b = y0 < 0 ? s + y0 : s;
+            sy = y0 < 0 ? std::max(0, b - ph) : std::max(0, s - (ph - y0));
+            h = b - sy;
+            break;
+        }
+        default:
+            sx = std::max(0, -x0);
+            w = std::min(pw, q - sx);
+            sy = std::max(0, -y0);
+            h = std::min(ph, s - sy);
+            break;
+    }
+    return QRect(sx, sy, std::max(0, w), std::max(0, h));
+}
+
+}  // namespace halvora

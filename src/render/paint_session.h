@@ -1,0 +1,63 @@
+// The state one page painting shares between its painters: the document, the window it paints
+// for, where page points land, and the lists in progress, so that forms, soft-mask groups,
+// pattern cells and Type3 glyphs that place themselves (also through each other) stop.
+#pragma once
+
+#include "render/render_context.h"
+#include "render/view_host.h"
+
+#include <QImage>
+
+#include <cstdint>
+#include <set>
+#include <unordered_map>
+#include <utility>
+
+namespace halvora {
+
+class DocumentState;
+
+// Nested lists deeper than this are not painted.
+inline constexpr int32_t kMaxPaintDepth = 12;
+
+// What a list in progress is: the pointer identifies the record.
+enum class ActiveKind { Form, Group, Pattern, Glyph };
+
+struct PaintSession {
+    PaintSession(DocumentState& d, ViewHost& h, const RenderContext& r) : doc(d), host(h), rc(r) {}
+
+    DocumentState& doc;
+    ViewHost& host;
+    RenderContext rc;
+    int32_t thepage = 0;  // 1-based page being painted: nested content is read for it
+    int32_t depth = 0;
+    std::set<std::pair<ActiveKind, const void*>> active;
+    // Pictures converted for drawing, by picture record, for repeated placements.
+    std::unordered_map<const void*, QImage> pictures;
+};
+
+// Marks a record as being painted for its lifetime; entered() is false when it already is, or
+// the nesting is as deep as allowed, and then it must not be painted again.
+class ActiveScope {
+public:
+    ActiveScope(PaintSession& s, ActiveKind kind, const void* what) : s_(s), key_(kind, what) {
+        if (s.depth >= kMaxPaintDepth || !s.active.insert(key_).second) return;
+        entered_ = true;
+        ++s.depth;
+    }
+    ~ActiveScope() {
+        if (!entered_) return;
+        s_.active.erase(key_);
+        --s_.depth;
+    }
+    ActiveScope(const ActiveScope&) = delete;
+    ActiveScope& operator=(const ActiveScope&) = delete;
+    bool entered() const { return entered_; }
+
+private:
+    PaintSession& s_;
+    std::pair<ActiveKind, const void*> key_;
+    bool entered_ = false;
+};
+
+}  // namespace halvora

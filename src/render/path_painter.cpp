@@ -1,0 +1,156 @@
+#include "render/path_painter.h"
+
+#include "model/document_state.h"
+#include "render/object_painter.h"
+#include "render/pattern_painter.h"
+#include "render/shading_painter.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace halvora {
+
+namespace {
+
+// The scale of the record's matrix: how long a unit of user space is on the page.
+double MatrixScale(const TMatrixx& m) {
+    const double det = std::fabs(static_cast<double>(m[0]) * m[3] - static_cast<double>(m[1]) * m[2]);
+    return det > 0 ? std::sqrt(det) : 1.0;
+}
+
+const TPathPoint* FirstSegment(const ttext& t) {
+    for (const TPathPoint& p : t.path) {
+        if (p.draws) return &p;
+    }
+    return t.path.empty() ? nullptr : &t.path.front();
+}
+
+}  // namespace
+
+// Dashes beyond this many on one path are drawn as a solid line.
+constexpr double kMaxDashes = 1e6;
+
+void StrokeAsFill(QPainter& p, const QPainterPath& path, QPen pen) {
+    if (pen.style() == Qt::CustomDashLine) {
+        double cycle = 0;
+        for (const qreal d : pen.dashPattern()) cycle += d;
+        cycle *= pen.widthF();
+        if (!(cycle > 0) || path.length() / cycle > kMaxDashes) pen.setStyle(Qt::SolidLine);
+    }
+    QPainterPathStroker stroker(pen);
+    p.fillPath(stroker.createStroke(path), pen.brush());
+}
+
+QPainterPath RecordPath(const ttext& t, bool evenodd) {
+    QPainterPath path;
+    path.setFillRule(evenodd ? Qt::OddEvenFill : Qt::WindingFill);
+    bool open = false;
+    for (const TPathPoint& p : t.path) {
+        if (!p.draws) {
+            path.moveTo(p.endx, p.endy);
+            open = true;
+            continue;
+        }
+        if (!open) {
+            path.moveTo(p.startx, p.starty);
+            open = true;
+        }
+        if (p.closes) {
+            path.lineTo(p.endx, p.endy);
+            path.closeSubpath();
+        } else if (p.curve) {
+            path.cubicTo(p.c1x, p.c1y, p.c2x, p.c2y, p.endx, p.endy);
+        } else {
+            path.lineTo(p.endx, p.endy);
+        }
+    }
+    return path;
+}
+
+QPen StrokePen(const ttext& t, double z, const QColor& colour) {
+    QPen pen(colour);
+    const TPathPoint* first = FirstSegment(t);
+    if (!first) return pen;
+    const double pixels = first->pagewidth * z;
+    const bool thin = !(pixels >= 1);
+    // A one-pixel pen in page units, not a cosmetic one: cosmetic lines are cut at the bitmap's
+    // edge, which would make a band of a page differ from the same rows of the whole page.
+    if (thin) {
+        pen.setWidthF(1.0 / z);
+    } else {
+        pen.setWidthF(first->pagewidth);
+    }
+    static constexpr Qt::PenCapStyle kCaps[] = {Qt::FlatCap, Qt::RoundCap, Qt::SquareCap};
+    static constexpr Qt::PenJoinStyle kJoins[] = {Qt::SvgMiterJoin, Qt::RoundJoin, Qt::BevelJoin};
+    pen.setCapStyle(kCaps[std::min<int>(first->cap, 2)]);
+    pen.setJoinStyle(kJoins[std::min<int>(first->join, 2)]);
+    pen.setMiterLimit(10);
+    const std::vector<float>& dash = DashLengths(*first);
+    double sum = 0;
+    for (const float d : dash) sum += std::max(0.0f, d);
+    if (!dash.empty() && sum > 0) {
+        // Dash lengths are in user space; the pattern counts in pen widths (a thin pen is one
+        // pixel wide).
+        const double toPage = first->linewidth > 0 ? first->pagewidth / first->linewidth : MatrixScale(t.matrix0);
+        const double unit = thin ? 1.0 / (z * toPage) : (first->linewidth > 0 ? first->linewidth : 1.0 / (z * toPage));
+        QList<qreal> pattern;
+        for (int pass = 0; pass < (dash.size() % 2 == 1 ? 2 : 1); ++pass) {
+            for (const float d : dash) pattern.append(std::max(std::max(0.0f, d) / unit, 1e-3));
+        }
+        pen.setDashPattern(pattern);
+        pen.setDashOffset(first->dashphase / unit);
+    }
+    return pen;
+}
+
+void PaintPathRecord(ListContext& c, ttext& t, int fillalpha, int strokealpha) {
+    QPainter& p = c.p;
+    p.setTransform(c.toDevice);
+    const double z = c.s.rc.Scale();
+    const bool fill = t.fill > 0;
+    const QPainterPath path = RecordPath(t, t.fill == 2);
+    if (t.highlighted) {
+        QPen red(QColor(255, 0, 0));
+        red.setWidthF(1.0 / z);
+        StrokeAsFill(p, path, red);
+    } else if (t.issh) {
+        PaintShadingRecord(c, t, fillalpha);
+    } else if (fill || t.stroke) {
+        if (fill) {
+            if (t.pat0 > 0 && !c.opaque && FillWithPattern(c, path, t.pat0, t.pat0col, fillalpha)) {
+            } else {
+                const QColor colour = ToQColor(t.col2, fillalpha);
+                p.fillPath(path, colour);
+                if (!t.stroke) {
+                    // The fill's one-pixel outline in its own colour closes the gaps between
+                    // adjacent fills.
+                    QPen outline(colour);
+                    outline.setWidthF(1.0 / z);
+                    StrokeAsFill(p, path, outline);
+                }
+            }
+        }
+        if (t.stroke) {
+            const QPen pen = StrokePen(t, z, ToQColor(t.col1, strokealpha));
+            if (t.pat1 > 0 && !c.opaque) {
+                QPainterPathStroker stroker(pen);
+                QPainterPath outline = stroker.createStroke(path);
+                outline.setFillRule(Qt::WindingFill);
+                if (FillWithPattern(c, outline, t.pat1, t.pat1col, strokealpha)) {
+                } else {
+                    StrokeAsFill(p, path, pen);
+                }
+            } else {
+                StrokeAsFill(p, path, pen);
+            }
+        }
+    }
+    if (t.setclip != 0 && !t.issh) {
+        QPainterPath clip = path;
+        clip.setFillRule(t.setclip == 1 ? Qt::WindingFill : Qt::OddEvenFill);
+        p.setTransform(c.toDevice);
+        p.setClipPath(clip, Qt::IntersectClip);
+    }
+}
+
+}  // namespace halvora

@@ -1,0 +1,29 @@
+// Vector paths: a record's points as a QPainterPath, its pen (width, caps, joins, dashes), its
+// fill and stroke, shading objects and pattern fills, and clipping paths.
+#pragma once
+
+#include "pdf/content/page_object.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+
+namespace halvora {
+
+struct ListContext;
+
+// The record's points in page points; the fill rule from fill (2 even-odd, else winding).
+QPainterPath RecordPath(const ttext& t, bool evenodd);
+
+// The pen of a stroked record at scale z (pixels per point): width line width x z, at least one
+// pixel (a cosmetic pen below that); caps, joins and the dash pattern of its first segment.
+QPen StrokePen(const ttext& t, double z, const QColor& colour);
+
+// Strokes by filling the pen's outline: the raster engine's own line drawing cuts lines at the
+// bitmap's edge, so a band of a page would not get the pixels of the whole page.
+void StrokeAsFill(QPainter& p, const QPainterPath& path, QPen pen);
+
+// Paints a path record (fill, stroke, shading, pattern) and applies its clip.
+void PaintPathRecord(ListContext& c, ttext& t, int fillalpha, int strokealpha);
+
+}  // namespace halvora

@@ -1,0 +1,244 @@
+#include "render/picture_painter.h"
+
+#include "foundation/number_text.h"
+#include "model/document_state.h"
+#include "pdf/resources/xobject_directory.h"
+#include "render/object_painter.h"
+
+#include <QPolygonF>
+
+#include <algorithm>
+#include <cmath>
+
+namespace halvora {
+
+namespace {
+
+// Sample value (palette index) of pixel x in a top row of a picture of up to 8 bits.
+int IndexAt(const uint8_t* row, int x, int bits) {
+    switch (bits) {
+        case 1: return (row[x >> 3] >> (7 - (x & 7))) & 1;
+        case 2: return (row[x >> 2] >> (6 - 2 * (x & 3))) & 3;
+        case 4: return (row[x >> 1] >> (x & 1 ? 0 : 4)) & 15;
+        default: return row[x];
+    }
+}
+
+bool InKey(const std::optional<ColourKey>& key, int v0, int v1, int v2) {
+    if (!key) return false;
+    return v0 >= key->low[0] && v0 <= key->high[0] && v1 >= key->low[1] && v1 <= key->high[1] && v2 >= key->low[2] &&
+           v2 <= key->high[2];
+}
+
+QTransform ToQTransform(const TMatrixx& m) { return QTransform(m[0], m[1], m[2], m[3], m[4], m[5]); }
+
+void RedCross(ListContext& c, const ttext& t) {
+    const TMatrixx& m = t.matrix0;
+    const QPolygonF quad({QPointF(m[4], m[5]), QPointF(m[0] + m[4], m[1] + m[5]),
+                          QPointF(m[0] + m[2] + m[4], m[1] + m[3] + m[5]), QPointF(m[2] + m[4], m[3] + m[5])});
+    const QPolygonF d = c.toDevice.map(quad);
+    QPen pen(QColor(255, 0, 0));
+    pen.setWidth(3);
+    c.p.save();
+    c.p.resetTransform();
+    c.p.setPen(pen);
+    c.p.setBrush(Qt::NoBrush);
+    c.p.drawPolygon(d);
+    c.p.drawLine(d[0], d[2]);
+    c.p.drawLine(d[1], d[3]);
+    c.p.restore();
+}
+
+void PaintForm(ListContext& c, const ttext& t, TBild& b) {
+    ActiveScope scope(c.s, ActiveKind::Form, &b);
+    if (!scope.entered()) return;
+    DocumentState& doc = c.s.doc;
+    if (b.formpoi.empty()) LoadOnePicture(doc, b);
+    const size_t len = std::min<size_t>(b.formpoi.size(), static_cast<size_t>(std::max(b.formlen, 0)));
+    if (len == 0) return;
+    std::vector<uint8_t> content;
+    std::string head, tail;
+    if (b.isgroupobject) {
+        // Group forms keep their content bare: their matrix and box are put around it here.
+        head = "q " + MatrixText(b.matrix) + FloatToStrPlain(b.bbox[0]) + " " + FloatToStrPlain(b.bbox[1]) + " " +
+               FloatToStrPlain(b.bbox[2] - b.bbox[0]) + " " + FloatToStrPlain(b.bbox[3] - b.bbox[1]) + " re W* n\r";
+        tail = "\rQ\r";
+    }
+    content.insert(content.end(), head.begin(), head.end());
+    content.insert(content.end(), b.formpoi.begin(), b.formpoi.begin() + static_cast<std::ptrdiff_t>(len));
+    content.insert(content.end(), tail.begin(), tail.end());
+    TDynaArray<ttext> list;
+    InterpretContentInto(c.s, std::move(content), list, &t.matrix0);
+    c.p.save();
+    PaintFormXObject(c.s, list, c.p, c.bit, -1, c.opaque);
+    c.p.restore();
+    ClearTextList(list);
+}
+
+// The picture ready to draw, kept for the painting: key, mask and soft mask applied.
+const QImage* PreparedPicture(ListContext& c, const ttext& t, const dib& d, const TBild* b) {
+    const void* id = b ? static_cast<const void*>(b) : static_cast<const void*>(&d);
+    const bool mask = t.imask;
+    auto& cache = c.s.pictures;
+    // An image mask takes the colour of each placement.
+    if (!mask) {
+        if (const auto it = cache.find(id); it != cache.end()) return &it->second;
+    }
+    QImage img;
+    if (mask) {
+        img = MaskToImage(d, ToQColor(t.col2).rgb(), t.inverted);
+    } else {
+        img = DibToImage(d, b && b->istransparent ? PictureColourKey(*b, d) : std::nullopt);
+        DocumentState& doc = c.s.doc;
+        if (b && b->smask > 0 && static_cast<uint32_t>(b->smask) <= doc.pictures.bilder.count) {
+            TBild& m = doc.pictures.bilder[static_cast<uint32_t>(b->smask - 1)];
+            if (&m != b && !m.isform) {
+                if (!m.di.poi && doc.pictures.ReadPicsCheck) LoadOnePicture(doc, m);
+                if (m.di.poi) img = WithSoftMask(img, m.di, m.imagemask != m.invertccitt);
+            }
+        }
+        if (t.inverted || t.highlighted) img.invertPixels(QImage::InvertRgb);
+    }
+    if (mask) {
+        static thread_local QImage slot;
+        slot = std::move(img);
+        return &slot;
+    }
+    return &cache.emplace(id, std::move(img)).first->second;
+}
+
+}  // namespace
+
+std::optional<ColourKey> PictureColourKey(const TBild& b, const dib& d) {
+    if (!b.istransparent || !d.pmi) return std::nullopt;
+    const int bits = d.pmi->bmiHeader.biBitCount;
+    const auto& v = b.transmask;
+    ColourKey key;
+    if (b.transmaskvalues == 2 && bits <= 8) {
+        key.indexed = true;
+        key.low = {v[0], 0, 0};
+        key.high = {v[1], 0, 0};
+        return key;
+    }
+    if (b.transmaskvalues == 6 && bits > 8) {
+        key.low = {v[0], v[2], v[4]};
+        key.high = {v[1], v[3], v[5]};
+        return key;
+    }
+    return std::nullopt;
+}
+
+QImage DibToImage(const dib& d, const std::optional<ColourKey>& key) {
+    if (!d.poi || !d.pmi) return {};
+    const int w = d.pmi->bmiHeader.biWidth, h = std::abs(d.pmi->bmiHeader.biHeight);
+    const int bits = d.pmi->bmiHeader.biBitCount;
+    if (w <= 0 || h <= 0) return {};
+    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    if (img.isNull()) return {};
+    const bool hasKey = key.has_value();
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* row = d.TopRow(y);
+        auto* out = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            if (bits <= 8) {
+                const int i = IndexAt(row, x, bits);
+                const RGBQUAD& q = d.pmi->bmiColors[static_cast<size_t>(i)];
+                out[x] = hasKey && key->indexed && i >= key->low[0] && i <= key->high[0] ? 0u
+                                                                                          : qRgb(q.rgbRed, q.rgbGreen, q.rgbBlue);
+            } else {
+                const uint8_t* p = row + static_cast<size_t>(x) * (bits / 8);
+                out[x] = hasKey && !key->indexed && InKey(key, p[2], p[1], p[0]) ? 0u : qRgb(p[2], p[1], p[0]);
+            }
+        }
+    }
+    return img;
+}
+
+QImage MaskToImage(const dib& d, QRgb colour, bool inverted) {
+    if (!d.poi || !d.pmi) return {};
+    const int w = d.pmi->bmiHeader.biWidth, h = std::abs(d.pmi->bmiHeader.biHeight);
+    const int bits = d.pmi->bmiHeader.biBitCount;
+    if (w <= 0 || h <= 0) return {};
+    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    if (img.isNull()) return {};
+    const QRgb ink = qRgba(qRed(colour), qGreen(colour), qBlue(colour), 255);
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* row = d.TopRow(y);
+        auto* out = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            int v = 0;
+            if (bits == 1) {
+                v = IndexAt(row, x, 1);
+            } else if (bits <= 8) {
+                const RGBQUAD& q = d.pmi->bmiColors[static_cast<size_t>(IndexAt(row, x, bits))];
+                v = q.rgbRed > 127 ? 1 : 0;
+            } else {
+                v = row[static_cast<size_t>(x) * (bits / 8)] > 127 ? 1 : 0;
+            }
+            out[x] = (v == 0) != inverted ? ink : 0u;
+        }
+    }
+    return img;
+}
+
+QImage WithSoftMask(const QImage& image, const dib& mask, bool inverted) {
+    QImage m = DibToImage(mask);
+    if (m.isNull() || image.isNull()) return image;
+    QImage base = image;
+    const QSize size(std::max(image.width(), m.width()), std::max(image.height(), m.height()));
+    if (int64_t{size.width()} * size.height() > (int64_t{1} << 26)) return image;
+    if (base.size() != size) base = base.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (m.size() != size) m = m.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    base = base.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        auto* out = reinterpret_cast<QRgb*>(base.scanLine(y));
+        const auto* mr = reinterpret_cast<const QRgb*>(m.constScanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            const int l = std::max({qRed(mr[x]), qGreen(mr[x]), qBlue(mr[x])});
+            const int a = qAlpha(out[x]) * (inverted ? 255 - l : l) / 255;
+            out[x] = qRgba(qRed(out[x]), qGreen(out[x]), qBlue(out[x]), a);
+        }
+    }
+    return base.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+void PaintPictureRecord(ListContext& c, ttext& t) {
+    DocumentState& doc = c.s.doc;
+    auto& bilder = doc.pictures.bilder;
+    const dib* d = nullptr;
+    const TBild* record = nullptr;
+    if (t.bildnr >= 0 && static_cast<uint32_t>(t.bildnr) < bilder.count) {
+        TBild& b = bilder[static_cast<uint32_t>(t.bildnr)];
+        if (b.isform) {
+            PaintForm(c, t, b);
+            return;
+        }
+        if (!b.di.poi && doc.pictures.ReadPicsCheck) LoadOnePicture(doc, b);
+        if (!b.di.poi) t.bildnr = -2;
+        t.imask = b.imagemask;
+        t.inverted = b.invertccitt;
+        d = &b.di;
+        record = &b;
+    } else if (t.bildnr == -1 && RareOf(t).bilddi) {
+        d = RareOf(t).bilddi.get();
+    }
+    if (t.bildnr == -2 || !d || !d->poi) {
+        RedCross(c, t);
+        return;
+    }
+    const QImage* img = PreparedPicture(c, t, *d, record);
+    if (!img || img->isNull()) return;
+    const int w = img->width(), h = img->height();
+    const QTransform unit(1.0 / w, 0, 0, -1.0 / h, 0, 1);
+    const QTransform full = unit * ToQTransform(t.matrix0) * c.toDevice;
+    // Shrunk pictures are smoothed; enlarged ones keep their pixels sharp.
+    const double sx = std::hypot(full.m11(), full.m12()), sy = std::hypot(full.m21(), full.m22());
+    const bool smooth = !doc.viewoptions.DonotUseGDIPlusCheck && (sx < 1 || sy < 1);
+    c.p.save();
+    c.p.setRenderHint(QPainter::SmoothPixmapTransform, smooth && !doc.viewoptions.LowVectorQualCheck);
+    c.p.setTransform(full);
+    c.p.drawImage(0, 0, *img);
+    c.p.restore();
+}
+
+}  // namespace halvora

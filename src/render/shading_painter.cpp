@@ -1,0 +1,197 @@
+#include "render/shading_painter.h"
+
+#include "model/document_state.h"
+#include "pdf/resources/pdf_function.h"
+#include "render/object_painter.h"
+
+#include <QImage>
+#include <QPolygonF>
+
+#include <algorithm>
+#include <cmath>
+
+namespace halvora {
+
+namespace {
+
+QTransform ToQTransform(const TMatrixx& m) { return QTransform(m[0], m[1], m[2], m[3], m[4], m[5]); }
+
+uint8_t Component(float v) { return static_cast<uint8_t>(std::nearbyint(std::clamp(v, 0.0f, 1.0f) * 255)); }
+
+}  // namespace
+
+ShadingColours::ShadingColours(DocumentState& doc, const TShadingRec& sh) : doc_(doc), sh_(sh) {}
+
+QRgb ShadingColours::Convert(int n, const std::array<float, 4>& out) const {
+    const int ikind = sh_.color.ikind;
+    uint8_t r = 0, g = 0, b = 0;
+    if (n >= 4 || (n == 0 && ikind == 4)) {
+        doc_.colour.CMYKTORGB(Component(out[0]), Component(out[1]), Component(out[2]), Component(out[3]), r, g, b);
+    } else if (n <= 2) {
+        r = g = b = Component(out[0]);
+    } else {
+        r = Component(out[0]);
+        g = Component(out[1]);
+        b = Component(out[2]);
+    }
+    return qRgb(r, g, b);
+}
+
+QRgb ShadingColours::At(float s) {
+    const float t0 = sh_.domain[0], t1 = sh_.domain[1];
+    const double index = (static_cast<double>(s) - t0) * 999.0 / (static_cast<double>(t1) - t0);
+    const bool usable = std::isfinite(index) && index >= 0 && index < 1000;
+    const size_t k = usable ? static_cast<size_t>(index) : 0;
+    if (usable && cached_[k]) return cache_[k];
+    std::array<float, 4> out{};
+    int32_t n = 0;
+    GetFunctionValue(sh_.func.get(), 1, s, 0, 0, 0, n, out[0], out[1], out[2], out[3]);
+    const int kind = sh_.color.kind;
+    if ((kind == kColourSpaceSeparation || kind == kColourSpaceDeviceN) && sh_.color.func) {
+        std::array<float, 4> tint{};
+        int32_t m = 0;
+        GetFunctionValue(sh_.color.func.get(), std::clamp(sh_.color.n, 1, 4), out[0], out[1], out[2], out[3], m,
+                         tint[0], tint[1], tint[2], tint[3]);
+        out = tint;
+        n = m;
+    } else if (sh_.color.ikind == 4) {
+        n = 4;
+    } else if (sh_.color.ikind == 1) {
+        n = 1;
+    } else if (n == 0 || n > 3) {
+        n = 3;
+    }
+    const QRgb c = Convert(n, out);
+    if (usable) {
+        cache_[k] = c;
+        cached_[k] = true;
+    }
+    return c;
+}
+
+bool AxialParameter(const TShadingRec& sh, double x, double y, float& s) {
+    const double x0 = sh.coords[0], y0 = sh.coords[1], x1 = sh.coords[2], y1 = sh.coords[3];
+    const double dx = x1 - x0, dy = y1 - y0;
+    const double len2 = dx * dx + dy * dy;
+    const float t0 = sh.domain[0], t1 = sh.domain[1];
+    // Coincident axis points give no direction: the colour of the start.
+    if (!(len2 > 0)) {
+        s = t0;
+        return true;
+    }
+    const double t = (dx * (x - x0) + dy * (y - y0)) / len2;
+    if (t < 0) {
+        if (!sh.extend[0]) return false;
+        s = t0;
+    } else if (t > 1) {
+        if (!sh.extend[1]) return false;
+        s = t1;
+    } else {
+        s = static_cast<float>(t0 + t * (t1 - t0));
+    }
+    return true;
+}
+
+bool RadialParameter(const TShadingRec& sh, double x, double y, float& s) {
+    const double x0 = sh.coords[0], y0 = sh.coords[1], r0 = sh.coords[2];
+    const double x1 = sh.coords[3], y1 = sh.coords[4], r1 = sh.coords[5];
+    const double cdx = x1 - x0, cdy = y1 - y0, dr = r1 - r0;
+    const double pdx = x - x0, pdy = y - y0;
+    const double a = cdx * cdx + cdy * cdy - dr * dr;
+    const double b = pdx * cdx + pdy * cdy + r0 * dr;
+    const double c = pdx * pdx + pdy * pdy - r0 * r0;
+    double roots[2];
+    int count = 0;
+    if (std::fabs(a) < 1e-9) {
+        if (std::fabs(b) < 1e-12) return false;
+        roots[count++] = c / (2 * b);
+    } else {
+        const double disc = b * b - a * c;
+        if (disc < 0) return false;
+        const double q = std::sqrt(disc);
+        roots[0] = (b + q) / a;
+        roots[1] = (b - q) / a;
+        if (roots[1] > roots[0]) std::swap(roots[0], roots[1]);
+        count = 2;
+    }
+    const float t0 = sh.domain[0], t1 = sh.domain[1];
+    for (int i = 0; i < count; ++i) {
+        double t = roots[i];
+        if (r0 + t * dr < 0) continue;
+        if (t > 1) {
+            if (!sh.extend[1]) continue;
+            t = 1;
+        } else if (t < 0) {
+            if (!sh.extend[0]) continue;
+            t = 0;
+        }
+        s = static_cast<float>(t0 + t * (t1 - t0));
+        return true;
+    }
+    return false;
+}
+
+bool PaintShadingInClip(ListContext& c, const TShadingRec& sh, const TMatrixx& m, int alpha) {
+    if (!sh.func) return false;
+    QPainter& p = c.p;
+    p.save();
+    const QTransform toDevice = ToQTransform(m) * c.toDevice;
+    if (sh.bboxsetted) {
+        const TBox& b = sh.bbox;
+        QPainterPath box;
+        box.addPolygon(QPolygonF(QRectF(QPointF(b[0], b[1]), QPointF(b[2], b[3]))));
+        p.setTransform(toDevice);
+        p.setClipPath(box, Qt::IntersectClip);
+    }
+    p.resetTransform();
+    QRect area = c.bit.image.rect();
+    if (p.hasClipping()) area = area.intersected(p.clipBoundingRect().toAlignedRect());
+    if (area.isEmpty()) {
+        p.restore();
+        return true;
+    }
+    bool invertible = false;
+    const QTransform back = toDevice.inverted(&invertible);
+    QImage img(area.size(), QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    if (invertible) {
+        ShadingColours colours(c.s.doc, sh);
+        const bool radial = sh.shadingtype == 3;
+        for (int y = 0; y < area.height(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+            for (int x = 0; x < area.width(); ++x) {
+                const QPointF q = back.map(QPointF(area.left() + x + 0.5, area.top() + y + 0.5));
+                float s = 0;
+                if (!(radial ? RadialParameter(sh, q.x(), q.y(), s) : AxialParameter(sh, q.x(), q.y(), s))) continue;
+                const QRgb rgb = colours.At(s);
+                row[x] = qPremultiply(qRgba(qRed(rgb), qGreen(rgb), qBlue(rgb), alpha));
+            }
+        }
+    }
+    p.drawImage(area.topLeft(), img);
+    p.restore();
+    return true;
+}
+
+void PaintShadingRecord(ListContext& c, const ttext& t, int alpha) {
+    DocumentState& doc = c.s.doc;
+    const std::u16string& command = t.textcommand;
+    if (command.size() < 3) return;
+    const std::u16string name = command.substr(0, command.size() - 3);
+    const int32_t page = c.s.thepage - 1;
+    for (const TShadingRec& sh : doc.shadings) {
+        if (sh.name != name || !(sh.page == -1 || sh.page == page) || !sh.func) continue;
+        const bool exact = doc.viewoptions.ShowShadingCheck && (sh.shadingtype == 2 || sh.shadingtype == 3);
+        if (exact) {
+            PaintShadingInClip(c, sh, t.matrix0, alpha);
+        } else {
+            c.p.save();
+            c.p.resetTransform();
+            c.p.fillRect(c.bit.image.rect(), ToQColor(t.col2, alpha));
+            c.p.restore();
+        }
+        return;
+    }
+}
+
+}  // namespace halvora

@@ -1,0 +1,45 @@
+// Shadings: axial and radial shadings computed per pixel inside the current clip, function-based
+// shadings over their domain; the colour of a parameter through the shading's function and
+// colour space.
+#pragma once
+
+#include "pdf/content/page_object.h"
+#include "pdf/resources/shading_record.h"
+
+#include <QRgb>
+
+#include <array>
+
+namespace halvora {
+
+class DocumentState;
+struct ListContext;
+
+// Colours of a shading's parameter, cached in 1000 steps of its domain.
+class ShadingColours {
+public:
+    ShadingColours(DocumentState& doc, const TShadingRec& sh);
+    QRgb At(float s);
+    // The colour of the function's outputs through the colour space, without the cache.
+    QRgb Convert(int n, const std::array<float, 4>& out) const;
+
+private:
+    DocumentState& doc_;
+    const TShadingRec& sh_;
+    std::array<QRgb, 1000> cache_{};
+    std::array<bool, 1000> cached_{};
+};
+
+// Where an axial or radial shading puts a point of shading space: the parameter s of the
+// domain, or false when the point stays unpainted (outside without /Extend).
+bool AxialParameter(const TShadingRec& sh, double x, double y, float& s);
+bool RadialParameter(const TShadingRec& sh, double x, double y, float& s);
+
+// Paints the shading (shading space mapped to the page by m) over the current clip of the list's
+// painter, with alpha 0 to 255. False when the shading has no function.
+bool PaintShadingInClip(ListContext& c, const TShadingRec& sh, const TMatrixx& m, int alpha);
+
+// The shading object of an "sh" operator: the shading named by the record for its page.
+void PaintShadingRecord(ListContext& c, const ttext& t, int alpha);
+
+}  // namespace halvora

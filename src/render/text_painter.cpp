@@ -1,0 +1,264 @@
+#include "render/text_painter.h"
+
+#include "foundation/utf.h"
+#include "model/document_state.h"
+#include "pdf/content/type3_glyph.h"
+#include "pdf/file/pdf_string.h"
+#include "render/glyph_cache.h"
+#include "render/installed_fonts.h"
+#include "render/object_painter.h"
+#include "render/path_painter.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <QFont>
+#include <QGuiApplication>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace halvora {
+
+namespace {
+
+// i x j for every pair of bytes.
+const std::array<std::array<uint16_t, 256>, 256>& Mul88() {
+    static const auto table = [] {
+        std::array<std::array<uint16_t, 256>, 256> t{};
+        for (int i = 0; i < 256; ++i)
+            for (int j = 0; j < 256; ++j) t[i][j] = static_cast<uint16_t>(i * j);
+        return t;
+    }();
+    return table;
+}
+
+TMatrixx Multiply(const TMatrixx& m, const TMatrixx& n) {
+    return {m[0] * n[0] + m[1] * n[2], m[0] * n[1] + m[1] * n[3], m[2] * n[0] + m[3] * n[2],
+            m[2] * n[1] + m[3] * n[3], m[4] * n[0] + m[5] * n[2] + n[4], m[4] * n[1] + m[5] * n[3] + n[5]};
+}
+
+double HScale(const ttextobj& o) { return o.hscaling / 100.0; }
+
+// The page point of glyph i's origin.
+QPointF GlyphOrigin(const ttextobj& o, size_t i) {
+    const TMatrixx& m = o.matrix2;
+    const double x = GlyphOffset(o, i), y = o.textrise;
+    return {m[0] * x + m[2] * y + m[4], m[1] * x + m[3] * y + m[5]};
+}
+
+uint16_t CodeAt(const ttextobj& o, size_t i) {
+    const char16_t c = o.codetext[i];
+    return static_cast<uint16_t>(c == kDecodedZero ? 0 : c);
+}
+
+// Blends a coverage bitmap in colour into the bitmap at (x0, y0), straight into its bytes.
+void BlendCoverage(QImage& image, const Tfontresult& g, int x0, int y0, QRgb colour) {
+    const auto& mul = Mul88();
+    const int cb = qBlue(colour), cg = qGreen(colour), cr = qRed(colour);
+    for (int row = 0; row < g.rows; ++row) {
+        const int y = y0 + row;
+        if (y < 0 || y >= image.height()) continue;
+        uint8_t* line = image.scanLine(y);
+        const uint8_t* cov = g.buffer.data() + static_cast<size_t>(row) * g.pitch;
+        for (int col = 0; col < g.width; ++col) {
+            const int x = x0 + col;
+            const int c = cov[col];
+            if (c == 0 || x < 0 || x >= image.width()) continue;
+            uint8_t* px = line + 4 * x;
+            px[0] = static_cast<uint8_t>((mul[px[0]][255 - c] + mul[cb][c]) / 256);
+            px[1] = static_cast<uint8_t>((mul[px[1]][255 - c] + mul[cg][c]) / 256);
+            px[2] = static_cast<uint8_t>((mul[px[2]][255 - c] + mul[cr][c]) / 256);
+            // The fourth byte is the bitmap's alpha: ink makes it more opaque, never less.
+            px[3] = static_cast<uint8_t>(px[3] + (255 - px[3]) * c / 255);
+        }
+    }
+}
+
+// The coverage as a premultiplied picture in colour, for drawing under a clip or an opacity.
+QImage CoverageImage(const Tfontresult& g, QRgb colour) {
+    QImage img(g.width, g.rows, QImage::Format_ARGB32_Premultiplied);
+    for (int row = 0; row < g.rows; ++row) {
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(row));
+        const uint8_t* cov = g.buffer.data() + static_cast<size_t>(row) * g.pitch;
+        for (int col = 0; col < g.width; ++col) {
+            line[col] = qPremultiply(qRgba(qRed(colour), qGreen(colour), qBlue(colour), cov[col]));
+        }
+    }
+    return img;
+}
+
+bool PaintType3(ListContext& c, ttext& t, TPDFFont& font) {
+    ttextobj& o = *t.textobj;
+    const double th = HScale(o);
+    const float fs = t.fsizeTf;
+    TMatrixx fm = font.fontmatrix;
+    if (!font.hasfontmatrix) fm = {0.001f, 0, 0, 0.001f, 0, 0};
+    for (size_t i = 0; i < o.codetext.size(); ++i) {
+        const uint16_t code = CodeAt(o, i);
+        if (code > 255) continue;
+        TType3Glyph* glyph = FindType3Glyph(font, static_cast<uint8_t>(code));
+        if (!glyph) continue;
+        ActiveScope scope(c.s, ActiveKind::Glyph, glyph);
+        if (!scope.entered()) continue;
+        const TMatrixx s{static_cast<float>(th * fs), 0, 0, fs, static_cast<float>(GlyphOffset(o, i)), o.textrise};
+        const TMatrixx placement = Multiply(fm, Multiply(s, o.matrix2));
+        if (!InterpretType3Glyph(c.s.doc, t.fontnr, *glyph, placement, t.col1, t.col2)) continue;
+        c.p.save();
+        PaintFormXObject(c.s, glyph->objects, c.p, c.bit, -1, true);
+        c.p.restore();
+        ClearTextList(glyph->objects);
+    }
+    return true;
+}
+
+bool PaintFreeType(ListContext& c, ttext& t, TPDFFont& font, QColor colour, int fillalpha, int strokealpha,
+                   QPainterPath* clip, bool draw) {
+    FT_Face face = font.ftface.get();
+    ttextobj& o = *t.textobj;
+    const float fs = t.fsizeTf;
+    if (!face || !(fs > 0) || !std::isfinite(fs)) return false;
+    const int K = SizeFactor(fs);
+    const double charsize = std::nearbyint(static_cast<double>(fs) * K * 64);
+    if (charsize < 1 || charsize > 0x7FFFFFF || FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(charsize), 0, 0) != 0)
+        return true;
+    const double z = c.s.rc.Scale();
+    const TMatrixx& m = o.matrix2;
+    const double th = HScale(o);
+    auto fixed = [&](double v) { return std::llround(std::clamp(v * 65536.0 / K, -1e15, 1e15)); };
+    GlyphMatrix gm{fixed(m[0] * th * z), fixed(m[2] * z), fixed(m[1] * th * z), fixed(m[3] * z)};
+    if (font.cidfont && t.fsizeisnegativ) {
+        gm.xx = -gm.xx;
+        gm.yx = -gm.yx;
+    }
+    const uint8_t mode = o.rendermode;
+    const bool fills = draw && (mode == 0 || mode == 2 || mode == 4 || mode == 6);
+    const bool strokes = draw && (mode == 1 || mode == 2 || mode == 5 || mode == 6);
+    const bool outlines = strokes || (clip && mode >= 4);
+    QPainter& p = c.p;
+    const bool direct = !p.hasClipping() && p.opacity() >= 1 && p.compositionMode() == QPainter::CompositionMode_SourceOver &&
+                        fillalpha == 255 && c.bit.image.format() == QImage::Format_ARGB32_Premultiplied;
+    const QRgb rgb = colour.rgb();
+    QColor withAlpha = colour;
+    withAlpha.setAlpha(fillalpha);
+    QPainterPath outline;  // in device pixels
+    outline.setFillRule(Qt::WindingFill);
+    p.save();
+    p.resetTransform();
+    for (size_t i = 0; i < o.codetext.size(); ++i) {
+        const uint16_t code = CodeAt(o, i);
+        const QPointF pen = c.toDevice.map(GlyphOrigin(o, i));
+        if (!std::isfinite(pen.x()) || !std::isfinite(pen.y()) || std::fabs(pen.x()) > 1e7 || std::fabs(pen.y()) > 1e7)
+            continue;
+        const int px = static_cast<int>(std::nearbyint(pen.x())), py = static_cast<int>(std::nearbyint(pen.y()));
+        const float wid = i < o.wids.size() ? o.wids[i] : 0;
+        Tfontresult g;
+        bool needtofree = false;
+        if (fills) {
+            if (GetCachedChar(font, code, static_cast<float>(charsize), gm, g, false, wid, static_cast<float>(K),
+                              needtofree) == 0 &&
+                g.rows > 0) {
+                const int x0 = px + g.bitmap_left, y0 = py - g.bitmap_top;
+                if (direct) {
+                    BlendCoverage(c.bit.image, g, x0, y0, rgb);
+                } else {
+                    p.drawImage(x0, y0, CoverageImage(g, withAlpha.rgba()));
+                }
+            }
+        }
+        if (outlines && GetCachedChar(font, code, static_cast<float>(charsize), gm, g, true, wid,
+                                      static_cast<float>(K), needtofree) == 0) {
+            outline.addPath(GlyphSlotOutline(face).translated(px, py));
+        }
+    }
+    if (strokes) {
+        QPen pen(ToQColor(t.col1, strokealpha));
+        pen.setWidthF(std::max(1.0, o.textlinewidth * z));
+        StrokeAsFill(p, outline, pen);
+    }
+    p.restore();
+    if (clip && mode >= 4) {
+        bool invertible = false;
+        const QTransform back = c.toDevice.inverted(&invertible);
+        if (invertible) clip->addPath(back.map(outline));
+    }
+    return true;
+}
+
+// Text without a face: the window system's font of that family, glyph by glyph as outlines.
+void PaintSystemText(ListContext& c, ttext& t, const QColor& colour, QPainterPath* clip, bool draw) {
+    if (!QGuiApplication::instance()) return;
+    ttextobj& o = *t.textobj;
+    const TPDFFont* font =
+        t.fontnr >= 0 && static_cast<uint32_t>(t.fontnr) < c.s.doc.fontrecords.fonts.count
+            ? &c.s.doc.fontrecords.fonts[static_cast<uint32_t>(t.fontnr)]
+            : nullptr;
+    QFont qfont(font && font->fontname.size() > 1 ? QString::fromStdU16String(SubstituteFaceName(font->fontname))
+                                                   : QStringLiteral("Arial"));
+    qfont.setPixelSize(1000);
+    qfont.setBold(font && font->bold);
+    qfont.setItalic(font && font->italic);
+    const std::u16string& text = o.disptext.empty() ? o.unitext : o.disptext;
+    QPainterPath all;
+    const double th = HScale(o);
+    const float fs = t.fsizeTf;
+    for (size_t i = 0; i < text.size() && i < o.codetext.size(); ++i) {
+        QPainterPath glyph;
+        glyph.addText(0, 0, qfont, QString(QChar(text[i])));
+        const TMatrixx s{static_cast<float>(th * fs / 1000), 0, 0, -fs / 1000, static_cast<float>(GlyphOffset(o, i)),
+                         o.textrise};
+        const TMatrixx m = Multiply(s, o.matrix2);
+        all.addPath(QTransform(m[0], m[1], m[2], m[3], m[4], m[5]).map(glyph));
+    }
+    all.setFillRule(Qt::WindingFill);
+    const uint8_t mode = o.rendermode;
+    if (draw && (mode == 0 || mode == 2 || mode == 4 || mode == 6)) {
+        c.p.setTransform(c.toDevice);
+        c.p.fillPath(all, colour);
+    }
+    if (clip && mode >= 4) clip->addPath(all);
+}
+
+}  // namespace
+
+int SizeFactor(float fsizeTf) {
+    if (fsizeTf < 1) return 100;
+    if (fsizeTf >= 10) return 2;
+    return 10;
+}
+
+double GlyphOffset(const ttextobj& o, size_t i) {
+    double x = o.xoffset;
+    const double th = o.hscaling / 100.0;
+    for (size_t j = 0; j < i; ++j) {
+        const double w = j < o.wids.size() ? o.wids[j] : 0;
+        const double a = j < o.adds.size() ? o.adds[j] : 0;
+        x += (w + a) * th;
+    }
+    return x;
+}
+
+void PaintTextRecord(ListContext& c, ttext& t, int fillalpha, int strokealpha, QPainterPath* clip) {
+    if (!t.textobj || t.textobj->codetext.empty()) return;
+    DocumentState& doc = c.s.doc;
+    const ViewOptions& options = doc.viewoptions;
+    TPDFFont* font = t.fontnr >= 0 && static_cast<uint32_t>(t.fontnr) < doc.fontrecords.fonts.count
+                         ? &doc.fontrecords.fonts[static_cast<uint32_t>(t.fontnr)]
+                         : nullptr;
+    const uint8_t mode = t.textobj->rendermode;
+    const bool draw = mode != 7 && (mode != 3 || options.showinvisibletext);
+    QColor colour = t.highlighted ? QColor(255, 0, 0) : options.colorscheck ? ToQColor(t.col2) : QColor(0, 0, 0);
+    if (options.EmbFontCheck && font && font->type3 && font->hascharprocs) {
+        if (draw) PaintType3(c, t, *font);
+        return;
+    }
+    if (options.EmbFontCheck && font && !font->faceloaded && t.codepage == 0) LoadInstalledFont(doc, *font);
+    if (options.EmbFontCheck && font && font->faceloaded &&
+        PaintFreeType(c, t, *font, colour, fillalpha, strokealpha, clip, draw))
+        return;
+    colour.setAlpha(fillalpha);
+    PaintSystemText(c, t, colour, clip, draw);
+}
+
+}  // namespace halvora

@@ -1,0 +1,37 @@
+// Transparency: objects with a soft mask or a blend mode are drawn into an object bitmap first
+// (a copy of the target whose fourth bytes say "untouched") and composed pixel by pixel into the
+// target; objects with only a constant alpha are drawn directly with that alpha.
+#pragma once
+
+#include "pdf/content/page_object.h"
+
+#include <QImage>
+#include <QRect>
+
+#include <functional>
+
+namespace halvora {
+
+struct ListContext;
+
+// The fourth byte of an object-bitmap pixel the object did not draw.
+inline constexpr uint8_t kUntouched = 129;
+
+// A copy of target in which every pixel is marked untouched (RGB32: drawing writes 255 there).
+QImage PrepareObjectBitmap(const QImage& target);
+
+// Each of red, green and blue becomes (object x a) div 256 + (target x (256 - a)) div 256 where
+// the object pixel is touched; a in 0 to 256.
+void AlphaCompose(const QImage& object, QImage& target, int a, QRect dirty);
+// Multiply: with k = a / 256, each channel becomes Trunc(((1 - k) b + k s b) x 255) for s and b
+// the object's and target's values over 255.
+void BlendCompose(const QImage& object, QImage& target, int a, QRect dirty);
+// The mask value l is the largest channel of the mask pixel, each times a div 256; the object
+// weighs l and the target 256 - l (exchanged by invert).
+void ApplyMask(const QImage& object, const QImage& mask, QImage& target, int a, bool invert, QRect dirty);
+
+// Draws t with draw(fill alpha, stroke alpha) directly or through the object bitmap, as its
+// graphics state asks.
+void PaintWithTransparency(ListContext& c, ttext& t, const std::function<void(ListContext&, int, int)>& draw);
+
+}  // namespace halvora

@@ -1,0 +1,204 @@
+// Page 1 of every corpus file painted by the render tool against poppler's pdftoppm, beside
+// MuPDF's count against the same oracle: a page agrees when the sizes differ by at most one pixel
+// and the mean absolute difference over the common area is at most 8 of 255 in every channel.
+// All three read a copy with the pages' annotations taken off (drop_annots.js through
+// `mutool run`), since annotations are painted elsewhere. The same pages painted in forced bands
+// of 64 rows must give exactly the pixels of the whole picture, and every page 1 must paint
+// within 10 seconds without a crash. CI takes a sample; HALVORA_FULL_CORPUS takes every file.
+#include "corpus_files.h"
+#include "png_image.h"
+#include "subprocess.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <thread>
+
+namespace halvora::integration {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const fs::path kCorpus = HALVORA_CORPUS_DIR;
+const fs::path kDropAnnots = fs::path(__FILE__).parent_path() / "drop_annots.js";
+const std::string kRender = HALVORA_RENDER_PATH;
+
+constexpr double kMaxMeanDifference = 8;
+constexpr double kAllowedShortfall = 3;  // percentage points below MuPDF
+constexpr size_t kAgreementSampleEvery = 7;
+constexpr size_t kBandSampleEvery = 11;
+
+const std::map<std::string, std::string> kPasswords = {
+    {"qpdf/qpdf_qtest_qpdf_enc-R3,V2,U=view,O=master.pdf", "view"},
+    {"qpdf/qpdf_qtest_qpdf_enc-XI-R6,V5,U=view,attachments,cleartext-metadata.pdf", "view"},
+    {"qpdf/qpdf_qtest_qpdf_enc-XI-R6,V5,U=wwwww,O=wwwww.pdf", "wwwww"},
+    {"qpdf/qpdf_qtest_qpdf_unfilterable-with-crypt.pdf", "attachment"},
+};
+
+const std::string* PasswordOf(const std::string& rel) {
+    const auto it = kPasswords.find(rel);
+    return it != kPasswords.end() ? &it->second : nullptr;
+}
+
+struct Verdict {
+    bool painted = false;
+    bool agrees = false;
+    double difference = 255;
+    int width = 0, height = 0;
+};
+
+struct FileResult {
+    std::string rel;
+    bool oracle = false;  // pdftoppm painted the page: the file counts
+    Verdict ours, mupdf;
+    int refwidth = 0, refheight = 0;
+};
+
+Verdict Judge(const fs::path& png, const RgbImage& reference) {
+    Verdict v;
+    const auto image = ReadPngRgb(png);
+    if (!image) return v;
+    v.painted = true;
+    v.width = image->width;
+    v.height = image->height;
+    v.difference = MeanAbsDifference(*image, reference);
+    v.agrees = std::abs(image->width - reference.width) <= 1 && std::abs(image->height - reference.height) <= 1 &&
+               v.difference <= kMaxMeanDifference;
+    return v;
+}
+
+// The annotation-free, decrypted copy in folder, or the file itself when it has no annotations.
+fs::path WithoutAnnotations(const fs::path& file, const std::string* password, const fs::path& folder, bool& copied) {
+    const fs::path copy = folder / "copy.pdf";
+    std::vector<std::string> args = {"mutool", "run", kDropAnnots.string(), file.string(), copy.string()};
+    if (password != nullptr) args.push_back(*password);
+    const ProcessResult r = RunProcess(args, 60s);
+    copied = r.Exited(0) && r.out.rfind("dropped", 0) == 0 && fs::exists(copy);
+    return copied ? copy : file;
+}
+
+void CompareFile(const fs::path& file, const fs::path& folder, FileResult& r) {
+    fs::create_directories(folder);
+    const std::string* pw = PasswordOf(r.rel);
+    bool copied = false;
+    const fs::path input = WithoutAnnotations(file, pw, folder, copied);
+    const std::string* inputpw = copied ? nullptr : pw;
+
+    std::vector<std::string> poppler = {"pdftoppm", "-q", "-r", "72", "-png", "-cropbox", "-f", "1", "-l", "1",
+                                        "-singlefile"};
+    if (inputpw) poppler.insert(poppler.end(), {"-upw", *inputpw});
+    poppler.insert(poppler.end(), {input.string(), (folder / "poppler").string()});
+    if (!RunProcess(poppler, 60s).Exited(0)) return;
+    const auto reference = ReadPngRgb(folder / "poppler.png");
+    if (!reference) return;
+    r.oracle = true;
+    r.refwidth = reference->width;
+    r.refheight = reference->height;
+
+    std::vector<std::string> ours = {kRender, input.string(), "--page", "1", "--dpi", "72", "--out",
+                                     (folder / "ours.png").string()};
+    if (inputpw) ours.insert(ours.end(), {"--password", *inputpw});
+    if (RunProcess(ours, 120s).Exited(0)) r.ours = Judge(folder / "ours.png", *reference);
+
+    std::vector<std::string> mupdf = {"mutool", "draw", "-q", "-r", "72", "-o", (folder / "mupdf.png").string()};
+    if (inputpw) mupdf.insert(mupdf.end(), {"-p", *inputpw});
+    mupdf.insert(mupdf.end(), {input.string(), "1"});
+    if (RunProcess(mupdf, 60s).Exited(0)) r.mupdf = Judge(folder / "mupdf.png", *reference);
+}
+
+template <typename Work>
+void ForEachFile(const std::vector<fs::path>& files, Work work) {
+    std::atomic<size_t> next{0};
+    const unsigned workers = std::max(2u, std::thread::hardware_concurrency());
+    std::vector<std::thread> pool;
+    for (unsigned w = 0; w < workers; ++w) {
+        pool.emplace_back([&] {
+            for (size_t i = next++; i < files.size(); i = next++) work(i);
+        });
+    }
+    for (std::thread& t : pool) t.join();
+}
+
+bool ToolsPresent() {
+    return RunProcess({"pdftoppm", "-v"}, 30s).started && RunProcess({"mutool", "-v"}, 30s).started;
+}
+
+TEST(RenderAgreement, PageOneAgreesWithPopplerAsOftenAsMupdf) {
+    if (!fs::is_directory(kCorpus)) GTEST_SKIP() << "no corpus at " << kCorpus;
+    if (!ToolsPresent()) GTEST_SKIP() << "poppler-utils or mutool are not installed";
+    const fs::path scratch = ScratchFolder("halvora-render");
+    ASSERT_FALSE(scratch.empty());
+    const std::vector<fs::path> files = CorpusFiles(kCorpus, kAgreementSampleEvery);
+    std::vector<FileResult> results(files.size());
+    ForEachFile(files, [&](size_t i) {
+        results[i].rel = fs::relative(files[i], kCorpus).generic_string();
+        const fs::path folder = scratch / std::to_string(i);
+        CompareFile(files[i], folder, results[i]);
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+    });
+    std::error_code ec;
+    fs::remove_all(scratch, ec);
+
+    int counted = 0, ours = 0, mupdf = 0;
+    for (const FileResult& r : results) {
+        if (!r.oracle) continue;
+        ++counted;
+        ours += r.ours.agrees;
+        mupdf += r.mupdf.agrees;
+        if (!r.ours.agrees) {
+            std::cout << "  disagrees: " << r.rel << " ours " << r.ours.width << "x" << r.ours.height << " poppler "
+                      << r.refwidth << "x" << r.refheight << " mean difference "
+                      << (r.ours.painted ? r.ours.difference : -1) << (r.mupdf.agrees ? "" : " (MuPDF disagrees too)")
+                      << "\n";
+        }
+    }
+    ASSERT_GT(counted, 0);
+    const double ourshare = 100.0 * ours / counted, mupdfshare = 100.0 * mupdf / counted;
+    std::cout << "page 1 agreeing with pdftoppm: ours " << ours << " of " << counted << " (" << ourshare
+              << "%), mutool draw " << mupdf << " (" << mupdfshare << "%)\n";
+    EXPECT_GE(ourshare, mupdfshare - kAllowedShortfall);
+}
+
+TEST(RenderBands, BandsGiveTheWholePicturesPixelsAndEveryPagePaints) {
+    if (!fs::is_directory(kCorpus)) GTEST_SKIP() << "no corpus at " << kCorpus;
+    const fs::path scratch = ScratchFolder("halvora-bands");
+    ASSERT_FALSE(scratch.empty());
+    const std::vector<fs::path> files = CorpusFiles(kCorpus, kBandSampleEvery);
+    std::vector<std::string> problems(files.size());
+    ForEachFile(files, [&](size_t i) {
+        const std::string rel = fs::relative(files[i], kCorpus).generic_string();
+        const fs::path whole = scratch / (std::to_string(i) + "w.png");
+        const fs::path bands = scratch / (std::to_string(i) + "b.png");
+        std::vector<std::string> args = {kRender, files[i].string(), "--page", "1", "--dpi", "36", "--out"};
+        if (const std::string* pw = PasswordOf(rel)) args.insert(args.begin() + 2, {"--password", *pw});
+        std::vector<std::string> w = args, b = args;
+        w.push_back(whole.string());
+        b.push_back(bands.string());
+        b.insert(b.begin(), {"env", "HALVORA_RENDER_BAND_ROWS=64"});
+        const ProcessResult rw = RunProcess(w, 10s);
+        if (rw.signaled || rw.timedout) {
+            problems[i] = rel + (rw.timedout ? ": more than 10 s" : ": crashed");
+            return;
+        }
+        if (!rw.Exited(0)) return;  // a file the program cannot open
+        const ProcessResult rb = RunProcess(b, 20s);
+        const auto a = ReadPngRgb(whole), c = rb.Exited(0) ? ReadPngRgb(bands) : std::nullopt;
+        if (!a || !c || a->width != c->width || a->height != c->height || a->rgb != c->rgb)
+            problems[i] = rel + ": banded picture differs from the whole one";
+        std::error_code ec;
+        fs::remove(whole, ec);
+        fs::remove(bands, ec);
+    });
+    std::error_code ec;
+    fs::remove_all(scratch, ec);
+    for (const std::string& p : problems) EXPECT_TRUE(p.empty()) << p;
+}
+
+}  // namespace
+}  // namespace halvora::integration

@@ -1,0 +1,109 @@
+// Paths, pens, clips and the clip stack on small pages.
+#include "render_fixture.h"
+
+#include "render/path_painter.h"
+
+#include <gtest/gtest.h>
+
+namespace halvora::testing {
+namespace {
+
+bool Inked(const QImage& img, int x, int y) { return PixelAt(img, x, y) != 0xFFFFFFu; }
+
+TEST(Paths, FillsStrokesAndColours) {
+    RenderDoc d("1 0 0 rg 10 10 30 30 re f 0 0 1 RG 4 w 60 50 m 90 50 l S");
+    ASSERT_TRUE(d.opened);
+    const QImage img = d.Paint();
+    EXPECT_EQ(PixelAt(img, 25, 75), 0xFF0000u);  // y down from the top edge
+    EXPECT_EQ(PixelAt(img, 75, 50), 0x0000FFu);
+    EXPECT_EQ(PixelAt(img, 75, 45), 0xFFFFFFu);
+    EXPECT_EQ(PixelAt(img, 50, 50), 0xFFFFFFu);
+}
+
+TEST(Paths, EvenOddAndNonzeroFills) {
+    const std::string rings = "0 g 10 10 80 80 re 30 30 40 40 re ";
+    RenderDoc evenodd(rings + "f*"), nonzero(rings + "f");
+    ASSERT_TRUE(evenodd.opened && nonzero.opened);
+    EXPECT_FALSE(Inked(evenodd.Paint(), 50, 50));
+    EXPECT_TRUE(Inked(nonzero.Paint(), 50, 50));
+}
+
+TEST(Paths, AFillIsOutlinedWithOnePixelOfItsColour) {
+    // The square ends half-way through pixel 20: its outline inks the pixel beyond.
+    RenderDoc d("0 g 10 10 10.5 10.5 re f");
+    ASSERT_TRUE(d.opened);
+    const QImage img = d.Paint();
+    EXPECT_TRUE(Inked(img, 20, 85));
+    EXPECT_FALSE(Inked(img, 22, 85));
+}
+
+TEST(Paths, ThinDashedLinesUseAOnePixelPenWithDashesInPixels) {
+    ttext t;
+    t.objtyp = kObjPath;
+    t.stroke = true;
+    t.matrix0 = kIdentityMatrix;
+    TPathPoint p;
+    p.draws = 1;
+    p.linewidth = p.pagewidth = 0.1f;
+    p.dash = std::make_shared<const std::vector<float>>(std::vector<float>{3});
+    t.path.push_back(p);
+    const QPen pen = StrokePen(t, 1.0, Qt::black);
+    EXPECT_EQ(pen.widthF(), 1.0);  // one pixel at one pixel a point
+    ASSERT_EQ(pen.dashPattern().size(), 2);  // an odd-length array is written twice
+    EXPECT_NEAR(pen.dashPattern()[0], 3, 1e-9);
+    EXPECT_NEAR(pen.dashPattern()[1], 3, 1e-9);
+    // At 4 pixels a point the dashes count in pen widths of the page.
+    t.path.front().linewidth = t.path.front().pagewidth = 1;
+    const QPen wide = StrokePen(t, 4.0, Qt::black);
+    EXPECT_EQ(wide.widthF(), 1.0);
+    EXPECT_NEAR(wide.dashPattern()[0], 3, 1e-9);
+}
+
+TEST(Paths, DashedLineLeavesGaps) {
+    RenderDoc d("0 G 2 w [10 10] 0 d 0 50 m 100 50 l S");
+    ASSERT_TRUE(d.opened);
+    const QImage img = d.Paint();
+    EXPECT_TRUE(Inked(img, 5, 50));
+    EXPECT_FALSE(Inked(img, 15, 50));
+    EXPECT_TRUE(Inked(img, 25, 50));
+}
+
+TEST(ClipStack, QPopsTheClipsOfItsLevel) {
+    struct Case {
+        const char* content;
+        bool insideInked, outsideInked;
+    };
+    const Case cases[] = {
+        // clipped inside q ... Q, drawn after Q: unclipped
+        {"q 40 40 20 20 re W n Q 0 g 0 0 100 100 re f", true, true},
+        // drawn inside the level: clipped
+        {"q 40 40 20 20 re W n 0 g 0 0 100 100 re f Q", true, false},
+        // two levels: the inner Q only pops the inner clip
+        {"q 0 0 50 100 re W n q 40 40 20 20 re W n Q 0 g 0 0 100 100 re f Q", true, false},
+        // an extra Q pops nothing that is not there
+        {"Q Q 40 40 20 20 re W n 0 g 0 0 100 100 re f", true, false},
+        // an empty clip path clips everything away
+        {"q 0 0 0 0 re W n 0 g 0 0 100 100 re f Q", false, false},
+    };
+    for (const Case& c : cases) {
+        RenderDoc d(c.content);
+        ASSERT_TRUE(d.opened);
+        const QImage img = d.Paint();
+        EXPECT_EQ(Inked(img, 45, 55), c.insideInked) << c.content;
+        EXPECT_EQ(Inked(img, 90, 90), c.outsideInked) << c.content;
+    }
+}
+
+TEST(ClipStack, ClippingTextClipsWhatFollowsUntilTheTextEnds) {
+    RenderDoc d("BT /F1 80 Tf 7 Tr 5 20 Td (I) Tj ET 1 0 0 rg 0 0 100 100 re f",
+                "<</Font <</F1 5 0 R>>>>", {{5, "<</Type /Font /Subtype /Type1 /BaseFont /Helvetica>>"}});
+    ASSERT_TRUE(d.opened);
+    const QImage img = d.Paint();
+    int red = 0;
+    for (int x = 0; x < 100; ++x) red += PixelAt(img, x, 50) == 0xFF0000u;
+    EXPECT_GT(red, 3);   // the I's stem
+    EXPECT_LT(red, 40);  // and nothing beyond it
+}
+
+}  // namespace
+}  // namespace halvora::testing

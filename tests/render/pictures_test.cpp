@@ -1,0 +1,94 @@
+// Pictures: bitmaps to images, colour keys, image masks, soft masks and placement.
+#include "render_fixture.h"
+
+#include "pdf/resources/picture_record.h"
+#include "render/picture_painter.h"
+
+#include <gtest/gtest.h>
+
+namespace halvora::testing {
+namespace {
+
+// A 24-bit 3 x 1 picture of red, green, blue.
+dib RgbRow() {
+    dib d;
+    d.Allocate(3, 1, 24);
+    uint8_t* row = d.TopRow(0);
+    const uint8_t bgr[] = {0, 0, 255, 0, 255, 0, 255, 0, 0};
+    std::copy(std::begin(bgr), std::end(bgr), row);
+    return d;
+}
+
+TEST(Pictures, ColourKeyMakesItsRangeClear) {
+    const dib d = RgbRow();
+    TBild b;
+    b.istransparent = true;
+    b.transmaskvalues = 6;
+    b.transmask = {0, 10, 200, 255, 0, 10};  // green only
+    const auto key = PictureColourKey(b, d);
+    ASSERT_TRUE(key);
+    const QImage img = DibToImage(d, key);
+    EXPECT_EQ(qAlpha(img.pixel(0, 0)), 255);
+    EXPECT_EQ(qAlpha(img.pixel(1, 0)), 0);
+    EXPECT_EQ(qAlpha(img.pixel(2, 0)), 255);
+    // Two values name palette entries: no key for a picture without a palette.
+    b.transmaskvalues = 2;
+    EXPECT_FALSE(PictureColourKey(b, d));
+}
+
+TEST(Pictures, IndexedColourKey) {
+    dib d;
+    d.Allocate(4, 1, 8);
+    for (int i = 0; i < 4; ++i) {
+        d.SetPaletteEntry(i, static_cast<uint8_t>(i * 60), 0, 0);
+        d.TopRow(0)[i] = static_cast<uint8_t>(i);
+    }
+    TBild b;
+    b.istransparent = true;
+    b.transmaskvalues = 2;
+    b.transmask = {1, 2};
+    const QImage img = DibToImage(d, PictureColourKey(b, d));
+    EXPECT_EQ(qAlpha(img.pixel(0, 0)), 255);
+    EXPECT_EQ(qAlpha(img.pixel(1, 0)), 0);
+    EXPECT_EQ(qAlpha(img.pixel(2, 0)), 0);
+    EXPECT_EQ(qRed(img.pixel(3, 0)), 180);
+}
+
+TEST(Pictures, ImageMaskPaintsItsZerosUnlessInverted) {
+    dib d;
+    d.Allocate(8, 1, 1);
+    d.TopRow(0)[0] = 0x0F;  // four zeros, four ones
+    const QImage plain = MaskToImage(d, qRgb(0, 0, 255), false);
+    EXPECT_EQ(plain.pixel(0, 0), qRgb(0, 0, 255));
+    EXPECT_EQ(qAlpha(plain.pixel(7, 0)), 0);
+    const QImage inverted = MaskToImage(d, qRgb(0, 0, 255), true);
+    EXPECT_EQ(qAlpha(inverted.pixel(0, 0)), 0);
+    EXPECT_EQ(inverted.pixel(7, 0), qRgb(0, 0, 255));
+}
+
+TEST(Pictures, InlineImageIsPlacedThroughItsMatrixAndMirrored) {
+    // Two pixels, red then blue, drawn into the left and right halves; mirrored by a negative
+    // width, blue comes first.
+    static constexpr char kImage[] = "BI /W 2 /H 1 /BPC 8 /CS /RGB ID \xff\x00\x00\x00\x00\xff EI";
+    const std::string image(kImage, sizeof kImage - 1);
+    RenderDoc plain("q 100 0 0 100 0 0 cm " + image + " Q");
+    RenderDoc mirrored("q -100 0 0 100 100 0 cm " + image + " Q");
+    ASSERT_TRUE(plain.opened && mirrored.opened);
+    const QImage a = plain.Paint(), b = mirrored.Paint();
+    EXPECT_EQ(PixelAt(a, 20, 50), 0xFF0000u);
+    EXPECT_EQ(PixelAt(a, 80, 50), 0x0000FFu);
+    EXPECT_EQ(PixelAt(b, 20, 50), 0x0000FFu);
+    EXPECT_EQ(PixelAt(b, 80, 50), 0xFF0000u);
+}
+
+TEST(Pictures, MissingPictureShowsARedCross) {
+    RenderDoc d("q 80 0 0 80 10 10 cm /Im1 Do Q", "<</XObject <</Im1 5 0 R>>>>",
+                {{5, Stream("garbage", "/Type /XObject /Subtype /Image /Width 10 /Height 10 /BitsPerComponent 8 "
+                                       "/ColorSpace /DeviceRGB /Filter /DCTDecode")}});
+    ASSERT_TRUE(d.opened);
+    const QImage img = d.Paint();
+    EXPECT_EQ(PixelAt(img, 50, 50), 0xFF0000u);  // where the diagonals cross
+}
+
+}  // namespace
+}  // namespace halvora::testing

@@ -1,0 +1,98 @@
+// Text drawing: the size factors, the installed-font choice, the glyph cache's size limit and
+// text on a page.
+#include "render_fixture.h"
+
+#include "render/glyph_cache.h"
+#include "render/installed_fonts.h"
+#include "render/text_painter.h"
+
+#include <gtest/gtest.h>
+
+namespace halvora::testing {
+namespace {
+
+TEST(TextDrawing, SizeFactors) {
+    for (const auto& [size, factor] : {std::pair{0.5f, 100}, {0.99f, 100}, {1.0f, 10}, {9.99f, 10}, {10.0f, 2},
+                                       {400.0f, 2}}) {
+        EXPECT_EQ(SizeFactor(size), factor) << size;
+    }
+}
+
+TEST(InstalledFonts, EditDistanceAndSimilarity) {
+    struct Case {
+        const char16_t *a, *b;
+        int distance;
+    };
+    const Case cases[] = {{u"", u"", 0},       {u"Arial", u"Arial", 0}, {u"Arial", u"Arail", 1},  // a swap costs one
+                          {u"Arial", u"Aria", 1}, {u"Times", u"Tomes", 1}, {u"abc", u"", 3},
+                          {u"Courier New", u"Courier", 4}};
+    for (const Case& c : cases) EXPECT_EQ(EditDistance(c.a, c.b), c.distance) << std::string(c.a, c.a + 3);
+    EXPECT_DOUBLE_EQ(NameSimilarity(u"", u"", false), 1);
+    EXPECT_DOUBLE_EQ(NameSimilarity(u"ARIAL", u"arial", true), 1);
+    EXPECT_DOUBLE_EQ(NameSimilarity(u"ARIAL", u"arial", false), 0);
+    EXPECT_DOUBLE_EQ(NameSimilarity(u"Arial", u"Aria", true), 0.8);
+}
+
+TEST(InstalledFonts, SubstitutionAndChoice) {
+    EXPECT_EQ(SubstituteFaceName(u"Helvetica"), u"Arial");
+    EXPECT_EQ(SubstituteFaceName(u"Courier"), u"Courier New");
+    EXPECT_EQ(SubstituteFaceName(u"Times"), u"Times New Roman");
+    EXPECT_EQ(SubstituteFaceName(u"helvetica"), u"helvetica");  // exact and case-sensitive
+    double score = 0;
+    const std::vector<std::u16string> installed = {u"Arial Black", u"Arial", u"DejaVu Sans"};
+    EXPECT_EQ(ChooseInstalledFont(SubstituteFaceName(u"Helvetica"), installed, score), u"Arial");
+    EXPECT_DOUBLE_EQ(score, 1);
+    // Ties go to the first listed.
+    EXPECT_EQ(ChooseInstalledFont(u"Abc", {u"Abd", u"Abe"}, score), u"Abd");
+    // Nothing alike: the name stays.
+    EXPECT_EQ(ChooseInstalledFont(u"xyz", {u"Abc"}, score), u"xyz");
+    EXPECT_EQ(score, 0);
+}
+
+TEST(GlyphCache, GlyphsFrom30000BytesAreNotKept) {
+    TPDFFont font;
+    Tfontresult small, large;
+    small.buffer.resize(29999);
+    large.buffer.resize(30000);
+    EXPECT_TRUE(CacheGlyph(font, 65, small));
+    EXPECT_FALSE(CacheGlyph(font, 66, large));
+    ASSERT_TRUE(font.glyphcache);
+    EXPECT_EQ(font.glyphcache->entries.count(65), 1u);
+    EXPECT_EQ(font.glyphcache->entries.count(66), 0u);
+}
+
+int InkColumns(const QImage& img, int row) {
+    int n = 0;
+    for (int x = 0; x < img.width(); ++x) n += PixelAt(img, x, row) != 0xFFFFFFu;
+    return n;
+}
+
+const std::string kHelvetica = "<</Font <</F1 5 0 R>>>>";
+const std::map<int, std::string> kHelveticaObjects = {
+    {5, "<</Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding>>"}};
+
+TEST(TextDrawing, InstalledFontTextIsDrawnInItsColour) {
+    RenderDoc d("BT /F1 40 Tf 1 0 0 rg 10 30 Td (HH) Tj ET", kHelvetica, kHelveticaObjects);
+    ASSERT_TRUE(d.opened);
+    const QImage img = d.Paint();
+    EXPECT_GT(InkColumns(img, 55), 10);
+    bool red = false;
+    for (int x = 0; x < 100; ++x) red = red || (qRed(img.pixel(x, 55)) >= 250 && qGreen(img.pixel(x, 55)) <= 5);
+    EXPECT_TRUE(red);
+}
+
+TEST(TextDrawing, InvisibleTextDrawsNothingButAdvances) {
+    RenderDoc visible("BT /F1 40 Tf 0 30 Td (HH) Tj ET", kHelvetica, kHelveticaObjects);
+    RenderDoc invisible("BT /F1 40 Tf 0 30 Td 3 Tr (H) Tj 0 Tr (H) Tj ET", kHelvetica, kHelveticaObjects);
+    ASSERT_TRUE(visible.opened && invisible.opened);
+    const QImage a = visible.Paint(), b = invisible.Paint();
+    int firstInk = -1;
+    for (int x = 0; x < 100 && firstInk < 0; ++x)
+        if (PixelAt(b, x, 55) != 0xFFFFFFu) firstInk = x;
+    EXPECT_GT(firstInk, 25);  // the second H, one advance in
+    // The second H lies where it lies when both are drawn.
+    for (int x = firstInk; x < 100; ++x) EXPECT_EQ(PixelAt(a, x, 55), PixelAt(b, x, 55)) << x;
+}
+
+}  // namespace
+}  // namespace halvora::testing
