@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 const fs::path kCorpus = HALVORA_CORPUS_DIR;
-const fs::path kDropAnnots = fs::path(__FILE__).parent_path() / "drop_annots.js";
+const fs::path kDropAnnots = fs::path(HALVORA_TESTS_DIR) / "integration" / "drop_annots.js";
 const std::string kRender = HALVORA_RENDER_PATH;
 
 constexpr double kMaxMeanDifference = 8;
