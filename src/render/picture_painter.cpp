@@ -4,6 +4,7 @@
 #include "model/document_state.h"
 #include "pdf/resources/xobject_directory.h"
 #include "render/object_painter.h"
+#include "render/path_painter.h"
 
 #include <QPolygonF>
 
@@ -39,13 +40,16 @@ void RedCross(ListContext& c, const ttext& t) {
     const QPolygonF d = c.toDevice.map(quad);
     QPen pen(QColor(255, 0, 0));
     pen.setWidth(3);
+    QPainterPath cross;
+    cross.addPolygon(d);
+    cross.closeSubpath();
+    cross.moveTo(d[0]);
+    cross.lineTo(d[2]);
+    cross.moveTo(d[1]);
+    cross.lineTo(d[3]);
     c.p.save();
     c.p.resetTransform();
-    c.p.setPen(pen);
-    c.p.setBrush(Qt::NoBrush);
-    c.p.drawPolygon(d);
-    c.p.drawLine(d[0], d[2]);
-    c.p.drawLine(d[1], d[3]);
+    StrokeAsFill(c.p, cross, pen);
     c.p.restore();
 }
 

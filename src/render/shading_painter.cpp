@@ -43,6 +43,9 @@ QRgb ShadingColours::At(float s) {
     const bool usable = std::isfinite(index) && index >= 0 && index < 1000;
     const size_t k = usable ? static_cast<size_t>(index) : 0;
     if (usable && cached_[k]) return cache_[k];
+    // A cached entry holds the colour at its step's start, whichever pixel asked first: a band
+    // of a page gets the colours of the whole page.
+    if (usable) s = static_cast<float>(t0 + (static_cast<double>(t1) - t0) * static_cast<double>(k) / 999.0);
     std::array<float, 4> out{};
     int32_t n = 0;
     GetFunctionValue(sh_.func.get(), 1, s, 0, 0, 0, n, out[0], out[1], out[2], out[3]);
