@@ -54,7 +54,14 @@ private:
                         --qdepth_;
                     }
                 } else if (o.vektorcheck || t.highlighted || t.setclip != 0) {
-                    PaintWithTransparency(c_, t, [&](ListContext& lc, int fa, int sa) { PaintPathRecord(lc, t, fa, sa); });
+                    const bool paints = t.fill > 0 || t.stroke || t.issh || t.highlighted;
+                    if (paints && (o.vektorcheck || t.highlighted)) {
+                        PaintWithTransparency(c_, t,
+                                              [&](ListContext& lc, int fa, int sa) { PaintPathRecord(lc, t, fa, sa); });
+                    }
+                    // The clip belongs to this list's painter, also when the drawing went through
+                    // an object bitmap.
+                    if (o.vektorcheck) ApplyPathClip(c_, t);
                 }
                 return;
             case kObjPicture:

@@ -145,12 +145,13 @@ void PaintPathRecord(ListContext& c, ttext& t, int fillalpha, int strokealpha) {
             }
         }
     }
-    if (t.setclip != 0 && !t.issh) {
-        QPainterPath clip = path;
-        clip.setFillRule(t.setclip == 1 ? Qt::WindingFill : Qt::OddEvenFill);
-        p.setTransform(c.toDevice);
-        p.setClipPath(clip, Qt::IntersectClip);
-    }
+}
+
+void ApplyPathClip(ListContext& c, const ttext& t) {
+    if (t.setclip == 0 || t.issh) return;
+    QPainterPath clip = RecordPath(t, t.setclip != 1);
+    c.p.setTransform(c.toDevice);
+    c.p.setClipPath(clip, Qt::IntersectClip);
 }
 
 }  // namespace halvora

@@ -23,7 +23,10 @@ QPen StrokePen(const ttext& t, double z, const QColor& colour);
 // bitmap's edge, so a band of a page would not get the pixels of the whole page.
 void StrokeAsFill(QPainter& p, const QPainterPath& path, QPen pen);
 
-// Paints a path record (fill, stroke, shading, pattern) and applies its clip.
+// Paints a path record (fill, stroke, shading, pattern).
 void PaintPathRecord(ListContext& c, ttext& t, int fillalpha, int strokealpha);
+
+// Intersects the list's clip with the record's clipping path (W or W*).
+void ApplyPathClip(ListContext& c, const ttext& t);
 
 }  // namespace halvora

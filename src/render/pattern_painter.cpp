@@ -74,9 +74,7 @@ bool FillWithPattern(ListContext& c, const QPainterPath& path, int32_t patnr, ui
     if (pattern.patterntype != 1) return false;
     const double z = c.s.rc.Scale();
     const TileGeometry g = TilingGeometry(pattern, z);
-    if (g.width <= 0 || g.height <= 0 || int64_t{g.width} * g.height > kMaxTilePixels ||
-        int64_t{g.stepx} * g.stepy > kMaxTilePixels)
-        return false;
+    if (g.width <= 0 || g.height <= 0 || int64_t{g.width} * g.height > kMaxTilePixels) return false;
     ActiveScope scope(c.s, ActiveKind::Pattern, &pattern);
     if (!scope.entered()) return false;
 
@@ -118,15 +116,30 @@ bool FillWithPattern(ListContext& c, const QPainterPath& path, int32_t patnr, ui
     const RenderContext& rc = c.s.rc;
     const int64_t ox = int64_t{g.originx} + RoundPixels((m[4] - rc.opfx) * z) - rc.pixfx - c.bit.startx;
     const int64_t oy = int64_t{rc.height} + rc.pixfy - g.originy - RoundPixels((m[5] - rc.opfy) * z) - c.bit.starty;
-    QBrush brush(StepImage(tile.image, g));
-    brush.setTransform(QTransform::fromTranslate(static_cast<double>(PositiveMod(ox, g.stepx)),
-                                                 static_cast<double>(PositiveMod(oy, g.stepy))));
     p.save();
     p.setTransform(c.toDevice);
     p.setClipPath(path, Qt::IntersectClip);
     p.resetTransform();
     p.setOpacity(p.opacity() * alpha / 255.0);
-    p.fillRect(c.bit.image.rect(), brush);
+    if (int64_t{g.stepx} * g.stepy <= kMaxTilePixels) {
+        QBrush brush(StepImage(tile.image, g));
+        brush.setTransform(QTransform::fromTranslate(static_cast<double>(PositiveMod(ox, g.stepx)),
+                                                     static_cast<double>(PositiveMod(oy, g.stepy))));
+        p.fillRect(c.bit.image.rect(), brush);
+    } else {
+        // Steps too large for one picture of a step: the few tiles that meet the bitmap, one by
+        // one, where the repeated step would put them.
+        const int64_t w = c.bit.image.width(), h = c.bit.image.height();
+        const int64_t firstx = PositiveMod(ox, g.stepx) - g.stepx;
+        const int64_t firsty = PositiveMod(oy, g.stepy) - g.stepy;
+        for (int64_t x = firstx; x < w; x += g.stepx) {
+            for (int64_t y = firsty + g.stepy - std::min(g.height, g.stepy); y < h; y += g.stepy) {
+                const QImage part = tile.image.copy(0, g.height - std::min(g.height, g.stepy), std::min(g.width, g.stepx),
+                                                    std::min(g.height, g.stepy));
+                p.drawImage(QPoint(static_cast<int>(x), static_cast<int>(y)), part);
+            }
+        }
+    }
     p.restore();
     return true;
 }

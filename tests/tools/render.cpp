@@ -124,6 +124,13 @@ private:
     std::vector<uint8_t> row_;
 };
 
+// Keeps the program's last message for the one error line instead of printing each.
+class LastMessage final : public MessageSink {
+public:
+    void show(MessageKind, std::u16string_view text, std::u16string_view) override { last.assign(text); }
+    std::u16string last;
+};
+
 // The upright window of the page that output rows [y0, y0 + rows) come from, in rotation state.
 QRect BandWindow(int32_t state, int32_t w, int32_t h, int32_t y0, int32_t rows) {
     switch (state) {
@@ -192,8 +199,13 @@ int main(int argc, char** argv) {
 
     HeadlessServices hs;
     hs.prompter = PresetPrompter(std::move(passwords));
-    DocumentState doc(hs.services());
-    if (!openthePDFnow(doc, file) || doc.pages.count == 0) return Fail("cannot open " + file);
+    LastMessage messages;
+    DocumentState doc(Services{messages, hs.progress, hs.prompter, hs.log});
+    if (!openthePDFnow(doc, file) || doc.pages.count == 0) {
+        std::string why;
+        for (const char16_t c : messages.last) why += c < 0x80 && c >= 0x20 ? static_cast<char>(c) : ' ';
+        return Fail("cannot open " + file + (why.empty() ? "" : ": " + why));
+    }
     if (pageNumber > doc.pages.count) return Fail("no such page: " + page);
     const auto n = static_cast<int32_t>(pageNumber);
 
