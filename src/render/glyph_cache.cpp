@@ -41,6 +41,22 @@ FT_UInt NthCharmapEntry(FT_Face face, int32_t n) {
     return 0;
 }
 
+// The Unicode value of a glyph name: the glyph list, else the uniXXXX and uXXXX forms.
+uint32_t NameToUnicode(const std::string& name) {
+    if (const uint16_t u = GlyphNameToUnicode(name)) return u;
+    const bool uni = name.size() == 7 && name.starts_with("uni");
+    const bool u = !uni && name.size() >= 5 && name.size() <= 7 && name[0] == 'u';
+    if (!uni && !u) return 0;
+    uint32_t value = 0;
+    for (size_t i = uni ? 3 : 1; i < name.size(); ++i) {
+        const char c = name[i];
+        const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        if (digit < 0) return 0;
+        value = value * 16 + static_cast<uint32_t>(digit);
+    }
+    return value;
+}
+
 struct OutlineTarget {
     QPainterPath* path;
     FT_Vector last{};
@@ -143,7 +159,7 @@ uint32_t GlyphIndexForCode(TPDFFont& font, uint16_t code) {
         i = k;
         if (k <= 255 && font.glyphnamedefined[static_cast<size_t>(k)]) {
             const std::string& name = font.glyphnames[static_cast<size_t>(k)];
-            const FT_UInt g = font.truetype || font.fontsubtype == 2 ? FT_Get_Char_Index(face, GlyphNameToUnicode(name))
+            const FT_UInt g = font.truetype || font.fontsubtype == 2 ? FT_Get_Char_Index(face, NameToUnicode(name))
                                                                       : NameIndex(face, name);
             if (g != 0 || !(font.truetype || font.fontsubtype == 2)) return g;
         }
