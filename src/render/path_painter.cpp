@@ -109,6 +109,13 @@ void PaintPathRecord(ListContext& c, ttext& t, int fillalpha, int strokealpha) {
     const double z = c.s.rc.Scale();
     const bool fill = t.fill > 0;
     const QPainterPath path = RecordPath(t, t.fill == 2);
+    // A path that lies wholly outside the bitmap (a band of a large page) costs nothing more.
+    if (!t.issh) {
+        const TPathPoint* first = FirstSegment(t);
+        const double grow = (first ? std::fabs(first->pagewidth) * 5 : 0) * z + 2;
+        const QRectF box = c.toDevice.mapRect(path.controlPointRect()).adjusted(-grow, -grow, grow, grow);
+        if (!box.intersects(QRectF(c.bit.image.rect()))) return;
+    }
     if (t.highlighted) {
         QPen red(QColor(255, 0, 0));
         red.setWidthF(1.0 / z);
