@@ -171,7 +171,9 @@ TEST(RenderBands, BandsGiveTheWholePicturesPixelsAndEveryPagePaints) {
     ASSERT_FALSE(scratch.empty());
     const std::vector<fs::path> files = CorpusFiles(kCorpus, kBandSampleEvery);
     std::vector<std::string> problems(files.size());
-    ForEachFile(files, [&](size_t i) {
+    std::vector<char> slow(files.size(), 0);
+    // Returns false when the whole picture took longer than the limit.
+    auto check = [&](size_t i) {
         const std::string rel = fs::relative(files[i], kCorpus).generic_string();
         const fs::path whole = scratch / (std::to_string(i) + "w.png");
         const fs::path bands = scratch / (std::to_string(i) + "b.png");
@@ -182,19 +184,27 @@ TEST(RenderBands, BandsGiveTheWholePicturesPixelsAndEveryPagePaints) {
         b.push_back(bands.string());
         b.insert(b.begin(), {"env", "HALVORA_RENDER_BAND_ROWS=64"});
         const ProcessResult rw = RunProcess(w, 10s);
-        if (rw.signaled || rw.timedout) {
-            problems[i] = rel + (rw.timedout ? ": more than 10 s" : ": crashed");
-            return;
+        if (rw.timedout) {
+            problems[i] = rel + ": more than 10 s";
+            return false;
         }
-        if (!rw.Exited(0)) return;  // a file the program cannot open
+        problems[i].clear();
+        if (rw.signaled) problems[i] = rel + ": crashed";
+        if (!rw.Exited(0)) return true;  // a crash, or a file the program cannot open
         const ProcessResult rb = RunProcess(b, 20s);
-        const auto a = ReadPngRgb(whole), c = rb.Exited(0) ? ReadPngRgb(bands) : std::nullopt;
-        if (!a || !c || a->width != c->width || a->height != c->height || a->rgb != c->rgb)
+        const auto x = ReadPngRgb(whole), y = rb.Exited(0) ? ReadPngRgb(bands) : std::nullopt;
+        if (!x || !y || x->width != y->width || x->height != y->height || x->rgb != y->rgb)
             problems[i] = rel + ": banded picture differs from the whole one";
         std::error_code ec;
         fs::remove(whole, ec);
         fs::remove(bands, ec);
-    });
+        return true;
+    };
+    ForEachFile(files, [&](size_t i) { slow[i] = !check(i); });
+    // Every core was busy: a file over the limit gets a second run on its own.
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (slow[i]) check(i);
+    }
     std::error_code ec;
     fs::remove_all(scratch, ec);
     for (const std::string& p : problems) EXPECT_TRUE(p.empty()) << p;
