@@ -1,7 +1,7 @@
 // The JBIG2 pictures of the corpus's bitmap-*.pdf, read by our reader and decoded through the
 // picture path by our own decoder (jbig2dec switched off), by jbig2dec alone, and as a page
-// shows them (jbig2dec first, ours behind it), each compared pixel for pixel with what
-// `pdfimages -png` gives. Prints the figures per file.
+// shows them (ours first, jbig2dec only where ours reports damage), each compared pixel for
+// pixel with what `pdfimages -png` gives. Prints the figures per file.
 #include "subprocess.h"
 
 #include "model/document_state.h"
@@ -53,8 +53,8 @@ const std::set<std::string> kPdfimagesWrong = {
 const char* const kPlainFile = "bitmap-mmr";
 
 // jbig2dec 0.19 decodes these without a complaint to other pixels (mutool, which builds on it,
-// gives the same wrong pixels); poppler and our decoder agree on the common picture. The page
-// shows jbig2dec's picture, since it comes first.
+// gives the same wrong pixels); poppler and our decoder agree on the common picture. Since our
+// decoder reports no damage on them, the page shows ours.
 const std::set<std::string> kJbig2decWrong = {
     "bitmap-halftone-composite", "bitmap-refine-page-subrect", "bitmap-symbol-symhuffrefineone",
     "bitmap-symbol-texthuffrefinecustom", "bitmap-symbol-texthuffrefinecustomposdims",
@@ -226,7 +226,7 @@ std::string Figure(int64_t difference) {
     return difference < 0 ? "none" : difference == 0 ? "exact" : std::to_string(difference) + " px differ";
 }
 
-TEST(Jbig2Pictures, OurDecoderAndJbig2decGivePdfimagesPixels) {
+TEST(Jbig2Pictures, OurDecoderFirstGivesEveryConformancePicture) {
     const std::vector<std::string> files = BitmapFiles();
     if (files.empty()) GTEST_SKIP() << "no bitmap-*.pdf at " << kCorpus;
     if (!RunProcess({"pdfimages", "-v"}, 20s).started) GTEST_SKIP() << "pdfimages is not installed";
@@ -251,14 +251,9 @@ TEST(Jbig2Pictures, OurDecoderAndJbig2decGivePdfimagesPixels) {
         std::printf("%-45s ours: %-16s jbig2dec: %-16s page: %-16s%s\n", name.c_str(), Figure(ours).c_str(),
                     Figure(theirs).c_str(), Figure(shown).c_str(), wrong ? " (against the plain picture)" : "");
         EXPECT_EQ(ours, 0) << "our decoder";
-        if (kJbig2decWrong.count(name) == 0) {
-            // jbig2dec gives the picture, or none (refinement regions it does not know) and ours
-            // stands in for it.
-            EXPECT_TRUE(theirs == 0 || theirs == -1) << "jbig2dec";
-            EXPECT_EQ(shown, 0) << "the picture path with jbig2dec first";
-        } else if (Jbig2decAvailable()) {
-            EXPECT_GT(theirs, 0) << "jbig2dec now decodes this file right; drop it from kJbig2decWrong";
-        }
+        EXPECT_EQ(shown, 0) << "the picture path, ours first";
+        // jbig2dec's figure is printed only: the page no longer rests on it.
+        if (kJbig2decWrong.count(name) != 0 && theirs == 0) std::printf("  jbig2dec now decodes %s right\n", name.c_str());
     }
     std::printf("%zu files: ours exact %d, jbig2dec exact %d, picture path exact %d\n", files.size(), ours_exact,
                 jbig2dec_exact, shown_exact);

@@ -131,13 +131,17 @@ void LoadJBIG2Picture(PictureDecodeFields& b, std::vector<uint8_t>& sbuf, Pictur
         const size_t n = std::min<size_t>(b.jbig2globalsbuf.size(), static_cast<size_t>(std::max(b.jbig2globalslen, 0)));
         globals = std::span<const uint8_t>(b.jbig2globalsbuf.data(), n);
     }
-    // The outside decoder's page comes as a grey picture would: 0 black, palette 0 black.
-    if (auto page = ctx.use_jbig2dec ? DecodeJbig2WithJbig2dec(sbuf, globals) : std::nullopt) {
-        b.di = BilevelToDib(*page, true);
-        if (b.di.poi != nullptr) return;
-    }
+    // Our decoder first; jbig2dec only where ours reports damage and it has a page to offer.
     int32_t pages = 0;
-    auto page = DecodeJbig2File(sbuf, globals, 1, pages);
+    bool damaged = false;
+    auto page = DecodeJbig2File(sbuf, globals, 1, pages, {}, &damaged);
+    if (damaged && ctx.use_jbig2dec) {
+        // The outside decoder's page comes as a grey picture would: 0 black, palette 0 black.
+        if (auto theirs = DecodeJbig2WithJbig2dec(sbuf, globals)) {
+            b.di = BilevelToDib(*theirs, true);
+            if (b.di.poi != nullptr) return;
+        }
+    }
     if (!page) return;
     // Our own decoder's page keeps 1 = black under a palette of white, black.
     b.di = BilevelToDib(*page, false);

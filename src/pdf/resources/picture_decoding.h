@@ -51,7 +51,7 @@ struct PictureDecodeContext {
     // null: CMYKTORGB per pixel.
     std::function<void(const uint8_t* cmyk, uint8_t* bgr, int32_t pixels)> cmyk_row_transform;
     Progress* progress = nullptr;
-    // false: JBIG2 pictures go to our own decoder only (the tests compare the two decoders).
+    // false: JBIG2 pictures go to our own decoder only, even where it reports damage.
     bool use_jbig2dec = true;
     std::u16string text_not_supported = u"This compression is not supported: ";        // message 10
     std::u16string text_picture_not_loaded = u"Therefore the picture can not be loaded!";  // message 20

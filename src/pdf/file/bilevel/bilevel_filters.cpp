@@ -55,10 +55,12 @@ FilterResult CCITTFaxDecodeFilter(std::vector<uint8_t>& sbuf, const CcittFaxPara
 FilterResult JBIG2DecodeFilter(std::vector<uint8_t>& sbuf, std::span<const uint8_t> globals, int32_t width,
                                int32_t height) {
     if (width <= 0 || height <= 0 || !BilevelSizeAllowed(width, height)) return FilterResult::NotDecoded;
-    std::optional<BilevelBitmap> page = DecodeJbig2WithJbig2dec(sbuf, globals);
-    if (!page) {
-        int32_t composed = 0;
-        page = DecodeJbig2File(sbuf, globals, 1, composed);
+    // Our decoder first; jbig2dec only where ours reports damage.
+    int32_t composed = 0;
+    bool damaged = false;
+    std::optional<BilevelBitmap> page = DecodeJbig2File(sbuf, globals, 1, composed, {}, &damaged);
+    if (damaged) {
+        if (std::optional<BilevelBitmap> theirs = DecodeJbig2WithJbig2dec(sbuf, globals)) page = std::move(theirs);
     }
     if (!page) return FilterResult::NotDecoded;
     BilevelBitmap out(width, height, 0);

@@ -25,7 +25,7 @@ struct CcittFaxParams {
 FilterResult CCITTFaxDecodeFilter(std::vector<uint8_t>& sbuf, const CcittFaxParams& params);
 
 // Replaces sbuf with the first page of the JBIG2 stream (with the bytes of its /JBIG2Globals
-// stream, or none), decoded by jbig2dec and, when that yields no page, by our own decoder.
+// stream, or none), decoded by our own decoder and, where it reports damage, by jbig2dec.
 // The samples are width x height (the picture's /Width and /Height), rows of ceil(width / 8)
 // bytes, 0 = black as the filter defines its output; a page of another size is cut or padded
 // with white. NotDecoded, sbuf unchanged, when neither decoder composes a page or the size is

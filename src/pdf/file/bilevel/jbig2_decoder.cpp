@@ -12,6 +12,7 @@ namespace halvora {
 
 namespace {
 
+constexpr size_t kShortestSegmentHeader = 11;
 constexpr uint8_t kFileId[8] = {0x97, 0x4A, 0x42, 0x32, 0x0D, 0x0A, 0x1A, 0x0A};
 
 enum SegmentType : int {
@@ -75,7 +76,11 @@ void DecodeSegments(Jbig2State& state, std::span<const uint8_t> data) {
     size_t pos = FirstSegment(data);
     while (pos < data.size()) {
         std::optional<Jbig2SegmentHeader> h = ReadSegmentHeader(data, pos);
-        if (!h) break;
+        if (!h) {
+            // A few bytes after the last segment (a line end before endstream) are no damage.
+            state.damaged = state.damaged || data.size() - pos >= kShortestSegmentHeader;
+            break;
+        }
         const size_t available = data.size() - h->data_start;
         std::optional<uint32_t> rows;
         uint64_t length = h->data_length;
@@ -90,9 +95,14 @@ void DecodeSegments(Jbig2State& state, std::span<const uint8_t> data) {
             HandleSegment(state, *h, segment_data, rows);
         } catch (const Jbig2DataEnd&) {
             // the segment is dropped; later segments may still stand on their own
+            state.damaged = true;
         } catch (const Jbig2Corrupt&) {
+            state.damaged = true;
         }
-        if (length > available) break;
+        if (length > available) {
+            state.damaged = true;
+            break;
+        }
         pos = h->data_start + static_cast<size_t>(length);
     }
 }
@@ -101,7 +111,7 @@ void DecodeSegments(Jbig2State& state, std::span<const uint8_t> data) {
 
 std::optional<BilevelBitmap> DecodeJbig2File(std::span<const uint8_t> file, std::span<const uint8_t> globals,
                                              int32_t page_number, int32_t& pages_composed,
-                                             const Jbig2Limits& limits) {
+                                             const Jbig2Limits& limits, bool* damaged) {
     Jbig2State state;
     state.max_bitmap_pixels = std::min(limits.max_bitmap_pixels, kMaxBilevelPixels);
     state.pixel_budget = limits.pixel_budget;
@@ -114,6 +124,7 @@ std::optional<BilevelBitmap> DecodeJbig2File(std::span<const uint8_t> file, std:
     DecodeSegments(state, file);
     if (state.pages_composed == 0) ComposePage(state);
     pages_composed = state.pages_composed;
+    if (damaged != nullptr) *damaged = state.damaged || !state.result;
     return std::move(state.result);
 }
 

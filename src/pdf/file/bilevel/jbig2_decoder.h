@@ -22,9 +22,11 @@ struct Jbig2Limits {
 // bitmap with 1 = black. pages_composed receives the number of pages composed. A page is
 // composed at each end-of-page segment, and at the end of the data when none was. nullopt when
 // that page was not composed. Damaged data yields what could be decoded; no input can make the
-// decoder read out of bounds, allocate past its limits or run without end.
+// decoder read out of bounds, allocate past its limits or run without end. When `damaged` is
+// given it tells whether any segment was dropped, the data ended inside one, or the page was not
+// composed.
 std::optional<BilevelBitmap> DecodeJbig2File(std::span<const uint8_t> file, std::span<const uint8_t> globals,
                                              int32_t page_number, int32_t& pages_composed,
-                                             const Jbig2Limits& limits = {});
+                                             const Jbig2Limits& limits = {}, bool* damaged = nullptr);
 
 }  // namespace halvora

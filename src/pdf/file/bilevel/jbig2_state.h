@@ -76,6 +76,8 @@ struct Jbig2State {
     uint64_t pixels_spent = 0;
 
     uint64_t work_done = 0;
+    // Set when a segment was dropped or the data ended inside one.
+    bool damaged = false;
 
     // Counts a bitmap about to be kept or made; throws Jbig2Corrupt past the size limit or the
     // budget.

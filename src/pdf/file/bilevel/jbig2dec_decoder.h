@@ -1,4 +1,5 @@
-// The outside JBIG2 decoder (jbig2dec), tried before our own, behind the same in-memory form.
+// The outside JBIG2 decoder (jbig2dec), tried where our own reports damage, behind the same
+// in-memory form.
 #pragma once
 
 #include "pdf/file/bilevel/bilevel_bitmap.h"

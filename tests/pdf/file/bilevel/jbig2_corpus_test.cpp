@@ -120,9 +120,11 @@ TEST_P(Jbig2Corpus, OurDecoderMatchesTheReferencePicture) {
     ASSERT_TRUE(e) << "could not extract the JBIG2 picture of " << name;
 
     int32_t composed = 0;
-    const std::optional<BilevelBitmap> ours = DecodeJbig2File(e->stream, e->globals, 1, composed);
+    bool damaged = true;
+    const std::optional<BilevelBitmap> ours = DecodeJbig2File(e->stream, e->globals, 1, composed, {}, &damaged);
     ASSERT_TRUE(ours) << "no page composed";
     EXPECT_EQ(composed, 1);
+    EXPECT_FALSE(damaged) << "a sound stream must not be handed to the outside decoder";
     EXPECT_EQ(ours->width, e->width);
     EXPECT_EQ(ours->height, e->height);
 

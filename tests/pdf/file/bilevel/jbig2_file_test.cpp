@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace halvora {
 namespace {
 
@@ -174,6 +176,37 @@ TEST(Jbig2File, SizesBeyondTheLimitsAreRefused) {
     EXPECT_EQ(BlackPixels(*page), 0);
 }
 
+TEST(Jbig2File, DamageIsReported) {
+    // The picture path hands a damaged stream to the outside decoder: a dropped segment, data
+    // ending inside one, a header past the end, or no page at all count; a line end after the
+    // last segment does not.
+    Bytes clean;
+    PutSegment(clean, 0, kPageInfo, PageInformation(8, 8));
+    PutSegment(clean, 1, kImmediateGeneric, GenericRegionData(Filled(3, 3, 1), 2, 2, 0));
+    PutSegment(clean, 2, kEndOfPage, {});
+    Bytes line_end = clean;
+    line_end.push_back('\n');
+    Bytes cut_region;
+    PutSegment(cut_region, 0, kPageInfo, PageInformation(8, 8));
+    PutSegment(cut_region, 1, kImmediateGeneric, GenericRegionData(Filled(3, 3, 1), 2, 2, 0));
+    cut_region.resize(cut_region.size() - 25);
+    Bytes bad_header = clean;
+    PutU32(bad_header, 3);
+    bad_header.push_back(kImmediateGeneric);
+    for (const uint8_t b : {0xFF, 0xFF, 0xFF, 0xFF, 0x01, 0x02, 0, 0, 0, 0}) bad_header.push_back(b);
+    const Bytes noise(40, 0x5A);
+    for (const auto& [what, stream, damaged] : {std::tuple{"clean", clean, false}, std::tuple{"line end", line_end, false},
+                                               std::tuple{"region cut short", cut_region, true},
+                                               std::tuple{"header past the end", bad_header, true},
+                                               std::tuple{"noise", noise, true}}) {
+        SCOPED_TRACE(what);
+        int32_t composed = 0;
+        bool reported = !damaged;
+        DecodeJbig2File(stream, {}, 1, composed, {}, &reported);
+        EXPECT_EQ(reported, damaged);
+    }
+}
+
 TEST(Jbig2File, SymbolIdsPastTheSymbolsDropTheRegion) {
     // A text region referring to no dictionary: every symbol ID lies past the symbols.
     bilevel_test::MqEncoder enc;
@@ -191,9 +224,12 @@ TEST(Jbig2File, SymbolIdsPastTheSymbolsDropTheRegion) {
     PutSegment(s, 1, kImmediateText, text);
     PutSegment(s, 2, kImmediateGeneric, GenericRegionData(Filled(1, 1, 1), 7, 7, 0));
     PutSegment(s, 3, kEndOfPage, {});
-    const std::optional<BilevelBitmap> page = Decode(s);
+    int32_t composed = 0;
+    bool damaged = false;
+    const std::optional<BilevelBitmap> page = DecodeJbig2File(s, {}, 1, composed, {}, &damaged);
     ASSERT_TRUE(page);
     EXPECT_EQ(BlackPixels(*page), 1);  // the text region is gone, the segment after it decoded
+    EXPECT_TRUE(damaged);
 }
 
 // A symbol dictionary of one 1 x 1 black symbol whose export flags are coded as `zero_runs`
