@@ -23,6 +23,10 @@ struct TFuncInfo {
     PFunc func;       // the sub-function once read; null when it could not be read
 };
 
+// The FunctionType of an array of functions given where one function may stand (a shading's
+// /Function): each takes the same inputs and gives one output, in order.
+constexpr int32_t kFunctionPerOutput = -1;
+
 struct TFunc {
     int32_t rlen = 0;  // bytes of decoded stream data in func
     int32_t len = 0;   // the stream's /Length
@@ -46,7 +50,8 @@ struct TFunc {
 };
 
 // Reads a function: object readobj/readgen when formobj, else the value at the lexer position
-// (a direct dictionary or a reference "n g R"). Always gives a record (empty when nothing could
+// (a direct dictionary, a reference "n g R", or an array of those, which gives a record of type
+// kFunctionPerOutput with the array's functions as its `functions`). Always gives a record (empty when nothing could
 // be read) and leaves the lexer where it was. Sub-functions that refer back to a function being
 // read, or nest too deep, stay unread.
 PFunc ReadAFunction(DocumentState& doc, bool formobj, int32_t readobj, int32_t readgen);

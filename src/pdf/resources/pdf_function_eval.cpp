@@ -156,9 +156,24 @@ void Calculator(const TFunc& f, int32_t anzinp, const float (&in)[4], Outputs& o
     }
 }
 
+// Each function of the array gives the output of its place.
+void PerOutput(const TFunc& f, int32_t anzinp, const float (&in)[4], Outputs& o, int32_t level) {
+    o.numout = static_cast<int32_t>(std::min<size_t>(f.functions.size(), 4));
+    for (int32_t j = 0; j < o.numout; ++j) {
+        const TFunc* sub = f.functions[static_cast<size_t>(j)].func.get();
+        float v[4] = {0, 0, 0, 0};
+        Outputs one{0, {&v[0], &v[1], &v[2], &v[3]}};
+        if (sub != nullptr) Evaluate(*sub, anzinp, in, one, level + 1);
+        o.Set(j, v[0]);
+    }
+}
+
 void Evaluate(const TFunc& f, int32_t anzinp, const float (&in)[4], Outputs& o, int32_t level) {
     o.numout = static_cast<int32_t>(f.range.size() / 2);
     switch (f.FunctionType) {
+        case kFunctionPerOutput:
+            if (level < kMaxStitchDepth) PerOutput(f, anzinp, in, o, level);
+            break;
         case 0: Sampled(f, anzinp, in, o); break;
         case 2: Exponential(f, in[0], o); break;
         case 3:

@@ -8,6 +8,7 @@
 #include "pdf/resources/pdf_function.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -63,12 +64,12 @@ void ReadFilters(DocumentState& doc, TFunc& f, const TDirEntry& e) {
     f.filters = IsReferenceEntry(e) ? ReferencedFilterNames(doc, e) : FilterNamesFromEntry(e.tokens);
 }
 
-// The entries of /Functions, walked with the lexer so direct dictionaries keep their positions.
-void ReadFunctionList(DocumentState& doc, TFunc& f, const TDirEntry& e) {
-    if (EntryToken(e, 1) != "[") return;
+// The functions of the array at `pos`, walked with the lexer so direct dictionaries keep their
+// positions.
+void ReadFunctionList(DocumentState& doc, TFunc& f, int32_t pos) {
     FileBuffer& fb = doc.fb;
     const int32_t saved = fb.GetLexPos();
-    fb.SetLexPos(e.valuepos);
+    fb.SetLexPos(pos);
     int32_t depth = 0;
     do {
         const int32_t start = fb.GetLexPos();
@@ -132,7 +133,7 @@ void ReadEntry(DocumentState& doc, TFunc& f, const TDirEntry& e) {
     } else if (key == "/Bounds") {
         ReadValues(e, f.bounds);
     } else if (key == "/Functions") {
-        ReadFunctionList(doc, f, e);
+        if (EntryToken(e, 1) == "[") ReadFunctionList(doc, f, e.valuepos);
     }
 }
 
@@ -197,6 +198,8 @@ PFunc ReadFunction(DocumentState& doc, ReadContext& ctx, bool formobj, int32_t r
         const std::string t = fb.ReadToken();
         if (t == "<<") {
             key = {remembered, -1};
+        } else if (t == "[") {
+            key = {remembered, -1};
         } else {
             indirect = true;
             if (!TokenToInt(t, readobj) || !TokenToInt(fb.ReadToken(), readgen)) {
@@ -212,12 +215,17 @@ PFunc ReadFunction(DocumentState& doc, ReadContext& ctx, bool formobj, int32_t r
         return f;
     }
     ++ctx.depth;
-    if (!indirect) {
-        fb.SetLexPos(remembered);
-        ReadDictionary(doc, *f, false);
-    } else if (const auto pos = ObjectPosition(doc, readobj, readgen)) {
+    const std::optional<int32_t> pos = indirect ? ObjectPosition(doc, readobj, readgen) : remembered;
+    if (pos) {
         fb.SetLexPos(*pos);
-        ReadDictionary(doc, *f, true);
+        const bool array = fb.ReadToken() == "[";
+        fb.SetLexPos(*pos);
+        if (array) {
+            f->FunctionType = kFunctionPerOutput;
+            ReadFunctionList(doc, *f, *pos);
+        } else {
+            ReadDictionary(doc, *f, indirect);
+        }
     }
     ReadSubFunctions(doc, ctx, *f);
     --ctx.depth;

@@ -57,8 +57,8 @@ void VisitShadingEntry(DocumentState& doc, const TDirEntry& e, TShadingRec& sh) 
         sh.extend[0] = e.tokens[2] == "true";
         sh.extend[1] = e.tokens[3] == "true";
     } else if (key == "/Function") {
-        // One function per colour component is not supported; the painter then draws nothing.
-        if (e.tokens.size() >= 2 && e.tokens[1] != "[") sh.funcpos = e.valuepos;
+        // One function, or an array of one function per colour component.
+        if (e.tokens.size() >= 2) sh.funcpos = e.valuepos;
     } else if (key == "/ColorSpace") {
         if (e.tokens.size() >= 2) ReadColourSpacePosition(doc, e, sh);
     }

@@ -84,6 +84,35 @@ TEST_F(Shading, ColourSpaceOfSeparationCarriesItsTintTransform) {
     ASSERT_NE(sh.func, nullptr);
 }
 
+TEST_F(Shading, OneFunctionPerColourComponent) {
+    // An array of functions: each gives its component from the same input; a direct dictionary
+    // may stand among references, and one that cannot be read gives 0 for its place.
+    const TShadingRec& sh = ReadShading(
+        "/ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 1 0]"
+        " /Function [2 0 R <</FunctionType 2 /Domain [0 1] /C0 [1] /C1 [0] /N 1>> 3 0 R]",
+        {"<</FunctionType 2 /Domain [0 1] /C0 [0] /C1 [1] /N 1>>", "<</FunctionType 2 /Domain [0 1] /C0 [0.5] /C1 [0.5] /N 1>>"});
+    ASSERT_NE(sh.func, nullptr);
+    int32_t numout = 0;
+    float out[4] = {-1, -1, -1, -1};
+    GetFunctionValue(sh.func.get(), 1, 0.25f, 0, 0, 0, numout, out[0], out[1], out[2], out[3]);
+    EXPECT_EQ(numout, 3);
+    EXPECT_NEAR(out[0], 0.25f, 1e-6);
+    EXPECT_NEAR(out[1], 0.75f, 1e-6);
+    EXPECT_NEAR(out[2], 0.5f, 1e-6);
+}
+
+TEST_F(Shading, FunctionArrayAsAnObjectWithAMissingFunction) {
+    int32_t numout = 0;
+    float out[4] = {-1, -1, -1, -1};
+    const TShadingRec& broken = ReadShading("/ShadingType 2 /Function 3 0 R",
+                                            {"<</FunctionType 2 /Domain [0 1] /C0 [0] /C1 [1] /N 1>>", "[2 0 R 99 0 R]"});
+    ASSERT_NE(broken.func, nullptr);
+    GetFunctionValue(broken.func.get(), 1, 1.0f, 0, 0, 0, numout, out[0], out[1], out[2], out[3]);
+    EXPECT_EQ(numout, 2);
+    EXPECT_NEAR(out[0], 1.0f, 1e-6);
+    EXPECT_NEAR(out[1], 0.0f, 1e-6);
+}
+
 struct LooseCase {
     const char* dict;
     int32_t shadingtype;
@@ -95,7 +124,6 @@ struct LooseCase {
 // Keys with too few tokens or bad numbers keep their defaults; bad numbers stop an array.
 TEST_F(Shading, MalformedKeysKeepDefaults) {
     const LooseCase cases[] = {
-        {"/ShadingType 2 /Function [2 0 R 2 0 R]", 2, {}, {0, 1}, false},
         {"/ShadingType /Axial /Coords [1 2 3]", 0, {}, {0, 1}, false},
         {"/ShadingType 2 2 /Coords [1 2 x 4]", 0, {1, 2, 0, 0, 0, 0}, {0, 1}, false},
         {"/Coords [1 2 3 4 5 y] /Domain [0 z]", 0, {1, 2, 3, 4, 5, 0}, {0, 1}, false},
