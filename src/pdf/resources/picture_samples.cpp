@@ -122,13 +122,12 @@ void GreyLevels(std::span<const uint8_t> nbuf, int32_t components, int32_t bits,
 }
 
 // Rows of width x bits div 8 bytes copied into a bitmap of `bits` bits per pixel; with more than
-// one component only the first part of each source row is kept. Nothing is copied when the
-// data holds fewer than width x height bytes.
+// one component only the first part of each source row is kept. Short data fills as far as it
+// goes, as in every other case.
 void CopyRows(std::span<const uint8_t> nbuf, int32_t components, int32_t bits, int32_t width, int32_t height,
               dib& di) {
     newdib(di, width, height, bits);
     if (di.poi == nullptr) return;
-    if (nbuf.size() < static_cast<uint64_t>(width) * static_cast<uint64_t>(height)) return;
     const uint64_t keep = static_cast<uint64_t>(width) * static_cast<uint64_t>(bits) / 8;
     SourceRows rows(nbuf, Stride(width, components, bits));
     for (int32_t r = 0; r < height; ++r) {

@@ -107,16 +107,16 @@ TEST(InterPretPicData, ShortDataIsReadOnlyAsFarAsItGoes) {
             dib d;
             InterPretPicData(std::span<const uint8_t>(data.data(), n), farbmode, bpp, 31, 17, d, false, false);
             if (d.poi == nullptr) continue;
-            if (bpp == 8 && farbmode == 1) continue;  // copied only when all rows are there
             // Sample value 0 is black, or white for CMYK.
             const uint32_t zero = farbmode == 4 ? 0xFFFFFFu : 0u;
             EXPECT_EQ(getpixel(d, 30, 16), zero) << farbmode << "/" << bpp << " " << n;
         }
     }
+    // Grey levels copied as they are: the ten samples there, then zeros.
     dib d;
-    InterPretPicData(Bytes(10, 5), 1, 8, 4, 4, d, false, false);  // 10 < 16: nothing copied
+    InterPretPicData(Bytes(10, 5), 1, 8, 4, 4, d, false, false);
     ASSERT_NE(d.poi, nullptr);
-    EXPECT_EQ(getpixel(d, 0, 0), 0u);
+    for (int32_t i = 0; i < 16; ++i) EXPECT_EQ(d.TopRow(i / 4)[i % 4], i < 10 ? 5 : 0) << i;
 }
 
 TEST(InterPretPicData, NoPictureWithoutRowsOrColumnsOrForUnknownDepths) {
