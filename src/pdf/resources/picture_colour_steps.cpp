@@ -1,5 +1,5 @@
 // The colour corrections after decoding: tint palettes of Separation pictures, the colours of
-// two-colourant DeviceN pictures, and Indexed palettes.
+// DeviceN pictures, and Indexed palettes.
 #include "pdf/resources/picture_decoding_steps.h"
 
 #include <algorithm>
@@ -57,26 +57,30 @@ void ApplyTintPalette(Decoding& st) {
     }
 }
 
-void ApplyTwoColorantTint(Decoding& st) {
+void ApplyDeviceNTint(Decoding& st) {
     PictureDecodeFields& b = st.b;
-    if (b.FarbMODE != 2 || b.bpp != 8) return;
+    const int32_t n = b.FarbMODE;
+    if (n < 2 || n > 4 || b.bpp != 8) return;
     const int32_t w = b.width, h = b.height;
     dib out;
     newdib(out, w, h, 24);
     if (out.poi == nullptr) return;
-    const size_t stride = static_cast<size_t>(w) * 2;
+    const size_t stride = static_cast<size_t>(w) * static_cast<size_t>(n);
     for (int32_t r = 0; r < h; ++r) {
         const size_t start = static_cast<size_t>(r) * stride;
         uint8_t* dst = out.TopRow(r);
         for (int32_t i = 0; i < w; ++i) {
-            const size_t at = start + 2 * static_cast<size_t>(i);
-            // Samples the data does not reach read as 0.
-            const float s1 = at < st.sbuf.size() ? st.sbuf[at] / 255.0f : 0.0f;
-            const float s2 = at + 1 < st.sbuf.size() ? st.sbuf[at + 1] / 255.0f : 0.0f;
-            const float in[4] = {b.decodeinvert ? 1 - s1 : s1, b.decodeinvert ? 1 - s2 : s2, 0, 0};
+            const size_t at = start + static_cast<size_t>(n) * static_cast<size_t>(i);
+            float in[4] = {0, 0, 0, 0};
+            for (int32_t k = 0; k < n; ++k) {
+                // Samples the data does not reach read as 0.
+                const size_t j = at + static_cast<size_t>(k);
+                const float v = j < st.sbuf.size() ? st.sbuf[j] / 255.0f : 0.0f;
+                in[k] = b.decodeinvert ? 1 - v : v;
+            }
             std::array<uint8_t, 3> c{static_cast<uint8_t>(b.sepcol), static_cast<uint8_t>(b.sepcol >> 8),
                                      static_cast<uint8_t>(b.sepcol >> 16)};
-            if (auto t = TintColour(st, 2, in)) c = *t;
+            if (auto t = TintColour(st, n, in)) c = *t;
             dst[3 * i] = c[2], dst[3 * i + 1] = c[1], dst[3 * i + 2] = c[0];
         }
     }

@@ -109,13 +109,12 @@ void DecodeImage(Decoding& st) {
 
 void ColourPostSteps(Decoding& st) {
     PictureDecodeFields& b = st.b;
-    if (b.di.poi == nullptr || DibBitCount(b.di) > 8) return;
-    if (b.separationcolor) {
-        if (b.FarbMODE == 1)
-            ApplyTintPalette(st);
-        else
-            ApplyTwoColorantTint(st);
-    }
+    if (b.di.poi == nullptr) return;
+    // DeviceN samples are still in sbuf for the filters that leave plain samples there.
+    const bool samples = b.filter == kImageFilterNone || b.filter == kImageFilterFlate || b.filter == kImageFilterLZW;
+    if (b.separationcolor && b.FarbMODE > 1 && samples) ApplyDeviceNTint(st);
+    if (DibBitCount(b.di) > 8) return;
+    if (b.separationcolor && b.FarbMODE == 1) ApplyTintPalette(st);
     if (!b.rpal.empty() && b.di.poi != nullptr && DibBitCount(b.di) <= 8) ApplyIndexedPalette(st);
 }
 

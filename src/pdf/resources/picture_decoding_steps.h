@@ -42,7 +42,9 @@ void LoadLZWPicture(Decoding& st);
 void LoadRawPicture(Decoding& st);
 
 void ApplyTintPalette(Decoding& st);
-void ApplyTwoColorantTint(Decoding& st);
+// DeviceN pictures of two to four colourants at 8 bits: each pixel's samples through the tint
+// transform into a 24-bit bitmap.
+void ApplyDeviceNTint(Decoding& st);
 void ApplyIndexedPalette(Decoding& st);
 
 }  // namespace halvora::picture_steps

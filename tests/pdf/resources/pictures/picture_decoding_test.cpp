@@ -416,24 +416,37 @@ TEST(LoadOnePicture, IccBasedTakesItsComponentCount) {
     EXPECT_EQ(Rgb(b.di, 0, 0), (std::array<int, 3>{0, 0, 0}));
 }
 
-TEST(LoadOnePicture, TwoColourantsAreColouredWithoutReadingPastTheSamples) {
-    PictureFile file;
-    PictureDecodeFields b = Image(3, 3, 8, 1);
-    b.readcolorspace = true;
-    b.colorspacepos = file.Add("[/DeviceN [/A /B] /DeviceRGB 9 0 R] ");
-    file.AddStream(b, Bytes{255, 0, 0, 255, 51});  // less than one row and a half
-    LoadOnePicture(b, file.Context([](int32_t inputs, const float (&in)[4], float (&out)[4]) {
-        EXPECT_EQ(inputs, 2);
-        out[0] = in[0], out[1] = in[1], out[2] = 0;
-        return 3;
-    }));
-    EXPECT_EQ(b.FarbMODE, 2);
-    ASSERT_NE(b.di.poi, nullptr);
-    ASSERT_EQ(DibBitCount(b.di), 24);
-    EXPECT_EQ(Rgb(b.di, 0, 0), (std::array<int, 3>{255, 0, 0}));
-    EXPECT_EQ(Rgb(b.di, 1, 0), (std::array<int, 3>{0, 255, 0}));
-    EXPECT_EQ(Rgb(b.di, 2, 0), (std::array<int, 3>{51, 0, 0}));
-    EXPECT_EQ(Rgb(b.di, 2, 2), (std::array<int, 3>{0, 0, 0}));
+TEST(LoadOnePicture, DeviceNIsColouredWithoutReadingPastTheSamples) {
+    // Two, three and four colourants through the tint transform (here: the first two samples as
+    // red and green); less than one row and a half of samples, the rest reads as 0.
+    for (const int32_t n : {2, 3, 4}) {
+        SCOPED_TRACE(n);
+        PictureFile file;
+        PictureDecodeFields b = Image(3, 3, 8, 1);
+        b.readcolorspace = true;
+        const std::string names[] = {"", "", "[/A /B]", "[/A /B /C]", "[/A /B /C /D]"};
+        b.colorspacepos = file.Add("[/DeviceN " + names[n] + " /DeviceRGB 9 0 R] ");
+        Bytes samples;
+        for (const uint8_t first : {255, 0, 51}) {
+            samples.push_back(first);
+            samples.push_back(first == 0 ? 255 : 0);
+            for (int32_t k = 2; k < n; ++k) samples.push_back(7);
+        }
+        samples.resize(static_cast<size_t>(3 * n + n / 2));
+        file.AddStream(b, samples);
+        LoadOnePicture(b, file.Context([n](int32_t inputs, const float (&in)[4], float (&out)[4]) {
+            EXPECT_EQ(inputs, n);
+            out[0] = in[0], out[1] = in[1], out[2] = 0;
+            return 3;
+        }));
+        EXPECT_EQ(b.FarbMODE, n);
+        ASSERT_NE(b.di.poi, nullptr);
+        ASSERT_EQ(DibBitCount(b.di), 24);
+        EXPECT_EQ(Rgb(b.di, 0, 0), (std::array<int, 3>{255, 0, 0}));
+        EXPECT_EQ(Rgb(b.di, 1, 0), (std::array<int, 3>{0, 255, 0}));
+        EXPECT_EQ(Rgb(b.di, 2, 0), (std::array<int, 3>{51, 0, 0}));
+        EXPECT_EQ(Rgb(b.di, 2, 2), (std::array<int, 3>{0, 0, 0}));
+    }
 }
 
 TEST(LoadOnePicture, FormsAreWrappedWithMatrixAndClipUnlessGroups) {
