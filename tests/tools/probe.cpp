@@ -1,7 +1,7 @@
 // Test-support program: opens a PDF file through the system's own opening path and prints
 // what was read as one JSON object. Not part of the product.
 //
-//   probe FILE [--password P] [--objects] [--text] [--fonts] [--pictures]
+//   probe FILE [--password P] [--objects [--split-forms]] [--text] [--fonts] [--pictures]
 //   {"result": 0, "version": "1.4", "pages": [{"media": [x1, y1, x2, y2], "crop": [...],
 //    "rotate": 0, "content_length": N, "content_sha256": "..."}, ...]}
 //
@@ -10,6 +10,7 @@
 // is handed the password when one is given; "result" is 0 when the document opened, else 1.
 // --objects, --text, --fonts and --pictures add the sections of probe_sections.h (--text gives
 // each page the fonts of its resources; --fonts lists every font record of the document).
+// --split-forms splits form XObjects into the page for --objects, as --text always does.
 #include "model/document_state.h"
 #include "pdf/file/open_document.h"
 #include "pdf/file/open_with_prepass.h"
@@ -56,6 +57,7 @@ std::string Sha256Hex(const uint8_t* data, size_t length) {
 
 struct Sections {
     bool objects = false;
+    bool split_forms = false;
     bool text = false;
     bool fonts = false;
     bool pictures = false;
@@ -69,7 +71,7 @@ std::string PageJson(DocumentState& doc, const TPageRec& page, int32_t index, co
     s += ", \"content_length\": " + std::to_string(length);
     s += ", \"content_sha256\": \"" + Sha256Hex(page.content.data(), length) + "\"";
     if (want.objects) {
-        const std::string objects = probe::PageObjectsJson(doc, index);
+        const std::string objects = probe::PageObjectsJson(doc, index, want.split_forms);
         if (!objects.empty()) s += ", \"objects\": " + objects;
     }
     if (want.text) {
@@ -91,6 +93,8 @@ int main(int argc, char** argv) {
             passwords.emplace_back(argv[++i]);
         } else if (a == "--objects") {
             want.objects = true;
+        } else if (a == "--split-forms") {
+            want.split_forms = true;
         } else if (a == "--text") {
             want.text = true;
         } else if (a == "--fonts") {
@@ -105,7 +109,7 @@ int main(int argc, char** argv) {
         }
     }
     if (file.empty()) {
-        std::fprintf(stderr, "usage: probe FILE [--password P] [--objects] [--text] [--fonts] [--pictures]\n");
+        std::fprintf(stderr, "usage: probe FILE [--password P] [--objects [--split-forms]] [--text] [--fonts] [--pictures]\n");
         return 2;
     }
 

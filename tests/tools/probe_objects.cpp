@@ -94,8 +94,9 @@ std::string Range(const ttext& t, const std::vector<uint8_t>& content) {
     return Array({static_cast<double>(t.streamend2), static_cast<double>(t.streamend - 1)});
 }
 
-// The box of a path's points on the page: moves by their end point, drawn segments by both ends
-// and both control points.
+// The box of a path's points on the page: drawn segments by both ends and both control points,
+// moves by their end point unless another move or the end of the path follows (such a move
+// starts nothing that is painted). A path of moves only is boxed by them all.
 std::string PathBox(const ttext& t) {
     if (t.path.empty()) return "null";
     float x1 = std::numeric_limits<float>::max(), y1 = x1;
@@ -106,9 +107,15 @@ std::string PathBox(const ttext& t) {
         x2 = std::max(x2, x);
         y2 = std::max(y2, y);
     };
-    for (const halvora::TPathPoint& p : t.path) {
+    const bool draws = std::any_of(t.path.begin(), t.path.end(), [](const halvora::TPathPoint& p) { return p.draws != 0; });
+    for (size_t i = 0; i < t.path.size(); ++i) {
+        const halvora::TPathPoint& p = t.path[i];
+        if (p.draws == 0) {
+            const bool starts = i + 1 < t.path.size() && t.path[i + 1].draws != 0;
+            if (starts || !draws) take(p.endx, p.endy);
+            continue;
+        }
         take(p.endx, p.endy);
-        if (p.draws == 0) continue;
         take(p.startx, p.starty);
         take(p.c1x, p.c1y);
         take(p.c2x, p.c2y);
@@ -135,11 +142,13 @@ std::string Record(const ttext& t, const std::vector<uint8_t>& content) {
 
 }  // namespace
 
-std::string PageObjectsJson(halvora::DocumentState& doc, int32_t pageIndex) {
+std::string PageObjectsJson(halvora::DocumentState& doc, int32_t pageIndex, bool split_forms) {
     if (pageIndex < 0 || static_cast<uint32_t>(pageIndex) >= doc.pages.count) return {};
     halvora::TPageRec& page = doc.pages[static_cast<uint32_t>(pageIndex)];
     const int32_t thepage = pageIndex + 1;
     doc.interp.donotsaveundointerpret = true;
+    doc.interp.DivideFormsCheck = split_forms;
+    doc.interp.SplitGroupedXObjects = split_forms;
     halvora::InterPretPage(doc, page.content, page.contentlen, thepage, false, false, nullptr, doc.texte, doc.Ltexte,
                            false, false, 0, 0);
     std::string s = "[";

@@ -15,8 +15,9 @@ namespace probe {
 std::string JsonString(const std::string& utf8);
 std::string JsonNumber(double v);
 
-// "objects" of a page (0-based index): the page's interpreted records.
-std::string PageObjectsJson(halvora::DocumentState& doc, int32_t pageIndex);
+// "objects" of a page (0-based index): the page's interpreted records. With split_forms the form
+// XObjects are split into the page first (grouped ones too), so their records are the page's.
+std::string PageObjectsJson(halvora::DocumentState& doc, int32_t pageIndex, bool split_forms);
 // "text" and "runs" of a page: written as `"text": ..., "runs": [...]` (key included).
 std::string PageTextJson(halvora::DocumentState& doc, int32_t pageIndex);
 // "fonts" of a page: the font records of its /Font resources (value only).
