@@ -236,7 +236,7 @@ bool ApplyFilters(TInterpState& st, InlineImage& img) {
 }
 
 void Depredict(InlineImage& img) {
-    if (img.predictor > 0) depredict(img.data, img.predictor, img.prebits, img.precolumns, img.precolors);
+    if (img.predictor > 0) img.data.resize(depredict(img.data, img.predictor, img.prebits, img.precolumns, img.precolors));
 }
 
 void Samples(TInterpState& st, InlineImage& img, dib& di) {

@@ -200,7 +200,9 @@ namespace {
 
 void Samples(Decoding& st) {
     PictureDecodeFields& b = st.b;
-    if (b.predictor > 0) depredict(st.sbuf, b.predictor, b.prebits, b.precolumns, b.precolors);
+    // What follows the last whole predictor row is no picture data: the rest of the picture is
+    // left without data rather than filled with leftovers.
+    if (b.predictor > 0) st.sbuf.resize(depredict(st.sbuf, b.predictor, b.prebits, b.precolumns, b.precolors));
     InterPretPicData(st.sbuf, b.FarbMODE, b.bpp, b.width, b.height, b.di, b.readcolorspace, false,
                      st.ctx.CMYKTORGB);
 }

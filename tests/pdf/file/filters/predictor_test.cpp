@@ -75,7 +75,7 @@ TEST(PngPredictor, SecondRowUsesTheRestoredRowAbove) {
 
 TEST(PngPredictor, BytesBehindTheLastWholeRowStayPut) {
     Bytes buf = {1, 1, 1, 2, 2, 2, 9, 8};  // two rows of 1 + 2 bytes, then a partial row
-    depredict(buf, 11, 8, 2, 1);
+    EXPECT_EQ(depredict(buf, 11, 8, 2, 1), 4u);  // the data: the two rows without their tags
     // The rows close up; behind them the second row's restored bytes and the partial row remain.
     EXPECT_EQ(buf, (Bytes{1, 2, 3, 4, 3, 4, 9, 8}));
 }
@@ -96,7 +96,7 @@ TEST(TiffPredictor, AddsTheRestoredLeftComponent) {
     };
     for (const auto& c : cases) {
         Bytes buf = c.in;
-        depredict(buf, 2, c.bits, c.columns, c.colors);
+        EXPECT_EQ(depredict(buf, 2, c.bits, c.columns, c.colors), buf.size()) << c.what;
         EXPECT_EQ(buf, c.out) << c.what;
     }
 }
@@ -112,7 +112,7 @@ TEST(Predictor, OtherValuesAndUnusableSizesLeaveTheData) {
     };
     for (const auto& c : cases) {
         Bytes buf = data;
-        depredict(buf, c.predictor, c.bits, c.columns, c.colors);
+        EXPECT_EQ(depredict(buf, c.predictor, c.bits, c.columns, c.colors), data.size());
         EXPECT_EQ(buf, data) << c.predictor << " " << c.bits << " " << c.columns << " " << c.colors;
     }
     Bytes empty;
