@@ -101,6 +101,7 @@ void LoadDCTPicture(PictureDecodeFields& b, std::vector<uint8_t>& sbuf, const Pi
                     PictureDecodeContext& ctx) {
     DibSettings settings = ctx.dib_settings;
     settings.SetJPEGWantCMYK(1);
+    settings.jpeg_adobe_inverted = false;
     FreeDib(b.di);
     OpenDibFromMemory(b.di, sbuf, kOpenJpeg, settings);
     if (b.di.poi == nullptr && sbuf.size() > 1)  // a stream with one byte too many still opens

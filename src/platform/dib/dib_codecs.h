@@ -19,7 +19,7 @@ bool ReadBmp(Input in, dib& d);
 bool WriteBmp(const dib& d, bool rle, Bytes& out);
 bool ReadPng(Input in, dib& d);
 bool WritePng(const dib& d, Bytes& out);
-bool ReadJpeg(Input in, dib& d, bool want_cmyk);
+bool ReadJpeg(Input in, dib& d, bool want_cmyk, bool adobe_inverted = true);
 bool WriteJpeg(const dib& d, int32_t quality, Bytes& out);
 bool ReadJp2(Input in, dib& d, bool cmyk_back);
 bool WriteJp2(const dib& d, int32_t quality_x10, Bytes& out);

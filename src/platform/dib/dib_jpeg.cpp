@@ -1,6 +1,7 @@
 // JPEG through libjpeg-turbo in memory. Grey pictures come back 24-bit with three equal
 // channels; CMYK pictures come back 32-bit (bytes K, Y, M, C) when asked for, else as RGB.
-// CMYK files written with an Adobe marker store every ink inverted; they come back as true inks.
+// CMYK files written with an Adobe marker store every ink inverted; they come back as true inks
+// unless the caller asks for the samples as stored.
 #include "platform/dib/dib_codecs.h"
 
 #include <csetjmp>
@@ -79,10 +80,10 @@ bool Decode(Input in, Decoded& out) {
 
 }  // namespace
 
-bool ReadJpeg(Input in, dib& d, bool want_cmyk) {
+bool ReadJpeg(Input in, dib& d, bool want_cmyk, bool adobe_inverted) {
     Decoded dec;
     if (in.empty() || !Decode(in, dec)) return false;
-    if (dec.components == 4 && dec.adobe)
+    if (dec.components == 4 && dec.adobe && adobe_inverted)
         for (uint8_t& v : dec.pixels) v = static_cast<uint8_t>(255 - v);
     const auto w = static_cast<int32_t>(dec.width), h = static_cast<int32_t>(dec.height);
     const bool cmyk = dec.components == 4;

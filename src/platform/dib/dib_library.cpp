@@ -95,7 +95,7 @@ bool StartsWith(Input in, std::initializer_list<uint8_t> magic) {
 
 bool ReadByContent(Input in, dib& d, const DibSettings& s) {
     if (StartsWith(in, {'B', 'M'})) return ReadBmp(in, d);
-    if (StartsWith(in, {0xFF, 0xD8})) return ReadJpeg(in, d, s.jpeg_want_cmyk);
+    if (StartsWith(in, {0xFF, 0xD8})) return ReadJpeg(in, d, s.jpeg_want_cmyk, s.jpeg_adobe_inverted);
     if (StartsWith(in, {0x89, 'P', 'N', 'G'})) return ReadPng(in, d);
     if (StartsWith(in, {'I', 'I', 42, 0}) || StartsWith(in, {'M', 'M', 0, 42})) return ReadTiff(in, d);
     if (StartsWith(in, {'G', 'I', 'F', '8'})) return ReadGif(in, d);
@@ -113,7 +113,7 @@ void OpenDibFromMemory(dib& result, std::span<const uint8_t> data, int32_t mode,
     bool ok = false;
     try {
         if (mode == kOpenJpeg)
-            ok = ReadJpeg(data, result, settings.jpeg_want_cmyk);
+            ok = ReadJpeg(data, result, settings.jpeg_want_cmyk, settings.jpeg_adobe_inverted);
         else if (mode == kOpenJpeg2000)
             ok = ReadJp2(data, result, settings.jpeg2000_get_back_cmyk);
         else

@@ -16,6 +16,9 @@ namespace halvora {
 // The library's settings for the whole program (the caller owns one and passes it on).
 struct DibSettings {
     bool jpeg_want_cmyk = false;         // CMYK JPEGs come back 32-bit K, Y, M, C
+    // CMYK JPEG files with an Adobe marker hold inverted inks and are read back as true inks; a
+    // PDF's DCTDecode gives the samples as stored (its /Decode array inverts where needed).
+    bool jpeg_adobe_inverted = true;
     bool jpeg2000_get_back_cmyk = false;  // 4-component JPEG 2000 come back 32-bit C, M, Y, K
     int32_t jpeg_quality = 75;            // 1..100
     int32_t jpeg2000_quality = 750;       // quality x 10

@@ -222,6 +222,13 @@ TEST(DibFiles, JpegModesAndCmyk) {
             EXPECT_NEAR(d.poi[1], (255 - m) * (255 - k) / 255, 2);
             EXPECT_NEAR(d.poi[0], (255 - y) * (255 - k) / 255, 2);
         }
+        // Asked for the samples as stored, the marker changes nothing.
+        DibSettings stored = want;
+        stored.jpeg_adobe_inverted = false;
+        OpenDibFromMemory(d, cmyk, kOpenJpeg, stored);
+        ASSERT_EQ(DibBitCount(d), 32);
+        EXPECT_NEAR(d.poi[0], 255 - k, 2);
+        EXPECT_NEAR(d.poi[3], 255 - c, 2);
     }
 }
 

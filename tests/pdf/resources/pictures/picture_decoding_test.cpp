@@ -228,14 +228,15 @@ TEST(LoadOnePicture, Jpeg2000FromMemory) {
 
 TEST(LoadOnePicture, CmykJpegIsConvertedAndDecodeInversionComplements) {
     // cmyk.jpg has the Adobe marker (inks stored inverted), cmyk_plain.jpg the same bytes without
-    // it; the inks 30 60 90 20 give R G B 205 175 145 through the plain converter, their
-    // complements 225 195 165 235 give black. A /Decode [1 0 ...] complements the inks once more.
+    // it. A PDF's DCTDecode gives the samples as stored either way: the complements 225 195 165
+    // 235 give black through the plain converter; a /Decode [1 0 ...] turns them back into the
+    // inks 30 60 90 20, R G B 205 175 145.
     struct Case {
         const char* file;
         bool invert;
         std::array<int, 3> rgb;
     };
-    for (const Case& c : {Case{"cmyk.jpg", false, {205, 175, 145}}, Case{"cmyk.jpg", true, {0, 0, 0}},
+    for (const Case& c : {Case{"cmyk.jpg", false, {0, 0, 0}}, Case{"cmyk.jpg", true, {205, 175, 145}},
                           Case{"cmyk_plain.jpg", false, {0, 0, 0}}, Case{"cmyk_plain.jpg", true, {205, 175, 145}}}) {
         SCOPED_TRACE(std::string(c.file) + (c.invert ? " inverted" : ""));
         const Bytes jpeg = ReadFile(kFixtures / "pictures" / c.file);
