@@ -5,6 +5,7 @@
 #include "foundation/number_text.h"
 #include "pdf/file/filters/filter_chain.h"
 #include "pdf/file/filters/run_length_decode.h"
+#include "pdf/file/page_content.h"
 #include "pdf/resources/picture_decoding_steps.h"
 #include "platform/services.h"
 
@@ -75,10 +76,15 @@ using namespace picture_steps;
 
 namespace {
 
-// Step 2: the stream bytes at pos2, cut to what the file holds.
+// Step 2: the stream bytes at pos2, cut to what the file holds. A missing or zero /Length is
+// taken from a scan for "endstream".
 bool ReadStream(Decoding& st) {
     FileBuffer* fb = st.ctx.fb;
     if (fb == nullptr) return false;
+    if (st.b.len <= 0) {
+        fb->SetLexPos(st.b.pos2);
+        st.b.len = StreamLengthByScan(*fb);
+    }
     fb->SetLexPos(st.b.pos2);
     if (fb->ReadToken() != "stream") return false;
     const int64_t left = static_cast<int64_t>(fb->flen) - fb->fpos;
