@@ -50,6 +50,16 @@ std::set<std::string> WarningClasses(const std::string& out) {
     return classes;
 }
 
+// A save writes each object once and as compactly as it was read: the saved file may add the
+// save's own small objects (form fonts, page and annotation arrays, the table), not a multiple.
+std::string SizeFault(const fs::path& file, const fs::path& saved) {
+    const auto original = fs::file_size(file), written = fs::file_size(saved);
+    if (written <= 2 * original + 32 * 1024) return {};
+    std::ostringstream why;
+    why << "the saved file has " << written << " bytes, the original " << original;
+    return why.str();
+}
+
 std::string PageCount(const fs::path& file) {
     const ProcessResult r = RunProcess({"qpdf", "--show-npages", file.string()}, 60s);
     return r.Exited(0) || r.Exited(3) ? r.out : std::string("?");
@@ -185,6 +195,11 @@ protected:
             o.why = "qpdf --check fails on the saved file: " + FirstLine(check.out.substr(std::min(check.out.size(), check.out.find("\n") + 1)));
             return;
         }
+        if (const std::string why = SizeFault(file, saved); !why.empty()) {
+            o.verdict = Verdict::Failed;
+            o.why = why;
+            return;
+        }
         if (PageCount(file) != PageCount(saved)) {
             o.verdict = Verdict::Failed;
             o.why = "page count " + FirstLine(PageCount(saved)) + " instead of " + FirstLine(PageCount(file));
@@ -219,6 +234,20 @@ protected:
 // Every kSampleStep-th file of the sorted corpus runs by default: the whole corpus takes long
 // under the sanitizers on a small machine.
 constexpr size_t kSampleStep = 5;
+
+// 32768 link annotations and their structure elements in object streams: written as plain
+// objects they took ten times the original's bytes.
+TEST_F(RoundTrip, ObjectsFromObjectStreamsKeepTheirSize) {
+    const fs::path file = kCorpus / "pdfjs" / "bug1978317.pdf";
+    if (!fs::exists(file)) GTEST_SKIP() << file << " absent";
+    Outcome o;
+    SaveCopy(file, scratch / "size", o);
+    ASSERT_EQ(o.verdict, Verdict::Saved) << o.why;
+    const fs::path saved = scratch / "size" / "saved.pdf";
+    EXPECT_LT(fs::file_size(saved), fs::file_size(file) * 3 / 2);
+    EXPECT_TRUE(RunProcess({"qpdf", "--check", saved.string()}, 120s).Exited(0));
+    EXPECT_EQ(PageCount(saved), PageCount(file));
+}
 
 TEST_F(RoundTrip, CorpusFilesSaveUnchanged) {
     std::vector<std::pair<fs::path, std::string>> files;

@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace halvora {
 
@@ -67,10 +68,18 @@ bool openthePDFnow(DocumentState& doc, const std::string& s) {
         return false;
     }
     RewriteOptions plain;
+    // Which objects the file held in object streams; the copy holds them as classic objects.
+    std::vector<int32_t> packed;
+    for (size_t n = 0; n < prepass->objs.size(); ++n) {
+        if (prepass->objs[n].inuse && prepass->objs[n].unpacked) packed.push_back(static_cast<int32_t>(n));
+    }
     if (RewritePDFFile(*prepass, doc.services(), copy->name(), plain) != 1) return false;
     prepass.reset();
 
     if (openfilenow(doc, copy->name()) == kOpenRead) {
+        for (const int32_t n : packed) {
+            if (n < doc.xref.aobs()) doc.xref.objs[static_cast<size_t>(n)].packed = true;
+        }
         AddToLastOpenedFiles(doc.program, s);
         doc.opening.afilename = s;
         SetStateToNotModified(doc);

@@ -21,6 +21,9 @@ struct TXRefEntry {
     int32_t kind = 0;        // 2: stored in an object stream (offset = the stream's number)
     bool defined = false;    // a newer section already set this entry
     bool inuse = false;
+    // The file the user opened held the object in an object stream (the plain copy read here
+    // holds it as a classic object); a save packs it again.
+    bool packed = false;
 };
 
 struct XRefState {

@@ -5,6 +5,7 @@
 #include "model/modified_state.h"
 #include "foundation/utf.h"
 #include "pdf/file/prepass/atomic_file_writer.h"
+#include "pdf/writer/annotation_copies.h"
 #include "pdf/writer/form_appearances.h"
 #include "pdf/writer/loaded_object_copy.h"
 #include "pdf/writer/object_marking.h"
@@ -12,8 +13,10 @@
 #include "pdf/writer/pending_save_steps.h"
 #include "pdf/writer/save_backup.h"
 #include "pdf/writer/save_in_progress.h"
+#include "pdf/writer/shared_resources.h"
 #include "pdf/writer/xref_table_writer.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 
@@ -81,16 +84,15 @@ std::string RandomIdHex() {
     return hex;
 }
 
+// The trailer dictionary (a cross-reference stream carries its entries itself) and the file's end.
 void WriteTrailer(DocumentState& doc, SaveInProgress& save) {
-    const XRefState& x = doc.xref;
-    save.WritePDFLine("trailer");
-    save.WritePDFLine("<<");
-    save.WritePDFLine("/Size " + std::to_string(save.HighestNumber() + 1));
-    if (x.infosetted) save.WritePDFLine("/Info " + std::to_string(x.infoobj) + " " + std::to_string(x.infogen) + " R");
-    if (x.rootsetted) save.WritePDFLine("/Root " + std::to_string(x.rootobj) + " " + std::to_string(x.rootgen) + " R");
-    const std::string id = RandomIdHex();
-    save.WritePDFLine("/ID [ <" + id + "><" + id + "> ]");
-    save.WritePDFLine(">>");
+    if (!save.packing) {
+        save.WritePDFLine("trailer");
+        save.WritePDFLine("<<");
+        save.WritePDFLine("/Size " + std::to_string(save.HighestNumber() + 1));
+        for (const std::string& line : TrailerEntries(doc, save)) save.WritePDFLine(line);
+        save.WritePDFLine(">>");
+    }
     save.WritePDFLine("startxref");
     save.WritePDFLine(std::to_string(save.startxrefpos));
     save.WritePDFLine("%%EOF");
@@ -121,7 +123,12 @@ bool SavePDFToMemory(DocumentState& doc, std::string& bytes) {
     }
     SaveInProgress save(std::max(doc.xref.aobs(), 1));
     save.out.reserve(static_cast<size_t>(doc.fb.flen) + 4096);
-    save.WritePDFLine(PDFHeaderLine(doc.opening.PDFVersionBox));
+    save.documentid = RandomIdHex();
+    save.packing = std::any_of(doc.xref.objs.begin(), doc.xref.objs.end(), [](const TXRefEntry& e) { return e.packed; });
+    // Object streams need version 1.5: a lower (or no) choice is raised to it.
+    int32_t version = doc.opening.PDFVersionBox;
+    if (save.packing && (version < 3 || version > 5)) version = 3;
+    save.WritePDFLine(PDFHeaderLine(version));
     save.WritePDFLine(std::string("%\xE2\xE3\xCF\xD3"));
     save.pagefields.assign(doc.pages.count, TPageSaveFields{});
     const std::string mode = PageModeOfIndex(doc.saveinputs.PageModeCombo, doc.catalog.oldpagemode);

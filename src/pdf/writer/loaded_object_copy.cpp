@@ -232,17 +232,17 @@ int64_t FoundDataLength(const FileBuffer& fb, const LoadedObjectExtent& x) {
     return e - x.streamdata;
 }
 
-void CopyOne(CopyRun& run, int32_t objnr, int32_t gen, const LoadedObjectExtent& x) {
+// The object's body from the loaded file with its insertions, up to end.
+void CopyBody(CopyRun& run, const LoadedObjectExtent& x, int64_t end) {
     SaveInProgress& save = run.save;
-    save.OpenObjectAs(objnr, gen);
     const auto& patches = save.patchpositions;
     auto it = std::lower_bound(patches.begin(), patches.end(), x.body,
                                [](const TPatchPosition& p, int64_t pos) { return p.pos < pos; });
     int64_t from = x.body;
-    for (; it != patches.end() && it->pos < x.end; ++it) {
+    for (; it != patches.end() && it->pos < end; ++it) {
         if (it->pos < from) continue;
         run.Source(from, it->pos);
-        from = it->pos + run.Apply(*it, x.end);
+        from = it->pos + run.Apply(*it, end);
     }
     const bool repairLength = run.doc.saveinputs.RewriteStreamLength && x.streamend >= 0 && x.lengthkey >= from &&
                               x.lengthvalueend > x.lengthkey;
@@ -251,9 +251,30 @@ void CopyOne(CopyRun& run, int32_t objnr, int32_t gen, const LoadedObjectExtent&
         save.Write("/Length " + std::to_string(FoundDataLength(run.fb, x)));
         from = x.lengthvalueend;
     }
-    run.Source(from, x.end);
+    run.Source(from, end);
+}
+
+void CopyOne(CopyRun& run, int32_t objnr, int32_t gen, const LoadedObjectExtent& x) {
+    SaveInProgress& save = run.save;
+    save.OpenObjectAs(objnr, gen);
+    CopyBody(run, x, x.end);
     if (!x.terminated) save.Write("\rendobj");
     save.Write("\r");
+}
+
+// An object the loaded file held in an object stream goes into one again: its body is kept for
+// the object streams written at the end of the save.
+void PackOne(CopyRun& run, int32_t objnr, const LoadedObjectExtent& x) {
+    SaveInProgress& save = run.save;
+    const size_t start = save.out.size();
+    CopyBody(run, x, x.terminated ? x.end - 6 : x.end);
+    save.packed.push_back({objnr, save.out.substr(start)});
+    save.out.resize(start);
+}
+
+// Only objects without a stream and of generation 0 may lie in an object stream.
+bool Packable(const SaveInProgress& save, const TXRefEntry& e, const LoadedObjectExtent& x) {
+    return save.packing && e.packed && e.generation == 0 && x.streamdata < 0;
 }
 
 }  // namespace
@@ -299,7 +320,12 @@ void CopyLoadedObjects(DocumentState& doc, SaveInProgress& save) {
         }
         LoadedObjectExtent x;
         if (!FindLoadedObjectExtent(doc, i, x)) continue;
-        CopyOne(run, i, doc.xref.objs[static_cast<size_t>(i)].generation, x);
+        const TXRefEntry& e = doc.xref.objs[static_cast<size_t>(i)];
+        if (Packable(save, e, x)) {
+            PackOne(run, i, x);
+        } else {
+            CopyOne(run, i, e.generation, x);
+        }
     }
     doc.services().progress.step(0);
 }

@@ -2,6 +2,7 @@
 #include "pdf/writer/object_marking.h"
 
 #include "model/document_state.h"
+#include "pdf/file/object_lookup.h"
 #include "pdf/writer/pending_save_steps.h"
 #include "pdf/writer/save_in_progress.h"
 #include "pdf/writer/token_tree.h"
@@ -14,6 +15,16 @@ namespace {
 
 void Mark(SaveInProgress& save, int32_t objnr) {
     if (objnr > 0 && static_cast<size_t>(objnr) < save.replaced.size()) save.replaced[static_cast<size_t>(objnr)] = 1;
+}
+
+// The array object a page's loaded /Annots names: the page writer writes the page's array anew,
+// so the old one would be left in the file unreferenced, once more with every save.
+void MarkAnnotsArray(SaveInProgress& save, const TPageRec& page) {
+    for (const TDirEntry& e : page.entries) {
+        if (e.tokens.empty() || e.tokens[0] != "/Annots" || !IsReferenceEntry(e)) continue;
+        int32_t n = 0;
+        if (TokenToInt(e.tokens[1], n)) Mark(save, n);
+    }
 }
 
 bool ListsContent(const TPageRec& page, int32_t objnr) {
@@ -82,9 +93,10 @@ void ReserveSharedContentNumbers(DocumentState& doc, SaveInProgress& save) {
     save.newcontentcount = 0;
     for (uint32_t i = 0; i < doc.pages.count; ++i) {
         const TPageRec& page = doc.pages[i];
-        if (page.deleted || !PageContentChanged(doc, page) || page.contents.count == 0) continue;
-        const int32_t first = page.contents[0].obj;
-        bool shared = false;
+        if (page.deleted || !PageContentChanged(doc, page)) continue;
+        // Content given to a page that had no stream needs a number of its own.
+        bool shared = page.contents.count == 0;
+        const int32_t first = shared ? 0 : page.contents[0].obj;
         for (uint32_t k = 0; k < doc.pages.count && !shared; ++k) {
             shared = k != i && !doc.pages[k].deleted && ListsContent(doc.pages[k], first);
         }
@@ -113,6 +125,7 @@ void MarkReplacedObjects(DocumentState& doc, SaveInProgress& save) {
     }
     for (const TPageRec& page : doc.pages) {
         Mark(save, page.obj);
+        MarkAnnotsArray(save, page);
         if (page.deleted || PageContentChanged(doc, page)) {
             for (const TContentRef& c : page.contents) {
                 if (c.valid) Mark(save, c.obj);

@@ -3,9 +3,11 @@
 
 #include "model/document_state.h"
 #include "foundation/number_text.h"
+#include "pdf/writer/annotation_copies.h"
 #include "pdf/writer/object_marking.h"
 #include "pdf/writer/pending_save_steps.h"
 #include "pdf/writer/save_in_progress.h"
+#include "pdf/writer/shared_resources.h"
 #include "pdf/writer/token_tree.h"
 
 #include <algorithm>
@@ -144,34 +146,50 @@ std::string InlineAnnotation(DocumentState& doc, int32_t at) {
     return std::string(reinterpret_cast<const char*>(fb.fi + at), static_cast<size_t>(end - at));
 }
 
-void WriteAnnotsArray(DocumentState& doc, SaveInProgress& save, const TPageRec& page, int32_t annots) {
-    save.AddXRef(annots, 0, true);
-    save.WritePDFLine(std::to_string(annots) + " 0 obj");
+void WriteAnnotsArray(DocumentState& doc, SaveInProgress& save, uint32_t index, int32_t annots) {
+    const TPageRec& page = doc.pages[index];
     std::string line = "[ ";
-    for (const TComment& c : page.comments) {
+    for (uint32_t k = 0; k < page.comments.count; ++k) {
+        const TComment& c = page.comments[k];
         if (AnnotationWriterPresent() && !c.readed) continue;  // the writer lists its own objects
-        if (c.readed && c.comobj > 0) {
+        if (const int32_t copy = AnnotationCopyNumber(save, index, k); copy > 0) {
+            line += Ref(copy, 0) + " ";
+        } else if (c.readed && c.comobj > 0) {
             line += Ref(c.comobj, c.comgen) + " ";
         } else if (c.compossetted) {
             const std::string dict = InlineAnnotation(doc, c.compos);
             if (!dict.empty()) line += dict + " ";
         }
     }
-    save.WritePDFLine(line + "]");
+    line += "]";
+    if (save.packing) {
+        save.packed.push_back({annots, line});
+        return;
+    }
+    save.OpenObjectAs(annots, 0);
+    save.WritePDFLine(line);
     save.WritePDFLine("endobj");
 }
 
 void WriteOnePage(DocumentState& doc, SaveInProgress& save, uint32_t index) {
     TPageRec& page = doc.pages[index];
     TPageSaveFields& f = save.pagefields[index];
-    const bool changed = PageContentChanged(doc, page) && page.contents.count > 0;
+    // A changed page without a content stream of its own had one reserved for it.
+    const bool changed = PageContentChanged(doc, page) && (page.contents.count > 0 || f.sharedcontentnew);
     if (changed) WriteNewContentStream(doc, save, page, f);
     f.pagepos = save.Position();
     save.WritePDFLine(std::to_string(page.obj) + " " + std::to_string(page.gen) + " obj");
     save.WritePDFLine("<<");
+    bool resources = false;
     for (const TDirEntry& e : page.entries) {
+        resources = resources || (!e.tokens.empty() && e.tokens[0] == "/Resources");
         const std::string text = PageEntryText(doc, save, page, e.tokens, changed);
         if (!text.empty()) save.WritePDFLine(text);
+    }
+    if (changed && !resources) {
+        // New content may name shared resources though the page had none.
+        const std::string text = PageEntryText(doc, save, page, {"/Resources", "<<", ">>"}, true);
+        if (text != "/Resources << >>") save.WritePDFLine(text);
     }
     const int32_t annots = save.NextUnreserved();
     if (changed) {
@@ -185,7 +203,7 @@ void WriteOnePage(DocumentState& doc, SaveInProgress& save, uint32_t index) {
     if (doc.catalog.pagessetted) save.WritePDFLine("/Parent " + Ref(doc.catalog.pagesobj, doc.catalog.pagesgen));
     save.WritePDFLine(">>");
     save.WritePDFLine("endobj");
-    WriteAnnotsArray(doc, save, page, annots);
+    WriteAnnotsArray(doc, save, index, annots);
     page.pagebox = page.mediabox;
     if (page.croppresent) {
         page.pagebox = page.cropbox;
@@ -216,14 +234,16 @@ void WriteRoot(DocumentState& doc, SaveInProgress& save) {
 
 }  // namespace
 
-std::string PageEntryText(const DocumentState& doc, const SaveInProgress& save, const TPageRec& page,
+std::string PageEntryText(DocumentState& doc, const SaveInProgress& save, const TPageRec& page,
                           const std::vector<std::string>& tokens, bool contentchanged) {
     if (tokens.empty() || LeftOut(doc, tokens[0], contentchanged)) return {};
     std::string out = tokens[0];
     size_t i = 1;
     while (i < tokens.size()) {
         const TokenNode value = ParseTokenValue(tokens, i);
-        if (tokens[0] == "/Resources") {
+        if (tokens[0] == "/Resources" && contentchanged) {
+            AppendRewrittenResources(doc, save, page, value, out);
+        } else if (tokens[0] == "/Resources") {
             AppendResources(doc, save, page, value, out);
         } else {
             AppendTokenText(value, out);

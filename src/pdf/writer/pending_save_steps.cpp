@@ -2,6 +2,7 @@
 // leave every loaded object to the copy, which keeps it as it was loaded.
 #include "pdf/writer/pending_save_steps.h"
 
+#include "pdf/writer/annotation_copies.h"
 #include "pdf/writer/font_program_embedding.h"
 #include "pdf/writer/outline_writer.h"
 #include "pdf/writer/save_in_progress.h"
@@ -9,24 +10,19 @@
 namespace halvora {
 
 void ReserveNewGraphicsStates(DocumentState&, SaveInProgress&) {}
-void BuildPictureResources(DocumentState&, SaveInProgress& save) { save.xobjres.clear(); }
-void BuildOtherResources(DocumentState&, SaveInProgress& save) {
-    save.csres.clear();
-    save.shadingres.clear();
-    save.patternres.clear();
-}
 void ReserveAcroFormEntry(DocumentState&, SaveInProgress&) {}
-void CountNewAnnotations(DocumentState&, SaveInProgress&) {}
 
 void MarkObjectsWrittenAnew(DocumentState& doc, SaveInProgress& save) { MarkOutlineItemsWrittenAnew(doc, save); }
 void CollectWriterPatchPositions(DocumentState& doc, SaveInProgress& save) { CollectFontProgramPatchPositions(doc, save); }
 
 void WriteExtGStates(DocumentState&, SaveInProgress&) {}
 void WritePictureObjects(DocumentState&, SaveInProgress&) {}
-void WriteAcroForm(DocumentState&, SaveInProgress&) {}
+void WriteAcroForm(DocumentState&, SaveInProgress& save) { NumberAnnotationCopies(save); }
 void ResolveAnnotationLinks(DocumentState&, SaveInProgress&) {}
 
-void WritePageAnnotations(DocumentState&, SaveInProgress&, uint32_t) {}
+void WritePageAnnotations(DocumentState& doc, SaveInProgress& save, uint32_t pageindex) {
+    WriteAnnotationCopies(doc, save, pageindex);
+}
 bool AnnotationWriterPresent() { return false; }
 
 }  // namespace halvora

@@ -18,11 +18,8 @@ class SaveInProgress;
 void ReserveNewGraphicsStates(DocumentState& doc, SaveInProgress& save);
 void ReserveFormFonts(DocumentState& doc, SaveInProgress& save);  // helvobj, zadbobj
 void BuildFontResources(DocumentState& doc, SaveInProgress& save);
-void BuildPictureResources(DocumentState& doc, SaveInProgress& save);
-void BuildOtherResources(DocumentState& doc, SaveInProgress& save);
 void ReserveMetadataEntry(DocumentState& doc, SaveInProgress& save);
 void ReserveAcroFormEntry(DocumentState& doc, SaveInProgress& save);
-void CountNewAnnotations(DocumentState& doc, SaveInProgress& save);
 void ReserveNamesEntry(DocumentState& doc, SaveInProgress& save);
 void ReserveEmbeddedFiles(DocumentState& doc, SaveInProgress& save);
 void ReserveJavaScripts(DocumentState& doc, SaveInProgress& save);
@@ -45,7 +42,7 @@ void WriteFormFonts(DocumentState& doc, SaveInProgress& save);
 void WriteFontObjects(DocumentState& doc, SaveInProgress& save);
 void WritePictureObjects(DocumentState& doc, SaveInProgress& save);
 void WriteXMPMetadata(DocumentState& doc, SaveInProgress& save);
-void WriteAcroForm(DocumentState& doc, SaveInProgress& save);
+void WriteAcroForm(DocumentState& doc, SaveInProgress& save);  // numbers the annotation copies
 void WriteNamesDictionary(DocumentState& doc, SaveInProgress& save);
 void WriteEmbeddedFiles(DocumentState& doc, SaveInProgress& save);
 void WriteJavaScripts(DocumentState& doc, SaveInProgress& save);
@@ -55,7 +52,8 @@ void WriteFontFiles(DocumentState& doc, SaveInProgress& save);
 void WriteInfoDictionary(DocumentState& doc, SaveInProgress& save);  // sets save.infopos
 
 // The page writer's call for the new and changed annotation objects of page pageindex, after its
-// /Annots array. Numbers for objects not reserved come from save.NextUnreserved().
+// /Annots array (so far the annotation copies). Numbers for objects not reserved come from
+// save.NextUnreserved().
 void WritePageAnnotations(DocumentState& doc, SaveInProgress& save, uint32_t pageindex);
 // Whether the annotation writer writes the page's annotation records; until it does, the /Annots
 // array lists the loaded annotations (by reference or as their loaded inline dictionaries).

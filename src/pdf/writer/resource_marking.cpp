@@ -49,8 +49,12 @@ bool MarksOperand(std::string_view op) {
 
 }  // namespace
 
-void ActivateRessourcenForSaveing(DocumentState& doc, const uint8_t* s, int32_t len) {
-    if (s == nullptr || len <= 0) return;
+std::set<std::string> ResourceNamesUsed(const uint8_t* s, int32_t len) {
+    std::set<std::string> names;
+    if (s == nullptr || len <= 0) return names;
+    auto use = [&names](const std::string& token) {
+        if (!token.empty() && token[0] == '/') names.insert(token);
+    };
     FileBuffer lexer;
     lexer.Point(s, len);
     std::string prev2, prev1;
@@ -64,12 +68,17 @@ void ActivateRessourcenForSaveing(DocumentState& doc, const uint8_t* s, int32_t 
             prev1 = token;
             continue;
         }
-        if (prev1 == "/CS" || prev1 == "/ColorSpace") MarkUsed(doc, token);
-        if (token == "Tf") MarkUsed(doc, prev2);
-        if (MarksOperand(token)) MarkUsed(doc, prev1);
+        if (prev1 == "/CS" || prev1 == "/ColorSpace") use(token);
+        if (token == "Tf") use(prev2);
+        if (MarksOperand(token)) use(prev1);
         prev2 = std::move(prev1);
         prev1 = std::move(token);
     }
+    return names;
+}
+
+void ActivateRessourcenForSaveing(DocumentState& doc, const uint8_t* s, int32_t len) {
+    for (const std::string& name : ResourceNamesUsed(s, len)) MarkUsed(doc, name);
 }
 
 }  // namespace halvora

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
+#include <string>
 
 namespace halvora {
 
@@ -12,5 +14,8 @@ class DocumentState;
 // space operand or entry, a Tf font, or the operand of Do, gs, sh, scn, SCN, cs and CS. Inline
 // image data is skipped, not tokenised.
 void ActivateRessourcenForSaveing(DocumentState& doc, const uint8_t* s, int32_t len);
+
+// The resource names content uses by those rules (names with their slash, as written).
+std::set<std::string> ResourceNamesUsed(const uint8_t* s, int32_t len);
 
 }  // namespace halvora

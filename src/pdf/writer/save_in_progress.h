@@ -12,12 +12,29 @@
 
 namespace halvora {
 
-// One entry of the save's cross-reference list. For a free entry, offset is the next free number.
+// A copy of a loaded annotation that an earlier page already lists: written under its own number
+// so that no annotation object sits on two pages.
+struct TAnnotationCopy {
+    uint32_t page = 0;      // index into the page list
+    uint32_t comment = 0;   // index into the page's annotation list
+    int32_t source = 0;     // the loaded object copied
+    int32_t number = 0;     // the number reserved for the copy
+};
+
+// One entry of the save's cross-reference list. For a free entry, offset is the next free number;
+// for an object inside object stream objstm (above 0), offset is its index in that stream.
 struct TNewXRefEntry {
     int32_t objnr = 0;
     int64_t offset = 0;
     int32_t gen = 0;
     bool inuse = false;
+    int32_t objstm = 0;
+};
+
+// An object written into an object stream: its number and its body (without header and endobj).
+struct TPackedObject {
+    int32_t objnr = 0;
+    std::string body;
 };
 
 // What the copy of loaded objects inserts at a patch position.
@@ -105,12 +122,18 @@ public:
     std::vector<std::u16string> writtenfieldnames;
     std::vector<TPatchPosition> patchpositions;
     std::set<int32_t> sharedcontents;
+    std::vector<TAnnotationCopy> annotationcopies;  // in page and annotation order
     int32_t newcontentcount = 0;
     std::vector<uint8_t> replaced;  // per loaded object number: not copied
     std::vector<TPageSaveFields> pagefields;
     int64_t startxrefpos = 0;
     int64_t pagesrootpos = -1;  // the page-tree root written by the page writer
     int64_t infopos = -1;       // the information dictionary written anew
+    // The loaded file held objects in object streams: those are written into object streams
+    // again (as compact as they were read) and the table is a cross-reference stream.
+    bool packing = false;
+    std::vector<TPackedObject> packed;
+    std::string documentid;     // the hexadecimal identifier of the trailer
     bool failed = false;        // a step found the file cannot be written correctly
     std::u16string failure;     // what it found
 

@@ -1,6 +1,7 @@
 // Token lists read as value trees.
 #include "pdf/writer/token_tree.h"
 
+#include "pdf/file/file_buffer.h"
 #include "pdf/file/xref_table.h"
 
 namespace halvora {
@@ -80,6 +81,53 @@ int32_t ReferenceNumber(const TokenNode& node) {
     if (node.kind != TokenNode::Kind::Reference) return -1;
     int32_t v = 0;
     return TokenToInt(node.tokens[0], v) ? v : -1;
+}
+
+int32_t ReferenceGeneration(const TokenNode& node) {
+    if (node.kind != TokenNode::Kind::Reference) return -1;
+    int32_t v = 0;
+    return TokenToInt(node.tokens[1], v) ? v : -1;
+}
+
+std::vector<std::string> ValueTokensAt(FileBuffer& lexer, int32_t pos) {
+    std::vector<std::string> tokens;
+    if (pos < 0 || pos >= lexer.flen) return tokens;
+    const int32_t saved = lexer.GetLexPos();
+    lexer.SetLexPos(pos);
+    int depth = 0;
+    while (lexer.GetLexPos() < lexer.flen) {
+        const int32_t before = lexer.GetLexPos();
+        std::string t = lexer.ReadToken();
+        if (lexer.GetLexPos() <= before || t.empty() || t == "stream" || t == "endobj") break;
+        if (t == "<<" || t == "[") ++depth;
+        if (t == ">>" || t == "]") --depth;
+        tokens.push_back(std::move(t));
+        if (depth <= 0) break;
+    }
+    // A number may begin a reference "n g R".
+    if (tokens.size() == 1 && IsInteger(tokens[0])) {
+        const std::string g = lexer.ReadToken();
+        const std::string r = lexer.ReadToken();
+        if (IsInteger(g) && r == "R") {
+            tokens.push_back(g);
+            tokens.push_back(r);
+        }
+    }
+    lexer.SetLexPos(saved);
+    return tokens;
+}
+
+std::vector<std::string> TextTokens(const std::string& text) {
+    std::vector<std::string> tokens;
+    FileBuffer lexer;
+    lexer.Point(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int32_t>(text.size()));
+    while (lexer.GetLexPos() < lexer.flen) {
+        const int32_t before = lexer.GetLexPos();
+        std::string t = lexer.ReadToken();
+        if (lexer.GetLexPos() <= before) break;
+        if (!t.empty()) tokens.push_back(std::move(t));
+    }
+    return tokens;
 }
 
 }  // namespace halvora

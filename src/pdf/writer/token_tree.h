@@ -9,6 +9,8 @@
 
 namespace halvora {
 
+class FileBuffer;
+
 struct TokenNode {
     enum class Kind { Token, Reference, Array, Dictionary };
     Kind kind = Kind::Token;
@@ -28,5 +30,15 @@ void AppendTokenText(const TokenNode& node, std::string& out);
 
 // The object number of a reference node, -1 for anything else or a number that does not parse.
 int32_t ReferenceNumber(const TokenNode& node);
+// The generation of a reference node, -1 likewise.
+int32_t ReferenceGeneration(const TokenNode& node);
+
+// The tokens of the one value that starts at pos of the lexer's buffer (a token, a reference
+// n g R, or a whole dictionary or array); the lexer's position is restored. Reading stops at
+// "stream", "endobj" and the end of the buffer.
+std::vector<std::string> ValueTokensAt(FileBuffer& lexer, int32_t pos);
+
+// Every token of a text, as the lexer reads it.
+std::vector<std::string> TextTokens(const std::string& text);
 
 }  // namespace halvora

@@ -2,6 +2,7 @@
 #include "pdf/writer/xref_table_writer.h"
 
 #include "model/document_state.h"
+#include "pdf/writer/object_streams_writer.h"
 #include "pdf/writer/save_inputs.h"
 
 #include <optional>
@@ -126,6 +127,11 @@ void WriteXRefTable(DocumentState& doc, SaveInProgress& save) {
     if (save.pagesrootpos >= 0) save.xrefs.push_back({doc.catalog.pagesobj, save.pagesrootpos, doc.catalog.pagesgen, true});
     if (save.infopos >= 0) save.xrefs.push_back({doc.xref.infoobj, save.infopos, doc.xref.infogen, true});
     AddPageXRefEntries(doc, save);
+    if (save.packing) {
+        WriteObjectStreams(save);
+        WriteXRefStream(save, save.xrefs, TrailerEntries(doc, save));
+        return;
+    }
     save.startxrefpos = save.Position();
     int32_t conflicts = 0;
     const std::vector<TNewXRefEntry> table = CompleteXRefEntries(save.xrefs, conflicts);
@@ -137,6 +143,15 @@ void WriteXRefTable(DocumentState& doc, SaveInProgress& save) {
         return;
     }
     save.Write(text);
+}
+
+std::vector<std::string> TrailerEntries(const DocumentState& doc, const SaveInProgress& save) {
+    const XRefState& x = doc.xref;
+    std::vector<std::string> lines;
+    if (x.infosetted) lines.push_back("/Info " + std::to_string(x.infoobj) + " " + std::to_string(x.infogen) + " R");
+    if (x.rootsetted) lines.push_back("/Root " + std::to_string(x.rootobj) + " " + std::to_string(x.rootgen) + " R");
+    lines.push_back("/ID [ <" + save.documentid + "><" + save.documentid + "> ]");
+    return lines;
 }
 
 }  // namespace halvora

@@ -28,7 +28,11 @@ bool FormatXRefTable(const std::vector<TNewXRefEntry>& table, std::string& text)
 // Adds the page objects, new content streams and the objects of deleted pages.
 void AddPageXRefEntries(DocumentState& doc, SaveInProgress& save);
 
-// Completes and writes the table and sets startxrefpos.
+// Completes and writes the table and sets startxrefpos. When the save packs objects, their object
+// streams are written first and the table is a cross-reference stream.
 void WriteXRefTable(DocumentState& doc, SaveInProgress& save);
+
+// The trailer's entries after /Size: /Info, /Root and /ID, one a line.
+std::vector<std::string> TrailerEntries(const DocumentState& doc, const SaveInProgress& save);
 
 }  // namespace halvora

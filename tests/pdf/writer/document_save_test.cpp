@@ -7,6 +7,8 @@
 
 #include <sys/stat.h>
 
+#include <set>
+
 namespace halvora::testing {
 namespace {
 
@@ -213,6 +215,38 @@ TEST_F(DocumentSave, ChangedPageGetsANewStreamAndASharedStreamStaysForTheOtherPa
     EXPECT_EQ(back.pages[2].contents[0].obj, 7);
     // Annotation arrays come after every reserved number.
     EXPECT_NE(saved.find("\r" + std::to_string(newstream + 1) + " 0 obj\r[ ]"), std::string::npos);
+}
+
+TEST_F(DocumentSave, AnAnnotationListedByTwoPagesGetsASecondObject) {
+    ClassicPdf pdf;
+    pdf.Obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.Obj(2, "<< /Type /Pages /Kids [ 3 0 R 4 0 R 6 0 R ] /Count 3 /MediaBox [ 0 0 100 100 ] >>");
+    pdf.Obj(3, "<< /Type /Page /Parent 2 0 R /Annots [ 5 0 R ] >>");
+    pdf.Obj(4, "<< /Type /Page /Parent 2 0 R /Annots 7 0 R >>");
+    pdf.Obj(5, "<< /Type /Annot /Subtype /Text /Rect [ 0 0 10 10 ] /Contents (shared) >>");
+    pdf.Obj(6, "<< /Type /Page /Parent 2 0 R /Annots [ 5 0 R 5 0 R ] >>");
+    pdf.Obj(7, "[ 5 0 R ]");
+    Open(doc, Finish(pdf, 7));
+    ASSERT_EQ(doc.pages.count, 3u);
+    const std::string saved = SaveAndReopen();
+    ASSERT_EQ(back.pages.count, 3u);
+    std::set<int32_t> numbers;
+    for (const TPageRec& page : back.pages) {
+        for (const TComment& c : page.comments) {
+            EXPECT_TRUE(numbers.insert(c.comobj).second) << "object " << c.comobj << " listed twice";
+        }
+    }
+    EXPECT_EQ(numbers.size(), 4u);
+    EXPECT_EQ(back.pages[0].comments[0].comobj, 5);
+    // Every copy holds the annotation's dictionary; the loaded /Annots array object is not kept.
+    for (const int32_t n : numbers) {
+        const size_t at = saved.find("\r" + std::to_string(n) + " 0 obj\r");
+        ASSERT_NE(at, std::string::npos) << n;
+        const std::string expected =
+            "\r" + std::to_string(n) + " 0 obj\r<< /Type /Annot /Subtype /Text /Rect [ 0 0 10 10 ] /Contents (shared) >>";
+        EXPECT_EQ(saved.compare(at, expected.size(), expected), 0) << saved.substr(at, expected.size());
+    }
+    EXPECT_EQ(saved.find("\r7 0 obj\r"), std::string::npos);
 }
 
 TEST_F(DocumentSave, FailedSaveLeavesTheTargetUntouched) {

@@ -142,6 +142,7 @@ bool ResolveStream(PrepassRun& run, int32_t streamNumber, const std::vector<int3
         if (index.Cut(member, obj.data)) {
             obj.gen = 0;
             obj.kind = 1;
+            obj.unpacked = true;
         }
     }
     return true;

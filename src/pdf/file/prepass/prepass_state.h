@@ -25,6 +25,7 @@ struct TPrepassObj {
     int32_t kind = 0;     // 2 compressed; else the type of a cross-reference stream entry, 0 classic
     bool defined = false; // set by the newest cross-reference section that lists the object
     bool inuse = false;   // the object exists and is to be written
+    bool unpacked = false;  // the copy was cut out of an object stream
     std::vector<uint8_t> data;  // the object's plain copy, from its header to its "endobj"
 };
 

@@ -1,0 +1,157 @@
+// Shared resource texts and the resources of rewritten pages.
+#include "pdf/writer/shared_resources.h"
+
+#include "model/document_state.h"
+#include "foundation/utf.h"
+#include "pdf/file/object_lookup.h"
+#include "pdf/resources/resource_merging.h"
+#include "pdf/writer/object_marking.h"
+#include "pdf/writer/resource_marking.h"
+#include "pdf/writer/save_in_progress.h"
+#include "pdf/writer/token_tree.h"
+
+#include <array>
+#include <string_view>
+
+namespace halvora {
+
+namespace {
+
+// The six kinds in the order pages write them, with the shared text of each.
+struct Kind {
+    std::string_view key;
+    std::string SaveInProgress::*text;
+};
+constexpr std::array<Kind, 6> kKinds = {{{"/XObject", &SaveInProgress::xobjres},
+                                         {"/ColorSpace", &SaveInProgress::csres},
+                                         {"/Shading", &SaveInProgress::shadingres},
+                                         {"/Pattern", &SaveInProgress::patternres},
+                                         {"/ExtGState", &SaveInProgress::gsres},
+                                         {"/Font", &SaveInProgress::fontres}}};
+
+std::string* TextOfKind(SaveInProgress& save, int32_t kind) {
+    switch (kind) {
+        case kRessColorSpace: return &save.csres;
+        case kRessXObject: return &save.xobjres;
+        case kRessExtGState: return &save.gsres;
+        case kRessFont: return &save.fontres;
+        case kRessPattern: return &save.patternres;
+        case kRessShading: return &save.shadingres;
+        default: return nullptr;
+    }
+}
+
+void AppendEntry(std::string& text, const std::string& entry) {
+    if (!text.empty()) text += ' ';
+    text += entry;
+}
+
+std::string Latin1(const std::u16string& s) {
+    std::string out;
+    for (const char16_t c : s) out += static_cast<char>(c & 0xFF);
+    return out;
+}
+
+// A dictionary value as a tree: written in place, or the dictionary of the object it names.
+TokenNode ResolvedDictionary(DocumentState& doc, const TokenNode& value) {
+    if (value.kind != TokenNode::Kind::Reference) return value;
+    const std::optional<int32_t> pos = ObjectPosition(doc, ReferenceNumber(value), ReferenceGeneration(value));
+    if (!pos) return {};
+    const std::vector<std::string> tokens = ValueTokensAt(doc.fb, *pos);
+    size_t from = 0;
+    return ParseTokenValue(tokens, from);
+}
+
+// Appends "name value" for every entry of dict whose name content uses and that is not written
+// yet.
+void AppendUsedEntries(const TokenNode& dict, const std::set<std::string>& used, std::set<std::string>& written,
+                       std::string& out) {
+    if (dict.kind != TokenNode::Kind::Dictionary) return;
+    for (size_t i = 0; i + 1 < dict.items.size(); i += 2) {
+        const TokenNode& key = dict.items[i];
+        if (key.tokens.size() != 1 || !used.count(key.tokens[0]) || !written.insert(key.tokens[0]).second) continue;
+        AppendTokenText(key, out);
+        AppendTokenText(dict.items[i + 1], out);
+    }
+}
+
+const Kind* KindOfKey(const TokenNode& key) {
+    if (key.tokens.size() != 1) return nullptr;
+    for (const Kind& k : kKinds) {
+        if (key.tokens[0] == k.key) return &k;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void BuildPictureResources(DocumentState& doc, SaveInProgress& save) {
+    save.xobjres.clear();
+    for (const TBild& b : doc.pictures.bilder) {
+        if (!b.toinclude || !b.toincludeonlyref || b.obj <= 0 || b.toincludename.empty()) continue;
+        AppendEntry(save.xobjres, Latin1(b.toincludename) + " " + std::to_string(b.obj) + " " + std::to_string(b.gen) + " R");
+    }
+}
+
+std::set<std::string> ContentResourceNames(const TPageRec& page) {
+    const size_t length = std::min(page.content.size(), static_cast<size_t>(std::max(page.contentlen, 0)));
+    return ResourceNamesUsed(page.content.data(), static_cast<int32_t>(length));
+}
+
+void BuildOtherResources(DocumentState& doc, SaveInProgress& save) {
+    save.csres.clear();
+    save.shadingres.clear();
+    save.patternres.clear();
+    // Only the content the save writes anew names resources by their new names; an entry that no
+    // such content uses any more (its object was deleted after the split) is not written.
+    std::set<std::string> used;
+    for (const TPageRec& page : doc.pages) {
+        if (page.deleted || !PageContentChanged(doc, page)) continue;
+        used.merge(ContentResourceNames(page));
+    }
+    for (const TRessEntry& r : doc.merging.ress) {
+        if (r.duplicate) continue;
+        const std::string name = Latin1(r.newname);
+        std::string* text = TextOfKind(save, r.kind);
+        if (text == nullptr || !used.count(name)) continue;
+        if (r.obj == kRessDirectValue) {
+            std::string value;
+            for (const std::string& t : ValueTokensAt(doc.fb, r.gen)) AppendEntry(value, t);
+            if (!value.empty()) AppendEntry(*text, name + " " + value);
+        } else if (r.obj > 0) {
+            AppendEntry(*text, name + " " + std::to_string(r.obj) + " " + std::to_string(r.gen) + " R");
+        }
+    }
+}
+
+void AppendRewrittenResources(DocumentState& doc, const SaveInProgress& save, const TPageRec& page, const TokenNode& res,
+                              std::string& out) {
+    const TokenNode dict = ResolvedDictionary(doc, res);
+    if (dict.kind != TokenNode::Kind::Dictionary) {
+        AppendTokenText(res, out);
+        return;
+    }
+    const std::set<std::string> used = ContentResourceNames(page);
+    out += " <<";
+    for (size_t i = 0; i + 1 < dict.items.size(); i += 2) {
+        if (KindOfKey(dict.items[i])) continue;
+        AppendTokenText(dict.items[i], out);
+        AppendTokenText(dict.items[i + 1], out);
+    }
+    for (const Kind& kind : kKinds) {
+        std::string entries;
+        std::set<std::string> written;
+        const std::vector<std::string> sharedTokens = TextTokens("<< " + save.*kind.text + " >>");
+        size_t from = 0;
+        AppendUsedEntries(ParseTokenValue(sharedTokens, from), used, written, entries);
+        for (size_t i = 0; i + 1 < dict.items.size(); i += 2) {
+            const Kind* k = KindOfKey(dict.items[i]);
+            if (k == &kind) AppendUsedEntries(ResolvedDictionary(doc, dict.items[i + 1]), used, written, entries);
+        }
+        if (entries.empty()) continue;
+        out += " " + std::string(kind.key) + " << " + entries + " >>";
+    }
+    out += " >>";
+}
+
+}  // namespace halvora

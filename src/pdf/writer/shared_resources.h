@@ -1,0 +1,32 @@
+// The resource entries the save gives every page (the shared resource texts of the numbering
+// pass) and the resource dictionary of a page whose content the save writes anew.
+#pragma once
+
+#include <set>
+#include <string>
+
+namespace halvora {
+
+class DocumentState;
+class SaveInProgress;
+struct TPageRec;
+struct TokenNode;
+
+// Numbering pass. Pictures added by editing under a name for an object that already exists go
+// into xobjres; pictures the picture writer would write anew need that writer and take nothing.
+void BuildPictureResources(DocumentState& doc, SaveInProgress& save);
+// The renamed resources of split forms and patterns that the new content of a changed page uses,
+// each once, appended to the text of its kind; reserves nothing.
+void BuildOtherResources(DocumentState& doc, SaveInProgress& save);
+
+// The resource names that the new content of a changed page uses.
+std::set<std::string> ContentResourceNames(const TPageRec& page);
+
+// The /Resources value of a changed page, written inline: its other entries as loaded, and each
+// of the six kinds with the page's own entries and the shared ones that its new content uses,
+// nothing else (a kind left empty is left out). res is the loaded value (a dictionary or a
+// reference to one).
+void AppendRewrittenResources(DocumentState& doc, const SaveInProgress& save, const TPageRec& page, const TokenNode& res,
+                              std::string& out);
+
+}  // namespace halvora
