@@ -133,6 +133,14 @@ const std::map<std::string, std::string> kExceptions = {
     {"pdfjs/bug1978317.pdf", "poppler opens only the saved file and renders page 1 of neither"},
 };
 
+// Files that qpdf checks clean and the program does not save, each with the reason. Any other
+// file that does not open fails the test: a reader regression is not a skip.
+const std::map<std::string, std::string> kNotSaved = {
+    {"qpdf/qpdf_qtest_qpdf_c-empty.pdf", "no pages (qpdf counts 0 too)"},
+    {"qpdf/qpdf_qtest_qpdf_empty.pdf", "no pages (qpdf counts 0 too)"},
+    {"qpdf/qpdf_qtest_qpdf_filter-on-write-out.pdf", "no pages (qpdf counts 0 too)"},
+};
+
 struct Outcome {
     std::string name;
     Verdict verdict = Verdict::NotChecked;
@@ -177,7 +185,8 @@ protected:
         } else if (run.timedout || run.signaled) {
             o.verdict = Verdict::Failed;
             o.why = run.timedout ? "the program did not end in time" : "the program crashed (signal " + std::to_string(run.signal) + ")";
-        } else if (run.out.find("could not be opened") != std::string::npos) {
+        } else if (run.out.find("could not be opened") != std::string::npos ||
+                   run.out.find("has no pages") != std::string::npos) {
             o.verdict = Verdict::NotOpened;
             o.why = FirstLine(run.out);
         } else {
@@ -272,6 +281,10 @@ TEST_F(RoundTrip, CorpusFilesSaveUnchanged) {
         const fs::path folder = scratch / std::to_string(i);
         SaveCopy(files[i].first, folder, outcomes[i]);
         if (outcomes[i].verdict == Verdict::Saved) CheckSaved(files[i].first, folder / "saved.pdf", folder, range, outcomes[i]);
+        if (outcomes[i].verdict == Verdict::NotOpened && !kNotSaved.count(outcomes[i].name)) {
+            outcomes[i].verdict = Verdict::Failed;
+            outcomes[i].why = "opened before, does not open now: " + outcomes[i].why;
+        }
         const auto exception = kExceptions.find(outcomes[i].name);
         if (outcomes[i].verdict == Verdict::Failed && exception != kExceptions.end()) {
             outcomes[i].verdict = Verdict::Excepted;
