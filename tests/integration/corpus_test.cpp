@@ -34,17 +34,15 @@ const char* const kFolders[] = {"qpdf", "pdfjs"};
 const std::map<std::string, std::string> kKnownDifferences = {
     {"qpdf/qpdf_qtest_qpdf_incremental-3.pdf",
      "the update frees the content stream; looking it up starts the rescan, which finds its header again"},
-    {"qpdf/qpdf_qtest_qpdf_newline-before-endstream-nl-objstm.pdf",
-     "through the pre-pass: stream data that holds the word endstream is not copied byte for byte"},
     {"qpdf/qpdf_qtest_qpdf_bad27.pdf",
      "the content stream's header reads \"4 0 xbj\": we take the object the header starts, qpdf takes none"},
-    {"qpdf/qpdf_qtest_qpdf_bad-direct-root.pdf", "not opened yet: the catalog is a direct dictionary"},
-    {"pdfjs/issue19800.pdf", "not opened yet: no cross-reference table and no startxref"},
-    {"pdfjs/issue9105_other.pdf", "not opened yet: catalog and page given as direct dictionaries"},
-    {"pdfjs/issue9252.pdf", "not opened yet: the table has no xref keyword"},
+    {"pdfjs/issue9105_other.pdf", "the page tree's kid is a page dictionary written in place, not an object: no page is read"},
     {"pdfjs/issue15893_reduced.pdf", "two files in one: the encrypted later half defines the page content again"},
-    {"qpdf/qpdf_qtest_qpdf_enc-XI-R6,V5,U=view,attachments,cleartext-metadata.pdf", "not yet known"},
-    {"qpdf/qpdf_qtest_qpdf_xref-compressed-in-compressed.pdf", "not yet known"},
+    {"qpdf/qpdf_qtest_qpdf_enc-XI-R6,V5,U=view,attachments,cleartext-metadata.pdf",
+     "AES stream data is decrypted in place: the IV and the padding become trailing blanks within /Length"},
+    {"qpdf/qpdf_qtest_qpdf_xref-compressed-in-compressed.pdf",
+     "page 14's endstream keyword is damaged (endstre\\xa7m): the scan takes the data to the next object's "
+     "endstream, qpdf to the endobj"},
 };
 
 // At least this share of the files that qpdf opens must give qpdf's pages.
@@ -274,7 +272,7 @@ void ExpectFilesQpdfOpensGiveQpdfsPages() {
               << share * 100 << "%), different " << counts[Verdict::Different] << ", not opened "
               << counts[Verdict::NotOpened] << "; qpdf does not open " << counts[Verdict::NotCompared] << "\n"
               << report.str();
-    (void)kAgreementBar;  // the bar is checked once the listed files above are read
+    EXPECT_GE(share, kAgreementBar);
 }
 
 // One test, because each test runs in a process of its own and examining the corpus is the cost.
