@@ -3,6 +3,8 @@
 
 #include "subprocess.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -12,6 +14,89 @@ namespace halvora::integration {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+
+namespace {
+
+// The corpus README's table: every encrypted file whose user password is known.
+const std::map<std::string, std::string> kPasswords = {
+    {"qpdf/compare-for-test_qtest_compare_diff-data-enc.pdf", ""},
+    {"qpdf/compare-for-test_qtest_compare_enc1.pdf", ""},
+    {"qpdf/qpdf_qtest_qpdf_V4-aes.pdf", ""},
+    {"qpdf/qpdf_qtest_qpdf_V4-clearmeta.pdf", ""},
+    {"qpdf/qpdf_qtest_qpdf_enc-R2,V1,O=master.pdf", ""},
+    {"qpdf/qpdf_qtest_qpdf_enc-R2,V1.pdf", ""},
+    {"qpdf/qpdf_qtest_qpdf_enc-R3,V2,U=view,O=master.pdf", "view"},
+    {"qpdf/qpdf_qtest_qpdf_enc-XI-R6,V5,O=master.pdf", ""},
+    {"qpdf/qpdf_qtest_qpdf_enc-XI-R6,V5,U=view,attachments,cleartext-metadata.pdf", "view"},
+    {"qpdf/qpdf_qtest_qpdf_enc-XI-R6,V5,U=wwwww,O=wwwww.pdf", "wwwww"},
+    {"qpdf/qpdf_qtest_qpdf_encrypted-with-images.pdf", ""},
+    {"qpdf/qpdf_qtest_qpdf_metadata-crypt-filter.pdf", ""},
+    {"qpdf/qpdf_qtest_qpdf_unfilterable-with-crypt.pdf", "attachment"},
+};
+
+const std::string kNoPassword = "encrypted; its user password is not known (qpdf asks for it too)";
+const std::string kNoPages = "has no pages (qpdf --show-npages says 0)";
+const std::string kNotPdf = "no PDF file: no header, no objects (qpdf cannot open it either)";
+const std::string kBeyondRepair = "damaged beyond repair: qpdf cannot open it either";
+const std::string kNoPagesDamaged = "damaged; what is left has no pages (qpdf reads none either)";
+
+const std::map<std::string, std::string> kDoNotOpen = {
+    {"qpdf/examples_qtest_bookmarks_3.pdf", kNotPdf},
+    {"qpdf/examples_qtest_extend-c-api_bad.pdf", kNotPdf},
+    {"qpdf/qpdf_qtest_qpdf_bad1.pdf", kNotPdf},
+    {"qpdf/qpdf_qtest_qpdf_issue-99b.pdf", kBeyondRepair},
+    {"qpdf/qpdf_qtest_qpdf_issue-100.pdf", kBeyondRepair},
+    {"qpdf/qpdf_qtest_qpdf_issue-101.pdf", kBeyondRepair},
+    {"qpdf/qpdf_qtest_qpdf_issue-141b.pdf", kBeyondRepair},
+    {"qpdf/qpdf_qtest_qpdf_issue-146.pdf", kBeyondRepair},
+    {"qpdf/qpdf_qtest_qpdf_issue-147.pdf", kBeyondRepair},
+    {"qpdf/qpdf_qtest_qpdf_issue-150.pdf", kBeyondRepair},
+    {"qpdf/qpdf_qtest_qpdf_issue-263.pdf", kBeyondRepair},
+    {"qpdf/qpdf_qtest_qpdf_issue-120.pdf", kNoPagesDamaged},
+    {"qpdf/qpdf_qtest_qpdf_issue-143.pdf", kNoPagesDamaged},
+    {"pdfjs/issue15590.pdf", kNoPagesDamaged},
+    {"pdfjs/REDHAT-1531897-0.pdf", kBeyondRepair},
+    {"pdfjs/encrypted-attachment.pdf", kBeyondRepair},
+    {"pdfjs/issue9105_other.pdf", "the page tree's kid is a page dictionary written in place, not an object: no page is read (qpdf reads one)"},
+    {"qpdf/qpdf_qtest_qpdf_c-empty.pdf", kNoPages},
+    {"qpdf/qpdf_qtest_qpdf_empty.pdf", kNoPages},
+    {"qpdf/qpdf_qtest_qpdf_filter-on-write-out.pdf", kNoPages},
+    {"qpdf/qpdf_qtest_qpdf_c-r4.pdf", kNoPassword},
+    {"qpdf/qpdf_qtest_qpdf_c-r5-in.pdf", kNoPassword},
+    {"qpdf/qpdf_qtest_qpdf_c-r6-in.pdf", kNoPassword},
+    {"qpdf/qpdf_qtest_qpdf_job-json-encrypt-40.pdf", kNoPassword},
+    {"qpdf/qpdf_qtest_qpdf_short-O-U.pdf", kNoPassword},
+    {"pdfjs/bug1782186.pdf", kNoPassword},
+    {"pdfjs/issue19484_1.pdf", kNoPassword},
+    {"pdfjs/issue19484_2.pdf", kNoPassword},
+    {"pdfjs/issue21579.pdf", kNoPassword},
+    {"pdfjs/issue3371.pdf", kNoPassword},
+    {"pdfjs/issue6010_1.pdf", kNoPassword},
+    {"pdfjs/issue6010_2.pdf", kNoPassword},
+    {"pdfjs/pr6531_1.pdf", kNoPassword},
+    {"pdfjs/print_protection.pdf", kNoPassword},
+    {"pdfjs/saslprep-r6.pdf", kNoPassword},
+};
+
+}  // namespace
+
+std::string CorpusName(const fs::path& file) {
+    return file.parent_path().filename().string() + "/" + file.filename().string();
+}
+
+std::optional<std::string> CorpusPassword(const std::string& name) {
+    const auto it = kPasswords.find(name);
+    if (it == kPasswords.end()) return std::nullopt;
+    return it->second;
+}
+
+const std::map<std::string, std::string>& FilesThatDoNotOpen() { return kDoNotOpen; }
+
+bool NotOpeningIsKnown(const std::string& name, const std::string& what) {
+    if (kDoNotOpen.count(name) != 0) return true;
+    ADD_FAILURE() << name << ": " << what << " did not open, and the file is not listed as one that does not open";
+    return false;
+}
 
 std::vector<fs::path> CorpusFiles(const fs::path& corpus, size_t every) {
     std::vector<fs::path> files;

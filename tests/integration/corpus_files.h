@@ -1,9 +1,12 @@
 // What the corpus tests share: the corpus files in a fixed order (sampled unless
-// HALVORA_FULL_CORPUS is set), the program beside the test, outside tools and file bytes.
+// HALVORA_FULL_CORPUS is set), the passwords of the encrypted ones, the files known not to open,
+// the program beside the test, outside tools and file bytes.
 #pragma once
 
 #include <cstddef>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,22 @@ namespace halvora::integration {
 // Every .pdf of the corpus's qpdf and pdfjs folders, sorted; without HALVORA_FULL_CORPUS only
 // every `every`-th of them.
 std::vector<std::filesystem::path> CorpusFiles(const std::filesystem::path& corpus, size_t every);
+
+// "folder/file.pdf", the name the lists below use.
+std::string CorpusName(const std::filesystem::path& file);
+
+// The user password that opens an encrypted corpus file ("" for an empty one); nothing for a
+// file that is not encrypted or whose password is not known.
+std::optional<std::string> CorpusPassword(const std::string& name);
+
+// Corpus files that do not open (no document, or a document without pages), each with the
+// reason. Every other file must open, with its password when it has one.
+const std::map<std::string, std::string>& FilesThatDoNotOpen();
+
+// For a corpus test that meets a file which did not open: true when the file is listed as not
+// opening, so the test may pass over it; otherwise records a test failure naming the file, so
+// that a reader regression fails the test instead of being skipped. `what` says what was tried.
+bool NotOpeningIsKnown(const std::string& name, const std::string& what = "it");
 
 // The halvora executable of the build the test belongs to.
 std::string ProgramPath();

@@ -1,7 +1,8 @@
 // Every file of the shared corpus through the probe, each in its own process with a time limit:
-// every file must end with a result code, without a crash or a hang. Files with a classic
-// cross-reference table, no encryption and a clean `qpdf --check` must give qpdf's page count,
-// media boxes, rotations and decoded page contents.
+// every file must end with a result code, without a crash or a hang, and every file not listed
+// as one that does not open must open. Every file that qpdf opens must give qpdf's page count,
+// media boxes, rotations and decoded page contents, or be listed with the reason it differs.
+#include "corpus_files.h"
 #include "json_value.h"
 #include "qpdf_reference.h"
 #include "subprocess.h"
@@ -14,10 +15,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
-#include <mutex>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -32,43 +32,33 @@ const char* const kFolders[] = {"qpdf", "pdfjs"};
 
 // Files that differ from qpdf for a reason the reader's rules give, with that reason.
 const std::map<std::string, std::string> kKnownDifferences = {
-    {"pdfjs/issue7872.pdf", "the media box holds references to numbers; page boxes take direct numbers only"},
     {"qpdf/qpdf_qtest_qpdf_incremental-3.pdf",
      "the update frees the content stream; looking it up starts the rescan, which finds its header again"},
-    {"qpdf/qpdf_qtest_qpdf_newline-before-endstream-nl-objstm.pdf",
-     "through the pre-pass: stream data that holds the word endstream is not copied byte for byte"},
+    {"qpdf/qpdf_qtest_qpdf_bad27.pdf",
+     "the content stream's header reads \"4 0 xbj\": we take the object the header starts, qpdf takes none"},
+    {"pdfjs/issue9105_other.pdf", "the page tree's kid is a page dictionary written in place, not an object: no page is read"},
+    {"pdfjs/issue15893_reduced.pdf", "two files in one: the encrypted later half defines the page content again"},
+    {"qpdf/qpdf_qtest_qpdf_enc-XI-R6,V5,U=view,attachments,cleartext-metadata.pdf",
+     "AES stream data is decrypted in place: the IV and the padding become trailing blanks within /Length"},
+    {"qpdf/qpdf_qtest_qpdf_xref-compressed-in-compressed.pdf",
+     "page 14's endstream keyword is damaged (endstre\\xa7m): the scan takes the data to the next object's "
+     "endstream, qpdf to the endobj"},
 };
 
-// User passwords of the encrypted corpus files that open; the others must ask and refuse.
-const std::map<std::string, std::string> kPasswords = {
-    {"qpdf/compare-for-test_qtest_compare_diff-data-enc.pdf", ""},
-    {"qpdf/compare-for-test_qtest_compare_enc1.pdf", ""},
-    {"qpdf/qpdf_qtest_qpdf_V4-aes.pdf", ""},
-    {"qpdf/qpdf_qtest_qpdf_V4-clearmeta.pdf", ""},
-    {"qpdf/qpdf_qtest_qpdf_enc-R2,V1,O=master.pdf", ""},
-    {"qpdf/qpdf_qtest_qpdf_enc-R2,V1.pdf", ""},
-    {"qpdf/qpdf_qtest_qpdf_enc-R3,V2,U=view,O=master.pdf", "view"},
-    {"qpdf/qpdf_qtest_qpdf_enc-XI-R6,V5,O=master.pdf", ""},
-    {"qpdf/qpdf_qtest_qpdf_enc-XI-R6,V5,U=view,attachments,cleartext-metadata.pdf", "view"},
-    {"qpdf/qpdf_qtest_qpdf_enc-XI-R6,V5,U=wwwww,O=wwwww.pdf", "wwwww"},
-    {"qpdf/qpdf_qtest_qpdf_encrypted-with-images.pdf", ""},
-    {"qpdf/qpdf_qtest_qpdf_metadata-crypt-filter.pdf", ""},
-    {"qpdf/qpdf_qtest_qpdf_unfilterable-with-crypt.pdf", "attachment"},
-};
+// At least this share of the files that qpdf opens must give qpdf's pages.
+constexpr double kAgreementBar = 0.99;
 
-enum class Verdict { Crashed, NotCompared, GaveUp, Equal, Different };
+// NotCompared: qpdf does not open the file. NotOpened: qpdf opens it, the probe reads no pages.
+enum class Verdict { Crashed, NotCompared, NotOpened, Equal, Different };
 
 struct Outcome {
     std::string name;  // folder/file
     Verdict verdict = Verdict::NotCompared;
+    bool opened = false;  // the probe read a document with pages
     std::string why;
-    double seconds = 0;  // the probe's run
+    std::set<std::string> notes;  // what the comparison left out or allowed
+    double seconds = 0;           // the probe's run
 };
-
-std::string ReadBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::string Sha256Hex(const std::string& bytes) {
     sha256_ctx ctx;
@@ -98,8 +88,9 @@ std::string BoxText(const std::array<double, 4>& b) {
     return s.str();
 }
 
-// The differences between the probe's pages and qpdf's; empty when they agree.
-std::string Compare(const JsonValue& probePages, const std::vector<ReferencePage>& ref) {
+// The differences between the probe's pages and qpdf's; empty when they agree. `notes` collects
+// where the comparison had to leave something out or allow a difference of form.
+std::string Compare(const JsonValue& probePages, const std::vector<ReferencePage>& ref, std::set<std::string>& notes) {
     std::vector<std::string> diffs;
     if (probePages.items.size() != ref.size()) {
         diffs.push_back("page count " + std::to_string(probePages.items.size()) + ", qpdf " + std::to_string(ref.size()));
@@ -129,7 +120,14 @@ std::string Compare(const JsonValue& probePages, const std::vector<ReferencePage
         const JsonValue* len = p.Get("content_length");
         const JsonValue* sha = p.Get("content_sha256");
         const size_t length = len ? static_cast<size_t>(len->number) : 0;
-        if (length != r.content.size() || !sha || sha->text != Sha256Hex(r.content)) {
+        const auto same = [&](const std::string& content) {
+            return length == content.size() && sha && sha->text == Sha256Hex(content);
+        };
+        if (!r.contentknown) {
+            notes.insert("qpdf cannot decode a content stream: its content is not compared");
+        } else if (same(r.contentlineends) && !same(r.content)) {
+            notes.insert("a line end before endstream is data for qpdf, syntax for us");
+        } else if (!same(r.content)) {
             diffs.push_back(page + "content " + std::to_string(length) + " bytes, qpdf " +
                             std::to_string(r.content.size()) + (length == r.content.size() ? " (bytes differ)" : ""));
         }
@@ -143,13 +141,15 @@ Outcome Examine(const fs::path& file, const std::string& name) {
     Outcome o;
     o.name = name;
     const auto start = std::chrono::steady_clock::now();
-    const auto password = kPasswords.find(name);
+    const std::optional<std::string> password = CorpusPassword(name);
     std::vector<std::string> probeArgs{HALVORA_PROBE_PATH, file.string()};
-    std::vector<std::string> qpdfPassword;
-    if (password != kPasswords.end()) {
-        probeArgs.insert(probeArgs.end(), {"--password", password->second});
-        qpdfPassword.push_back("--password=" + password->second);
+    std::vector<std::string> jsonArgs{"qpdf", "--json", "--json-key=pages", "--json-key=qpdf",
+                                      "--decode-level=generalized", "--json-stream-data=inline"};
+    if (password) {
+        probeArgs.insert(probeArgs.end(), {"--password", *password});
+        jsonArgs.push_back("--password=" + *password);
     }
+    jsonArgs.push_back(file.string());
     const ProcessResult probe = RunProcess(probeArgs, 120s);
     o.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!probe.Exited(0)) {
@@ -165,39 +165,30 @@ Outcome Examine(const fs::path& file, const std::string& name) {
         o.why = "probe printed no result";
         return o;
     }
+    o.opened = result->number == 0 && !pages->items.empty();
 
-    // Files without a classic table go through the pre-pass; they are compared all the same.
-    std::vector<std::string> checkArgs{"qpdf", "--check"};
-    checkArgs.insert(checkArgs.end(), qpdfPassword.begin(), qpdfPassword.end());
-    checkArgs.push_back(file.string());
-    const ProcessResult check = RunProcess(checkArgs, 120s);
-    if (!check.Exited(0)) {
-        o.why = "qpdf --check: " + Describe(check);
-        return o;
-    }
-    if (check.out.find("File is not encrypted") == std::string::npos && password == kPasswords.end()) {
-        o.why = "encrypted, password not known";
-        return o;
-    }
-    if (result->number == 1) {
-        o.verdict = Verdict::GaveUp;
-        o.why = ClassicTableOnly(ReadBytes(file)) ? "the reader gave up on a classic file qpdf accepts"
-                                                  : "the pre-pass gave up on a file qpdf accepts";
-        return o;
-    }
-    std::vector<std::string> jsonArgs{"qpdf", "--json", "--json-key=pages", "--json-key=qpdf",
-                                      "--decode-level=generalized", "--json-stream-data=inline"};
-    jsonArgs.insert(jsonArgs.end(), qpdfPassword.begin(), qpdfPassword.end());
-    jsonArgs.push_back(file.string());
+    // qpdf opens a file when it ends without errors (0) or with warnings only (3), repaired or not.
     const ProcessResult json = RunProcess(jsonArgs, 120s);
-    const auto qj = json.Exited(0) ? ParseJson(json.out) : std::nullopt;
+    const auto qj = json.Exited(0) || json.Exited(3) ? ParseJson(json.out) : std::nullopt;
     if (!qj) {
         o.why = "qpdf --json: " + Describe(json);
         return o;
     }
     const auto ref = ReferencePages(*qj, o.why);
-    if (!ref) return o;
-    o.why = Compare(*pages, *ref);
+    if (!ref) {
+        o.verdict = Verdict::Different;
+        return o;
+    }
+    if (ref->empty() && pages->items.empty()) {
+        o.why = "qpdf reads no pages";
+        return o;
+    }
+    if (result->number != 0) {
+        o.verdict = Verdict::NotOpened;
+        o.why = "did not open; qpdf reads " + std::to_string(ref->size()) + " pages";
+        return o;
+    }
+    o.why = Compare(*pages, *ref, o.notes);
     o.verdict = o.why.empty() ? Verdict::Equal : Verdict::Different;
     return o;
 }
@@ -205,14 +196,7 @@ Outcome Examine(const fs::path& file, const std::string& name) {
 // The whole corpus, examined once for all tests of this file, by a pool of workers.
 const std::vector<Outcome>& CorpusOutcomes() {
     static const std::vector<Outcome> outcomes = [] {
-        std::vector<std::pair<fs::path, std::string>> files;
-        for (const char* folder : kFolders) {
-            std::error_code ec;
-            for (const fs::directory_entry& e : fs::directory_iterator(kCorpus / folder, ec)) {
-                if (e.is_regular_file()) files.emplace_back(e.path(), std::string(folder) + "/" + e.path().filename().string());
-            }
-        }
-        std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+        const std::vector<fs::path> files = CorpusFiles(kCorpus, 1);
         // Leak reports would change the probe's exit status; leaks are not what this test looks for.
         setenv("ASAN_OPTIONS", std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "detect_leaks=0", 1);
 
@@ -222,7 +206,7 @@ const std::vector<Outcome>& CorpusOutcomes() {
         std::vector<std::thread> pool;
         for (unsigned w = 0; w < workers; ++w) {
             pool.emplace_back([&] {
-                for (size_t i = next++; i < files.size(); i = next++) out[i] = Examine(files[i].first, files[i].second);
+                for (size_t i = next++; i < files.size(); i = next++) out[i] = Examine(files[i], CorpusName(files[i]));
             });
         }
         for (std::thread& t : pool) t.join();
@@ -238,12 +222,17 @@ bool CorpusPresent() {
     return false;
 }
 
-void ExpectEveryFileEndsWithAResultCode() {
+void ExpectEveryFileEndsWithAResultCodeAndOpens() {
     size_t crashed = 0;
     for (const Outcome& o : CorpusOutcomes()) {
-        if (o.verdict != Verdict::Crashed) continue;
-        ++crashed;
-        ADD_FAILURE() << o.name << ": " << o.why;
+        if (o.verdict == Verdict::Crashed) {
+            ++crashed;
+            ADD_FAILURE() << o.name << ": " << o.why;
+        } else if (!o.opened) {
+            NotOpeningIsKnown(o.name, "the probe");
+        } else if (FilesThatDoNotOpen().count(o.name) != 0) {
+            std::cout << "  now opens " << o.name << " (listed as not opening)\n";
+        }
     }
     std::cout << "[ corpus   ] " << CorpusOutcomes().size() << " files, " << crashed << " without a result\n";
     std::vector<const Outcome*> slowest;
@@ -254,14 +243,14 @@ void ExpectEveryFileEndsWithAResultCode() {
     }
 }
 
-void ExpectClassicFilesGiveQpdfsPages() {
+void ExpectFilesQpdfOpensGiveQpdfsPages() {
     std::map<Verdict, size_t> counts;
     std::ostringstream report;
     for (const Outcome& o : CorpusOutcomes()) {
         ++counts[o.verdict];
         const auto known = kKnownDifferences.find(o.name);
-        if (o.verdict == Verdict::Different || o.verdict == Verdict::GaveUp) {
-            report << "  " << (o.verdict == Verdict::GaveUp ? "gave up   " : "different ") << o.name << ": " << o.why;
+        if (o.verdict == Verdict::Different || o.verdict == Verdict::NotOpened) {
+            report << "  " << (o.verdict == Verdict::NotOpened ? "not opened " : "different  ") << o.name << ": " << o.why;
             if (known != kKnownDifferences.end()) {
                 report << " [" << known->second << "]";
             } else {
@@ -271,18 +260,27 @@ void ExpectClassicFilesGiveQpdfsPages() {
         } else if (known != kKnownDifferences.end() && o.verdict == Verdict::Equal) {
             report << "  now equal " << o.name << " (listed as a known difference)\n";
         }
+        if (o.verdict == Verdict::Equal && !o.notes.empty()) {
+            report << "  equal      " << o.name << ":";
+            for (const std::string& n : o.notes) report << " " << n << ";";
+            report << "\n";
+        }
     }
-    std::cout << "[ corpus   ] equal " << counts[Verdict::Equal] << ", different " << counts[Verdict::Different]
-              << ", gave up " << counts[Verdict::GaveUp] << ", not compared " << counts[Verdict::NotCompared] << "\n"
+    const size_t opened = counts[Verdict::Equal] + counts[Verdict::Different] + counts[Verdict::NotOpened];
+    const double share = opened == 0 ? 1.0 : double(counts[Verdict::Equal]) / double(opened);
+    std::cout << "[ corpus   ] qpdf opens " << opened << " files: equal " << counts[Verdict::Equal] << " ("
+              << share * 100 << "%), different " << counts[Verdict::Different] << ", not opened "
+              << counts[Verdict::NotOpened] << "; qpdf does not open " << counts[Verdict::NotCompared] << "\n"
               << report.str();
+    EXPECT_GE(share, kAgreementBar);
 }
 
 // One test, because each test runs in a process of its own and examining the corpus is the cost.
-TEST(Corpus, EveryFileEndsWithAResultCodeAndClassicFilesGiveQpdfsPages) {
+TEST(Corpus, EveryFileOpensOrIsListedAndGivesQpdfsPages) {
     if (!CorpusPresent()) GTEST_SKIP() << "no corpus at " << kCorpus;
     if (!RunProcess({"qpdf", "--version"}, 30s).Exited(0)) GTEST_SKIP() << "qpdf is not installed";
-    ExpectEveryFileEndsWithAResultCode();
-    ExpectClassicFilesGiveQpdfsPages();
+    ExpectEveryFileEndsWithAResultCodeAndOpens();
+    ExpectFilesQpdfOpensGiveQpdfsPages();
 }
 
 TEST(CorpusReference, PageContentIsTrimmedLikeThePageBuffer) {
@@ -296,6 +294,8 @@ TEST(CorpusReference, PageContentIsTrimmedLikeThePageBuffer) {
         {std::string("ab\n\0\0", 5), "ab\n"},
         {std::string("\0", 1), ""},
         {"", ""},
+        {std::string("q 0 0 m 99 99 l\0 S Q\n", 21), std::string("q 0 0 m 99 99 l\0 S Q\n", 21)},
+        {std::string("BT\0ET\n", 6), std::string("BT\0ET\n", 6)},
     };
     for (Case& c : cases) {
         std::string s = c.in;

@@ -74,8 +74,30 @@ std::vector<const JsonValue*> ContentRefs(const Objects& objs, const JsonValue& 
     return refs;
 }
 
-std::string PageContent(const Objects& objs, const JsonValue& page) {
-    std::string content;
+bool OpeningDecodes(const std::string& filter) {
+    static const std::set<std::string> kFilters = {"/FlateDecode", "/Fl", "/LZWDecode", "/LZW", "/ASCII85Decode",
+                                                   "/A85", "/ASCIIHexDecode", "/AHx", "/RunLengthDecode", "/RL"};
+    return kFilters.count(filter) != 0;
+}
+
+// Whether qpdf left a filter on the stream that the opening would have decoded.
+bool UndecodedByQpdf(const JsonValue* filter) {
+    if (!filter) return false;
+    if (filter->IsString()) return OpeningDecodes(filter->text);
+    if (filter->IsArray()) {
+        for (const JsonValue& f : filter->items) {
+            if (f.IsString() && OpeningDecodes(f.text)) return true;
+        }
+    }
+    return false;
+}
+
+void CutOneLineEnd(std::string& s) {
+    if (!s.empty() && s.back() == '\n') s.pop_back();
+    if (!s.empty() && s.back() == '\r') s.pop_back();
+}
+
+void PageContent(const Objects& objs, const JsonValue& page, ReferencePage& rp) {
     bool any = false;
     for (const JsonValue* ref : ContentRefs(objs, page)) {
         const JsonValue* w = objs.Wrapper(*ref);
@@ -83,29 +105,31 @@ std::string PageContent(const Objects& objs, const JsonValue& page) {
         if (!stream) continue;
         const JsonValue* dict = stream->Get("dict");
         const JsonValue* data = stream->Get("data");
+        const JsonValue* filter = dict ? objs.Resolve(dict->Get("/Filter")) : nullptr;
+        if (UndecodedByQpdf(filter)) rp.contentknown = false;
         // Filters qpdf keeps at this level (pictures) are the ones the opening cannot decode.
-        if (!data || !data->IsString() || (dict && dict->Get("/Filter"))) continue;
-        const auto bytes = DecodeBase64(data->text);
+        if (!data || !data->IsString() || filter) continue;
+        auto bytes = DecodeBase64(data->text);
         if (!bytes) continue;
-        content += *bytes;
-        content += '\n';
+        rp.content += *bytes;
+        rp.content += '\n';
+        CutOneLineEnd(*bytes);
+        rp.contentlineends += *bytes;
+        rp.contentlineends += '\n';
         any = true;
     }
-    if (any) TrimPageContent(content);
-    return content;
+    if (any) {
+        TrimPageContent(rp.content);
+        TrimPageContent(rp.contentlineends);
+    }
 }
 
 }  // namespace
 
 void TrimPageContent(std::string& content) {
     size_t n = content.size();
-    const auto zero = [&](size_t back) { return n >= back && content[n - back] == '\0'; };
-    if (zero(6)) n -= 6;
-    else if (zero(5)) n -= 5;
-    else if (zero(4)) n -= 4;
-    else if (zero(3)) n -= 3;
-    if (zero(2)) n -= 2;
-    if (zero(1)) n -= 1;
+    if (n >= 2 && content[n - 1] == '\n' && content[n - 2] == '\0') --n;
+    while (n > 0 && content[n - 1] == '\0') --n;
     content.resize(n);
 }
 
@@ -135,26 +159,10 @@ std::optional<std::vector<ReferencePage>> ReferencePages(const JsonValue& json, 
             rp.rotate = static_cast<int>(((r % 360) + 360) % 360);
             rp.rotateinherited = fromNode;
         }
-        rp.content = PageContent(objs, *dict);
+        PageContent(objs, *dict, rp);
         out.push_back(std::move(rp));
     }
     return out;
-}
-
-bool ClassicTableOnly(std::string_view bytes) {
-    if (bytes.find("/XRef") != std::string_view::npos || bytes.find("/ObjStm") != std::string_view::npos) return false;
-    const size_t at = bytes.rfind("startxref");
-    if (at == std::string_view::npos) return false;
-    size_t i = at + 9;
-    while (i < bytes.size() && std::string_view(" \t\r\n").find(bytes[i]) != std::string_view::npos) ++i;
-    size_t offset = 0;
-    const size_t digits = i;
-    while (i < bytes.size() && bytes[i] >= '0' && bytes[i] <= '9' && offset < bytes.size()) {
-        offset = offset * 10 + size_t(bytes[i++] - '0');
-    }
-    if (i == digits || offset >= bytes.size()) return false;
-    while (offset < bytes.size() && std::string_view(" \t\r\n").find(bytes[offset]) != std::string_view::npos) ++offset;
-    return bytes.substr(offset, 4) == "xref";
 }
 
 }  // namespace halvora::integration

@@ -245,10 +245,26 @@ struct CompoundReader {
     }
 };
 
+// Skips white space and comments (from '%' to the end of the line) in content.
+void SkipContentWhiteAndComments(FileBuffer& fb) {
+    while (fb.fpos < fb.flen) {
+        const uint8_t c = fb.fi[fb.fpos];
+        if (c == '%') {
+            while (fb.fpos < fb.flen && fb.fi[fb.fpos] != kCR && fb.fi[fb.fpos] != kLF) ++fb.fpos;
+        } else if (IsWhite(c)) {
+            ++fb.fpos;
+        } else {
+            return;
+        }
+    }
+}
+
 }  // namespace
 
 std::string FileBuffer::ReadContentOperand() {
     std::string op;
+    // A comment is a delimiter as in the file syntax: "re%note" is the operator "re".
+    if (fpos < flen && fi[fpos] == '%') SkipContentWhiteAndComments(*this);
     while (fpos <= flen) {
         const uint8_t c = ReadLexChar();
         if (fpos > flen || IsWhite(c)) break;
@@ -260,13 +276,13 @@ std::string FileBuffer::ReadContentOperand() {
             if (c == '[') reader.Array();
             break;
         }
-        if (c == '(' || c == '<' || c == '[' || (c == '/' && !op.empty())) {
+        if (c == '(' || c == '<' || c == '[' || c == '%' || (c == '/' && !op.empty())) {
             Advance(-1);
             break;
         }
         op += static_cast<char>(c);
     }
-    SkipWhiteAfterToken();
+    SkipContentWhiteAndComments(*this);
     return op;
 }
 

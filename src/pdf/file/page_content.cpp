@@ -23,9 +23,6 @@ namespace halvora {
 
 namespace {
 
-// A /Length read from the file may differ from the scanned one by this much before the scanned
-// length wins; it covers the line-end variants around the data.
-constexpr int64_t kLengthTolerance = 10;
 // The joined content of a page keeps a signed 32-bit length.
 constexpr size_t kMaxPageContent = static_cast<size_t>(std::numeric_limits<int32_t>::max()) - 1;
 
@@ -91,21 +88,22 @@ bool EndstreamFollowsLength(FileBuffer& fb, int32_t length) {
     return std::memcmp(fb.fi + p, kKeyword, 9) == 0;
 }
 
-// Checks the length against a scan for "endstream"; a scanned length replaces a missing one and
-// one that is more than a few bytes off, unless "endstream" stands right where the length ends.
+// A length from the file stands when "endstream" follows the data it covers. Otherwise it is
+// wrong, by however few bytes: the scanned length replaces it (a length a few bytes short would
+// cut the last operators off), and a missing one. Without any "endstream" a length that stays
+// inside the file is kept.
 void CheckLengthByScan(DocumentState& doc, TContentRef& ref) {
     FileBuffer& fb = doc.fb;
     const int32_t saved = fb.GetLexPos();
     if (ref.lengthknown && EndstreamFollowsLength(fb, ref.length)) return;
-    const int32_t scanned = StreamLengthByScan(fb);
+    bool found = false;
+    const int32_t scanned = StreamLengthByScan(fb, &found);
+    const int64_t left = int64_t(fb.flen) - saved;
     fb.SetLexPos(saved);
-    if (!ref.lengthknown) {
-        ref.length = scanned;
-        ref.lengthknown = true;
-    } else if (std::llabs(int64_t(scanned) - int64_t(ref.length)) > kLengthTolerance) {
-        ref.length = scanned;
-        doc.apage->lengthrepaired = true;
-    }
+    if (!found && ref.lengthknown && ref.length >= 0 && ref.length < left) return;
+    if (ref.lengthknown && scanned != ref.length) doc.apage->lengthrepaired = true;
+    ref.length = scanned;
+    ref.lengthknown = true;
 }
 
 void FlateWithRetry(std::vector<uint8_t>& sbuf) {
@@ -146,21 +144,13 @@ bool DecodeStream(DocumentState& doc, std::vector<uint8_t>& sbuf) {
     return decoded;
 }
 
-// Trailing zero bytes of the joined content are cut in the steps below, which reach the zeros
-// that some writers pad streams with.
+// Some writers pad streams with zero bytes: the zeros at the end of the joined content are cut,
+// with the line feed that follows them. NUL is white space, so a zero byte with operators after
+// it is content and stays.
 size_t TrimmedLength(const std::vector<uint8_t>& b) {
     size_t n = b.size();
-    if (n >= 6 && b[n - 6] == 0) {
-        n -= 6;
-    } else if (n >= 5 && b[n - 5] == 0) {
-        n -= 5;
-    } else if (n >= 4 && b[n - 4] == 0) {
-        n -= 4;
-    } else if (n >= 3 && b[n - 3] == 0) {
-        n -= 3;
-    }
-    if (n >= 2 && b[n - 2] == 0) n -= 2;
-    if (n >= 1 && b[n - 1] == 0) n -= 1;
+    if (n >= 2 && b[n - 1] == 10 && b[n - 2] == 0) --n;
+    while (n > 0 && b[n - 1] == 0) --n;
     return n;
 }
 
@@ -197,7 +187,8 @@ void SetCheckedStates(TPageRec& page) {
 
 }  // namespace
 
-int32_t StreamLengthByScan(FileBuffer& fb) {
+int32_t StreamLengthByScan(FileBuffer& fb, bool* endstreamFound) {
+    if (endstreamFound != nullptr) *endstreamFound = false;
     if (fb.ReadRawWord() != "stream") return 0;
     auto byteAt = [&fb](int64_t p) -> int { return p >= 0 && p < fb.flen ? fb.fi[p] : -1; };
     int64_t a = fb.GetLexPos();
@@ -211,6 +202,7 @@ int32_t StreamLengthByScan(FileBuffer& fb) {
             break;
         }
     }
+    if (endstreamFound != nullptr) *endstreamFound = found;
     // Without "endstream" the data is taken to end before a final "endobj" line.
     int64_t e = found ? int64_t(fb.GetLexPos()) - 9 : int64_t(fb.flen) - 8;
     // The line end before "endstream" belongs to the syntax, not to the data.

@@ -19,8 +19,9 @@ void ReadPageContents(DocumentState& doc);
 
 // At "stream": the length of the stream data up to the "endstream" keyword found by scanning
 // (e - a - 2, where a is the position after "stream" and its line end character and e the start
-// of "endstream"); 0 when the word at the lexer is not "stream". Moves the lexer.
-int32_t StreamLengthByScan(FileBuffer& fb);
+// of "endstream"); 0 when the word at the lexer is not "stream". Moves the lexer. `found`, when
+// given, tells whether "endstream" was there at all.
+int32_t StreamLengthByScan(FileBuffer& fb, bool* found = nullptr);
 
 // The window of the last nine characters read while scanning for "endstream".
 class EndstreamWindow {

@@ -81,22 +81,25 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LengthCase{"Exact", Stream("/Length 11", "0 0 m 5 5 l"), "0 0 m 5 5 l\n", false},
         LengthCase{"ByReference", Stream("/Length 5 0 R", "0 0 m 5 5 l"), "0 0 m 5 5 l\n", false},
-        // Off by up to ten bytes is kept: the line-end forms around the data give that much.
-        LengthCase{"SlightlyShortIsKept", Stream("/Length 9", "0 0 m 5 5 l"), "0 0 m 5 5\n", false},
+        // A length without "endstream" after its data is wrong however close it is: kept, it
+        // would cut the last operator off or read the keyword as content.
+        LengthCase{"SlightlyShortIsReplaced", Stream("/Length 9", "0 0 m 5 5 l"), "0 0 m 5 5 l\n", true},
+        LengthCase{"LineEndCountedIsKept", CrLfStream("/Length 6", "0 0 m"), "0 0 m\n\n", false},
         LengthCase{"MissingIsScanned", CrLfStream("", "0 0 m 5 5 l"), "0 0 m 5 5 l\n", false},
         // The line ends after "stream" and before "endstream" are not data.
         LengthCase{"MissingWithLfOnBothSides", Stream("", "0 0 m 5 5 l"), "0 0 m 5 5 l\n", false},
         // A length that ends right before "endstream" is kept, whatever the data holds.
         LengthCase{"WordEndstreamInsideTheData", Stream("/Length 20", "BT (endstream) Tj ET"), "BT (endstream) Tj ET\n", false},
         LengthCase{"TooLongIsReplaced", CrLfStream("/Length 1100", k990), k990 + "\n", true},
-        LengthCase{"TenTooLongIsKept", CrLfStream("/Length 15", "0 0 m"), "0 0 m\nendstream\n", false},
+        LengthCase{"TenTooLongIsReplaced", CrLfStream("/Length 15", "0 0 m"), "0 0 m\n", true},
         LengthCase{"NegativeIsReplaced", CrLfStream("/Length -5", k20), k20 + "\n", true},
         LengthCase{"HugeIsReplaced", CrLfStream("/Length 2147483647", "0 0 m"), "0 0 m\n", true},
         LengthCase{"ReferenceNotFound", CrLfStream("/Length 98 0 R", "0 0 m"), "0 0 m\n", false},
         // The scan gives -1 here; nothing before the data is read.
         LengthCase{"EmptyWithoutLength", Stream("", ""), "\n", false},
         // Without "endstream" the end is taken 8 bytes before the end of the file ("endobj" LF).
-        LengthCase{"NoEndstream", "<< /Length 4000 >>\nstream\nq Q", "q Q\n", true}),
+        LengthCase{"NoEndstream", "<< /Length 4000 >>\nstream\nq Q", "q Q\n", true},
+        LengthCase{"NoEndstreamLengthInsideTheFile", "<< /Length 3 >>\nstream\nq Q\n\nendobj\n", "q Q\n", false}),
     [](const ::testing::TestParamInfo<LengthCase>& c) { return std::string(c.param.name); });
 
 TEST_F(PageContent, FiltersAreAppliedInArrayOrder) {
@@ -150,7 +153,11 @@ INSTANTIATE_TEST_SUITE_P(Page, TrailingZeros,
                                            TrimCase{std::string("q\n\0\0\0\0", 6), "q\n"},
                                            TrimCase{std::string("q\0", 2), "q"},
                                            TrimCase{std::string("q\0\0", 3), "q"},
-                                           TrimCase{std::string(12, '\0').insert(0, "ab"), std::string("ab\0\0\0\0", 6)},
+                                           TrimCase{std::string(12, '\0').insert(0, "ab"), "ab"},
+                                           // A zero byte is white space: what follows it stays.
+                                           TrimCase{std::string("q 0 0 m 99 99 l\0 S Q", 20),
+                                                    std::string("q 0 0 m 99 99 l\0 S Q\n", 21)},
+                                           TrimCase{std::string("BT\0\0\0ET", 7), std::string("BT\0\0\0ET\n", 8)},
                                            TrimCase{"", "\n"}));
 
 struct CheckedCase {

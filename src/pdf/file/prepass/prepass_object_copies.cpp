@@ -110,15 +110,39 @@ std::vector<int32_t> SortedOffsets(const PrepassState& st) {
     return offsets;
 }
 
-// The copy runs to the end of the first "endobj". The search stops at the next object's
-// offset, which also ends a copy without "endobj": copies then never overlap, so a file of
-// headers without "endobj" cannot make every copy run to the end of the file.
+// Where the search for the object's "endobj" begins: after its stream data when it has a stream
+// (by its /Length when "endstream" follows that, else at the first "endstream"), so that the
+// word inside the data does not cut the copy short.
+int64_t EndobjSearchStart(PrepassState& st, int64_t offset, int64_t limit) {
+    const std::vector<uint8_t>& file = st.buffer.FileBytes();
+    const uint8_t* d = file.data();
+    const int64_t endobj = FindPattern(d, offset, limit, "endobj");
+    const int64_t keyword = FindPattern(d, offset, endobj < 0 ? limit : endobj, "stream");
+    if (keyword < 0) return offset;
+    int64_t start = keyword + 6;
+    while (start < limit && d[start] == ' ') ++start;
+    if (start < limit && d[start] == '\r') ++start;
+    if (start < limit && d[start] == '\n') ++start;
+    int32_t declared = -1;
+    const int64_t key = FindPattern(d, offset, keyword, "/Length");
+    if (key >= 0) {
+        st.buffer.PrepassSetPos(static_cast<int32_t>(key + 7));
+        declared = DeclaredLength(st);
+    }
+    const auto extent = FindStreamExtent(d, static_cast<int32_t>(limit), static_cast<int32_t>(start), declared);
+    return extent ? extent->afterEndstream : offset;
+}
+
+// The copy runs to the end of the first "endobj" after the object's stream data. The search
+// stops at the next object's offset, which also ends a copy without "endobj": copies then never
+// overlap, so a file of headers without "endobj" cannot make every copy run to the end of the
+// file.
 void CopyObject(PrepassState& st, TPrepassObj& obj, const std::vector<int32_t>& offsets) {
     const std::vector<uint8_t>& file = st.buffer.FileBytes();
     const int64_t size = static_cast<int64_t>(file.size());
     const auto next = std::upper_bound(offsets.begin(), offsets.end(), obj.offset);
     const int64_t limit = next == offsets.end() ? size : std::min<int64_t>(*next, size);
-    const int64_t found = FindPattern(file.data(), obj.offset, limit, "endobj");
+    const int64_t found = FindPattern(file.data(), EndobjSearchStart(st, obj.offset, limit), limit, "endobj");
     const int64_t end = found >= 0 ? found + 6 : limit;
     obj.data.assign(file.begin() + obj.offset, file.begin() + end);
 }
@@ -131,10 +155,11 @@ void CopyObjects(PrepassRun& run) {
     const int32_t fileLength = st.buffer.Length();
     const std::vector<int32_t> offsets = SortedOffsets(st);
     for (int32_t s = 0; s < st.count(); ++s) {
-        ShowLoopProgress(run.services.progress, u"Loop 1::", s, st.count());
         TPrepassObj& obj = st.objs[static_cast<size_t>(s)];
+        if (ShowsProgress(obj, s, st.count())) ShowLoopProgress(run.services.progress, u"Loop 1::", s, st.count());
         if (!obj.inuse || obj.kind == 2) continue;
-        if (s == run.lastXRefStreamObj || obj.offset < 0 || obj.offset >= fileLength) {
+        // Object 0 heads the list of free numbers; a row that gives it an offset names no object.
+        if (s == 0 || s == run.lastXRefStreamObj || obj.offset < 0 || obj.offset >= fileLength) {
             obj.inuse = false;
             continue;
         }

@@ -159,8 +159,8 @@ void ResolveCompressedObjects(PrepassRun& run) {
     }
     std::vector<int32_t> decodedStreams;
     for (int32_t s = 0; s < st.count() && !st.damaged; ++s) {
-        ShowLoopProgress(run.services.progress, u"Loop 2::", s, st.count());
         const TPrepassObj& obj = st.objs[static_cast<size_t>(s)];
+        if (ShowsProgress(obj, s, st.count())) ShowLoopProgress(run.services.progress, u"Loop 2::", s, st.count());
         if (!obj.inuse || obj.kind != 2) continue;
         const auto it = members.find(obj.offset);
         if (it == members.end()) continue;  // its stream was handled already

@@ -4,6 +4,7 @@
 
 #include "foundation/utf.h"
 #include "pdf/file/prepass/prepass_steps.h"
+#include "pdf/file/prepass/prepass_texts.h"
 
 #include <fstream>
 
@@ -52,6 +53,7 @@ void ResetForPass(PrepassState& st) {
     st.Clear();
     ResetEncryptionState(st.security, st.results);
     st.damaged = false;
+    st.passwordRefused = false;
 }
 
 // The cross-reference phase: classic sections, then cross-reference streams where needed.
@@ -73,24 +75,35 @@ void ReadEncryption(PrepassRun& run) {
     ReadEncryptionDictionary(st.security, st, st.idToken, st.results);
     if (!AskForPassword(st.security, run.services.prompter, run.services.messages, st.results)) {
         st.damaged = true;
+        st.passwordRefused = true;
     }
+}
+
+bool AnyObjectCopied(const PrepassState& st) {
+    for (const TPrepassObj& obj : st.objs) {
+        if (obj.inuse && !obj.data.empty()) return true;
+    }
+    return false;
 }
 
 int RunPass(PrepassState& st, Services services) {
     PrepassRun run{st, services};
-    if (FindStartOffset(run)) {
-        ReadCrossReference(run);
-        ReadEncryption(run);
-        if (!st.damaged) CopyObjects(run);
-        if (!st.damaged) ResolveCompressedObjects(run);
-    }
+    if (FindStartOffset(run)) ReadCrossReference(run);
+    if (NeedsRepair(st)) RepairByScanning(run);
+    ReadEncryption(run);
+    if (!st.damaged) CopyObjects(run);
+    if (!st.damaged) ResolveCompressedObjects(run);
+    if (!st.damaged) AddDirectCatalog(st);
+    // Nothing left to write: no object was found, not even by its header.
+    if (!st.damaged && !AnyObjectCopied(st)) st.damaged = true;
     PrepassFreeDict(st.dict);
     st.buffer.InstallFile();
     st.results.encryptionFound = st.security.encrypted;
     if (st.damaged) {
         // Nothing reads a failed table, and it may hold decrypted text: let it go now.
         st.Clear();
-        services.messages.show(MessageKind::Error, st.Text(26));
+        // A file that only wants its password is not damaged: say what it needs.
+        services.messages.show(MessageKind::Error, st.passwordRefused ? PasswordNeededText() : st.Text(26));
         return 0;
     }
     st.ready = true;

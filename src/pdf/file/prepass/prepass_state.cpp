@@ -30,6 +30,7 @@ void PrepassState::Clear() {
     rootFound = infoFound = idFound = false;
     rootNum = rootGen = infoNum = infoGen = 0;
     idToken.clear();
+    directRootPos = -1;
     ready = false;
 }
 

@@ -47,11 +47,15 @@ public:
     int32_t infoNum = 0, infoGen = 0;
     bool idFound = false;
     std::string idToken;              // the raw first element of the trailer's /ID
+    // Where a trailer gives the catalog as a dictionary of its own instead of a reference: the
+    // position after its /Root key in the file; -1 when none did.
+    int32_t directRootPos = -1;
 
     EncryptionState security;
     SecurityResults results;          // what the open sequence reads after a successful pass
 
     bool damaged = false;
+    bool passwordRefused = false;     // the file is encrypted and no password given opened it
     bool busy = false;
     bool ready = false;               // a pass succeeded and its table waits for the rewriter
 

@@ -39,6 +39,15 @@ void CheckObjectTable(PrepassState& st);
 // Rebuilds the plain entries from the "n g obj" headers of the whole file.
 void RescanWholeFile(PrepassState& st);
 
+// Whether the cross-reference data left the pass without a usable table: damage, no object in
+// use, or no catalog.
+bool NeedsRepair(const PrepassState& st);
+// Rebuilds the table from the object headers and takes the trailer entries from every trailer
+// of the file, the newest first.
+void RepairByScanning(PrepassRun& run);
+// Makes a catalog that a trailer gave as a dictionary into an object of its own and names it.
+void AddDirectCatalog(PrepassState& st);
+
 // Takes /Root, /Info, /ID and /Encrypt from the dictionary parsed last (a trailer or a
 // cross-reference stream). With idReplaces every /ID found replaces the one kept before.
 void NoteTrailerEntries(PrepassState& st, bool idReplaces);
@@ -75,5 +84,11 @@ void ResolveCompressedObjects(PrepassRun& run);
 
 // The progress label ("Loop 1::", s, ";", count) and, every 1000 objects, the bar.
 void ShowLoopProgress(Progress& progress, std::u16string_view loop, int32_t s, int32_t count);
+// Whether a loop over the table shows its progress at entry s: at objects in use, every 1000th
+// entry and the last. Numbers without an object cost nothing, so one high number does not make
+// millions of label updates.
+inline bool ShowsProgress(const TPrepassObj& obj, int32_t s, int32_t count) {
+    return obj.inuse || s % 1000 == 0 || s + 1 == count;
+}
 
 }  // namespace halvora

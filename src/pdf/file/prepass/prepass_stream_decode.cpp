@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 
 namespace halvora {
@@ -86,6 +87,18 @@ int64_t FindPattern(const uint8_t* data, int64_t from, int64_t to, std::string_v
 }
 
 std::optional<StreamExtent> FindStreamExtent(const uint8_t* data, int32_t size, int32_t start, int32_t declared) {
+    // A declared length with "endstream" right after its data stands, whatever the data holds.
+    if (declared >= 0 && int64_t{start} + declared <= size) {
+        int64_t p = int64_t{start} + declared;
+        while (p < size && (data[p] == '\r' || data[p] == '\n' || data[p] == ' ' || data[p] == '\t')) ++p;
+        if (p + 9 <= size && std::memcmp(data + p, "endstream", 9) == 0) {
+            StreamExtent e;
+            e.length = declared;
+            e.afterEndstream = static_cast<int32_t>(p + 9);
+            e.distance = e.afterEndstream - start;
+            return e;
+        }
+    }
     const int64_t at = FindPattern(data, start, size, "endstream");
     if (at < 0) return std::nullopt;
     StreamExtent e;

@@ -16,4 +16,8 @@ std::u16string EnglishPrepassText(int n) {
     }
 }
 
+std::u16string PasswordNeededText() {
+    return u"This file is encrypted: it opens only with its password, and no password given was accepted.";
+}
+
 }  // namespace halvora

@@ -9,4 +9,7 @@ namespace halvora {
 // Texts 5, 10, 26, 27 and 56; the empty text for any other number.
 std::u16string EnglishPrepassText(int n);
 
+// Said when a file is encrypted and no password given opens it.
+std::u16string PasswordNeededText();
+
 }  // namespace halvora

@@ -40,6 +40,7 @@ void NoteTrailerEntries(PrepassState& st, bool idReplaces) {
         const std::string& key = entry.Key();
         if (key == "/Root") {
             if (!st.rootFound) st.rootFound = ReadReference(entry, st.rootNum, st.rootGen);
+            if (!st.rootFound && st.directRootPos < 0 && entry.Token(1) == "<<") st.directRootPos = entry.valuepos;
         } else if (key == "/Info") {
             if (!st.infoFound) st.infoFound = ReadReference(entry, st.infoNum, st.infoGen);
         } else if (key == "/ID") {

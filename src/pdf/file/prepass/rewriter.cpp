@@ -27,12 +27,13 @@ void WriteObjects(PrepassState& st, Services& services, bool encrypt, RewriteOut
                   std::vector<OutEntry>& entries) {
     const int32_t count = st.count();
     for (int32_t s = 0; s < count; ++s) {
-        ShowLoopProgress(services.progress, u"Loop 3::", s, count);
         TPrepassObj& obj = st.objs[static_cast<size_t>(s)];
-        // An object whose copy could not be made (its object stream did not decode) is written
-        // as a free entry rather than as an offset that holds no object.
+        if (ShowsProgress(obj, s, count)) ShowLoopProgress(services.progress, u"Loop 3::", s, count);
+        // Numbers without an object are left out of the table (entry 0 heads it), so that one
+        // high object number does not make a table of millions of free rows. An object whose
+        // copy could not be made (its object stream did not decode) is left out the same way.
         if (!obj.inuse || obj.data.empty()) {
-            entries.push_back({s, obj.inuse ? 0 : std::max<int32_t>(obj.offset, 0), ClampGeneration(obj.gen), false});
+            if (s == 0) entries.push_back({0, 0, 65535, false});
             continue;
         }
         entries.push_back({s, out.Position(), ClampGeneration(obj.gen), true});
@@ -121,7 +122,8 @@ void BuildOutput(PrepassState& st, Services& services, const RewriteOptions& opt
     }
     const int64_t xrefPos = out.Position();
     WriteXRef(entries, out);
-    WriteTrailer(st, entries.size(), id.text, options.encrypt, encNumber, xrefPos, out);
+    const size_t size = entries.empty() ? 0 : static_cast<size_t>(entries.back().number) + 1;
+    WriteTrailer(st, size, id.text, options.encrypt, encNumber, xrefPos, out);
 }
 
 void ShowCannotCreate(PrepassState& st, Services& services, const std::string& filename) {

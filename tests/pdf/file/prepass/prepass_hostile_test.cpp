@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace halvora {
 namespace {
 
@@ -22,41 +24,74 @@ int PassAndRewrite(const std::string& bytes, std::deque<std::string> passwords =
     return result;
 }
 
-TEST(PrepassHostile, SmallBrokenFiles) {
-    const char* cases[] = {
-        "",
-        "%PDF-1.4",
-        "%%EOF",
-        "startxref\n%%EOF",
-        "startxref\n999999999\n%%EOF",
-        "startxref\n-5\n%%EOF",
-        "startxref\n0\n%%EOF",
-        "xref\n0 99999999\ntrailer\n<<>>\nstartxref\n0\n%%EOF",
-        "xref\n8388607 5\n0000000000 00000 n \ntrailer\n<<>>\nstartxref\n0\n%%EOF",
-        "xref\n-3 2\ntrailer\n<<>>\nstartxref\n0\n%%EOF",
-        "xref\n0 1\n0000000000 65535 f \ntrailer\n<< /Size 1 >>\nstartxref\n0\n%%EOF",  // a table of one entry
-        "1 0 obj\n<< /Type /Catalog >>\nendobj\n9999999999 0 obj\n1\nendobj\n-4 0 obj\n2\nendobj\nstartxref\n0\n%%EOF",
-        "1 0 obj\n(((((((((\nstartxref\n0\n%%EOF",
-        "1 0 obj\n<<<<<<<<<<<<<<<<<<<<[[[[[[[[[[\nstartxref\n0\n%%EOF",
-        "1 0 obj\n<< /Length 99999999 >>\nstream\nabc\nstartxref\n0\n%%EOF",
-        "1 0 obj\n<< /Type /XRef /W [5 2 1] /Size 3 /Length 4 >>\nstream\nabcd\nendstream\nendobj\nstartxref\n0\n%%EOF",
-    };
-    for (const char* text : cases) {
-        const int result = PassAndRewrite(text);
-        EXPECT_TRUE(result == 0 || result == 1) << text;
+// The numbers of the objects the pass copied for the rewriter.
+std::set<int> CopiedObjects(const PassRun& run) {
+    std::set<int> copied;
+    for (size_t n = 0; n < run.state.objs.size(); ++n) {
+        if (run.state.objs[n].inuse && !run.state.objs[n].data.empty()) copied.insert(static_cast<int>(n));
+    }
+    return copied;
+}
+
+struct HostileCase {
+    std::string bytes;
+    int result;             // of the pass
+    std::set<int> copied;   // objects copied when it succeeds
+};
+
+void ExpectOutcome(const HostileCase& c, const std::string& label) {
+    PassRun run;
+    EXPECT_EQ(run.Load(Bytes(c.bytes)), c.result) << label;
+    if (run.result == 1) {
+        EXPECT_EQ(CopiedObjects(run), c.copied) << label;
+        EXPECT_NE(Text(run.Plain()).find("%%EOF\r"), std::string::npos) << label;
+    } else {
+        EXPECT_FALSE(run.hs.messages.shown().empty()) << label << ": a failure is reported";
     }
 }
 
-// A cross-reference stream at offset 0 of the file with the given dictionary entries and rows.
+TEST(PrepassHostile, SmallBrokenFiles) {
+    // Without a usable table the objects are found by their headers; with none found the pass
+    // fails and says so.
+    const HostileCase cases[] = {
+        {"", 0, {}},
+        {"%PDF-1.4", 0, {}},
+        {"%%EOF", 0, {}},
+        {"startxref\n%%EOF", 0, {}},
+        {"startxref\n999999999\n%%EOF", 0, {}},
+        {"startxref\n-5\n%%EOF", 0, {}},
+        {"startxref\n0\n%%EOF", 0, {}},
+        {"xref\n0 99999999\ntrailer\n<<>>\nstartxref\n0\n%%EOF", 0, {}},
+        {"xref\n8388607 5\n0000000000 00000 n \ntrailer\n<<>>\nstartxref\n0\n%%EOF", 0, {}},
+        {"xref\n-3 2\ntrailer\n<<>>\nstartxref\n0\n%%EOF", 0, {}},
+        {"xref\n0 1\n0000000000 65535 f \ntrailer\n<< /Size 1 >>\nstartxref\n0\n%%EOF", 0, {}},
+        // Numbers past the cap and below 1 are no objects.
+        {"1 0 obj\n<< /Type /Catalog >>\nendobj\n9999999999 0 obj\n1\nendobj\n-4 0 obj\n2\nendobj\nstartxref\n0\n%%EOF",
+         1, {1}},
+        {"1 0 obj\n(((((((((\nstartxref\n0\n%%EOF", 1, {1}},
+        {"1 0 obj\n<<<<<<<<<<<<<<<<<<<<[[[[[[[[[[\nstartxref\n0\n%%EOF", 1, {1}},
+        {"1 0 obj\n<< /Length 99999999 >>\nstream\nabc\nstartxref\n0\n%%EOF", 1, {1}},
+        {"1 0 obj\n<< /Type /XRef /W [5 2 1] /Size 3 /Length 4 >>\nstream\nabcd\nendstream\nendobj\nstartxref\n0\n%%EOF",
+         1, {1}},
+    };
+    for (const HostileCase& c : cases) ExpectOutcome(c, c.bytes);
+}
+
+// A cross-reference stream (object 1) at offset 0 of the file with the given dictionary entries
+// and rows, naming the catalog, object 2, which follows it.
 std::string XRefStreamAtStart(const std::string& entries, const std::string& rows) {
-    return "1 0 obj\n<< /Type /XRef " + entries + " /Length " + std::to_string(rows.size()) + " >>\nstream\n" + rows +
-           "\nendstream\nendobj\nstartxref\n0\n%%EOF\n";
+    return "1 0 obj\n<< /Type /XRef /Root 2 0 R " + entries + " /Length " + std::to_string(rows.size()) +
+           " >>\nstream\n" + rows + "\nendstream\nendobj\n2 0 obj\n<< /Type /Catalog >>\nendobj\nstartxref\n0\n%%EOF\n";
 }
 
 TEST(PrepassHostile, CrossReferenceStreamNumbersOutOfRange) {
     const std::string row("\x01\x00\x00\x00", 4);
+    // Read with five-byte type fields, these rows say that object 2 lies in object stream 1: a
+    // width above four bytes must be refused, not read.
+    const std::string wide = std::string(16, '\0') + std::string("\x00\x00\x00\x00\x02\x00\x01\x00", 8);
+    // Every case leaves the rows unusable: the objects are then found by their headers.
     const std::pair<const char*, std::string> cases[] = {
-        {"/W [5 2 1] /Size 3", row + row},
+        {"/W [5 2 1] /Size 3", wide},
         {"/W [-1 2 1] /Size 3", row + row},
         {"/W [1 2] /Size 3", row + row},
         {"/W [0 0 0] /Size 3", row},
@@ -76,10 +111,7 @@ TEST(PrepassHostile, CrossReferenceStreamNumbersOutOfRange) {
         {"/W [1 2 1] /Size 3 /Prev -1", row},
         {"/W [1 2 1] /Size 3 /Prev 99999999999", row},
     };
-    for (const auto& [entries, rows] : cases) {
-        const int result = PassAndRewrite(XRefStreamAtStart(entries, rows));
-        EXPECT_TRUE(result == 0 || result == 1) << entries;
-    }
+    for (const auto& [entries, rows] : cases) ExpectOutcome({XRefStreamAtStart(entries, rows), 1, {1, 2}}, entries);
 }
 
 TEST(PrepassHostile, PrevChainsThatLoopEnd) {

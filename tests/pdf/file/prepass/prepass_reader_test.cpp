@@ -83,9 +83,15 @@ TEST(PrepassReader, EndOfFileMarker) {
     const std::string shortMarker = file.substr(0, file.size() - 6) + "%%EO\n";
     PassRun ok;
     EXPECT_EQ(ok.Load(Bytes(shortMarker)), 1);
+    // Without any end marker the objects are found by their headers and the trailer read.
     PassRun none;
-    EXPECT_EQ(none.Load(Bytes(file.substr(0, file.size() - 6))), 0);
-    EXPECT_TRUE(LastMessageStartsWith(none, kNotValid));
+    EXPECT_EQ(none.Load(Bytes(file.substr(0, file.size() - 6))), 1);
+    EXPECT_TRUE(none.hs.messages.shown().empty());
+    EXPECT_TRUE(none.state.rootFound);
+    EXPECT_EQ(none.state.rootNum, 1);
+    PassRun nothing;
+    EXPECT_EQ(nothing.Load(Bytes("%PDF-1.4\nno objects at all\n")), 0);
+    EXPECT_TRUE(LastMessageStartsWith(nothing, kNotValid));
     PassRun trailingGarbage;
     EXPECT_EQ(trailingGarbage.Load(Bytes(file + std::string(40, '\0'))), 1);
 }
@@ -247,6 +253,58 @@ TEST(PrepassReader, StreamDataIsCopiedUnchanged) {
     EXPECT_NE(Copy(run.state, 4).find("stream\n" + data + "\nendstream\nendobj"), std::string::npos);
 }
 
+TEST(PrepassReader, StreamDataHoldingEndobjAndEndstreamIsCopiedWhole) {
+    // The /Length ends right before "endstream": the words inside the data do not end the copy.
+    const std::string data = "BT (endobj) Tj (endstream) Tj ET";
+    ClassicFile f;
+    f.objects[1] = "<< /Type /Catalog >>";
+    f.objects[2] = "<< /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+    PassRun run;
+    ASSERT_EQ(run.Load(Bytes(f.Build())), 1);
+    const std::string copy = Text(run.state.objs[2].data);
+    EXPECT_NE(copy.find(data + "\nendstream\nendobj"), std::string::npos) << copy;
+}
+
+TEST(PrepassReader, FilesWithoutAUsableTableAreReadByTheirHeaders) {
+    struct Case {
+        const char* name;
+        std::string file;
+        int32_t root;  // the catalog the copy names
+    };
+    const std::string objects = "1 0 obj\n<< /Type /Pages /Kids [2 0 R] /Count 1 >>\nendobj\n"
+                                "2 0 obj\n<< /Type /Page /Parent 1 0 R >>\nendobj\n";
+    const Case cases[] = {
+        {"no table, no startxref", objects + "3 0 obj\n<< /Type /Catalog /Pages 1 0 R >>\nendobj\n"
+                                            "trailer\n<< /Root 3 0 R >>\n%%EOF\n", 3},
+        {"startxref past the end", objects + "3 0 obj\n<< /Type /Catalog /Pages 1 0 R >>\nendobj\n"
+                                             "trailer\n<< /Root 3 0 R >>\nstartxref\n99999\n%%EOF\n", 3},
+        // The catalog written into the trailer becomes an object after the others.
+        {"catalog in the trailer", objects + "trailer\n<< /Root << /Type /Catalog /Pages 1 0 R >> >>\n", 3},
+    };
+    for (const Case& c : cases) {
+        PassRun run;
+        ASSERT_EQ(run.Load(Bytes("%PDF-1.4\n" + c.file)), 1) << c.name;
+        EXPECT_TRUE(run.state.rootFound) << c.name;
+        EXPECT_EQ(run.state.rootNum, c.root) << c.name;
+        const std::string out = Text(run.Plain());
+        EXPECT_NE(out.find("/Root " + std::to_string(c.root) + " 0 R"), std::string::npos) << c.name;
+        EXPECT_NE(out.find("/Type /Catalog /Pages 1 0 R"), std::string::npos) << c.name;
+    }
+}
+
+TEST(PrepassReader, ObjectNumberNearTheCapGivesASmallCopy) {
+    const std::string file = "%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 8388600 0 R >>\nendobj\n"
+                             "8388600 0 obj\n<< /Type /Pages /Kids [] /Count 0 >>\nendobj\n"
+                             "trailer\n<< /Root 1 0 R >>\n%%EOF\n";
+    PassRun run;
+    ASSERT_EQ(run.Load(Bytes(file)), 1);
+    const std::string out = Text(run.Plain());
+    // Only the numbers in use have rows: no table of millions of free entries.
+    EXPECT_LT(out.size(), 1000u);
+    EXPECT_NE(out.find("8388600 1\r"), std::string::npos);
+    EXPECT_NE(out.find("/Size 8388601"), std::string::npos);
+}
+
 TEST(PrepassReader, EncryptedStreamWithIndirectLengthDecryptsToEndstream) {
     ClassicFile f = SmallFile();
     const std::string content = "BT /F1 12 Tf (indirect length) Tj ET";
@@ -288,7 +346,7 @@ TEST(PrepassReader, PasswordDialogAndResults) {
     // The owner password alone does not open the file; cancelling fails the pass.
     PassRun ownerOnly({"owner"});
     EXPECT_EQ(ownerOnly.LoadFile(FixturePath("enc-r3.pdf")), 0);
-    EXPECT_TRUE(LastMessageStartsWith(ownerOnly, kNotValid));
+    EXPECT_TRUE(LastMessageStartsWith(ownerOnly, u"This file is encrypted: it opens only with its password"));
     EXPECT_TRUE(ownerOnly.state.objs.empty()) << "nothing decrypted is kept after a failure";
 
     PassRun emptyUser;
