@@ -58,20 +58,21 @@ else
   fi
 fi
 
-# Seconds and peak kilobytes of one run.
+# Seconds, peak kilobytes and CPU seconds (user + system) of one run. On a shared machine the CPU
+# seconds compare better than the elapsed ones.
 measure() {
-  /usr/bin/time -f '%e %M' -o "$work/time" "$@" </dev/null >/dev/null 2>&1 || true
-  tail -1 "$work/time"
+  /usr/bin/time -f '%e %M %U %S' -o "$work/time" "$@" </dev/null >/dev/null 2>&1 || true
+  tail -1 "$work/time" | awk '{ printf "%s %s %.2f\n", $1, $2, $3 + $4 }'
 }
 
-printf '%-44s %6s %9s %9s %9s %10s %10s %10s %6s %6s\n' file pages "probe s" "mutool s" "p2t s" \
-  "probe KB" "mutool KB" "p2t KB" "t/mu" "m/mu"
+printf '%-40s %5s %8s %8s %8s %8s %8s %9s %9s %9s %6s %6s\n' file pages "probe s" "cpu s" "mutool s" "cpu s" \
+  "p2t s" "probe KB" "mutool KB" "p2t KB" "c/mu" "m/mu"
 for f in "${files[@]}"; do
   n=$(qpdf --show-npages "$f" 2>/dev/null) || n="?"
-  read -r ht hm < <(measure "$probe" --text "$f")
-  read -r mt mm < <(measure mutool draw -q -F txt -o "$work/mu.txt" "$f")
-  read -r pt pm < <(measure pdftotext -q "$f" "$work/p2t.txt")
-  printf '%-44s %6s %9s %9s %9s %10s %10s %10s %6.2f %6.2f\n' "$(basename "$f" | cut -c1-44)" "$n" "$ht" "$mt" "$pt" \
-    "$hm" "$mm" "$pm" "$(echo "$ht / ($mt + 0.001)" | bc -l)" "$(echo "$hm / $mm" | bc -l)"
+  read -r ht hm hc < <(measure "$probe" --text "$f")
+  read -r mt mm mc < <(measure mutool draw -q -F txt -o "$work/mu.txt" "$f")
+  read -r pt pm _ < <(measure pdftotext -q "$f" "$work/p2t.txt")
+  printf '%-40s %5s %8s %8s %8s %8s %8s %9s %9s %9s %6.2f %6.2f\n' "$(basename "$f" | cut -c1-40)" "$n" "$ht" "$hc" \
+    "$mt" "$mc" "$pt" "$hm" "$mm" "$pm" "$(echo "$hc / ($mc + 0.001)" | bc -l)" "$(echo "$hm / $mm" | bc -l)"
 done
-echo "t/mu, m/mu: the probe's time and peak memory over mutool's; at or below 1 the goal is met."
+echo "c/mu, m/mu: the probe's CPU time and peak memory over mutool's; at or below 1 the goal is met."
