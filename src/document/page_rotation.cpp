@@ -4,6 +4,7 @@
 
 #include "model/document_state.h"
 #include "pdf/content/interpreter.h"
+#include "pdf/file/page_content.h"
 
 #include <algorithm>
 #include <charconv>
@@ -64,7 +65,7 @@ void PageRotatePhysical(DocumentState& doc, int32_t apag, float degrees, bool do
     page->pagebox = page->mediabox;
     page->croppresent = false;
 
-    if (!page->loaded) {
+    if (!LoadPageContent(doc, *page)) {
         doc.services().messages.show(MessageKind::Error, doc.translation.LanguageMessage(53));
         return;
     }

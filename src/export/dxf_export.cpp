@@ -8,6 +8,7 @@
 #include "export/dxf_page_writer.h"
 #include "foundation/utf.h"
 #include "pdf/content/interpreter.h"
+#include "pdf/file/page_content.h"
 
 #include <cmath>
 #include <filesystem>
@@ -60,7 +61,7 @@ DxfExportResult DXFExportPage(DocumentState& doc, const std::string& fname, cons
     WriteTables(out);
     out.Lines({" 0", "SECTION", "  2", "ENTITIES"});
     TPageRec& rec = doc.pages[static_cast<size_t>(page - 1)];
-    if (!rec.interpreted && rec.loaded) {
+    if (!rec.interpreted && LoadPageContent(doc, rec)) {
         InterPretPage(doc, rec.content, rec.contentlen, page, true, false, nullptr, doc.texte, doc.Ltexte, false, false,
                       0, 0);
         doc.pages[static_cast<size_t>(page - 1)].interpreted = true;

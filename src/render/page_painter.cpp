@@ -2,6 +2,7 @@
 
 #include "model/document_state.h"
 #include "pdf/content/interpreter.h"
+#include "pdf/file/page_content.h"
 #include "render/object_painter.h"
 
 #include <QPaintDevice>
@@ -32,7 +33,7 @@ private:
 // Interprets the page when it is not yet; false when the interpretation asks to be run again.
 bool EnsureInterpreted(DocumentState& doc, int32_t page) {
     TPageRec& rec = doc.pages[static_cast<size_t>(page - 1)];
-    if (rec.interpreted || !rec.loaded) return true;
+    if (rec.interpreted || !LoadPageContent(doc, rec)) return true;
     doc.interp.needloading = false;
     InterPretPage(doc, rec.content, rec.contentlen, page, false, false, nullptr, doc.texte, doc.Ltexte, false, false,
                   0, 0);

@@ -3,6 +3,7 @@
 
 #include "edit/objects/content_splice.h"
 #include "pdf/file/open_with_prepass.h"
+#include "pdf/file/page_content.h"
 #include "pdf/writer/document_save.h"
 
 #include <fstream>
@@ -29,7 +30,9 @@ void EditFixture::ShowPage(int32_t n) {
 
 std::string EditFixture::Content(int32_t n) {
     if (n < 1 || static_cast<uint32_t>(n) > doc_->pages.count) throw std::out_of_range("no such page");
-    const auto bytes = PageContent(doc_->pages[static_cast<size_t>(n - 1)]);
+    TPageRec& page = doc_->pages[static_cast<size_t>(n - 1)];
+    LoadPageContent(*doc_, page);
+    const auto bytes = PageContent(page);
     return {bytes.begin(), bytes.end()};
 }
 

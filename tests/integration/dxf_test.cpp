@@ -9,6 +9,7 @@
 #include "document/page_rotation.h"
 #include "pdf/content/interpreter.h"
 #include "pdf/file/open_with_prepass.h"
+#include "pdf/file/page_content.h"
 #include "platform/headless_services.h"
 
 #include <gtest/gtest.h>
@@ -201,7 +202,7 @@ TEST(DxfCorpus, EveryFirstPageExportsAndAuditsClean) {
         if (!openthePDFnow(doc, (kCorpus / r.name).string()) || doc.pages.count == 0) continue;
         RemovePageRotationExecute(doc);
         TPageRec& page = doc.pages[0];
-        if (page.loaded) {
+        if (LoadPageContent(doc, page)) {
             InterPretPage(doc, page.content, page.contentlen, 1, false, false, nullptr, doc.texte, doc.Ltexte, false,
                           false, 0, 0);
         }

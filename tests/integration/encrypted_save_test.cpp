@@ -6,6 +6,7 @@
 
 #include "model/document_state.h"
 #include "pdf/file/open_with_prepass.h"
+#include "pdf/file/page_content.h"
 #include "pdf/writer/document_save.h"
 #include "pdf/writer/save_commands.h"
 #include "platform/headless_services.h"
@@ -54,7 +55,10 @@ std::string Text(const fs::path& file) {
 // The pages of a document as the program reads them: the decoded content of each page.
 std::vector<std::string> PageContents(DocumentState& doc) {
     std::vector<std::string> contents;
-    for (const TPageRec& page : doc.pages) contents.emplace_back(page.content.begin(), page.content.end());
+    for (TPageRec& page : doc.pages) {
+        LoadPageContent(doc, page);
+        contents.emplace_back(page.content.begin(), page.content.end());
+    }
     return contents;
 }
 

@@ -1,7 +1,7 @@
 // Test-support program: opens a PDF file through the system's own opening path and prints
 // what was read as one JSON object. Not part of the product.
 //
-//   probe FILE [--password P] [--objects [--split-forms]] [--text] [--fonts] [--pictures]
+//   probe FILE [--password P] [--objects [--split-forms]] [--text] [--fonts] [--pictures] [--no-content]
 //   {"result": 0, "version": "1.4", "pages": [{"media": [x1, y1, x2, y2], "crop": [...],
 //    "rotate": 0, "content_length": N, "content_sha256": "..."}, ...]}
 //
@@ -11,9 +11,12 @@
 // --objects, --text, --fonts and --pictures add the sections of probe_sections.h (--text gives
 // each page the fonts of its resources; --fonts lists every font record of the document).
 // --split-forms splits form XObjects into the page for --objects, as --text always does.
+// --no-content leaves out "content_length" and "content_sha256", so that no page content is
+// decoded: the run then times the opening alone.
 #include "model/document_state.h"
 #include "pdf/file/open_document.h"
 #include "pdf/file/open_with_prepass.h"
+#include "pdf/file/page_content.h"
 #include "platform/headless_services.h"
 #include "probe_sections.h"
 
@@ -61,15 +64,19 @@ struct Sections {
     bool text = false;
     bool fonts = false;
     bool pictures = false;
+    bool content = true;
 };
 
-std::string PageJson(DocumentState& doc, const TPageRec& page, int32_t index, const Sections& want) {
-    const size_t length = std::min<size_t>(page.content.size(), static_cast<size_t>(std::max(page.contentlen, 0)));
+std::string PageJson(DocumentState& doc, TPageRec& page, int32_t index, const Sections& want) {
     std::string s = "{\"media\": " + Box(page.mediabox);
     s += ", \"crop\": " + Box(page.croppresent ? page.cropbox : page.mediabox);
     s += ", \"rotate\": " + std::to_string(page.rotate);
-    s += ", \"content_length\": " + std::to_string(length);
-    s += ", \"content_sha256\": \"" + Sha256Hex(page.content.data(), length) + "\"";
+    if (want.content) {
+        LoadPageContent(doc, page);
+        const size_t length = std::min<size_t>(page.content.size(), static_cast<size_t>(std::max(page.contentlen, 0)));
+        s += ", \"content_length\": " + std::to_string(length);
+        s += ", \"content_sha256\": \"" + Sha256Hex(page.content.data(), length) + "\"";
+    }
     if (want.objects) {
         const std::string objects = probe::PageObjectsJson(doc, index, want.split_forms);
         if (!objects.empty()) s += ", \"objects\": " + objects;
@@ -78,6 +85,8 @@ std::string PageJson(DocumentState& doc, const TPageRec& page, int32_t index, co
         const std::string text = probe::PageTextJson(doc, index);
         if (!text.empty()) s += ", " + text;
     }
+    // One page at a time: a long document's pages are not all held decoded at once.
+    ReleasePageContent(doc, page);
     return s + "}";
 }
 
@@ -101,6 +110,8 @@ int main(int argc, char** argv) {
             want.fonts = true;
         } else if (a == "--pictures") {
             want.pictures = true;
+        } else if (a == "--no-content") {
+            want.content = false;
         } else if (file.empty()) {
             file = a;
         } else {
@@ -109,7 +120,8 @@ int main(int argc, char** argv) {
         }
     }
     if (file.empty()) {
-        std::fprintf(stderr, "usage: probe FILE [--password P] [--objects [--split-forms]] [--text] [--fonts] [--pictures]\n");
+        std::fprintf(stderr, "usage: probe FILE [--password P] [--objects [--split-forms]] [--text] [--fonts] [--pictures] "
+                             "[--no-content]\n");
         return 2;
     }
 
@@ -122,11 +134,14 @@ int main(int argc, char** argv) {
     std::string out = "{\"result\": " + std::to_string(result);
     out += ", \"version\": " + (version.empty() ? std::string("null") : "\"" + version + "\"");
     out += ", \"pages\": [";
-    // Sections may interpret pages, which moves the page cursor: walk by index.
+    // Sections may interpret pages, which moves the page cursor: walk by index. Each page is
+    // written when it is done, so that the output of a long document is never held whole.
     const auto count = static_cast<int32_t>(doc.pages.count);
     for (int32_t i = 0; i < count; ++i) {
         if (i > 0) out += ", ";
         out += PageJson(doc, doc.pages[i], i, want);
+        std::fwrite(out.data(), 1, out.size(), stdout);
+        out.clear();
     }
     out += "]";
     if (want.fonts) out += ", \"fonts\": " + probe::FontsJson(doc);

@@ -2,6 +2,7 @@
 // the byte range of their operators, how paths are painted, colours, and page-space boxes.
 #include "model/document_state.h"
 #include "pdf/content/interpreter.h"
+#include "pdf/file/page_content.h"
 #include "probe_sections.h"
 
 #include <algorithm>
@@ -149,6 +150,7 @@ std::string PageObjectsJson(halvora::DocumentState& doc, int32_t pageIndex, bool
     doc.interp.donotsaveundointerpret = true;
     doc.interp.DivideFormsCheck = split_forms;
     doc.interp.SplitGroupedXObjects = split_forms;
+    halvora::LoadPageContent(doc, page);
     halvora::InterPretPage(doc, page.content, page.contentlen, thepage, false, false, nullptr, doc.texte, doc.Ltexte,
                            false, false, 0, 0);
     std::string s = "[";

@@ -14,9 +14,11 @@
 #include "foundation/utf.h"
 #include "pdf/content/char_code.h"
 #include "pdf/content/interpreter.h"
+#include "pdf/file/page_content.h"
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace probe {
 
@@ -102,8 +104,15 @@ std::string PageTextJson(DocumentState& doc, int32_t pageIndex) {
     doc.interp.donotsaveundointerpret = true;
     doc.interp.DivideFormsCheck = true;
     doc.interp.SplitGroupedXObjects = true;
-    InterPretPage(doc, page.content, page.contentlen, pageIndex + 1, false, false, nullptr, doc.texte, doc.Ltexte,
-                  false, false, 0, 0);
+    LoadPageContent(doc, page);
+    // The probe only reads: forms are split into a copy of the content, and the page is not left
+    // changed, so that its decoded content can be given back after it.
+    std::vector<uint8_t> content = page.content;
+    int32_t length = page.contentlen;
+    const bool changed = page.contentchanged;
+    InterPretPage(doc, content, length, pageIndex + 1, false, false, nullptr, doc.texte, doc.Ltexte, false, false, 0,
+                  0);
+    page.contentchanged = changed;
     const TPageBox& box = page.croppresent ? page.cropbox : page.mediabox;
     std::u16string all;
     std::string runs;
@@ -119,6 +128,8 @@ std::string PageTextJson(DocumentState& doc, int32_t pageIndex) {
         if (!runs.empty()) runs += ", ";
         runs += RunJson(doc, t, text);
     }
+    // Only one page's records are kept at a time: large documents stay small in memory.
+    ClearTextList(doc.texte);
     return "\"text\": " + JsonString(ToUtf8(all)) + ", \"runs\": [" + runs + "], \"fonts\": " +
            PageFontsJson(doc, pageIndex);
 }

@@ -3,6 +3,7 @@
 #include "model/document_state.h"
 #include "model/modified_state.h"
 #include "pdf/content/interpreter.h"
+#include "pdf/file/page_content.h"
 
 #include <algorithm>
 #include <cmath>
@@ -71,7 +72,7 @@ bool PageContentDecoded(const TPageRec& page) { return page.loaded; }
 TPageRec* PageToEdit(DocumentState& doc, int32_t pagenr, bool message) {
     if (pagenr < 1 || static_cast<uint32_t>(pagenr) > doc.pages.count) return nullptr;
     TPageRec* page = doc.pages.GetObject(static_cast<uint32_t>(pagenr - 1));
-    if (!PageContentDecoded(*page)) {
+    if (!LoadPageContent(doc, *page)) {
         if (message) doc.services().messages.show(MessageKind::Error, doc.translation.LanguageMessage(53));
         return nullptr;
     }
@@ -87,7 +88,7 @@ void StoreContent(TPageRec& page, std::vector<uint8_t> bytes) {
 void InterpretPageAgain(DocumentState& doc, int32_t apag) {
     if (apag < 0 || static_cast<uint32_t>(apag) >= doc.pages.count) return;
     TPageRec* page = doc.pages.GetObject(static_cast<uint32_t>(apag));
-    if (!PageContentDecoded(*page)) return;
+    if (!LoadPageContent(doc, *page)) return;
     InterPretPage(doc, page->content, page->contentlen, apag + 1, false, false, nullptr, doc.texte, doc.Ltexte, false,
                   false, 0, 0);
     doc.pages[static_cast<size_t>(apag)].interpreted = true;

@@ -175,10 +175,11 @@ void SelectColourSpace(TInterpState& st, Side side) {
     }
     side.csindex = -1;
     const TDynaArray<TTColor>& colors = st.doc.colour.colors;
-    for (uint32_t i = 0; i < colors.count; ++i) {
-        const TTColor& color = colors[i];
-        if (!ColourSpaceNamed(color, side.csname, st.thepage)) continue;
-        side.csindex = static_cast<int32_t>(i);
+    // The last record of the name counts.
+    const int32_t i = NamedColourSpace(st, side.csname);
+    if (i >= 0) {
+        const TTColor& color = colors[static_cast<uint32_t>(i)];
+        side.csindex = i;
         side.colour = color.kind == kColourSpaceSeparation ? color.sepcol : 0;
         if (color.kind == kColourSpacePattern) {
             side.ispattern = true;
@@ -231,6 +232,18 @@ void SelectPattern(TInterpState& st, Side side) {
 }  // namespace
 
 uint8_t ColourComponent(std::string_view text, int site) { return ComponentOf(StrToFloatChecked(text, site)); }
+
+int32_t NamedColourSpace(TInterpState& st, const std::string& name) {
+    const TDynaArray<TTColor>& colors = st.doc.colour.colors;
+    auto& known = st.lookups.colourspaces.For(colors.count ? &colors[0] : nullptr, colors.count);
+    auto [it, added] = known.try_emplace(name, -1);
+    if (added) {
+        for (uint32_t i = 0; i < colors.count; ++i) {
+            if (ColourSpaceNamed(colors[i], name, st.thepage)) it->second = static_cast<int32_t>(i);
+        }
+    }
+    return it->second;
+}
 
 void GrayColorOperator(TInterpState& st) {
     uint8_t grey = 0;

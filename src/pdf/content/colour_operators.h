@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace halvora {
@@ -18,6 +19,9 @@ void StrokeColorSpaceOperator(TInterpState& st);
 void FillPatternColorOperator(TInterpState& st);
 void StrokePatternColorOperator(TInterpState& st);
 void SetColorOperator(TInterpState& st);
+
+// Index of the last colour-space record known under the name on the run's page, or -1.
+int32_t NamedColourSpace(TInterpState& st, const std::string& name);
 
 // A colour component: the number times 255 to the nearest integer (halves to even), low 8 bits,
 // so values outside 0..1 wrap around. Throws StrToFloatError when the text is no number.

@@ -36,14 +36,27 @@ GlyphTables BuildGlyphTables() {
 
 bool ValidEncoding(int32_t e) { return e >= 0 && e <= kUnicodeColumn; }
 
+// For each encoding, the first row of each code, built once: every character shown looks its
+// code up, and a scan of the rows per character made text showing several times slower.
+using FirstRows = std::array<std::unordered_map<uint16_t, int32_t>, kUnicodeColumn + 1>;
+
+const FirstRows& FirstRowByCode(const GlyphTables& t) {
+    static const FirstRows rows = [&t] {
+        FirstRows r;
+        for (size_t e = 0; e < r.size(); ++e) {
+            for (int32_t i = 0; i < kCharsetRows; ++i) r[e].try_emplace(t.CharsetCodeTable[e][static_cast<size_t>(i)], i);
+        }
+        return r;
+    }();
+    return rows;
+}
+
 // The first row whose code in encoding e is code; -1 when none. Code 0 marks "not encoded".
 int32_t FindRowByCode(const GlyphTables& t, uint16_t code, int32_t e) {
     if (code == 0 || !ValidEncoding(e)) return -1;
-    const auto& column = t.CharsetCodeTable[static_cast<size_t>(e)];
-    for (int32_t i = 0; i < kCharsetRows; ++i) {
-        if (column[static_cast<size_t>(i)] == code) return i;
-    }
-    return -1;
+    const auto& column = FirstRowByCode(t)[static_cast<size_t>(e)];
+    const auto it = column.find(code);
+    return it == column.end() ? -1 : it->second;
 }
 
 // Unicode value to the first name of the glyph list with it (the list is in name order).

@@ -4,6 +4,7 @@
 
 #include "model/document_state.h"
 #include "foundation/utf.h"
+#include "pdf/content/colour_operators.h"
 #include "pdf/content/interpreter_errors.h"
 #include "pdf/content/interpreter_state.h"
 #include "pdf/file/filters/ascii85_decode.h"
@@ -82,8 +83,9 @@ void ReadInlineIndexedSpace(TInterpState& st, InlineImage& img, const std::strin
 }
 
 void FindInlineNamedSpace(TInterpState& st, InlineImage& img, const std::string& name) {
-    for (const TTColor& c : st.doc.colour.colors) {
-        if (!ColourSpaceNamed(c, name, st.thepage)) continue;
+    const int32_t i = NamedColourSpace(st, name);
+    if (i >= 0) {
+        const TTColor& c = st.doc.colour.colors[static_cast<uint32_t>(i)];
         img.hival = c.indexcount;
         img.palette.assign(c.rpal.begin(), c.rpal.begin() + std::clamp<int64_t>(c.rpallen, 0, c.rpal.size()));
         img.palbase = c.ikind;

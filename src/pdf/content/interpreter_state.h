@@ -6,6 +6,7 @@
 #include "pdf/content/interpreter_path.h"
 #include "pdf/content/interpreter_text_state.h"
 #include "pdf/content/page_object.h"
+#include "pdf/content/resource_lookups.h"
 
 #include <array>
 #include <cstdint>
@@ -138,6 +139,9 @@ struct TInterpState {
     // The q stacks, always pushed and popped together.
     std::vector<TSavedGState> statestack;
     std::vector<TSavedPath> pathstack;
+
+    // Fonts, colour spaces and XObjects found by name in this run.
+    ResourceLookups lookups;
 
     // Appends a zeroed record to the working list and returns it.
     ttext& AppendRecord();

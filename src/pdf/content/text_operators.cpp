@@ -111,9 +111,9 @@ void TakeFont(TInterpState& st, uint32_t index) {
 
 bool NameAccepts(const TPDFFont& f, const std::u16string& name, int32_t pageindex) {
     for (uint32_t j = 0; j < f.resnames.count; ++j) {
-        if (f.resnames[j] != name) continue;
-        if (f.newfont) return true;
-        if (j < f.respages.count && f.respages[j] == pageindex) return true;
+        // The page first: a font shared by every page of a long document has a use per page.
+        if (!f.newfont && !(j < f.respages.count && f.respages[j] == pageindex)) continue;
+        if (f.resnames[j] == name) return true;
     }
     return false;
 }
@@ -193,11 +193,19 @@ void SelectFontOperator(TInterpState& st) {
     FontState& fs = st.doc.fontrecords;
     const std::u16string name = Latin1ToUtf16(st.text.fontresname);
     const int32_t pageindex = st.thepage - 1;
-    for (uint32_t i = 0; i < fs.fonts.count; ++i) {
-        if (RecordSelected(fs.fonts[i], name, pageindex)) {
-            TakeFont(st, i);
-            return;
+    auto& known = st.lookups.fonts.For(fs.fonts.count ? &fs.fonts[0] : nullptr, fs.fonts.count);
+    auto [it, added] = known.try_emplace(name, -1);
+    if (added) {
+        for (uint32_t i = 0; i < fs.fonts.count; ++i) {
+            if (RecordSelected(fs.fonts[i], name, pageindex)) {
+                it->second = static_cast<int32_t>(i);
+                break;
+            }
         }
+    }
+    if (it->second >= 0) {
+        TakeFont(st, static_cast<uint32_t>(it->second));
+        return;
     }
     fs.afont = nullptr;
     WriteFontNotFoundLine(st);

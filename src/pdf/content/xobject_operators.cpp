@@ -25,23 +25,27 @@ namespace {
 constexpr size_t kMaxSplitDepth = 32;
 constexpr int64_t kMaxSplitBytes = int64_t{256} << 20;
 
-bool PictureNamed(const TBild& b, const std::u16string& name, int32_t thepage) {
-    for (const TPicPage& p : b.picpages) {
-        if (p.page + 1 == thepage && p.name == name) return true;
-    }
-    return (b.toinclude || b.isrenamedfromXObject) && b.toincludename == name;
-}
-
-// 0-based index of the first picture known under the name on the page, or -1.
-int32_t FindPicture(DocumentState& doc, const std::u16string& name, int32_t thepage) {
-    auto& bilder = doc.pictures.bilder;
-    for (uint32_t i = 0; i < bilder.count; ++i) {
-        if (PictureNamed(bilder[i], name, thepage)) {
-            doc.pictures.abild = &bilder[i];
-            return static_cast<int32_t>(i);
+// 0-based index of the first picture known under the name on the page, or -1. A picture is known
+// under the names its page uses and under the name it was included or renamed to. A page's names
+// are all gathered in one pass over the pictures, on the run's first look-up.
+int32_t FindPicture(TInterpState& st, const std::u16string& name) {
+    auto& bilder = st.doc.pictures.bilder;
+    auto& memo = st.lookups.pictures;
+    auto& known = memo.For(bilder.count ? &bilder[0] : nullptr, bilder.count);
+    if (!memo.complete) {
+        for (uint32_t i = 0; i < bilder.count; ++i) {
+            const TBild& b = bilder[i];
+            for (const TPicPage& p : b.picpages) {
+                if (p.page + 1 == st.thepage) known.try_emplace(p.name, static_cast<int32_t>(i));
+            }
+            if (b.toinclude || b.isrenamedfromXObject) known.try_emplace(b.toincludename, static_cast<int32_t>(i));
         }
+        memo.complete = true;
     }
-    return -1;
+    const auto it = known.find(name);
+    if (it == known.end()) return -1;
+    st.doc.pictures.abild = &bilder[static_cast<uint32_t>(it->second)];
+    return it->second;
 }
 
 bool OptionalContentShows(const DocumentState& doc, const TBild& b) {
@@ -156,7 +160,7 @@ void XObjectOperator(TInterpState& st) {
     DocumentState& doc = st.doc;
     const std::string& operand = st.window.slot[5];
     const std::u16string name = Latin1ToUtf16(operand);
-    const int32_t index = FindPicture(doc, name, st.thepage);
+    const int32_t index = FindPicture(st, name);
     if (index < 0) WriteErrorLine(st, doc.translation.LanguageMessage(169) + u" " + name);
     if (!st.visible) return;
     const TBild* b = index >= 0 ? &doc.pictures.bilder[static_cast<uint32_t>(index)] : nullptr;

@@ -41,11 +41,12 @@ void AddReferencedFilters(DocumentState& doc, const TDirEntry& e, std::vector<st
 }
 
 // Reads /Filter and /Length of the stream dictionary at the lexer into the page and the reference.
-void ReadStreamDictionary(DocumentState& doc, TContentRef& ref) {
-    TPageRec& page = *doc.apage;
+// The parse is a private one: a page may be decoded while a reader's parse is in use.
+void ReadStreamDictionary(DocumentState& doc, TPageRec& page, TContentRef& ref) {
     FileBuffer& fb = doc.fb;
+    ParsedObjectStack parse;
     page.hasfilters = false;
-    VisitDictionaryEntries(doc.parse, fb, [&](const TDirEntry& e) {
+    VisitDictionaryEntries(parse, fb, [&](const TDirEntry& e) {
         const auto& t = e.tokens;
         if (t.empty()) return;
         if (t[0] == "/Filter" && t.size() >= 2) {
@@ -92,7 +93,7 @@ bool EndstreamFollowsLength(FileBuffer& fb, int32_t length) {
 // wrong, by however few bytes: the scanned length replaces it (a length a few bytes short would
 // cut the last operators off), and a missing one. Without any "endstream" a length that stays
 // inside the file is kept.
-void CheckLengthByScan(DocumentState& doc, TContentRef& ref) {
+void CheckLengthByScan(DocumentState& doc, TPageRec& page, TContentRef& ref) {
     FileBuffer& fb = doc.fb;
     const int32_t saved = fb.GetLexPos();
     if (ref.lengthknown && EndstreamFollowsLength(fb, ref.length)) return;
@@ -101,7 +102,7 @@ void CheckLengthByScan(DocumentState& doc, TContentRef& ref) {
     const int64_t left = int64_t(fb.flen) - saved;
     fb.SetLexPos(saved);
     if (!found && ref.lengthknown && ref.length >= 0 && ref.length < left) return;
-    if (ref.lengthknown && scanned != ref.length) doc.apage->lengthrepaired = true;
+    if (ref.lengthknown && scanned != ref.length) page.lengthrepaired = true;
     ref.length = scanned;
     ref.lengthknown = true;
 }
@@ -119,8 +120,7 @@ void FlateWithRetry(std::vector<uint8_t>& sbuf) {
 
 // Applies the page's filter names in order. False when a filter is not supported: the stream is
 // then left out of the page.
-bool DecodeStream(DocumentState& doc, std::vector<uint8_t>& sbuf) {
-    TPageRec& page = *doc.apage;
+bool DecodeStream(DocumentState& doc, TPageRec& page, std::vector<uint8_t>& sbuf) {
     if (sbuf.empty() || !page.hasfilters) return true;
     bool decoded = true;
     for (const std::string& name : page.filters) {
@@ -155,11 +155,11 @@ size_t TrimmedLength(const std::vector<uint8_t>& b) {
 }
 
 // Appends the decoded data of one content stream and a LF; false when the reference gave none.
-bool LoadOneStream(DocumentState& doc, TContentRef& ref, std::vector<uint8_t>& pagebuf) {
+bool LoadOneStream(DocumentState& doc, TPageRec& page, TContentRef& ref, std::vector<uint8_t>& pagebuf) {
     FileBuffer& fb = doc.fb;
     if (!ref.valid || !findobjstart(doc, ref.obj, ref.gen)) return false;
-    ReadStreamDictionary(doc, ref);
-    CheckLengthByScan(doc, ref);
+    ReadStreamDictionary(doc, page, ref);
+    CheckLengthByScan(doc, page, ref);
     if (fb.ReadToken() != "stream") {
         doc.parse.er = true;
         return false;
@@ -169,11 +169,54 @@ bool LoadOneStream(DocumentState& doc, TContentRef& ref, std::vector<uint8_t>& p
     const int64_t count = std::clamp<int64_t>(ref.length, 0, available);
     std::vector<uint8_t> sbuf(static_cast<size_t>(count));
     if (count > 0) fb.ReadLexBytes(sbuf.data(), static_cast<int32_t>(count));
-    if (!DecodeStream(doc, sbuf)) return false;
+    if (!DecodeStream(doc, page, sbuf)) return false;
     if (sbuf.size() + 1 > kMaxPageContent - pagebuf.size()) return false;
     pagebuf.insert(pagebuf.end(), sbuf.begin(), sbuf.end());
     pagebuf.push_back(10);
     return true;
+}
+
+// Points the lexer at the file for its lifetime, wherever it pointed before (a content stream
+// being interpreted), and puts it back.
+class FileView {
+public:
+    explicit FileView(FileBuffer& fb) : fb_(fb), fi_(fb.fi), flen_(fb.flen), fpos_(fb.fpos) {
+        const std::vector<uint8_t>& file = fb.FileBytes();
+        if (!file.empty()) fb.Point(file.data(), static_cast<int32_t>(std::min<size_t>(file.size(), FileBuffer::kMaxLength)));
+    }
+    ~FileView() { fb_.Point(fi_, flen_, fpos_); }
+    FileView(const FileView&) = delete;
+    FileView& operator=(const FileView&) = delete;
+
+private:
+    FileBuffer& fb_;
+    const uint8_t* fi_;
+    int32_t flen_;
+    int32_t fpos_;
+};
+
+// Reads and decodes the page's content streams and joins them into its content.
+void ReadPageContents(DocumentState& doc, TPageRec& page) {
+    std::vector<uint8_t> pagebuf;
+    bool appended = false;
+    for (uint32_t i = 0; i < page.contents.count; ++i) {
+        if (LoadOneStream(doc, page, page.contents[i], pagebuf)) appended = true;
+    }
+    if (!appended) return;
+    pagebuf.resize(TrimmedLength(pagebuf));
+    page.content = std::move(pagebuf);
+    page.contentlen = static_cast<int32_t>(page.content.size());
+    page.interpreted = false;
+    page.loaded = true;
+}
+
+void LeaveContentForFirstUse(DocumentState& doc, TPageRec& page) {
+    // Looking the objects up keeps what a look-up does to a damaged table (a rebuild by scanning)
+    // inside the opening, before the other readers, as when the content was decoded here.
+    for (const TContentRef& ref : page.contents) {
+        if (ref.valid) findobjstart(doc, ref.obj, ref.gen);
+    }
+    page.contentpending = true;
 }
 
 void SetCheckedStates(TPageRec& page) {
@@ -223,19 +266,27 @@ bool EndstreamWindow::AtEndstreamKeyword(FileBuffer& fb) {
     return filled_ == 9 && std::memcmp(window_.data(), kKeyword, 9) == 0;
 }
 
-void ReadPageContents(DocumentState& doc) {
-    TPageRec& page = *doc.apage;
-    std::vector<uint8_t> pagebuf;
-    bool appended = false;
-    for (uint32_t i = 0; i < page.contents.count; ++i) {
-        if (LoadOneStream(doc, page.contents[i], pagebuf)) appended = true;
-    }
-    if (!appended) return;
-    pagebuf.resize(TrimmedLength(pagebuf));
-    page.content = std::move(pagebuf);
-    page.contentlen = static_cast<int32_t>(page.content.size());
-    page.interpreted = false;
-    page.loaded = true;
+bool LoadPageContent(DocumentState& doc, TPageRec& page) {
+    if (!page.contentpending) return page.loaded;
+    page.contentpending = false;
+    // Content put in place since the opening (an edit, a restored state) is the page's content.
+    if (!page.content.empty()) page.loaded = true;
+    if (page.loaded) return true;
+    const FileView view(doc.fb);
+    const bool er = doc.parse.er;
+    ReadPageContents(doc, page);
+    doc.parse.er = er;
+    page.contentdecoded = page.loaded;
+    return page.loaded;
+}
+
+void ReleasePageContent(DocumentState& doc, TPageRec& page) {
+    if (!page.contentdecoded || page.contentchanged || doc.saveinputs.contentchanged.count(page.obj) > 0) return;
+    std::vector<uint8_t>().swap(page.content);
+    page.contentlen = 0;
+    page.loaded = false;
+    page.contentdecoded = false;
+    page.contentpending = true;
 }
 
 void ReadAllPages(DocumentState& doc) {
@@ -254,7 +305,7 @@ void ReadAllPages(DocumentState& doc) {
         ReadPageAnnotations(doc);
         ReadAnnotationAppearances(doc);
         SetCheckedStates(*doc.apage);
-        ReadPageContents(doc);
+        LeaveContentForFirstUse(doc, *doc.apage);
     }
 }
 

@@ -81,6 +81,8 @@ struct TPageRec {
     int32_t contentlen = 0;        // its length in bytes (content.size())
     bool interpreted = false;
     bool loaded = false;          // the content streams were read and decoded (contentloaded)
+    bool contentpending = false;  // the opening left the content streams to be read on first use
+    bool contentdecoded = false;  // content is the decoded streams, as the file gives them again
     bool contentchanged = false;  // the content was rewritten; a save writes a new content stream
     bool lengthrepaired = false;
     bool sharedcontent = false;

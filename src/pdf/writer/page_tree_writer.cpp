@@ -3,6 +3,7 @@
 
 #include "model/document_state.h"
 #include "foundation/number_text.h"
+#include "pdf/file/page_content.h"
 #include "pdf/writer/annotation_copies.h"
 #include "pdf/writer/object_marking.h"
 #include "pdf/writer/pending_save_steps.h"
@@ -176,7 +177,10 @@ void WriteOnePage(DocumentState& doc, SaveInProgress& save, uint32_t index) {
     TPageSaveFields& f = save.pagefields[index];
     // A changed page without a content stream of its own had one reserved for it.
     const bool changed = PageContentChanged(doc, page) && (page.contents.count > 0 || f.sharedcontentnew);
-    if (changed) WriteNewContentStream(doc, save, page, f);
+    if (changed) {
+        LoadPageContent(doc, page);
+        WriteNewContentStream(doc, save, page, f);
+    }
     f.pagepos = save.Position();
     save.WritePDFLine(std::to_string(page.obj) + " " + std::to_string(page.gen) + " obj");
     save.WritePDFLine("<<");

@@ -3,6 +3,7 @@
 #include "model/document_state.h"
 #include "pdf/content/interpreter.h"
 #include "pdf/file/open_document.h"
+#include "pdf/file/page_content.h"
 #include "platform/headless_services.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +49,7 @@ TEST(InterpreterCorpus, EveryPageOfSomeRealFilesIsInterpreted) {
         ++opened;
         for (uint32_t i = 0; i < doc.pages.count; ++i) {
             TPageRec& page = doc.pages[i];
+            LoadPageContent(doc, page);
             InterPretPage(doc, page.content, page.contentlen, static_cast<int32_t>(i + 1), false, false, nullptr,
                           doc.texte, doc.Ltexte, false, false, 0, 0);
             for (const ttext& t : doc.texte) {
@@ -111,6 +113,7 @@ TEST(InterpreterCorpus, RecordedPositionsHoldTheOperators) {
         ++opened;
         for (uint32_t i = 0; i < doc.pages.count && i < 5; ++i) {
             TPageRec& page = doc.pages[i];
+            LoadPageContent(doc, page);
             InterPretPage(doc, page.content, page.contentlen, static_cast<int32_t>(i + 1), false, false, nullptr,
                           doc.texte, doc.Ltexte, false, false, 0, 0);
             for (const ttext& t : doc.texte) {
@@ -160,6 +163,7 @@ TEST(InterpreterCorpus, PaintedPathsMatchAnIndependentTrace) {
         for (uint32_t i = 0; i < doc.pages.count; ++i) {
             TPageRec& page = doc.pages[i];
             const int32_t thepage = static_cast<int32_t>(i + 1);
+            LoadPageContent(doc, page);
             InterPretPage(doc, page.content, page.contentlen, thepage, false, false, nullptr, doc.texte, doc.Ltexte,
                           false, false, 0, 0);
             std::array<int, 3> counts{0, 0, 0};

@@ -5,6 +5,7 @@
 
 #include "model/document_state.h"
 #include "classic_pdf_builder.h"
+#include "pdf/file/page_content.h"
 #include "foundation/scratch_folder.h"
 #include "platform/headless_services.h"
 
@@ -59,7 +60,8 @@ protected:
     }
 
     std::string Content(size_t page) {
-        const TPageRec& p = doc.pages[page];
+        TPageRec& p = doc.pages[page];
+        LoadPageContent(doc, p);
         return std::string(p.content.begin(), p.content.begin() + p.contentlen);
     }
 
@@ -82,6 +84,31 @@ TEST_F(OpenTest, AClassicFileIsReadWithEveryPageDecoded) {
     EXPECT_EQ(doc.parse.dirs.count, 0u);
     EXPECT_EQ(doc.pagetree.nodes.count, 0u);
     EXPECT_FALSE(doc.xref.alreadyscanned);
+}
+
+// The opening leaves page content to its first use. A content stream that the table does not list
+// still makes the opening rebuild the table by scanning, so that the readers after the page loop
+// see the same table as when the content was decoded there.
+TEST_F(OpenTest, PageContentIsDecodedOnFirstUseAndAStreamMissingFromTheTableRebuildsIt) {
+    ASSERT_EQ(Open(Complete(3)), kOpenRead);
+    for (const TPageRec& p : doc.pages) {
+        EXPECT_TRUE(p.contentpending);
+        EXPECT_FALSE(p.loaded);
+        EXPECT_TRUE(p.content.empty());
+    }
+    EXPECT_EQ(Content(1), "q 2 Q\n");
+    EXPECT_TRUE(doc.pages[1].loaded);
+    EXPECT_FALSE(doc.pages[0].loaded);
+    EXPECT_FALSE(doc.pages[2].loaded);
+    EXPECT_FALSE(doc.xref.alreadyscanned);
+
+    ClassicPdf pdf = Pages(3);
+    std::vector<testing::XRefRow> rows = AllRows(8);
+    rows[6] = {6, 'f', 0, 1};  // the content stream of page 2
+    pdf.StartXRef(pdf.XRef(rows, "<</Size 9 /Root 1 0 R>>"));
+    ASSERT_EQ(Open(pdf.text), kOpenRead);
+    EXPECT_TRUE(doc.xref.alreadyscanned);
+    EXPECT_EQ(Content(1), "q 2 Q\n");
 }
 
 // How the end of a file may look; every form but the last is found.

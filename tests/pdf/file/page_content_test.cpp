@@ -51,6 +51,43 @@ TEST_F(PageContent, StreamsAreJoinedWithALineFeedEach) {
     EXPECT_FALSE(doc.parse.er);
 }
 
+// The page loop only marks the content; the first use decodes it, from the file, even while the
+// lexer reads a content stream and a reader's parse is in use, and leaves both as they were.
+TEST_F(PageContent, IsDecodedOnceOnFirstUseWhereverTheLexerStands) {
+    ReadPagesAndContent(OnePage("4 0 R", {{4, StreamWithLength("0 0 m 5 5 l S")}}));
+    EXPECT_TRUE(Page(0).contentpending);
+    EXPECT_FALSE(Page(0).loaded);
+    EXPECT_TRUE(Page(0).content.empty());
+
+    const std::string other = "<< /A 1 /B 2 >>";
+    doc.fb.Point(reinterpret_cast<const uint8_t*>(other.data()), static_cast<int32_t>(other.size()), 0);
+    doc.parse.ParseDictionary(doc.fb);
+    const int32_t at = doc.fb.GetLexPos();
+    ASSERT_EQ(doc.parse.dirs.count, 2u);
+
+    EXPECT_TRUE(LoadPageContent(doc, Page(0)));
+    EXPECT_EQ(std::string(Page(0).content.begin(), Page(0).content.end()), "0 0 m 5 5 l S\n");
+    EXPECT_EQ(doc.fb.fi, reinterpret_cast<const uint8_t*>(other.data()));
+    EXPECT_EQ(doc.fb.flen, static_cast<int32_t>(other.size()));
+    EXPECT_EQ(doc.fb.GetLexPos(), at);
+    EXPECT_EQ(doc.parse.dirs.count, 2u);
+
+    // Decoded once: what the page holds now is its content.
+    Page(0).content.assign({'Q'});
+    EXPECT_TRUE(LoadPageContent(doc, Page(0)));
+    EXPECT_EQ(ContentOf(0), "Q");
+}
+
+// Content put in place before the first use (an edit) is the page's content; nothing is decoded.
+TEST_F(PageContent, ContentPutInPlaceBeforeTheFirstUseIsKept) {
+    ReadPagesAndContent(OnePage("4 0 R", {{4, StreamWithLength("q")}}));
+    Page(0).content.assign({'S'});
+    Page(0).contentlen = 1;
+    EXPECT_TRUE(LoadPageContent(doc, Page(0)));
+    EXPECT_EQ(ContentOf(0), "S");
+    EXPECT_FALSE(Page(0).contentpending);
+}
+
 struct LengthCase {
     const char* name;
     std::string body;  // of object 4
@@ -124,15 +161,24 @@ TEST_F(PageContent, UnsupportedFilterLeavesThatStreamOutAndSaysSo) {
 
 TEST_F(PageContent, PageWithoutReadableStreamsStaysUnloaded) {
     ReadPagesAndContent(OnePage("[98 0 R 4 0 R x 0 R]", {{4, StreamWithLength("q", " /Filter /JBIG2Decode")}}));
+    EXPECT_FALSE(LoadPageContent(doc, Page(0)));
     EXPECT_FALSE(Page(0).loaded);
     EXPECT_TRUE(Page(0).content.empty());
     EXPECT_EQ(Page(0).contentlen, 0);
 }
 
-TEST_F(PageContent, ObjectThatIsNoStreamSetsTheErrorAndTheOthersAreRead) {
+// The decoding runs after the opening, in the middle of other work: a damaged stream leaves the
+// parse-error flag of that work alone.
+TEST_F(PageContent, ObjectThatIsNoStreamIsLeftOutAndTheOthersAreRead) {
     ReadPagesAndContent(OnePage("[4 0 R 5 0 R]", {{4, "<< /Length 3 >>"}, {5, StreamWithLength("Q")}}));
-    EXPECT_TRUE(doc.parse.er);
-    EXPECT_EQ(ContentOf(0), "Q\n");
+    for (const bool er : {false, true}) {
+        doc.parse.er = er;
+        Page(0).contentpending = true;
+        Page(0).loaded = false;
+        Page(0).content.clear();
+        EXPECT_EQ(ContentOf(0), "Q\n");
+        EXPECT_EQ(doc.parse.er, er);
+    }
 }
 
 struct TrimCase {
@@ -234,7 +280,7 @@ TEST(PageLoop, ShowsEveryTwentiethAndTheLastPageAndStopsWhenCancelled) {
         EXPECT_EQ(progress.steps[0], 2);    // 100 / 41 = 2.44
         EXPECT_EQ(progress.steps[19], 49);  // 48.78
         EXPECT_EQ(progress.steps[40], 100);
-        for (const TPageRec& p : doc.pages) EXPECT_TRUE(p.loaded);
+        for (TPageRec& p : doc.pages) EXPECT_TRUE(LoadPageContent(doc, p));
     }
     progress.cancel = true;
     DocumentState doc(Services{hs.messages, progress, hs.prompter, hs.log});
@@ -245,7 +291,7 @@ TEST(PageLoop, ShowsEveryTwentiethAndTheLastPageAndStopsWhenCancelled) {
     ReadPageObjects(doc);
     ReadAllPages(doc);
     EXPECT_TRUE(doc.BreakingNow);
-    for (const TPageRec& p : doc.pages) EXPECT_FALSE(p.loaded);
+    for (TPageRec& p : doc.pages) EXPECT_FALSE(LoadPageContent(doc, p));
 }
 
 struct ScanCase {

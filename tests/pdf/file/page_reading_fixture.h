@@ -40,7 +40,8 @@ protected:
     TPageRec& Page(size_t i) { return doc.pages[i]; }
 
     std::string ContentOf(size_t i) {
-        const TPageRec& p = doc.pages[i];
+        TPageRec& p = doc.pages[i];
+        LoadPageContent(doc, p);
         return std::string(p.content.begin(), p.content.end());
     }
 

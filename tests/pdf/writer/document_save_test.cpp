@@ -3,6 +3,7 @@
 // the header and trailer, and a failed save that leaves the target as it was.
 #include "save_fixture.h"
 
+#include "pdf/file/page_content.h"
 #include "pdf/writer/save_in_progress.h"
 
 #include <sys/stat.h>
@@ -40,6 +41,8 @@ TEST_F(DocumentSave, PageTreeIsWrittenFlatAndReadsBackTheSame) {
     ASSERT_EQ(back.pages.count, 3u);
     for (uint32_t i = 0; i < 3; ++i) {
         EXPECT_EQ(back.pages[i].obj, doc.pages[i].obj);
+        LoadPageContent(back, back.pages[i]);
+        LoadPageContent(doc, doc.pages[i]);
         EXPECT_EQ(std::string(back.pages[i].content.begin(), back.pages[i].content.end()),
                   std::string(doc.pages[i].content.begin(), doc.pages[i].content.end()));
         EXPECT_EQ(back.pages[i].rotate, doc.pages[i].rotate);
@@ -202,7 +205,10 @@ TEST_F(DocumentSave, ChangedPageGetsANewStreamAndASharedStreamStaysForTheOtherPa
     }
     const std::string saved = SaveAndReopen();
     ASSERT_EQ(back.pages.count, 3u);
-    auto text = [](const TPageRec& p) { return std::string(p.content.begin(), p.content.end()); };
+    auto text = [this](TPageRec& p) {
+        LoadPageContent(back, p);
+        return std::string(p.content.begin(), p.content.end());
+    };
     // The opening ends each content stream with a line feed.
     EXPECT_EQ(text(back.pages[0]), content + "\n");
     EXPECT_EQ(text(back.pages[1]), "0 0 m 10 10 l S\n");

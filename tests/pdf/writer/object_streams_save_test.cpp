@@ -4,6 +4,7 @@
 #include "save_fixture.h"
 
 #include "pdf/file/open_with_prepass.h"
+#include "pdf/file/page_content.h"
 #include "pdf/writer/flate_stream_writer.h"
 #include "pdf/writer/object_streams_writer.h"
 
@@ -90,6 +91,7 @@ TEST_F(ObjectStreamsSave, PackedObjectsAreWrittenOnceIntoObjectStreams) {
     ASSERT_EQ(back.pages.count, 1u);
     ASSERT_EQ(back.pages[0].comments.count, 400u);
     EXPECT_EQ(back.pages[0].comments[399].comobj, 404);
+    ASSERT_TRUE(LoadPageContent(back, back.pages[0]));
     EXPECT_EQ(std::string(back.pages[0].content.begin(), back.pages[0].content.end()), "0 0 m 100 100 l S\n");
     // Saved again, nothing is unpacked or doubled on the way (the annotations unpacked would add
     // some 30 KB): the file grows by the two form fonts every save writes, about 1.5 KB.

@@ -5,6 +5,7 @@
 
 #include "model/modified_state.h"
 #include "pdf/file/open_with_prepass.h"
+#include "pdf/file/page_content.h"
 #include "pdf/writer/save_commands.h"
 
 namespace halvora::testing {
@@ -83,6 +84,7 @@ TEST_F(SaveCommands, EncryptedSaveOverAnExistingFileKeepsABackupAndNoPlainCopy) 
     DocumentState again(hs3.services());
     ASSERT_TRUE(openthePDFnow(again, Path("in.pdf")));
     ASSERT_EQ(again.pages.count, 1u);
+    LoadPageContent(again, again.pages[0]);
     EXPECT_NE(std::string(again.pages[0].content.begin(), again.pages[0].content.end()).find("(one) Tj"),
               std::string::npos);
     EXPECT_TRUE(again.saveoptions.EncryptCheck);

@@ -1,0 +1,46 @@
+// What one interpreter run has looked up by resource name. Every font, colour-space and picture
+// record lists each page that uses it and under which name, so a scan of the records for one name
+// costs as much as the document has pages, and a page names the same few resources over and over:
+// without remembering, a pass over a long document grows with the square of its pages. The
+// records do not change during a run; should a list change its size or move, what was remembered
+// from it is dropped.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+namespace halvora {
+
+// Answers by name from one record list: a record index, or -1 for a name without a record.
+template <class Name>
+class NameLookupMemo {
+public:
+    // The remembered answers, emptied first when the list is not the one they came from.
+    std::unordered_map<Name, int32_t>& For(const void* list, size_t count) {
+        if (list != list_ || count != count_) {
+            list_ = list;
+            count_ = count;
+            answers_.clear();
+            complete = false;
+        }
+        return answers_;
+    }
+
+    // Set by a caller that filled in every name the list knows for the run's page at once.
+    bool complete = false;
+
+private:
+    const void* list_ = nullptr;
+    size_t count_ = 0;
+    std::unordered_map<Name, int32_t> answers_;
+};
+
+struct ResourceLookups {
+    NameLookupMemo<std::u16string> fonts;         // Tf
+    NameLookupMemo<std::string> colourspaces;     // CS, cs and inline images: the last record named
+    NameLookupMemo<std::u16string> pictures;      // Do: the first record named
+};
+
+}  // namespace halvora
