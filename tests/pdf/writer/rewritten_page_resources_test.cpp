@@ -3,6 +3,7 @@
 // shares the loaded resource dictionary and keeps its content keeps that dictionary whole.
 #include "save_fixture.h"
 
+#include "pdf/file/page_content.h"
 #include "pdf/resources/resource_merging.h"
 
 #include <tuple>
@@ -95,6 +96,7 @@ TEST_F(RewrittenPageResources, KeepsWhatTheNewContentUsesAndNothingElse) {
         EXPECT_EQ(saved.find("/wvkrb2"), std::string::npos);
         // The reopened page finds the font and the picture it draws.
         ASSERT_EQ(back.pages.count, 2u);
+        ASSERT_TRUE(LoadPageContent(back, back.pages[0]));
         EXPECT_EQ(std::string(back.pages[0].content.begin(), back.pages[0].content.end()),
                   "BT /F1 12 Tf (a) Tj ET q 10 0 0 10 0 0 cm /qzmxa1 Do Q\n");
         doc.merging.ress.Clear();
@@ -123,6 +125,7 @@ TEST_F(RewrittenPageResources, APageWithoutStreamOrResourcesGetsBoth) {
     doc.pages[0].contentchanged = true;
     const std::string saved = SaveAndReopen();
     ASSERT_EQ(back.pages.count, 1u);
+    ASSERT_TRUE(LoadPageContent(back, back.pages[0]));
     EXPECT_EQ(std::string(back.pages[0].content.begin(), back.pages[0].content.end()), content + "\n");
     EXPECT_NE(ObjectText(saved, 3).find("/Resources << /XObject << /pqrst1 4 0 R >> >>"), std::string::npos)
         << ObjectText(saved, 3);
