@@ -6,9 +6,9 @@
 #include "json_value.h"
 #include "qpdf_reference.h"
 #include "subprocess.h"
+#include "tools/sha256_hex.h"
 
 #include <gtest/gtest.h>
-#include <nettle/sha2.h>
 
 #include <algorithm>
 #include <atomic>
@@ -60,21 +60,6 @@ struct Outcome {
     double seconds = 0;           // the probe's run
 };
 
-std::string Sha256Hex(const std::string& bytes) {
-    sha256_ctx ctx;
-    sha256_init(&ctx);
-    sha256_update(&ctx, bytes.size(), reinterpret_cast<const uint8_t*>(bytes.data()));
-    uint8_t digest[SHA256_DIGEST_SIZE];
-    sha256_digest(&ctx, sizeof digest, digest);
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string hex;
-    for (const uint8_t b : digest) {
-        hex += kHex[b >> 4];
-        hex += kHex[b & 15];
-    }
-    return hex;
-}
-
 std::string Describe(const ProcessResult& r) {
     if (!r.started) return "could not be started";
     if (r.timedout) return "timed out";
@@ -121,7 +106,7 @@ std::string Compare(const JsonValue& probePages, const std::vector<ReferencePage
         const JsonValue* sha = p.Get("content_sha256");
         const size_t length = len ? static_cast<size_t>(len->number) : 0;
         const auto same = [&](const std::string& content) {
-            return length == content.size() && sha && sha->text == Sha256Hex(content);
+            return length == content.size() && sha && sha->text == testing::Sha256Hex(std::span(reinterpret_cast<const uint8_t*>(content.data()), content.size()));
         };
         if (!r.contentknown) {
             notes.insert("qpdf cannot decode a content stream: its content is not compared");

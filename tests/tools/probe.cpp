@@ -19,8 +19,8 @@
 #include "pdf/file/page_content.h"
 #include "platform/headless_services.h"
 #include "probe_sections.h"
+#include "sha256_hex.h"
 
-#include <nettle/sha2.h>
 
 #include <algorithm>
 #include <charconv>
@@ -43,21 +43,6 @@ std::string Box(const TPageBox& b) {
     return "[" + Number(b.x1) + ", " + Number(b.y1) + ", " + Number(b.x2) + ", " + Number(b.y2) + "]";
 }
 
-std::string Sha256Hex(const uint8_t* data, size_t length) {
-    sha256_ctx ctx;
-    sha256_init(&ctx);
-    if (length > 0) sha256_update(&ctx, length, data);
-    uint8_t digest[SHA256_DIGEST_SIZE];
-    sha256_digest(&ctx, sizeof digest, digest);
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string hex;
-    for (const uint8_t b : digest) {
-        hex += kHex[b >> 4];
-        hex += kHex[b & 15];
-    }
-    return hex;
-}
-
 struct Sections {
     bool objects = false;
     bool split_forms = false;
@@ -75,7 +60,7 @@ std::string PageJson(DocumentState& doc, TPageRec& page, int32_t index, const Se
         LoadPageContent(doc, page);
         const size_t length = std::min<size_t>(page.content.size(), static_cast<size_t>(std::max(page.contentlen, 0)));
         s += ", \"content_length\": " + std::to_string(length);
-        s += ", \"content_sha256\": \"" + Sha256Hex(page.content.data(), length) + "\"";
+        s += ", \"content_sha256\": \"" + testing::Sha256Hex(std::span(page.content.data(), length)) + "\"";
     }
     if (want.objects) {
         const std::string objects = probe::PageObjectsJson(doc, index, want.split_forms);
