@@ -33,14 +33,6 @@ const fs::path kCorpus = HALVORA_CORPUS_DIR;
 // on two cores; HALVORA_FULL_CORPUS set in the environment compares every file.
 constexpr size_t kSampleEvery = 4;
 
-// User passwords of the encrypted corpus files that need one to open.
-const std::map<std::string, std::string> kPasswords = {
-    {"qpdf/qpdf_qtest_qpdf_enc-R3,V2,U=view,O=master.pdf", "view"},
-    {"qpdf/qpdf_qtest_qpdf_enc-XI-R6,V5,U=view,attachments,cleartext-metadata.pdf", "view"},
-    {"qpdf/qpdf_qtest_qpdf_enc-XI-R6,V5,U=wwwww,O=wwwww.pdf", "wwwww"},
-    {"qpdf/qpdf_qtest_qpdf_unfilterable-with-crypt.pdf", "attachment"},
-};
-
 // Records whose fields differ from pdffonts on purpose: "file#obj field", with the reason.
 const std::map<std::string, std::string> kFontDiffers = {
     {"pdfjs/issue11740_reduced.pdf#8 type", "declared /Type0; pdffonts reports the embedded program's type"},
@@ -199,9 +191,9 @@ void CompareRecord(const JsonValue& f, const OracleFont& o, FileResult& r) {
 void CompareFile(const fs::path& file, FileResult& r) {
     std::vector<std::string> probeArgs = {HALVORA_PROBE_PATH, file.string(), "--fonts"};
     std::vector<std::string> fontsArgs = {"pdffonts"};
-    if (const auto pw = kPasswords.find(r.rel); pw != kPasswords.end()) {
-        probeArgs.insert(probeArgs.end(), {"--password", pw->second});
-        fontsArgs.insert(fontsArgs.end(), {"-upw", pw->second});
+    if (const auto pw = CorpusPassword(r.rel); pw && !pw->empty()) {
+        probeArgs.insert(probeArgs.end(), {"--password", *pw});
+        fontsArgs.insert(fontsArgs.end(), {"-upw", *pw});
     }
     fontsArgs.push_back(file.string());
     const ProcessResult oracle = RunProcess(fontsArgs, 60s);

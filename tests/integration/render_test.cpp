@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <thread>
 
 namespace halvora::integration {
@@ -33,16 +34,11 @@ constexpr double kAllowedShortfall = 3;  // percentage points below MuPDF
 constexpr size_t kAgreementSampleEvery = 7;
 constexpr size_t kBandSampleEvery = 11;
 
-const std::map<std::string, std::string> kPasswords = {
-    {"qpdf/qpdf_qtest_qpdf_enc-R3,V2,U=view,O=master.pdf", "view"},
-    {"qpdf/qpdf_qtest_qpdf_enc-XI-R6,V5,U=view,attachments,cleartext-metadata.pdf", "view"},
-    {"qpdf/qpdf_qtest_qpdf_enc-XI-R6,V5,U=wwwww,O=wwwww.pdf", "wwwww"},
-    {"qpdf/qpdf_qtest_qpdf_unfilterable-with-crypt.pdf", "attachment"},
-};
-
-const std::string* PasswordOf(const std::string& rel) {
-    const auto it = kPasswords.find(rel);
-    return it != kPasswords.end() ? &it->second : nullptr;
+// The user password a file needs, or nothing for a file that opens without one.
+std::optional<std::string> PasswordOf(const std::string& rel) {
+    std::optional<std::string> pw = CorpusPassword(rel);
+    if (pw && pw->empty()) pw.reset();
+    return pw;
 }
 
 struct Verdict {
@@ -84,7 +80,8 @@ fs::path WithoutAnnotations(const fs::path& file, const std::string* password, c
 
 void CompareFile(const fs::path& file, const fs::path& folder, FileResult& r) {
     fs::create_directories(folder);
-    const std::string* pw = PasswordOf(r.rel);
+    const std::optional<std::string> password = PasswordOf(r.rel);
+    const std::string* pw = password ? &*password : nullptr;
     bool copied = false;
     const fs::path input = WithoutAnnotations(file, pw, folder, copied);
     const std::string* inputpw = copied ? nullptr : pw;
@@ -178,7 +175,7 @@ TEST(RenderBands, BandsGiveTheWholePicturesPixelsAndEveryPagePaints) {
         const fs::path whole = scratch / (std::to_string(i) + "w.png");
         const fs::path bands = scratch / (std::to_string(i) + "b.png");
         std::vector<std::string> args = {kRender, files[i].string(), "--page", "1", "--dpi", "36", "--out"};
-        if (const std::string* pw = PasswordOf(rel)) args.insert(args.begin() + 2, {"--password", *pw});
+        if (const auto pw = PasswordOf(rel)) args.insert(args.begin() + 2, {"--password", *pw});
         std::vector<std::string> w = args, b = args;
         w.push_back(whole.string());
         b.push_back(bands.string());

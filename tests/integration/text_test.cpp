@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -39,14 +40,6 @@ constexpr double kThreshold = 0.98;
 // Every fourth file of the sorted corpus keeps the run well within two minutes under the
 // sanitizers on two cores; HALVORA_FULL_CORPUS set in the environment compares every file.
 constexpr size_t kSampleEvery = 4;
-
-// User passwords of the encrypted corpus files that need one to open.
-const std::map<std::string, std::string> kPasswords = {
-    {"qpdf/qpdf_qtest_qpdf_enc-R3,V2,U=view,O=master.pdf", "view"},
-    {"qpdf/qpdf_qtest_qpdf_enc-XI-R6,V5,U=view,attachments,cleartext-metadata.pdf", "view"},
-    {"qpdf/qpdf_qtest_qpdf_enc-XI-R6,V5,U=wwwww,O=wwwww.pdf", "wwwww"},
-    {"qpdf/qpdf_qtest_qpdf_unfilterable-with-crypt.pdf", "attachment"},
-};
 
 // Why a file's text differs on purpose: where pdftotext is itself wrong or the text cannot be
 // decided from the file, each confirmed with `mutool draw -F txt`, and what our decoding does not
@@ -160,8 +153,8 @@ fs::path WithoutAnnotations(const fs::path& file, const std::string* password, c
 }
 
 void CompareFile(const fs::path& file, const fs::path& scratch, FileResult& r) {
-    const auto password = kPasswords.find(r.rel);
-    const std::string* pw = password != kPasswords.end() ? &password->second : nullptr;
+    const std::optional<std::string> password = CorpusPassword(r.rel);
+    const std::string* pw = password && !password->empty() ? &*password : nullptr;
     std::vector<std::string> oracle = {"pdftotext", "-q", "-raw", "-l", std::to_string(kPagesPerFile)};
     std::vector<std::string> probe = {HALVORA_PROBE_PATH, file.string(), "--text"};
     if (pw != nullptr) {
