@@ -21,10 +21,6 @@ if(TARGET PkgConfig::JBIG2DEC)
   target_link_libraries(halvora_core PUBLIC PkgConfig::JBIG2DEC)
 endif()
 
-if(EXISTS ${PROJECT_SOURCE_DIR}/src/app/main.cpp)
-  add_executable(halvora ${PROJECT_SOURCE_DIR}/src/app/main.cpp)
-  target_link_libraries(halvora PRIVATE halvora_core)
-endif()
 
 # The page painter: QtGui only, on top of the core.
 file(GLOB_RECURSE HALVORA_RENDER_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/render/*.cpp)
@@ -32,4 +28,18 @@ if(HALVORA_RENDER_SOURCES)
   find_package(Qt6 REQUIRED COMPONENTS Gui)
   add_library(halvora_render STATIC ${HALVORA_RENDER_SOURCES})
   target_link_libraries(halvora_render PUBLIC halvora_core Qt6::Gui)
+endif()
+
+# The windows: Qt Widgets, above the core and the page painter.
+file(GLOB_RECURSE HALVORA_GUI_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/gui/*.cpp)
+if(HALVORA_GUI_SOURCES)
+  find_package(Qt6 REQUIRED COMPONENTS Widgets)
+  add_library(halvora_gui STATIC ${HALVORA_GUI_SOURCES})
+  target_link_libraries(halvora_gui PUBLIC halvora_render Qt6::Widgets)
+  set_target_properties(halvora_gui PROPERTIES AUTOMOC ON)
+endif()
+
+if(EXISTS ${PROJECT_SOURCE_DIR}/src/app/main.cpp)
+  add_executable(halvora ${PROJECT_SOURCE_DIR}/src/app/main.cpp)
+  target_link_libraries(halvora PRIVATE halvora_core halvora_gui)
 endif()

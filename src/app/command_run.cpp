@@ -23,6 +23,9 @@ std::u16string ConversionName(const CommandLine& cmd) {
     return FromUtf8(CommandFormName(cmd.form));
 }
 
+// Only runs without a display come here for the forms that show the window.
+constexpr const char16_t* kNoDisplay = u": no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+
 int NotAvailable(DocumentState& doc, const std::u16string& text) {
     doc.services().messages.show(MessageKind::Error, text);
     return kExitNotAvailable;
@@ -77,13 +80,11 @@ int CarryOutWithoutWindow(DocumentState& doc, const CommandLine& cmd) {
     }
     switch (cmd.form) {
         case CommandForm::Open:
-            return NotAvailable(doc, u"opening " + Quoted(cmd.input) +
-                                         u" needs the main window, which is not available in this build");
+            return Failed(doc, u"opening " + Quoted(cmd.input) + u" needs the main window" + kNoDisplay);
         case CommandForm::Viewer:
-            return NotAvailable(doc, u"the VIEWER form for " + Quoted(cmd.input) +
-                                         u" needs the main window, which is not available in this build");
+            return Failed(doc, u"the VIEWER form for " + Quoted(cmd.input) + u" needs the main window" + kNoDisplay);
         default:
-            return NotAvailable(doc, u"the main window is not available in this build");
+            return Failed(doc, std::u16string(u"the main window is not available") + kNoDisplay);
     }
 }
 

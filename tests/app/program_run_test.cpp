@@ -138,6 +138,8 @@ TEST_F(ProgramRunTest, DxfConversionWritesTheDrawingOrFails) {
     EXPECT_TRUE(Contains(run.err, "can not create the following file")) << run.err;
 }
 
+// Without a display the forms that show the main window say so and fail; the start-up and the
+// first showing still run (the favourites and options files are read as in any run).
 TEST_F(ProgramRunTest, FormsThatNeedTheMainWindowSaySoAndFail) {
     struct Case {
         Args args;
@@ -155,8 +157,9 @@ TEST_F(ProgramRunTest, FormsThatNeedTheMainWindowSaySoAndFail) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.says);
         const ProgramRun run = Run(c.args);
-        EXPECT_NE(run.exitcode, 0);
+        EXPECT_EQ(run.exitcode, 1);
         EXPECT_TRUE(Contains(run.err, c.says)) << run.err;
+        EXPECT_TRUE(Contains(run.err, "no display")) << run.err;
     }
 }
 

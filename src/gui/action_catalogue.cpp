@@ -1,0 +1,110 @@
+// The table of the main window's commands.
+#include "gui/action_catalogue.h"
+
+#include <array>
+
+namespace halvora {
+
+namespace {
+
+using namespace std::string_view_literals;
+
+constexpr std::array kMenus = {"&File"sv, "&Advanced"sv, "&Color"sv, "&Selection"sv, "&Edit"sv, "&View"sv,
+                               "&Page"sv, "&Options"sv, "&Menu style"sv, "&Language"sv, "&Help"sv};
+
+// name, caption, menu, shortcut, list, checkable, checked, available
+constexpr std::array kActions = {
+    // File
+    ActionSpec{"FileNewandemptyPDFfile1", "&New and empty PDF file", "&File", "", 1, false, false, false},
+    ActionSpec{"FileOpen1", "&Open...", "&File", "Ctrl+O", 1, false, false, true},
+    ActionSpec{"Recentlyopenedfiles1", "Recently opened files...", "&File", "", 1, false, false, true},
+    ActionSpec{"SaveAction", "&Save", "&File", "Ctrl+S", 1, false, false, true},
+    ActionSpec{"FileSaveas1", "Save &as...", "&File", "", 1, false, false, true},
+    ActionSpec{"ExportBtn", "Export as DXF file...", "&File", "", 1, false, false, false},
+    ActionSpec{"ExportWord2", "Export as Word file...", "&File", "", 1, false, false, false},
+    ActionSpec{"FileExportastextfile1", "Export as text file...", "&File", "", 1, false, false, false},
+    ActionSpec{"FileReducefilesize1", "Reduce file size...", "&File", "", 1, false, false, false},
+    ActionSpec{"FilePrint1", "&Print...", "&File", "Ctrl+P", 1, false, false, false},
+    ActionSpec{"FilePrintAcrobat1", "Print with the PDF viewer...", "&File", "", 1, false, false, false},
+    ActionSpec{"FileQuit1", "&Quit", "&File", "Ctrl+Q", 1, false, false, true},
+    // Advanced
+    ActionSpec{"AddVectorText", "Add vector text...", "&Advanced", "", 1, false, false, false},
+    ActionSpec{"ShowSpellErrorsCheck", "Show spell errors", "&Advanced", "", 1, true, false, false},
+    ActionSpec{"AddwordAction", "Add word to the word list...", "&Advanced", "", 1, false, false, false},
+    // Color
+    ActionSpec{"ChangeColorAction", "Change color...", "&Color", "", 1, false, false, false},
+    // Selection
+    ActionSpec{"SelectAllAction", "Select all objects", "&Selection", "Ctrl+A", 1, false, false, false},
+    ActionSpec{"SelectTextCheck", "Select only text objects", "&Selection", "", 1, true, false, false},
+    // Edit
+    ActionSpec{"EditUndo1", "&Undo", "&Edit", "Ctrl+Z", 1, false, false, false},
+    ActionSpec{"EditUndogobacktothesavedstate1", "Undo (go back to the saved state)", "&Edit", "", 1, false, false,
+               false},
+    ActionSpec{"EditCopy1", "&Copy", "&Edit", "Ctrl+C", 1, false, false, false},
+    ActionSpec{"EditPaste1", "&Paste", "&Edit", "Ctrl+V", 1, false, false, false},
+    ActionSpec{"PasteinBackBtn", "Paste in back", "&Edit", "", 1, false, false, false},
+    ActionSpec{"PasteInPlaceBtn", "Paste in place", "&Edit", "", 1, false, false, false},
+    ActionSpec{"EditDelete1", "&Delete", "&Edit", "Del", 1, false, false, false},
+    // View
+    ActionSpec{"Action8", "Zoom to page width", "&View", "Ctrl+Alt+W", 4, false, false, true},
+    ActionSpec{"Action7", "Zoom to page height", "&View", "Ctrl+Alt+H", 4, false, false, true},
+    ActionSpec{"Zoom100Procent", "No zoom (1:1)", "&View", "Ctrl+Alt+D", 4, false, false, true},
+    ActionSpec{"ZoomInAction", "Change size (++)", "&View", "", 4, false, false, true},
+    ActionSpec{"ZoomOutAction", "Change size (--)", "&View", "", 4, false, false, true},
+    ActionSpec{"Action1", "First page", "&View", "Ctrl+Alt+F", 4, false, false, true},
+    ActionSpec{"PreviousPageAction", "Previous page", "&View", "Ctrl+Alt+P", 4, false, false, true},
+    ActionSpec{"NextPageAction", "Next page", "&View", "Ctrl+Alt+N", 4, false, false, true},
+    ActionSpec{"Action4", "Last page", "&View", "Ctrl+Alt+L", 4, false, false, true},
+    ActionSpec{"ViewRotateview901", "Rotate view -90\u00b0", "&View", "", 1, false, false, true},
+    ActionSpec{"ViewRotateview902", "Rotate view +90\u00b0", "&View", "", 1, false, false, true},
+    ActionSpec{"Rulers1", "Rulers", "&View", "", 1, true, false, true},
+    ActionSpec{"ShowErrorMessagesCheck", "Show error message window", "&View", "", 1, true, false, true},
+    ActionSpec{"ShowShadingCheck", "Show shadings (slower)", "&View", "", 1, true, true, true},
+    ActionSpec{"ShowTransparentCheck", "Show transparency", "&View", "", 1, true, true, true},
+    ActionSpec{"ShowVertexesCheck", "Show vertex points for vector objects", "&View", "", 1, true, true, true},
+    ActionSpec{"ShowSplash", "Show splash screen", "&View", "", 1, true, true, true},
+    ActionSpec{"ShowStatusBarCheck", "Show status bar", "&View", "", 1, true, true, true},
+    ActionSpec{"ShowToolBar", "Show tool bar", "&View", "", 1, true, true, true},
+    ActionSpec{"ShowtoolMenuCheck", "Show tool menu", "&View", "", 1, true, true, true},
+    // Page
+    ActionSpec{"AddPagesAction", "Add pages...", "&Page", "", 3, false, false, false},
+    ActionSpec{"DeletePagesAction", "Delete pages", "&Page", "", 3, false, false, false},
+    ActionSpec{"RotPagesRightBtn", "Rotate pages +90\u00b0", "&Page", "", 3, false, false, false},
+    ActionSpec{"RotPagesLeftBtn", "Rotate pages -90\u00b0", "&Page", "", 3, false, false, false},
+    ActionSpec{"CropPagesAction", "Crop pages...", "&Page", "", 3, false, false, false},
+    // Options
+    ActionSpec{"HintToDivideFormXobjects", "Ask if form XObjects should be splitted", "&Options", "", 1, true, true,
+               true},
+    ActionSpec{"ShowPageSizeDialogCheck", "Show page size dialog after adding a new and empty page", "&Options", "",
+               1, true, false, false},
+    // Menu style
+    ActionSpec{"NoIconsInMainMenu", "No icons in main menu and for tab sheets", "&Menu style", "", 1, true, false,
+               false},
+    ActionSpec{"SaveSpaceCheck", "Small icons", "&Menu style", "", 1, true, false, false},
+    // Language
+    ActionSpec{"LanguageEnglish1", "English (inch)", "&Language", "", 1, true, true, true},
+    ActionSpec{"LanguageEnglish2", "English (mm)", "&Language", "", 1, true, false, true},
+    ActionSpec{"LanguageGerman1", "Deutsch", "&Language", "", 1, true, false, true},
+    ActionSpec{"LanguageTranslation1", "Translation...", "&Language", "", 1, false, false, false},
+    // Help
+    ActionSpec{"HelpContents1", "&Contents", "&Help", "F1", 1, false, false, false},
+    ActionSpec{"WebBtn", "Visit the web site", "&Help", "", 1, false, false, true},
+    ActionSpec{"HelpAbouttheprogram1", "About the program...", "&Help", "", 1, false, false, true},
+    // Tools
+    ActionSpec{"ZeigerBtn", "Pointer", "", "", 2, true, true, false},
+    ActionSpec{"HandBtn", "Hand", "", "", 2, true, false, false},
+    ActionSpec{"LupeBtn", "Zoom", "", "", 2, true, false, false},
+    ActionSpec{"AddTextBtn", "Add text", "", "", 2, true, false, false},
+    ActionSpec{"AddPicBtn", "Add picture", "", "", 2, true, false, false},
+    ActionSpec{"AddVektorBtn", "Add object (line/rectangle...)", "", "", 2, true, false, false},
+    ActionSpec{"CurrentToolAction", "Current tool", "", "", 2, false, false, false},
+    ActionSpec{"AddStampToAllPagesCheck", "Add stamp to all pages", "", "", 2, true, false, false},
+    ActionSpec{"QuitBtn", "Quit", "", "", 2, false, false, true},
+};
+
+}  // namespace
+
+std::span<const std::string_view> MainMenuCaptions() { return kMenus; }
+std::span<const ActionSpec> ActionCatalogue() { return kActions; }
+
+}  // namespace halvora

@@ -1,0 +1,110 @@
+// Message boxes, the opening dialog, the password dialog and the error-messages window.
+#include "gui/gui_services.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QInputDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace halvora {
+
+QString ToQString(std::u16string_view text) {
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+void BoxMessageSink::show(MessageKind kind, std::u16string_view text, std::u16string_view caption) {
+    QMessageBox::Icon icon = QMessageBox::Information;
+    if (kind == MessageKind::Warning) icon = QMessageBox::Warning;
+    if (kind == MessageKind::Error) icon = QMessageBox::Critical;
+    QMessageBox box(icon, caption.empty() ? QApplication::applicationName() : ToQString(caption), ToQString(text),
+                    QMessageBox::Ok, parent_);
+    box.exec();
+}
+
+OpeningDialog::OpeningDialog(QWidget* parent) : QDialog(parent) {
+    setObjectName("TOpenPDFForm");
+    setWindowTitle(tr("Opening"));
+    setWindowModality(Qt::ApplicationModal);
+    bar_ = new QProgressBar(this);
+    bar_->setRange(0, 100);
+    phase_ = new QLabel(this);
+    lines_ = new QListWidget(this);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::rejected, this, &OpeningDialog::reject);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(phase_);
+    layout->addWidget(bar_);
+    layout->addWidget(lines_);
+    layout->addWidget(buttons);
+    resize(420, 260);
+}
+
+void OpeningDialog::begin() {
+    cancelled_ = false;
+    lines_->clear();
+    phase_->clear();
+    bar_->setValue(0);
+}
+
+void OpeningDialog::finish() { hide(); }
+
+void OpeningDialog::reject() { cancelled_ = true; }
+
+void OpeningDialog::Pump() {
+    if (!isVisible() && parentWidget() && parentWidget()->isVisible()) show();
+    QApplication::processEvents();
+}
+
+void OpeningDialog::step(int percent) {
+    bar_->setValue(std::clamp(percent, 0, 100));
+    Pump();
+}
+
+void OpeningDialog::status(std::u16string_view line) {
+    lines_->addItem(ToQString(line));
+    Pump();
+}
+
+void OpeningDialog::label(std::u16string_view text) { phase_->setText(ToQString(text)); }
+
+std::optional<std::string> DialogPrompter::askPassword(std::u16string_view prompt) {
+    bool ok = false;
+    // The field shows bullets; the text lives only in this call and the caller's memory.
+    const QString pw = QInputDialog::getText(parent_, QObject::tr("Password"), ToQString(prompt),
+                                             QLineEdit::Password, QString(), &ok);
+    if (!ok) return std::nullopt;
+    return pw.toStdString();
+}
+
+bool DialogPrompter::askYesNo(std::u16string_view question, bool defaultAnswer) {
+    const auto answer =
+        QMessageBox::question(parent_, QApplication::applicationName(), ToQString(question),
+                              QMessageBox::Yes | QMessageBox::No, defaultAnswer ? QMessageBox::Yes : QMessageBox::No);
+    return answer == QMessageBox::Yes;
+}
+
+ErrorMessagesForm::ErrorMessagesForm(QWidget* parent) : QDialog(parent) {
+    setObjectName("TErrorMessagesForm");
+    setWindowTitle(tr("Error messages"));
+    text_ = new QPlainTextEdit(this);
+    text_->setReadOnly(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(text_);
+    resize(480, 300);
+}
+
+void ErrorMessagesForm::append(std::u16string_view line) { text_->appendPlainText(ToQString(line)); }
+
+QStringList ErrorMessagesForm::lines() const {
+    return text_->toPlainText().split(u'\n', Qt::SkipEmptyParts);
+}
+
+}  // namespace halvora

@@ -1,0 +1,94 @@
+// The main window: owns the document state and the window's services, builds the menus, tool
+// bars, tabs and the page view, carries out the command line at the first showing, and asks
+// before a modified document is closed.
+#pragma once
+
+#include "gui/gui_services.h"
+#include "gui/page_view.h"
+#include "render/view_host.h"
+
+#include <QMainWindow>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QSpinBox;
+class QTabWidget;
+class QToolBar;
+
+namespace halvora {
+
+class DocumentState;
+struct CommandLine;
+
+// Tab indices of the main page control.
+enum MainTab { kOpenTab = 0, kEditTab = 1, kPagesTab = 2, kBookmarksTab = 3 };
+
+class TMainForm final : public QMainWindow, public ViewHost {
+    Q_OBJECT
+public:
+    // Runs the start-up of the document state (favourites, recent files, word lists...).
+    TMainForm(std::vector<std::string> params, const std::filesystem::path& progpath);
+    ~TMainForm() override;
+
+    DocumentState& doc() { return *doc_; }
+    PageView& view() { return *view_; }
+    QAction* action(std::string_view name) const;
+    QMenu* menuAnchor(std::string_view caption) const;
+    QTabWidget* pageControl() const { return tabs_; }
+    ErrorMessagesForm& errorMessages() { return *errors_; }
+
+    // The first showing's work: options, language, command line. Runs once.
+    void FirstShow();
+    // Opens a PDF file the way every command does; false leaves the window empty with the reader's
+    // message.
+    bool OpenFile(const std::string& name);
+    // The page box text: "<page> of <count>".
+    QString PageBoxText() const;
+    QLineEdit* pageEdit() const { return pageEdit_; }
+
+    // ViewHost
+    void SetStatusText(int panel, const std::u16string& text) override;
+    bool ScrollBoxHasFocus() const override;
+    void HideCaret() override {}
+    void ShowCaret() override {}
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildActions();
+    void BuildMenus();
+    void BuildToolBars();
+    void BuildTabs();
+    void ConnectCommands();
+    void CarryOutCommandLine(const CommandLine& cmd);
+    void UpdatePageBox();
+    void UpdateCaption();
+
+    // Services first: the document state refers to them.
+    BoxMessageSink messages_;
+    DialogPrompter prompter_;
+    OpeningDialog* opening_ = nullptr;
+    ErrorMessagesForm* errors_ = nullptr;
+    std::unique_ptr<DocumentState> doc_;
+
+    std::map<std::string, QAction*, std::less<>> actions_;
+    std::map<std::string, QMenu*, std::less<>> anchors_;
+    QTabWidget* tabs_ = nullptr;
+    PageView* view_ = nullptr;
+    QLineEdit* pageEdit_ = nullptr;
+    QSpinBox* zoomBox_ = nullptr;
+    bool shown_ = false;
+};
+
+}  // namespace halvora

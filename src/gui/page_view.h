@@ -1,0 +1,122 @@
+// The continuous page view: a paint box showing every page of the document one below the other,
+// with scroll bars of its own. Each repaint lays out all pages, renders the visible ones (or puts
+// back their cached bitmaps), drops the caches of pages out of view and shows the result. Tab and
+// the arrow keys stay with the view instead of moving the focus.
+#pragma once
+
+#include "gui/page_layout.h"
+#include "render/bitmap_part.h"
+#include "render/view_host.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class QScrollBar;
+
+namespace halvora {
+
+class DocumentState;
+
+// The paint box: shows the composed picture of the view.
+class PaintBox final : public QWidget {
+    Q_OBJECT
+public:
+    explicit PaintBox(QWidget* parent);
+    void setPicture(const QImage* picture) { picture_ = picture; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    const QImage* picture_ = nullptr;
+};
+
+// A page's cached rendering, turned as shown, and where it was drawn last.
+struct PageCache {
+    TBitmapPart bit;  // upright logical size; the image holds the shown (turned) pixels
+    int32_t lastpaintx = 0, lastpainty = 0;
+    int32_t lastrotation = 0;
+    int32_t shownwidth = 0, shownheight = 0;  // the whole page as shown
+};
+
+class PageView final : public QWidget {
+    Q_OBJECT
+public:
+    PageView(DocumentState& doc, ViewHost& host, QWidget* parent);
+
+    // The one repaint of the view.
+    void PaintBox1Paint();
+    // Drops every cached page bitmap, so the next repaint renders each visible page again.
+    void DelAllPageBits();
+    // Scrolls so that the current page starts at the top.
+    void SetScrollposToPage();
+    // Puts the page at paint-box row clicky into the page box without scrolling.
+    void ChangePageWithClick(int32_t clicky);
+    // Zooms by 1.5 around a point of the paint box (out for any button but the left one, or with
+    // Ctrl held when ctrl is not accepted).
+    void DoLupe(int32_t originalx, int32_t originaly, Qt::MouseButton button, bool acceptctrl,
+                Qt::KeyboardModifiers modifiers);
+
+    // Scroll ranges for the current zoom.
+    ScrollRanges CalcScrollRange();
+    ViewScale scale() const;
+    double dpi() const;
+
+    QScrollBar* horzScrollBar() const { return horz_; }
+    QScrollBar* vertScrollBar() const { return vert_; }
+    PaintBox* paintBox() const { return box_; }
+    const QImage& picture() const { return paintbit_.image; }
+    // Where page n (1-based) was drawn last, as shown; empty when it has no cache.
+    QRect lastPageRect(int32_t n) const;
+
+    // Flags the callers set around a repaint; each repaint clears the one-shot ones.
+    bool updatespecialpage = false;
+    int32_t updatespecialpagenr = 0;
+    bool paintforscrollonly = false;
+    bool onlyforcorrectobjects = false;
+    bool donotactualbarposnow = false;
+
+    // How often a page was rendered (not put back from its cache).
+    int64_t renderedPages() const { return rendered_; }
+
+    // Called when the page box follows the view or the zoom changed, so the window can show it.
+    std::function<void()> onPageFollowed;
+    std::function<void()> onZoomChanged;
+    // Called after each repaint (the rulers repaint from here).
+    std::function<void()> afterRepaint;
+    // Called after the first page was rendered into the view.
+    std::function<void()> onFirstPagePainted;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    void ScrollBarChanged();
+    void RenderPage(int32_t n, TPageRec& rec, int32_t state, int32_t x, int32_t y);
+    void PutBack(const PageCache& cache, int32_t x, int32_t y);
+    bool IsLargePage(int32_t w, int32_t h) const;
+    void WheelNotch(bool up, Qt::KeyboardModifiers modifiers, QPoint pos);
+
+    DocumentState& doc_;
+    ViewHost& host_;
+    PaintBox* box_ = nullptr;
+    QScrollBar* horz_ = nullptr;
+    QScrollBar* vert_ = nullptr;
+    TBitmapPart paintbit_;
+    std::vector<PageCache> caches_;
+    int32_t oldglobalrrepage_ = 0;
+    int64_t rendered_ = 0;
+    bool firstPainted_ = false;
+};
+
+// The background of the view between and around the pages.
+QColor ViewBackground();
+
+}  // namespace halvora

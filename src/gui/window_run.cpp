@@ -1,0 +1,52 @@
+// The windowed run.
+#include "gui/window_run.h"
+
+#include "gui/main_form.h"
+#include "gui/program_fonts.h"
+#include "model/document_state.h"
+#include "platform/allocation_failure.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace halvora {
+
+namespace {
+
+bool Set(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
+}  // namespace
+
+bool DisplayAvailable() { return Set("QT_QPA_PLATFORM") || Set("DISPLAY") || Set("WAYLAND_DISPLAY"); }
+
+int RunWithWindow(const std::vector<std::string>& params, const std::filesystem::path& progpath) {
+    // Qt reads options of its own from the arguments; the command line is ours alone.
+    int argc = 1;
+    char name[] = "halvora";
+    char* argv[] = {name, nullptr};
+    // Qt's notes about the platform (size hints, runtime folder) are no messages of the program.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type >= QtCriticalMsg) std::fprintf(stderr, "halvora: %s\n", qPrintable(text));
+    });
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Halvora");
+    QApplication::setOrganizationName("Vorlund");
+    RegisterProgramFonts();
+    int status = 0;
+    {
+        auto form = std::make_unique<TMainForm>(params, progpath);
+        SetAllocationFailureSink(&form->doc().services().messages);
+        form->show();
+        status = QApplication::exec();
+        SetAllocationFailureSink(nullptr);
+    }
+    return status;
+}
+
+}  // namespace halvora

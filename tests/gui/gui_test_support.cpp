@@ -1,0 +1,147 @@
+// The application object for the window tests and their helpers.
+#include "gui/gui_test_support.h"
+
+#include "gui/main_form.h"
+#include "pdf/file/classic_pdf_builder.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QProcess>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+namespace halvora::testing {
+
+namespace {
+
+class GuiEnvironment final : public ::testing::Environment {
+public:
+    void SetUp() override {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        // Settings and the program's user files go to a folder of this run.
+        home_ = std::make_unique<ScratchFolder>();
+        setenv("HOME", home_->path().c_str(), 1);
+        setenv("XDG_DATA_HOME", (home_->path() / "data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (home_->path() / "config").c_str(), 1);
+        static int argc = 1;
+        static char name[] = "test_gui";
+        static char* argv[] = {name, nullptr};
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+            if (type >= QtCriticalMsg) std::fprintf(stderr, "qt: %s\n", qPrintable(text));
+        });
+        app_ = std::make_unique<QApplication>(argc, argv);
+        QApplication::setApplicationName("Halvora");
+        QApplication::setOrganizationName("Vorlund");
+    }
+    void TearDown() override {
+        app_.reset();
+        home_.reset();
+    }
+
+private:
+    std::unique_ptr<ScratchFolder> home_;
+    std::unique_ptr<QApplication> app_;
+};
+
+[[maybe_unused]] ::testing::Environment* const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
+
+std::vector<QString> answered;
+
+std::string Num(float v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(v));
+    return text;
+}
+
+}  // namespace
+
+std::string DrawnPdf(const std::vector<TestPage>& pages) {
+    ClassicPdf pdf;
+    const int count = static_cast<int>(pages.size());
+    std::string kids;
+    for (int i = 0; i < count; ++i) kids += std::to_string(3 + 2 * i) + " 0 R ";
+    pdf.Obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.Obj(2, "<< /Type /Pages /Kids [ " + kids + "] /Count " + std::to_string(count) + " >>");
+    std::vector<XRefRow> rows = {{0, 'f', 0, 65535}, {1}, {2}};
+    for (int i = 0; i < count; ++i) {
+        const TestPage& p = pages[static_cast<size_t>(i)];
+        const int page = 3 + 2 * i, content = page + 1;
+        // A red block at the top left, a blue bar along the bottom, a green diagonal and a black
+        // frame: no turn or mirror of the page looks the same.
+        const std::string w = Num(p.width), h = Num(p.height);
+        std::string ops = "1 0 0 rg 20 " + Num(p.height - 120) + " 100 100 re f\n";
+        ops += "0 0 1 rg 0 0 " + w + " 30 re f\n";
+        ops += "0 0.6 0 RG 4 w 0 0 m " + w + " " + h + " l S\n";
+        ops += "0 g 1 w 10 10 " + Num(p.width - 20) + " " + Num(p.height - 20) + " re S\n";
+        ops += "0.5 0 0.5 rg " + Num(p.width / 2) + " " + Num(p.height / 2) + " " + Num(10.0f + 5 * i) + " 40 re f\n";
+        std::string dict = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + w + " " + h + "] /Contents " +
+                           std::to_string(content) + " 0 R";
+        if (p.rotate != 0) dict += " /Rotate " + std::to_string(p.rotate);
+        dict += " >>";
+        pdf.Obj(page, dict);
+        pdf.Obj(content, "<< /Length " + std::to_string(ops.size()) + " >>\nstream\n" + ops + "endstream");
+        rows.push_back({page});
+        rows.push_back({content});
+    }
+    pdf.StartXRef(pdf.XRef(rows, "<< /Size " + std::to_string(3 + 2 * count) + " /Root 1 0 R >>"));
+    return pdf.text;
+}
+
+QImage RenderToolPicture(const std::filesystem::path& file, int page, double dpi) {
+    const std::filesystem::path out = file.string() + ".render.png";
+    const QStringList args = {QString::fromStdString(file.string()), "--page", QString::number(page), "--dpi",
+                              QString::number(dpi), "--out", QString::fromStdString(out.string())};
+    if (QProcess::execute(HALVORA_RENDER_PATH, args) != 0) return {};
+    QImage picture(QString::fromStdString(out.string()));
+    std::filesystem::remove(out);
+    return picture.convertToFormat(QImage::Format_RGB32);
+}
+
+int64_t DifferentPixels(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return int64_t{std::max(a.width(), b.width())} * std::max(a.height(), b.height());
+    const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
+    int64_t differ = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+        for (int col = 0; col < x.width(); ++col) differ += (p[col] & 0xFFFFFF) != (q[col] & 0xFFFFFF);
+    }
+    return differ;
+}
+
+std::unique_ptr<TMainForm> ShownForm(const ScratchFolder& folder, std::vector<std::string> params) {
+    auto form = std::make_unique<TMainForm>(std::move(params), folder.path());
+    form->resize(1000, 760);
+    form->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    form->FirstShow();
+    return form;
+}
+
+void AnswerNextBox(QMessageBox::StandardButton button) {
+    auto* timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, button] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        answered.push_back(box->text());
+        if (QAbstractButton* b = box->button(button)) {
+            b->click();
+        } else {
+            box->reject();
+        }
+        timer->deleteLater();
+        timer->stop();
+    });
+    timer->start(10);
+}
+
+const std::vector<QString>& AnsweredTexts() { return answered; }
+
+}  // namespace halvora::testing
