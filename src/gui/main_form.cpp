@@ -6,6 +6,7 @@
 #include "app/shut_down.h"
 #include "app/start_up.h"
 #include "gui/action_catalogue.h"
+#include "gui/view_commands.h"
 #include "model/document_state.h"
 #include "model/modified_state.h"
 #include "model/recent_files.h"
@@ -21,6 +22,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -50,7 +52,11 @@ TMainForm::TMainForm(std::vector<std::string> params, const std::filesystem::pat
 
     view_ = new PageView(*doc_, *this, this);
     view_->onPageFollowed = [this] { UpdatePageBox(); };
-    view_->onZoomChanged = [this] { zoomBox_->blockSignals(true); zoomBox_->setValue(static_cast<int>(doc_->view.zoomed)); zoomBox_->blockSignals(false); };
+    view_->onZoomChanged = [this] {
+        // Shown only: the box's own change handler must not zoom again.
+        const QSignalBlocker quiet(zoomBox_);
+        zoomBox_->setValue(static_cast<int>(doc_->view.zoomed));
+    };
     if (std::getenv("HALVORA_QUIT_AFTER_FIRST_PAGE")) {
         // Measuring the time to the first page: the run ends right after that painting.
         view_->onFirstPagePainted = [] { QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); }); };
@@ -60,6 +66,7 @@ TMainForm::TMainForm(std::vector<std::string> params, const std::filesystem::pat
     BuildToolBars();
     BuildTabs();
     ConnectCommands();
+    ConnectViewCommands();
     statusBar()->setObjectName("StatusBar1");
     UpdateCaption();
     UpdatePageBox();
@@ -171,6 +178,26 @@ void TMainForm::ConnectCommands() {
         SaveBtnClick(*doc_, FileName(name));
         UpdateCaption();
     });
+}
+
+void TMainForm::ConnectViewCommands() {
+    DocumentState& d = *doc_;
+    PageView& v = *view_;
+    const std::pair<const char*, void (*)(DocumentState&, PageView&)> commands[] = {
+        {"Action8", ZoomWidthBtnClick},          {"Action7", ZoomHeightBtnClick},
+        {"Zoom100Procent", Zoom100ProcentExecute}, {"ZoomInAction", ZoomInClick},
+        {"ZoomOutAction", ZoomOutClick},         {"Action1", FirstPage},
+        {"PreviousPageAction", PreviousPage},    {"NextPageAction", NextPage},
+        {"Action4", LastPage},                   {"ViewRotateview901", RotateViewCounterClockwise},
+        {"ViewRotateview902", RotateViewClockwise},
+    };
+    for (const auto& [name, command] : commands) {
+        connect(action(name), &QAction::triggered, this, [&d, &v, command] { command(d, v); });
+    }
+    connect(pageEdit_, &QLineEdit::returnPressed, this, [this] {
+        if (!PageEditEnter(*doc_, *view_, pageEdit_->text())) UpdatePageBox();
+    });
+    connect(zoomBox_, &QSpinBox::valueChanged, this, [this](int value) { SetZoomKeepingCentre(*doc_, *view_, value); });
 }
 
 void TMainForm::showEvent(QShowEvent* event) {

@@ -71,6 +71,7 @@ private:
     void BuildToolBars();
     void BuildTabs();
     void ConnectCommands();
+    void ConnectViewCommands();
     void CarryOutCommandLine(const CommandLine& cmd);
     void UpdatePageBox();
     void UpdateCaption();

@@ -264,7 +264,8 @@ void PageView::DoLupe(int32_t originalx, int32_t originaly, Qt::MouseButton butt
     } else {
         z1 = z0 * 1.5;
     }
-    z1 = std::clamp(std::trunc(z1), 1.0, kMaxZoom);
+    // The zoom box holds whole percent: a value written to it is rounded.
+    z1 = std::clamp(std::nearbyint(z1), 1.0, kMaxZoom);
     doc_.view.zoomed = z1;
     if (onZoomChanged) onZoomChanged();
     const auto nx = static_cast<int32_t>(std::nearbyint(z1 * static_cast<double>(ox) / z0));
