@@ -11,9 +11,9 @@
 
 namespace halvora::testing {
 
-EditFixture::EditFixture(const std::vector<std::string>& contents, bool shared) {
+EditFixture::EditFixture(const std::vector<std::string>& contents, bool shared, bool bare) {
     const auto file = scratch_.path() / "in.pdf";
-    std::ofstream(file, std::ios::binary) << BuildPdf(contents, shared);
+    std::ofstream(file, std::ios::binary) << BuildPdf(contents, shared, bare);
     Open(file);
 }
 

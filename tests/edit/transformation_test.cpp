@@ -395,5 +395,35 @@ TEST(Selection, QuadsOfTheKinds) {
     EXPECT_FALSE(doc.objectedit.actions.deleteobjects);
 }
 
+TEST(Selection, RecomputedQuadsOfPicturesAndPathsOnQuarterTurnedPages) {
+    EditFixture f({"10 50 m 70 50 l S q 30 0 0 15 100 100 cm /Im1 Do Q BT /F1 12 Tf 20 150 Td (Hi) Tj ET"});
+    DocumentState& doc = f.doc();
+    // A page wider than high, so that height - width is not 0.
+    doc.pages[0].pagebox.x2 = doc.pages[0].pagebox.x1 + 300;
+    struct Case {
+        int32_t rotate;
+        bool shifted;
+    };
+    for (const Case c : {Case{0, false}, Case{90, true}, Case{180, false}, Case{270, true}, Case{-90, true},
+                         Case{450, true}}) {
+        SCOPED_TRACE(c.rotate);
+        doc.pages[0].rotate = c.rotate;
+        SelectAll(doc);
+        const auto drawn = f.Drawables();
+        ASSERT_EQ(drawn.size(), 3u);
+        const PageView v = PageViewOf(doc, 1);
+        const int32_t dy = c.shifted ? v.height - v.width : 0;
+        ASSERT_NE(v.height - v.width, 0);
+        // Select all leaves the quads where the box maps to.
+        EXPECT_EQ(QuadBox(RareOf(*drawn[1]).selectedhhrect).bottom, ViewY(v, 100));
+        const TRect text = QuadBox(RareOf(*drawn[2]).selectedhhrect);
+        ReRenderSelectionHrect(doc);
+        EXPECT_EQ(QuadBox(RareOf(*drawn[0]).selectedhhrect).top, ViewY(v, 50.5f) + dy);  // half the line width
+        EXPECT_EQ(QuadBox(RareOf(*drawn[1]).selectedhhrect).bottom, ViewY(v, 100) + dy);
+        EXPECT_EQ(QuadBox(RareOf(*drawn[1]).selectedhhrect).top, ViewY(v, 115) + dy);
+        EXPECT_EQ(QuadBox(RareOf(*drawn[2]).selectedhhrect).top, text.top);  // text is not moved
+    }
+}
+
 }  // namespace
 }  // namespace halvora

@@ -333,7 +333,7 @@ bool PasteObjects(DocumentState& doc, bool toback) {
     if (!done) return false;
     doc.objectedit.pastedobjectstoselect = static_cast<int32_t>(doc.copytexte.count) + pasted.extra;
     for (ttext& t : doc.texte) t.selected = false;
-    const PageView v = PageViewOf(doc, n);
+    const PageView v = TurnedQuadViewOf(doc, n);
     if (toback) {
         for (size_t i = 0; i < doc.texte.count; ++i) {
             if (SelectObjectPaste(doc, doc.texte[i], n, v)) break;

@@ -63,6 +63,10 @@ TRect QuadBox(const TTextMarkInt& q) {
             std::max({q.x1, q.x2, q.x3, q.x4}), std::max({q.y1, q.y2, q.y3, q.y4})};
 }
 
+void ShiftY(TTextMarkInt& q, int32_t dy) {
+    q.y1 += dy, q.y2 += dy, q.y3 += dy, q.y4 += dy;
+}
+
 bool ComputeSelectionQuad(DocumentState& doc, ttext& t, const PageView& v, QuadVariant variant) {
     switch (t.objtyp) {
         case kObjText: {
@@ -82,6 +86,7 @@ bool ComputeSelectionQuad(DocumentState& doc, ttext& t, const PageView& v, QuadV
             } else {
                 RenderBordersTextMark(Rare(t).selectedhhrect, t.matrix0, v, 1, 1, 0);
             }
+            ShiftY(Rare(t).selectedhhrect, v.quadshifty);
             return true;
         }
         case kObjPath: {
@@ -89,6 +94,7 @@ bool ComputeSelectionQuad(DocumentState& doc, ttext& t, const PageView& v, QuadV
             Bounds b;
             if (!PathBounds(t, variant, b)) return false;
             Rare(t).selectedhhrect = RectToTextmark(RenderBorders(v, b.minx, b.miny, b.maxx, b.maxy));
+            ShiftY(Rare(t).selectedhhrect, v.quadshifty);
             return true;
         }
         default: return false;
@@ -184,7 +190,7 @@ void PruefeObObjekteAusgewaehlt(DocumentState& doc) {
 void ReRenderSelectionHrect(DocumentState& doc) {
     const int32_t n = CurrentPageNumber(doc);
     if (n < 1 || static_cast<uint32_t>(n) > doc.pages.count) return;
-    const PageView v = PageViewOf(doc, n);
+    const PageView v = TurnedQuadViewOf(doc, n);
     for (size_t i = doc.texte.count; i-- > 0;) {
         ttext& t = doc.texte[i];
         if (t.page != n || !t.selected) continue;

@@ -14,12 +14,21 @@ PageView MakePageView(const TPageRec& page, double zoom, int32_t dpi) {
     v.apagefx = std::min(page.pagebox.x1, page.pagebox.x2);
     v.apagefy = std::min(page.pagebox.y1, page.pagebox.y2);
     v.height = static_cast<int32_t>(std::nearbyint(v.z * std::fabs(page.pagebox.y2 - page.pagebox.y1)));
+    v.width = static_cast<int32_t>(std::nearbyint(v.z * std::fabs(page.pagebox.x2 - page.pagebox.x1)));
     return v;
 }
 
 PageView PageViewOf(DocumentState& doc, int32_t pagenr) {
     if (pagenr < 1 || static_cast<uint32_t>(pagenr) > doc.pages.count) return {};
     return MakePageView(doc.pages[static_cast<size_t>(pagenr - 1)], doc.view.zoomed, doc.interp.screendpi);
+}
+
+PageView TurnedQuadViewOf(DocumentState& doc, int32_t pagenr) {
+    PageView v = PageViewOf(doc, pagenr);
+    if (pagenr < 1 || static_cast<uint32_t>(pagenr) > doc.pages.count) return v;
+    const int32_t turn = ((doc.pages[static_cast<size_t>(pagenr - 1)].rotate % 360) + 360) % 360;
+    if (turn == 90 || turn == 270) v.quadshifty = v.height - v.width;
+    return v;
 }
 
 namespace {

@@ -19,12 +19,18 @@ struct PageView {
     float apagefx = 0;
     float apagefy = 0;
     int32_t height = 0;
+    int32_t width = 0;
+    // Added to the y of the quads of pictures and paths that are pasted or recomputed: on a page
+    // shown turned by a quarter the painter's pixel rows run (height - width) apart from the box.
+    int32_t quadshifty = 0;
 };
 
 // The view of a page at zoom percent and dpi horizontal pixels per inch.
 PageView MakePageView(const TPageRec& page, double zoom, int32_t dpi);
 // The view of page pagenr (1-based) at the document's zoom and screen resolution.
 PageView PageViewOf(DocumentState& doc, int32_t pagenr);
+// The same with quadshifty set: height - width for a page turned by 90 or 270 degrees, else 0.
+PageView TurnedQuadViewOf(DocumentState& doc, int32_t pagenr);
 
 // Page point to view pixels, rounding ties to even.
 int32_t ViewX(const PageView& v, float x);

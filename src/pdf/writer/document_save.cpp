@@ -8,6 +8,7 @@
 #include "pdf/writer/annotation_copies.h"
 #include "pdf/writer/form_appearances.h"
 #include "pdf/writer/loaded_object_copy.h"
+#include "pdf/writer/new_graphics_states.h"
 #include "pdf/writer/object_marking.h"
 #include "pdf/writer/page_tree_writer.h"
 #include "pdf/writer/pending_save_steps.h"

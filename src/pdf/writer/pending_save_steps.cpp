@@ -9,13 +9,11 @@
 
 namespace halvora {
 
-void ReserveNewGraphicsStates(DocumentState&, SaveInProgress&) {}
 void ReserveAcroFormEntry(DocumentState&, SaveInProgress&) {}
 
 void MarkObjectsWrittenAnew(DocumentState& doc, SaveInProgress& save) { MarkOutlineItemsWrittenAnew(doc, save); }
 void CollectWriterPatchPositions(DocumentState& doc, SaveInProgress& save) { CollectFontProgramPatchPositions(doc, save); }
 
-void WriteExtGStates(DocumentState&, SaveInProgress&) {}
 void WritePictureObjects(DocumentState&, SaveInProgress&) {}
 void WriteAcroForm(DocumentState&, SaveInProgress& save) { NumberAnnotationCopies(save); }
 void ResolveAnnotationLinks(DocumentState&, SaveInProgress&) {}

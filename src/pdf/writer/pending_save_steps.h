@@ -1,10 +1,9 @@
-// The steps of the document save whose writers are not part of this build yet: graphics states,
-// form fonts and font objects, pictures, metadata, the interactive form, the name trees, embedded
-// files, scripts, outlines, font programs and the information dictionary, and the annotation
-// objects of a page. Each pair of a reserving step (numbering pass) and a writing step (writing
-// pass) must give out and use the same numbers. Until a writer lands, its step reserves and
-// writes nothing and the loaded objects it would replace are copied as they were loaded, so no
-// data is lost.
+// The steps of the document save whose writers are not part of this build yet: form fonts and
+// font objects, pictures, metadata, the interactive form, the name trees, embedded files,
+// scripts, outlines, font programs and the information dictionary, and the annotation objects of
+// a page. Each pair of a reserving step (numbering pass) and a writing step (writing pass) must
+// give out and use the same numbers. Until a writer lands, its step reserves and writes nothing
+// and the loaded objects it would replace are copied as they were loaded, so no data is lost.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +14,6 @@ class DocumentState;
 class SaveInProgress;
 
 // Numbering pass, in the order of the save.
-void ReserveNewGraphicsStates(DocumentState& doc, SaveInProgress& save);
 void ReserveFormFonts(DocumentState& doc, SaveInProgress& save);  // helvobj, zadbobj
 void BuildFontResources(DocumentState& doc, SaveInProgress& save);
 void ReserveMetadataEntry(DocumentState& doc, SaveInProgress& save);
@@ -37,7 +35,6 @@ void CollectWriterPatchPositions(DocumentState& doc, SaveInProgress& save);
 bool LoadedObjectWrittenAnew(DocumentState& doc, const SaveInProgress& save, int32_t objnr);
 
 // Writing pass, in the order of the save.
-void WriteExtGStates(DocumentState& doc, SaveInProgress& save);
 void WriteFormFonts(DocumentState& doc, SaveInProgress& save);
 void WriteFontObjects(DocumentState& doc, SaveInProgress& save);
 void WritePictureObjects(DocumentState& doc, SaveInProgress& save);

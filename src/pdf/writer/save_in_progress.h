@@ -70,6 +70,8 @@ struct TPageSaveFields {
     int32_t newcontentobj = 0;
     int64_t pagepos = -1;           // output position of the page object
     int64_t contentpos = -1;        // output position of the new content stream
+    // "name obj gen R" entries of pictures and fonts that editing named on this page.
+    std::string editedxobjects, editedfonts;
 };
 
 class SaveInProgress {

@@ -83,6 +83,51 @@ const Kind* KindOfKey(const TokenNode& key) {
     return nullptr;
 }
 
+// The index of page in the document's page list, or -1.
+int32_t PageIndex(const DocumentState& doc, const TPageRec& page) {
+    if (doc.pages.count == 0) return -1;
+    const std::ptrdiff_t i = &page - &doc.pages[0];
+    return i >= 0 && static_cast<uint32_t>(i) < doc.pages.count ? static_cast<int32_t>(i) : -1;
+}
+
+std::string RefText(int32_t obj, int32_t gen) { return " " + std::to_string(obj) + " " + std::to_string(gen) + " R"; }
+
+// Names that editing gave a picture or font on a page whose content the save writes anew (a paste
+// from another page): "name obj gen R" for the page's /XObject and /Font kinds. One pass over the
+// pictures and fonts.
+void CollectNamesGivenByEditing(const DocumentState& doc, SaveInProgress& save) {
+    const auto target = [&](int32_t index) -> TPageSaveFields* {
+        if (index < 0 || static_cast<size_t>(index) >= save.pagefields.size()) return nullptr;
+        const TPageRec& page = doc.pages[static_cast<size_t>(index)];
+        if (page.deleted || !PageContentChanged(doc, page)) return nullptr;
+        return &save.pagefields[static_cast<size_t>(index)];
+    };
+    for (const TBild& b : doc.pictures.bilder) {
+        if (b.obj <= 0) continue;
+        for (const TPicPage& p : b.picpages) {
+            if (TPageSaveFields* f = target(p.page); f && !p.name.empty()) {
+                AppendEntry(f->editedxobjects, Latin1(p.name) + RefText(b.obj, b.gen));
+            }
+        }
+    }
+    for (const TPDFFont& font : doc.fontrecords.fonts) {
+        if (font.fontobj <= 0) continue;
+        for (uint32_t i = 0; i < font.resnames.count && i < font.respages.count; ++i) {
+            if (TPageSaveFields* f = target(font.respages[i])) {
+                AppendEntry(f->editedfonts, Latin1(font.resnames[i]) + RefText(font.fontobj, font.fontgen));
+            }
+        }
+    }
+}
+
+const std::string* NamesGivenByEditing(const SaveInProgress& save, int32_t index, std::string_view key) {
+    if (index < 0 || static_cast<size_t>(index) >= save.pagefields.size()) return nullptr;
+    const TPageSaveFields& f = save.pagefields[static_cast<size_t>(index)];
+    if (key == "/XObject") return &f.editedxobjects;
+    if (key == "/Font") return &f.editedfonts;
+    return nullptr;
+}
+
 }  // namespace
 
 void BuildPictureResources(DocumentState& doc, SaveInProgress& save) {
@@ -122,6 +167,7 @@ void BuildOtherResources(DocumentState& doc, SaveInProgress& save) {
             AppendEntry(*text, name + " " + std::to_string(r.obj) + " " + std::to_string(r.gen) + " R");
         }
     }
+    CollectNamesGivenByEditing(doc, save);
 }
 
 void AppendRewrittenResources(DocumentState& doc, const SaveInProgress& save, const TPageRec& page, const TokenNode& res,
@@ -147,6 +193,12 @@ void AppendRewrittenResources(DocumentState& doc, const SaveInProgress& save, co
         for (size_t i = 0; i + 1 < dict.items.size(); i += 2) {
             const Kind* k = KindOfKey(dict.items[i]);
             if (k == &kind) AppendUsedEntries(ResolvedDictionary(doc, dict.items[i + 1]), used, written, entries);
+        }
+        // Last, so that a name the page's own resources define keeps its object.
+        if (const std::string* given = NamesGivenByEditing(save, PageIndex(doc, page), kind.key)) {
+            const std::vector<std::string> givenTokens = TextTokens("<< " + *given + " >>");
+            from = 0;
+            AppendUsedEntries(ParseTokenValue(givenTokens, from), used, written, entries);
         }
         if (entries.empty()) continue;
         out += " " + std::string(kind.key) + " << " + entries + " >>";

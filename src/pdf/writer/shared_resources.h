@@ -16,15 +16,16 @@ struct TokenNode;
 // into xobjres; pictures the picture writer would write anew need that writer and take nothing.
 void BuildPictureResources(DocumentState& doc, SaveInProgress& save);
 // The renamed resources of split forms and patterns that the new content of a changed page uses,
-// each once, appended to the text of its kind; reserves nothing.
+// each once, appended to the text of its kind, and the names editing gave pictures and fonts on
+// changed pages (after the fonts have their numbers); reserves nothing.
 void BuildOtherResources(DocumentState& doc, SaveInProgress& save);
 
 // The resource names that the new content of a changed page uses.
 std::set<std::string> ContentResourceNames(const TPageRec& page);
 
 // The /Resources value of a changed page, written inline: its other entries as loaded, and each
-// of the six kinds with the page's own entries and the shared ones that its new content uses,
-// nothing else (a kind left empty is left out). res is the loaded value (a dictionary or a
+// of the six kinds with the shared entries, the page's own and those editing named on it that
+// its new content uses, nothing else (a kind left empty is left out). res is the loaded value (a dictionary or a
 // reference to one).
 void AppendRewrittenResources(DocumentState& doc, const SaveInProgress& save, const TPageRec& page, const TokenNode& res,
                               std::string& out);
