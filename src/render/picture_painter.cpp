@@ -1,6 +1,5 @@
 #include "render/picture_painter.h"
 
-#include "foundation/number_text.h"
 #include "model/document_state.h"
 #include "pdf/resources/xobject_directory.h"
 #include "render/object_painter.h"
@@ -60,17 +59,8 @@ void PaintForm(ListContext& c, const ttext& t, TBild& b) {
     if (b.formpoi.empty()) LoadOnePicture(doc, b);
     const size_t len = std::min<size_t>(b.formpoi.size(), static_cast<size_t>(std::max(b.formlen, 0)));
     if (len == 0) return;
-    std::vector<uint8_t> content;
-    std::string head, tail;
-    if (b.isgroupobject) {
-        // Group forms keep their content bare: their matrix and box are put around it here.
-        head = "q " + MatrixText(b.matrix) + FloatToStrPlain(b.bbox[0]) + " " + FloatToStrPlain(b.bbox[1]) + " " +
-               FloatToStrPlain(b.bbox[2] - b.bbox[0]) + " " + FloatToStrPlain(b.bbox[3] - b.bbox[1]) + " re W* n\r";
-        tail = "\rQ\r";
-    }
-    content.insert(content.end(), head.begin(), head.end());
-    content.insert(content.end(), b.formpoi.begin(), b.formpoi.begin() + static_cast<std::ptrdiff_t>(len));
-    content.insert(content.end(), tail.begin(), tail.end());
+    // The decoded content carries the form's matrix, box clip and q/Q already.
+    std::vector<uint8_t> content(b.formpoi.begin(), b.formpoi.begin() + static_cast<std::ptrdiff_t>(len));
     TDynaArray<ttext> list;
     InterpretContentInto(c.s, std::move(content), list, &t.matrix0);
     c.p.save();

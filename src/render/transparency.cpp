@@ -48,11 +48,9 @@ bool PaintSoftMaskGroup(ListContext& c, const TGStateRec& g, const ttext& t, QIm
     if (!scope.entered()) return false;
     if (group.formpoi.empty()) LoadOnePicture(doc, group);
     const size_t len = std::min<size_t>(group.formpoi.size(), static_cast<size_t>(std::max(group.formlen, 0)));
-    const TMatrixx& m = group.matrix;
-    const TMatrixx& s = t.gscm;
-    const TMatrixx placed{m[0] * s[0] + m[1] * s[2],        m[0] * s[1] + m[1] * s[3],
-                          m[2] * s[0] + m[3] * s[2],        m[2] * s[1] + m[3] * s[3],
-                          m[4] * s[0] + m[5] * s[2] + s[4], m[4] * s[1] + m[5] * s[3] + s[5]};
+    // The decoded content applies the group's own matrix and box clip: it is placed by the CTM
+    // of the graphics state that set the mask.
+    const TMatrixx& placed = t.gscm;
     std::vector<uint8_t> content{'q', ' '};
     content.insert(content.end(), group.formpoi.begin(), group.formpoi.begin() + static_cast<std::ptrdiff_t>(len));
     for (const char ch : std::string("\rQ\r")) content.push_back(static_cast<uint8_t>(ch));

@@ -95,5 +95,34 @@ TEST(Transparency, MultiplyDarkensByTheProduct) {
     EXPECT_EQ(qGreen(left), 0);
 }
 
+
+TEST(Transparency, GroupsArePlacedByTheirMatrixOnceAndClippedToTheirBox) {
+    // Both groups move 50 to the right and keep only x 50..90: black there, white left of it and
+    // right of the box.
+    const std::string group = "/Type /XObject /Subtype /Form /Group <</S /Transparency>> /Matrix [1 0 0 1 50 0] "
+                              "/BBox [0 0 40 100]";
+    const std::string shared = group.substr(0, group.find("/BBox")) + "/BBox 6 0 R";
+    struct Case {
+        const char* name;
+        std::string content, resources;
+        std::map<int, std::string> objects;
+    } cases[] = {
+        {"group form", "/F Do", "<</XObject <</F 5 0 R>>>>", {{5, Stream("0 g 0 0 100 100 re f", group)}}},
+        {"soft-mask group", "/G gs 0 g 0 0 100 100 re f", "<</ExtGState <</G 5 0 R>>>>",
+         {{5, "<</Type /ExtGState /SMask <</S /Luminosity /G 6 0 R>>>>"},
+          {6, Stream("1 g 0 0 100 100 re f", group)}}},
+        {"group form with its box in an object of its own", "/F Do", "<</XObject <</F 5 0 R>>>>",
+         {{5, Stream("0 g 0 0 100 100 re f", shared)}, {6, "[0 0 40 100]"}}},
+    };
+    for (const Case& c : cases) {
+        RenderDoc d(c.content, c.resources, c.objects);
+        ASSERT_TRUE(d.opened) << c.name;
+        const QImage img = d.Paint();
+        EXPECT_EQ(qRed(img.pixel(25, 50)), 255) << c.name;
+        EXPECT_EQ(qRed(img.pixel(70, 50)), 0) << c.name;
+        EXPECT_EQ(qRed(img.pixel(95, 50)), 255) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace halvora::testing

@@ -53,15 +53,14 @@ void WrapFormContent(Decoding& st) {
         if (!ApplyNamedFilters(st, st.sbuf, {b.filters.back()}, b.earlychange, st.ctx.text_picture_not_loaded))
             return;
     }
-    std::string prefix, suffix;
-    if (!b.isgroupobject) {
-        for (float v : b.matrix) prefix += FloatToStrPlain(v) + " ";
-        prefix += "cm\r";
-        prefix += FloatToStrPlain(b.bbox[0]) + " " + FloatToStrPlain(b.bbox[1]) + " " +
-                  FloatToStrPlain(b.bbox[2] - b.bbox[0]) + " " + FloatToStrPlain(b.bbox[3] - b.bbox[1]) + " re W* n\r";
-        prefix = "q " + prefix;
-        suffix = "\rQ\r";
-    }
+    // Grouped forms too: split into the page they keep their matrix, box and graphics state;
+    // only the transparency of the group is lost.
+    std::string prefix = "q ";
+    for (float v : b.matrix) prefix += FloatToStrPlain(v) + " ";
+    prefix += "cm\r";
+    prefix += FloatToStrPlain(b.bbox[0]) + " " + FloatToStrPlain(b.bbox[1]) + " " +
+              FloatToStrPlain(b.bbox[2] - b.bbox[0]) + " " + FloatToStrPlain(b.bbox[3] - b.bbox[1]) + " re W* n\r";
+    const std::string suffix = "\rQ\r";
     b.formpoi.clear();
     b.formpoi.reserve(prefix.size() + st.sbuf.size() + suffix.size());
     b.formpoi.insert(b.formpoi.end(), prefix.begin(), prefix.end());

@@ -152,7 +152,14 @@ void ReadEntry(DocumentState& doc, TBild& b, const TDirEntry& e) {
     } else if (key == "/BBox") {
         float box[4];
         bool ok = false;
-        if (e.tokens.size() >= 7 && v == "[") ReadNumbers(e, box, 4, ok);
+        TPageBox stored;
+        if (e.tokens.size() >= 7 && v == "[") {
+            ReadNumbers(e, box, 4, ok);
+        } else if (IsReferenceEntry(e) && ReadBoxValue(doc, e, stored)) {
+            // Some writers share one box array object between the page and its forms.
+            box[0] = stored.x1, box[1] = stored.y1, box[2] = stored.x2, box[3] = stored.y2;
+            ok = true;
+        }
         if (ok) b.bbox = {box[0], box[1], box[2], box[3]};
     } else if (key == "/Matrix") {
         if (e.tokens.size() >= 9 && v == "[") {

@@ -404,6 +404,18 @@ TEST(LoadOnePicture, UnknownPaletteFilterDropsThePalette) {
               u"This compression is not supported: /Odd Therefore the color palette can not be loaded!");
 }
 
+TEST(LoadOnePicture, ZeroLengthIsMeasuredUpToEndstream) {
+    // /Length 0 over real data (as some writers leave it): the data up to endstream is the picture.
+    PictureFile file;
+    PictureDecodeFields b = Image(2, 1, 8, 3);
+    file.AddStream(b, Bytes{255, 0, 0, 0, 0, 255});
+    b.len = 0;
+    LoadOnePicture(b, file.Context());
+    ASSERT_NE(b.di.poi, nullptr);
+    EXPECT_EQ(Rgb(b.di, 0, 0), (std::array<int, 3>{255, 0, 0}));
+    EXPECT_EQ(Rgb(b.di, 1, 0), (std::array<int, 3>{0, 0, 255}));
+}
+
 TEST(LoadOnePicture, IccBasedTakesItsComponentCount) {
     PictureFile file;
     file.AddObject(8, "<< /Alternate /DeviceRGB /N 4 /Length 0 >>");
@@ -450,7 +462,7 @@ TEST(LoadOnePicture, DeviceNIsColouredWithoutReadingPastTheSamples) {
     }
 }
 
-TEST(LoadOnePicture, FormsAreWrappedWithMatrixAndClipUnlessGroups) {
+TEST(LoadOnePicture, FormsAreWrappedWithMatrixAndClipGroupsToo) {
     const std::string content = "0 0 m 5 5 l S";
     for (bool group : {false, true}) {
         PictureFile file;
@@ -466,7 +478,7 @@ TEST(LoadOnePicture, FormsAreWrappedWithMatrixAndClipUnlessGroups) {
         file.AddStream(b, Deflate(Bytes(content.begin(), content.end())));
         LoadOnePicture(b, file.Context());
         const std::string got(b.formpoi.begin(), b.formpoi.end());
-        EXPECT_EQ(got, group ? content : "q 2 0 0 2 10 20 cm\r0 0 100 50 re W* n\r" + content + "\rQ\r");
+        EXPECT_EQ(got, "q 2 0 0 2 10 20 cm\r0 0 100 50 re W* n\r" + content + "\rQ\r");
         EXPECT_EQ(b.formlen, static_cast<int32_t>(got.size()));
         EXPECT_EQ(b.di.poi, nullptr);
     }
@@ -488,13 +500,14 @@ TEST(LoadOnePicture, FormFiltersAreAppliedOnceEach) {
         PictureFile file;
         PictureDecodeFields b;
         b.isform = true;
-        b.isgroupobject = true;
         b.filters = c.filters;
         b.filterssetted = true;
         b.filter = c.filter;
         file.AddStream(b, c.data);
         LoadOnePicture(b, file.Context());
-        EXPECT_EQ(std::string(b.formpoi.begin(), b.formpoi.end()), content) << c.filters[0];
+        // The content once decoded, inside the wrapper of an identity matrix and an empty box.
+        EXPECT_EQ(std::string(b.formpoi.begin(), b.formpoi.end()), "q 1 0 0 1 0 0 cm\r0 0 0 0 re W* n\r" + content + "\rQ\r")
+            << c.filters[0];
     }
 }
 
