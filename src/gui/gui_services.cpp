@@ -24,6 +24,7 @@ void BoxMessageSink::show(MessageKind kind, std::u16string_view text, std::u16st
     QMessageBox::Icon icon = QMessageBox::Information;
     if (kind == MessageKind::Warning) icon = QMessageBox::Warning;
     if (kind == MessageKind::Error) icon = QMessageBox::Critical;
+    ++shown_;
     QMessageBox box(icon, caption.empty() ? QApplication::applicationName() : ToQString(caption), ToQString(text),
                     QMessageBox::Ok, parent_);
     box.exec();
@@ -52,6 +53,7 @@ void OpeningDialog::begin() {
     lines_->clear();
     phase_->clear();
     bar_->setValue(0);
+    if (parentWidget() && parentWidget()->isVisible()) show();
 }
 
 void OpeningDialog::finish() { hide(); }
@@ -59,12 +61,12 @@ void OpeningDialog::finish() { hide(); }
 void OpeningDialog::reject() { cancelled_ = true; }
 
 void OpeningDialog::Pump() {
-    if (!isVisible() && parentWidget() && parentWidget()->isVisible()) show();
     QApplication::processEvents();
 }
 
 void OpeningDialog::step(int percent) {
     bar_->setValue(std::clamp(percent, 0, 100));
+    if (onStep) onStep(percent);
     Pump();
 }
 

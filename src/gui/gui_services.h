@@ -6,6 +6,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QLabel;
 class QListWidget;
 class QPlainTextEdit;
@@ -18,17 +20,22 @@ class BoxMessageSink final : public MessageSink {
 public:
     explicit BoxMessageSink(QWidget* parent) : parent_(parent) {}
     void show(MessageKind kind, std::u16string_view text, std::u16string_view caption = {}) override;
+    // Boxes shown so far, so a caller can tell whether a failure was already reported.
+    int shownCount() const { return shown_; }
 
 private:
     QWidget* parent_;
+    int shown_ = 0;
 };
 
 // The opening dialog: a bar, the current phase and the list of status lines, with a cancel
-// button (Escape works too). Shown by the first step and hidden by finish(); events are pumped
-// at every step so the cancel button works during long work.
+// button (Escape works too). Shown by begin() and hidden by finish(); events are pumped at every
+// step and status line, so the cancel button works during long work.
 class OpeningDialog final : public QDialog, public Progress {
     Q_OBJECT
 public:
+    // Also shown in the status bar's progress panel.
+    std::function<void(int)> onStep;
     explicit OpeningDialog(QWidget* parent);
     void step(int percent) override;
     void status(std::u16string_view line) override;

@@ -6,14 +6,22 @@
 #include "app/shut_down.h"
 #include "app/start_up.h"
 #include "gui/action_catalogue.h"
+#include "gui/colour_picker.h"
+#include "gui/dropped_files.h"
+#include "gui/file_browser.h"
+#include "gui/rulers.h"
+#include "gui/status_panels.h"
+#include "gui/viewer_mode.h"
 #include "gui/view_commands.h"
 #include "model/document_state.h"
 #include "model/modified_state.h"
 #include "model/recent_files.h"
+#include "foundation/options_file.h"
 #include "pdf/file/open_with_prepass.h"
 #include "pdf/writer/save_commands.h"
 
 #include <QAction>
+#include <QBoxLayout>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
@@ -22,6 +30,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScrollBar>
+#include <QSettings>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -49,6 +58,10 @@ TMainForm::TMainForm(std::vector<std::string> params, const std::filesystem::pat
     errors_ = new ErrorMessagesForm(this);
     doc_ = std::make_unique<DocumentState>(Services{messages_, *opening_, prompter_, *errors_});
     FormCreate(*doc_, std::move(params), progpath);
+    pal24dib_ = ColourPickerPicture();
+    if (pal24dib_.isNull()) {
+        messages_.show(MessageKind::Error, u"Error: Not enough memory to work correcly with this program!!!");
+    }
 
     view_ = new PageView(*doc_, *this, this);
     view_->onPageFollowed = [this] { UpdatePageBox(); };
@@ -61,16 +74,34 @@ TMainForm::TMainForm(std::vector<std::string> params, const std::filesystem::pat
         // Measuring the time to the first page: the run ends right after that painting.
         view_->onFirstPagePainted = [] { QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); }); };
     }
+    view_->onFilesDropped = [this](const std::vector<std::string>& files) { DropFiles(files); };
     BuildActions();
     BuildMenus();
     BuildToolBars();
     BuildTabs();
     ConnectCommands();
     ConnectViewCommands();
-    statusBar()->setObjectName("StatusBar1");
+    ConnectViewToggles();
+    BuildStatusBar();
+    opening_->onStep = [this](int percent) { progressPanel_->setPosition(percent); };
     UpdateCaption();
     UpdatePageBox();
     resize(1000, 760);
+}
+
+void TMainForm::BuildStatusBar() {
+    QStatusBar* bar = statusBar();
+    bar->setObjectName("StatusBar1");
+    auto* first = new QLabel(bar);
+    first->setObjectName("StatusBarPanel1");
+    first->setFixedWidth(350);
+    auto* second = new QLabel(bar);
+    second->setObjectName("StatusBarPanel2");
+    second->setFixedWidth(200);
+    progressPanel_ = new ProgressPanel(bar);
+    bar->addWidget(first);
+    bar->addWidget(second);
+    bar->addPermanentWidget(progressPanel_);
 }
 
 TMainForm::~TMainForm() { FormDestroy(*doc_); }
@@ -93,6 +124,8 @@ void TMainForm::BuildActions() {
         a->setCheckable(spec.checkable);
         a->setChecked(spec.checked);
         a->setEnabled(spec.available);
+        // Shortcuts keep working while the menu bar or a tool bar is hidden.
+        addAction(a);
         actions_.emplace(std::string(spec.name), a);
     }
 }
@@ -111,21 +144,27 @@ void TMainForm::BuildMenus() {
 }
 
 void TMainForm::BuildToolBars() {
-    auto* tools = addToolBar(tr("Tools"));
+    auto* tools = new QToolBar(tr("Tools"), this);
     tools->setObjectName("ActionMainMenuBar2");
-    auto* pages = addToolBar(tr("Pages"));
+    auto* pages = new QToolBar(tr("Pages"), this);
     pages->setObjectName("ActionToolBar3");
-    auto* nav = addToolBar(tr("Navigation"));
+    auto* nav = new QToolBar(tr("Navigation"), this);
     nav->setObjectName("ActionToolBar4");
     for (const ActionSpec& spec : ActionCatalogue()) {
         if (spec.list == 2) tools->addAction(action(spec.name));
         if (spec.list == 3) pages->addAction(action(spec.name));
     }
     for (const char* name : {"Action1", "PreviousPageAction"}) nav->addAction(action(name));
-    pageEdit_ = new QLineEdit(this);
+    // Panel18 holds the page box.
+    auto* panel18 = new QWidget(this);
+    panel18->setObjectName("Panel18");
+    panel18->setFixedWidth(110);
+    pageEdit_ = new QLineEdit(panel18);
     pageEdit_->setObjectName("PageEdit");
-    pageEdit_->setFixedWidth(110);
-    nav->addWidget(pageEdit_);
+    auto* box = new QHBoxLayout(panel18);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(pageEdit_);
+    nav->addWidget(panel18);
     for (const char* name : {"NextPageAction", "Action4"}) nav->addAction(action(name));
     nav->addSeparator();
     zoomBox_ = new QSpinBox(this);
@@ -136,6 +175,23 @@ void TMainForm::BuildToolBars() {
     nav->addWidget(zoomBox_);
     for (const char* name : {"ZoomOutAction", "ZoomInAction", "Zoom100Procent", "Action8", "Action7"})
         nav->addAction(action(name));
+
+    // The tool bar panel (Panel23) above the tool menu panel (Panel1).
+    auto* panel23 = new QWidget(this);
+    panel23->setObjectName("Panel23");
+    auto* row = new QHBoxLayout(panel23);
+    row->setContentsMargins(0, 0, 0, 0);
+    for (QToolBar* bar : {tools, pages, nav}) row->addWidget(bar);
+    row->addStretch();
+    auto* panel1 = new QWidget(this);
+    panel1->setObjectName("Panel1");
+    auto* toolRow = new QHBoxLayout(panel1);
+    toolRow->setContentsMargins(4, 0, 0, 0);
+    auto* current = new QLabel(tr("Pointer"), panel1);
+    current->setObjectName("CurrentToolLabel");
+    toolRow->addWidget(current);
+    toolRow->addStretch();
+    topPanels_ = {panel23, panel1};
 }
 
 void TMainForm::BuildTabs() {
@@ -146,7 +202,16 @@ void TMainForm::BuildTabs() {
         w->setObjectName(name);
         return w;
     };
-    tabs_->addTab(placeholder("TabSheet2"), tr("Open PDF file"));
+    auto* openTab = placeholder("TabSheet2");
+    browser_ = new FileBrowser(doc_->program, openTab);
+    auto* openLayout = new QVBoxLayout(openTab);
+    openLayout->setContentsMargins(0, 0, 0, 0);
+    openLayout->addWidget(browser_);
+    connect(browser_, &FileBrowser::openRequested, this, [this](const std::string& file) {
+        OpenFile(file);
+        tabs_->setCurrentIndex(kEditTab);
+    });
+    tabs_->addTab(openTab, tr("Open PDF file"));
     tabs_->addTab(view_, tr("Edit"));
     tabs_->addTab(placeholder("TabSheet1"), tr("Pages"));
     tabs_->addTab(placeholder("TabSheet5"), tr("Bookmarks"));
@@ -154,7 +219,31 @@ void TMainForm::BuildTabs() {
     tabs_->addTab(placeholder("TabSheet6"), tr("Information"));
     tabs_->addTab(placeholder("TabSheet7"), tr("Security"));
     tabs_->setCurrentIndex(kEditTab);
-    setCentralWidget(tabs_);
+
+    auto* left = new QWidget(this);
+    left->setObjectName("LeftToolPanel");
+    auto* leftBar = new QToolBar(left);
+    leftBar->setOrientation(Qt::Vertical);
+    for (const ActionSpec& spec : ActionCatalogue())
+        if (spec.list == 2 && spec.checkable) leftBar->addAction(action(spec.name));
+    auto* leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    leftLayout->addWidget(leftBar);
+    leftLayout->addStretch();
+    auto* right = new QWidget(this);
+    right->setObjectName("RightSidePanel");
+
+    auto* central = new QWidget(this);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    for (QWidget* panel : topPanels_) column->addWidget(panel);
+    auto* middle = new QHBoxLayout();
+    middle->addWidget(left);
+    middle->addWidget(tabs_, 1);
+    middle->addWidget(right);
+    column->addLayout(middle, 1);
+    setCentralWidget(central);
 }
 
 void TMainForm::ConnectCommands() {
@@ -166,6 +255,12 @@ void TMainForm::ConnectCommands() {
                                                           tr("PDF files (*.pdf *.PDF);;All files (*)"));
         if (!name.isEmpty()) OpenFile(FileName(name));
     });
+    connect(action("HelpAbouttheprogram1"), &QAction::triggered, this, [this] {
+        TAboutBox box(ToQString(doc_->translation.LanguageMessage(3)), this);
+        box.exec();
+    });
+    connect(action("WebBtn"), &QAction::triggered, this,
+            [this] { OpenWebAddress(ToQString(doc_->translation.LanguageMessage(3))); });
     connect(action("SaveAction"), &QAction::triggered, this, [this] {
         if (doc_->pages.count == 0) return;
         SaveActionExecute(*doc_);
@@ -209,28 +304,142 @@ void TMainForm::showEvent(QShowEvent* event) {
 }
 
 void TMainForm::FirstShow() {
+    if (doc_->flags.firstshow) return;
+    // The check marks start as designed; the options file, when there is one, overrides them.
+    StoreOptions();
     const std::optional<CommandLine> cmd = halvora::FormShow(*doc_);
     if (!cmd) return;
+    if (const auto storage = FormStorage(); storage->contains("MainForm/geometry"))
+        restoreGeometry(storage->value("MainForm/geometry").toByteArray());
+    ApplyOptions();
     UpdatePageBox();
+    ListLastOpenedFiles();
+    browser_->listFavourites();
+    browser_->selectFolder(doc_->program.foldertoselect);
     CarryOutCommandLine(*cmd);
 }
 
 void TMainForm::CarryOutCommandLine(const CommandLine& cmd) {
     switch (cmd.form) {
         case CommandForm::Open: OpenFile(cmd.input); break;
-        case CommandForm::Viewer: OpenFile(cmd.input); break;
+        case CommandForm::Viewer:
+            ApplyViewerMode(*this, cmd.nofilemenu);
+            OpenFile(cmd.input);
+            ZoomWidthBtnClick(*doc_, *view_);
+            ZoomWidthBtnClick(*doc_, *view_);
+            break;
         default: break;
     }
+}
+
+std::unique_ptr<QSettings> TMainForm::FormStorage() {
+    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, "Vorlund", "Halvora 3");
+}
+
+void TMainForm::ListLastOpenedFiles() {
+    for (QAction* a : recentActions_) {
+        if (QMenu* file = menuAnchor("&File")) file->removeAction(a);
+        a->deleteLater();
+    }
+    recentActions_.clear();
+    QMenu* file = menuAnchor("&File");
+    QAction* base = action("Recentlyopenedfiles1");
+    if (!file || !base) return;
+    // Insert each after the one before, so the menu keeps the list's order.
+    const QList<QAction*> items = file->actions();
+    const qsizetype at = items.indexOf(base);
+    QAction* before = at + 1 < items.size() ? items[at + 1] : nullptr;
+    int tag = 1;
+    for (const std::string& name : doc_->program.lastopen) {
+        QString caption = QFile::decodeName(name.c_str());
+        auto* a = new QAction(caption.replace('&', "&&"), this);
+        a->setData(tag++);
+        connect(a, &QAction::triggered, this, [this, name] { OpenFile(name); });
+        file->insertAction(before, a);
+        recentActions_.push_back(a);
+    }
+}
+
+void TMainForm::Redraw() {
+    view_->DelAllPageBits();
+    if (tabs_->currentIndex() == kEditTab) view_->PaintBox1Paint();
+}
+
+void TMainForm::ConnectViewToggles() {
+    ViewOptions& vo = doc_->viewoptions;
+    const std::pair<const char*, bool*> redraws[] = {
+        {"ShowShadingCheck", &vo.ShowShadingCheck},
+        {"ShowTransparentCheck", &vo.ShowTransparentCheck},
+        {"ShowVertexesCheck", &vo.ShowVertexesCheck},
+    };
+    for (const auto& [name, option] : redraws) {
+        connect(action(name), &QAction::toggled, this, [this, option = option](bool on) {
+            *option = on;
+            Redraw();
+        });
+    }
+    const std::pair<const char*, QWidget*> panels[] = {
+        {"ShowStatusBarCheck", statusBar()},
+        {"ShowToolBar", topPanels_[0]},
+        {"ShowtoolMenuCheck", topPanels_[1]},
+    };
+    for (const auto& [name, panel] : panels) {
+        connect(action(name), &QAction::toggled, panel, &QWidget::setVisible);
+    }
+    connect(action("ShowErrorMessagesCheck"), &QAction::toggled, errors_, &QWidget::setVisible);
+    connect(action("Rulers1"), &QAction::toggled, this, [this](bool on) {
+        view_->setRulersVisible(on);
+        view_->setRulerUnits(RulerIsMetric(doc_->translation.TranslationLanguage, doc_->program.options.LanguageEnglish2));
+        view_->PaintBox1Paint();
+    });
+}
+
+// The check marks that the options file keeps.
+struct OptionCheck {
+    const char* action;
+    bool TOptions::*field;
+};
+constexpr OptionCheck kOptionChecks[] = {
+    {"Rulers1", &TOptions::Rulers1},
+    {"ShowErrorMessagesCheck", &TOptions::ShowErrorMessagesCheck},
+    {"ShowStatusBarCheck", &TOptions::ShowStatusBarCheck},
+    {"ShowToolBar", &TOptions::ShowToolBar},
+    {"ShowtoolMenuCheck", &TOptions::ShowtoolMenuCheck},
+    {"ShowShadingCheck", &TOptions::ShowShadingCheck},
+    {"ShowTransparentCheck", &TOptions::ShowTransparentCheck},
+    {"ShowVertexesCheck", &TOptions::ShowVertexesCheck},
+    {"ShowSplash", &TOptions::ShowSplash},
+    {"HintToDivideFormXobjects", &TOptions::HintToDivideFormXobjects},
+};
+
+void TMainForm::ApplyOptions() {
+    TOptions& o = doc_->program.options;
+    for (const OptionCheck& c : kOptionChecks) {
+        QAction* a = action(c.action);
+        a->setChecked(o.*c.field);
+        emit a->toggled(o.*c.field);  // the panels follow the stored state also when it is unchanged
+    }
+}
+
+void TMainForm::StoreOptions() {
+    TOptions& o = doc_->program.options;
+    for (const OptionCheck& c : kOptionChecks) o.*c.field = action(c.action)->isChecked();
 }
 
 bool TMainForm::OpenFile(const std::string& name) {
     if (doc_->opening.inopenfile) return false;
     opening_->begin();
+    const int shownBefore = messages_.shownCount();
     const bool ok = openthePDFnow(*doc_, name);
     opening_->finish();
     view_->DelAllPageBits();
+    if (!ok && messages_.shownCount() == shownBefore) {
+        messages_.show(MessageKind::Error, u"The file could not be opened: " +
+                                               QFile::decodeName(name.c_str()).toStdU16String());
+    }
     if (ok) {
         AddToLastOpenedFiles(doc_->program, name);
+        ListLastOpenedFiles();
         doc_->view.pageed = 1;
         view_->horzScrollBar()->setValue(0);
         view_->vertScrollBar()->setValue(0);
@@ -288,8 +497,27 @@ void TMainForm::closeEvent(QCloseEvent* event) {
             }
         }
     }
+    FormStorage()->setValue("MainForm/geometry", saveGeometry());
+    StoreOptions();
     halvora::FormClose(*doc_);
     event->accept();
+}
+
+}  // namespace halvora
+
+namespace halvora {
+
+void TMainForm::DropFiles(const std::vector<std::string>& files) {
+    const DroppedFiles dropped = SortDroppedFiles(files);
+    if (!dropped.pictures.empty()) {
+        // Where the pictures would go is known; placing them on the page is not part of this build.
+        messages_.show(MessageKind::Information,
+                       u"Placing dropped pictures on a page is not available in this build.");
+    }
+    if (!dropped.pdfs.empty()) {
+        messages_.show(MessageKind::Information,
+                       u"Appending the pages of dropped PDF files is not available in this build.");
+    }
 }
 
 }  // namespace halvora

@@ -7,6 +7,7 @@
 #include "gui/page_view.h"
 #include "render/view_host.h"
 
+#include <QImage>
 #include <QMainWindow>
 
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include <vector>
 
 class QAction;
+class QSettings;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -27,6 +29,8 @@ class QToolBar;
 namespace halvora {
 
 class DocumentState;
+class FileBrowser;
+class ProgressPanel;
 struct CommandLine;
 
 // Tab indices of the main page control.
@@ -54,6 +58,16 @@ public:
     // The page box text: "<page> of <count>".
     QString PageBoxText() const;
     QLineEdit* pageEdit() const { return pageEdit_; }
+    FileBrowser* fileBrowser() const { return browser_; }
+    ProgressPanel* progressPanel() const { return progressPanel_; }
+    // Rebuilds the recent-files items below "Recently opened files...".
+    void ListLastOpenedFiles();
+    // The recent-file actions in menu order.
+    QList<QAction*> recentFileActions() const { return recentActions_; }
+    // Files dropped on the page view.
+    void DropFiles(const std::vector<std::string>& files);
+    // The stored settings of the program's windows (placements).
+    static std::unique_ptr<QSettings> FormStorage();
 
     // ViewHost
     void SetStatusText(int panel, const std::u16string& text) override;
@@ -70,8 +84,13 @@ private:
     void BuildMenus();
     void BuildToolBars();
     void BuildTabs();
+    void BuildStatusBar();
     void ConnectCommands();
     void ConnectViewCommands();
+    void ConnectViewToggles();
+    void ApplyOptions();
+    void StoreOptions();
+    void Redraw();
     void CarryOutCommandLine(const CommandLine& cmd);
     void UpdatePageBox();
     void UpdateCaption();
@@ -89,7 +108,13 @@ private:
     PageView* view_ = nullptr;
     QLineEdit* pageEdit_ = nullptr;
     QSpinBox* zoomBox_ = nullptr;
+    FileBrowser* browser_ = nullptr;
+    ProgressPanel* progressPanel_ = nullptr;
+    QList<QAction*> recentActions_;
+    std::vector<QWidget*> topPanels_;  // Panel23 (tool bars), Panel1 (tool menu)
     bool shown_ = false;
+    // The colour picker's palette picture.
+    QImage pal24dib_;
 };
 
 }  // namespace halvora

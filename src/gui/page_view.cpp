@@ -2,13 +2,20 @@
 #include "gui/page_view.h"
 
 #include "gui/page_frame.h"
+#include "gui/rulers.h"
 
 #include "model/document_state.h"
 #include "model/modified_state.h"
 #include "render/page_painter.h"
 
 #include <QGridLayout>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QUrl>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -77,6 +84,7 @@ void PaintBox::paintEvent(QPaintEvent*) {
 PageView::PageView(DocumentState& doc, ViewHost& host, QWidget* parent) : QWidget(parent), doc_(doc), host_(host) {
     setObjectName("ScrollBox1");
     setFocusPolicy(Qt::StrongFocus);
+    setAcceptDrops(true);
     box_ = new PaintBox(this);
     box_->setObjectName("PaintBox1");
     box_->setPicture(&paintbit_.image);
@@ -90,12 +98,57 @@ PageView::PageView(DocumentState& doc, ViewHost& host, QWidget* parent) : QWidge
         bar->setFocusPolicy(Qt::NoFocus);
         connect(bar, &QScrollBar::valueChanged, this, [this] { ScrollBarChanged(); });
     }
+    tRuler_ = new Ruler(Qt::Horizontal, this);
+    lRuler_ = new Ruler(Qt::Vertical, this);
+    corner_ = new QWidget(this);
+    corner_->setFixedSize(lRuler_->minimumWidth(), tRuler_->minimumHeight());
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
-    grid->addWidget(box_, 0, 0);
-    grid->addWidget(vert_, 0, 1);
-    grid->addWidget(horz_, 1, 0);
+    grid->addWidget(corner_, 0, 0);
+    grid->addWidget(tRuler_, 0, 1);
+    grid->addWidget(lRuler_, 1, 0);
+    grid->addWidget(box_, 1, 1);
+    grid->addWidget(vert_, 1, 2);
+    grid->addWidget(horz_, 2, 1);
+    setRulersVisible(false);
+    // The mouse position shows on the rulers.
+    box_->setMouseTracking(true);
+    box_->installEventFilter(this);
+}
+
+void PageView::setRulersVisible(bool visible) {
+    for (QWidget* w : {static_cast<QWidget*>(tRuler_), static_cast<QWidget*>(lRuler_), corner_}) w->setVisible(visible);
+}
+
+bool PageView::rulersVisible() const { return tRuler_->isVisibleTo(this); }
+
+void PageView::setRulerUnits(bool metric) {
+    metricRulers_ = metric;
+    RepaintRulers();
+}
+
+void PageView::RepaintRulers() {
+    if (!rulersVisible()) return;
+    // The rulers count from the current page's top-left corner; without a page from (5, 5).
+    QPoint origin(5 - horz_->value(), 5 - vert_->value());
+    const int32_t n = RoundedPage(doc_.view.pageed);
+    if (n >= 1 && static_cast<size_t>(n) <= caches_.size()) {
+        const PageCache& c = caches_[static_cast<size_t>(n - 1)];
+        origin = QPoint(c.lastpaintx, c.lastpainty);
+    }
+    const QPoint boxAt = box_->pos();
+    tRuler_->setScale(-(origin.x() + boxAt.x() - tRuler_->x()), metricRulers_, dpi(), doc_.view.zoomed);
+    lRuler_->setScale(-(origin.y() + boxAt.y() - lRuler_->y()), metricRulers_, dpi(), doc_.view.zoomed);
+}
+
+bool PageView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == box_ && event->type() == QEvent::MouseMove && rulersVisible()) {
+        const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+        tRuler_->setMarker(at.x() + box_->x() - tRuler_->x());
+        lRuler_->setMarker(at.y() + box_->y() - lRuler_->y());
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 double PageView::dpi() const {
@@ -235,6 +288,7 @@ void PageView::PaintBox1Paint() {
     onlyforcorrectobjects = false;
     const int32_t now = RoundedPage(doc_.view.pageed);
     if (now >= 1 && static_cast<size_t>(now) <= count) doc_.apage = &doc_.pages[static_cast<size_t>(now - 1)];
+    RepaintRulers();
     if (afterRepaint) afterRepaint();
 }
 
@@ -325,6 +379,18 @@ void PageView::keyPressEvent(QKeyEvent* event) {
         default: QWidget::keyPressEvent(event); return;
     }
     event->accept();
+}
+
+void PageView::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void PageView::dropEvent(QDropEvent* event) {
+    std::vector<std::string> files;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile()) files.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+    event->acceptProposedAction();
+    if (!files.empty() && onFilesDropped) onFilesDropped(files);
 }
 
 // Tab belongs to the view (typing into text objects), not to the focus chain.

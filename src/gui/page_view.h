@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 class QScrollBar;
@@ -20,6 +21,7 @@ class QScrollBar;
 namespace halvora {
 
 class DocumentState;
+class Ruler;
 
 // The paint box: shows the composed picture of the view.
 class PaintBox final : public QWidget {
@@ -66,6 +68,14 @@ public:
     ViewScale scale() const;
     double dpi() const;
 
+    // The rulers above and left of the paint box; hidden at first.
+    void setRulersVisible(bool visible);
+    bool rulersVisible() const;
+    // metric: see RulerIsMetric.
+    void setRulerUnits(bool metric);
+    Ruler* horzRuler() const { return tRuler_; }
+    Ruler* vertRuler() const { return lRuler_; }
+
     QScrollBar* horzScrollBar() const { return horz_; }
     QScrollBar* vertScrollBar() const { return vert_; }
     PaintBox* paintBox() const { return box_; }
@@ -88,6 +98,8 @@ public:
     std::function<void()> onZoomChanged;
     // Called after each repaint (the rulers repaint from here).
     std::function<void()> afterRepaint;
+    // Files dropped on the view, in the order the drop lists them.
+    std::function<void(const std::vector<std::string>&)> onFilesDropped;
     // Called after the first page was rendered into the view.
     std::function<void()> onFirstPagePainted;
 
@@ -95,7 +107,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     bool focusNextPrevChild(bool next) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void ScrollBarChanged();
@@ -103,12 +118,17 @@ private:
     void PutBack(const PageCache& cache, int32_t x, int32_t y);
     bool IsLargePage(int32_t w, int32_t h) const;
     void WheelNotch(bool up, Qt::KeyboardModifiers modifiers, QPoint pos);
+    void RepaintRulers();
 
     DocumentState& doc_;
     ViewHost& host_;
     PaintBox* box_ = nullptr;
     QScrollBar* horz_ = nullptr;
     QScrollBar* vert_ = nullptr;
+    Ruler* tRuler_ = nullptr;
+    Ruler* lRuler_ = nullptr;
+    QWidget* corner_ = nullptr;
+    bool metricRulers_ = true;
     TBitmapPart paintbit_;
     std::vector<PageCache> caches_;
     int32_t oldglobalrrepage_ = 0;

@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QInputDialog>
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <deque>
 #include <cstdlib>
 #include <fstream>
 
@@ -125,23 +127,75 @@ std::unique_ptr<TMainForm> ShownForm(const ScratchFolder& folder, std::vector<st
     return form;
 }
 
-void AnswerNextBox(QMessageBox::StandardButton button) {
-    auto* timer = new QTimer(qApp);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, button] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box) return;
+namespace {
+
+std::deque<QMessageBox::StandardButton> boxAnswers;
+std::deque<std::optional<QString>> inputAnswers;
+bool autoOk = false;
+
+void AnswerOpenModal() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible()) return;
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        if (boxAnswers.empty() && !autoOk) return;
+        QMessageBox::StandardButton button = QMessageBox::Ok;
+        if (!boxAnswers.empty()) {
+            button = boxAnswers.front();
+            boxAnswers.pop_front();
+        }
         answered.push_back(box->text());
         if (QAbstractButton* b = box->button(button)) {
             b->click();
         } else {
             box->reject();
         }
-        timer->deleteLater();
-        timer->stop();
-    });
+    } else if (auto* input = qobject_cast<QInputDialog*>(modal)) {
+        if (inputAnswers.empty()) return;
+        const std::optional<QString> text = inputAnswers.front();
+        inputAnswers.pop_front();
+        answered.push_back(input->labelText());
+        if (text) {
+            input->setTextValue(*text);
+            input->accept();
+        } else {
+            input->reject();
+        }
+    }
+}
+
+void StartAnswering() {
+    static QTimer* timer = nullptr;
+    if (timer) return;
+    timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, timer, [] { AnswerOpenModal(); });
     timer->start(10);
 }
 
-const std::vector<QString>& AnsweredTexts() { return answered; }
+}  // namespace
+
+void AnswerBoxes(std::vector<QMessageBox::StandardButton> buttons) {
+    boxAnswers.insert(boxAnswers.end(), buttons.begin(), buttons.end());
+    StartAnswering();
+}
+
+void AnswerInputs(std::vector<std::optional<QString>> texts) {
+    inputAnswers.insert(inputAnswers.end(), texts.begin(), texts.end());
+    StartAnswering();
+}
+
+void SetAutoOk(bool on) {
+    autoOk = on;
+    StartAnswering();
+}
+
+size_t PendingAnswers() { return boxAnswers.size() + inputAnswers.size(); }
+
+void ClearAnswers() {
+    boxAnswers.clear();
+    inputAnswers.clear();
+    autoOk = false;
+}
+
+std::vector<QString>& AnsweredTexts() { return answered; }
 
 }  // namespace halvora::testing

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,9 +37,18 @@ int64_t DifferentPixels(const QImage& a, const QImage& b);
 // A shown main window started without parameters, with the program folder in a scratch folder.
 std::unique_ptr<TMainForm> ShownForm(const ScratchFolder& folder, std::vector<std::string> params = {});
 
-// Presses button on the next modal box that opens; returns at once.
-void AnswerNextBox(QMessageBox::StandardButton button);
-// The texts of the boxes answered so far by AnswerNextBox.
-const std::vector<QString>& AnsweredTexts();
+// Answers the next message boxes that open with these buttons, in order; returns at once.
+void AnswerBoxes(std::vector<QMessageBox::StandardButton> buttons);
+inline void AnswerNextBox(QMessageBox::StandardButton button) { AnswerBoxes({button}); }
+// Answers the next input dialogs (the password dialog): a text is typed and confirmed, nullopt
+// cancels.
+void AnswerInputs(std::vector<std::optional<QString>> texts);
+// While set, message boxes that find no answer waiting are confirmed with OK.
+void SetAutoOk(bool on);
+// Answers still waiting for their window, and dropping them.
+size_t PendingAnswers();
+void ClearAnswers();
+// The texts of the windows answered so far (message box texts, input dialog labels).
+std::vector<QString>& AnsweredTexts();
 
 }  // namespace halvora::testing
