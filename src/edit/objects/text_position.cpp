@@ -62,11 +62,17 @@ float RunStart(const ttext& t) {
     return o.xoffset + LeadingNumbers(t.textcommand) * std::fabs(t.fsizeTf) / 1000.0f * o.hscaling / 100.0f;
 }
 
+float RestoreJump(const ttext& t) {
+    if (!t.textobj || t.fsizeTf == 0 || t.textobj->hscaling == 0) return 0;
+    const ttextobj& o = *t.textobj;
+    return -(RunWidth(t) + o.xoffset) * 100.0f / o.hscaling * 1000.0f / std::fabs(t.fsizeTf);
+}
+
 TextPositionTexts TextPositionPieces(const ttext& t, const TMatrixx& matrixnew, const TMatrixx& m, bool setcharspace,
                                      float charspace) {
     if (!t.textobj || t.fsizeTf == 0 || t.textobj->hscaling == 0) return {};
     const ttextobj& o = *t.textobj;
-    const float j = -(RunWidth(t) + o.xoffset) * 100.0f / o.hscaling * 1000.0f / std::fabs(t.fsizeTf);
+    const float j = RestoreJump(t);
     const TMatrixx& a = matrixnew;
     TextPositionTexts s;
     const float start = RunStart(t);

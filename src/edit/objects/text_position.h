@@ -16,6 +16,10 @@ class DocumentState;
 // counts those into xoffset, and the operator applies them again when it is shown.
 float RunStart(const ttext& t);
 
+// The TJ number that moves over the run after its own matrix is set again (0 for a run without
+// size or scaling).
+float RestoreJump(const ttext& t);
+
 struct TextPositionTexts {
     std::string prefix;
     std::string suffix;
