@@ -13,7 +13,8 @@ struct TProperty;
 // visible.
 bool getocgvisible(const DocumentState& doc, int32_t tobj, int32_t tgen);
 
-// A plain group by its state; a membership dictionary by its policy (AnyOn, AllOn, AnyOff,
+// A plain group by its state; a membership dictionary by its visibility expression (/VE) when
+// that is well formed, else by its policy (AnyOn, AllOn, AnyOff,
 // AllOff) over its groups; one without groups or with another policy is hidden. No property
 // (null) hides nothing.
 bool GetVisibleFormProp(const DocumentState& doc, const TProperty* aprop);

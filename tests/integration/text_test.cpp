@@ -42,8 +42,7 @@ constexpr double kThreshold = 0.98;
 constexpr size_t kSampleEvery = 4;
 
 // Why a file's text differs on purpose: where pdftotext is itself wrong or the text cannot be
-// decided from the file, each confirmed with `mutool draw -F txt`, and what our decoding does not
-// read yet.
+// decided from the file, each confirmed with `mutool draw -F txt`.
 const char* const kUndecidableNames =
     "glyph names G1 ... G54 or Gxx, Cnn say nothing of the text: pdftotext reads their digits as codes, mutool gives "
     "U+FFFD";
@@ -56,21 +55,15 @@ const char* const kOracleCids =
     "program's own cmap gives the letters the page shows";
 const char* const kOraclesWrong =
     "pdftotext and mutool read the map's cidchar lines as text; the page shows ISSUE 9915, which we read";
-const char* const kActualText =
-    "/ActualText of marked content is not read: the glyphs shown count (mutool reads them so too)";
-const char* const kVisibilityExpression =
-    "/VE visibility expressions are not read: a membership dictionary without /OCGs hides its content";
 
 const std::map<std::string, const char*> kDecodingDiffers = {
     {"pdfjs/ThuluthFeatures.pdf", kOracleCids},
     {"pdfjs/arial_unicode_ab_cidfont.pdf", kNotACharacter},
     {"pdfjs/font_ascent_descent.pdf", kUndecidableNames},
-    {"pdfjs/issue13226.pdf", kActualText},
     {"pdfjs/issue2537r.pdf", kOracleCids},
     {"pdfjs/issue2884_reduced.pdf", kWrongProgramCmap},
     {"pdfjs/issue4550.pdf", kUndecidableNames},
     {"pdfjs/issue9915_reduced.pdf", kOraclesWrong},
-    {"pdfjs/visibility_expressions.pdf", kVisibilityExpression},
 };
 
 // Files the probe does not open today, with the reason. Any other file that does not open fails

@@ -1,7 +1,8 @@
 // The probe's "text" and "runs" section: the page is interpreted and each text object (one show)
 // reported in content order with its font, size, start, advance and Unicode text in page space.
 // The Unicode text is the codes through the font's ToUnicode map where it covers them, else the
-// text of their CIDs or the displayed text; a text object's end (ET) ends a line of "text".
+// text of their CIDs or the displayed text; the /ActualText of marked content around shows stands
+// for them. A text object's end (ET) ends a line of "text".
 // Glyphs beyond the edge of the page's crop box are not on the page and are left out, as text
 // extraction takes them. "fonts" lists the font records of the page's /Font resources
 // (object, name, subtype, embedded, ToUnicode).
@@ -60,6 +61,17 @@ std::vector<bool> GlyphsOnPage(const ttext& t, const TPageBox& box) {
 
 std::u16string ObjectUnicode(DocumentState& doc, const ttext& t, const TPageBox& box) {
     const ttextobj& o = *t.textobj;
+    // A span's /ActualText stands for its shows, as text extraction takes it, when some of its
+    // glyphs are on the page.
+    if (const std::optional<std::u16string>& actual = RareOf(t).actualtext) {
+        const std::vector<bool> on = GlyphsOnPage(t, box);
+        if (std::find(on.begin(), on.end(), true) == on.end()) return {};
+        std::u16string out;
+        for (const char16_t c : *actual) {
+            if (c != 0xFFFF && c != 0) out += c;
+        }
+        return out;
+    }
     const TPDFFont* font = nullptr;
     if (t.fontnr >= 0 && static_cast<uint32_t>(t.fontnr) < doc.fontrecords.fonts.count) {
         font = &doc.fontrecords.fonts[static_cast<size_t>(t.fontnr)];

@@ -49,14 +49,37 @@ void SetDefaults(TInterpState& st, bool setinitmatrix, const TMatrixx* initmat, 
     st.doc.fontrecords.afont = nullptr;
 }
 
+// Gathers the tokens of an inline dictionary: returns true while the token belongs to one; its
+// closing ">>" becomes the whole dictionary as one operand for the operator after it.
+bool GatherInlineDictionary(TInterpState& st, std::string& token, int32_t& position) {
+    if (token == "<<") {
+        if (st.inlinedictdepth++ == 0) {
+            st.inlinedict.clear();
+            st.inlinedictstart = position;
+            return true;
+        }
+    } else if (st.inlinedictdepth == 0) {
+        return false;
+    } else if (token == ">>" && --st.inlinedictdepth == 0) {
+        token = "<<";
+        for (const std::string& t : st.inlinedict) token += " " + t;
+        token += " >>";
+        position = st.inlinedictstart;
+        return false;
+    }
+    st.inlinedict.push_back(std::move(token));
+    return true;
+}
+
 void ReadAndDispatch(TInterpState& st) {
     FileBuffer& fb = st.doc.fb;
     Progress& progress = st.doc.services().progress;
     uint32_t tokens = 0;
     while (fb.fpos < fb.flen && !st.doc.BreakingNow) {
         if (++tokens % kCancelPollTokens == 0 && progress.cancelled()) break;
-        const int32_t position = fb.fpos;
+        int32_t position = fb.fpos;
         std::string token = fb.ReadContentOperand();
+        if (GatherInlineDictionary(st, token, position)) continue;
         st.window.Push(std::move(token), position);
         DispatchOperator(st);
     }

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -118,6 +119,18 @@ struct TInterpState {
     // Optional content.
     bool visible = true;
     std::vector<bool> mcstack;
+
+    // The inline dictionary ("<<" ... ">>") being read, and the tokens of the last one read: the
+    // operator after it sees it as one operand.
+    int32_t inlinedictdepth = 0;
+    int32_t inlinedictstart = 0;
+    std::vector<std::string> inlinedict;
+
+    // /ActualText of the marked-content span being read: the first text shown in the span carries
+    // it, the later ones carry an empty replacement. Spans inside it change nothing.
+    std::optional<std::u16string> actualtext;
+    size_t actualtextdepth = 0;  // mcstack size inside the span
+    bool actualtextgiven = false;
 
     // The path under construction.
     PathUnderConstruction curpath;

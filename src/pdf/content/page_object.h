@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,9 @@ struct ttextrare {
     TRect screenrre;
     std::u16string gstatename;
     std::shared_ptr<dib> bilddi;  // inline image only
+    // Text only: the /ActualText of the marked-content span that holds the show; text extraction
+    // takes it instead of the shown characters (empty for the span's later shows).
+    std::optional<std::u16string> actualtext;
 };
 
 // One page object. A new record is all zero. The record owns its strings, text sub-record, side

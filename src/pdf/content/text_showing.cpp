@@ -75,6 +75,10 @@ void FillHeader(TInterpState& st, ttext& t, const TShowWork& w) {
     t.gscm = st.gsmatrix;
     t.gstatenr = st.gstatenrcur;
     SetGStateName(t, st.gstatenamecur);
+    if (st.actualtext) {
+        Rare(t).actualtext = st.actualtextgiven ? std::u16string() : *st.actualtext;
+        st.actualtextgiven = true;
+    }
     t.col1 = st.strokecolor;
     t.col2 = st.fillcolor;
     t.smode = st.text.smode;

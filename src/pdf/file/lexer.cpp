@@ -268,6 +268,18 @@ std::string FileBuffer::ReadContentOperand() {
     while (fpos <= flen) {
         const uint8_t c = ReadLexChar();
         if (fpos > flen || IsWhite(c)) break;
+        // "<<" and ">>" of an inline dictionary are tokens of their own, as in the file syntax, so
+        // that the names and strings between them are read one by one.
+        const bool doubled = (c == '<' || c == '>') && fpos < flen && fi[fpos] == c;
+        if (doubled) {
+            if (op.empty()) {
+                op.assign(2, static_cast<char>(c));
+                Advance(1);
+            } else {
+                Advance(-1);
+            }
+            break;
+        }
         if (op.empty() && (c == '(' || c == '<' || c == '[')) {
             op += static_cast<char>(c);
             CompoundReader reader{*this, op};

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace halvora {
 
@@ -26,6 +27,9 @@ struct TProperty {
     int32_t vistype = kVisAnyOn;
     int32_t pos = 0;
     std::optional<std::u16string> name;
+    // The tokens of a membership dictionary's /VE array (an And/Or/Not expression over group
+    // references); when given it decides instead of /OCGs and /P.
+    std::vector<std::string> visibility;
     bool isocmd = false;
     bool interpreted = false;
 };

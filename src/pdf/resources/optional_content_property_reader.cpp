@@ -52,6 +52,8 @@ void VisitPropertyEntry(const TDirEntry& e, TProperty& prop) {
         prop.name = InterPretString(value);
     } else if (key == "/OCGs") {
         ReadGroups(e, prop);
+    } else if (key == "/VE" && value == "[") {
+        prop.visibility.assign(e.tokens.begin() + 1, e.tokens.end());
     }
 }
 

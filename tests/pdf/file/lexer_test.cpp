@@ -312,7 +312,13 @@ TEST(LexReadContentOperand, ReadsOperandsAndOperators) {
         {"(a\\)b)Tj", {"(a\\)b)", "Tj"}},
         {"(a\\\\)b)", {"(a\\\\)", "b)"}},
         {"<48 65\n6c>Tj", {"<48656c>", "Tj"}},
-        {"<<>>", {"<>", ">"}},
+        // Inline dictionaries are read token by token, as in the file syntax.
+        {"<<>>", {"<<", ">>"}},
+        {"/Span<</ActualText<FEFF0041>>>BDC", {"/Span", "<<", "/ActualText", "<FEFF0041>", ">>", "BDC"}},
+        {"<</MCID 0>>BDC", {"<<", "/MCID", "0", ">>", "BDC"}},
+        {"<</A(x>>)/B[1 2]/C<</D/E>>>>", {"<<", "/A", "(x>>)", "/B", "[1 2]", "/C", "<<", "/D", "/E", ">>", ">>"}},
+        // A show glued to a doubled closing bracket stays one operator.
+        {"<41>>Tj", {"<41>", ">Tj"}},
         {"[(x]y)-250<41 42>(a(b)]TJ", {"[(x]y)-250<4142>(a(b)]", "TJ"}},
         {"[1 2]d", {"[1 2]", "d"}},
         // Comments are delimiters: they end an operator and never reach the interpreter.

@@ -59,6 +59,22 @@ TEST_F(Showing, TJNumbersReduceTheSpacingAfterTheirGlyph) {
     EXPECT_EQ(t.fontnr, 0);
 }
 
+TEST_F(Showing, ActualTextOfASpanStandsForItsShows) {
+    Run("BT /F1 10 Tf /Span <</Lang (de) /ActualText <FEFF00AD>>> BDC (A) Tj "
+        "/Span <</ActualText (inner)>> BDC (B) Tj EMC (A) Tj EMC (B) Tj "
+        "/P <</MCID 1 /Alt <</ActualText (no)>>>> BDC (A) Tj EMC "
+        "/Span <</ActualText (empty span)>> BDC EMC (B) Tj ET");
+    const auto shows = Shows();
+    ASSERT_EQ(shows.size(), 6u);
+    // The first show of the span carries its text, the later ones (inner spans included) none.
+    EXPECT_EQ(RareOf(*shows[0]).actualtext, std::u16string(u"\u00AD"));
+    EXPECT_EQ(RareOf(*shows[1]).actualtext, std::u16string());
+    EXPECT_EQ(RareOf(*shows[2]).actualtext, std::u16string());
+    // After the span, and in spans without /ActualText of their own, the glyphs count.
+    for (size_t i = 3; i < shows.size(); ++i) EXPECT_FALSE(RareOf(*shows[i]).actualtext) << i;
+    EXPECT_EQ(shows[1]->textobj->disptext, u"B");
+}
+
 TEST_F(Showing, LeadingNumberMovesTheStartNotTheWidth) {
     Run("BT /F1 10 Tf 50 Tz [-250 (A)] TJ ET");
     const ttext& t = OnlyShow();

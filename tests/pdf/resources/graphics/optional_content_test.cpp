@@ -94,6 +94,32 @@ TEST_F(OptionalContent, PolicyNames) {
     }
 }
 
+TEST_F(OptionalContent, VisibilityExpressionsDecideOverGroupsAndPolicy) {
+    SetGroups(true, false);
+    const std::pair<std::string, bool> cases[] = {
+        {"[/And 5 0 R 9 0 R]", true},
+        {"[/And 5 0 R 7 0 R]", false},
+        {"[/Or 7 0 R 5 0 R]", true},
+        {"[/Not 7 0 R]", true},
+        {"[/Not [/Or 5 0 R 7 0 R]]", false},
+        {"[/And 5 0 R [/Not 7 0 R] [/Or 7 0 R 9 0 R]]", true},
+        // No well-formed expression: /OCGs and /P decide, and group 7 is off.
+        {"[/Not 5 0 R 9 0 R]", false},
+        {"[/Xor 5 0 R]", false},
+        {"[/And]", false},
+        {"[/And 5 0]", false},
+        {"[/Or 5 0 R", false},
+        {std::string(5000, '[') + "/Not 7 0 R" + std::string(5000, ']'), false},
+    };
+    for (const auto& [expression, visible] : cases) {
+        SCOPED_TRACE(expression.substr(0, 60));
+        doc.properties.Clear();
+        const TProperty& p =
+            ReadProperty(Groups(), 20, "<</Type /OCMD /OCGs [7 0 R] /P /AllOn /VE " + expression + ">>");
+        EXPECT_EQ(GetVisibleFormProp(doc, &p), visible);
+    }
+}
+
 struct PolicyCase {
     int32_t vistype;
     bool five, seven;
@@ -155,7 +181,7 @@ TEST_F(OptionalContent, MembershipWithoutGroupsIsHidden) {
     SetGroups(true, true);
     const char* bodies[] = {
         "<</Type /OCMD /P /AnyOff>>",
-        "<</Type /OCMD /VE [/And 5 0 R 7 0 R]>>",
+        "<</Type /OCMD /VE [/And]>>",
         "<</Type /OCMD /OCGs 99 0>>",
     };
     for (const char* body : bodies) {
