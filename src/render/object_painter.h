@@ -23,6 +23,11 @@ struct ListContext {
     TBitmapPart& bit;
     QTransform toDevice;  // page points to the pixels of bit's image
     bool opaque = false;  // draw everything directly, no transparency
+
+    // Page points to pixels of the whole page, and where bit's image starts among them. What is
+    // placed through these does not depend on which band of the page is painted.
+    QTransform PageToWhole() const { return s.rc.PageToPixel(); }
+    QPoint Start() const { return {bit.startx, bit.starty}; }
 };
 
 // Draws the records of list whose page is thepage (every record for -1) onto painter, which

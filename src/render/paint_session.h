@@ -9,7 +9,9 @@
 #include <QImage>
 
 #include <cstdint>
+#include <map>
 #include <set>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 
@@ -34,6 +36,8 @@ struct PaintSession {
     std::set<std::pair<ActiveKind, const void*>> active;
     // Pictures converted for drawing, by picture record, for repeated placements.
     std::unordered_map<const void*, QImage> pictures;
+    // The same averaged down to the size they are drawn at, by picture record and size.
+    std::map<std::tuple<const void*, int, int>, QImage> shrunk;
 };
 
 // Marks a record as being painted for its lifetime; entered() is false when it already is, or

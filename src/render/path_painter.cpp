@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 namespace halvora {
 
@@ -26,6 +28,9 @@ const TPathPoint* FirstSegment(const ttext& t) {
 }
 
 }  // namespace
+
+// Clip rectangles are snapped to pixels only within this many pixels of the page.
+constexpr double kMaxSnapPixels = 1e8;
 
 // Dashes beyond this many on one path are drawn as a solid line.
 constexpr double kMaxDashes = 1e6;
@@ -154,9 +159,59 @@ void PaintPathRecord(ListContext& c, ttext& t, int fillalpha, int strokealpha) {
     }
 }
 
+std::optional<QRect> SnappedClipRect(const QPainterPath& path, const QTransform& toWhole) {
+    std::vector<QPointF> corners;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        if ((i == 0) != e.isMoveTo() || !(e.isMoveTo() || e.isLineTo())) return std::nullopt;
+        corners.push_back(toWhole.map(QPointF(e.x, e.y)));
+    }
+    if (corners.size() == 5 && corners.front() == corners.back()) corners.pop_back();
+    if (corners.size() != 4) return std::nullopt;
+    double x0 = corners[0].x(), x1 = x0, y0 = corners[0].y(), y1 = y0;
+    for (const QPointF& q : corners) {
+        x0 = std::min(x0, q.x());
+        x1 = std::max(x1, q.x());
+        y0 = std::min(y0, q.y());
+        y1 = std::max(y1, q.y());
+    }
+    if (!(x1 - x0 < kMaxSnapPixels && y1 - y0 < kMaxSnapPixels && std::fabs(x0) < kMaxSnapPixels &&
+          std::fabs(y0) < kMaxSnapPixels))
+        return std::nullopt;
+    // Each corner on a corner of the box, each side along one axis.
+    const double eps = 1e-6 * std::max({1.0, x1 - x0, y1 - y0});
+    auto near = [eps](double a, double b) { return std::fabs(a - b) <= eps; };
+    for (size_t i = 0; i < 4; ++i) {
+        const QPointF& a = corners[i];
+        const QPointF& b = corners[(i + 1) % 4];
+        if (!(near(a.x(), x0) || near(a.x(), x1)) || !(near(a.y(), y0) || near(a.y(), y1))) return std::nullopt;
+        if (near(a.x(), b.x()) == near(a.y(), b.y()) && !(near(x0, x1) || near(y0, y1))) return std::nullopt;
+    }
+    // Edges go to the nearest pixel border; a rectangle thinner than a pixel keeps the pixel
+    // its middle lies in, so hairlines inside it stay visible.
+    auto snap = [](double lo, double hi) {
+        auto a = static_cast<int>(std::floor(lo + 0.5)), b = static_cast<int>(std::floor(hi + 0.5));
+        if (b <= a && hi > lo) {
+            a = static_cast<int>(std::floor((lo + hi) / 2));
+            b = a + 1;
+        }
+        return std::pair{a, std::max(a, b)};
+    };
+    const auto [l, r] = snap(x0, x1);
+    const auto [tp, bt] = snap(y0, y1);
+    return QRect(QPoint(l, tp), QSize(r - l, bt - tp));
+}
+
 void ApplyPathClip(ListContext& c, const ttext& t) {
     if (t.setclip == 0 || t.issh) return;
     QPainterPath clip = RecordPath(t, t.setclip != 1);
+    // Rectangles clip whole pixels, snapped on the whole page's grid: the same pixels in every
+    // band, and the cheap clip of the raster engine.
+    if (const std::optional<QRect> r = SnappedClipRect(clip, c.PageToWhole())) {
+        c.p.resetTransform();
+        c.p.setClipRect(r->translated(-c.Start()), Qt::IntersectClip);
+        return;
+    }
     c.p.setTransform(c.toDevice);
     c.p.setClipPath(clip, Qt::IntersectClip);
 }

@@ -7,6 +7,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
+#include <QRect>
+
+#include <optional>
 
 namespace halvora {
 
@@ -25,6 +28,11 @@ void StrokeAsFill(QPainter& p, const QPainterPath& path, QPen pen);
 
 // Paints a path record (fill, stroke, shading, pattern).
 void PaintPathRecord(ListContext& c, ttext& t, int fillalpha, int strokealpha);
+
+// The pixels a clipping path covers when it is one rectangle along the axes of the page, its
+// edges snapped to the nearest pixel borders in toWhole's pixels (at least one pixel across);
+// nothing for any other path.
+std::optional<QRect> SnappedClipRect(const QPainterPath& path, const QTransform& toWhole);
 
 // Intersects the list's clip with the record's clipping path (W or W*).
 void ApplyPathClip(ListContext& c, const ttext& t);

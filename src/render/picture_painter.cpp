@@ -4,6 +4,7 @@
 #include "pdf/resources/xobject_directory.h"
 #include "render/object_painter.h"
 #include "render/path_painter.h"
+#include "render/picture_sampler.h"
 
 #include <QPolygonF>
 
@@ -99,6 +100,21 @@ const QImage* PreparedPicture(ListContext& c, const ttext& t, const dib& d, cons
         return &slot;
     }
     return &cache.emplace(id, std::move(img)).first->second;
+}
+
+// The picture averaged down to size, kept for the painting when it has a key (not a mask, whose
+// colour changes with each placement).
+const QImage* ShrunkPicture(ListContext& c, const void* key, const QImage& img, QSize size) {
+    auto scaled = [&] { return img.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation); };
+    if (!key) {
+        static thread_local QImage slot;
+        slot = scaled();
+        return &slot;
+    }
+    auto& cache = c.s.shrunk;
+    const auto k = std::make_tuple(key, size.width(), size.height());
+    if (const auto it = cache.find(k); it != cache.end()) return &it->second;
+    return &cache.emplace(k, scaled()).first->second;
 }
 
 }  // namespace
@@ -224,15 +240,18 @@ void PaintPictureRecord(ListContext& c, ttext& t) {
     if (!img || img->isNull()) return;
     const int w = img->width(), h = img->height();
     const QTransform unit(1.0 / w, 0, 0, -1.0 / h, 0, 1);
-    const QTransform full = unit * ToQTransform(t.matrix0) * c.toDevice;
+    QTransform place = unit * ToQTransform(t.matrix0) * c.PageToWhole();
     // Shrunk pictures are smoothed; enlarged ones keep their pixels sharp.
-    const double sx = std::hypot(full.m11(), full.m12()), sy = std::hypot(full.m21(), full.m22());
-    const bool smooth = !doc.viewoptions.DonotUseGDIPlusCheck && (sx < 1 || sy < 1);
-    c.p.save();
-    c.p.setRenderHint(QPainter::SmoothPixmapTransform, smooth && !doc.viewoptions.LowVectorQualCheck);
-    c.p.setTransform(full);
-    c.p.drawImage(0, 0, *img);
-    c.p.restore();
+    const double sx = std::hypot(place.m11(), place.m12()), sy = std::hypot(place.m21(), place.m22());
+    const ViewOptions& o = doc.viewoptions;
+    const bool smooth = !o.DonotUseGDIPlusCheck && !o.LowVectorQualCheck && (sx < 1 || sy < 1);
+    const QImage* drawn = img;
+    if (const QSize size = ShrunkSize(img->size(), place); smooth && size != img->size()) {
+        drawn = ShrunkPicture(c, t.imask ? nullptr : (record ? static_cast<const void*>(record) : d), *img, size);
+        place = QTransform::fromScale(static_cast<double>(w) / size.width(), static_cast<double>(h) / size.height()) *
+                place;
+    }
+    DrawPlacedImage(c.p, *drawn, place, c.Start(), smooth);
 }
 
 }  // namespace halvora

@@ -153,8 +153,10 @@ bool PaintShadingInClip(ListContext& c, const TShadingRec& sh, const TMatrixx& m
         p.restore();
         return true;
     }
+    // Pixel centres are mapped back from the whole page's grid, the same in every band.
     bool invertible = false;
-    const QTransform back = toDevice.inverted(&invertible);
+    const QTransform back = (ToQTransform(m) * c.PageToWhole()).inverted(&invertible);
+    const QPoint start = c.Start();
     QImage img(area.size(), QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     if (invertible) {
@@ -163,7 +165,7 @@ bool PaintShadingInClip(ListContext& c, const TShadingRec& sh, const TMatrixx& m
         for (int y = 0; y < area.height(); ++y) {
             auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
             for (int x = 0; x < area.width(); ++x) {
-                const QPointF q = back.map(QPointF(area.left() + x + 0.5, area.top() + y + 0.5));
+                const QPointF q = back.map(QPointF(start.x() + area.left() + x + 0.5, start.y() + area.top() + y + 0.5));
                 float s = 0;
                 if (!(radial ? RadialParameter(sh, q.x(), q.y(), s) : AxialParameter(sh, q.x(), q.y(), s))) continue;
                 const QRgb rgb = colours.At(s);

@@ -148,10 +148,12 @@ bool PaintFreeType(ListContext& c, ttext& t, TPDFFont& font, QColor colour, int 
     p.resetTransform();
     for (size_t i = 0; i < o.codetext.size(); ++i) {
         const uint16_t code = CodeAt(o, i);
-        const QPointF pen = c.toDevice.map(GlyphOrigin(o, i));
+        // The pen is rounded on the whole page's grid: a band places glyphs where the whole page does.
+        const QPointF pen = c.PageToWhole().map(GlyphOrigin(o, i));
         if (!std::isfinite(pen.x()) || !std::isfinite(pen.y()) || std::fabs(pen.x()) > 1e7 || std::fabs(pen.y()) > 1e7)
             continue;
-        const int px = static_cast<int>(std::nearbyint(pen.x())), py = static_cast<int>(std::nearbyint(pen.y()));
+        const int px = static_cast<int>(std::nearbyint(pen.x())) - c.bit.startx;
+        const int py = static_cast<int>(std::nearbyint(pen.y())) - c.bit.starty;
         const float wid = i < o.wids.size() ? o.wids[i] : 0;
         Tfontresult g;
         bool needtofree = false;

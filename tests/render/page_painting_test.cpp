@@ -4,6 +4,8 @@
 
 #include "render/page_painter.h"
 
+#include "render/path_painter.h"
+
 #include <gtest/gtest.h>
 
 namespace halvora::testing {
@@ -144,6 +146,87 @@ TEST(PagePainting, APartOfThePageHasThePixelsOfTheWhole) {
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 50; ++x) differing += part.image.pixel(x, y) != expected.pixel(x, y);
     EXPECT_EQ(differing, 0);
+}
+
+// Pages whose pixels the raster engine's own transforms and clips would place differently in a
+// band of the page: pictures shrunk, enlarged and turned, a hairline inside a clip rectangle
+// thinner than a pixel, clip rectangles on half pixels and an axial shading.
+TEST(PagePainting, EveryBandHasThePixelsOfTheWholePage) {
+    // A 5 x 4 picture of 20 different colours, as hex.
+    std::string hex;
+    for (int i = 0; i < 20; ++i) {
+        char px[8];
+        std::snprintf(px, sizeof px, "%02x%02x%02x", i * 12, 255 - i * 9, (i * 53) % 256);
+        hex += px;
+    }
+    const std::map<int, std::string> picture = {
+        {5, Stream(hex + ">", "/Type /XObject /Subtype /Image /Width 5 /Height 4 /BitsPerComponent 8 "
+                              "/ColorSpace /DeviceRGB /Filter /ASCIIHexDecode")}};
+    const std::string images = "<</XObject <</Im1 5 0 R>>>>";
+    const std::string shading =
+        "<</Shading <</Sh1 <</ShadingType 2 /ColorSpace /DeviceRGB /Coords [3 7 91 88] /Function "
+        "<</FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1>>>>>>>>";
+    struct Case {
+        const char* name;
+        std::string content, resources;
+    };
+    const Case cases[] = {
+        {"shrunk picture", "q 3.3 0 0 2.7 10.2 11.7 cm /Im1 Do Q q 31.3 0 0 23.9 40.1 50.3 cm /Im1 Do Q", images},
+        {"enlarged picture", "q 83.3 0 0 77.1 7.7 9.1 cm /Im1 Do Q", images},
+        {"turned picture", "q 40 25 -30 48 55 3.3 cm /Im1 Do Q", images},
+        {"hairline in a thin clip",
+         "q 0.23 0 0 0.23 0 0 cm 0 10.449 m 0 15.148 l 2359.8 15.148 l 2359.8 10.449 l h W n 1 0 0 1 0 12.5391 cm "
+         "0 0 m 2357.2 0 l S Q 10 10.5 80.3 30.25 re W n 0 g 0 0 100 100 re f",
+         "<<>>"},
+        {"axial shading", "q 7.3 9.1 80 70.7 re W n /Sh1 sh Q", shading},
+    };
+    NullViewHost host;
+    for (const Case& c : cases) {
+        RenderDoc d(c.content, c.resources, picture);
+        ASSERT_TRUE(d.opened) << c.name;
+        const QImage whole = d.Paint(53);
+        // Bands of 7 rows and columns of 9, as a turned page is painted.
+        for (const bool columns : {false, true}) {
+            const int step = columns ? 9 : 7;
+            for (int at = 0; at < (columns ? whole.width() : whole.height()); at += step) {
+                PaintPageArgs args;
+                args.dpi = 53;
+                args.window = columns ? QRect(at, 0, step, whole.height()) : QRect(0, at, whole.width(), step);
+                TBitmapPart part;
+                ASSERT_TRUE(PaintPage(*d.doc, host, args, part).painted);
+                const QRect w = *args.window & whole.rect();
+                EXPECT_EQ(part.image, whole.copy(w)) << c.name << (columns ? ", columns from " : ", rows from ") << at;
+            }
+        }
+    }
+}
+
+TEST(PagePainting, ClipRectanglesSnapToWholePixels) {
+    auto rect = [](std::initializer_list<QPointF> points) {
+        QPainterPath p;
+        for (const QPointF& q : points) p.elementCount() == 0 ? p.moveTo(q) : p.lineTo(q);
+        return p;
+    };
+    struct Case {
+        QPainterPath path;
+        std::optional<QRect> snapped;
+    };
+    const Case cases[] = {
+        {rect({{1.4, 2.6}, {7.5, 2.6}, {7.5, 9.49}, {1.4, 9.49}}), QRect(QPoint(1, 3), QPoint(7, 8))},
+        // Closed back to its start, drawn the other way round.
+        {rect({{7.5, 9.49}, {7.5, 2.6}, {1.4, 2.6}, {1.4, 9.49}, {7.5, 9.49}}), QRect(QPoint(1, 3), QPoint(7, 8))},
+        // Thinner than a pixel: the pixel of its middle.
+        {rect({{0, 5.55}, {10, 5.55}, {10, 5.9}, {0, 5.9}}), QRect(0, 5, 10, 1)},
+        {rect({{-3.5, -3.5}, {-0.5, -3.5}, {-0.5, -0.5}, {-3.5, -0.5}}), QRect(QPoint(-3, -3), QPoint(-1, -1))},
+        // Not along the axes, or not four corners: left to the path clip.
+        {rect({{0, 0}, {10, 1}, {9, 11}, {-1, 10}}), std::nullopt},
+        {rect({{0, 0}, {10, 0}, {10, 10}}), std::nullopt},
+        {rect({{0, 0}, {10, 10}, {10, 0}, {0, 10}}), std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SnappedClipRect(c.path, QTransform()), c.snapped) << c.path.boundingRect().x();
+    // Through a transform: page points at 2 pixels each, y turned.
+    EXPECT_EQ(SnappedClipRect(rect({{1, 1}, {4, 1}, {4, 3}, {1, 3}}), QTransform(2, 0, 0, -2, 0, 20)),
+              QRect(QPoint(2, 14), QPoint(7, 17)));
 }
 
 }  // namespace
