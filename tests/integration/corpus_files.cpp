@@ -98,6 +98,12 @@ bool NotOpeningIsKnown(const std::string& name, const std::string& what) {
     return false;
 }
 
+std::vector<std::string> WithPassword(std::vector<std::string> args, const std::optional<std::string>& password,
+                                      const std::string& option) {
+    if (password && !args.empty()) args.insert(args.begin() + 1, {option, *password});
+    return args;
+}
+
 std::vector<fs::path> CorpusFiles(const fs::path& corpus, size_t every) {
     std::vector<fs::path> files;
     for (const char* folder : {"qpdf", "pdfjs"}) {

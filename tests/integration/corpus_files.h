@@ -32,6 +32,10 @@ const std::map<std::string, std::string>& FilesThatDoNotOpen();
 // that a reader regression fails the test instead of being skipped. `what` says what was tried.
 bool NotOpeningIsKnown(const std::string& name, const std::string& what = "it");
 
+// args with `option password` put right after the program's name when there is a password.
+std::vector<std::string> WithPassword(std::vector<std::string> args, const std::optional<std::string>& password,
+                                      const std::string& option);
+
 // The halvora executable of the build the test belongs to.
 std::string ProgramPath();
 

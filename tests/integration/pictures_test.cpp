@@ -8,9 +8,16 @@
 // - 16-bit samples: pdfimages writes a full-scale sample (65535) as 0; that pair counts as equal;
 // - a picture whose /Decode inversion is left to the painter is hashed negated by the probe.
 // ICCBased pictures are compared too, but pdfimages applies the profile and we do not: their
-// differences are reported apart and never fail. Prints the figures per file and the totals.
-// The default run takes every other file of the sample; HALVORA_FULL_CORPUS=1 takes every file of
-// the corpus.
+// differences are reported apart and never fail.
+// A picture that differs must be listed with the reason, and `mutool extract` must bear the
+// reason out: MuPDF gives our pixels, MuPDF and poppler disagree on the picture, or MuPDF has no
+// picture either where we decode none. A picture without a record must be one that pdfimages no
+// longer lists once the annotations are dropped (drop_annots.js through `mutool run`): it is
+// drawn by an annotation's appearance only, and those are not read yet.
+// Encrypted files are opened with their passwords; a file that does not open fails unless it is
+// known not to open. Prints the figures per file and the totals. The default run takes every
+// other file of the sample; HALVORA_FULL_CORPUS=1 takes every file of the corpus.
+#include "corpus_files.h"
 #include "json_value.h"
 #include "subprocess.h"
 
@@ -27,7 +34,6 @@
 #include <set>
 #include <sstream>
 #include <thread>
-#include <unistd.h>
 
 namespace halvora::integration {
 namespace {
@@ -36,6 +42,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 const fs::path kCorpus = HALVORA_CORPUS_DIR;
+const fs::path kDropAnnots = fs::path(HALVORA_TESTS_DIR) / "integration" / "drop_annots.js";
 
 // Largest difference per channel allowed for DCT and JPX pictures (both sides use libjpeg and
 // OpenJPEG, but not the same upsampling and colour transforms).
@@ -65,34 +72,59 @@ const char* const kSample[] = {
     "pdfjs/bitmap-refine-tpgron.pdf", "pdfjs/bitmap-template2-customat-tpgdon.pdf",
 };
 
-// Mismatches that are not faults of the decoding, with the reason. Pictures of these files and
-// objects are still compared and printed; they do not fail the test.
+// Pictures that differ from pdfimages' on purpose, with the reason; mutool must bear each out
+// (see JudgeWithMutool). They are still compared and printed; they do not fail the test.
 struct Exception {
     const char* file;
     int object;  // 0: every picture of the file
     const char* reason;
 };
+const char* const kShortData =
+    "sample data shorter than the picture: pdfimages paints the pixels without data white, MuPDF and we leave "
+    "them 0";
+const char* const kPopplerJbig2 =
+    "poppler misdecodes this JBIG2 conformance picture; the JBIG2 tests check ours against the conformance "
+    "picture";
 const Exception kExceptions[] = {
-    {"qpdf/qpdf_qtest_qpdf_png-filters-1-column.pdf", 0,
-     "sample data shorter than the picture: pixels without data are ours to choose (black; the 8-bit "
-     "one-component case copies nothing), pdfimages paints them white"},
-    {"qpdf/qpdf_qtest_qpdf_png-filters-no-columns-decoded.pdf", 0,
-     "sample data shorter than the picture: pixels without data are ours to choose (black; the 8-bit "
-     "one-component case copies nothing), pdfimages paints them white"},
-    {"pdfjs/colorspace_atan.pdf", 4,
-     "DeviceN of three colourants: only one- and two-colourant pictures get their tint function; "
-     "three samples a pixel are read as RGB"},
-    {"pdfjs/multiple-filters-length-zero.pdf", 6,
-     "/Length 0: nothing is decoded for an empty stream; pdfimages recovers the length from endstream"},
-    {"qpdf/qpdf_qtest_qpdf_bad-jpeg.pdf", 6, "damaged JPEG data: libjpeg gives up where pdfimages paints what it read"},
-    {"pdfjs/bitmap-composite-and-xnor-halftone.pdf", 5, "pdfimages decodes this JBIG2 halftone wrongly; the JBIG2 test checks ours against the common picture"},
-    {"pdfjs/bitmap-halftone-composite.pdf", 5, "pdfimages and jbig2dec (which decodes first) both get this JBIG2 halftone wrong; the JBIG2 test lists it"},
-    {"pdfjs/bitmap-refine-tpgron.pdf", 5, "pdfimages decodes this JBIG2 refinement wrongly; the JBIG2 test checks ours against the common picture"},
+    {"qpdf/qpdf_qtest_qpdf_png-filters-1-column.pdf", 0, kShortData},
+    {"qpdf/qpdf_qtest_qpdf_png-filters-no-columns.pdf", 0, kShortData},
+    {"qpdf/qpdf_qtest_qpdf_png-filters-no-columns-decoded.pdf", 0, kShortData},
+    {"qpdf/qpdf_qtest_qpdf_unsupported-optimization.pdf", 7, kShortData},
+    {"pdfjs/bitmap-composite-and-xnor-halftone.pdf", 5, kPopplerJbig2},
+    {"pdfjs/bitmap-halftone-composite.pdf", 5, kPopplerJbig2},
+    {"pdfjs/bitmap-halftone-skip-dummy.pdf", 5, kPopplerJbig2},
+    {"pdfjs/bitmap-halftone-skip-grid.pdf", 5, kPopplerJbig2},
+    {"pdfjs/bitmap-halftone-skip-grid-template1.pdf", 5, kPopplerJbig2},
+    {"pdfjs/bitmap-halftone-skip-grid-template2.pdf", 5, kPopplerJbig2},
+    {"pdfjs/bitmap-halftone-skip-grid-template3.pdf", 5, kPopplerJbig2},
+    {"pdfjs/bitmap-refine-customat-tpgron.pdf", 5, kPopplerJbig2},
+    {"pdfjs/bitmap-refine-template1-tpgron.pdf", 5, kPopplerJbig2},
+    {"pdfjs/bitmap-refine-tpgron.pdf", 5, kPopplerJbig2},
+    {"pdfjs/bitmap-symbol-context-reuse.pdf", 5, kPopplerJbig2},
+    {"pdfjs/bitmap-symbol-symhuff-texthuff.pdf", 5, kPopplerJbig2},
+    {"pdfjs/bitmap-symbol-symhuff-texthuffB10B13.pdf", 5, kPopplerJbig2},
+    {"pdfjs/bitmap-symbol-symhuffB5B3-texthuffB7B9B12.pdf", 5, kPopplerJbig2},
+    {"pdfjs/bitmap-symbol-symhuffcustom-texthuffcustom.pdf", 5, kPopplerJbig2},
+    {"pdfjs/bitmap-symbol-symhuffrefine-textrefine.pdf", 5, kPopplerJbig2},
+    {"pdfjs/bitmap-symbol-symhuffrefineseveral.pdf", 5, kPopplerJbig2},
+    {"pdfjs/bitmap-symbol-symhuffuncompressed-texthuff.pdf", 5, kPopplerJbig2},
+    {"pdfjs/jbig2_file_header.pdf", 4,
+     "the JBIG2 data starts with a file header, which poppler and jbig2dec do not read; the JBIG2 unit test "
+     "checks ours against jbig2dec's picture of the data without it"},
+    {"pdfjs/colorspace_cos.pdf", 4,
+     "DeviceN through a calculator tint function: ours within 2 of poppler's and 1 of MuPDF's (rounding), which "
+     "differ from each other"},
+    {"pdfjs/issue6099.pdf", 6, "CalRGB: pdfimages applies the calibration, MuPDF and we take the values as RGB"},
     {"pdfjs/issue6413.pdf", 8,
-     "the JPEG's own size differs from /Width and /Height: the picture keeps the JPEG's size and is "
-     "scaled into place when painted; pdfimages cuts it to the dictionary's size"},
-    {"qpdf/qpdf_qtest_qpdf_form-filled-by-acrobat.pdf", 85, "picture not registered as a picture record (open)"},
-    {"pdfjs/firefox_logo.pdf", 17, "picture not registered as a picture record (open)"},
+     "the JPEG's own size differs from /Width and /Height: the picture keeps the JPEG's size and is scaled "
+     "into place when painted, as MuPDF extracts it; pdfimages cuts it to the dictionary's size"},
+    {"pdfjs/xobject-image.pdf", 4, "JPEG behind ASCIIHexDecode: one sample differs from poppler's decoder, not MuPDF's"},
+    {"pdfjs/jpx_smaskindata.pdf", 0,
+     "JPEG 2000 with its soft mask in the data: a few samples differ between poppler and MuPDF, ours from one "
+     "of them"},
+    {"pdfjs/issue18042.pdf", 8, "the JPEG stream is 4 bytes long: there is no picture to decode"},
+    {"qpdf/qpdf_qtest_qpdf_bad-jpeg.pdf", 6, "damaged JPEG data: libjpeg gives up, and MuPDF has no picture either"},
+    {"qpdf/qpdf_qtest_qpdf_bad-jpeg-out.pdf", 6, "damaged JPEG data: libjpeg gives up, and MuPDF has no picture either"},
 };
 
 const char* ExceptionReason(const std::string& file, int object) {
@@ -102,41 +134,39 @@ const char* ExceptionReason(const std::string& file, int object) {
     return nullptr;
 }
 
-// Compares the pictures named in the file given second, one a line: "pdfimages-file our-ppm mode bits",
-// mode one of exact, lossy, cmyk, icc. Prints per line: "equal", "near MAX" or
-// "differ MAX COUNT", or "-" when a file could not be read.
+// Compares the pictures named in the file given second, one pair a line: "reference other mode
+// bits", mode one of exact, lossy, cmyk, icc; the reference is pdfimages' or mutool's picture.
+// Prints per line: "equal", "near MAX" or "differ MAX COUNT", or "-" when a file could not be read.
 constexpr const char* kCompare = R"PY(
 import sys
-from PIL import Image
+from PIL import Image, ImageChops
 TOL = int(sys.argv[1])
-def plain_cmyk(c, m, y, k):
-    return (max(0, 255 - c - k), max(0, 255 - m - k), max(0, 255 - y - k))
-def theirs_rgb(path, mode):
+def rgb(path):
     im = Image.open(path)
-    if im.mode == 'CMYK':
-        return [plain_cmyk(*p) for p in im.getdata()], False
+    if im.mode == 'CMYK' and path.endswith('.tif'):
+        c, m, y, k = im.split()
+        return Image.merge('RGB', [ImageChops.subtract(ImageChops.invert(v), k) for v in (c, m, y)]), False
     if im.mode.startswith('I'):
-        return [(v >> 8,) * 3 for v in im.getdata()], False
-    one = im.mode == '1'
-    data = list(im.convert('RGB').getdata())
-    return data, one
+        g = im.point(lambda v: v * (1 / 256)).convert('L')
+        return Image.merge('RGB', (g, g, g)), False
+    return im.convert('RGB'), im.mode == '1'
 for line in open(sys.argv[2]):
     try:
-        png, ppm, mode, bits = line.split()
-        theirs, one = theirs_rgb(png, mode)
-        ours = list(Image.open(ppm).convert('RGB').getdata())
-        if len(theirs) != len(ours):
-            print('differ 255 %d' % len(ours)); continue
-        worst = count = 0
-        for a, b in zip(theirs, ours):
-            if one:
-                b = tuple(255 if v >= 128 else 0 for v in b)
-            for x, y in zip(a, b):
-                if x == y or (bits == '16' and x == 0 and y == 255):
-                    continue
-                d = abs(x - y)
-                worst = max(worst, d)
-                count += 1
+        ref, other, mode, bits = line.split()
+        theirs, one = rgb(ref)
+        ours = rgb(other)[0]
+        if theirs.size != ours.size:
+            print('differ 255 %d' % (ours.size[0] * ours.size[1])); continue
+        if one:
+            ours = ours.point(lambda v: 255 if v >= 128 else 0)
+        diff = ImageChops.difference(theirs, ours)
+        if bits == '16':
+            excused = ImageChops.multiply(theirs.point(lambda v: 255 if v == 0 else 0),
+                                          ours.point(lambda v: 255 if v == 255 else 0))
+            diff = ImageChops.subtract(diff, excused)
+        worst = max(high for low, high in diff.getextrema())
+        hist = diff.histogram()
+        count = sum(n for i, n in enumerate(hist) if i % 256 != 0)
         if worst == 0: print('equal')
         elif mode == 'lossy' and worst <= TOL: print('near %d' % worst)
         else: print('differ %d %d' % (worst, count))
@@ -144,6 +174,24 @@ for line in open(sys.argv[2]):
         print('-')
     sys.stdout.flush()
 )PY";
+
+// Runs kCompare over the pairs; one answer per pair ("-" for those without one).
+std::vector<std::string> ComparePairs(const fs::path& dir, const std::string& name, const std::vector<std::string>& pairs) {
+    std::vector<std::string> answers;
+    if (pairs.empty()) return answers;
+    const fs::path jobfile = dir / name;
+    {
+        std::ofstream f(jobfile);
+        for (const std::string& p : pairs) f << p << "\n";
+    }
+    std::istringstream in(
+        RunProcess({"/usr/bin/python3", "-c", kCompare, std::to_string(kLossyTolerance), jobfile.string()}, 300s).out);
+    for (std::string a; std::getline(in, a);) answers.push_back(a);
+    answers.resize(pairs.size(), "-");
+    return answers;
+}
+
+bool Agrees(const std::string& answer) { return answer == "equal" || answer.rfind("near", 0) == 0; }
 
 // One line of `pdfimages -list`: the image's number in output order, its object and size.
 struct Listed {
@@ -188,6 +236,16 @@ struct Probed {
     bool lossy = false;
 };
 
+// A picture that is not the same as pdfimages gives it, for mutool to judge.
+struct Mismatch {
+    int object = 0;
+    std::string text;    // what differs
+    std::string ours;    // our picture file; empty when there is none
+    std::string theirs;  // pdfimages' picture file; empty when there is none
+    std::string mode, bits;
+    bool norecord = false;  // no picture record of that object and size
+};
+
 std::string Suffix(const char* stem, int number, const char* ext) {
     char s[48];
     std::snprintf(s, sizeof s, "%s-%03d.%s", stem, number, ext);
@@ -201,22 +259,126 @@ std::string Mode(const Probed& r, bool cmyk_tiff) {
     return "exact";
 }
 
+// The file `mutool extract` wrote for the object, whatever its kind; empty when none.
+fs::path MutoolPicture(const fs::path& dir, int object) {
+    char stem[32];
+    std::snprintf(stem, sizeof stem, "image-%04d.", object);
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir, ec))
+        if (e.path().filename().string().rfind(stem, 0) == 0) return e.path();
+    return {};
+}
+
+// Objects pdfimages lists once the annotations are dropped from a copy of the file.
+std::set<int> ListedWithoutAnnotations(const fs::path& file, const std::optional<std::string>& password, const fs::path& dir) {
+    const fs::path copy = dir / "noannots.pdf";
+    std::vector<std::string> args = {"mutool", "run", kDropAnnots.string(), file.string(), copy.string()};
+    if (password) args.push_back(*password);
+    const ProcessResult dropped = RunProcess(args, 120s);
+    const fs::path listed_file = dropped.Exited(0) && fs::exists(copy) ? copy : file;
+    std::set<int> objects;
+    for (const Listed& l : ParseList(RunProcess({"pdfimages", "-list", listed_file.string()}, 120s).out))
+        objects.insert(l.object);
+    return objects;
+}
+
+// Judges the mismatches with mutool: a listed reason holds when MuPDF gives our pixels or
+// disagrees with poppler, or, for a picture without a record, when only annotations draw it.
+void JudgeWithMutool(const std::string& name, const fs::path& file, const std::optional<std::string>& password,
+                     const fs::path& dir, const std::vector<Mismatch>& mismatches, Outcome& o) {
+    if (mismatches.empty()) return;
+    std::vector<std::string> extract = WithPassword({"mutool", "extract", "-r"}, password, "-p");
+    extract.insert(extract.begin(), {"/usr/bin/env", "-C", dir.string()});
+    extract.push_back(file.string());
+    bool anyrecordless = false;
+    for (const Mismatch& m : mismatches) {
+        extract.push_back(std::to_string(m.object));
+        anyrecordless = anyrecordless || m.norecord;
+    }
+    RunProcess(extract, 300s);
+    const std::set<int> without = anyrecordless ? ListedWithoutAnnotations(file, password, dir) : std::set<int>{};
+
+    std::vector<std::string> pairs;
+    std::vector<std::pair<int, int>> at(mismatches.size(), {-1, -1});  // (mutool-ours, mutool-pdfimages)
+    for (size_t i = 0; i < mismatches.size(); ++i) {
+        const Mismatch& m = mismatches[i];
+        const fs::path mu = MutoolPicture(dir, m.object);
+        if (mu.empty()) continue;
+        if (!m.ours.empty()) {
+            at[i].first = static_cast<int>(pairs.size());
+            pairs.push_back(mu.string() + " " + m.ours + " " + m.mode + " " + m.bits);
+        }
+        if (!m.theirs.empty()) {
+            at[i].second = static_cast<int>(pairs.size());
+            pairs.push_back(m.theirs + " " + mu.string() + " " + m.mode + " " + m.bits);
+        }
+    }
+    const std::vector<std::string> answers = ComparePairs(dir, "mutool.txt", pairs);
+    for (size_t i = 0; i < mismatches.size(); ++i) {
+        const Mismatch& m = mismatches[i];
+        std::string verdict;
+        bool confirmed = false;
+        if (m.norecord) {
+            confirmed = without.count(m.object) == 0;
+            verdict = confirmed ? "drawn by an annotation appearance only" : "drawn by the page";
+            if (confirmed) {
+                // Annotation appearances are not read yet, so their pictures get no record.
+                ++o.excepted;
+                o.notes.push_back(m.text + " [mutool: " + verdict + "]");
+                continue;
+            }
+        } else {
+            const std::string ours = at[i].first >= 0 ? answers[static_cast<size_t>(at[i].first)] : "-";
+            const std::string theirs = at[i].second >= 0 ? answers[static_cast<size_t>(at[i].second)] : "-";
+            if (m.ours.empty() && theirs == "-") {
+                confirmed = true;
+                verdict = "MuPDF has no picture either";
+            } else if (Agrees(ours)) {
+                confirmed = true;
+                verdict = "MuPDF gives our pixels";
+            } else if (theirs != "-" && !Agrees(theirs)) {
+                confirmed = true;
+                verdict = "MuPDF and poppler disagree (MuPDF against ours: " + ours + ")";
+            } else {
+                verdict = "MuPDF against ours: " + ours + ", against poppler: " + theirs;
+            }
+        }
+        const char* reason = ExceptionReason(name, m.object);
+        const std::string text = m.text + " [mutool: " + verdict + "]";
+        if (reason != nullptr && confirmed) {
+            ++o.excepted;
+            o.notes.push_back(text + " (" + reason + ")");
+        } else if (reason != nullptr) {
+            o.problems.push_back(text + " (listed, but mutool does not bear out: " + reason + ")");
+        } else {
+            o.problems.push_back(text);
+        }
+    }
+}
+
 Outcome Examine(const std::string& name, const fs::path& work) {
     Outcome o;
     o.name = name;
     const fs::path file = kCorpus / name;
+    const std::optional<std::string> password = CorpusPassword(name);
     const fs::path dir = work / fs::path(name).filename().replace_extension();
     fs::create_directories(dir);
-    const ProcessResult probe = RunProcess(
-        {"/usr/bin/env", "PROBE_PICTURE_DIR=" + dir.string(), HALVORA_PROBE_PATH, file.string(), "--pictures"}, 300s);
-    if (!probe.Exited(0)) {
+    std::vector<std::string> probeargs = {"/usr/bin/env", "PROBE_PICTURE_DIR=" + dir.string(), HALVORA_PROBE_PATH,
+                                          file.string(), "--pictures"};
+    if (password) probeargs.insert(probeargs.end(), {"--password", *password});
+    const ProcessResult probed = RunProcess(probeargs, 300s);
+    if (!probed.Exited(0)) {
         o.problems.push_back("probe did not end normally");
         fs::remove_all(dir);
         return o;
     }
-    const std::optional<JsonValue> json = ParseJson(probe.out);
+    const std::optional<JsonValue> json = ParseJson(probed.out);
     const JsonValue* pictures = json ? json->Get("pictures") : nullptr;
     o.opened = json && json->Get("result") && json->Get("result")->number == 0;
+    if (!o.opened) {
+        fs::remove_all(dir);
+        return o;
+    }
     std::map<int, std::vector<Probed>> records;  // by object number
     bool anycmyk = false;
     if (pictures && pictures->IsArray()) {
@@ -240,20 +402,15 @@ Outcome Examine(const std::string& name, const fs::path& work) {
         }
     }
 
-    const ProcessResult list = RunProcess({"pdfimages", "-list", file.string()}, 120s);
-    RunProcess({"pdfimages", "-png", file.string(), (dir / "img").string()}, 120s);
-    if (anycmyk) RunProcess({"pdfimages", "-tiff", file.string(), (dir / "tif").string()}, 120s);
+    const ProcessResult list = RunProcess(WithPassword({"pdfimages", "-list", file.string()}, password, "-upw"), 120s);
+    RunProcess(WithPassword({"pdfimages", "-png", file.string(), (dir / "img").string()}, password, "-upw"), 120s);
+    if (anycmyk) RunProcess(WithPassword({"pdfimages", "-tiff", file.string(), (dir / "tif").string()}, password, "-upw"), 120s);
     const std::vector<Listed> listed = ParseList(list.out);
 
-    struct Job {
-        int object;
-        std::string line;
-    };
-    std::vector<Job> jobs;
+    std::vector<Mismatch> jobs, mismatches;
     for (const Listed& l : listed) {
         if (l.object <= 0) continue;  // inline images are no picture records
         ++o.listed;
-        const char* reason = ExceptionReason(name, l.object);
         const std::string what = "object " + std::to_string(l.object);
         const auto it = records.find(l.object);
         const Probed* same = nullptr;
@@ -261,9 +418,11 @@ Outcome Examine(const std::string& name, const fs::path& work) {
             for (const Probed& r : it->second)
                 if (r.width == l.width && r.height == l.height) same = &r;
         if (!same) {
-            const std::string text = what + (it == records.end() ? " has no picture record" : " size differs");
-            (reason ? o.notes : o.problems).push_back(text + (reason ? std::string(" (") + reason + ")" : ""));
-            if (reason) ++o.excepted;
+            Mismatch m;
+            m.object = l.object;
+            m.text = what + (it == records.end() ? " has no picture record" : " size differs");
+            m.norecord = true;
+            mismatches.push_back(m);
             continue;
         }
         ++o.sizesequal;
@@ -271,70 +430,56 @@ Outcome Examine(const std::string& name, const fs::path& work) {
         const fs::path png = dir / Suffix("img", l.number, "png");
         if (!fs::exists(png)) continue;  // pdfimages could not write it either
         ++o.compared;
-        if (same->hash.empty()) {
-            (reason ? o.notes : o.problems).push_back(what + " not decoded" + (reason ? std::string(" (") + reason + ")" : ""));
-            if (reason) ++o.excepted;
-            continue;
-        }
         const fs::path tif = dir / Suffix("tif", l.number, "tif");
         const bool cmyk = same->colorspace == "/DeviceCMYK" && fs::exists(tif);
-        const std::string mode = Mode(*same, cmyk);
-        jobs.push_back({l.object, (cmyk ? tif : png).string() + " " + (dir / (std::to_string(same->index) + ".ppm")).string() +
-                                      " " + mode + " " + std::to_string(same->bits)});
-    }
-    std::vector<std::string> answers;
-    if (!jobs.empty()) {
-        const fs::path jobfile = dir / "jobs.txt";
-        {
-            std::ofstream f(jobfile);
-            for (const Job& j : jobs) f << j.line << "\n";
+        Mismatch m;
+        m.object = l.object;
+        m.theirs = (cmyk ? tif : png).string();
+        m.mode = Mode(*same, cmyk);
+        m.bits = std::to_string(same->bits);
+        if (same->hash.empty()) {
+            m.text = what + " not decoded";
+            mismatches.push_back(m);
+            continue;
         }
-        std::istringstream in(
-            RunProcess({"/usr/bin/python3", "-c", kCompare, std::to_string(kLossyTolerance), jobfile.string()}, 300s).out);
-        for (std::string a; std::getline(in, a);) answers.push_back(a);
+        m.ours = (dir / (std::to_string(same->index) + ".ppm")).string();
+        jobs.push_back(m);
     }
-    fs::remove_all(dir);
+    std::vector<std::string> pairs;
+    for (const Mismatch& j : jobs) pairs.push_back(j.theirs + " " + j.ours + " " + j.mode + " " + j.bits);
+    const std::vector<std::string> answers = ComparePairs(dir, "jobs.txt", pairs);
     for (size_t i = 0; i < jobs.size(); ++i) {
-        const std::string answer = i < answers.size() ? answers[i] : "-";
-        const std::string what = "object " + std::to_string(jobs[i].object);
-        if (answer == "equal") {
+        Mismatch& j = jobs[i];
+        if (answers[i] == "equal") {
             ++o.pixelsequal;
             continue;
         }
-        if (answer.rfind("near", 0) == 0) {
+        if (answers[i].rfind("near", 0) == 0) {
             ++o.pixelsequal, ++o.near;
             continue;
         }
-        const bool icc = jobs[i].line.find(" icc ") != std::string::npos;
-        const char* reason = ExceptionReason(name, jobs[i].object);
-        const std::string text = what + " pixels " + answer;
-        if (icc) {
+        j.text = "object " + std::to_string(j.object) + " pixels " + answers[i];
+        if (j.mode == "icc") {
             ++o.icc;
-            o.notes.push_back(text + " (ICC profile applied by pdfimages only)");
-        } else if (reason) {
-            ++o.excepted;
-            o.notes.push_back(text + " (" + reason + ")");
-        } else {
-            o.problems.push_back(text);
+            o.notes.push_back(j.text + " (ICC profile applied by pdfimages only)");
+            continue;
         }
+        mismatches.push_back(j);
     }
+    JudgeWithMutool(name, file, password, dir, mismatches, o);
+    fs::remove_all(dir);
     return o;
 }
 
 bool ToolsPresent() {
-    return RunProcess({"pdfimages", "-v"}, 30s).started &&
+    return ToolPresent("pdfimages") && ToolPresent("mutool") &&
            RunProcess({"/usr/bin/python3", "-c", "import PIL"}, 30s).Exited(0);
 }
 
 std::vector<std::string> Files() {
     std::vector<std::string> files;
     if (std::getenv("HALVORA_FULL_CORPUS") != nullptr) {
-        for (const char* sub : {"qpdf", "pdfjs"}) {
-            if (!fs::exists(kCorpus / sub)) continue;
-            for (const auto& e : fs::directory_iterator(kCorpus / sub))
-                if (e.path().extension() == ".pdf") files.push_back(std::string(sub) + "/" + e.path().filename().string());
-        }
-        std::sort(files.begin(), files.end());
+        for (const fs::path& f : CorpusFiles(kCorpus, 1)) files.push_back(CorpusName(f));
         return files;
     }
     size_t n = 0;
@@ -346,11 +491,9 @@ std::vector<std::string> Files() {
 
 TEST(Pictures, SizesAndPixelsMatchPdfimagesOnACorpusSample) {
     if (!fs::exists(kCorpus)) GTEST_SKIP() << "no corpus at " << kCorpus;
-    if (!ToolsPresent()) GTEST_SKIP() << "pdfimages or PIL is not installed";
-    const char* tmp = std::getenv("HALVORA_TEST_TMP");
-    const fs::path work = fs::path(tmp ? tmp : fs::temp_directory_path().string()) /
-                          ("pictures-" + std::to_string(::getpid()));
-    fs::create_directories(work);
+    if (!ToolsPresent()) GTEST_SKIP() << "pdfimages, mutool or PIL is not installed";
+    const fs::path work = ScratchFolder("halvora-pictures");
+    ASSERT_FALSE(work.empty());
 
     const std::vector<std::string> files = Files();
     std::vector<Outcome> outcomes(files.size());
@@ -366,6 +509,11 @@ TEST(Pictures, SizesAndPixelsMatchPdfimagesOnACorpusSample) {
 
     int listed = 0, sizes = 0, compared = 0, pixels = 0, near = 0, icc = 0, excepted = 0;
     for (const Outcome& o : outcomes) {
+        if (!o.opened) {
+            NotOpeningIsKnown(o.name, "the probe's reading");
+            for (const std::string& p : o.problems) ADD_FAILURE() << o.name << ": " << p;
+            continue;
+        }
         std::cout << o.name << ": " << o.sizesequal << "/" << o.listed << " sizes, " << o.pixelsequal << "/"
                   << o.compared << " pixels";
         for (const std::string& p : o.problems) std::cout << "; " << p;
@@ -373,7 +521,6 @@ TEST(Pictures, SizesAndPixelsMatchPdfimagesOnACorpusSample) {
         std::cout << "\n";
         listed += o.listed, sizes += o.sizesequal, compared += o.compared, pixels += o.pixelsequal;
         near += o.near, icc += o.icc, excepted += o.excepted;
-        EXPECT_TRUE(o.opened) << o.name;
         EXPECT_TRUE(o.problems.empty()) << o.name;
     }
     std::cout << "total: " << sizes << "/" << listed << " image objects of equal size, " << pixels << "/" << compared

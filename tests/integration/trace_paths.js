@@ -1,26 +1,16 @@
-// Run by `mutool run` for trace_test.cpp: lists the paths MuPDF paints from the page contents
-// themselves, with their box in PDF user space (MuPDF's page transform undone).
-//   mutool run trace_paths.js FILE FIRST LAST     pages FIRST..LAST, 1-based
+// Run by `mutool run` for trace_test.cpp: lists the paths MuPDF paints from a page's contents and
+// the form XObjects they draw, with their box in PDF user space (MuPDF's page transform undone).
+//   mutool run trace_paths.js FILE FIRST LAST [PASSWORD]     pages FIRST..LAST, 1-based
 // Output, one line each:  "page N"  and  "path N KIND X1 Y1 X2 Y2"  where KIND is fill, eofill,
 // stroke, clip or eoclip; a clip that a pattern or shading then paints is "patfill"/"eopatfill"
 // (MuPDF fills with a pattern by clipping), a stroke clip painted so is "patstroke".
-// Form XObjects are emptied and annotations dropped first, so that what remains is the content
-// stream's own painting; paths inside tiling-pattern cells are left out.
+// Annotations are dropped first, so that what remains is the page's own painting; paths inside
+// tiling-pattern cells and soft masks are left out.
 
 var doc = new Document(scriptArgs[0]);
 var first = parseInt(scriptArgs[1], 10);
 var last = parseInt(scriptArgs[2], 10);
-
-function emptyForms() {
-    var n = doc.countObjects();
-    for (var i = 1; i < n; ++i) {
-        try {
-            var o = doc.newIndirect(i, 0);
-            if (o.isStream() && String(o.get("Subtype")) == "/Form") o.writeStream("");
-        } catch (e) {
-        }
-    }
-}
+if (doc.needsPassword() && scriptArgs.length > 3) doc.authenticatePassword(scriptArgs[3]);
 
 function invert(m) {
     var det = m[0] * m[3] - m[1] * m[2];
@@ -52,7 +42,7 @@ function tracePage(number) {
     if (pageobj.get("Annots")) pageobj.delete("Annots");
     var page = doc.loadPage(number - 1);
     print("page " + number);
-    var tiles = 0;
+    var tiles = 0;  // open tiling cells and soft masks: their paths are left out
     var pending = null;  // a clip that a pattern may paint next
     function flush() {
         if (pending && pending.line) print(pending.line);
@@ -95,8 +85,8 @@ function tracePage(number) {
         fillImageMask: function() { flush(); },
         clipImageMask: function() { flush(); },
         popClip: function() { flush(); },
-        beginMask: function() { flush(); },
-        endMask: function() { flush(); },
+        beginMask: function() { flush(); ++tiles; },
+        endMask: function() { flush(); if (tiles > 0) --tiles; },
         beginGroup: function() { flush(); },
         endGroup: function() { flush(); }
     };
@@ -104,7 +94,6 @@ function tracePage(number) {
     flush();
 }
 
-emptyForms();
 var count = doc.countPages();
 for (var p = first; p <= last && p <= count; ++p) {
     try {
