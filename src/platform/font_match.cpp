@@ -31,7 +31,7 @@ FcConfig* Config() {
 
 }  // namespace
 
-MatchedFont MatchFontFile(std::string_view family, bool bold, bool italic) {
+MatchedFont MatchFontFile(std::string_view family, bool bold, bool italic, std::string_view lang) {
     MatchedFont result;
     FcConfig* config = Config();
     if (!config) return result;
@@ -41,6 +41,14 @@ MatchedFont MatchFontFile(std::string_view family, bool bold, bool italic) {
     FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
     FcPatternAddInteger(pattern.get(), FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     FcPatternAddInteger(pattern.get(), FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    if (!lang.empty()) {
+        FcLangSet* langs = FcLangSetCreate();
+        if (langs) {
+            FcLangSetAdd(langs, reinterpret_cast<const FcChar8*>(std::string(lang).c_str()));
+            FcPatternAddLangSet(pattern.get(), FC_LANG, langs);
+            FcLangSetDestroy(langs);
+        }
+    }
     FcConfigSubstitute(config, pattern.get(), FcMatchPattern);
     FcDefaultSubstitute(pattern.get());
     FcResult status = FcResultNoMatch;

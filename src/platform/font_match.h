@@ -12,6 +12,7 @@ struct MatchedFont {
     int index = 0;     // face index inside the file
 };
 
-MatchedFont MatchFontFile(std::string_view family, bool bold, bool italic);
+// lang, when given (for example "ja"), asks for a face that covers that language.
+MatchedFont MatchFontFile(std::string_view family, bool bold, bool italic, std::string_view lang = {});
 
 }  // namespace halvora

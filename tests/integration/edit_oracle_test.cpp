@@ -14,6 +14,8 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
+#include <tuple>
 
 namespace halvora::integration {
 namespace {
@@ -167,6 +169,71 @@ TEST(EditOracle, ToolReportsFailureAndLeavesTheTargetAlone) {
     ASSERT_TRUE(steps && steps->items.size() == 6);
     EXPECT_EQ(steps->items[0].Get("selected")->number, 1);
     EXPECT_EQ(steps->items[5].Get("content_sha256")->text, steps->items[0].Get("content_sha256")->text);
+}
+
+// The first word's box in pdftotext -bbox output that reads word, or nullopt.
+struct WordBox {
+    double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
+};
+std::optional<WordBox> FindWord(const std::string& xml, const std::string& word) {
+    const size_t at = xml.find(">" + word + "</word>");
+    if (at == std::string::npos) return std::nullopt;
+    const size_t start = xml.rfind("<word", at);
+    const auto value = [&](const std::string& key) {
+        const size_t k = xml.find(key + "=\"", start);
+        return k == std::string::npos || k > at ? -1.0 : std::stod(xml.substr(k + key.size() + 2));
+    };
+    return WordBox{value("xMin"), value("yMin"), value("xMax"), value("yMax")};
+}
+
+TEST(TextOracle, AddedAndReplacedTextInViewersAndFontLists) {
+    if (!ToolsPresent() || !RunProcess({"pdffonts", "-v"}, 30s).started) GTEST_SKIP() << "qpdf or poppler missing";
+    const fs::path folder = ScratchFolder("text-oracle");
+    ASSERT_FALSE(folder.empty());
+    const fs::path in = folder / "in.pdf";
+    Write(in, testing::BuildPdf({"BT /F1 12 Tf 20 150 Td (Old words) Tj ET"}));
+    const fs::path out = folder / "out.pdf";
+    const ProcessResult r = Edit(in, out.string(),
+                                 "font Arial embed\naddtext 30 60 12 0 Hello there\n"
+                                 "font DejaVu Sans unicode\naddtext 30 40 12 0 Gr\xC3\xBC\xC3\x9F\xC3\x9F \xD0\x96\n"
+                                 "replacetext 0 Fresh\n",
+                                 folder);
+    ASSERT_TRUE(r.Exited(0)) << r.out;
+    EXPECT_TRUE(QpdfClean(out));
+    // Each new font listed, embedded exactly when asked.
+    const ProcessResult fonts = RunProcess({"pdffonts", out.string()}, 60s);
+    ASSERT_TRUE(fonts.Exited(0));
+    const auto row = [&](const std::string& name) {
+        const size_t at = fonts.out.find("\n" + name + " ");
+        return at == std::string::npos ? std::string() : fonts.out.substr(at + 1, fonts.out.find('\n', at + 1) - at - 1);
+    };
+    EXPECT_NE(row("Arial").find("TrueType          WinAnsi          yes"), std::string::npos) << fonts.out;
+    EXPECT_NE(row("DejaVu Sans").find("CID TrueType      Identity-H       no "), std::string::npos) << fonts.out;
+    // The text reads back; the replaced run is gone and the new one stands at its place.
+    const ProcessResult text = RunProcess({"pdftotext", out.string(), "-"}, 60s);
+    EXPECT_NE(text.out.find("Hello there"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("Gr\xC3\xBC\xC3\x9F\xC3\x9F \xD0\x96"), std::string::npos) << text.out;
+    EXPECT_EQ(text.out.find("Old"), std::string::npos) << text.out;
+    const ProcessResult bbox = RunProcess({"pdftotext", "-bbox", out.string(), "-"}, 60s);
+    for (const auto& [word, x, y] : {std::tuple{"Hello", 30.0, 60.0}, std::tuple{"Fresh", 20.0, 150.0}}) {
+        const auto box = FindWord(bbox.out, word);
+        ASSERT_TRUE(box) << word;
+        EXPECT_NEAR(box->xmin, x, 1.0) << word;
+        // The baseline lies inside the word's height (y downward from the page's top, 200).
+        EXPECT_LT(box->ymin, 200 - y) << word;
+        EXPECT_GT(box->ymax, 200 - y) << word;
+    }
+    // Undo gives the bytes back.
+    const ProcessResult undo = Edit(in, "-", "addtext 30 60 12 0 Hi\nretext 0 A\u2194B\nundo\nundo\n", folder);
+    ASSERT_TRUE(undo.Exited(0)) << undo.out;
+    const auto parsed = ParseJson(undo.out);
+    ASSERT_TRUE(parsed);
+    const JsonValue* steps = parsed->Get("steps");
+    ASSERT_TRUE(steps && steps->items.size() == 4u);
+    const ProcessResult none = Edit(in, "-", "runs\n", folder);
+    const auto base = ParseJson(none.out);
+    ASSERT_TRUE(base);
+    EXPECT_EQ(steps->items[3].Get("content_sha256")->text, base->Get("steps")->items[0].Get("content_sha256")->text);
 }
 
 // Every file of the corpus, page 1 (a sample in CI, all with HALVORA_FULL_CORPUS): select all and

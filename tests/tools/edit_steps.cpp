@@ -12,6 +12,7 @@
 #include "pdf/writer/document_save.h"
 #include "platform/headless_services.h"
 #include "sha256_hex.h"
+#include "text_steps.h"
 
 #include <algorithm>
 #include <charconv>
@@ -188,18 +189,22 @@ RunResult Run(const std::string& in, const std::string& out, std::deque<std::str
     // The page as the view shows it first: its objects, and its base undo state.
     InterpretPageAgain(doc, page - 1);
 
+    TextStepState textstate;
     std::istringstream lines(steps);
     for (std::string line; std::getline(lines, line);) {
         std::istringstream words(line);
         std::string verb;
         if (!(words >> verb)) continue;
-        const std::string failure = RunStep(doc, page, verb, words);
+        std::string extra;
+        const std::optional<std::string> text = RunTextStep(doc, page, verb, words, textstate, extra);
+        const std::string failure = text ? *text : RunStep(doc, page, verb, words);
         if (!failure.empty()) return finish(false, verb + ": " + failure);
         if (!list.empty()) list += ", ";
         const int32_t n = doc.interp.globalrrepage != 0 ? doc.interp.globalrrepage : page;
         list += "{\"step\": \"" + verb + "\", \"selected\": " + std::to_string(CountSelected(doc, n)) +
                 ", \"content_sha256\": \"" + Sha256Hex(PageContent(doc.pages[static_cast<size_t>(page - 1)])) + "\"";
         if (positions) list += ", \"positions\": " + PositionsJson(doc, page);
+        list += extra;
         list += "}";
     }
     if (out != "-" && SavePDFNEW(doc, out) != 1) return finish(false, "cannot save " + out);

@@ -1,0 +1,216 @@
+#include "edit/text/new_text.h"
+
+#include "edit/objects/colour_command.h"
+#include "edit/objects/content_splice.h"
+#include "edit/objects/matrix_maths.h"
+#include "edit/objects/text_position.h"
+#include "edit/text/code_page.h"
+#include "edit/text/text_operator_editing.h"
+#include "edit/text/text_unicode.h"
+#include "foundation/number_text.h"
+#include "model/document_state.h"
+#include "pdf/content/char_code.h"
+#include "pdf/file/pdf_string.h"
+#include "pdf/writer/pdf_string_encoders.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace halvora {
+
+namespace {
+
+std::string N2(double v) { return FloatToStrFixed2(static_cast<float>(v)); }
+
+std::vector<std::u16string> Lines(const std::u16string& text) {
+    std::vector<std::u16string> lines;
+    size_t start = 0;
+    for (;;) {
+        const size_t nl = text.find(u'\n', start);
+        std::u16string line = text.substr(start, nl == std::u16string::npos ? std::u16string::npos : nl - start);
+        if (!line.empty() && line.back() == u'\r') line.pop_back();
+        lines.push_back(line);
+        if (nl == std::u16string::npos) break;
+        start = nl + 1;
+    }
+    return lines;
+}
+
+// The name the font is used under on page index.
+std::string FontResource(const TPDFFont& f, int32_t pageindex) {
+    std::u16string name = f.resname;
+    if (!f.newfont) {
+        for (uint32_t i = 0; i < f.resnames.count && i < f.respages.count; ++i) {
+            if (f.respages[i] == pageindex) name = f.resnames[i];
+        }
+    }
+    std::string out;
+    for (const char16_t c : name) out += static_cast<char>(c & 0xFF);
+    return out;
+}
+
+// The string operand of a line: (literal) or <hex>, without the brackets' operator.
+std::string Operand(const TPDFFont& font, std::u16string line, bool reverse) {
+    if (reverse) std::reverse(line.begin(), line.end());
+    if (font.fontcodepage > 0) {
+        const std::u16string bytes = UnicodeToCodePageBytes(line, font.fontcodepage);
+        std::string b;
+        for (const char16_t c : bytes) b += static_cast<char>(c & 0xFF);
+        return "(" + EscapeLiteralA(b) + ")";
+    }
+    if (font.cidfont) {
+        const std::u16string codes = ProcessFROMUnicode(&font, line);
+        if (!codes.empty()) {
+            std::string hex;
+            for (const char16_t c : EncodePDFStringHex(codes)) hex += static_cast<char>(c);
+            return "<" + hex + ">";
+        }
+    }
+    // One byte per character in the font's own code table; a character beyond it as "?".
+    std::string b;
+    for (const char16_t c : UnicodeToCodes(&font, line)) b += c > 255 ? '?' : static_cast<char>(c == 0xFFFF ? 0 : c);
+    return "(" + EscapeLiteralA(b) + ")";
+}
+
+struct Built {
+    std::string first, last;
+};
+
+std::string Join(const std::vector<std::string>& lines) {
+    std::string s;
+    for (const std::string& l : lines) s += l + "\r\n";
+    return s;
+}
+
+bool Place(DocumentState& doc, const Built& b) { return AddToPageSourceCode(doc, b.first, b.last); }
+
+}  // namespace
+
+bool AddNewText(DocumentState& doc, float ppx, float ppy, int32_t justify, const NewTextValues& v) {
+    const int32_t n = CurrentPageNumber(doc);
+    FontState& fs = doc.fontrecords;
+    if (fs.fonts.count == 0) return false;
+    const uint32_t fontnr = v.fontnr >= 0 && static_cast<uint32_t>(v.fontnr) < fs.fonts.count ? static_cast<uint32_t>(v.fontnr) : 0;
+    TPageRec* page = PageToEdit(doc, n);
+    if (page == nullptr) return false;
+    const TPDFFont& font = fs.fonts[fontnr];
+    const double a = (v.angle + page->rotate) * std::numbers::pi / 180.0;
+    const double c = std::cos(a), s = std::sin(a);
+    double z = v.size;
+    if (font.type3 && font.hasfontmatrix) z *= font.fontmatrix[0];
+    std::vector<std::string> textlines;
+    const std::vector<std::u16string> lines = Lines(v.text);
+    for (size_t k = 0; k < lines.size(); ++k) {
+        const double down = static_cast<double>(k) * v.linespace * z;
+        std::vector<std::string> pair;
+        textlines.push_back(N2(c * z) + " " + N2(s * z) + " " + N2(-s * z) + " " + N2(c * z) + " " + N2(ppx + s * down) +
+                            " " + N2(ppy - c * down) + " Tm");
+        const double j = justify == 2 ? static_cast<double>(lines[k].size() / 2) * 500.0 : 0.0;
+        textlines.push_back("[" + N2(j) + Operand(font, lines[k], v.righttoleft) + "] TJ");
+    }
+    const std::string gs = AddGState(doc, static_cast<float>(doc.objectedit.SOpa) / 100.0f,
+                                     static_cast<float>(doc.objectedit.FOpa) / 100.0f) + " gs";
+    const std::vector<std::string> head = {"BT", std::to_string(v.fillmode) + " Tr", FontResource(font, n - 1) + " 1 Tf"};
+    Built b;
+    std::vector<std::string> out;
+    if (v.inback) {
+        out = {"\rq", "1 0 0 1 0 0 cm", FloatToStrPlain(v.linewidth) + " w", getColorCommand(doc, v.strokecolour, true),
+               getColorCommand(doc, v.fillcolour, false), gs};
+        out.insert(out.end(), head.begin(), head.end());
+        // Lines from the last to the first, each its matrix before its string.
+        for (size_t k = textlines.size(); k >= 2; k -= 2) {
+            out.push_back(textlines[k - 2]);
+            out.push_back(textlines[k - 1]);
+        }
+        out.push_back("ET");
+        out.push_back("\rQ");
+        b.first = Join(out);
+    } else {
+        b.first = Join({"\rq"});
+        out = {"\rQ", "1 0 0 1 0 0 cm", FloatToStrPlain(v.linewidth) + " w", getColorCommand(doc, v.fillcolour, false),
+               getColorCommand(doc, v.strokecolour, true), gs};
+        out.insert(out.end(), head.begin(), head.end());
+        out.insert(out.end(), textlines.begin(), textlines.end());
+        out.push_back("ET");
+        b.last = Join(out);
+    }
+    return Place(doc, b);
+}
+
+bool AddNewTextAUTO(DocumentState& doc, float ppx, float ppy, const NewTextValues& v) {
+    const int32_t n = CurrentPageNumber(doc);
+    FontState& fs = doc.fontrecords;
+    if (fs.fonts.count == 0) return false;
+    const uint32_t fontnr = v.fontnr >= 0 && static_cast<uint32_t>(v.fontnr) < fs.fonts.count ? static_cast<uint32_t>(v.fontnr) : 0;
+    TPageRec* page = PageToEdit(doc, n);
+    if (page == nullptr) return false;
+    const TPDFFont& font = fs.fonts[fontnr];
+    const double a = (v.angle + page->rotate) * std::numbers::pi / 180.0;
+    const double c = std::cos(a), s = std::sin(a);
+    const double z = v.size;
+    std::vector<std::string> textlines;
+    const std::vector<std::u16string> lines = v.text.empty() ? std::vector<std::u16string>() : Lines(v.text);
+    for (size_t k = 0; k < lines.size(); ++k) {
+        const double down = static_cast<double>(k) * z;
+        textlines.push_back(N2(c * z) + " " + N2(s * z) + " " + N2(-s * z) + " " + N2(c * z) + " " + N2(ppx + s * down) +
+                            " " + N2(ppy - c * down) + " Tm");
+        textlines.push_back(Operand(font, lines[k], false) + " Tj");
+    }
+    const std::string tf = FontResource(font, n - 1) + " 1 Tf";
+    Built b;
+    if (v.inback) {
+        std::vector<std::string> out = {"\rq", "1 0 0 1 0 0 cm", getColorCommand(doc, v.fillcolour, false), "BT", tf};
+        for (size_t k = textlines.size(); k >= 2; k -= 2) {
+            out.push_back(textlines[k - 2]);
+            out.push_back(textlines[k - 1]);
+        }
+        out.push_back("ET");
+        out.push_back("\rQ");
+        b.first = Join(out);
+    } else {
+        b.first = Join({"\rq"});
+        std::vector<std::string> out = {"\rQ", "1 0 0 1 0 0 cm", getColorCommand(doc, v.fillcolour, false), "BT", tf};
+        out.insert(out.end(), textlines.begin(), textlines.end());
+        out.push_back("ET");
+        b.last = Join(out);
+    }
+    return Place(doc, b);
+}
+
+bool ReplaceText(DocumentState& doc, int32_t objnr, const NewTextValues* v) {
+    if (v == nullptr || objnr < 0 || static_cast<uint32_t>(objnr) >= doc.texte.count) return false;
+    const ttext& t = doc.texte[static_cast<size_t>(objnr)];
+    if (t.objtyp != kObjText || t.page != CurrentPageNumber(doc)) return false;
+    const float ppx = t.xp, ppy = t.yp - t.hoch;
+    TextEditArgs a;
+    a.gfrom = t.streampos;
+    a.gtoo = t.streamend;
+    a.fontnr = a.fontnr2 = t.fontnr;
+    a.delit = true;
+    a.interpretnew = false;
+    a.nochange = true;
+    // One change: the strings go, the new text comes, then the page is read once.
+    if (!EditTextFromTo(doc, a, {}).written) return false;
+    return AddNewText(doc, ppx, ppy, 0, *v);
+}
+
+bool PosText(DocumentState& doc, int32_t objnr, float xinch, float yinch) {
+    if (objnr < 0 || static_cast<uint32_t>(objnr) >= doc.texte.count) return false;
+    const ttext t = CopyPageObject(doc.texte[static_cast<size_t>(objnr)]);
+    const int32_t n = CurrentPageNumber(doc);
+    if (!t.textobj || t.page != n) return false;
+    const TPageRec& page = doc.pages[static_cast<size_t>(n - 1)];
+    const float top = std::max(page.pagebox.y1, page.pagebox.y2);
+    const float x0 = t.textobj->matrix2[4] / 72.0f, y0 = (top - t.textobj->matrix2[5]) / 72.0f;
+    const float dx = -(xinch - x0) * 72.0f, dy = (yinch - y0) * 72.0f;
+    TMatrixx inv = t.textobj->matrix1;
+    if (!invertmatrix(inv)) return false;
+    TMatrixx m = t.matrix0;
+    m[4] -= dx * inv[0] + dy * inv[2];
+    m[5] -= dx * inv[1] + dy * inv[3];
+    return EditTextPosition(doc, t, t.streampos, t.streamend2, static_cast<int32_t>(PageContent(page).size()), m, true,
+                            true, false, 0, false);
+}
+
+}  // namespace halvora

@@ -1,0 +1,109 @@
+// New text and page-number text as content bytes, font names, and the record of a new font.
+#include "edit/text/new_font.h"
+#include "edit/text/new_text.h"
+#include "edit_fixture.h"
+#include "pdf/content/font_record.h"
+
+#include <gtest/gtest.h>
+
+namespace halvora {
+namespace {
+
+using testing::EditFixture;
+
+NewTextValues Values(EditFixture& f, const std::u16string& text, float size, float angle) {
+    NewTextValues v;
+    v.text = text;
+    v.fontnr = AddNewFontNow(f.doc());
+    v.size = size;
+    v.angle = angle;
+    return v;
+}
+
+TEST(NewText, HelloAtNinetyDegreesInFront) {
+    EditFixture f({"0 0 m 1 1 l S"});
+    ASSERT_TRUE(AddNewText(f.doc(), 100, 700, 0, Values(f, u"Hello", 12, 90)));
+    EXPECT_EQ(f.Content(), "\rq\r\n0 0 m 1 1 l S\n\rQ\r\n1 0 0 1 0 0 cm\r\n1 w\r\n0 0 0 rg\r\n0 0 0 RG\r\n/ExtG0 gs\r\n"
+                           "BT\r\n0 Tr\r\n/Arial 1 Tf\r\n0.00 12.00 -12.00 0.00 100.00 700.00 Tm\r\n"
+                           "[0.00(Hello)] TJ\r\nET\r\n");
+}
+
+TEST(NewText, LinesSpacingBackAndRightToLeft) {
+    EditFixture f({"0 0 m 1 1 l S"});
+    NewTextValues v = Values(f, u"a\nb\nc", 10, 0);
+    v.linespace = 1.5f;
+    v.inback = true;
+    ASSERT_TRUE(AddNewText(f.doc(), 50, 100, 0, v));
+    const std::string c = f.Content();
+    // Behind everything: the lines from the last to the first, 15 apart.
+    const size_t a = c.find("50.00 100.00 Tm\r\n[0.00(a)] TJ"), b = c.find("50.00 85.00 Tm\r\n[0.00(b)] TJ"),
+                 last = c.find("50.00 70.00 Tm\r\n[0.00(c)] TJ");
+    ASSERT_NE(a, std::string::npos) << c;
+    EXPECT_LT(last, b);
+    EXPECT_LT(b, a);
+    EXPECT_TRUE(c.starts_with("\rq\r\n1 0 0 1 0 0 cm\r\n"));
+    EXPECT_TRUE(c.ends_with("ET\r\n\rQ\r\n0 0 m 1 1 l S\n"));
+
+    EditFixture g({""});
+    NewTextValues r = Values(g, u"ab(c\\", 12, 0);
+    r.righttoleft = true;
+    ASSERT_TRUE(AddNewText(g.doc(), 10, 10, 2, r));
+    EXPECT_NE(g.Content().find("[1000.00(\\\\c\\(ba)] TJ"), std::string::npos) << g.Content();
+}
+
+TEST(NewText, PageNumberForms) {
+    EditFixture f({"0 0 m 1 1 l S"});
+    NewTextValues v = Values(f, u"", 10, 0);
+    ASSERT_TRUE(AddNewTextAUTO(f.doc(), 300, 30, v));
+    EXPECT_EQ(f.Content(), "\rq\r\n0 0 m 1 1 l S\n\rQ\r\n1 0 0 1 0 0 cm\r\n0 0 0 rg\r\nBT\r\n/Arial 1 Tf\r\nET\r\n");
+    v.text = u"Page 2";
+    ASSERT_TRUE(AddNewTextAUTO(f.doc(), 300, 30, v));
+    EXPECT_NE(f.Content().find("10.00 0.00 0.00 10.00 300.00 30.00 Tm\r\n(Page 2) Tj\r\nET\r\n"), std::string::npos)
+        << f.Content();
+}
+
+TEST(NewFont, NamesAndRecord) {
+    struct Case {
+        std::u16string face;
+        bool bold, italic;
+        std::string resname, basefont;
+    };
+    for (const Case& c : {Case{u"Times New Roman", false, false, "/TimesNewRoman", "/Times#20New#20Roman"},
+                          Case{u"Times New Roman", true, true, "/TimesNewRoman", "/Times#20New#20Roman,BoldItalic"},
+                          Case{u"A(b)#", false, true, "/A#28b#29#23", "/A#28b#29#23,Italic"},
+                          Case{u"Grüß", true, false, "/Gr", "/Gr#FC#DF,Bold"}}) {
+        EXPECT_EQ(ResourceFormOfFace(c.face), c.resname);
+        EXPECT_EQ(BaseFontFormOfFace(c.face, c.bold, c.italic), c.basefont);
+    }
+    EditFixture f({""});
+    DocumentState& doc = f.doc();
+    const int32_t a = AddNewFontNow(doc);
+    EXPECT_EQ(AddNewFontNow(doc), a);  // the default font is made once
+    NewFontChoice again;
+    const TPDFFont& second = doc.fontrecords.fonts[static_cast<size_t>(AddNewFont(doc, again))];
+    EXPECT_TRUE(second.resname.starts_with(u"/Arial"));
+    EXPECT_GT(second.resname.size(), 6u);  // a digit makes the name unique
+    const TPDFFont& arial = doc.fontrecords.fonts[static_cast<size_t>(a)];
+    EXPECT_TRUE(arial.newfont && arial.tosave);
+    EXPECT_FALSE(arial.fontdata.empty());
+    EXPECT_NEAR(arial.widths[static_cast<size_t>('A' - arial.firstchar)], 667, 1);  // Liberation Sans
+    const std::string tail(arial.fontdicttail.begin(), arial.fontdicttail.end());
+    EXPECT_NE(tail.find("/Flags 32/"), std::string::npos) << tail;
+    EXPECT_NE(tail.find("/ItalicAngle 0>> "), std::string::npos) << tail;
+    NewFontChoice uni;
+    uni.unicode = true;
+    uni.italic = true;
+    const TPDFFont& u = doc.fontrecords.fonts[static_cast<size_t>(AddNewFont(doc, uni))];
+    const std::string utail(u.fontdicttail.begin(), u.fontdicttail.end());
+    EXPECT_EQ(utail.find("/Widths"), std::string::npos);
+    EXPECT_NE(utail.find("/Flags 96/"), std::string::npos) << utail;  // Nonsymbolic and Italic, never Symbolic
+    EXPECT_NE(utail.find("/ItalicAngle -12"), std::string::npos) << utail;  // degrees
+    ASSERT_EQ(u.cidtogiddata.size(), 131072u);
+    EXPECT_NE(u.cidtogiddata[2 * 'A'] | u.cidtogiddata[2 * 'A' + 1], 0);
+    // A Japanese Gothic face for the Japanese default.
+    const TPDFFont& ja = doc.fontrecords.fonts[static_cast<size_t>(AddNewFontNow(doc, true))];
+    EXPECT_EQ(ja.resname, u"/MSPGothic");
+}
+
+}  // namespace
+}  // namespace halvora
