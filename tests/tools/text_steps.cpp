@@ -5,6 +5,7 @@
 #include "edit/text/new_text.h"
 #include "edit/text/text_operator_editing.h"
 #include "edit/text/text_unicode.h"
+#include "edit/text/vector_text.h"
 #include "foundation/utf.h"
 #include "model/document_state.h"
 
@@ -162,6 +163,33 @@ std::optional<std::string> RunTextStep(DocumentState& doc, int32_t page, const s
             return edited(AddNewText(doc, x0 + v[0], y0 + v[1], 0, t));
         }
         return edited(AddNewTextAUTO(doc, x0 + v[0], y0 + v[1], t));
+    }
+    if (verb == "vectortext") {
+        VectorTextValues t;
+        std::vector<float> v(4);
+        for (float& f : v) {
+            if (!ReadFloat(words, f)) return std::string("vectortext needs numbers");
+        }
+        std::string face;
+        if (!(words >> face)) return std::string("vectortext needs a face");
+        t.face = FromUtf8(face);
+        for (;;) {
+            const std::streampos at = words.tellg();
+            std::string w;
+            if (!(words >> w)) break;
+            if (w == "bold") t.bold = true;
+            else if (w == "italic") t.italic = true;
+            else {
+                words.seekg(at);
+                break;
+            }
+        }
+        t.text = RestOfLine(words);
+        t.x = x0 + v[0];
+        t.y = y0 + v[1];
+        t.size = v[2];
+        t.rotation = v[3];
+        return edited(AddVektorText(doc, t));
     }
     if (verb == "replacetext") {
         const int32_t i = RunIndex(doc, page, words);
