@@ -4,6 +4,7 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <fstream>
 #include <memory>
 
 namespace halvora {
@@ -30,6 +31,18 @@ FcConfig* Config() {
 }
 
 }  // namespace
+
+std::vector<uint8_t> ReadFontFileBytes(const std::string& path) {
+    constexpr std::streamoff kMaxFontFileSize = 64 * 1024 * 1024;
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return {};
+    const std::streamoff size = in.tellg();
+    if (size <= 0 || size > kMaxFontFileSize) return {};
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return {};
+    return bytes;
+}
 
 MatchedFont MatchFontFile(std::string_view family, bool bold, bool italic, std::string_view lang) {
     MatchedFont result;

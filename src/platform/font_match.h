@@ -2,8 +2,10 @@
 // fontconfig, so that measuring and outlines repeat on every machine with the same fonts.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace halvora {
 
@@ -13,6 +15,9 @@ struct MatchedFont {
 };
 
 // lang, when given (for example "ja"), asks for a face that covers that language.
+// The bytes of an installed font file; empty when it cannot be read or is above 64 MiB.
+std::vector<uint8_t> ReadFontFileBytes(const std::string& path);
+
 MatchedFont MatchFontFile(std::string_view family, bool bold, bool italic, std::string_view lang = {});
 
 }  // namespace halvora

@@ -14,27 +14,14 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <cmath>
-#include <fstream>
 #include <random>
 
 namespace halvora {
 
 namespace {
 
-constexpr std::streamoff kMaxFontFile = 64 * 1024 * 1024;
 constexpr int32_t kFirstChar = 32;
 constexpr int32_t kLastChar = 255;
-
-std::vector<uint8_t> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) return {};
-    const std::streamoff size = in.tellg();
-    if (size <= 0 || size > kMaxFontFile) return {};
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return {};
-    return bytes;
-}
 
 // A plain TrueType program (no collection, no CFF outlines): what /FontFile2 may hold.
 bool PlainTrueType(const std::vector<uint8_t>& d) {
@@ -201,7 +188,7 @@ int32_t AddNewFont(DocumentState& doc, const NewFontChoice& choice) {
     *font.respages.Add() = 0;
 
     const MatchedFont match = MatchFontFile(face8, choice.bold, choice.italic, choice.lang);
-    std::vector<uint8_t> data = match.file.empty() ? std::vector<uint8_t>() : ReadFile(match.file);
+    std::vector<uint8_t> data = match.file.empty() ? std::vector<uint8_t>() : ReadFontFileBytes(match.file);
     const std::shared_ptr<FtLibrary> lib = EnsureFreeType(doc);
     FT_Face raw = nullptr;
     if (!data.empty() && lib &&

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 namespace halvora {
 
@@ -85,25 +86,70 @@ std::string Join(const std::vector<std::string>& lines) {
 
 bool Place(DocumentState& doc, const Built& b) { return AddToPageSourceCode(doc, b.first, b.last); }
 
+// Behind the old content (inback): q, the state, the lines from the last to the first, ET, Q in
+// front of it. Otherwise q in front, and behind it Q, the state, the lines in order and ET, so
+// that the new text is drawn in the page's initial state.
+Built Arrange(const std::vector<std::string>& front, const std::vector<std::string>& behind,
+              const std::vector<std::string>& textlines, bool inback) {
+    Built b;
+    std::vector<std::string> out = {inback ? "\rq" : "\rQ"};
+    if (inback) {
+        out.insert(out.end(), front.begin(), front.end());
+        // Each line's matrix stays before its string.
+        for (size_t k = textlines.size(); k >= 2; k -= 2) {
+            out.push_back(textlines[k - 2]);
+            out.push_back(textlines[k - 1]);
+        }
+        out.push_back("ET");
+        out.push_back("\rQ");
+        b.first = Join(out);
+        return b;
+    }
+    out.insert(out.end(), behind.begin(), behind.end());
+    out.insert(out.end(), textlines.begin(), textlines.end());
+    out.push_back("ET");
+    b.first = Join({"\rq"});
+    b.last = Join(out);
+    return b;
+}
+
+// The current page, the font that names and encodes the text (the first one when the number is
+// not valid), and the cosine and sine of the text's angle on the page.
+struct Setup {
+    int32_t page = 0;
+    const TPDFFont* font = nullptr;
+    double c = 1, s = 0;
+};
+
+std::optional<Setup> SetUp(DocumentState& doc, const NewTextValues& v) {
+    FontState& fs = doc.fontrecords;
+    if (fs.fonts.count == 0) return std::nullopt;
+    const bool valid = v.fontnr >= 0 && static_cast<uint32_t>(v.fontnr) < fs.fonts.count;
+    Setup setup;
+    setup.page = CurrentPageNumber(doc);
+    TPageRec* page = PageToEdit(doc, setup.page);
+    if (page == nullptr) return std::nullopt;
+    setup.font = &fs.fonts[valid ? static_cast<size_t>(v.fontnr) : 0];
+    const double a = (v.angle + page->rotate) * std::numbers::pi / 180.0;
+    setup.c = std::cos(a);
+    setup.s = std::sin(a);
+    return setup;
+}
+
 }  // namespace
 
 bool AddNewText(DocumentState& doc, float ppx, float ppy, int32_t justify, const NewTextValues& v) {
-    const int32_t n = CurrentPageNumber(doc);
-    FontState& fs = doc.fontrecords;
-    if (fs.fonts.count == 0) return false;
-    const uint32_t fontnr = v.fontnr >= 0 && static_cast<uint32_t>(v.fontnr) < fs.fonts.count ? static_cast<uint32_t>(v.fontnr) : 0;
-    TPageRec* page = PageToEdit(doc, n);
-    if (page == nullptr) return false;
-    const TPDFFont& font = fs.fonts[fontnr];
-    const double a = (v.angle + page->rotate) * std::numbers::pi / 180.0;
-    const double c = std::cos(a), s = std::sin(a);
+    const std::optional<Setup> setup = SetUp(doc, v);
+    if (!setup) return false;
+    const int32_t n = setup->page;
+    const TPDFFont& font = *setup->font;
+    const double c = setup->c, s = setup->s;
     double z = v.size;
     if (font.type3 && font.hasfontmatrix) z *= font.fontmatrix[0];
     std::vector<std::string> textlines;
     const std::vector<std::u16string> lines = Lines(v.text);
     for (size_t k = 0; k < lines.size(); ++k) {
         const double down = static_cast<double>(k) * v.linespace * z;
-        std::vector<std::string> pair;
         textlines.push_back(N2(c * z) + " " + N2(s * z) + " " + N2(-s * z) + " " + N2(c * z) + " " + N2(ppx + s * down) +
                             " " + N2(ppy - c * down) + " Tm");
         const double j = justify == 2 ? static_cast<double>(lines[k].size() / 2) * 500.0 : 0.0;
@@ -112,42 +158,23 @@ bool AddNewText(DocumentState& doc, float ppx, float ppy, int32_t justify, const
     const std::string gs = AddGState(doc, static_cast<float>(doc.objectedit.SOpa) / 100.0f,
                                      static_cast<float>(doc.objectedit.FOpa) / 100.0f) + " gs";
     const std::vector<std::string> head = {"BT", std::to_string(v.fillmode) + " Tr", FontResource(font, n - 1) + " 1 Tf"};
-    Built b;
-    std::vector<std::string> out;
-    if (v.inback) {
-        out = {"\rq", "1 0 0 1 0 0 cm", FloatToStrPlain(v.linewidth) + " w", getColorCommand(doc, v.strokecolour, true),
-               getColorCommand(doc, v.fillcolour, false), gs};
-        out.insert(out.end(), head.begin(), head.end());
-        // Lines from the last to the first, each its matrix before its string.
-        for (size_t k = textlines.size(); k >= 2; k -= 2) {
-            out.push_back(textlines[k - 2]);
-            out.push_back(textlines[k - 1]);
-        }
-        out.push_back("ET");
-        out.push_back("\rQ");
-        b.first = Join(out);
-    } else {
-        b.first = Join({"\rq"});
-        out = {"\rQ", "1 0 0 1 0 0 cm", FloatToStrPlain(v.linewidth) + " w", getColorCommand(doc, v.fillcolour, false),
-               getColorCommand(doc, v.strokecolour, true), gs};
-        out.insert(out.end(), head.begin(), head.end());
-        out.insert(out.end(), textlines.begin(), textlines.end());
-        out.push_back("ET");
-        b.last = Join(out);
-    }
+    const std::string w = FloatToStrPlain(v.linewidth) + " w";
+    std::vector<std::string> front = {"1 0 0 1 0 0 cm", w, getColorCommand(doc, v.strokecolour, true),
+                                      getColorCommand(doc, v.fillcolour, false), gs};
+    std::vector<std::string> behind = {"1 0 0 1 0 0 cm", w, getColorCommand(doc, v.fillcolour, false),
+                                       getColorCommand(doc, v.strokecolour, true), gs};
+    front.insert(front.end(), head.begin(), head.end());
+    behind.insert(behind.end(), head.begin(), head.end());
+    const Built b = Arrange(front, behind, textlines, v.inback);
     return Place(doc, b);
 }
 
 bool AddNewTextAUTO(DocumentState& doc, float ppx, float ppy, const NewTextValues& v) {
-    const int32_t n = CurrentPageNumber(doc);
-    FontState& fs = doc.fontrecords;
-    if (fs.fonts.count == 0) return false;
-    const uint32_t fontnr = v.fontnr >= 0 && static_cast<uint32_t>(v.fontnr) < fs.fonts.count ? static_cast<uint32_t>(v.fontnr) : 0;
-    TPageRec* page = PageToEdit(doc, n);
-    if (page == nullptr) return false;
-    const TPDFFont& font = fs.fonts[fontnr];
-    const double a = (v.angle + page->rotate) * std::numbers::pi / 180.0;
-    const double c = std::cos(a), s = std::sin(a);
+    const std::optional<Setup> setup = SetUp(doc, v);
+    if (!setup) return false;
+    const int32_t n = setup->page;
+    const TPDFFont& font = *setup->font;
+    const double c = setup->c, s = setup->s;
     const double z = v.size;
     std::vector<std::string> textlines;
     const std::vector<std::u16string> lines = v.text.empty() ? std::vector<std::u16string>() : Lines(v.text);
@@ -158,23 +185,8 @@ bool AddNewTextAUTO(DocumentState& doc, float ppx, float ppy, const NewTextValue
         textlines.push_back(Operand(font, lines[k], false) + " Tj");
     }
     const std::string tf = FontResource(font, n - 1) + " 1 Tf";
-    Built b;
-    if (v.inback) {
-        std::vector<std::string> out = {"\rq", "1 0 0 1 0 0 cm", getColorCommand(doc, v.fillcolour, false), "BT", tf};
-        for (size_t k = textlines.size(); k >= 2; k -= 2) {
-            out.push_back(textlines[k - 2]);
-            out.push_back(textlines[k - 1]);
-        }
-        out.push_back("ET");
-        out.push_back("\rQ");
-        b.first = Join(out);
-    } else {
-        b.first = Join({"\rq"});
-        std::vector<std::string> out = {"\rQ", "1 0 0 1 0 0 cm", getColorCommand(doc, v.fillcolour, false), "BT", tf};
-        out.insert(out.end(), textlines.begin(), textlines.end());
-        out.push_back("ET");
-        b.last = Join(out);
-    }
+    const std::vector<std::string> state = {"1 0 0 1 0 0 cm", getColorCommand(doc, v.fillcolour, false), "BT", tf};
+    const Built b = Arrange(state, state, textlines, v.inback);
     return Place(doc, b);
 }
 

@@ -21,21 +21,6 @@ void AppendHex(std::string& out, uint32_t value, int digits) {
     for (int i = digits - 1; i >= 0; --i) out += kHex[(value >> (4 * i)) & 0xF];
 }
 
-// The literal-string byte rule: "(", ")" and "\" escaped, bytes below 32 as three octal digits.
-void AppendLiteralByte(std::string& out, uint8_t b) {
-    if (b == '(' || b == ')' || b == '\\') {
-        out += '\\';
-        out += static_cast<char>(b);
-    } else if (b < 32) {
-        out += '\\';
-        out += static_cast<char>('0' + (b >> 6));
-        out += static_cast<char>('0' + ((b >> 3) & 7));
-        out += static_cast<char>('0' + (b & 7));
-    } else {
-        out += static_cast<char>(b);
-    }
-}
-
 // One code in the form of the run's strings (smode 1 literal, 2 two hex digits, 3 four, 4 literal
 // two bytes per code).
 void AppendCode(std::string& out, char16_t c, uint8_t smode) {
@@ -93,6 +78,20 @@ ttext* Record(DocumentState& doc, int32_t index) {
 }
 
 }  // namespace
+
+void AppendLiteralByte(std::string& out, uint8_t b) {
+    if (b == '(' || b == ')' || b == '\\') {
+        out += '\\';
+        out += static_cast<char>(b);
+    } else if (b < 32) {
+        out += '\\';
+        out += static_cast<char>('0' + (b >> 6));
+        out += static_cast<char>('0' + ((b >> 3) & 7));
+        out += static_cast<char>('0' + (b & 7));
+    } else {
+        out += static_cast<char>(b);
+    }
+}
 
 bool SetNewText(DocumentState& doc, int32_t objtoset, std::u16string_view newtext, std::span<const float> nwidths,
                 bool donotinterpret, float firstmove) {

@@ -12,6 +12,10 @@ namespace halvora {
 
 class DocumentState;
 
+// The literal-string byte rule: "(", ")" and "\" get a "\" in front, a byte below 32 is written
+// as "\" and three octal digits, every other byte as it is.
+void AppendLiteralByte(std::string& out, uint8_t b);
+
 // Writes run objtoset's operand anew from newtext (one code per glyph, U+FFFF for code 0) with
 // nwidths[k] the TJ number after glyph k and firstmove a TJ number before the first glyph. A Tj,
 // ' or " operand that needs numbers becomes a TJ array. Unless donotinterpret, marks the document

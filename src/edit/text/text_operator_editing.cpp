@@ -4,6 +4,7 @@
 #include "edit/objects/content_splice.h"
 #include "edit/objects/text_position.h"
 #include "edit/text/code_page.h"
+#include "edit/text/string_rewriting.h"
 #include "edit/text/string_scanner.h"
 #include "edit/text/text_unicode.h"
 #include "foundation/number_text.h"
@@ -141,20 +142,6 @@ std::vector<uint8_t> Rewrite(std::span<const uint8_t> content, const std::vector
     }
     out.Append(content.subspan(std::min(next, content.size())));
     return out.Take();
-}
-
-void LiteralByte(std::string& out, uint8_t b) {
-    if (b == '(' || b == ')' || b == '\\') {
-        out += '\\';
-        out += static_cast<char>(b);
-    } else if (b < 32) {
-        out += '\\';
-        out += static_cast<char>('0' + (b >> 6));
-        out += static_cast<char>('0' + ((b >> 3) & 7));
-        out += static_cast<char>('0' + (b & 7));
-    } else {
-        out += static_cast<char>(b);
-    }
 }
 
 const TPDFFont* FontOf(DocumentState& doc, int32_t nr) {
@@ -303,8 +290,8 @@ TextEditResult EditTextFromToDes(DocumentState& doc, const TextEditArgs& a, cons
                 std::snprintf(buffer, sizeof buffer, twobyte2 ? "%04X" : "%02X", twobyte2 ? v : v & 0xFF);
                 s += buffer;
             } else {
-                if (twobyte2) LiteralByte(s, static_cast<uint8_t>(v >> 8));
-                LiteralByte(s, static_cast<uint8_t>(v & 0xFF));
+                if (twobyte2) AppendLiteralByte(s, static_cast<uint8_t>(v >> 8));
+                AppendLiteralByte(s, static_cast<uint8_t>(v & 0xFF));
             }
         }
         return s + (hexmet ? ">" : ")");

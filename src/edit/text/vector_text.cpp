@@ -110,22 +110,12 @@ std::vector<std::u16string> Lines(const std::u16string& text) {
     }
 }
 
-std::vector<uint8_t> ReadFile(const std::string& path) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return {};
-    std::vector<uint8_t> bytes;
-    uint8_t buffer[65536];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.insert(bytes.end(), buffer, buffer + n);
-    std::fclose(f);
-    return bytes;
-}
-
 }  // namespace
 
 std::string VectorTextLinePath(DocumentState& doc, const std::u16string& line, const std::u16string& face, bool bold,
                                bool italic) {
     const MatchedFont match = MatchFontFile(std::string(face.begin(), face.end()), bold, italic);
-    const std::vector<uint8_t> data = match.file.empty() ? std::vector<uint8_t>() : ReadFile(match.file);
+    const std::vector<uint8_t> data = match.file.empty() ? std::vector<uint8_t>() : ReadFontFileBytes(match.file);
     const std::shared_ptr<FtLibrary> lib = EnsureFreeType(doc);
     FT_Face raw = nullptr;
     if (data.empty() || !lib ||

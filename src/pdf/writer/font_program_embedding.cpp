@@ -9,27 +9,11 @@
 #include "pdf/writer/save_in_progress.h"
 #include "platform/font_match.h"
 
-#include <fstream>
-#include <iterator>
 #include <set>
 
 namespace halvora {
 
 namespace {
-
-// Installed font files larger than this are not read into a record.
-constexpr std::streamoff kMaxFontFileSize = 64 * 1024 * 1024;
-
-std::vector<uint8_t> ReadFontFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) return {};
-    const std::streamoff size = in.tellg();
-    if (size <= 0 || size > kMaxFontFileSize) return {};
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return {};
-    return bytes;
-}
 
 bool WantsPrograms(const DocumentState& doc) { return doc.saveinputs.createpdfa || doc.saveinputs.embedallfonts; }
 
@@ -54,7 +38,7 @@ void TryToLoadAllFonts(DocumentState& doc) {
         const MatchedFont match = MatchFontFile(ToUtf8(SystemFontFamilyFor(f)), f.bold, f.italic);
         // A face inside a collection would need its own table directory; such fonts are skipped.
         if (match.file.empty() || match.index != 0) continue;
-        std::vector<uint8_t> data = ReadFontFile(match.file);
+        std::vector<uint8_t> data = ReadFontFileBytes(match.file);
         if (!IsTrueTypeProgram(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()))) continue;
         f.fontdata = std::move(data);
         f.fontdatalen = static_cast<int32_t>(f.fontdata.size());
