@@ -16,23 +16,20 @@ void CopyList(const TDynaArray<T>& from, TDynaArray<T>& to) {
 }  // namespace
 
 void CopyComment(const TComment& com, TComment& newcom, bool withapptexte) {
-    // The appearance entries hold no interpreted objects yet, so both kinds of copy are alike.
-    (void)withapptexte;
+    // The plain fields in one assignment, so that no field is forgotten; then the owned lists.
+    static_cast<TCommentFields&>(newcom) = com;
     CopyList(com.quads, newcom.quads);
     CopyList(com.ckids, newcom.ckids);
     CopyList(com.opts, newcom.opts);
-    CopyList(com.apps, newcom.apps);
     CopyList(com.ink, newcom.ink);
-    newcom.date = com.date;
-    newcom.compos = com.compos;
-    newcom.compossetted = com.compossetted;
-    newcom.comobj = com.comobj;
-    newcom.comgen = com.comgen;
-    newcom.readed = com.readed;
-    newcom.comsetted = com.comsetted;
-    newcom.text = com.text;
-    newcom.ischecked = com.ischecked;
-    newcom.calcorder = com.calcorder;
+    for (TComAppearance& a : newcom.apps) ClearTextList(a.objects);
+    newcom.apps.Clear();
+    for (const TComAppearance& a : com.apps) {
+        TComAppearance* copy = newcom.apps.Add();
+        static_cast<TComAppearanceFields&>(*copy) = a;
+        if (!withapptexte) continue;
+        for (const ttext& t : a.objects) *copy->objects.Add() = CopyPageObject(t);
+    }
 }
 
 void ClearCopyTexte(DocumentState& doc) {

@@ -10,8 +10,7 @@ class DocumentState;
 
 // Makes newcom a copy of com with copies of all its lists. withapptexte: also copy the
 // interpreted objects of the appearance entries (the undo ring leaves them out; they are rebuilt
-// from the appearance streams). Copies every field of the record: a field added to TComment is
-// added here too.
+// from the appearance streams).
 void CopyComment(const TComment& com, TComment& newcom, bool withapptexte);
 
 // Empties the object clipboard and disables the paste actions.
