@@ -1,13 +1,190 @@
-// The annotation steps of the opening in their reading-switched-off form: the page reader's
-// records stay as they are, so that opening never depends on the annotation reader.
+// Reading annotation dictionaries and the form dictionary while a document opens.
 #include "annotations/annotation_reading.h"
+
+#include "annotations/annotation_values.h"
+#include "annotations/appearance_choice.h"
+#include "annotations/appearance_reading.h"
+#include "annotations/comment_entries.h"
+#include "annotations/comment_links.h"
+#include "model/document_state.h"
+#include "pdf/file/object_lookup.h"
+#include "pdf/file/xref_table.h"
+
+#include <optional>
+#include <vector>
 
 namespace halvora {
 
-void ReadPageAnnotations(DocumentState&) {}
+namespace {
 
-void ReadAnnotationAppearances(DocumentState&) {}
+// The y origin of record geometry on a page: the crop box's top unless it lies above the media
+// box's.
+float PageTop(const TPageRec& page) {
+    return CommentPageTop(page.croppresent, std::max(page.cropbox.y1, page.cropbox.y2),
+                          std::max(page.mediabox.y1, page.mediabox.y2));
+}
 
-void ReadAcroForm(DocumentState&) {}
+void BuildKnownObjects(DocumentState& doc) {
+    FormState& form = doc.form;
+    form.knownobjects.clear();
+    for (const TPageRec& page : doc.pages) {
+        for (const TComment& c : page.comments) {
+            if (c.comsetted) form.knownobjects.insert({c.comobj, c.comgen});
+        }
+    }
+    form.knownobjectsbuilt = true;
+}
+
+// Where a record's dictionary starts; nothing when its object cannot be found.
+std::optional<int32_t> DictionaryPosition(DocumentState& doc, const TComment& c) {
+    if (c.compossetted) return c.compos;
+    if (c.comsetted) return ObjectPosition(doc, c.comobj, c.comgen);
+    return std::nullopt;
+}
+
+void ResetForReading(TComment& c) {
+    c.kind = 0;
+    c.ReadInWasActive = true;
+    c.text.clear();
+    c.openit = false;
+    c.name = kNameNote;
+}
+
+// Reads record `index` of the page; returns the parent reference it names, if any.
+std::optional<std::pair<int32_t, int32_t>> ReadOneComment(DocumentState& doc, TPageRec& page, uint32_t index) {
+    TComment& c = page.comments[index];
+    ResetForReading(c);
+    CommentReadContext ctx{doc, c, PageTop(page), {}, {}, {}};
+    if (const std::optional<int32_t> at = DictionaryPosition(doc, c)) {
+        ParsedObjectStack ps;
+        const std::vector<TDirEntry> entries = ParseDictionaryEntriesAt(ps, doc.fb, *at);
+        for (const TDirEntry& e : entries) ReadCommentEntry(ctx, e);
+        c.dirwokids = std::move(ctx.withoutkids);
+        c.dirrest = std::move(ctx.rest);
+    }
+    const std::u16string& da = !c.dastring.empty() ? c.dastring : doc.form.globalda;
+    if (!da.empty()) c.textcolor = DefaultAppearanceColour(doc, da);
+    // Points of lines and ink are kept relative to the rectangle's top-left corner.
+    c.lline[0] -= c.x1;
+    c.lline[1] -= c.y1;
+    c.lline[2] -= c.x1;
+    c.lline[3] -= c.y1;
+    for (TInkPoint& p : c.ink) {
+        p.x -= c.x1;
+        p.y -= c.y1;
+    }
+    return ctx.parent;
+}
+
+// The record of a parent field that no page lists yet: made on this page and read in the same
+// walk, so that the field tree is rebuilt from its widgets upwards.
+void AddParentRecord(DocumentState& doc, TPageRec& page, std::pair<int32_t, int32_t> parent) {
+    if (!doc.form.knownobjects.insert(parent).second) return;
+    TComment* p = AddNewComment(page.comments);
+    p->readed = true;
+    p->comobj = parent.first;
+    p->comgen = parent.second;
+    p->comsetted = true;
+    p->fromparent = true;
+}
+
+}  // namespace
+
+void ReadPageAnnotations(DocumentState& doc) {
+    if (!doc.form.readformfields || doc.apage == nullptr) return;
+    if (!doc.form.knownobjectsbuilt) BuildKnownObjects(doc);
+    TPageRec& page = *doc.apage;
+    const bool er = doc.parse.er;
+    // Records appended during the walk (parent fields) are read too.
+    for (uint32_t i = 0; i < page.comments.count; ++i) {
+        if (const auto parent = ReadOneComment(doc, page, i)) AddParentRecord(doc, page, *parent);
+    }
+    doc.parse.er = er;
+}
+
+void ReadAnnotationAppearances(DocumentState& doc) {
+    if (!doc.form.readformfields || doc.apage == nullptr) return;
+    const bool er = doc.parse.er;
+    ReadAppearanceStreams(doc, *doc.apage);
+    doc.parse.er = er;
+}
+
+void ReadAcroForm(DocumentState& doc) {
+    FormState& form = doc.form;
+    form.globalda.clear();
+    form.globaldr.clear();
+    form.bestehendeAcroform.clear();
+    form.bestehendeAcroformCO.clear();
+    form.knownobjects.clear();
+    form.knownobjectsbuilt = false;
+    const CatalogState& cat = doc.catalog;
+    std::optional<int32_t> at;
+    if (cat.acroformsetted) {
+        at = ObjectPosition(doc, cat.acroformobj, cat.acroformgen);
+    } else if (cat.acroformoverwritepossetted) {
+        at = cat.acroformoverwritepos;
+    }
+    if (!at) return;
+    ParsedObjectStack ps;
+    const bool er = doc.parse.er;
+    for (const TDirEntry& e : ParseDictionaryEntriesAt(ps, doc.fb, *at)) {
+        if (e.tokens.empty()) continue;
+        const std::string& key = e.tokens[0];
+        auto elements = [&e]() {
+            std::string s;
+            for (size_t i = 2; i + 1 < e.tokens.size(); ++i) s += " " + e.tokens[i];
+            return s;
+        };
+        const bool isarray = e.tokens.size() >= 3 && e.tokens[1] == "[" && e.tokens.back() == "]";
+        if (key == "/DA") {
+            form.globalda = EntryText(e);
+        } else if (key == "/DR") {
+            form.globaldr = EntryText(e);
+        } else if (key == "/Fields") {
+            if (!form.readformfields && isarray) form.bestehendeAcroform = elements();
+        } else if (key == "/CO" && isarray && e.tokens.size() > 3) {
+            if (!form.readformfields) {
+                form.bestehendeAcroformCO = elements();
+                continue;
+            }
+            for (size_t i = 2; i + 2 < e.tokens.size(); ++i) {
+                if (e.tokens[i + 2] != "R") continue;
+                const auto obj = IntegerOf(e.tokens[i]);
+                const auto gen = IntegerOf(e.tokens[i + 1]);
+                if (obj && gen) doc.opening.calcorders.emplace_back(*obj, *gen);
+                i += 2;
+            }
+        }
+    }
+    doc.parse.er = er;
+}
+
+void SetCheckedStates(DocumentState& doc) {
+    const CommentLocator locator(doc);
+    for (uint32_t p = 0; p < doc.pages.count; ++p) {
+        TPageRec& page = doc.pages[p];
+        for (uint32_t k = 0; k < page.comments.count; ++k) {
+            TComment& c = page.comments[k];
+            c.ischecked = false;
+            if (c.apps.count == 0) continue;
+            // The value of the field, which a radio group keeps on its parent; without one the
+            // state the widget shows.
+            std::u16string value;
+            if (const auto v = InheritedValue(doc, locator, {p, k})) {
+                value = *v;
+            } else {
+                value = AppearanceStateName(c);
+            }
+            if (value == u"/Off") continue;
+            for (const TComAppearance& a : c.apps) {
+                if (a.statename == value) c.ischecked = true;
+            }
+        }
+    }
+}
+
+void InterPretAllComAppearances(DocumentState& doc) {
+    for (TPageRec& page : doc.pages) InterPretComAppearances(doc, page);
+}
 
 }  // namespace halvora

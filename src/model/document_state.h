@@ -3,6 +3,7 @@
 // state in the member objects below and add members here as they land.
 #pragma once
 
+#include "annotations/form_state.h"
 #include "model/document_flags.h"
 #include "model/object_edit_state.h"
 #include "model/program_state.h"
@@ -106,6 +107,8 @@ public:
     PictureState pictures;
     // The renamed resources of forms and patterns (ress, ressapp, ares).
     RessState merging;
+    // The interactive form's defaults and the annotation reading switch.
+    FormState form;
     // The undo ring's list of changed pages and its switches.
     UndoRingState undo;
     // The object clipboard; it shares the cursor atext with texte.

@@ -1,6 +1,7 @@
 // Restoring undo states and the Undo command.
 #include "model/undo_states.h"
 
+#include "annotations/appearance_reading.h"
 #include "model/document_state.h"
 #include "model/modified_state.h"
 #include "model/record_copy.h"
@@ -60,7 +61,6 @@ void RestoreSlot(TPageRec& page, int32_t slot) {
     page.contentlen = static_cast<int32_t>(page.content.size());
     page.comments.Clear();
     for (const TComment& comment : page.undocoms[s]) CopyComment(comment, *page.comments.Add(), false);
-    // TODO(annotations): rebuild the comments' appearances (InterPretComAppearances).
     page.mediabox = page.undobox[s].mediabox;
     page.cropbox = page.undobox[s].cropbox;
     page.croppresent = page.undobox[s].croppresent;
@@ -93,6 +93,8 @@ void ReStoreFromUndo(DocumentState& doc) {
             page.undocount = n;
             RestoreSlot(page, n - 1);
             DropSlot(page, n);
+            // The restored records carry their streams but not what they were interpreted into.
+            InterPretComAppearances(doc, page);
             page.acomment = 0;
             const int32_t selected = page.undoacom[static_cast<size_t>(n - 1)];
             // TODO(object editing): select the annotation through SelectFieldnr, which also shows

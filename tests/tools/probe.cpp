@@ -1,7 +1,8 @@
 // Test-support program: opens a PDF file through the system's own opening path and prints
 // what was read as one JSON object. Not part of the product.
 //
-//   probe FILE [--password P] [--objects [--split-forms]] [--text] [--fonts] [--pictures] [--no-content]
+//   probe FILE [--password P] [--objects [--split-forms]] [--text] [--fonts] [--pictures] [--annotations] [--no-annotations]
+//         [--no-content]
 //   {"result": 0, "version": "1.4", "pages": [{"media": [x1, y1, x2, y2], "crop": [...],
 //    "rotate": 0, "content_length": N, "content_sha256": "..."}, ...]}
 //
@@ -10,6 +11,9 @@
 // is handed the password when one is given; "result" is 0 when the document opened, else 1.
 // --objects, --text, --fonts and --pictures add the sections of probe_sections.h (--text gives
 // each page the fonts of its resources; --fonts lists every font record of the document).
+// --annotations gives each page its "annotations" (probe_annotations.cpp); --no-annotations opens
+// with the reading of annotations and form fields switched off (the records keep only where
+// they are), so that a run times the opening without it.
 // --split-forms splits form XObjects into the page for --objects, as --text always does.
 // --no-content leaves out "content_length" and "content_sha256", so that no page content is
 // decoded: the run then times the opening alone.
@@ -49,6 +53,8 @@ struct Sections {
     bool text = false;
     bool fonts = false;
     bool pictures = false;
+    bool annotations = false;
+    bool readannotations = true;
     bool content = true;
 };
 
@@ -70,6 +76,7 @@ std::string PageJson(DocumentState& doc, TPageRec& page, int32_t index, const Se
         const std::string text = probe::PageTextJson(doc, index);
         if (!text.empty()) s += ", " + text;
     }
+    if (want.annotations) s += ", \"annotations\": " + probe::PageAnnotationsJson(doc, index);
     // One page at a time: a long document's pages are not all held decoded at once.
     ReleasePageContent(doc, page);
     return s + "}";
@@ -95,6 +102,10 @@ int main(int argc, char** argv) {
             want.fonts = true;
         } else if (a == "--pictures") {
             want.pictures = true;
+        } else if (a == "--annotations") {
+            want.annotations = true;
+        } else if (a == "--no-annotations") {
+            want.readannotations = false;
         } else if (a == "--no-content") {
             want.content = false;
         } else if (file.empty()) {
@@ -106,13 +117,14 @@ int main(int argc, char** argv) {
     }
     if (file.empty()) {
         std::fprintf(stderr, "usage: probe FILE [--password P] [--objects [--split-forms]] [--text] [--fonts] [--pictures] "
-                             "[--no-content]\n");
+                             "[--annotations] [--no-annotations] [--no-content]\n");
         return 2;
     }
 
     HeadlessServices hs;
     hs.prompter = PresetPrompter(std::move(passwords));
     DocumentState doc(hs.services());
+    doc.form.readformfields = want.readannotations;
     const int32_t result = openthePDFnow(doc, file) ? kOpenRead : kOpenGaveUp;
 
     const std::string version = PDFVersionText(doc.opening.PDFVersionBox);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -173,6 +174,7 @@ void ReadFileAndChain(DocumentState& doc, OpeningRun& run) {
 // document.
 void ClearDocumentForOpening(DocumentState& doc) {
     doc.opening.calcorders.clear();
+    doc.form.Reset();
     ClearAll(doc);
     // TODO(fonts): restart the FreeType library here once the font faces have their own instance.
     // The bookmarks of the previous file must not outlive a failed opening.
@@ -192,14 +194,19 @@ void ClearDocumentForOpening(DocumentState& doc) {
 
 // Gives every annotation named in the form's calculation order its place in that order.
 void ApplyCalculationOrder(DocumentState& doc) {
-    int32_t order = 0;
-    for (const auto& [obj, gen] : doc.opening.calcorders) {
-        ++order;
-        for (TPageRec& page : doc.pages) {
-            for (TComment& com : page.comments) {
-                if (com.comobj == obj && com.comgen == gen) com.calcorder = order;
-            }
-        }
+    if (doc.opening.calcorders.empty()) return;
+    // The records of each object in page order, so that the pass stays linear in the form's size.
+    std::map<std::pair<int32_t, int32_t>, std::vector<TComment*>> records;
+    for (TPageRec& page : doc.pages) {
+        for (TComment& com : page.comments) records[{com.comobj, com.comgen}].push_back(&com);
+    }
+    // The counter moves on for every record given a place, so an entry that names no record
+    // leaves no gap.
+    int32_t order = 1;
+    for (const auto& objgen : doc.opening.calcorders) {
+        const auto it = records.find(objgen);
+        if (it == records.end()) continue;
+        for (TComment* com : it->second) com->calcorder = order++;
     }
     doc.opening.calcorders.clear();
 }

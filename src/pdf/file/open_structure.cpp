@@ -234,7 +234,7 @@ void ReadPagesAndResources(DocumentState& doc, OpeningRun&) {
     ReadInProperties(doc);
     ReadinPatterns(doc);
     ReadinShadings(doc);
-    // TODO(annotations): InterPretComAppearances for every page record in order.
+    InterPretAllComAppearances(doc);
 }
 
 }  // namespace halvora

@@ -219,15 +219,6 @@ void LeaveContentForFirstUse(DocumentState& doc, TPageRec& page) {
     page.contentpending = true;
 }
 
-void SetCheckedStates(TPageRec& page) {
-    for (TComment& c : page.comments) {
-        c.ischecked = false;
-        for (const TComAppearance& a : c.apps) {
-            if (a.statename == c.text && c.text != u"/Off") c.ischecked = true;
-        }
-    }
-}
-
 }  // namespace
 
 int32_t StreamLengthByScan(FileBuffer& fb, bool* endstreamFound) {
@@ -304,9 +295,10 @@ void ReadAllPages(DocumentState& doc) {
         progress.step(static_cast<int>(std::nearbyint(double(number) * 100.0 / double(count))));
         ReadPageAnnotations(doc);
         ReadAnnotationAppearances(doc);
-        SetCheckedStates(*doc.apage);
         LeaveContentForFirstUse(doc, *doc.apage);
     }
+    // After all pages, so that a widget finds the value of a parent field read on a later page.
+    SetCheckedStates(doc);
 }
 
 }  // namespace halvora

@@ -20,7 +20,8 @@ void CountNewAnnotations(DocumentState& doc, SaveInProgress& save) {
         if (page.deleted) continue;
         for (uint32_t k = 0; k < page.comments.count; ++k) {
             const TComment& c = page.comments[k];
-            if (!c.readed || c.comobj <= 0 || listed.insert(c.comobj).second) continue;
+            // A parent field is no annotation of the page: it is not listed in /Annots.
+            if (!c.readed || c.fromparent || c.comobj <= 0 || listed.insert(c.comobj).second) continue;
             save.annotationcopies.push_back({p, k, c.comobj, save.Reserve()});
         }
     }

@@ -153,6 +153,7 @@ void WriteAnnotsArray(DocumentState& doc, SaveInProgress& save, uint32_t index, 
     for (uint32_t k = 0; k < page.comments.count; ++k) {
         const TComment& c = page.comments[k];
         if (AnnotationWriterPresent() && !c.readed) continue;  // the writer lists its own objects
+        if (c.fromparent) continue;                            // a field of the tree, no annotation
         if (const int32_t copy = AnnotationCopyNumber(save, index, k); copy > 0) {
             line += Ref(copy, 0) + " ";
         } else if (c.readed && c.comobj > 0) {

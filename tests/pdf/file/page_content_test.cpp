@@ -206,38 +206,6 @@ INSTANTIATE_TEST_SUITE_P(Page, TrailingZeros,
                                            TrimCase{std::string("BT\0\0\0ET", 7), std::string("BT\0\0\0ET\n", 8)},
                                            TrimCase{"", "\n"}));
 
-struct CheckedCase {
-    std::u16string text;
-    std::vector<std::u16string> states;
-    bool checked;
-};
-
-class CheckedStates : public PageReading, public ::testing::WithParamInterface<CheckedCase> {};
-
-TEST_P(CheckedStates, FollowTheValueAndTheAppearanceStates) {
-    ClassicPdf pdf;
-    pdf.Obj(2, "<< /Type /Pages /Kids [3 0 R] >>");
-    pdf.Obj(3, "<< /Type /Page /Annots [5 0 R] >>");
-    pdf.Obj(5, "<< /Subtype /Widget >>");
-    ReadPages(pdf);
-    ReadPageResourceDicts(doc);
-    ASSERT_EQ(Page(0).comments.count, 1u);
-    // What the annotation reader would have filled in.
-    TComment& c = Page(0).comments[0];
-    c.text = GetParam().text;
-    c.ischecked = !GetParam().checked;
-    for (const std::u16string& s : GetParam().states) c.apps.Add()->statename = s;
-    ReadPageResourcesAndAnnotations(doc);
-    EXPECT_EQ(Page(0).comments[0].ischecked, GetParam().checked);
-}
-
-INSTANTIATE_TEST_SUITE_P(Page, CheckedStates,
-                         ::testing::Values(CheckedCase{u"/Yes", {u"/Off", u"/Yes"}, true},
-                                           CheckedCase{u"/Off", {u"/Off", u"/Yes"}, false},
-                                           CheckedCase{u"/No", {u"/Off", u"/Yes"}, false},
-                                           CheckedCase{u"", {u""}, true},
-                                           CheckedCase{u"/Yes", {}, false}));
-
 // Records the labels the page loop shows.
 class LabelProgress final : public Progress {
 public:

@@ -1,0 +1,131 @@
+// Action texts and their scripts.
+#include "annotations/action_scripts.h"
+
+#include "annotations/stream_bytes.h"
+#include "foundation/utf.h"
+#include "model/document_state.h"
+#include "pdf/file/filters/filter_chain.h"
+#include "pdf/file/object_lookup.h"
+#include "pdf/file/pdf_string.h"
+
+#include <optional>
+#include <vector>
+
+namespace halvora {
+
+namespace {
+
+// Points the lexer at a text for its lifetime and restores the file's buffer and position.
+class TextView {
+public:
+    TextView(FileBuffer& fb, std::string_view text) : fb_(fb), fi_(fb.fi), flen_(fb.flen), fpos_(fb.fpos) {
+        fb.Point(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int32_t>(std::min<size_t>(text.size(), FileBuffer::kMaxLength)));
+    }
+    ~TextView() { fb_.Point(fi_, flen_, fpos_); }
+    TextView(const TextView&) = delete;
+    TextView& operator=(const TextView&) = delete;
+
+private:
+    FileBuffer& fb_;
+    const uint8_t* fi_;
+    int32_t flen_;
+    int32_t fpos_;
+};
+
+std::u16string BytesAsText(const std::vector<uint8_t>& bytes) {
+    std::u16string out;
+    out.reserve(bytes.size());
+    for (const uint8_t b : bytes) out += static_cast<char16_t>(b);
+    return out;
+}
+
+}  // namespace
+
+std::string EntryBytes(const TDirEntry& e) {
+    std::string out;
+    for (const std::string& t : e.tokens) {
+        out += t;
+        out += "\r\n";
+    }
+    return out;
+}
+
+std::string ResolveEntryText(DocumentState& doc, const TDirEntry& e) {
+    if (!IsReferenceEntry(e)) return EntryBytes(e);
+    const std::optional<int32_t> at = ObjectPosition(doc, e.tokens[1], e.tokens[2]);
+    if (!at) return EntryBytes(e);
+    ParsedObjectStack ps;
+    const std::vector<TDirEntry> entries = ParseDictionaryEntriesAt(ps, doc.fb, *at);
+    std::string out = e.tokens[0] + " <<\r";
+    for (const TDirEntry& inner : entries) {
+        for (const std::string& t : inner.tokens) out += "\r" + t;
+    }
+    out += "\r>>\r";
+    return out;
+}
+
+std::u16string ScriptOfAction(DocumentState& doc, std::string_view actiontext) {
+    std::optional<TDirEntry> js;
+    {
+        const TextView view(doc.fb, actiontext);
+        ParsedObjectStack ps;
+        for (TDirEntry& e : ParseDictionaryEntries(ps, doc.fb)) {
+            if (!e.tokens.empty() && e.tokens[0] == "/JS") {
+                js = std::move(e);
+                break;
+            }
+        }
+    }
+    return js ? ReadScriptValue(doc, *js) : std::u16string();
+}
+
+std::u16string ReadScriptValue(DocumentState& doc, const TDirEntry& js) {
+    if (js.tokens.size() < 2) return {};
+    if (!IsReferenceEntry(js)) {
+        const std::string& v = js.tokens[1];
+        return !v.empty() && (v[0] == '(' || v[0] == '<') ? InterPretString(v) : std::u16string();
+    }
+    FileBuffer& fb = doc.fb;
+    const std::optional<int32_t> at = ObjectPosition(doc, js.tokens[1], js.tokens[2]);
+    if (!at) return {};
+    const int32_t saved = fb.GetLexPos();
+    fb.SetLexPos(*at);
+    // A string stored as an object of its own.
+    ParsedObjectStack ps;
+    std::vector<std::string> filters;
+    std::optional<int32_t> length;
+    bool isstring = false;
+    std::u16string text;
+    {
+        const int32_t start = fb.GetLexPos();
+        const std::string first = fb.ReadToken();
+        if (!first.empty() && (first[0] == '(' || (first[0] == '<' && first != "<<"))) {
+            isstring = true;
+            text = InterPretString(first);
+        }
+        fb.SetLexPos(start);
+    }
+    if (!isstring) {
+        for (const TDirEntry& e : ParseDictionaryEntries(ps, fb)) {
+            if (e.tokens.empty()) continue;
+            if (e.tokens[0] == "/Filter") {
+                filters = IsReferenceEntry(e) ? ReferencedFilterNames(doc, e) : FilterNamesFromEntry(e.tokens);
+            } else if (e.tokens[0] == "/Length") {
+                length = IntegerEntryValue(doc, e);
+            }
+        }
+        if (length && fb.ReadToken() == "stream") {
+            std::vector<uint8_t> bytes = TakeStreamBytes(fb, *length);
+            const FilterChainResult r = ApplyStreamFilters(bytes, filters);
+            if (r.status == FilterChainStatus::Unsupported) {
+                doc.services().progress.status(UnsupportedFilterLine(doc.translation.LanguageMessage(10), r.filter));
+            } else if (r.status == FilterChainStatus::Decoded) {
+                text = BytesAsText(bytes);
+            }
+        }
+    }
+    fb.SetLexPos(saved);
+    return text;
+}
+
+}  // namespace halvora

@@ -1,0 +1,153 @@
+// Conversions shared by the annotation readers.
+#include "annotations/annotation_values.h"
+
+#include "foundation/number_text.h"
+#include "model/document_state.h"
+#include "pdf/file/xref_table.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace halvora {
+
+namespace {
+
+// The annotation readers' site number in number conversion messages.
+constexpr int kAnnotationNumberSite = 1201;
+
+void AppendBytes(std::u16string& out, std::string_view bytes) {
+    for (const char ch : bytes) out += static_cast<char16_t>(static_cast<uint8_t>(ch));
+}
+
+}  // namespace
+
+std::u16string EntryText(const TDirEntry& e) {
+    std::u16string out;
+    for (const std::string& t : e.tokens) {
+        AppendBytes(out, t);
+        out += u"\r\n";
+    }
+    return out;
+}
+
+std::u16string BlankSeparatedText(const TDirEntry& e) {
+    std::u16string out;
+    for (const std::string& t : e.tokens) {
+        AppendBytes(out, t);
+        out += u' ';
+    }
+    return out;
+}
+
+std::optional<double> NumberOf(std::string_view token) {
+    if (token.empty()) return std::nullopt;
+    try {
+        const double v = StrToFloatChecked(token, kAnnotationNumberSite);
+        if (!std::isfinite(v)) return std::nullopt;
+        return v;
+    } catch (const StrToFloatError&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<int32_t> IntegerOf(std::string_view token) {
+    int32_t v = 0;
+    if (!TokenToInt(token, v)) return std::nullopt;
+    return v;
+}
+
+uint8_t ComponentByte(double c, bool truncate) {
+    const double v = std::clamp(c, 0.0, 1.0) * 255.0;
+    return static_cast<uint8_t>(truncate ? std::trunc(v) : std::nearbyint(v));
+}
+
+uint32_t RgbColour(uint8_t r, uint8_t g, uint8_t b) { return uint32_t{r} | uint32_t{g} << 8 | uint32_t{b} << 16; }
+
+uint32_t DefaultAppearanceColour(DocumentState& doc, std::u16string_view da) {
+    // The last five words; an operator word takes its operands from the words before it.
+    std::array<std::string, 5> words;
+    size_t count = 0;
+    uint32_t colour = 0;
+    auto operand = [&](size_t back) -> std::optional<double> {
+        if (back >= count) return std::nullopt;
+        return NumberOf(words[(count - 1 - back) % 5]);
+    };
+    auto look = [&]() {
+        if (count == 0) return;
+        const std::string& w = words[(count - 1) % 5];
+        if (w == "g") {
+            if (const auto v = operand(1)) {
+                const uint8_t b = ComponentByte(*v, false);
+                colour = RgbColour(b, b, b);
+            }
+        } else if (w == "rg") {
+            const auto r = operand(3), g = operand(2), b = operand(1);
+            if (r && g && b) colour = RgbColour(ComponentByte(*r, false), ComponentByte(*g, false), ComponentByte(*b, false));
+        } else if (w == "k") {
+            const auto c = operand(4), m = operand(3), y = operand(2), k = operand(1);
+            if (c && m && y && k) {
+                uint8_t r = 0, g = 0, b = 0;
+                doc.colour.CMYKTORGB(ComponentByte(*c, false), ComponentByte(*m, false), ComponentByte(*y, false),
+                                     ComponentByte(*k, false), r, g, b);
+                colour = RgbColour(r, g, b);
+            }
+        }
+    };
+    std::string word;
+    for (const char16_t ch : da) {
+        if (ch == u'\r' || ch == u'\n' || ch == u' ' || ch == u'(' || ch == u')') {
+            if (!word.empty()) {
+                words[count % 5] = std::move(word);
+                ++count;
+                word.clear();
+                look();
+            }
+            continue;
+        }
+        word += ch < 0x80 ? static_cast<char>(ch) : '?';
+    }
+    if (!word.empty()) {
+        words[count % 5] = std::move(word);
+        ++count;
+        look();
+    }
+    return colour;
+}
+
+std::optional<double> PdfDateToDateTime(std::u16string_view s) {
+    if (s.substr(0, 2) != u"D:") return std::nullopt;
+    s.remove_prefix(2);
+    auto digits = [&s](size_t n) -> std::optional<int> {
+        if (s.size() < n) return std::nullopt;
+        int v = 0;
+        for (size_t i = 0; i < n; ++i) {
+            if (s[i] < u'0' || s[i] > u'9') return std::nullopt;
+            v = v * 10 + (s[i] - u'0');
+        }
+        s.remove_prefix(n);
+        return v;
+    };
+    const auto year = digits(4), month = digits(2), day = digits(2), hour = digits(2), minute = digits(2),
+               second = digits(2);
+    if (!year || !month || !day || !hour || !minute || !second) return std::nullopt;
+    if (*year < 1 || *month < 1 || *month > 12 || *day < 1 || *hour > 23 || *minute > 59 || *second > 59) {
+        return std::nullopt;
+    }
+    // Days from the civil date (proleptic Gregorian), then from 1899-12-30.
+    const auto daysFromCivil = [](int y, int m, int d) {
+        y -= m <= 2;
+        const int era = (y >= 0 ? y : y - 399) / 400;
+        const int yoe = y - era * 400;
+        const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+        const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+        return era * 146097 + doe - 719468;
+    };
+    const bool leap = (*year % 4 == 0 && *year % 100 != 0) || *year % 400 == 0;
+    constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (*day > kDays[*month - 1] + (*month == 2 && leap ? 1 : 0)) return std::nullopt;
+    constexpr double kUnixEpochAsDateTime = 25569.0;
+    return kUnixEpochAsDateTime + daysFromCivil(*year, *month, *day) + (*hour * 3600 + *minute * 60 + *second) / 86400.0;
+}
+
+}  // namespace halvora

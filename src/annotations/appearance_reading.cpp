@@ -1,0 +1,275 @@
+// Reading appearance streams and interpreting them into display objects.
+#include "annotations/appearance_reading.h"
+
+#include "annotations/annotation_values.h"
+#include "annotations/stream_bytes.h"
+#include "foundation/utf.h"
+#include "model/document_state.h"
+#include "pdf/content/interpreter.h"
+#include "pdf/file/filters/filter_chain.h"
+#include "pdf/file/object_lookup.h"
+#include "pdf/resources/resource_merging.h"
+#include "pdf/resources/xobject_directory.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <limits>
+#include <optional>
+
+namespace halvora {
+
+namespace {
+
+// Pass 1: the stream's dictionary and its decoded bytes.
+void ReadStreamDictionaryAndBytes(DocumentState& doc, TComAppearance& a) {
+    const std::optional<int32_t> at = ObjectPosition(doc, a.obj, a.gen);
+    if (!at) return;
+    FileBuffer& fb = doc.fb;
+    const int32_t saved = fb.GetLexPos();
+    fb.SetLexPos(*at);
+    ParsedObjectStack ps;
+    for (const TDirEntry& e : ParseDictionaryEntries(ps, fb)) {
+        if (e.tokens.empty()) continue;
+        const std::string& key = e.tokens[0];
+        if (key == "/Filter") {
+            a.filters = IsReferenceEntry(e) ? ReferencedFilterNames(doc, e) : FilterNamesFromEntry(e.tokens);
+            a.filterssetted = true;
+        } else if (key == "/Length") {
+            if (const auto n = IntegerEntryValue(doc, e)) {
+                a.length = *n;
+                a.lengthsetted = true;
+            }
+        } else if (key == "/BBox" && e.tokens.size() > 6 && e.tokens[1] == "[") {
+            for (size_t i = 0; i < 4; ++i) {
+                if (const auto v = NumberOf(e.tokens[2 + i])) a.bbox[i] = static_cast<float>(*v);
+            }
+        } else if (key == "/Matrix" && e.tokens.size() > 8 && e.tokens[1] == "[") {
+            std::array<float, 6> m{};
+            bool ok = true;
+            for (size_t i = 0; i < 6 && ok; ++i) {
+                const auto v = NumberOf(e.tokens[2 + i]);
+                ok = v.has_value();
+                if (ok) m[i] = static_cast<float>(*v);
+            }
+            a.matrix = ok ? m : std::array<float, 6>{1, 0, 0, 1, 0, 0};
+        } else if (key == "/Resources") {
+            a.resources = EntryText(e);
+            if (const auto p = EntryValuePosition(doc, e)) {
+                a.respos = *p;
+                a.respossetted = true;
+            }
+        }
+    }
+    if (a.lengthsetted && fb.ReadToken() == "stream") {
+        std::vector<uint8_t> bytes = TakeStreamBytes(fb, a.length);
+        const size_t raw = bytes.size();
+        const FilterChainResult r = ApplyStreamFilters(bytes, a.filters);
+        if (r.status == FilterChainStatus::Unsupported) {
+            doc.services().progress.status(UnsupportedFilterLine(doc.translation.LanguageMessage(10), r.filter,
+                                                                 doc.translation.LanguageMessage(24)));
+        } else if (r.status == FilterChainStatus::Decoded && raw > 0 &&
+                   bytes.size() <= static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
+            a.length = static_cast<int32_t>(bytes.size());
+            a.stream = std::move(bytes);
+            a.streamsetted = true;
+        }
+    }
+    a.filters.clear();
+    a.filterssetted = false;
+    fb.SetLexPos(saved);
+}
+
+// Pass 2: where the resource dictionary's sub-dictionaries lie.
+void ReadResourcePositions(DocumentState& doc, TComAppearance& a) {
+    const int32_t saved = doc.fb.GetLexPos();
+    const bool er = doc.parse.er;
+    const TResourceDictPositions p = ReadResourceDictPositions(doc, a.respos);
+    doc.parse.er = er;
+    doc.fb.SetLexPos(saved);
+    a.fontpos = p.fontpos, a.fontpossetted = p.fontsetted;
+    a.xobjectpos = p.objpos, a.xobjectpossetted = p.objsetted;
+    a.colorspacepos = p.colorpos, a.colorspacepossetted = p.colorsetted;
+    a.shadingpos = p.shadpos, a.shadingpossetted = p.shadsetted;
+    a.patternpos = p.pattpos, a.patternpossetted = p.pattsetted;
+    a.extgstatepos = p.extgpos, a.extgstatepossetted = p.extgsetted;
+}
+
+// One ressapp entry per entry of the sub-dictionary at pos, owned by pseudo page `owner`
+// (kept in nrtoset).
+void ReadAppearanceResources(DocumentState& doc, int32_t kind, int32_t pos, int32_t owner) {
+    ParsedObjectStack ps;
+    for (const TDirEntry& e : ParseDictionaryEntriesAt(ps, doc.fb, pos)) {
+        int32_t obj = 0, gen = 0;
+        if (IsReferenceEntry(e)) {
+            const auto o = IntegerOf(e.tokens[1]);
+            const auto g = IntegerOf(e.tokens[2]);
+            if (!o || !g) continue;
+            obj = *o;
+            gen = *g;
+        } else if (e.tokens.size() >= 2 && e.tokens[1] != "<<") {
+            obj = kRessDirectValue;
+            gen = e.valuepos;
+        } else {
+            continue;
+        }
+        TRessEntry* r = doc.merging.ressapp.Add();
+        r->kind = kind;
+        r->obj = obj;
+        r->gen = gen;
+        r->nrtoset = owner;
+        r->oldname = Latin1ToUtf16(e.tokens[0]);
+    }
+}
+
+// Pass 3: the resources of each stream under a pseudo page number of its own.
+void NumberAppearance(DocumentState& doc, TComAppearance& a) {
+    const int32_t owner = doc.flags.apppagenr;
+    if (a.colorspacepossetted) ReadAppearanceResources(doc, kRessColorSpace, a.colorspacepos, owner);
+    if (a.xobjectpossetted) ReadAppearanceResources(doc, kRessXObject, a.xobjectpos, owner);
+    if (a.extgstatepossetted) ReadAppearanceResources(doc, kRessExtGState, a.extgstatepos, owner);
+    if (a.fontpossetted) ReadAppearanceResources(doc, kRessFont, a.fontpos, owner);
+    if (a.patternpossetted) ReadAppearanceResources(doc, kRessPattern, a.patternpos, owner);
+    if (a.shadingpossetted) ReadAppearanceResources(doc, kRessShading, a.shadingpos, owner);
+    a.pagenr = owner;
+    if (doc.flags.apppagenr > std::numeric_limits<int32_t>::min()) --doc.flags.apppagenr;
+}
+
+std::optional<int32_t> ResourcePosition(DocumentState& doc, const TRessEntry& r) {
+    if (r.obj == kRessDirectValue) {
+        if (r.gen < 0 || r.gen >= doc.fb.flen) return std::nullopt;
+        return r.gen;
+    }
+    return ObjectPosition(doc, r.obj, r.gen);
+}
+
+// The record of the page whose appearance has pseudo page number pagenr.
+TComment* OwnerOf(TPageRec& page, int32_t pagenr) {
+    for (TComment& c : page.comments) {
+        for (const TComAppearance& a : c.apps) {
+            if (a.pagenr == pagenr) return &c;
+        }
+    }
+    return nullptr;
+}
+
+// A font shared by many fields is read once and only gains a use; -1 when there is none yet.
+int32_t SharedAppearanceFont(FontState& fs, const TRessEntry& r) {
+    if (r.obj == kRessDirectValue) return -1;
+    for (uint32_t i = 0; i < fs.fonts.count; ++i) {
+        const TPDFFont& f = fs.fonts[i];
+        if (f.fromappearance && f.resname == r.oldname && f.fontobj == r.obj && f.fontgen == r.gen) {
+            return static_cast<int32_t>(i);
+        }
+    }
+    return -1;
+}
+
+void LoadAppearanceFont(DocumentState& doc, TPageRec& page, const TRessEntry& r, int32_t pos) {
+    FontState& fs = doc.fontrecords;
+    int32_t index = SharedAppearanceFont(fs, r);
+    if (index < 0) {
+        index = static_cast<int32_t>(AddFontRecord(doc, r.oldname));
+        TPDFFont& f = fs.fonts[static_cast<uint32_t>(index)];
+        f.fontobj = r.obj;
+        f.fontgen = r.gen;
+        f.dictpos = pos;
+        f.fromappearance = true;
+        f.notpagefont = true;
+    }
+    TPDFFont& f = fs.fonts[static_cast<uint32_t>(index)];
+    *f.respages.Add() = r.nrtoset;
+    *f.resnames.Add() = r.oldname;
+    // The font belongs to the record whose appearance names it.
+    if (TComment* owner = OwnerOf(page, r.nrtoset)) {
+        owner->fontnrpreset = true;
+        owner->fontnrpre = index;
+    }
+}
+
+// Pass 4: the fonts and pictures of the entries not yet handled join the document's lists.
+void LoadAppearanceResources(DocumentState& doc, TPageRec& page) {
+    TDynaArray<TRessEntry>& ress = doc.merging.ressapp;
+    for (uint32_t i = 0; i < ress.count; ++i) {
+        if (ress[i].processed) continue;
+        ress[i].processed = true;
+        const TRessEntry r = ress[i];
+        if (r.kind != kRessXObject && r.kind != kRessFont) continue;
+        const std::optional<int32_t> pos = ResourcePosition(doc, r);
+        if (!pos) continue;
+        if (r.kind == kRessFont) {
+            LoadAppearanceFont(doc, page, r, *pos);
+            continue;
+        }
+        TBild& b = doc.pictures.bilder[AddPictureRecord(doc)];
+        *b.picpages.Add() = TPicPage{r.nrtoset, r.oldname};
+        b.pos = *pos;
+        b.obj = r.obj;
+        b.gen = r.gen;
+        b.invertccitt = false;
+        const int32_t saved = doc.fb.GetLexPos();
+        ReadInPicInfoDir(doc, b);
+        doc.fb.SetLexPos(saved);
+    }
+}
+
+}  // namespace
+
+void ReadAppearanceStreams(DocumentState& doc, TPageRec& page) {
+    for (TComment& c : page.comments) {
+        for (TComAppearance& a : c.apps) {
+            if (a.toread) ReadStreamDictionaryAndBytes(doc, a);
+        }
+    }
+    for (TComment& c : page.comments) {
+        for (TComAppearance& a : c.apps) {
+            if (a.respossetted) ReadResourcePositions(doc, a);
+        }
+    }
+    for (TComment& c : page.comments) {
+        for (TComAppearance& a : c.apps) NumberAppearance(doc, a);
+    }
+    LoadAppearanceResources(doc, page);
+}
+
+std::optional<std::array<float, 6>> InitialAppearanceMatrix(const TComment& c, const TComAppearance& a) {
+    const auto& m = a.matrix;
+    const auto& b = a.bbox;
+    float minx = std::numeric_limits<float>::max(), miny = minx;
+    float maxx = std::numeric_limits<float>::lowest(), maxy = maxx;
+    for (const auto& [x, y] : {std::pair{b[0], b[1]}, std::pair{b[2], b[1]}, std::pair{b[0], b[3]}, std::pair{b[2], b[3]}}) {
+        const float tx = m[0] * x + m[2] * y + m[4];
+        const float ty = m[1] * x + m[3] * y + m[5];
+        minx = std::min(minx, tx), maxx = std::max(maxx, tx);
+        miny = std::min(miny, ty), maxy = std::max(maxy, ty);
+    }
+    const float w = maxx - minx, h = maxy - miny;
+    if (w == 0 || h == 0 || !std::isfinite(w) || !std::isfinite(h)) return std::nullopt;
+    const float sx = (c.x2 - c.x1) * 72 / w;
+    const float sy = (c.y2 - c.y1) * 72 / h;
+    return std::array<float, 6>{m[0] * sx, m[1] * sy, m[2] * sx, m[3] * sy, m[4] * sx, m[5] * sy};
+}
+
+void InterPretComAppearances(DocumentState& doc, TPageRec& page) {
+    bool& noundo = doc.interp.donotsaveundointerpret;
+    const bool oldnoundo = noundo;
+    noundo = true;
+    for (TComment& c : page.comments) {
+        for (TComAppearance& a : c.apps) {
+            const std::optional<std::array<float, 6>> init = InitialAppearanceMatrix(c, a);
+            if (!init || !a.streamsetted) continue;
+            std::vector<uint8_t> sbuf = a.stream;
+            auto slen = static_cast<int32_t>(sbuf.size());
+            const TMatrixx m = *init;
+            try {
+                InterPretPage(doc, sbuf, slen, a.pagenr + 1, false, true, &m, a.objects, doc.Ltexte, true, false, 0, 0);
+            } catch (const std::exception&) {
+                // A stream the interpreter cannot take leaves the annotation to be drawn without it.
+                ClearTextList(a.objects);
+            }
+        }
+    }
+    noundo = oldnoundo;
+}
+
+}  // namespace halvora

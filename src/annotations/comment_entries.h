@@ -1,0 +1,39 @@
+// The readers of one annotation dictionary's entries: the key table and the nested readers of
+// /MK, /BS, /BE, /Opt, /AP, /AA and /A. They fill the record in hand and collect the texts that
+// the record keeps of the other entries.
+#pragma once
+
+#include "annotations/comment_record.h"
+#include "pdf/file/parsed_object_stack.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace halvora {
+
+class DocumentState;
+
+struct CommentReadContext {
+    DocumentState& doc;
+    TComment& c;
+    float top = 0;              // page top for y (PDF units)
+    std::u16string withoutkids;  // every entry but /V, /T and /Kids
+    std::u16string rest;         // entries no field keeps
+    // The /Parent reference read; its record is looked up (or made) once the dictionary is read.
+    std::optional<std::pair<int32_t, int32_t>> parent;
+};
+
+// Applies one entry of the dictionary to the record.
+void ReadCommentEntry(CommentReadContext& ctx, const TDirEntry& e);
+
+// The nested readers; each takes the whole entry (key first).
+void ReadAppearanceCharacteristics(DocumentState& doc, TComment& c, const TDirEntry& e);
+void ReadBorderStyle(DocumentState& doc, TComment& c, const TDirEntry& e);
+void ReadBorderEffect(DocumentState& doc, TComment& c, const TDirEntry& e);
+void ReadOptions(DocumentState& doc, TComment& c, const TDirEntry& e);
+void ReadAppearanceDictionary(DocumentState& doc, TComment& c, const TDirEntry& e);
+void ReadAdditionalActions(DocumentState& doc, TComment& c, const TDirEntry& e);
+void ReadAction(DocumentState& doc, TComment& c, const TDirEntry& e);
+
+}  // namespace halvora

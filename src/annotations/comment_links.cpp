@@ -1,0 +1,221 @@
+// Links between annotation records: parents, popups, kids, inherited values and names.
+#include "annotations/comment_links.h"
+
+#include "model/document_state.h"
+
+#include <set>
+
+namespace halvora {
+
+namespace {
+
+bool IsParentOf(const TComment& p, const TComment& r) {
+    if (!r.parentsetted) return false;
+    return r.parentflex ? p.flex == r.linkflex : p.comobj == r.parentobj && p.comgen == r.parentgen;
+}
+
+bool IsPopupOf(const TComment& u, const TComment& r) {
+    if (!r.popupsetted) return false;
+    return r.popupflex ? u.flex == r.popflex : u.comobj == r.popupobj && u.comgen == r.popupgen;
+}
+
+bool NamesKid(const TComKid& k, const TComment& w) {
+    return k.byflex ? w.flex == k.flex : w.comobj == k.obj && w.comgen == k.gen;
+}
+
+// The parent records of coms[index] within coms.
+template <class Visit>
+void ForEachParentIn(const TDynaArray<TComment>& coms, uint32_t index, Visit&& visit) {
+    const TComment& r = coms[index];
+    if (!r.parentsetted) return;
+    for (uint32_t i = 0; i < coms.count; ++i) {
+        if (i != index && IsParentOf(coms[i], r)) visit(coms[i]);
+    }
+}
+
+}  // namespace
+
+CommentLocator::CommentLocator(const DocumentState& doc) {
+    for (uint32_t p = 0; p < doc.pages.count; ++p) {
+        const TPageRec& page = doc.pages[p];
+        for (uint32_t k = 0; k < page.comments.count; ++k) {
+            const TComment& c = page.comments[k];
+            byobject_.try_emplace({c.comobj, c.comgen}, CommentPos{p, k});
+            byflex_.try_emplace(c.flex, CommentPos{p, k});
+        }
+    }
+}
+
+std::optional<CommentPos> CommentLocator::Parent(const TComment& c) const {
+    if (!c.parentsetted) return std::nullopt;
+    if (c.parentflex) {
+        const auto it = byflex_.find(c.linkflex);
+        return it == byflex_.end() ? std::nullopt : std::optional(it->second);
+    }
+    const auto it = byobject_.find({c.parentobj, c.parentgen});
+    return it == byobject_.end() ? std::nullopt : std::optional(it->second);
+}
+
+TComment& CommentAt(DocumentState& doc, CommentPos at) { return doc.pages[at.page].comments[at.index]; }
+const TComment& CommentAt(const DocumentState& doc, CommentPos at) { return doc.pages[at.page].comments[at.index]; }
+
+std::optional<CommentPos> FindParent(const DocumentState& doc, const CommentLocator& locator, CommentPos at, bool onlyone) {
+    std::optional<CommentPos> found;
+    std::set<std::pair<uint32_t, uint32_t>> passed{{at.page, at.index}};
+    CommentPos current = at;
+    while (true) {
+        const std::optional<CommentPos> parent = locator.Parent(CommentAt(doc, current));
+        if (!parent || !passed.insert({parent->page, parent->index}).second) break;
+        found = parent;
+        current = *parent;
+        if (onlyone) break;
+    }
+    return found;
+}
+
+std::optional<CommentPos> FindParent(const DocumentState& doc, CommentPos at, bool onlyone) {
+    return FindParent(doc, CommentLocator(doc), at, onlyone);
+}
+
+std::optional<CommentPos> FindPopup(const DocumentState& doc, CommentPos at) {
+    const TDynaArray<TComment>& coms = doc.pages[at.page].comments;
+    const TComment& r = coms[at.index];
+    if (!r.popupsetted) return std::nullopt;
+    for (uint32_t i = 0; i < coms.count; ++i) {
+        if (IsPopupOf(coms[i], r)) return CommentPos{at.page, i};
+    }
+    return std::nullopt;
+}
+
+std::u16string NormaliseLineBreaks(std::u16string_view text) {
+    std::u16string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\r' || text[i] == u'\n') {
+            if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+            // No line break after the last line.
+            if (i + 1 < text.size()) out += u"\r\n";
+            continue;
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+std::u16string GetCommentText(const DocumentState& doc, CommentPos at) {
+    const TComment& c = CommentAt(doc, at);
+    if (c.textsetted || !c.parentsetted) return NormaliseLineBreaks(c.text);
+    const auto parent = FindParent(doc, at, true);
+    return parent ? NormaliseLineBreaks(CommentAt(doc, *parent).text) : std::u16string();
+}
+
+std::optional<std::u16string> InheritedValue(const DocumentState& doc, const CommentLocator& locator, CommentPos at) {
+    const TComment& c = CommentAt(doc, at);
+    if (c.textsetted) return NormaliseLineBreaks(c.text);
+    const auto parent = FindParent(doc, locator, at, true);
+    if (!parent || !CommentAt(doc, *parent).textsetted) return std::nullopt;
+    return NormaliseLineBreaks(CommentAt(doc, *parent).text);
+}
+
+std::u16string GetCommentCaption(const DocumentState& doc, CommentPos at) {
+    const TComment& c = CommentAt(doc, at);
+    if (c.captionsetted || !c.parentsetted) return NormaliseLineBreaks(c.caption);
+    const auto parent = FindParent(doc, at, true);
+    return parent ? NormaliseLineBreaks(CommentAt(doc, *parent).caption) : std::u16string();
+}
+
+std::u16string getCompleteCommentCaption(const DocumentState& doc, const CommentLocator& locator, CommentPos at) {
+    std::u16string result;
+    std::set<std::pair<uint32_t, uint32_t>> passed;
+    std::optional<CommentPos> current = at;
+    while (current && passed.insert({current->page, current->index}).second) {
+        const TComment& c = CommentAt(doc, *current);
+        if (c.captionsetted) result = result.empty() ? c.caption : c.caption + u"." + result;
+        current = locator.Parent(c);
+    }
+    return NormaliseLineBreaks(result);
+}
+
+std::u16string getCompleteCommentCaption(const DocumentState& doc, CommentPos at) {
+    return getCompleteCommentCaption(doc, CommentLocator(doc), at);
+}
+
+void SetCommentText(DocumentState& doc, CommentPos at, std::u16string_view thetext) {
+    TComment& c = CommentAt(doc, at);
+    if (c.textsetted || !c.parentsetted) {
+        c.text = thetext;
+        c.textsetted = true;
+        return;
+    }
+    c.text = thetext;
+    const auto parent = FindParent(doc, at, true);
+    if (parent && CommentAt(doc, *parent).textsetted) {
+        // The value belongs to the parent, so every widget of the group shows it.
+        CommentAt(doc, *parent).text = thetext;
+        return;
+    }
+    c.textsetted = true;
+}
+
+void SetCommentCaption(DocumentState& doc, CommentPos at, std::u16string_view thetext) {
+    TComment& c = CommentAt(doc, at);
+    c.caption = thetext;
+    if (c.captionsetted || !c.parentsetted) return;
+    if (const auto parent = FindParent(doc, at, true)) CommentAt(doc, *parent).caption = thetext;
+}
+
+void ComChangeAllSiblings(TDynaArray<TComment>& coms, uint32_t index) {
+    coms[index].comchanged = true;
+    std::vector<uint32_t> marks;
+    ForEachParentIn(coms, index, [&](const TComment& parent) {
+        for (const TComKid& kid : parent.ckids) {
+            for (uint32_t i = 0; i < coms.count; ++i) {
+                if (i != index && NamesKid(kid, coms[i])) marks.push_back(i);
+            }
+        }
+    });
+    for (const uint32_t i : marks) coms[i].comchanged = true;
+}
+
+int32_t getnewflex(const TDynaArray<TComment>& coms, std::minstd_rand& random) {
+    std::set<int32_t> taken;
+    for (const TComment& c : coms) taken.insert(c.flex);
+    std::uniform_int_distribution<int32_t> draw(0, 999999);
+    while (true) {
+        const int32_t f = draw(random);
+        if (!taken.contains(f)) return f;
+    }
+}
+
+int32_t GetBtnType(const TDynaArray<TComment>& coms, uint32_t index) {
+    int32_t kind = kNotAButton;
+    ForEachParentIn(coms, index, [&](const TComment& p) {
+        if (p.formtype != u"/Btn") return;
+        if (p.ffflags & kFfRadio) {
+            kind = p.ffflags & kFfNoToggleToOff ? kRadioNoToggleOff : kRadioButton;
+        } else if (p.ffflags & kFfPushButton) {
+            kind = kPushButton;
+        } else {
+            kind = kCheckBox;
+        }
+    });
+    if (kind != kNotAButton) return kind;
+    const TComment& c = coms[index];
+    if (c.formtype != u"/Btn") return kNotAButton;
+    return c.ffflags & kFfPushButton ? kPushButton : kCheckBox;
+}
+
+void UncheckOptionssiblings(TDynaArray<TComment>& coms, uint32_t index) {
+    std::vector<uint32_t> off;
+    ForEachParentIn(coms, index, [&](const TComment& parent) {
+        if (parent.formtype != u"/Btn" || !(parent.ffflags & kFfRadio)) return;
+        for (const TComKid& kid : parent.ckids) {
+            for (uint32_t i = 0; i < coms.count; ++i) {
+                if (i != index && NamesKid(kid, coms[i])) off.push_back(i);
+            }
+        }
+    });
+    for (const uint32_t i : off) coms[i].ischecked = false;
+}
+
+}  // namespace halvora

@@ -1,0 +1,288 @@
+// The nested readers of an annotation dictionary: appearance characteristics, border style and
+// effect, choices, the appearance dictionary and the actions.
+#include "annotations/action_scripts.h"
+#include "annotations/annotation_values.h"
+#include "annotations/comment_entries.h"
+#include "foundation/utf.h"
+#include "model/document_state.h"
+#include "pdf/file/object_lookup.h"
+#include "pdf/file/pdf_string.h"
+
+#include <vector>
+
+namespace halvora {
+
+namespace {
+
+const std::string& Tok(const std::vector<std::string>& t, size_t n) {
+    static const std::string none;
+    return n < t.size() ? t[n] : none;
+}
+
+// The value tokens of a dictionary entry (written in place, or the referenced dictionary's
+// entries between "<<" and ">>"), key first as in the entry.
+std::vector<std::string> DictionaryTokens(DocumentState& doc, const TDirEntry& e) {
+    if (!IsReferenceEntry(e)) return e.tokens;
+    std::vector<std::string> out{e.tokens[0], "<<"};
+    if (const auto at = ObjectPosition(doc, e.tokens[1], e.tokens[2])) {
+        ParsedObjectStack ps;
+        for (const TDirEntry& inner : ParseDictionaryEntriesAt(ps, doc.fb, *at)) {
+            out.insert(out.end(), inner.tokens.begin(), inner.tokens.end());
+        }
+    }
+    out.emplace_back(">>");
+    return out;
+}
+
+// The tokens of an array written in place ("[" ... "]"), or of the array object a reference
+// names, read up to its closing bracket.
+std::vector<std::string> ArrayTokens(DocumentState& doc, const TDirEntry& e) {
+    if (Tok(e.tokens, 1) == "[") return {e.tokens.begin() + 1, e.tokens.end()};
+    std::vector<std::string> out;
+    if (!IsReferenceEntry(e)) return out;
+    const auto at = ObjectPosition(doc, e.tokens[1], e.tokens[2]);
+    if (!at) return out;
+    FileBuffer& fb = doc.fb;
+    const int32_t saved = fb.GetLexPos();
+    fb.SetLexPos(*at);
+    int depth = 0;
+    while (fb.GetLexPos() < fb.flen) {
+        std::string t = fb.ReadToken();
+        if (t == "endobj") break;
+        if (t == "[") ++depth;
+        const bool closes = t == "]" && --depth <= 0;
+        out.push_back(std::move(t));
+        if (closes) break;
+    }
+    fb.SetLexPos(saved);
+    return out;
+}
+
+// A colour array of /MK at t[i] = "[": three components (RGB), one (grey), four (CMYK); the
+// components truncated.
+std::optional<uint32_t> MkColour(DocumentState& doc, const std::vector<std::string>& t, size_t i) {
+    if (Tok(t, i) != "[") return std::nullopt;
+    auto b = [&](size_t k) -> std::optional<uint8_t> {
+        const auto v = NumberOf(Tok(t, k));
+        if (!v) return std::nullopt;
+        return ComponentByte(*v, true);
+    };
+    if (Tok(t, i + 4) == "]") {
+        const auto r = b(i + 1), g = b(i + 2), bl = b(i + 3);
+        if (r && g && bl) return RgbColour(*r, *g, *bl);
+    } else if (Tok(t, i + 2) == "]") {
+        if (const auto g = b(i + 1)) return RgbColour(*g, *g, *g);
+    } else if (Tok(t, i + 5) == "]") {
+        const auto c = b(i + 1), m = b(i + 2), y = b(i + 3), k = b(i + 4);
+        if (c && m && y && k) {
+            uint8_t r = 0, g = 0, bl = 0;
+            doc.colour.CMYKTORGB(*c, *m, *y, *k, r, g, bl);
+            return RgbColour(r, g, bl);
+        }
+    }
+    return std::nullopt;
+}
+
+// One appearance entry of /AP.
+void AddAppearance(TComment& c, int32_t kind, std::u16string statename, int32_t obj, int32_t gen) {
+    TComAppearance* a = c.apps.Add();
+    a->kind = kind;
+    a->statename = std::move(statename);
+    a->obj = obj;
+    a->gen = gen;
+    a->oldobj = obj;
+    a->toread = true;
+}
+
+// Whether the object at pos is a stream: its dictionary is followed by the "stream" keyword.
+bool IsStreamObject(DocumentState& doc, int32_t pos) {
+    FileBuffer& fb = doc.fb;
+    const int32_t saved = fb.GetLexPos();
+    fb.SetLexPos(pos);
+    ParsedObjectStack ps;
+    ps.ParseDictionary(fb);
+    const bool dictionary = !ps.er;
+    ps.FreeParsedObject();
+    const bool stream = dictionary && fb.ReadToken() == "stream";
+    fb.SetLexPos(saved);
+    return stream;
+}
+
+// The state names and references of a dictionary of states, from its tokens between "<<" and
+// ">>" (first is the index after "<<"); returns the index after its ">>".
+size_t ReadStates(TComment& c, int32_t kind, const std::vector<std::string>& t, size_t first) {
+    size_t i = first;
+    int depth = 1;
+    while (i < t.size()) {
+        const std::string& tok = t[i];
+        if (tok == "<<") ++depth;
+        if (tok == ">>" && --depth == 0) return i + 1;
+        if (depth == 1 && !tok.empty() && tok[0] == '/' && Tok(t, i + 3) == "R") {
+            const auto obj = IntegerOf(Tok(t, i + 1));
+            const auto gen = IntegerOf(Tok(t, i + 2));
+            if (obj && gen) AddAppearance(c, kind, Latin1ToUtf16(tok), *obj, *gen);
+            i += 4;
+            continue;
+        }
+        ++i;
+    }
+    return i;
+}
+
+}  // namespace
+
+void ReadAppearanceCharacteristics(DocumentState& doc, TComment& c, const TDirEntry& e) {
+    const std::vector<std::string> t = DictionaryTokens(doc, e);
+    for (size_t i = 1; i < t.size(); ++i) {
+        if (t[i] == "/R") {
+            const auto v = NumberOf(Tok(t, i + 1));
+            c.rotate = v ? static_cast<int32_t>(*v) : 0;
+        } else if (t[i] == "/CA") {
+            c.ca = InterPretString(Tok(t, i + 1));
+        } else if (t[i] == "/BC") {
+            if (const auto col = MkColour(doc, t, i + 1)) {
+                c.bccolor = *col;
+                c.bccolorsetted = true;
+            }
+        } else if (t[i] == "/BG") {
+            if (const auto col = MkColour(doc, t, i + 1)) {
+                c.bgcolor = *col;
+                c.bgcolorsetted = true;
+            }
+        }
+    }
+}
+
+void ReadBorderStyle(DocumentState& doc, TComment& c, const TDirEntry& e) {
+    c.bspresent = true;
+    c.lw = 1;
+    const std::vector<std::string> t = DictionaryTokens(doc, e);
+    for (size_t i = 1; i < t.size(); ++i) {
+        if (t[i] == "/W") {
+            if (const auto v = NumberOf(Tok(t, i + 1))) c.lw = static_cast<float>(*v);
+        } else if (t[i] == "/S") {
+            c.style = Latin1ToUtf16(Tok(t, i + 1));
+        } else if (t[i] == "/D" && Tok(t, i + 1) == "[") {
+            c.dcount = 0;
+            for (i += 2; i < t.size() && t[i] != "]"; ++i) {
+                const auto v = NumberOf(t[i]);
+                if (v && c.dcount < static_cast<int32_t>(c.d.size())) c.d[static_cast<size_t>(c.dcount++)] = static_cast<float>(*v);
+            }
+        }
+    }
+}
+
+void ReadBorderEffect(DocumentState& doc, TComment& c, const TDirEntry& e) {
+    const std::vector<std::string> t = DictionaryTokens(doc, e);
+    for (size_t i = 1; i < t.size(); ++i) {
+        if (t[i] == "/S") {
+            c.bes = Latin1ToUtf16(Tok(t, i + 1));
+        } else if (t[i] == "/I") {
+            if (const auto v = NumberOf(Tok(t, i + 1))) c.bei = static_cast<float>(*v);
+        }
+    }
+}
+
+void ReadOptions(DocumentState& doc, TComment& c, const TDirEntry& e) {
+    const std::vector<std::string> t = ArrayTokens(doc, e);
+    if (t.empty() || t.front() != "[") return;
+    auto isString = [](const std::string& s) { return !s.empty() && (s[0] == '(' || (s[0] == '<' && s != "<<")); };
+    for (size_t i = 1; i < t.size() && t[i] != "]"; ++i) {
+        if (isString(t[i])) {
+            TComOpt* o = c.opts.Add();
+            o->value = InterPretString(t[i]);
+            o->text = o->value;
+        } else if (t[i] == "[") {
+            std::vector<std::u16string> pair;
+            for (++i; i < t.size() && t[i] != "]"; ++i) {
+                if (isString(t[i])) pair.push_back(InterPretString(t[i]));
+            }
+            if (pair.size() == 2) {
+                TComOpt* o = c.opts.Add();
+                o->value = std::move(pair[0]);
+                o->text = std::move(pair[1]);
+            }
+        }
+    }
+}
+
+void ReadAppearanceDictionary(DocumentState& doc, TComment& c, const TDirEntry& e) {
+    c.appear = EntryText(e);
+    const std::vector<std::string> t = DictionaryTokens(doc, e);
+    // Walk the keys of the appearance dictionary (depth 1).
+    size_t i = 2;
+    while (i < t.size()) {
+        const std::string& key = t[i];
+        const int32_t kind = key == "/N" ? kAppNormal : key == "/R" ? kAppRollover : key == "/D" ? kAppDown : -1;
+        if (kind < 0 || key.empty()) {
+            if (key == "<<") {
+                // A value dictionary of an unknown key: skip it whole.
+                int depth = 0;
+                do {
+                    if (t[i] == "<<") ++depth;
+                    if (t[i] == ">>") --depth;
+                    ++i;
+                } while (i < t.size() && depth > 0);
+                continue;
+            }
+            ++i;
+            continue;
+        }
+        if (Tok(t, i + 1) == "<<") {
+            i = ReadStates(c, kind, t, i + 2);
+        } else if (Tok(t, i + 3) == "R") {
+            const auto obj = IntegerOf(Tok(t, i + 1));
+            const auto gen = IntegerOf(Tok(t, i + 2));
+            i += 4;
+            if (!obj || !gen) continue;
+            const auto at = ObjectPosition(doc, *obj, *gen);
+            if (at && !IsStreamObject(doc, *at)) {
+                // A dictionary of states stored as an object of its own.
+                ParsedObjectStack ps;
+                std::vector<std::string> states{"<<"};
+                for (const TDirEntry& inner : ParseDictionaryEntriesAt(ps, doc.fb, *at)) {
+                    states.insert(states.end(), inner.tokens.begin(), inner.tokens.end());
+                }
+                states.emplace_back(">>");
+                ReadStates(c, kind, states, 1);
+            } else {
+                AddAppearance(c, kind, {}, *obj, *gen);
+            }
+        } else {
+            ++i;
+        }
+    }
+    // The on state of a check box or radio button: the last state name that is not /Off.
+    c.checkedstate = u"/Yes";
+    for (const TComAppearance& a : c.apps) {
+        if (!a.statename.empty() && a.statename != u"/Off") c.checkedstate = a.statename;
+    }
+}
+
+void ReadAdditionalActions(DocumentState& doc, TComment& c, const TDirEntry& e) {
+    const std::string text = ResolveEntryText(doc, e);
+    c.aactions = Latin1ToUtf16(text);
+    // The trigger entries of the dictionary; their actions are resolved against the file.
+    std::vector<TDirEntry> triggers;
+    {
+        FileBuffer& fb = doc.fb;
+        const uint8_t* fi = fb.fi;
+        const int32_t flen = fb.flen, fpos = fb.fpos;
+        fb.Point(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int32_t>(std::min<size_t>(text.size(), FileBuffer::kMaxLength)));
+        ParsedObjectStack ps;
+        triggers = ParseDictionaryEntries(ps, fb);
+        fb.Point(fi, flen, fpos);
+    }
+    for (const TDirEntry& trigger : triggers) {
+        if (trigger.tokens.empty()) continue;
+        const std::string& key = trigger.tokens[0];
+        std::u16string* script = key == "/C" ? &c.cscript : key == "/K" ? &c.kscript : key == "/F" ? &c.fscript : nullptr;
+        if (script == nullptr) continue;
+        *script = ScriptOfAction(doc, ResolveEntryText(doc, trigger));
+    }
+    c.cscriptissimple = c.cscript.find(u"AFSimple_Calculate") != std::u16string::npos;
+}
+
+void ReadAction(DocumentState& doc, TComment& c, const TDirEntry& e) { c.action = Latin1ToUtf16(ResolveEntryText(doc, e)); }
+
+}  // namespace halvora

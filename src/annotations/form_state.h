@@ -1,0 +1,36 @@
+// What the document keeps about its interactive form and the reading of its annotations: the
+// form's default appearance and resources, the arrays kept as text when reading is off, and the
+// look-up of annotation objects that the reader of one opening uses.
+#pragma once
+
+#include <cstdint>
+#include <random>
+#include <set>
+#include <string>
+#include <utility>
+
+namespace halvora {
+
+struct FormState {
+    // "Read in form fields and annotations": off, the records keep only where they are.
+    bool readformfields = true;
+    std::u16string globalda;  // entry text of the form's /DA
+    std::u16string globaldr;  // entry text of the form's /DR
+    // With reading off: the /Fields and /CO element tokens, each preceded by a blank.
+    std::string bestehendeAcroform;
+    std::string bestehendeAcroformCO;
+    // Objects that a record of some page stands for; built once per opening, so that a /Parent
+    // finds an existing record without walking every page.
+    std::set<std::pair<int32_t, int32_t>> knownobjects;
+    bool knownobjectsbuilt = false;
+    // The source of new record ids (flex); seeded so that a run can be repeated.
+    std::minstd_rand flexrandom{20261215u};
+
+    void Reset() {
+        const bool keep = readformfields;
+        *this = FormState{};
+        readformfields = keep;
+    }
+};
+
+}  // namespace halvora
