@@ -15,6 +15,7 @@
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <map>
 #include <optional>
 
 namespace halvora {
@@ -143,15 +144,8 @@ std::optional<int32_t> ResourcePosition(DocumentState& doc, const TRessEntry& r)
     return ObjectPosition(doc, r.obj, r.gen);
 }
 
-// The record of the page whose appearance has pseudo page number pagenr.
-TComment* OwnerOf(TPageRec& page, int32_t pagenr) {
-    for (TComment& c : page.comments) {
-        for (const TComAppearance& a : c.apps) {
-            if (a.pagenr == pagenr) return &c;
-        }
-    }
-    return nullptr;
-}
+// The records of the page by the pseudo page numbers of their appearances.
+using AppearanceOwners = std::map<int32_t, TComment*>;
 
 // A font shared by many fields is read once and only gains a use; -1 when there is none yet.
 int32_t SharedAppearanceFont(FontState& fs, const TRessEntry& r) {
@@ -165,7 +159,7 @@ int32_t SharedAppearanceFont(FontState& fs, const TRessEntry& r) {
     return -1;
 }
 
-void LoadAppearanceFont(DocumentState& doc, TPageRec& page, const TRessEntry& r, int32_t pos) {
+void LoadAppearanceFont(DocumentState& doc, const AppearanceOwners& owners, const TRessEntry& r, int32_t pos) {
     FontState& fs = doc.fontrecords;
     int32_t index = SharedAppearanceFont(fs, r);
     if (index < 0) {
@@ -181,16 +175,19 @@ void LoadAppearanceFont(DocumentState& doc, TPageRec& page, const TRessEntry& r,
     *f.respages.Add() = r.nrtoset;
     *f.resnames.Add() = r.oldname;
     // The font belongs to the record whose appearance names it.
-    if (TComment* owner = OwnerOf(page, r.nrtoset)) {
-        owner->fontnrpreset = true;
-        owner->fontnrpre = index;
+    if (const auto owner = owners.find(r.nrtoset); owner != owners.end()) {
+        owner->second->fontnrpreset = true;
+        owner->second->fontnrpre = index;
     }
 }
 
 // Pass 4: the fonts and pictures of the entries not yet handled join the document's lists.
-void LoadAppearanceResources(DocumentState& doc, TPageRec& page) {
+void LoadAppearanceResources(DocumentState& doc, const AppearanceOwners& owners) {
     TDynaArray<TRessEntry>& ress = doc.merging.ressapp;
-    for (uint32_t i = 0; i < ress.count; ++i) {
+    // Entries of earlier pages were handled with their page: start behind them.
+    uint32_t& first = doc.form.ressapphandled;
+    if (first > ress.count) first = 0;
+    for (uint32_t i = first; i < ress.count; ++i, first = i) {
         if (ress[i].processed) continue;
         ress[i].processed = true;
         const TRessEntry r = ress[i];
@@ -198,7 +195,7 @@ void LoadAppearanceResources(DocumentState& doc, TPageRec& page) {
         const std::optional<int32_t> pos = ResourcePosition(doc, r);
         if (!pos) continue;
         if (r.kind == kRessFont) {
-            LoadAppearanceFont(doc, page, r, *pos);
+            LoadAppearanceFont(doc, owners, r, *pos);
             continue;
         }
         TBild& b = doc.pictures.bilder[AddPictureRecord(doc)];
@@ -226,10 +223,14 @@ void ReadAppearanceStreams(DocumentState& doc, TPageRec& page) {
             if (a.respossetted) ReadResourcePositions(doc, a);
         }
     }
+    AppearanceOwners owners;
     for (TComment& c : page.comments) {
-        for (TComAppearance& a : c.apps) NumberAppearance(doc, a);
+        for (TComAppearance& a : c.apps) {
+            NumberAppearance(doc, a);
+            owners.emplace(a.pagenr, &c);
+        }
     }
-    LoadAppearanceResources(doc, page);
+    LoadAppearanceResources(doc, owners);
 }
 
 std::optional<std::array<float, 6>> InitialAppearanceMatrix(const TComment& c, const TComAppearance& a) {

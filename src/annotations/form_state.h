@@ -23,6 +23,8 @@ struct FormState {
     // finds an existing record without walking every page.
     std::set<std::pair<int32_t, int32_t>> knownobjects;
     bool knownobjectsbuilt = false;
+    // The appearance resources (ressapp) before this index are handled.
+    uint32_t ressapphandled = 0;
     // The source of new record ids (flex); seeded so that a run can be repeated.
     std::minstd_rand flexrandom{20261215u};
 

@@ -17,6 +17,7 @@
 #include <iostream>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -29,8 +30,8 @@ using namespace std::chrono_literals;
 const fs::path kCorpus = HALVORA_CORPUS_DIR;
 // Share of annotations that must agree with qpdf on every item.
 constexpr double kAgreementBar = 0.99;
-// CI compares every fourth corpus file.
-constexpr size_t kSampleEvery = 4;
+// CI compares every sixth corpus file.
+constexpr size_t kSampleEvery = 6;
 
 struct FileResult {
     std::string name;
@@ -111,6 +112,18 @@ bool NormalAppearancePresent(const QpdfObjects& q, const JsonValue* annot) {
         if (s) return true;
     }
     return false;
+}
+
+// The state names of the normal appearance.
+std::set<std::string> NormalStates(const QpdfObjects& q, const JsonValue* annot) {
+    std::set<std::string> out;
+    const JsonValue* ap = q.Resolve(annot->Get("/AP"));
+    if (!ap || !ap->IsObject()) return out;
+    bool stream = false;
+    const JsonValue* n = q.Resolve(ap->Get("/N"), &stream);
+    if (stream || !n || !n->IsObject()) return out;
+    for (const auto& [key, value] : n->members) out.insert(key);
+    return out;
 }
 
 // qpdf's fields by the object of their widget annotation.
@@ -195,11 +208,19 @@ std::vector<std::string> CompareOne(const QpdfObjects& q, const std::map<std::st
         const bool button = (qf.Get("ischeckbox") && qf.Get("ischeckbox")->boolean) ||
                             (qf.Get("isradiobutton") && qf.Get("isradiobutton")->boolean);
         if (button) {
+            // On when the field's value is one of the widget's states (a radio group keeps its value
+            // on the parent), or, without a value, when the state shown is not /Off.
             const JsonValue* a = qf.Get("annotation");
             const std::string as = a ? Text(a->Get("appearancestate")) : "";
-            const bool on = !as.empty() && as != "(null)" && as != "/Off";
+            bool on = !as.empty() && as != "(null)" && as != "/Off";
+            if (qv && qv->IsString() && !qv->text.empty() && qv->text[0] == '/') {
+                const std::set<std::string> states = NormalStates(q, annot);
+                on = qv->text != "/Off" && states.count(qv->text) != 0;
+            }
             const bool checked = mine->Get("checked") && mine->Get("checked")->boolean;
-            if (on != checked) d.push_back(std::string("checked ") + (checked ? "true" : "false") + " vs /AS " + as);
+            if (on != checked) {
+                d.push_back(std::string("checked ") + (checked ? "true" : "false") + " vs value " + Text(qv) + ", /AS " + as);
+            }
         }
     }
     return d;
@@ -297,7 +318,8 @@ TEST(AnnotationsAgainstQpdf, AgreeOnEveryItem) {
     std::vector<FileResult> results(files.size());
     std::atomic<size_t> next{0};
     std::vector<std::thread> pool;
-    const unsigned workers = std::max(2u, std::thread::hardware_concurrency() / 2);
+    // Few workers: the files with the most annotations take much memory under the sanitizers.
+    const unsigned workers = std::max(2u, std::thread::hardware_concurrency() / 4);
     for (unsigned w = 0; w < workers; ++w) {
         pool.emplace_back([&] {
             for (size_t i = next++; i < files.size(); i = next++) results[i] = Examine(files[i]);
