@@ -9,6 +9,7 @@
 #include "gui/colour_picker.h"
 #include "gui/dropped_files.h"
 #include "gui/file_browser.h"
+#include "gui/first_page_hooks.h"
 #include "gui/rulers.h"
 #include "gui/status_panels.h"
 #include "gui/viewer_mode.h"
@@ -70,10 +71,7 @@ TMainForm::TMainForm(std::vector<std::string> params, const std::filesystem::pat
         const QSignalBlocker quiet(zoomBox_);
         zoomBox_->setValue(static_cast<int>(doc_->view.zoomed));
     };
-    if (std::getenv("HALVORA_QUIT_AFTER_FIRST_PAGE")) {
-        // Measuring the time to the first page: the run ends right after that painting.
-        view_->onFirstPagePainted = [] { QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); }); };
-    }
+    view_->onFirstPagePainted = [this] { FirstPageShown(*this); };
     view_->onFilesDropped = [this](const std::vector<std::string>& files) { DropFiles(files); };
     BuildActions();
     BuildMenus();
@@ -317,6 +315,7 @@ void TMainForm::FirstShow() {
     browser_->listFavourites();
     browser_->selectFolder(doc_->program.foldertoselect);
     CarryOutCommandLine(*cmd);
+    if (doc_->pages.count == 0) EmptyWindowShown();
 }
 
 void TMainForm::CarryOutCommandLine(const CommandLine& cmd) {

@@ -79,6 +79,8 @@ void PaintBox::paintEvent(QPaintEvent*) {
     } else {
         p.fillRect(rect(), ViewBackground());
     }
+    p.end();
+    if (onPainted) onPainted();
 }
 
 PageView::PageView(DocumentState& doc, ViewHost& host, QWidget* parent) : QWidget(parent), doc_(doc), host_(host) {
@@ -88,6 +90,11 @@ PageView::PageView(DocumentState& doc, ViewHost& host, QWidget* parent) : QWidge
     box_ = new PaintBox(this);
     box_->setObjectName("PaintBox1");
     box_->setPicture(&paintbit_.image);
+    box_->onPainted = [this] {
+        if (!firstPainted_ || firstShown_) return;
+        firstShown_ = true;
+        if (onFirstPagePainted) onFirstPagePainted();
+    };
     horz_ = new QScrollBar(Qt::Horizontal, this);
     horz_->setObjectName("HorzScrollBar");
     vert_ = new QScrollBar(Qt::Vertical, this);
@@ -230,10 +237,7 @@ void PageView::RenderPage(int32_t n, TPageRec& rec, int32_t state, int32_t x, in
         DrawPageFrame(p, x, y, cache.shownwidth, cache.shownheight, ViewBackground());
     }
     cache.bit = std::move(bit);
-    if (result.painted && !firstPainted_) {
-        firstPainted_ = true;
-        if (onFirstPagePainted) onFirstPagePainted();
-    }
+    if (result.painted) firstPainted_ = true;
 }
 
 void PageView::PaintBox1Paint() {

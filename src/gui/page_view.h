@@ -29,6 +29,8 @@ class PaintBox final : public QWidget {
 public:
     explicit PaintBox(QWidget* parent);
     void setPicture(const QImage* picture) { picture_ = picture; }
+    // Called after each painting on the screen.
+    std::function<void()> onPainted;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -100,7 +102,7 @@ public:
     std::function<void()> afterRepaint;
     // Files dropped on the view, in the order the drop lists them.
     std::function<void(const std::vector<std::string>&)> onFilesDropped;
-    // Called after the first page was rendered into the view.
+    // Called once, when the first rendered page has been painted on the screen.
     std::function<void()> onFirstPagePainted;
 
 protected:
@@ -134,6 +136,7 @@ private:
     int32_t oldglobalrrepage_ = 0;
     int64_t rendered_ = 0;
     bool firstPainted_ = false;
+    bool firstShown_ = false;
 };
 
 // The background of the view between and around the pages.

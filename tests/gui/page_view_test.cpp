@@ -28,6 +28,18 @@ protected:
         if (r.isEmpty()) return {};
         return form.view().paintBox()->grab(r).toImage().convertToFormat(QImage::Format_RGB32);
     }
+    // The visible part of page n against the same part of the render tool's picture at the view's
+    // resolution times its zoom.
+    static void ExpectShownAsRendered(TMainForm& form, const std::filesystem::path& file, int n) {
+        PageView& view = form.view();
+        const QRect page = view.lastPageRect(n);
+        ASSERT_FALSE(page.isEmpty());
+        const QRect visible = page.intersected(view.paintBox()->rect());
+        const QImage expected = RenderToolPicture(file, n, view.dpi() * form.doc().view.zoomed / 100);
+        ASSERT_EQ(expected.size(), page.size());
+        const QImage shown = view.paintBox()->grab(visible).toImage();
+        EXPECT_EQ(DifferentPixels(shown, expected.copy(visible.translated(-page.topLeft()))), 0);
+    }
 
     ScratchFolder folder;
 };
@@ -43,6 +55,29 @@ TEST_F(PageViewTest, OpeningShowsPageOneAsTheRenderToolPaintsIt) {
     const QImage shown = ShownPage(*form, 1);
     EXPECT_EQ(shown.size(), expected.size());
     EXPECT_EQ(DifferentPixels(shown, expected), 0);
+}
+
+TEST_F(PageViewTest, ZoomedAndCorpusPagesAsTheRenderToolPaintsThem) {
+    const auto file = Write("plan.pdf", DrawnPdf({{300, 200}}));
+    auto form = ShownForm(folder);
+    ASSERT_TRUE(form->OpenFile(file.string()));
+    for (const double zoom : {150.0, 75.0}) {
+        SCOPED_TRACE(zoom);
+        form->doc().view.zoomed = zoom;
+        form->view().DelAllPageBits();
+        form->view().PaintBox1Paint();
+        ExpectShownAsRendered(*form, file, 1);
+    }
+    // Pages of other programs: text, pictures, shadings.
+    for (const char* name : {"pdfjs/160F-2019.pdf", "pdfjs/S2.pdf", "pdfjs/ShowText-ShadingPattern.pdf",
+                             "pdfjs/IndexedCS_negative_and_high.pdf"}) {
+        const std::filesystem::path corpus = std::filesystem::path(HALVORA_CORPUS_DIR) / name;
+        if (!std::filesystem::exists(corpus)) continue;
+        SCOPED_TRACE(name);
+        form->doc().view.zoomed = 100;
+        ASSERT_TRUE(form->OpenFile(corpus.string()));
+        ExpectShownAsRendered(*form, corpus, 1);
+    }
 }
 
 }  // namespace
