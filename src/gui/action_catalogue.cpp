@@ -29,7 +29,7 @@ constexpr std::array kActions = {
     ActionSpec{"FileQuit1", "&Quit", "&File", "Ctrl+Q", 1, false, false, true},
     // Advanced
     ActionSpec{"AddVectorText", "Add vector text...", "&Advanced", "", 1, false, false, false},
-    ActionSpec{"ShowSpellErrorsCheck", "Show spell errors", "&Advanced", "", 1, true, false, false},
+    ActionSpec{"ShowSpellErrorsCheck", "Show spell errors", "&Advanced", "", 1, true, false, true},
     ActionSpec{"AddwordAction", "Add word to the word list...", "&Advanced", "", 1, false, false, false},
     // Color
     ActionSpec{"ChangeColorAction", "Change color...", "&Color", "", 1, false, false, false},

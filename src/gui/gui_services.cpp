@@ -32,19 +32,25 @@ void BoxMessageSink::show(MessageKind kind, std::u16string_view text, std::u16st
 
 OpeningDialog::OpeningDialog(QWidget* parent) : QDialog(parent) {
     setObjectName("TOpenPDFForm");
-    setWindowTitle(tr("Opening"));
+    setWindowTitle(tr("Open PDF file..."));
     setWindowModality(Qt::ApplicationModal);
+    auto* text = new QLabel(tr("Opening the PDF file now... This could take a while if the file is big."), this);
     bar_ = new QProgressBar(this);
     bar_->setRange(0, 100);
+    bar2_ = new QProgressBar(this);
+    bar2_->setRange(0, 100);
     phase_ = new QLabel(this);
     lines_ = new QListWidget(this);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::rejected, this, &OpeningDialog::reject);
+    auto* cancel = new QPushButton(tr("Cancel action..."), this);
+    cancel->setObjectName("BreakBtn");
+    connect(cancel, &QPushButton::clicked, this, &OpeningDialog::reject);
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(text);
     layout->addWidget(phase_);
     layout->addWidget(bar_);
+    layout->addWidget(bar2_);
     layout->addWidget(lines_);
-    layout->addWidget(buttons);
+    layout->addWidget(cancel, 0, Qt::AlignRight);
     resize(420, 260);
 }
 
@@ -58,7 +64,10 @@ void OpeningDialog::begin() {
 
 void OpeningDialog::finish() { hide(); }
 
-void OpeningDialog::reject() { cancelled_ = true; }
+void OpeningDialog::reject() {
+    cancelled_ = true;
+    if (onCancel) onCancel();
+}
 
 void OpeningDialog::Pump() {
     QApplication::processEvents();
@@ -78,12 +87,15 @@ void OpeningDialog::status(std::u16string_view line) {
 void OpeningDialog::label(std::u16string_view text) { phase_->setText(ToQString(text)); }
 
 std::optional<std::string> DialogPrompter::askPassword(std::u16string_view prompt) {
-    bool ok = false;
     // The field shows bullets; the text lives only in this call and the caller's memory.
-    const QString pw = QInputDialog::getText(parent_, QObject::tr("Password"), ToQString(prompt),
-                                             QLineEdit::Password, QString(), &ok);
-    if (!ok) return std::nullopt;
-    return pw.toStdString();
+    QInputDialog dialog(parent_);
+    dialog.setObjectName("TEnterPassForm");
+    dialog.setWindowTitle(QObject::tr("Enter password"));
+    dialog.setLabelText(prompt.empty() ? QObject::tr("Password:") : ToQString(prompt));
+    dialog.setTextEchoMode(QLineEdit::Password);
+    dialog.setCancelButtonText(QObject::tr("&Cancel"));
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.textValue().toStdString();
 }
 
 bool DialogPrompter::askYesNo(std::u16string_view question, bool defaultAnswer) {

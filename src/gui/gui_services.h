@@ -36,6 +36,8 @@ class OpeningDialog final : public QDialog, public Progress {
 public:
     // Also shown in the status bar's progress panel.
     std::function<void(int)> onStep;
+    // The cancel button: the window tells the work that polls its own flag.
+    std::function<void()> onCancel;
     explicit OpeningDialog(QWidget* parent);
     void step(int percent) override;
     void status(std::u16string_view line) override;
@@ -52,6 +54,7 @@ private:
     void Pump();
 
     QProgressBar* bar_ = nullptr;
+    QProgressBar* bar2_ = nullptr;
     QLabel* phase_ = nullptr;
     QListWidget* lines_ = nullptr;
     bool cancelled_ = false;

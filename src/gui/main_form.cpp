@@ -7,6 +7,7 @@
 #include "app/start_up.h"
 #include "gui/action_catalogue.h"
 #include "gui/colour_picker.h"
+#include "gui/cursors.h"
 #include "gui/dropped_files.h"
 #include "gui/file_browser.h"
 #include "gui/first_page_hooks.h"
@@ -72,6 +73,8 @@ TMainForm::TMainForm(std::vector<std::string> params, const std::filesystem::pat
         zoomBox_->setValue(static_cast<int>(doc_->view.zoomed));
     };
     view_->onFirstPagePainted = [this] { FirstPageShown(*this); };
+    view_->afterRepaint = [this] { UpdateCaption(); };
+    view_->setCursor(ProgramCursor(10));
     view_->onFilesDropped = [this](const std::vector<std::string>& files) { DropFiles(files); };
     BuildActions();
     BuildMenus();
@@ -82,6 +85,7 @@ TMainForm::TMainForm(std::vector<std::string> params, const std::filesystem::pat
     ConnectViewToggles();
     BuildStatusBar();
     opening_->onStep = [this](int percent) { progressPanel_->setPosition(percent); };
+    opening_->onCancel = [this] { doc_->BreakingNow = true; };
     UpdateCaption();
     UpdatePageBox();
     resize(1000, 760);
@@ -359,6 +363,15 @@ void TMainForm::ListLastOpenedFiles() {
     }
 }
 
+void TMainForm::ShowSpellErrorsCheckExecute(bool on) {
+    doc_->viewoptions.ShowSpellErrorsCheck = on;
+    if (on) {
+        messages_.show(MessageKind::Information, doc_->translation.LanguageMessage(196),
+                       doc_->translation.LanguageMessage(195));
+    }
+    Redraw();
+}
+
 void TMainForm::Redraw() {
     view_->DelAllPageBits();
     if (tabs_->currentIndex() == kEditTab) view_->PaintBox1Paint();
@@ -386,6 +399,11 @@ void TMainForm::ConnectViewToggles() {
         connect(action(name), &QAction::toggled, panel, &QWidget::setVisible);
     }
     connect(action("ShowErrorMessagesCheck"), &QAction::toggled, errors_, &QWidget::setVisible);
+    // Shown only when the word list was loaded at start-up.
+    for (const char* name : {"ShowSpellErrorsCheck", "AddwordAction"})
+        action(name)->setVisible(doc_->program.spellcheckactionsvisible);
+    connect(action("ShowSpellErrorsCheck"), &QAction::triggered, this,
+            [this](bool on) { ShowSpellErrorsCheckExecute(on); });
     connect(action("Rulers1"), &QAction::toggled, this, [this](bool on) {
         view_->setRulersVisible(on);
         view_->setRulerUnits(RulerIsMetric(doc_->translation.TranslationLanguage, doc_->program.options.LanguageEnglish2));
@@ -428,6 +446,7 @@ void TMainForm::StoreOptions() {
 bool TMainForm::OpenFile(const std::string& name) {
     if (doc_->opening.inopenfile) return false;
     opening_->begin();
+    doc_->BreakingNow = false;
     const int shownBefore = messages_.shownCount();
     const bool ok = openthePDFnow(*doc_, name);
     opening_->finish();

@@ -91,6 +91,7 @@ private:
     void ApplyOptions();
     void StoreOptions();
     void Redraw();
+    void ShowSpellErrorsCheckExecute(bool on);
     void CarryOutCommandLine(const CommandLine& cmd);
     void UpdatePageBox();
     void UpdateCaption();

@@ -380,6 +380,8 @@ void PageView::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_Right: horz_->setValue(horz_->value() + kScrollStep); break;
         case Qt::Key_PageUp: vert_->setValue(vert_->value() - kScrollPage); break;
         case Qt::Key_PageDown: vert_->setValue(vert_->value() + kScrollPage); break;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab: break;  // kept for typing into text objects, never passed up
         default: QWidget::keyPressEvent(event); return;
     }
     event->accept();

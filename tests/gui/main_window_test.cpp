@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QApplication>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -226,6 +227,52 @@ TEST_F(MainWindowTest, FilesThatDoNotOpenLeaveTheWindowEmptyWithTheReadersMessag
         EXPECT_TRUE(form->view().lastPageRect(1).isEmpty());
     }
     ClearAnswers();
+}
+
+}  // namespace
+}  // namespace halvora
+
+namespace halvora {
+namespace {
+
+using namespace halvora::testing;
+
+TEST(ViewTogglesTest, RedrawOnlyTheActiveTabAndFollowTheStatusBar) {
+    ScratchFolder folder;
+    const auto file = folder.path() / "plan.pdf";
+    std::ofstream(file, std::ios::binary) << DrawnPdf({{300, 200}});
+    auto form = ShownForm(folder);
+    ASSERT_TRUE(form->OpenFile(file.string()));
+    PageView& view = form->view();
+    // On the Information tab the caches are dropped and nothing is rendered.
+    form->pageControl()->setCurrentIndex(5);
+    const int64_t rendered = view.renderedPages();
+    form->action("ShowTransparentCheck")->trigger();
+    EXPECT_FALSE(form->doc().viewoptions.ShowTransparentCheck);
+    EXPECT_EQ(view.renderedPages(), rendered);
+    EXPECT_TRUE(view.lastPageRect(1).isEmpty());
+    // On the Edit tab the page is rendered again.
+    form->pageControl()->setCurrentIndex(kEditTab);
+    form->action("ShowShadingCheck")->trigger();
+    EXPECT_FALSE(form->doc().viewoptions.ShowShadingCheck);
+    EXPECT_EQ(view.renderedPages(), rendered + 1);
+    // The status bar and the tool panels follow their check marks.
+    for (const auto& [name, widget] : std::vector<std::pair<const char*, QWidget*>>{
+             {"ShowStatusBarCheck", form->statusBar()},
+             {"ShowToolBar", form->findChild<QWidget*>("Panel23")},
+             {"ShowtoolMenuCheck", form->findChild<QWidget*>("Panel1")}}) {
+        QAction* a = form->action(name);
+        a->trigger();
+        EXPECT_EQ(widget->isVisible(), a->isChecked()) << name;
+        a->trigger();
+        EXPECT_EQ(widget->isVisible(), a->isChecked()) << name;
+    }
+    // Tab stays in the page view.
+    QApplication::setActiveWindow(form.get());
+    view.setFocus();
+    ASSERT_TRUE(view.hasFocus());
+    QTest::keyClick(&view, Qt::Key_Tab);
+    EXPECT_TRUE(view.hasFocus());
 }
 
 }  // namespace
