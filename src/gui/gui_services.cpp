@@ -59,17 +59,28 @@ void OpeningDialog::begin() {
     lines_->clear();
     phase_->clear();
     bar_->setValue(0);
-    if (parentWidget() && parentWidget()->isVisible()) show();
+    clock_.start();
+    lastPump_ = 0;
 }
 
-void OpeningDialog::finish() { hide(); }
+void OpeningDialog::finish() {
+    hide();
+    clock_.invalidate();
+}
 
 void OpeningDialog::reject() {
     cancelled_ = true;
     if (onCancel) onCancel();
 }
 
+// Short work ends before the dialog would be seen: it appears once the work has taken a while,
+// and events are pumped a few times a second, not at every step.
 void OpeningDialog::Pump() {
+    if (!clock_.isValid()) return;
+    const qint64 now = clock_.elapsed();
+    if (now - lastPump_ < kPumpInterval) return;
+    lastPump_ = now;
+    if (!isVisible() && now >= kShowAfter && parentWidget() && parentWidget()->isVisible()) show();
     QApplication::processEvents();
 }
 

@@ -5,6 +5,7 @@
 #include "platform/services.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 
 #include <functional>
 
@@ -29,8 +30,9 @@ private:
 };
 
 // The opening dialog: a bar, the current phase and the list of status lines, with a cancel
-// button (Escape works too). Shown by begin() and hidden by finish(); events are pumped at every
-// step and status line, so the cancel button works during long work.
+// button (Escape works too), for the work between begin() and finish(). The dialog shows once the
+// work has lasted 0.4 s; events are pumped every 40 ms of steps and status lines, so the cancel
+// button works during long work.
 class OpeningDialog final : public QDialog, public Progress {
     Q_OBJECT
 public:
@@ -53,8 +55,13 @@ protected:
 private:
     void Pump();
 
+    static constexpr qint64 kShowAfter = 400;    // ms
+    static constexpr qint64 kPumpInterval = 40;  // ms
+
     QProgressBar* bar_ = nullptr;
     QProgressBar* bar2_ = nullptr;
+    QElapsedTimer clock_;
+    qint64 lastPump_ = 0;
     QLabel* phase_ = nullptr;
     QListWidget* lines_ = nullptr;
     bool cancelled_ = false;

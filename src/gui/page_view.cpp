@@ -50,19 +50,6 @@ QPoint TurnedOrigin(const QRect& window, int32_t w, int32_t h, int32_t state) {
     }
 }
 
-// Keeps the scroll bars' own change handlers quiet while the view sets them.
-class QuietBars {
-public:
-    explicit QuietBars(bool& flag) : flag_(flag), old_(flag) { flag_ = true; }
-    ~QuietBars() { flag_ = old_; }
-    QuietBars(const QuietBars&) = delete;
-    QuietBars& operator=(const QuietBars&) = delete;
-
-private:
-    bool& flag_;
-    bool old_;
-};
-
 }  // namespace
 
 QColor ViewBackground() { return QColor(0xAB, 0xAB, 0xAB); }
@@ -168,7 +155,7 @@ ViewScale PageView::scale() const { return MakeViewScale(doc_.view.zoomed, dpi()
 ScrollRanges PageView::CalcScrollRange() {
     const ScrollRanges r = halvora::CalcScrollRange(std::span<TPageRec>(doc_.pages.begin(), doc_.pages.end()),
                                                     doc_.view.viewrotation, scale(), box_->width(), box_->height());
-    QuietBars quiet(donotactualbarposnow);
+    QuietScrollBars quiet(*this);
     horz_->setMaximum(r.horzMax);
     vert_->setMaximum(r.vertMax);
     return r;
@@ -332,7 +319,7 @@ void PageView::DoLupe(int32_t originalx, int32_t originaly, Qt::MouseButton butt
     DeHighlightAll(doc_);
     CalcScrollRange();
     {
-        QuietBars quiet(donotactualbarposnow);
+        QuietScrollBars quiet(*this);
         horz_->setValue(nx - box_->width() / 2);
         vert_->setValue(ny - box_->height() / 2);
     }

@@ -139,6 +139,20 @@ private:
     bool firstShown_ = false;
 };
 
+// Keeps the scroll bars' own change handlers quiet while a command sets them; the old state
+// comes back however the scope is left.
+class QuietScrollBars {
+public:
+    explicit QuietScrollBars(PageView& view) : flag_(view.donotactualbarposnow), old_(flag_) { flag_ = true; }
+    ~QuietScrollBars() { flag_ = old_; }
+    QuietScrollBars(const QuietScrollBars&) = delete;
+    QuietScrollBars& operator=(const QuietScrollBars&) = delete;
+
+private:
+    bool& flag_;
+    bool old_;
+};
+
 // The background of the view between and around the pages.
 QColor ViewBackground();
 

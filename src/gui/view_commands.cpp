@@ -58,14 +58,14 @@ void SetZoomKeepingCentre(DocumentState& doc, PageView& view, int32_t zoom) {
     const double z0 = doc.view.zoomed;
     const int32_t w = view.paintBox()->width(), h = view.paintBox()->height();
     const double cx = view.horzScrollBar()->value() + w / 2, cy = view.vertScrollBar()->value() + h / 2;
-    const bool was = view.donotactualbarposnow;
-    view.donotactualbarposnow = true;
-    SetZoomed(doc, view, zoom);
-    const double z1 = doc.view.zoomed;
-    view.CalcScrollRange();
-    view.horzScrollBar()->setValue(static_cast<int>(std::nearbyint(cx * z1 / z0)) - w / 2);
-    view.vertScrollBar()->setValue(static_cast<int>(std::nearbyint(cy * z1 / z0)) - h / 2);
-    view.donotactualbarposnow = was;
+    {
+        QuietScrollBars quiet(view);
+        SetZoomed(doc, view, zoom);
+        const double z1 = doc.view.zoomed;
+        view.CalcScrollRange();
+        view.horzScrollBar()->setValue(static_cast<int>(std::nearbyint(cx * z1 / z0)) - w / 2);
+        view.vertScrollBar()->setValue(static_cast<int>(std::nearbyint(cy * z1 / z0)) - h / 2);
+    }
     view.PaintBox1Paint();
 }
 
@@ -87,10 +87,8 @@ void SetPage(DocumentState& doc, PageView& view, int32_t n) {
     if (doc.pages.count == 0) return;
     doc.view.pageed = std::clamp<int32_t>(n, 1, static_cast<int32_t>(doc.pages.count));
     {
-        const bool was = view.donotactualbarposnow;
-        view.donotactualbarposnow = true;
+        QuietScrollBars quiet(view);
         view.SetScrollposToPage();
-        view.donotactualbarposnow = was;
     }
     if (view.onPageFollowed) view.onPageFollowed();
     view.PaintBox1Paint();

@@ -185,10 +185,7 @@ TEST(PageFrameTest, FrameShadowAndCleanBand) {
 
 TEST(PageFrameTest, SidewaysPageIsFramedByItsTurnedSize) {
     ScratchFolder folder;
-    const auto file = folder.path() / "turned.pdf";
-    std::ofstream(file, std::ios::binary) << DrawnPdf({{300, 150, 90}});
-    auto form = ShownForm(folder);
-    ASSERT_TRUE(form->OpenFile(file.string()));
+    auto form = OpenedForm(folder, {{300, 150, 90}});
     const QRect r = form->view().lastPageRect(1);
     EXPECT_EQ(r.size(), QSize(200, 400));  // 150 x 300 points shown turned
     const QImage shown = form->view().picture();

@@ -127,6 +127,16 @@ std::unique_ptr<TMainForm> ShownForm(const ScratchFolder& folder, std::vector<st
     return form;
 }
 
+std::unique_ptr<TMainForm> OpenedForm(const ScratchFolder& folder, const std::vector<TestPage>& pages,
+                                      std::filesystem::path* file) {
+    const std::filesystem::path name = folder.path() / "plan.pdf";
+    std::ofstream(name, std::ios::binary) << DrawnPdf(pages);
+    if (file) *file = name;
+    auto form = ShownForm(folder);
+    EXPECT_TRUE(form->OpenFile(name.string()));
+    return form;
+}
+
 namespace {
 
 std::deque<QMessageBox::StandardButton> boxAnswers;

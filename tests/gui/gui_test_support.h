@@ -37,6 +37,11 @@ int64_t DifferentPixels(const QImage& a, const QImage& b);
 // A shown main window started without parameters, with the program folder in a scratch folder.
 std::unique_ptr<TMainForm> ShownForm(const ScratchFolder& folder, std::vector<std::string> params = {});
 
+// A shown main window with a drawn PDF file of the pages ("plan.pdf" in the folder) open; file
+// receives the file's name.
+std::unique_ptr<TMainForm> OpenedForm(const ScratchFolder& folder, const std::vector<TestPage>& pages,
+                                      std::filesystem::path* file = nullptr);
+
 // Answers the next message boxes that open with these buttons, in order; returns at once.
 void AnswerBoxes(std::vector<QMessageBox::StandardButton> buttons);
 inline void AnswerNextBox(QMessageBox::StandardButton button) { AnswerBoxes({button}); }

@@ -239,10 +239,7 @@ using namespace halvora::testing;
 
 TEST(ViewTogglesTest, RedrawOnlyTheActiveTabAndFollowTheStatusBar) {
     ScratchFolder folder;
-    const auto file = folder.path() / "plan.pdf";
-    std::ofstream(file, std::ios::binary) << DrawnPdf({{300, 200}});
-    auto form = ShownForm(folder);
-    ASSERT_TRUE(form->OpenFile(file.string()));
+    auto form = OpenedForm(folder, {{300, 200}});
     PageView& view = form->view();
     // On the Information tab the caches are dropped and nothing is rendered.
     form->pageControl()->setCurrentIndex(5);

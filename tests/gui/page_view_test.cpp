@@ -47,7 +47,10 @@ protected:
 TEST_F(PageViewTest, OpeningShowsPageOneAsTheRenderToolPaintsIt) {
     const auto file = Write("plan.pdf", DrawnPdf({{300, 200}, {200, 300}}));
     auto form = ShownForm(folder);
+    const int64_t before = form->view().renderedPages();
     ASSERT_TRUE(form->OpenFile(file.string()));
+    // Both pages are in view; each is rendered once.
+    EXPECT_EQ(form->view().renderedPages() - before, 2);
     EXPECT_EQ(form->doc().view.pageed, 1);
     EXPECT_EQ(form->pageEdit()->text(), "1 of 2");
     const QImage expected = RenderToolPicture(file, 1, 96);

@@ -61,10 +61,7 @@ TEST(RulerMarksTest, ShortRulersAndMarksBeforeTheStart) {
 
 TEST(RulersInWindowTest, ZeroStandsAtThePageCorner) {
     ScratchFolder folder;
-    const auto file = folder.path() / "plan.pdf";
-    std::ofstream(file, std::ios::binary) << DrawnPdf({{300, 200}});
-    auto form = ShownForm(folder);
-    ASSERT_TRUE(form->OpenFile(file.string()));
+    auto form = OpenedForm(folder, {{300, 200}});
     PageView& view = form->view();
     EXPECT_FALSE(view.rulersVisible());
     form->action("Rulers1")->trigger();

@@ -23,13 +23,7 @@ using namespace halvora::testing;
 
 class ViewCommandsTest : public ::testing::Test {
 protected:
-    std::unique_ptr<TMainForm> Open(const std::vector<TestPage>& pages) {
-        file = folder.path() / "plan.pdf";
-        std::ofstream(file, std::ios::binary) << DrawnPdf(pages);
-        auto form = ShownForm(folder);
-        EXPECT_TRUE(form->OpenFile(file.string()));
-        return form;
-    }
+    std::unique_ptr<TMainForm> Open(const std::vector<TestPage>& pages) { return OpenedForm(folder, pages, &file); }
     static void Trigger(TMainForm& form, const char* name) {
         QAction* a = form.action(name);
         ASSERT_NE(a, nullptr) << name;
