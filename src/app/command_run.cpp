@@ -24,7 +24,8 @@ std::u16string ConversionName(const CommandLine& cmd) {
 }
 
 // Only runs without a display come here for the forms that show the window.
-constexpr const char16_t* kNoDisplay = u": no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+constexpr const char16_t* kNoDisplay =
+    u": no display (DISPLAY and WAYLAND_DISPLAY are not set, or the X display cannot be reached)";
 
 int NotAvailable(DocumentState& doc, const std::u16string& text) {
     doc.services().messages.show(MessageKind::Error, text);

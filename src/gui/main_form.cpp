@@ -486,7 +486,9 @@ void TMainForm::UpdateCaption() {
 }
 
 void TMainForm::SetStatusText(int panel, const std::u16string& text) {
-    if (panel == 0) statusBar()->showMessage(ToQString(text));
+    const char* names[] = {"StatusBarPanel1", "StatusBarPanel2"};
+    if (panel < 0 || panel > 1) return;
+    if (auto* label = statusBar()->findChild<QLabel*>(names[panel])) label->setText(ToQString(text));
 }
 
 bool TMainForm::ScrollBoxHasFocus() const { return view_->hasFocus(); }

@@ -8,8 +8,8 @@
 
 namespace halvora {
 
-// A display is there to show windows on: a platform chosen in QT_QPA_PLATFORM, an X display or a
-// Wayland display.
+// A display is there to show windows on: a platform chosen in QT_QPA_PLATFORM, a Wayland display,
+// or an X display that accepts a connection.
 bool DisplayAvailable();
 
 // params: P1, P2, ...; progpath: the program folder. Returns the process's exit status.
