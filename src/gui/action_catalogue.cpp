@@ -82,9 +82,9 @@ constexpr std::array kActions = {
                false},
     ActionSpec{"SaveSpaceCheck", "Small icons", "&Menu style", "", 1, true, false, false},
     // Language
-    ActionSpec{"LanguageEnglish1", "English (inch)", "&Language", "", 1, true, true, true},
-    ActionSpec{"LanguageEnglish2", "English (mm)", "&Language", "", 1, true, false, true},
-    ActionSpec{"LanguageGerman1", "Deutsch", "&Language", "", 1, true, false, true},
+    ActionSpec{"LanguageEnglish1", "English (inch)", "&Language", "", 1, true, true, false},
+    ActionSpec{"LanguageEnglish2", "English (mm)", "&Language", "", 1, true, false, false},
+    ActionSpec{"LanguageGerman1", "Deutsch", "&Language", "", 1, true, false, false},
     ActionSpec{"LanguageTranslation1", "Translation...", "&Language", "", 1, false, false, false},
     // Help
     ActionSpec{"HelpContents1", "&Contents", "&Help", "F1", 1, false, false, false},
