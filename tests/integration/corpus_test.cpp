@@ -32,17 +32,11 @@ const char* const kFolders[] = {"qpdf", "pdfjs"};
 
 // Files that differ from qpdf for a reason the reader's rules give, with that reason.
 const std::map<std::string, std::string> kKnownDifferences = {
-    {"qpdf/qpdf_qtest_qpdf_incremental-3.pdf",
-     "the update frees the content stream; looking it up starts the rescan, which finds its header again"},
-    {"qpdf/qpdf_qtest_qpdf_bad27.pdf",
-     "the content stream's header reads \"4 0 xbj\": we take the object the header starts, qpdf takes none"},
     {"pdfjs/issue9105_other.pdf", "the page tree's kid is a page dictionary written in place, not an object: no page is read"},
     {"pdfjs/issue15893_reduced.pdf", "two files in one: the encrypted later half defines the page content again"},
-    {"qpdf/qpdf_qtest_qpdf_enc-XI-R6,V5,U=view,attachments,cleartext-metadata.pdf",
-     "AES stream data is decrypted in place: the IV and the padding become trailing blanks within /Length"},
     {"qpdf/qpdf_qtest_qpdf_xref-compressed-in-compressed.pdf",
-     "page 14's endstream keyword is damaged (endstre\\xa7m): the scan takes the data to the next object's "
-     "endstream, qpdf to the endobj"},
+     "page 14's endstream keyword is damaged (endstre\\xa7m): we keep its /Length, which ends before it; qpdf "
+     "takes the damaged keyword into the data, up to endobj"},
 };
 
 // At least this share of the files that qpdf opens must give qpdf's pages.

@@ -91,7 +91,7 @@ int32_t SearchCatalog(DocumentState& doc) {
     const ObjectEnds ends(doc);
     const bool er = parse.er;
     int32_t found = 0;
-    for (int32_t n = 1; n < x.aobs() && found == 0; ++n) {
+    for (int32_t n = x.Next(1); n < x.aobs() && found == 0; n = x.Next(n + 1)) {
         if (!findobjstart(doc, n, 0)) continue;
         parse.FreeParsedObject();
         ends.Parse(doc, x.objs[static_cast<size_t>(n)].offset);
@@ -118,7 +118,7 @@ void RebuildByScanning(DocumentState& doc) {
             ReadTrailer(doc);
         }
     }
-    std::vector<TXRefEntry>().swap(x.objs);
+    x.objs.clear();
     x.alreadyscanned = false;
     ScanneGanzeDatei(doc, false);
     if (x.rootobj == 0) x.rootobj = SearchCatalog(doc);

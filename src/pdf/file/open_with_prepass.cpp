@@ -70,7 +70,7 @@ bool openthePDFnow(DocumentState& doc, const std::string& s) {
     RewriteOptions plain;
     // Which objects the file held in object streams; the copy holds them as classic objects.
     std::vector<int32_t> packed;
-    for (size_t n = 0; n < prepass->objs.size(); ++n) {
+    for (size_t n = prepass->objs.Next(0); n < prepass->objs.size(); n = prepass->objs.Next(n + 1)) {
         if (prepass->objs[n].inuse && prepass->objs[n].unpacked) packed.push_back(static_cast<int32_t>(n));
     }
     if (RewritePDFFile(*prepass, doc.services(), copy->name(), plain) != 1) return false;

@@ -91,8 +91,8 @@ bool EndstreamFollowsLength(FileBuffer& fb, int32_t length) {
 
 // A length from the file stands when "endstream" follows the data it covers. Otherwise it is
 // wrong, by however few bytes: the scanned length replaces it (a length a few bytes short would
-// cut the last operators off), and a missing one. Without any "endstream" a length that stays
-// inside the file is kept.
+// cut the last operators off), and a missing one. Without "endstream" a length that stays inside
+// the object is kept.
 void CheckLengthByScan(DocumentState& doc, TPageRec& page, TContentRef& ref) {
     FileBuffer& fb = doc.fb;
     const int32_t saved = fb.GetLexPos();
@@ -101,7 +101,8 @@ void CheckLengthByScan(DocumentState& doc, TPageRec& page, TContentRef& ref) {
     const int32_t scanned = StreamLengthByScan(fb, &found);
     const int64_t left = int64_t(fb.flen) - saved;
     fb.SetLexPos(saved);
-    if (!found && ref.lengthknown && ref.length >= 0 && ref.length < left) return;
+    // Without "endstream" a length that ends before the object does stands.
+    if (!found && ref.lengthknown && ref.length >= 0 && ref.length < left && ref.length <= scanned) return;
     if (ref.lengthknown && scanned != ref.length) page.lengthrepaired = true;
     ref.length = scanned;
     ref.lengthknown = true;
@@ -230,15 +231,21 @@ int32_t StreamLengthByScan(FileBuffer& fb, bool* endstreamFound) {
     if (byteAt(a - 1) == '\r' && byteAt(a) == '\n') ++a;
     EndstreamWindow window;
     bool found = false;
+    bool endobj = false;
     while (fb.GetLexPos() < fb.flen) {
         if (window.AtEndstreamKeyword(fb)) {
             found = true;
             break;
         }
+        if (window.AtEndobjKeyword()) {
+            endobj = true;
+            break;
+        }
     }
     if (endstreamFound != nullptr) *endstreamFound = found;
-    // Without "endstream" the data is taken to end before a final "endobj" line.
-    int64_t e = found ? int64_t(fb.GetLexPos()) - 9 : int64_t(fb.flen) - 8;
+    // Without "endstream" the data is taken to end before the object's "endobj", or before a
+    // final "endobj" line.
+    int64_t e = found ? int64_t(fb.GetLexPos()) - 9 : endobj ? int64_t(fb.GetLexPos()) - 6 : int64_t(fb.flen) - 8;
     // The line end before "endstream" belongs to the syntax, not to the data.
     if (e > a && byteAt(e - 1) == '\n') --e;
     if (e > a && byteAt(e - 1) == '\r') --e;
@@ -255,6 +262,10 @@ bool EndstreamWindow::AtEndstreamKeyword(FileBuffer& fb) {
         window_[8] = c;
     }
     return filled_ == 9 && std::memcmp(window_.data(), kKeyword, 9) == 0;
+}
+
+bool EndstreamWindow::AtEndobjKeyword() const {
+    return filled_ >= 6 && std::memcmp(window_.data() + filled_ - 6, "endobj", 6) == 0;
 }
 
 bool LoadPageContent(DocumentState& doc, TPageRec& page) {

@@ -34,7 +34,8 @@ void ReleasePageContent(DocumentState& doc, TPageRec& page);
 // At "stream": the length of the stream data up to the "endstream" keyword found by scanning
 // (e - a - 2, where a is the position after "stream" and its line end character and e the start
 // of "endstream"); 0 when the word at the lexer is not "stream". Moves the lexer. `found`, when
-// given, tells whether "endstream" was there at all.
+// given, tells whether "endstream" was there at all. An "endobj" before any "endstream" (a
+// damaged keyword) ends the data there: the scan never runs into the next object.
 int32_t StreamLengthByScan(FileBuffer& fb, bool* found = nullptr);
 
 // The window of the last nine characters read while scanning for "endstream".
@@ -42,6 +43,8 @@ class EndstreamWindow {
 public:
     // Reads one character into the window and tells whether the window now reads "endstream".
     bool AtEndstreamKeyword(FileBuffer& fb);
+    // Whether the window ends in "endobj".
+    bool AtEndobjKeyword() const;
 
 private:
     std::array<char, 9> window_{};

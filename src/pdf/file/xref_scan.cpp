@@ -23,7 +23,7 @@ void NoteHeader(XRefState& x, const Word& number, const Word& generation, bool u
     if (!TokenToInt(number.text, n) || n < 1 || n > kMaxObjectNumber) return;
     x.Grow(int64_t(n) + 1);
     TXRefEntry& e = x.objs[static_cast<size_t>(n)];
-    if (e.kind == 2) return;
+    if (e.kind == 2 || e.freed) return;
     // The table was emptied of in-use marks before the scan, so an entry in use was found by this
     // scan: keep it unless the last header is to win.
     if (e.inuse && !uselastfoundobject) return;
@@ -36,7 +36,7 @@ void NoteHeader(XRefState& x, const Word& number, const Word& generation, bool u
 
 // Drops entries whose header position does not begin with their own number.
 void VerifyFoundHeaders(FileBuffer& fb, XRefState& x) {
-    for (int32_t i = 1; i < x.aobs(); ++i) {
+    for (int32_t i = x.Next(1); i < x.aobs(); i = x.Next(i + 1)) {
         TXRefEntry& e = x.objs[static_cast<size_t>(i)];
         if (!e.inuse || e.kind == 2) continue;
         if (e.offset < 0 || e.offset >= fb.flen) {

@@ -28,8 +28,12 @@ void ReadSubsection(FileBuffer& fb, XRefState& x, int32_t first, int32_t count) 
         if (i < 0 || i > kMaxObjectNumber) continue;
         x.Grow(i + 1);
         TXRefEntry& e = x.objs[static_cast<size_t>(i)];
-        if (e.defined) continue;
+        if (e.defined) {
+            if (e.listedfree && type != "f" && offset > 0) e.freed = true;
+            continue;
+        }
         e.defined = true;
+        e.listedfree = type == "f";
         e.generation = generation;
         // A negative offset is damage: leave the object to the scan of the whole file.
         e.inuse = type != "f" && offset >= 0;

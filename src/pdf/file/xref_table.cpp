@@ -22,12 +22,6 @@ void XRefState::Grow(int64_t entries) {
     const int64_t limit = int64_t(kMaxObjectNumber) + 1;
     entries = std::min(entries, limit);
     if (entries <= aobs()) return;
-    // Grow geometrically, but never reserve past the cap: a hostile number must not cost
-    // twice the largest table we accept.
-    if (entries > int64_t(objs.capacity())) {
-        const int64_t wanted = std::min(std::max<int64_t>(entries, int64_t(objs.capacity()) * 2), limit);
-        objs.reserve(static_cast<size_t>(wanted));
-    }
     objs.resize(static_cast<size_t>(entries));
 }
 
@@ -58,7 +52,11 @@ bool findobjstart(DocumentState& doc, int32_t obj, int32_t gen) {
     }
     if (obj <= 0 || obj > kMaxObjectNumber) return false;
     XRefState& x = doc.xref;
-    if (obj >= x.aobs() || !x.objs[static_cast<size_t>(obj)].inuse) ScanneGanzeDatei(doc, true);
+    // An object the table does not hold sends for the scan; one an update freed stays freed.
+    const auto missing = [&x, obj] {
+        return obj >= x.aobs() || (!x.objs[static_cast<size_t>(obj)].inuse && !x.objs[static_cast<size_t>(obj)].freed);
+    };
+    if (missing()) ScanneGanzeDatei(doc, true);
     if (obj >= x.aobs()) return false;
     const TXRefEntry& e = x.objs[static_cast<size_t>(obj)];
     if (!e.inuse || e.kind == 2 || !InsideBuffer(fb, e.offset)) return false;
@@ -73,17 +71,21 @@ void CheckXRefTable(DocumentState& doc) {
     FileBuffer& fb = doc.fb;
     XRefState& x = doc.xref;
     const int32_t saved = fb.GetLexPos();
-    for (int32_t i = 1; i < x.aobs(); ++i) {
+    for (int32_t i = x.Next(1); i < x.aobs(); i = x.Next(i + 1)) {
         TXRefEntry& e = x.objs[static_cast<size_t>(i)];
         if (!e.inuse || e.kind == 2) continue;
         int32_t n = 0;
+        int32_t g = 0;
         bool isNumber = false;
-        // An offset outside the buffer is as broken as one that finds no number.
+        bool isHeader = false;
+        // An offset outside the buffer is as broken as one that finds no number; a header is
+        // "n g obj" in full ("4 0 xbj" starts no object).
         if (InsideBuffer(fb, e.offset)) {
             fb.SetLexPos(e.offset);
             isNumber = TokenToInt(fb.ReadToken(), n);
+            isHeader = isNumber && TokenToInt(fb.ReadToken(), g) && fb.ReadToken() == "obj";
         }
-        if (isNumber && n == i) continue;
+        if (isHeader && n == i) continue;
         if (isNumber || e.offset != 0) {
             ScanneGanzeDatei(doc, true);
         } else {

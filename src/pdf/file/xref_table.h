@@ -3,6 +3,8 @@
 // scanning the whole file when it does not fit. findobjstart is how every reader reaches an object.
 #pragma once
 
+#include "foundation/paged_table.h"
+
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -21,14 +23,20 @@ struct TXRefEntry {
     int32_t kind = 0;        // 2: stored in an object stream (offset = the stream's number)
     bool defined = false;    // a newer section already set this entry
     bool inuse = false;
+    bool listedfree = false;  // the section that set the entry lists it as free
+    // An update freed the object an older section lists in use: its header, still in the file,
+    // is no object any more, and no scan brings it back.
+    bool freed = false;
     // The file the user opened held the object in an object stream (the plain copy read here
     // holds it as a classic object); a save packs it again.
     bool packed = false;
 };
 
 struct XRefState {
-    std::vector<TXRefEntry> objs;  // indexed by object number; entry 0 is never looked up
+    PagedTable<TXRefEntry> objs;  // indexed by object number; entry 0 is never looked up
     int32_t aobs() const { return static_cast<int32_t>(objs.size()); }
+    // The first number from n on that may hold an entry, or aobs() (see PagedTable::Next).
+    int32_t Next(int32_t n) const { return static_cast<int32_t>(objs.Next(static_cast<size_t>(n))); }
     bool alreadyscanned = false;
 
     int32_t rootobj = 0, rootgen = 0;

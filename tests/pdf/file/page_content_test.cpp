@@ -110,6 +110,10 @@ std::string CrLfStream(const std::string& dict, const std::string& data) {
     return "<<" + dict + ">>\nstream\r\n" + data + "\nendstream";
 }
 
+std::string DamagedStream(const std::string& dict) {
+    return "<<" + dict + ">>\nstream\n0 0 m 5 5 l\nendstre\xA7m\nendobj\n6 0 obj\n<< /Length 7 >>\nstream\n9 9 m S\nendstream";
+}
+
 const std::string k990(990, 'x');
 const std::string k20 = "0 0 m 100 100 l S   ";
 
@@ -136,7 +140,11 @@ INSTANTIATE_TEST_SUITE_P(
         LengthCase{"EmptyWithoutLength", Stream("", ""), "\n", false},
         // Without "endstream" the end is taken 8 bytes before the end of the file ("endobj" LF).
         LengthCase{"NoEndstream", "<< /Length 4000 >>\nstream\nq Q", "q Q\n", true},
-        LengthCase{"NoEndstreamLengthInsideTheFile", "<< /Length 3 >>\nstream\nq Q\n\nendobj\n", "q Q\n", false}),
+        LengthCase{"NoEndstreamLengthInsideTheFile", "<< /Length 3 >>\nstream\nq Q\n\nendobj\n", "q Q\n", false},
+        // A damaged "endstream": the object's "endobj" ends the search, the next object's
+        // stream is never read into this one.
+        LengthCase{"DamagedKeywordKeepsTheLength", DamagedStream("/Length 11"), "0 0 m 5 5 l\n", false},
+        LengthCase{"DamagedKeywordWithoutLength", DamagedStream(""), "0 0 m 5 5 l\nendstre\xA7m\n", false}),
     [](const ::testing::TestParamInfo<LengthCase>& c) { return std::string(c.param.name); });
 
 TEST_F(PageContent, FiltersAreAppliedInArrayOrder) {
@@ -286,7 +294,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ScanCase{"Empty", "stream\nendstream", 0},
                       // Without the keyword the end is taken eight bytes before the end of the buffer.
                       ScanCase{"NoKeyword", "stream\n0123456789abcdef", 16 - 8},
-                      ScanCase{"NotAtStream", "endobj\n", 0}),
+                      ScanCase{"NotAtStream", "endobj\n", 0},
+                      // A damaged keyword: the data ends at the object's end, not in the next object.
+                      ScanCase{"DamagedKeyword", "stream\n12345\nendstre\xA7m\nendobj\n9 0 obj\nstream\nx\nendstream",
+                               15}),
     [](const ::testing::TestParamInfo<ScanCase>& c) { return std::string(c.param.name); });
 
 }  // namespace

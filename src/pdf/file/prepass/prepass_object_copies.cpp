@@ -16,7 +16,29 @@ struct ObjectContext {
     int32_t gen = 0;
     std::string type;
     int32_t length = -1;
+    // Where the digits of a /Length given as a number stand in the copy; -1 for a reference.
+    int32_t lengthStart = -1;
+    int32_t lengthEnd = -1;
 };
+
+// The span of the last run of digits in [from, to): the number token just read.
+void FindDigits(const uint8_t* d, int32_t from, int32_t to, int32_t& start, int32_t& end) {
+    int32_t e = to;
+    while (e > from && (d[e - 1] < '0' || d[e - 1] > '9')) --e;
+    int32_t s = e;
+    while (s > from && d[s - 1] >= '0' && d[s - 1] <= '9') --s;
+    start = s < e ? s : -1;
+    end = s < e ? e : -1;
+}
+
+// Writes a smaller length over the digits of /Length, blanks after it, so that no offset moves.
+void ShortenLength(uint8_t* d, const ObjectContext& o, size_t length) {
+    const std::string digits = std::to_string(length);
+    const auto width = static_cast<size_t>(o.lengthEnd - o.lengthStart);
+    if (digits.size() > width) return;
+    std::copy(digits.begin(), digits.end(), d + o.lengthStart);
+    std::fill(d + o.lengthStart + digits.size(), d + o.lengthEnd, ' ');
+}
 
 void NormaliseHexString(PrepassState& st, const ObjectContext& o, std::string token, int32_t start,
                         CopyRewrite& rewrite) {
@@ -46,8 +68,13 @@ void HandleStream(PrepassState& st, const ObjectContext& o) {
         return;
     }
     if (st.security.encrypted && o.length > 0 && extent->distance - 9 > 0 && extent->length > 0) {
-        DecryptStreamData(st.security, b.Data() + start, static_cast<size_t>(extent->length), o.number, o.gen,
-                          o.type);
+        const size_t plain = DecryptStreamData(st.security, b.Data() + start, static_cast<size_t>(extent->length),
+                                               o.number, o.gen, o.type);
+        // The AES IV and padding are no data: the length says where the plain data ends (the
+        // blanks left behind it lie before "endstream", where blanks are allowed).
+        if (plain < static_cast<size_t>(extent->length) && o.lengthStart >= 0 && extent->length == o.length) {
+            ShortenLength(b.Data(), o, plain);
+        }
     }
     b.PrepassSetPos(extent->afterEndstream);
 }
@@ -55,8 +82,9 @@ void HandleStream(PrepassState& st, const ObjectContext& o) {
 // The value of /Length at the position: a number, or the integer that a reference "n g R" names
 // in the file; -1 when it is neither. The number of a reference is no length: taken as one, it
 // matched the distance to "endstream" often enough to decrypt the line end before the keyword.
-int32_t DeclaredLength(PrepassState& st) {
+int32_t DeclaredLength(PrepassState& st, bool* direct = nullptr) {
     PrepassBuffer& b = st.buffer;
+    if (direct != nullptr) *direct = false;
     int32_t value = 0;
     if (!ParsePrepassInt(b.PrepassReadTokenText(), value)) return -1;
     const int32_t after = b.PrepassGetPos();
@@ -64,6 +92,7 @@ int32_t DeclaredLength(PrepassState& st) {
     const bool genToken = ParsePrepassInt(b.PrepassReadTokenText(), gen);
     if (!genToken || b.PrepassReadTokenText() != "R") {
         b.PrepassSetPos(after);
+        if (direct != nullptr) *direct = true;
         return value;
     }
     if (value < 0 || value >= st.count()) return -1;
@@ -92,7 +121,11 @@ void NormaliseCopy(PrepassState& st, int32_t number, TPrepassObj& obj) {
         } else if (token == "/Type") {
             o.type = b.PrepassReadTokenText();
         } else if (token == "/Length") {
-            o.length = DeclaredLength(st);
+            const int32_t at = b.PrepassGetPos();
+            bool direct = false;
+            o.length = DeclaredLength(st, &direct);
+            o.lengthStart = o.lengthEnd = -1;
+            if (direct && o.length >= 0) FindDigits(b.Data(), at, b.PrepassGetPos(), o.lengthStart, o.lengthEnd);
         } else if (token == "stream" || token == ">stream") {
             HandleStream(st, o);
         }
@@ -154,7 +187,7 @@ void CopyObjects(PrepassRun& run) {
     st.buffer.InstallFile();
     const int32_t fileLength = st.buffer.Length();
     const std::vector<int32_t> offsets = SortedOffsets(st);
-    for (int32_t s = 0; s < st.count(); ++s) {
+    for (int32_t s = st.Next(0); s < st.count(); s = st.Next(s + 1)) {
         TPrepassObj& obj = st.objs[static_cast<size_t>(s)];
         if (ShowsProgress(obj, s, st.count())) ShowLoopProgress(run.services.progress, u"Loop 1::", s, st.count());
         if (!obj.inuse || obj.kind == 2) continue;

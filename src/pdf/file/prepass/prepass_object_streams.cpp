@@ -153,12 +153,12 @@ bool ResolveStream(PrepassRun& run, int32_t streamNumber, const std::vector<int3
 void ResolveCompressedObjects(PrepassRun& run) {
     PrepassState& st = run.st;
     std::map<int32_t, std::vector<int32_t>> members;  // object stream -> its compressed objects
-    for (int32_t s = 0; s < st.count(); ++s) {
+    for (int32_t s = st.Next(0); s < st.count(); s = st.Next(s + 1)) {
         const TPrepassObj& obj = st.objs[static_cast<size_t>(s)];
         if (obj.inuse && obj.kind == 2) members[obj.offset].push_back(s);
     }
     std::vector<int32_t> decodedStreams;
-    for (int32_t s = 0; s < st.count() && !st.damaged; ++s) {
+    for (int32_t s = st.Next(0); s < st.count() && !st.damaged; s = st.Next(s + 1)) {
         const TPrepassObj& obj = st.objs[static_cast<size_t>(s)];
         if (ShowsProgress(obj, s, st.count())) ShowLoopProgress(run.services.progress, u"Loop 2::", s, st.count());
         if (!obj.inuse || obj.kind != 2) continue;

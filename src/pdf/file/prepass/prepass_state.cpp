@@ -13,18 +13,12 @@ PrepassState::PrepassState() : languageMessage(EnglishPrepassText) {}
 bool PrepassState::GrowTable(int64_t n) {
     if (n < 0 || n > int64_t{kMaxPrepassObjectNumber} + 1) return false;
     const auto wanted = static_cast<size_t>(n);
-    if (wanted <= objs.size()) return true;
-    if (wanted > objs.capacity()) {
-        // Grow geometrically but never past the cap, so a table near the cap costs no double block.
-        const size_t cap = static_cast<size_t>(kMaxPrepassObjectNumber) + 1;
-        objs.reserve(std::max(wanted, std::min(cap, objs.capacity() * 2)));
-    }
-    objs.resize(wanted);
+    if (wanted > objs.size()) objs.resize(wanted);
     return true;
 }
 
 void PrepassState::Clear() {
-    std::vector<TPrepassObj>().swap(objs);
+    objs.clear();
     PrepassFreeDict(dict);
     buffer.FreeFile();
     rootFound = infoFound = idFound = false;

@@ -3,6 +3,7 @@
 // information references, the trailer's /ID, the encryption state and the pass's flags.
 #pragma once
 
+#include "foundation/paged_table.h"
 #include "pdf/file/prepass/prepass_buffer.h"
 #include "pdf/file/prepass/prepass_dict.h"
 #include "pdf/file/security/standard_security.h"
@@ -39,7 +40,7 @@ public:
 
     PrepassBuffer buffer;
     PrepassDict dict;                 // the entries of the dictionary parsed last
-    std::vector<TPrepassObj> objs;    // the object table; its size is the count
+    PagedTable<TPrepassObj> objs;     // the object table; its size is the count
 
     bool rootFound = false;
     int32_t rootNum = 0, rootGen = 0;
@@ -60,6 +61,9 @@ public:
     bool ready = false;               // a pass succeeded and its table waits for the rewriter
 
     int32_t count() const { return static_cast<int32_t>(objs.size()); }
+    // The first number from n on that may hold an object (numbers of blocks never written are
+    // skipped), or count(): loops over the table visit what the file holds, not every number.
+    int32_t Next(int32_t n) const { return static_cast<int32_t>(objs.Next(static_cast<size_t>(n))); }
     // Grows the table to n entries (new entries all zero); false when n passes the cap.
     bool GrowTable(int64_t n);
     // Frees the copies, the table, the references and the buffer.

@@ -52,7 +52,7 @@ void CheckObjectTable(PrepassState& st) {
     PrepassBuffer& b = st.buffer;
     const PrepassBuffer::Saved saved = b.Save();
     b.InstallFile();
-    for (int32_t n = 1; n < st.count(); ++n) {
+    for (int32_t n = st.Next(1); n < st.count(); n = st.Next(n + 1)) {
         const TPrepassObj& obj = st.objs[static_cast<size_t>(n)];
         if (!obj.inuse || obj.kind == 2) continue;
         if (!HeaderMatches(st, n, obj)) {

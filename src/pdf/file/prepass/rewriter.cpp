@@ -26,16 +26,14 @@ int32_t ClampGeneration(int32_t gen) { return std::clamp<int32_t>(gen, 0, 65535)
 void WriteObjects(PrepassState& st, Services& services, bool encrypt, RewriteOutput& out,
                   std::vector<OutEntry>& entries) {
     const int32_t count = st.count();
-    for (int32_t s = 0; s < count; ++s) {
+    // Numbers without an object are left out of the table (entry 0 heads it), so that one high
+    // object number does not make a table of millions of free rows. An object whose copy could not
+    // be made (its object stream did not decode) is left out the same way.
+    entries.push_back({0, 0, 65535, false});
+    for (int32_t s = st.Next(1); s < count; s = st.Next(s + 1)) {
         TPrepassObj& obj = st.objs[static_cast<size_t>(s)];
         if (ShowsProgress(obj, s, count)) ShowLoopProgress(services.progress, u"Loop 3::", s, count);
-        // Numbers without an object are left out of the table (entry 0 heads it), so that one
-        // high object number does not make a table of millions of free rows. An object whose
-        // copy could not be made (its object stream did not decode) is left out the same way.
-        if (!obj.inuse || obj.data.empty()) {
-            if (s == 0) entries.push_back({0, 0, 65535, false});
-            continue;
-        }
+        if (!obj.inuse || obj.data.empty()) continue;
         entries.push_back({s, out.Position(), ClampGeneration(obj.gen), true});
         if (encrypt) {
             std::vector<uint8_t> working = obj.data;
@@ -113,7 +111,6 @@ void BuildOutput(PrepassState& st, Services& services, const RewriteOptions& opt
                                  id.bytes);
     }
     std::vector<OutEntry> entries;
-    entries.reserve(static_cast<size_t>(st.count()) + 1);
     WriteObjects(st, services, options.encrypt, out, entries);
     const int32_t encNumber = st.count();
     if (options.encrypt) {

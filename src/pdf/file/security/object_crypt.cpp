@@ -60,19 +60,20 @@ std::string CryptObjectString(const EncryptionState& state, std::string_view byt
     return hexMode ? BytesToHex(plain) : EscapeLiteralA(plain);
 }
 
-void DecryptStreamData(const EncryptionState& state, uint8_t* data, size_t length, int32_t number,
-                       int32_t generation, std::string_view objType) {
-    if (!state.encrypted || state.streamsIdentity || length == 0) return;
-    if (!state.EncryptMetadata && objType == "/Metadata") return;
+size_t DecryptStreamData(const EncryptionState& state, uint8_t* data, size_t length, int32_t number,
+                         int32_t generation, std::string_view objType) {
+    if (!state.encrypted || state.streamsIdentity || length == 0) return length;
+    if (!state.EncryptMetadata && objType == "/Metadata") return length;
     if (!state.streamsAES) {
         RC4CryptObjectData(state, data, length, number, generation);
-        return;
+        return length;
     }
     const std::string plain = AESDecryptData(
         state, std::string_view(reinterpret_cast<const char*>(data), length), number, generation);
     const size_t kept = std::min(plain.size(), length);
     std::memcpy(data, plain.data(), kept);
     std::memset(data + kept, ' ', length - kept);
+    return kept;
 }
 
 }  // namespace halvora

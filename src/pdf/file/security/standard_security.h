@@ -120,8 +120,8 @@ std::string CryptObjectString(const EncryptionState& state, std::string_view byt
 
 // Decrypts the stream data of object (number, generation) in place; objType is the object's
 // /Type ("/Metadata") or empty. AES output shorter than the data is followed by blanks (32), so
-// the length and every offset of the copy stay valid.
-void DecryptStreamData(const EncryptionState& state, uint8_t* data, size_t length, int32_t number,
+// every offset of the copy stays valid. Returns the length of the plain data.
+size_t DecryptStreamData(const EncryptionState& state, uint8_t* data, size_t length, int32_t number,
                        int32_t generation, std::string_view objType);
 
 // The object key: MD5 of the file key's first n bytes, the number (3 bytes) and the generation

@@ -79,6 +79,23 @@ TEST_P(PlainRewriteOfFixture, GivesAClassicFileWithTheSamePages) {
     RunTool({"qpdf", "--show-xref", (dir / "out.pdf").string()}, &xref);
     EXPECT_EQ(xref.find(": compressed"), std::string::npos) << "object streams must be gone";
 
+    // Every content stream holds the data the source's holds once decrypted: no AES IV or
+    // padding left as blanks inside its length.
+    std::string pages;
+    RunTool({"qpdf", "--show-pages", (dir / "out.pdf").string()}, &pages);
+    int streams = 0;
+    for (size_t at = pages.find("    "); at != std::string::npos; at = pages.find("\n    ", at + 1)) {
+        const size_t start = pages.find_first_not_of(" \n", at);
+        const std::string number = pages.substr(start, pages.find(' ', start) - start);
+        std::string in, copy;
+        RunTool({"qpdf", "--show-object=" + number, "--raw-stream-data", (dir / "out.pdf").string()}, &copy);
+        RunTool({"qpdf", "--password=" + std::string(c.password), "--show-object=" + number, "--raw-stream-data", source},
+                &in);
+        EXPECT_EQ(copy, in) << "object " << number;
+        ++streams;
+    }
+    EXPECT_GT(streams, 0);
+
     std::string pagesIn, pagesOut;
     RunTool({"qpdf", "--password=" + std::string(c.password), "--show-npages", source}, &pagesIn);
     RunTool({"qpdf", "--show-npages", (dir / "out.pdf").string()}, &pagesOut);
