@@ -56,6 +56,9 @@ const char* const kOracleCids =
 const char* const kOraclesWrong =
     "pdftotext and mutool read the map's cidchar lines as text; the page shows ISSUE 9915, which we read";
 
+const char* const kFreedObject =
+    "an update frees the content stream: qpdf and mutool read no content, pdftotext revives the freed object";
+
 const std::map<std::string, const char*> kDecodingDiffers = {
     {"pdfjs/ThuluthFeatures.pdf", kOracleCids},
     {"pdfjs/arial_unicode_ab_cidfont.pdf", kNotACharacter},
@@ -64,6 +67,7 @@ const std::map<std::string, const char*> kDecodingDiffers = {
     {"pdfjs/issue2884_reduced.pdf", kWrongProgramCmap},
     {"pdfjs/issue4550.pdf", kUndecidableNames},
     {"pdfjs/issue9915_reduced.pdf", kOraclesWrong},
+    {"qpdf/qpdf_qtest_qpdf_incremental-3.pdf", kFreedObject},
 };
 
 // Files the probe does not open today, with the reason. Any other file that does not open fails
