@@ -101,8 +101,11 @@ bool SplitFormIntoContent(TInterpState& st, uint32_t index) {
     DocumentState& doc = st.doc;
     const int32_t namepos = st.window.pos[5];
     while (!st.splitforms.empty() && st.splitforms.back().second <= namepos) st.splitforms.pop_back();
+    // The form places itself, also through another resource dictionary naming the same object.
+    const TBild& placed = doc.pictures.bilder[index];
     for (const auto& frame : st.splitforms) {
-        if (frame.first == index) return false;  // the form places itself
+        const TBild& open = doc.pictures.bilder[frame.first];
+        if (frame.first == index || (placed.obj > 0 && open.obj == placed.obj && open.gen == placed.gen)) return false;
     }
     if (st.splitforms.size() >= kMaxSplitDepth) return false;
 

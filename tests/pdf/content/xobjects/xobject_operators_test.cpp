@@ -199,6 +199,17 @@ TEST_F(XObjectTest, FormsThatPlaceThemselvesAreSplitOnce) {
     EXPECT_EQ(Pictures().size(), 2u * 5u);
 }
 
+TEST_F(XObjectTest, AFormPlacedAgainThroughAnotherRecordOfItsObjectIsNotSplitAgain) {
+    // Object 6 placed by the page as /X1 and by form 8 as /X1 again: two records, one form.
+    AddForm(u"/X1", "0 0 m S /X0 Do").obj = 6;
+    AddForm(u"/X0", "1 1 m S /Y1 Do").obj = 8;
+    AddForm(u"/Y1", "0 0 m S /X0 Do").obj = 6;
+    doc.interp.DivideFormsCheck = true;
+    doc.interp.picwasreadedin = true;
+    Run("/X1 Do");
+    EXPECT_EQ(Paths().size(), 2u);
+}
+
 TEST_F(XObjectTest, InlineImagesAreRecordedFromBIToTheEndMarker) {
     std::string content = "q BI /W 8 /H 1 /BPC 8 /CS /G ID ";
     content += std::string{'\x01', '\x02', 'E', 'I', ' ', '\x05', '\x06', '\x07'};  // eight samples
