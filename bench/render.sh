@@ -3,12 +3,13 @@
 # corpus's largest drawings, the ten page-1s that mutool takes longest for, best of 3 runs each;
 # prints the time ratio per file and in total and the peak memory of both (/usr/bin/time -v),
 # then the figures of a hand-made 14,400 x 14,400-point page of paths and text (30,000 x 30,000
-# pixels at 150 dpi, painted in bands). Goal: at most 1.5 times mutool's time per page.
+# pixels at 150 dpi, painted in bands). Goal: at most 1.5 times mutool's time per page. Runs are
+# cut off after a minute.
 #   bench/render.sh [COUNT]          the COUNT slowest page-1s (default 10)
 #   bench/render.sh COUNT FILE...    these files only
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${HALVORA_BENCH_BUILD:-$root/build/bench}
+build=${HALVORA_BENCH_BUILD:-$root/build/rel}
 corpus=${HALVORA_CORPUS_DIR:-$(cd "$root/.." && pwd)/shared/corpus}
 count=${1:-10}
 [ $# -gt 0 ] && shift
@@ -22,22 +23,26 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export QT_QPA_PLATFORM=offscreen
 
-# Seconds and peak kilobytes of one run.
+# Seconds, peak kilobytes and CPU seconds (user + system) of one run, cut off after a minute (a
+# run cut off counts as a minute). On a shared machine the CPU seconds compare better than the
+# elapsed ones; the ratios are of CPU seconds.
 measure() {
-  /usr/bin/time -v -o "$work/time" "$@" </dev/null >/dev/null 2>&1 || true
-  local s m
-  s=$(awk -F': ' '/Elapsed \(wall clock\)/ {n=split($2,t,":"); v=0; for(i=1;i<=n;i++) v=v*60+t[i]; print v}' "$work/time")
-  m=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time")
-  echo "${s:-0} ${m:-0}"
+  timeout -s KILL 60 /usr/bin/time -f '%e %M %U %S' -o "$work/time" "$@" </dev/null >/dev/null 2>&1 || true
+  if [ -s "$work/time" ] && tail -1 "$work/time" | grep -q '^[0-9.]* [0-9]* [0-9.]* [0-9.]*$'; then
+    tail -1 "$work/time" | awk '{ printf "%s %s %.2f\n", $1, $2, $3 + $4 }'
+  else
+    echo "60 0 60"
+  fi
+  rm -f "$work/time"
 }
-# Best time of three runs and the peak memory of the best.
+# The best of three runs by CPU seconds: elapsed, peak memory and CPU seconds of that run.
 best() {
-  local bt="" bm=0 t m
+  local bt="" bm=0 bc="" t m c
   for _ in 1 2 3; do
-    read -r t m < <(measure "$@")
-    if [ -z "$bt" ] || awk -v a="$t" -v b="$bt" 'BEGIN{exit !(a<b)}'; then bt=$t; bm=$m; fi
+    read -r t m c < <(measure "$@")
+    if [ -z "$bc" ] || awk -v a="$c" -v b="$bc" 'BEGIN{exit !(a<b)}'; then bt=$t; bm=$m; bc=$c; fi
   done
-  echo "$bt $bm"
+  echo "$bt $bm $bc"
 }
 
 ranked="$work/ranked"
@@ -46,23 +51,23 @@ if [ $# -gt 0 ]; then
   for f in "$@"; do printf '0\t%s\n' "$f" >>"$ranked"; done
 else
   for f in "$corpus"/qpdf/*.pdf "$corpus"/pdfjs/*.pdf; do
-    read -r t _ < <(measure mutool draw -q -r 150 -o "$work/rank.png" "$f" 1)
-    printf '%s\t%s\n' "$t" "$f" >>"$ranked"
+    read -r _ _ c < <(measure mutool draw -q -r 150 -o "$work/rank.png" "$f" 1)
+    printf '%s\t%s\n' "$c" "$f" >>"$ranked"
   done
 fi
 sort -rn "$ranked" | head -n "$count" >"$ranked.top"
 
-printf '%-44s %9s %9s %7s %10s %10s\n' file render mutool ratio "mem(KB)" "mu-mem(KB)"
+printf '%-44s %8s %8s %8s %8s %7s %10s %10s\n' file "render s" "cpu s" "mutool s" "cpu s" ratio "mem(KB)" "mu-mem(KB)"
 total_r=0; total_m=0
 while IFS=$'\t' read -r _ f; do
-  read -r rt rm < <(best "$exe" "$f" --page 1 --dpi 150 --out "$work/r.png")
-  read -r mt mm < <(best mutool draw -q -r 150 -o "$work/m.png" "$f" 1)
-  ratio=$(awk -v a="$rt" -v b="$mt" 'BEGIN{ if (b > 0) printf "%.2f", a/b; else print "-" }')
-  printf '%-44s %9s %9s %7s %10s %10s\n' "$(basename "$f")" "$rt" "$mt" "$ratio" "$rm" "$mm"
-  total_r=$(awk -v a="$total_r" -v b="$rt" 'BEGIN{print a+b}')
-  total_m=$(awk -v a="$total_m" -v b="$mt" 'BEGIN{print a+b}')
+  read -r rt rm rc < <(best "$exe" "$f" --page 1 --dpi 150 --out "$work/r.png")
+  read -r mt mm mc < <(best mutool draw -q -r 150 -o "$work/m.png" "$f" 1)
+  ratio=$(awk -v a="$rc" -v b="$mc" 'BEGIN{ if (b > 0) printf "%.2f", a/b; else print "-" }')
+  printf '%-44s %8s %8s %8s %8s %7s %10s %10s\n' "$(basename "$f")" "$rt" "$rc" "$mt" "$mc" "$ratio" "$rm" "$mm"
+  total_r=$(awk -v a="$total_r" -v b="$rc" 'BEGIN{print a+b}')
+  total_m=$(awk -v a="$total_m" -v b="$mc" 'BEGIN{print a+b}')
 done <"$ranked.top"
-printf '%-44s %9s %9s %7s\n' total "$total_r" "$total_m" \
+printf '%-44s %8s %8s %8s %8s %7s\n' "total (cpu s)" "" "$total_r" "" "$total_m" \
   "$(awk -v a="$total_r" -v b="$total_m" 'BEGIN{ if (b > 0) printf "%.2f", a/b; else print "-" }')"
 
 # The huge page: a grid of lines, circles and a line of text every 200 points.
@@ -93,6 +98,7 @@ for a in at: out += b"%010d 00000 n \n" % a
 out += b"trailer\n<</Size %d /Root 1 0 R>>\nstartxref\n%d\n%%%%EOF\n" % (len(objs) + 1, x)
 open(sys.argv[1], "wb").write(out)
 PY
-read -r ht hm < <(measure "$exe" "$work/huge.pdf" --page 1 --dpi 150 --out "$work/huge.png")
-read -r mt mm < <(measure mutool draw -q -r 150 -o "$work/huge-mu.png" "$work/huge.pdf" 1)
-echo "huge page 14400 x 14400 pt at 150 dpi (30000 x 30000 px): render ${ht} s, peak ${hm} KB; mutool ${mt} s, peak ${mm} KB"
+read -r ht hm hc < <(measure "$exe" "$work/huge.pdf" --page 1 --dpi 150 --out "$work/huge.png")
+read -r mt mm mc < <(measure mutool draw -q -r 150 -o "$work/huge-mu.png" "$work/huge.pdf" 1)
+echo "huge page 14400 x 14400 pt at 150 dpi (30000 x 30000 px): render ${ht} s (cpu ${hc} s), peak ${hm} KB;" \
+  "mutool ${mt} s (cpu ${mc} s), peak ${mm} KB"

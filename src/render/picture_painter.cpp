@@ -149,6 +149,11 @@ QImage DibToImage(const dib& d, const std::optional<ColourKey>& key) {
     for (int y = 0; y < h; ++y) {
         const uint8_t* row = d.TopRow(y);
         auto* out = reinterpret_cast<QRgb*>(img.scanLine(y));
+        // The common picture, 24 bits without a key, in one tight loop.
+        if (bits == 24 && !hasKey) {
+            for (int x = 0; x < w; ++x, row += 3) out[x] = qRgb(row[2], row[1], row[0]);
+            continue;
+        }
         for (int x = 0; x < w; ++x) {
             if (bits <= 8) {
                 const int i = IndexAt(row, x, bits);

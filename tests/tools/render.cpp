@@ -17,6 +17,7 @@
 #include <QGuiApplication>
 
 #include <png.h>
+#include <zlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -81,8 +82,9 @@ public:
         if (setjmp(png_jmpbuf(png_))) return false;
         png_init_io(png_, file_);
         // Fast settings: the picture is read back at once; pages of a billion pixels must not
-        // spend minutes trying every row filter.
+        // spend minutes trying every row filter or searching for matches beyond the last pixel.
         png_set_compression_level(png_, 1);
+        png_set_compression_strategy(png_, Z_RLE);
         png_set_filter(png_, 0, PNG_FILTER_SUB);
         png_set_IHDR(png_, info_, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                      PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
