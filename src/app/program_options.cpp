@@ -28,6 +28,7 @@ void LoadProgramOptions(DocumentState& doc) {
     doc.interp.ShowErrorMessagesCheck = o.ShowErrorMessagesCheck;
     doc.interp.DivideFormsCheck = o.DivideFormsCheck;
     doc.interp.HintToDivideFormXobjects = o.HintToDivideFormXobjects;
+    doc.saveinputs.dibsettings.RestoreStandingQualities(o.CompressEd);
     // The stored default zoom is also the view's zoom, within the zoom box's limit.
     if (groups >= kGroupsWithDefaultZoom && std::isfinite(o.DefZoomEd) && o.DefZoomEd >= 1) {
         doc.view.zoomed = std::min(o.DefZoomEd, kMaxZoom);

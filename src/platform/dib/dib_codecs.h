@@ -22,7 +22,7 @@ bool WritePng(const dib& d, Bytes& out);
 bool ReadJpeg(Input in, dib& d, bool want_cmyk, bool adobe_inverted = true);
 bool WriteJpeg(const dib& d, int32_t quality, Bytes& out);
 bool ReadJp2(Input in, dib& d, bool cmyk_back);
-bool WriteJp2(const dib& d, int32_t quality_x10, Bytes& out);
+bool WriteJp2(const dib& d, int32_t quality, Bytes& out);  // quality as DibSettings keeps it
 bool ReadTiff(Input in, dib& d);
 bool WriteTiff(const dib& d, Bytes& out);
 bool ReadGif(Input in, dib& d);

@@ -1,6 +1,7 @@
 // JPEG 2000 (JP2 files and bare codestreams) through openjpeg on memory. Components are scaled
 // to 8 bits; four components come back as 32-bit C, M, Y, K when asked for, else as RGB.
 #include "platform/dib/dib_codecs.h"
+#include "platform/dib/dib_library.h"
 
 #include <algorithm>
 #include <cstring>
@@ -154,7 +155,7 @@ bool ReadJp2(Input in, dib& d, bool cmyk_back) {
     return ok;
 }
 
-bool WriteJp2(const dib& d, int32_t quality_x10, Bytes& out) {
+bool WriteJp2(const dib& d, int32_t quality, Bytes& out) {
     FlatPicture f;
     if (!Flatten(d, f)) return false;
     opj_image_cmptparm_t parms[3];
@@ -185,8 +186,7 @@ bool WriteJp2(const dib& d, int32_t quality_x10, Bytes& out) {
     opj_set_default_encoder_parameters(&params);
     params.tcp_numlayers = 1;
     params.cp_disto_alloc = 1;
-    // Quality 100 % is lossless; below it the compression ratio grows as the quality falls.
-    params.tcp_rates[0] = quality_x10 >= 1000 ? 0.0f : 1000.0f / static_cast<float>(std::max(quality_x10, 10));
+    params.tcp_rates[0] = Jpeg2000RatioOf(quality);
     params.numresolution = 1;
     while (params.numresolution < 6 && (f.width >> params.numresolution) >= 8 && (f.height >> params.numresolution) >= 8)
         ++params.numresolution;

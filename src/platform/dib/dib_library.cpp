@@ -177,4 +177,9 @@ std::string GetDIBSaveFilter() {
            "Targa (*.tga)|*.tga|TIFF (*.tif)|*.tif|JPEG 2000 (*.jp2)|*.jp2|Portable Network Graphics (*.png)|*.png";
 }
 
+float Jpeg2000RatioOf(int32_t quality) {
+    const int32_t q = quality < 10 ? 10 : quality;
+    return q >= 10000 ? 0.0f : 10000.0f / static_cast<float>(q);
+}
+
 }  // namespace halvora

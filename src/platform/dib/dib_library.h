@@ -21,13 +21,26 @@ struct DibSettings {
     bool jpeg_adobe_inverted = true;
     bool jpeg2000_get_back_cmyk = false;  // 4-component JPEG 2000 come back 32-bit C, M, Y, K
     int32_t jpeg_quality = 75;            // 1..100
-    int32_t jpeg2000_quality = 750;       // quality x 10
+    // JPEG 2000 quality q: the code stream aims at 10 / q of the raw size (the shrink dialog's
+    // value v, in tenths of a percent of the raw size, arrives as q = 10 v); 10..10000, and
+    // 10000 (the whole raw size) codes losslessly.
+    int32_t jpeg2000_quality = 100;
 
     void SetJPEGWantCMYK(int32_t flag) { jpeg_want_cmyk = flag != 0; }
     void SetJPEG2000GetBackCMYK() { jpeg2000_get_back_cmyk = true; }
     void SetJPEGQual(int32_t q) { jpeg_quality = q < 1 ? 1 : (q > 100 ? 100 : q); }
-    void SetJPEG2000Qual(int32_t q) { jpeg2000_quality = q < 10 ? 10 : (q > 1000 ? 1000 : q); }
+    void SetJPEG2000Qual(int32_t q) { jpeg2000_quality = q < 10 ? 10 : (q > 10000 ? 10000 : q); }
+    // The standing qualities between commands: JPEG 100 minus the JPEG quality dialog's
+    // compression, JPEG 2000 100.
+    void RestoreStandingQualities(double compression) {
+        SetJPEGQual(100 - static_cast<int32_t>(compression));
+        SetJPEG2000Qual(100);
+    }
 };
+
+// The compression ratio (raw size / coded size) openjpeg is asked for at JPEG 2000 quality q;
+// 0 asks for lossless coding.
+float Jpeg2000RatioOf(int32_t quality);
 
 // OpenDib modes.
 inline constexpr int32_t kOpenByContent = 0;

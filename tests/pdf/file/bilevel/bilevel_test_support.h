@@ -4,6 +4,8 @@
 #pragma once
 
 #include "pdf/file/bilevel/bilevel_bitmap.h"
+#include "pdf/file/bilevel/jbig2_encoder.h"
+#include "pdf/file/bilevel/mq_encoder.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace halvora::bilevel_test {
@@ -51,102 +54,7 @@ inline int64_t PixelDifference(const BilevelBitmap& a, const BilevelBitmap& b) {
     return d;
 }
 
-// The MQ encoder of T.88 E.2.
-class MqEncoder {
-public:
-    struct Context {
-        uint8_t index = 0, mps = 0;
-    };
-
-    void Encode(Context& cx, int d) {
-        const Qe& q = kTable[cx.index];
-        a_ -= q.qe;
-        if (d != cx.mps) {  // CODELPS
-            if (a_ < q.qe) {
-                c_ += q.qe;
-            } else {
-                a_ = q.qe;
-            }
-            if (q.sw) cx.mps ^= 1;
-            cx.index = q.nlps;
-            Renormalize();
-        } else if ((a_ & 0x8000) == 0) {  // CODEMPS with renormalization
-            if (a_ < q.qe) {
-                a_ = q.qe;
-            } else {
-                c_ += q.qe;
-            }
-            cx.index = q.nmps;
-            Renormalize();
-        } else {
-            c_ += q.qe;
-        }
-    }
-
-    // Flushes and ends the data with the marker 0xFF 0xAC.
-    Bytes Finish() {
-        const uint32_t temp = c_ + a_;
-        c_ |= 0xFFFF;
-        if (c_ >= temp) c_ -= 0x8000;
-        c_ <<= ct_;
-        ByteOut();
-        c_ <<= ct_;
-        ByteOut();
-        if (out_.back() != 0xFF) out_.push_back(0xFF);
-        out_.push_back(0xAC);
-        return Bytes(out_.begin() + 1, out_.end());
-    }
-
-private:
-    struct Qe {
-        uint16_t qe;
-        uint8_t nmps, nlps, sw;
-    };
-    static constexpr Qe kTable[47] = {
-        {0x5601, 1, 1, 1},   {0x3401, 2, 6, 0},   {0x1801, 3, 9, 0},   {0x0AC1, 4, 12, 0},  {0x0521, 5, 29, 0},
-        {0x0221, 38, 33, 0}, {0x5601, 7, 6, 1},   {0x5401, 8, 14, 0},  {0x4801, 9, 14, 0},  {0x3801, 10, 14, 0},
-        {0x3001, 11, 17, 0}, {0x2401, 12, 18, 0}, {0x1C01, 13, 20, 0}, {0x1601, 29, 21, 0}, {0x5601, 15, 14, 1},
-        {0x5401, 16, 14, 0}, {0x5101, 17, 15, 0}, {0x4801, 18, 16, 0}, {0x3801, 19, 17, 0}, {0x3401, 20, 18, 0},
-        {0x3001, 21, 19, 0}, {0x2801, 22, 19, 0}, {0x2401, 23, 20, 0}, {0x2201, 24, 21, 0}, {0x1C01, 25, 22, 0},
-        {0x1801, 26, 23, 0}, {0x1601, 27, 24, 0}, {0x1401, 28, 25, 0}, {0x1201, 29, 26, 0}, {0x1101, 30, 27, 0},
-        {0x0AC1, 31, 28, 0}, {0x09C1, 32, 29, 0}, {0x08A1, 33, 30, 0}, {0x0521, 34, 31, 0}, {0x0441, 35, 32, 0},
-        {0x02A1, 36, 33, 0}, {0x0221, 37, 34, 0}, {0x0141, 38, 35, 0}, {0x0111, 39, 36, 0}, {0x0085, 40, 37, 0},
-        {0x0049, 41, 38, 0}, {0x0025, 42, 39, 0}, {0x0015, 43, 40, 0}, {0x0009, 44, 41, 0}, {0x0005, 45, 42, 0},
-        {0x0001, 45, 43, 0}, {0x5601, 46, 46, 0},
-    };
-
-    void Renormalize() {
-        do {
-            a_ <<= 1;
-            c_ <<= 1;
-            if (--ct_ == 0) ByteOut();
-        } while ((a_ & 0x8000) == 0);
-    }
-    void ByteOut() {
-        if (out_.back() == 0xFF) {
-            Put(20);
-        } else if (c_ < 0x8000000) {
-            Put(19);
-        } else {
-            ++out_.back();
-            if (out_.back() == 0xFF) {
-                c_ &= 0x7FFFFFF;
-                Put(20);
-            } else {
-                Put(19);
-            }
-        }
-    }
-    void Put(int shift) {
-        out_.push_back(static_cast<uint8_t>(c_ >> shift));
-        c_ &= (1u << shift) - 1;
-        ct_ = shift == 20 ? 7 : 8;
-    }
-
-    uint32_t a_ = 0x8000, c_ = 0;
-    int ct_ = 12;
-    Bytes out_{0};  // the byte before the first, which the data does not include
-};
+using ::halvora::MqEncoder;
 
 // The integer coder of T.88 A.2 (one per integer decoder kind, with its 512 contexts).
 class IntEncoder {
@@ -218,28 +126,50 @@ inline uint32_t Template0Context(const BilevelBitmap& b, int32_t x, int32_t y) {
 
 // Generic-region data (template 0, nominal adaptive pixels, typical prediction as asked) for a
 // bitmap, with the marker at its end.
-inline Bytes EncodeGenericTemplate0(const BilevelBitmap& b, bool tpgdon) {
-    MqEncoder mq;
-    std::vector<MqEncoder::Context> cx(1 << 16);
-    BilevelBitmap shadow(b.width, b.height, 0);
-    int ltp = 0;
-    for (int32_t y = 0; y < b.height; ++y) {
-        if (tpgdon) {
-            bool same = true;
-            for (int32_t x = 0; x < b.width; ++x) same = same && b.Get(x, y) == b.Get(x, y - 1);
-            mq.Encode(cx[0x9B25], same != static_cast<bool>(ltp));
-            ltp = same;
-            if (same) {
-                for (int32_t x = 0; x < b.width; ++x) shadow.Set(x, y, b.Get(x, y));
-                continue;
-            }
-        }
-        for (int32_t x = 0; x < b.width; ++x) {
-            mq.Encode(cx[Template0Context(shadow, x, y)], b.Get(x, y));
-            shadow.Set(x, y, b.Get(x, y));
-        }
+inline Bytes EncodeGenericTemplate0(const BilevelBitmap& b, bool tpgdon) { return EncodeGenericRegionTemplate0(b, tpgdon); }
+
+// Bitmaps at the edges of the bi-level coders (1 = black): single pixels, blank and full pages,
+// every width from 1 to 65, a very wide row, alternating pixels and random noise.
+inline std::vector<std::pair<std::string, BilevelBitmap>> EdgeBitmaps() {
+    std::vector<std::pair<std::string, BilevelBitmap>> out;
+    out.emplace_back("1x1 white", BilevelBitmap(1, 1, 0));
+    out.emplace_back("1x1 black", BilevelBitmap(1, 1, 1));
+    out.emplace_back("all white", BilevelBitmap(97, 31, 0));
+    out.emplace_back("all black", BilevelBitmap(97, 31, 1));
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 16; };
+    for (int32_t w = 1; w <= 65; ++w) {
+        BilevelBitmap b(w, 7, 0);
+        for (int32_t y = 0; y < b.height; ++y)
+            for (int32_t x = 0; x < w; ++x) b.Set(x, y, (next() & 3) == 0);
+        out.emplace_back("width " + std::to_string(w), std::move(b));
     }
-    return mq.Finish();
+    BilevelBitmap wide(10000, 5, 0);
+    for (int32_t x = 0; x < wide.width; ++x) {
+        wide.Set(x, 1, (x / 3000) & 1);
+        wide.Set(x, 2, x & 1);
+        wide.Set(x, 3, (next() & 7) == 0);
+        wide.Set(x, 4, 1);
+    }
+    out.emplace_back("width 10000", std::move(wide));
+    BilevelBitmap checker(64, 64, 0), columns(33, 16, 0), rows(16, 33, 0);
+    for (int32_t y = 0; y < 64; ++y)
+        for (int32_t x = 0; x < 64; ++x) checker.Set(x, y, (x + y) & 1);
+    for (int32_t y = 0; y < 16; ++y)
+        for (int32_t x = 0; x < 33; ++x) columns.Set(x, y, x & 1);
+    for (int32_t y = 0; y < 33; ++y)
+        for (int32_t x = 0; x < 16; ++x) rows.Set(x, y, y & 1);
+    out.emplace_back("alternating pixels", std::move(checker));
+    out.emplace_back("alternating columns", std::move(columns));
+    out.emplace_back("alternating rows", std::move(rows));
+    for (int i = 0; i < 4; ++i) {
+        BilevelBitmap b(static_cast<int32_t>(50 + next() % 400), static_cast<int32_t>(20 + next() % 100), 0);
+        const uint32_t density = 1 + i * 2;
+        for (int32_t y = 0; y < b.height; ++y)
+            for (int32_t x = 0; x < b.width; ++x) b.Set(x, y, next() % 8 < density);
+        out.emplace_back("random " + std::to_string(i), std::move(b));
+    }
+    return out;
 }
 
 inline void PutU32(Bytes& out, uint32_t v) {
