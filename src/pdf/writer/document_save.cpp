@@ -11,6 +11,7 @@
 #include "pdf/writer/new_graphics_states.h"
 #include "pdf/writer/object_marking.h"
 #include "pdf/writer/page_tree_writer.h"
+#include "pdf/writer/picture_objects_writer.h"
 #include "pdf/writer/pending_save_steps.h"
 #include "pdf/writer/save_backup.h"
 #include "pdf/writer/save_in_progress.h"

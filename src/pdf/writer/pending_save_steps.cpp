@@ -5,16 +5,19 @@
 #include "pdf/writer/annotation_copies.h"
 #include "pdf/writer/font_program_embedding.h"
 #include "pdf/writer/outline_writer.h"
+#include "pdf/writer/picture_objects_writer.h"
 #include "pdf/writer/save_in_progress.h"
 
 namespace halvora {
 
 void ReserveAcroFormEntry(DocumentState&, SaveInProgress&) {}
 
-void MarkObjectsWrittenAnew(DocumentState& doc, SaveInProgress& save) { MarkOutlineItemsWrittenAnew(doc, save); }
+void MarkObjectsWrittenAnew(DocumentState& doc, SaveInProgress& save) {
+    MarkOutlineItemsWrittenAnew(doc, save);
+    MarkRewrittenPictures(doc, save);
+}
 void CollectWriterPatchPositions(DocumentState& doc, SaveInProgress& save) { CollectFontProgramPatchPositions(doc, save); }
 
-void WritePictureObjects(DocumentState&, SaveInProgress&) {}
 void WriteAcroForm(DocumentState&, SaveInProgress& save) { NumberAnnotationCopies(save); }
 void ResolveAnnotationLinks(DocumentState&, SaveInProgress&) {}
 

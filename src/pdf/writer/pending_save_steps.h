@@ -1,9 +1,9 @@
 // The steps of the document save whose writers are not part of this build yet: form fonts and
-// font objects, pictures, metadata, the interactive form, the name trees, embedded files,
-// scripts, outlines, font programs and the information dictionary, and the annotation objects of
-// a page. Each pair of a reserving step (numbering pass) and a writing step (writing pass) must
-// give out and use the same numbers. Until a writer lands, its step reserves and writes nothing
-// and the loaded objects it would replace are copied as they were loaded, so no data is lost.
+// font objects, metadata, the interactive form, the name trees, embedded files, scripts,
+// outlines, font programs and the information dictionary, and the annotation objects of a page.
+// Each pair of a reserving step (numbering pass) and a writing step (writing pass) must give out
+// and use the same numbers. Until a writer lands, its step reserves and writes nothing and the
+// loaded objects it would replace are copied as they were loaded, so no data is lost.
 #pragma once
 
 #include <cstdint>
@@ -37,7 +37,6 @@ bool LoadedObjectWrittenAnew(DocumentState& doc, const SaveInProgress& save, int
 // Writing pass, in the order of the save.
 void WriteFormFonts(DocumentState& doc, SaveInProgress& save);
 void WriteFontObjects(DocumentState& doc, SaveInProgress& save);
-void WritePictureObjects(DocumentState& doc, SaveInProgress& save);
 void WriteXMPMetadata(DocumentState& doc, SaveInProgress& save);
 void WriteAcroForm(DocumentState& doc, SaveInProgress& save);  // numbers the annotation copies
 void WriteNamesDictionary(DocumentState& doc, SaveInProgress& save);

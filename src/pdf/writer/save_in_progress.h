@@ -74,6 +74,18 @@ struct TPageSaveFields {
     std::string editedxobjects, editedfonts;
 };
 
+// How one picture record is written anew in this save, decided once in the numbering pass and
+// followed by the writing pass: its number and, for JBIG2, the number of its globals stream.
+enum class PictureEncoding { ColorKeyed, Cmyk, Bilevel, TrueColour, Indexed };
+struct TPicturePlan {
+    uint32_t index = 0;   // into the picture list
+    bool added = false;   // a new object from the running counter; else the loaded number
+    int32_t obj = 0, gen = 0;
+    PictureEncoding encoding = PictureEncoding::TrueColour;
+    bool jbig2 = false;
+    int32_t globals = 0;  // reserved number of the JBIG2 globals stream
+};
+
 class SaveInProgress {
 public:
     // The writing of one file starts from the loaded file's entry count (aobs).
@@ -127,6 +139,7 @@ public:
     std::vector<TAnnotationCopy> annotationcopies;  // in page and annotation order
     int32_t newcontentcount = 0;
     std::vector<uint8_t> replaced;  // per loaded object number: not copied
+    std::vector<TPicturePlan> pictureplans;  // in picture-list order
     std::vector<TPageSaveFields> pagefields;
     int64_t startxrefpos = 0;
     int64_t pagesrootpos = -1;  // the page-tree root written by the page writer

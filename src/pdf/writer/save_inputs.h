@@ -4,6 +4,8 @@
 // fill these lists; a save only reads them.
 #pragma once
 
+#include "platform/dib/dib_library.h"
+
 #include <cstdint>
 #include <set>
 #include <string>
@@ -25,6 +27,23 @@ struct SaveInputs {
     bool embedallfonts = false;
     bool removeallembeddedfonts = false;
     bool shrinkpdfnow = false;
+
+    // Pictures: true-colour pictures written as CMYK; the shrink's reduction (reducerate percent
+    // of the size when below 100, largest width and height maxpicwidth when limitpicwidth) and its
+    // dialog lists (TrueColorPics 0 JPEG 2000, 1 JPEG; PalettePics 0 to true colour, 1 Flate;
+    // BWList 0 JBIG2, 1 CCITT); the JPEG and JPEG 2000 qualities of the picture library.
+    bool saveascmykpictures = false;
+    int32_t reducerate = 100;
+    bool limitpicwidth = false;
+    int32_t maxpicwidth = 0;
+    int32_t TrueColorPics = 0;
+    int32_t PalettePics = 0;
+    int32_t BWList = 0;
+    DibSettings dibsettings = [] {
+        DibSettings s;
+        s.RestoreStandingQualities(15);
+        return s;
+    }();
 
     // Object numbers of annotations and appearances deleted by editing (dels), of fonts removed
     // from the document (todellist), and of the objects the clean-up reached (parsed).

@@ -130,14 +130,6 @@ const std::string* NamesGivenByEditing(const SaveInProgress& save, int32_t index
 
 }  // namespace
 
-void BuildPictureResources(DocumentState& doc, SaveInProgress& save) {
-    save.xobjres.clear();
-    for (const TBild& b : doc.pictures.bilder) {
-        if (!b.toinclude || !b.toincludeonlyref || b.obj <= 0 || b.toincludename.empty()) continue;
-        AppendEntry(save.xobjres, Latin1(b.toincludename) + " " + std::to_string(b.obj) + " " + std::to_string(b.gen) + " R");
-    }
-}
-
 std::set<std::string> ContentResourceNames(const TPageRec& page) {
     const size_t length = std::min(page.content.size(), static_cast<size_t>(std::max(page.contentlen, 0)));
     return ResourceNamesUsed(page.content.data(), static_cast<int32_t>(length));

@@ -12,9 +12,6 @@ class SaveInProgress;
 struct TPageRec;
 struct TokenNode;
 
-// Numbering pass. Pictures added by editing under a name for an object that already exists go
-// into xobjres; pictures the picture writer would write anew need that writer and take nothing.
-void BuildPictureResources(DocumentState& doc, SaveInProgress& save);
 // The renamed resources of split forms and patterns that the new content of a changed page uses,
 // each once, appended to the text of its kind, and the names editing gave pictures and fonts on
 // changed pages (after the fonts have their numbers); reserves nothing.

@@ -1,0 +1,135 @@
+// Pictures written anew on save: added pictures under new numbers, changed loaded pictures under
+// their own, each by the encoding its record, the document options and the shrink ask for.
+#include "pdf/writer/picture_objects_writer.h"
+
+#include "model/document_state.h"
+#include "pdf/resources/xobject_directory.h"
+#include "pdf/writer/bilevel_picture_writer.h"
+#include "pdf/writer/picture_xobject_writer.h"
+#include "pdf/writer/save_in_progress.h"
+#include "platform/dib/dib_depth.h"
+
+#include <set>
+#include <utility>
+
+namespace halvora {
+
+namespace {
+
+std::string Latin1(const std::u16string& s) {
+    std::string out;
+    for (const char16_t c : s) out += static_cast<char>(c & 0xFF);
+    return out;
+}
+
+void AppendEntry(std::string& text, const std::string& entry) {
+    if (!text.empty()) text += ' ';
+    text += entry;
+}
+
+bool IsPicture(const TBild& b) { return b.isimage && !b.isform; }
+
+// The encoding of a picture written anew; jbig2 tells the bi-level coder.
+PictureEncoding EncodingOf(const DocumentState& doc, const TBild& b, bool added, bool& jbig2) {
+    const SaveInputs& in = doc.saveinputs;
+    jbig2 = false;
+    const int32_t bits = b.di.poi ? DibBitCount(b.di) : 0;
+    if (b.istransparent) return PictureEncoding::ColorKeyed;
+    if (in.saveascmykpictures) return PictureEncoding::Cmyk;
+    if ((bits == 1 && b.compressmode == 0) || b.compressmode == 3) {
+        jbig2 = b.compressmode == 3 || (!added && in.shrinkpdfnow && in.BWList == 0);
+        return PictureEncoding::Bilevel;
+    }
+    if (bits < 2 || bits > 8 || b.compressmode != 0) return PictureEncoding::TrueColour;
+    if (!added && in.shrinkpdfnow && in.PalettePics != 1) return PictureEncoding::TrueColour;
+    return PictureEncoding::Indexed;
+}
+
+// The loaded mask a rewritten picture keeps; a colour key writes its own /Mask.
+std::string MaskReference(const TBild& b) {
+    if (!b.smasksetted || b.smaskobj <= 0) return {};
+    if (b.smaskisnormalmask && b.istransparent) return {};
+    return std::string(b.smaskisnormalmask ? " /Mask " : " /SMask ") + std::to_string(b.smaskobj) + " " +
+           std::to_string(b.smaskgen) + " R";
+}
+
+void WritePlanned(DocumentState& doc, SaveInProgress& save, const TPicturePlan& plan) {
+    TBild& b = doc.pictures.bilder[plan.index];
+    const std::string extra = plan.added ? std::string() : MaskReference(b);
+    switch (plan.encoding) {
+        case PictureEncoding::ColorKeyed: WriteColorKeyedPictureObject(doc, save, b, extra); break;
+        case PictureEncoding::Cmyk:
+        case PictureEncoding::TrueColour: WriteImageXObject(doc, save, b.di, b.compressmode, extra); break;
+        case PictureEncoding::Indexed: WriteIndexedPictureObject(doc, save, b, !plan.added, extra); break;
+        case PictureEncoding::Bilevel:
+            if (!plan.added) ReduceForShrink(doc.saveinputs, b.di);
+            if (b.di.poi != nullptr && DibBitCount(b.di) != 1) DibDepthDownTo(b.di, 1);
+            WriteBilevelPictureObject(doc, save, b, plan.jbig2, plan.globals, extra);
+            break;
+    }
+}
+
+}  // namespace
+
+void BuildPictureResources(DocumentState& doc, SaveInProgress& save) {
+    const SaveInputs& in = doc.saveinputs;
+    save.xobjres.clear();
+    save.pictureplans.clear();
+    std::set<std::pair<int32_t, int32_t>> planned;  // loaded objects already planned
+    for (uint32_t i = 0; i < doc.pictures.bilder.count; ++i) {
+        TBild& b = doc.pictures.bilder[i];
+        if (IsPicture(b) && (in.shrinkpdfnow || b.compressmode > 0)) {
+            if (b.di.poi == nullptr && doc.pictures.ReadPicsCheck && !b.toinclude) LoadOnePicture(doc, b);
+            if (b.di.poi != nullptr && !b.toinclude) b.changed = true;
+        }
+        if (!b.toinclude && b.changed) {
+            // A mask's samples are coverage, not colour; it stays as loaded.
+            if (b.bildisasmask || !IsPicture(b) || b.obj <= 0 || b.di.poi == nullptr) {
+                b.changed = false;
+                continue;
+            }
+            if (!planned.insert({b.obj, b.gen}).second) continue;
+            TPicturePlan plan{i, false, b.obj, b.gen};
+            plan.encoding = EncodingOf(doc, b, false, plan.jbig2);
+            if (plan.jbig2) plan.globals = save.Reserve();
+            save.pictureplans.push_back(plan);
+        } else if (b.toinclude) {
+            const std::string name = Latin1(b.toincludename);
+            if (b.toincludeonlyref) {
+                if (b.obj > 0 && !name.empty())
+                    AppendEntry(save.xobjres, name + " " + std::to_string(b.obj) + " " + std::to_string(b.gen) + " R");
+                continue;
+            }
+            TPicturePlan plan{i, true, save.Reserve(), 0};
+            plan.encoding = EncodingOf(doc, b, true, plan.jbig2);
+            if (plan.jbig2) plan.globals = save.Reserve();
+            if (!name.empty()) AppendEntry(save.xobjres, name + " " + std::to_string(plan.obj) + " 0 R");
+            save.pictureplans.push_back(plan);
+        }
+    }
+}
+
+void MarkRewrittenPictures(const DocumentState& doc, SaveInProgress& save) {
+    (void)doc;
+    for (const TPicturePlan& plan : save.pictureplans) {
+        if (!plan.added && plan.obj > 0 && static_cast<size_t>(plan.obj) < save.replaced.size())
+            save.replaced[static_cast<size_t>(plan.obj)] = 1;
+    }
+}
+
+void WritePictureObjects(DocumentState& doc, SaveInProgress& save) {
+    for (const TPicturePlan& plan : save.pictureplans) {
+        if (plan.added) {
+            // Numbers are given out in the order the numbering pass reserved them.
+            if (save.OpenObject() != plan.obj) save.failed = true;
+        } else {
+            save.OpenObjectAs(plan.obj, plan.gen);
+        }
+        if (plan.jbig2 && plan.globals != save.counter + 1) save.failed = true;
+        if (plan.jbig2) ++save.counter;
+        WritePlanned(doc, save, plan);
+    }
+    if (save.failed && save.failure.empty()) save.failure = u"a picture was not written under the number reserved for it";
+}
+
+}  // namespace halvora
