@@ -41,6 +41,8 @@ struct ObjectEditState {
     int32_t toblackwhitetreshold = 127;
     bool tograyscale = false;
     bool UseCMYK = false;
+    // "Make unvisible text visible": regenerated text is written with render mode 0.
+    bool maketextvisible = false;
 
     // Opacity of new objects in percent (1 to 100), stroke and fill.
     int32_t SOpa = 100;

@@ -110,10 +110,6 @@ void CloseSubpath(TInterpState& st) {
     st.cury = usery;
 }
 
-bool ClosesBeforePainting(const std::string& op) {
-    return op == "s" || op == "f" || op == "f*" || op == "b" || op == "b*" || op == "sh";
-}
-
 void FillPaintedRecord(TInterpState& st, ttext& t, const std::string& op) {
     const TMatrixx& m = st.ctm;
     t.objtyp = kObjPath;
@@ -150,6 +146,10 @@ void FillPaintedRecord(TInterpState& st, ttext& t, const std::string& op) {
 }
 
 }  // namespace
+
+bool ClosesBeforePainting(std::string_view op) {
+    return op == "s" || op == "f" || op == "f*" || op == "b" || op == "b*" || op == "sh";
+}
 
 void MoveLineToOperator(TInterpState& st) {
     float x = 0, y = 0;

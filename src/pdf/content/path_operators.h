@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace halvora {
 
@@ -20,6 +21,10 @@ void ClipOperator(TInterpState& st);
 void ClipEvenOddOperator(TInterpState& st);
 // The painting operator in slot 6 (for sh the shading name is already in pendingtext).
 void PaintPathOperator(TInterpState& st);
+
+// Painting operators that close the current subpath first: the recorded path ends with that
+// closing segment, which writing the path again must not repeat as an "h".
+bool ClosesBeforePainting(std::string_view op);
 
 // Most points that the painted path records of one run may hold together; a path restored by Q
 // and painted again and again could otherwise multiply the content's size without bound.

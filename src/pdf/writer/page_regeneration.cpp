@@ -1,0 +1,356 @@
+// DeInterPretPage: paths, texts, pictures and inline images written anew from their records.
+#include "pdf/writer/page_regeneration.h"
+
+#include "edit/objects/colour_command.h"
+#include "edit/objects/content_splice.h"
+#include "foundation/number_text.h"
+#include "model/document_state.h"
+#include "foundation/utf.h"
+#include "model/modified_state.h"
+#include "pdf/content/encoding_cmap.h"
+#include "pdf/content/path_operators.h"
+#include "platform/dib/dib_depth.h"
+#include "platform/dib/dib_library.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace halvora {
+
+namespace {
+
+constexpr char kHex[] = "0123456789ABCDEF";
+constexpr char16_t kCodeZero = 0xFFFF;
+
+std::string N(float v) { return FloatToStrPlain(v); }
+
+std::string Latin1(const std::u16string& s) {
+    std::string out;
+    for (const char16_t c : s) out += static_cast<char>(c & 0xFF);
+    return out;
+}
+
+std::string SixNumbers(const TMatrixx& m) {
+    std::string s;
+    for (size_t i = 0; i < 6; ++i) s += (i ? " " : "") + N(m[i]);
+    return s;
+}
+
+class Writer {
+public:
+    void Line(std::string_view text) { out_.append(text), out_ += "\r\n"; }
+    void Text(std::string_view text) { out_.append(text); }
+    std::string& Bytes() { return out_; }
+
+private:
+    std::string out_;
+};
+
+void ColourLines(DocumentState& doc, Writer& w, const ttext& t) {
+    w.Line(getColorCommand(doc, t.col2, false));
+    w.Line(getColorCommand(doc, t.col1, true));
+}
+
+void GStateLine(Writer& w, const ttext& t) {
+    const std::u16string& name = RareOf(t).gstatename;
+    if (!name.empty()) w.Line(Latin1(name) + " gs");
+}
+
+void DashLines(Writer& w, const TPathPoint& p) {
+    w.Line(std::to_string(p.cap) + " J");
+    w.Line(std::to_string(p.join) + " j");
+    std::string dash = "[";
+    for (const float v : DashLengths(p)) dash += N(v) + " ";
+    w.Line(dash + "]" + std::to_string(p.dashphase) + " d");
+}
+
+// The points written: all but the closing segment its painting operator adds itself.
+size_t PointsToWrite(const std::vector<TPathPoint>& path, const std::string& painting) {
+    const bool implicit = ClosesBeforePainting(painting) && !path.empty() && path.back().closes && path.back().draws;
+    return path.size() - (implicit ? 1 : 0);
+}
+
+void WritePath(DocumentState& doc, Writer& w, const ttext& t) {
+    if (t.saveclippath) {
+        w.Line("q ");
+        return;
+    }
+    if (t.restoreclippath) {
+        w.Line("Q ");
+        return;
+    }
+    const std::string op = Latin1(t.textcommand);
+    // Paths that paint nothing (clipping paths end in "n") are left out.
+    const size_t blank = op.rfind(' ');
+    const std::string painting = op.substr(blank == std::string::npos ? 0 : blank + 1);
+    if (t.path.empty() || painting == "n") return;
+    ColourLines(doc, w, t);
+    GStateLine(w, t);
+    bool first = true;
+    const size_t count = PointsToWrite(t.path, painting);
+    for (size_t i = 0; i < count; ++i) {
+        const TPathPoint& p = t.path[i];
+        if (first || !p.draws) {
+            if (first) DashLines(w, p);
+            // A path that begins with a segment gets the move to its start it implies.
+            w.Line(p.draws ? N(p.startx) + " " + N(p.starty) + " m" : N(p.endx) + " " + N(p.endy) + " m");
+            first = false;
+            if (!p.draws) continue;
+        }
+        if (p.closes) {
+            w.Line("h");
+            continue;
+        }
+        w.Line(N(std::fabs(p.pagewidth)) + " w");
+        w.Line(N(p.c1x) + " " + N(p.c1y) + " " + N(p.c2x) + " " + N(p.c2y) + " " + N(p.endx) + " " + N(p.endy) + " c");
+    }
+    if (t.issh) {
+        w.Line(" q");
+        w.Line(SixNumbers(t.matrix0) + " cm");
+        w.Line(op + " Q");
+        w.Line("");
+    } else {
+        w.Line(op);
+    }
+}
+
+// The code's bytes as an encoding CMap reads them back: the shortest length that gives the code.
+std::string CMapCodeHex(const EncodingCMap& cmap, char16_t unit) {
+    const uint32_t value = unit == kCodeZero ? 0 : unit;
+    for (int length = 1; length <= 2; ++length) {
+        if (length == 1 && value > 0xFF) continue;
+        std::vector<uint8_t> bytes;
+        if (length == 2) bytes.push_back(static_cast<uint8_t>(value >> 8));
+        bytes.push_back(static_cast<uint8_t>(value));
+        if (cmap.NextCode(bytes).length == length) {
+            std::string hex;
+            for (const uint8_t b : bytes) hex += kHex[b >> 4], hex += kHex[b & 15];
+            return hex;
+        }
+    }
+    return {kHex[value >> 12 & 15], kHex[value >> 8 & 15], kHex[value >> 4 & 15], kHex[value & 15]};
+}
+
+std::string LiteralCode(char16_t c) {
+    switch (c) {
+        case kCodeZero: return "\\000";
+        case u'\\': return "\\\\";
+        case u'(': return "\\(";
+        case u')': return "\\)";
+        case 10: return "\\n";
+        case 13: return "\\r";
+        case 9: return "\\t";
+        case 8: return "\\b";
+        case 12: return "\\f";
+        default: break;
+    }
+    if (c >= 32) return std::string(1, static_cast<char>(c & 0xFF));
+    const char octal[] = {'\\', static_cast<char>('0' + (c >> 6 & 7)), static_cast<char>('0' + (c >> 3 & 7)),
+                          static_cast<char>('0' + (c & 7)), 0};
+    return octal;
+}
+
+// The TJ operand: codes in a hex or literal string, broken by the adjustments that followed them.
+std::string StringOperand(const TPDFFont& f, const ttext& t) {
+    const ttextobj& o = *t.textobj;
+    const bool cmapcodes = f.encodingcmap && !f.unicodecmap && f.fontcodepage == 0;
+    const bool hex = cmapcodes || t.smode == 3 || t.smode == 4;
+    const std::string open = hex ? "<" : "(", close = hex ? ">" : ")";
+    std::string s = open;
+    bool inString = true;
+    for (size_t i = 0; i < o.codetext.size(); ++i) {
+        if (!inString) s += open, inString = true;
+        const char16_t c = o.codetext[i];
+        if (cmapcodes) {
+            s += CMapCodeHex(*f.encodingcmap, c);
+        } else if (hex) {
+            const uint32_t v = c == kCodeZero ? 0 : c;
+            s += {kHex[v >> 12 & 15], kHex[v >> 8 & 15], kHex[v >> 4 & 15], kHex[v & 15]};
+        } else {
+            s += LiteralCode(c);
+        }
+        const float adjust = i < o.gwids.size() ? o.gwids[i] : 0;
+        if (adjust != 0) {
+            s += close + N(adjust);
+            inString = false;
+        }
+    }
+    if (inString) s += close;
+    return s;
+}
+
+// The font's resource name on page apag: the name it was met under there, else its first.
+std::string FontResourceName(const TPDFFont& f, int32_t apag) {
+    for (uint32_t i = 0; i < f.respages.count && i < f.resnames.count; ++i) {
+        if (f.respages[i] == apag) return Latin1(f.resnames[i]);
+    }
+    return Latin1(f.resname);
+}
+
+bool WriteText(DocumentState& doc, Writer& w, ttext& t, int32_t apag, std::string& why) {
+    if (!t.textobj || t.textobj->codetext.empty()) return true;  // nothing shown, nothing lost
+    if (t.fontnr < 0 || static_cast<uint32_t>(t.fontnr) >= doc.fontrecords.fonts.count) {
+        why = "no font";
+        return false;
+    }
+    const TPDFFont& f = doc.fontrecords.fonts[static_cast<uint32_t>(t.fontnr)];
+    const std::string name = FontResourceName(f, apag);
+    if (name.empty()) {
+        why = "no font name";
+        return false;
+    }
+    ttextobj& o = *t.textobj;
+    if (doc.objectedit.maketextvisible) o.rendermode = 0;
+    const TMatrixx& m = t.matrix0;
+    const double e = m[4] + static_cast<double>(o.xoffset) * m[0], ff = m[5] + static_cast<double>(o.xoffset) * m[1];
+    w.Line("q");
+    GStateLine(w, t);
+    w.Line(SixNumbers(o.matrix1) + " cm");
+    w.Line("BT");
+    w.Line(MatrixNumber18(m[0]) + " " + MatrixNumber18(m[1]) + " " + MatrixNumber18(m[2]) + " " + MatrixNumber18(m[3]) +
+           " " + MatrixNumber18(e) + " " + MatrixNumber18(ff) + " Tm");
+    ColourLines(doc, w, t);
+    w.Line(N(o.wordspacing) + " Tw");
+    w.Line(N(o.hscaling) + " Tz");
+    w.Line(N(o.charspacing) + " Tc");
+    w.Line(std::to_string(o.rendermode) + " Tr");
+    w.Line(N(o.textrise) + " Ts");
+    // A negative size mirrors the glyphs: it is written as it was given.
+    w.Line(name + " " + N(t.fsizeisnegativ ? -t.fsizeTf : t.fsizeTf) + " Tf");
+    w.Line("[" + StringOperand(f, t) + "]TJ");
+    w.Line("ET Q");
+    return true;
+}
+
+// An inline image mask stays a stencil in its fill colour; other inline pictures are written
+// as true colour.
+bool WriteInlinePicture(DocumentState& doc, Writer& w, const ttext& t, std::string& why) {
+    const std::shared_ptr<dib>& source = RareOf(t).bilddi;
+    if (!source || source->poi == nullptr) {
+        why = "no picture";
+        return false;
+    }
+    dib copy = MakeDIBCopy(*source);
+    const bool mask = t.imask && DibBitCount(copy) == 1;
+    if (!mask) DepthUpTo(copy, 24);
+    if (copy.poi == nullptr || (!mask && DibBitCount(copy) != 24)) {
+        why = "no picture";
+        return false;
+    }
+    const int32_t width = DibWidth(copy), height = DibHeight(copy);
+    w.Line(" q");
+    if (mask) w.Line(getColorCommand(doc, t.col2, false));
+    w.Line(SixNumbers(t.matrix0) + " cm");
+    std::string& out = w.Bytes();
+    if (mask) {
+        // The painted pixels are the 0 bits, or the 1 bits of an inverted mask.
+        out += "BI /IM true /W " + std::to_string(width) + " /H " + std::to_string(height) + " /BPC 1" +
+               (t.inverted ? " /D [1 0]" : "") + " ID ";
+        const size_t rowbytes = (static_cast<size_t>(width) + 7) / 8;
+        for (int32_t y = 0; y < height; ++y) out.append(reinterpret_cast<const char*>(copy.TopRow(y)), rowbytes);
+    } else {
+        out += "BI /CS /RGB /W " + std::to_string(width) + " /H " + std::to_string(height) + " /BPC 8 ID ";
+        for (int32_t y = 0; y < height; ++y) {
+            const uint8_t* row = copy.TopRow(y);
+            for (int32_t x = 0; x < width; ++x) {
+                out += static_cast<char>(row[3 * x + 2]);
+                out += static_cast<char>(row[3 * x + 1]);
+                out += static_cast<char>(row[3 * x]);
+            }
+        }
+    }
+    out += "\n\rEI\n\r";
+    w.Line(" Q");
+    return true;
+}
+
+bool WritePicture(DocumentState& doc, Writer& w, const ttext& t, std::string& why) {
+    if (t.bildnr == -1) return WriteInlinePicture(doc, w, t, why);
+    const std::string name = Latin1(t.textcommand);
+    if (name.empty()) {
+        why = "no picture name";
+        return false;
+    }
+    w.Line(" q");
+    GStateLine(w, t);
+    const uint32_t c = t.col2;
+    w.Line(N(static_cast<float>(c & 0xFF) / 255.0f) + " " + N(static_cast<float>(c >> 8 & 0xFF) / 255.0f) + " " +
+           N(static_cast<float>(c >> 16 & 0xFF) / 255.0f) + " rg");
+    w.Line(SixNumbers(t.matrix0) + " cm");
+    w.Line(name + " Do Q");
+    return true;
+}
+
+}  // namespace
+
+std::string MatrixNumber18(double v) {
+    if (!std::isfinite(v)) v = 0;
+    char buf[400];
+    if (std::fabs(v) < 1) {
+        std::snprintf(buf, sizeof buf, "%.18f", v);
+        std::string s = buf;
+        if (s.rfind("-0.", 0) == 0 && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
+        return s;
+    }
+    // 18 significant digits, then zeros up to 18 decimals.
+    std::snprintf(buf, sizeof buf, "%.17e", v);
+    const std::string e = buf;
+    const bool negative = e[0] == '-';
+    const size_t start = negative ? 1 : 0;
+    std::string digits = e.substr(start, 1) + e.substr(start + 2, 17);
+    const int exponent = std::stoi(e.substr(e.find('e') + 1));
+    const size_t intlen = static_cast<size_t>(exponent) + 1;
+    if (digits.size() < intlen) digits.append(intlen - digits.size(), '0');
+    std::string fraction = digits.substr(intlen);
+    fraction.append(18 - fraction.size(), '0');
+    return (negative ? "-" : "") + digits.substr(0, intlen) + "." + fraction;
+}
+
+std::vector<TNotWritten> DeInterPretPage(DocumentState& doc, int32_t apag) {
+    std::vector<TNotWritten> missing;
+    if (apag < 0 || static_cast<uint32_t>(apag) >= doc.pages.count) return missing;
+    Writer w;
+    w.Bytes().reserve(10000);
+    if (doc.objectedit.tocalrgb) w.Line("/calrgb45643 CS /calrgb45643 cs");
+    for (uint32_t i = 0; i < doc.texte.count; ++i) {
+        ttext& t = doc.texte[i];
+        if (t.page != apag + 1) continue;
+        std::string why;
+        bool written = true;
+        if (t.objtyp == kObjPath) {
+            WritePath(doc, w, t);
+        } else if (t.objtyp == kObjText) {
+            written = WriteText(doc, w, t, apag, why);
+        } else if (t.objtyp == kObjPicture) {
+            written = WritePicture(doc, w, t, why);
+        }
+        if (written) continue;
+        missing.push_back({apag + 1, static_cast<int32_t>(i), why});
+        doc.services().log.append(u"Page " + FromUtf8(std::to_string(apag + 1)) + u": object " +
+                                  FromUtf8(std::to_string(i)) + u" could not be written again (" + FromUtf8(why) + u")");
+    }
+    const std::string& bytes = w.Bytes();
+    StoreContent(doc.pages[static_cast<uint32_t>(apag)], std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    return missing;
+}
+
+std::vector<TNotWritten> RepaitFileActionExecute(DocumentState& doc) {
+    std::vector<TNotWritten> missing;
+    doc.flags.escapepressed = false;
+    for (uint32_t n = 1; n <= doc.pages.count; ++n) {
+        if (doc.flags.escapepressed || doc.services().progress.cancelled()) break;
+        doc.view.pageed = static_cast<int32_t>(n);
+        TPageRec* page = PageToEdit(doc, static_cast<int32_t>(n), false);
+        if (page == nullptr) continue;
+        if (!page->interpreted) InterpretPageAgain(doc, static_cast<int32_t>(n) - 1);
+        std::vector<TNotWritten> m = DeInterPretPage(doc, static_cast<int32_t>(n) - 1);
+        missing.insert(missing.end(), m.begin(), m.end());
+        InterpretPageAgain(doc, static_cast<int32_t>(n) - 1);
+        SetStateToModified(doc);
+        if (doc.interp.PaintBox1Paint) doc.interp.PaintBox1Paint();
+        doc.services().progress.step(static_cast<int>(n * 100 / doc.pages.count));
+    }
+    return missing;
+}
+
+}  // namespace halvora

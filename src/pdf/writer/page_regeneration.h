@@ -1,0 +1,38 @@
+// Regeneration of page content from the page objects: a page's whole content stream rebuilt
+// flat from its records (the repair command), and the number texts it is written with.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace halvora {
+
+class DocumentState;
+
+// A page object the regeneration could not write: its page (1-based), its index in the page
+// object list and why.
+struct TNotWritten {
+    int32_t page = 0;
+    int32_t object = 0;
+    std::string why;
+};
+
+// A text-matrix number: fixed notation with 18 decimals, of which only the first 18 significant
+// digits are kept ("1.000000000000000000").
+std::string MatrixNumber18(double v);
+
+// Rebuilds the content of page apag (0-based) from its objects in the page object list: every
+// object at the outermost level with its own state, clipping paths kept inside their q/Q,
+// operators that made no object left out. The page takes the new content and is marked
+// changed; its objects still describe the old content until it is interpreted again. Records
+// that cannot be written (a text without font name, a picture without name or pixels) are left
+// out, reported in the message log and returned. Nothing for a page outside the document.
+std::vector<TNotWritten> DeInterPretPage(DocumentState& doc, int32_t apag);
+
+// The repair command: every page interpreted, regenerated and interpreted again, in page order,
+// until the progress service reports a cancel; the document is marked modified. Returns the
+// records not written.
+std::vector<TNotWritten> RepaitFileActionExecute(DocumentState& doc);
+
+}  // namespace halvora

@@ -1,0 +1,243 @@
+// Content regeneration: a page rebuilt from its objects (lines, clips, text strings, inline
+// pictures, calibrated colour, text-matrix numbers), one path rebuilt with each editing flag, and
+// inline images written anew.
+#include "save_fixture.h"
+
+#include "edit/objects/content_splice.h"
+#include "pdf/writer/inline_image_rewrite.h"
+#include "pdf/writer/page_regeneration.h"
+#include "pdf/writer/vector_regeneration.h"
+#include "platform/dib/dib_library.h"
+
+namespace halvora::testing {
+namespace {
+
+std::string OnePage(const std::string& content) {
+    ClassicPdf pdf;
+    pdf.Obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.Obj(2, "<< /Type /Pages /Kids [ 3 0 R ] /Count 1 /MediaBox [ 0 0 200 200 ] >>");
+    pdf.Obj(3, "<< /Type /Page /Parent 2 0 R /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>");
+    pdf.Obj(4, StreamObj(content));
+    pdf.Obj(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    return SaveFixture::Finish(pdf, 5);
+}
+
+class Regeneration : public SaveFixture {
+protected:
+    // The page's content after regeneration.
+    std::string Regenerated(DocumentState& d, const std::string& content) {
+        Open(d, OnePage(content));
+        EXPECT_NE(PageToEdit(d, 1, false), nullptr);
+        InterpretPageAgain(d, 0);
+        DeInterPretPage(d, 0);
+        const std::span<const uint8_t> c = PageContent(d.pages[0]);
+        return std::string(c.begin(), c.end());
+    }
+};
+
+TEST_F(Regeneration, PageObjectsAreWrittenFlat) {
+    struct Case {
+        std::string name, content, expect;
+        bool tocalrgb = false;
+    };
+    const std::vector<Case> cases = {
+        {"a line", "2 w 10 20 m 110 20 l S",
+         "0 J\r\n0 j\r\n[]0 d\r\n10 20 m\r\n2 w\r\n10 20 110 20 110 20 c\r\nS\r\n"},
+        {"a dashed line", "[3 2] 0 d 1 J 0 0 m 5 0 l S", "1 J\r\n0 j\r\n[3 2 ]0 d\r\n0 0 m\r\n"},
+        {"a clipped rectangle", "q 0 0 50 50 re W n 10 10 20 20 re f Q", "q \r\n0 0 0 rg\r\n0 0 0 RG\r\n0 J\r\n0 j\r\n[]0 d\r\n10 10 m\r\n"},
+        {"a literal string", "BT /F1 12 Tf 72 700 Td (A\\() Tj ET", "/F1 12 Tf\r\n[(A\\()]TJ\r\nET Q\r\n"},
+        {"an adjusted string", "BT /F1 12 Tf [(AB) -120 (C)] TJ ET", "[(AB)-120(C)]TJ"},
+        {"the text matrix", "BT /F1 12 Tf 1 0 0 1 72 700 Tm (A) Tj ET",
+         "BT\r\n1.000000000000000000 0.000000000000000000 0.000000000000000000 1.000000000000000000 "
+         "72.000000000000000000 700.000000000000000000 Tm\r\n"},
+        {"an inline picture", std::string("q 2 0 0 1 0 0 cm BI /W 2 /H 1 /CS /RGB /BPC 8 ID \xFF\x00\x00\x00\x00\xFF EI Q", 60),
+         std::string(" /BPC 8 ID \xFF\x00\x00\x00\x00\xFF\n\rEI\n\r", 19)},
+        {"an inline mask", "1 0 0 rg q 8 0 0 1 0 0 cm BI /W 8 /H 1 /IM true /BPC 1 ID \x0F EI Q",
+         std::string("1 0 0 rg\r\n8 0 0 1 0 0 cm\r\nBI /IM true /W 8 /H 1 /BPC 1 ID \x0F\n\rEI", 63)},
+        {"calibrated colour", "1 0 0 rg 0 0 m 5 5 l f", "/calrgb45643 CS /calrgb45643 cs\r\n1 0 0 sc\r\n0 0 0 SC\r\n", true},
+    };
+    for (const Case& c : cases) {
+        HeadlessServices h;
+        DocumentState d(h.services());
+        d.objectedit.tocalrgb = c.tocalrgb;
+        const std::string out = Regenerated(d, c.content);
+        EXPECT_NE(out.find(c.expect), std::string::npos) << c.name << "\n" << out;
+        EXPECT_TRUE(d.pages[0].contentchanged);
+        if (c.name == "a clipped rectangle") {
+            EXPECT_EQ(out.find("0 0 m\r\n"), std::string::npos) << "the clip path is gone";
+            EXPECT_NE(out.find("Q \r\n"), std::string::npos);
+        }
+    }
+}
+
+TEST_F(Regeneration, RegeneratedPagesReadBackToTheSamePoints) {
+    const std::string out = Regenerated(doc, "2 0 0 2 10 10 cm 0.5 w 0 0 m 10 0 l 10 10 5 15 0 10 c h B 3 0 0 3 0 0 cm 1 1 4 4 re f");
+    std::vector<TPathPoint> before;
+    for (const ttext& t : doc.texte)
+        if (t.objtyp == kObjPath && !IsStateMarker(t)) before.insert(before.end(), t.path.begin(), t.path.end());
+    InterpretPageAgain(doc, 0);
+    std::vector<TPathPoint> after;
+    for (const ttext& t : doc.texte)
+        if (t.objtyp == kObjPath && !IsStateMarker(t)) after.insert(after.end(), t.path.begin(), t.path.end());
+    ASSERT_EQ(before.size(), after.size()) << out;
+    for (size_t i = 0; i < before.size(); ++i) {
+        EXPECT_NEAR(before[i].endx, after[i].endx, 1e-3);
+        EXPECT_NEAR(before[i].endy, after[i].endy, 1e-3);
+        EXPECT_EQ(before[i].draws, after[i].draws);
+        if (!before[i].draws) continue;  // a move's control point and width draw nothing
+        EXPECT_NEAR(before[i].c1x, after[i].c1x, 1e-3);
+        EXPECT_NEAR(before[i].pagewidth, after[i].pagewidth, 1e-3);
+    }
+}
+
+TEST_F(Regeneration, RecordsThatCannotBeWrittenAreReported) {
+    Open(doc, OnePage("BT /F1 12 Tf (A) Tj ET 0 0 m 5 5 l S"));
+    ASSERT_NE(PageToEdit(doc, 1, false), nullptr);
+    InterpretPageAgain(doc, 0);
+    for (ttext& t : doc.texte)
+        if (t.objtyp == kObjText) t.fontnr = 99;
+    const std::vector<TNotWritten> missing = DeInterPretPage(doc, 0);
+    ASSERT_EQ(missing.size(), 1u);
+    EXPECT_EQ(missing[0].page, 1);
+    EXPECT_EQ(missing[0].why, "no font");
+    // A page outside the document changes nothing.
+    EXPECT_TRUE(DeInterPretPage(doc, 3).empty());
+}
+
+TEST(MatrixNumbers, EighteenDecimalsOfEighteenDigits) {
+    for (const auto& [v, text] : std::vector<std::pair<double, std::string>>{
+             {1, "1.000000000000000000"}, {0, "0.000000000000000000"}, {-2.5, "-2.500000000000000000"},
+             {123.456f, "123.456001281738281000"}, {0.1f, "0.100000001490116119"}, {-0.0, "0.000000000000000000"},
+             {1e20, "100000000000000000000.000000000000000000"}}) {
+        EXPECT_EQ(MatrixNumber18(v), text) << v;
+    }
+}
+
+// A path record with page-space points under matrix m.
+ttext PathRecord(const std::vector<std::array<float, 7>>& points, const std::string& op, const TMatrixx& m) {
+    ttext t;
+    t.objtyp = kObjPath;
+    t.textcommand = std::u16string(op.begin(), op.end());
+    t.matrix0 = m;
+    float cx = 0, cy = 0;
+    for (const auto& q : points) {  // kind (0 move, 1 line, 2 curve, 3 close), then up to three points
+        TPathPoint p;
+        p.draws = q[0] != 0;
+        p.curve = q[0] == 2;
+        p.closes = q[0] == 3;
+        p.startx = cx, p.starty = cy;
+        p.c1x = q[0] == 2 ? q[1] : (q[0] == 1 || q[0] == 3 ? cx : q[1]);
+        p.c1y = q[0] == 2 ? q[2] : (q[0] == 1 || q[0] == 3 ? cy : q[2]);
+        const float ex = q[0] == 2 ? q[5] : q[1], ey = q[0] == 2 ? q[6] : q[2];
+        p.c2x = q[0] == 2 ? q[3] : ex, p.c2y = q[0] == 2 ? q[4] : ey;
+        p.endx = ex, p.endy = ey;
+        t.path.push_back(p);
+        cx = ex, cy = ey;
+    }
+    return t;
+}
+
+TEST(VektorRegeneration, TrianglesAndEditingFlags) {
+    const TMatrixx id = kIdentityMatrix;
+    const std::string head = "0 J\r\n0 j\r\n[]0 d\r\n";
+    struct Case {
+        std::string name;
+        VektorEdit edit;
+        int32_t selected;
+        std::string expect;
+    };
+    const std::vector<Case> cases = {
+        {"unchanged", {}, 0, head + "0 0 m\r\n10 0 l\r\n10 10 l\r\nh\r\ns\r\n"},
+        {"split into lines", {false, false, true, false, false}, 0,
+         head + "0 0 m\r\n10 0 l\r\nS\r\n10 0 m\r\n10 10 l\r\nS\r\n10 10 m\r\n0 0 l\r\nS\r\n"},
+        {"second point deleted", {false, false, false, true, false}, 1, head + "0 0 m\r\n10 10 l\r\nh\r\ns\r\n"},
+        {"broken after the first line", {false, true, false, false, false}, 1,
+         head + "0 0 m\r\n10 0 l\r\nS\r\n10 0 m\r\n10 10 l\r\nh\r\ns\r\n"},
+        {"point inserted", {false, false, false, false, true}, 2, head + "0 0 m\r\n10 0 l\r\n10 5 l\r\n10 10 l\r\nh\r\ns\r\n"},
+    };
+    for (const Case& c : cases) {
+        // m l l h s: the record ends with the closing segment that "s" adds itself.
+        ttext t = PathRecord({{0, 0, 0}, {1, 10, 0}, {1, 10, 10}, {3, 0, 0}, {3, 0, 0}}, "s", id);
+        t.linenr = c.selected;
+        EXPECT_EQ(DeInterPretVektor(t, c.edit).value_or("none"), c.expect) << c.name;
+    }
+    // A curve with its second control point selected becomes two lines through its chord's middle.
+    ttext curve = PathRecord({{0, 0, 0}, {2, 0, 10, 10, 10, 10, 0}}, "S", id);
+    curve.linenr = 2;
+    EXPECT_EQ(DeInterPretVektor(curve, {false, false, false, false, true}).value_or(""), head + "0 0 m\r\n5 0 l\r\n10 0 l\r\nS\r\n");
+    // Points under a scale of 2 are written halved; a singular matrix leaves the path alone.
+    EXPECT_EQ(DeInterPretVektor(PathRecord({{0, 4, 8}, {1, 20, 8}}, "S", {2, 0, 0, 2, 0, 0})).value_or(""),
+              head + "2 4 m\r\n10 4 l\r\nS\r\n");
+    EXPECT_FALSE(DeInterPretVektor(PathRecord({{0, 4, 8}, {1, 20, 8}}, "S", {0, 0, 0, 0, 0, 0})).has_value());
+    ttext empty;
+    EXPECT_EQ(DeInterPretVektor(empty).value_or("none"), "");
+    empty.path.clear();
+}
+
+TEST(InlineImageRewrite, DictionariesByDepth) {
+    struct Case {
+        int32_t bits, w, h;
+        bool mask;
+        std::string dictionary;
+    };
+    const std::vector<Case> cases = {
+        {1, 9, 2, false, "BI /W 9 /H 2 /CS /G /BPC 1 /F /CCF /DP<</K -1 /Columns 9 /Rows 2>> ID "},
+        {1, 9, 2, true, "BI /W 9 /H 2 /IM true /BPC 1 /F /CCF /DP<</K -1 /Columns 9 /Rows 2>> ID "},
+        {8, 3, 2, false, "BI /W 3 /H 2 /CS [/I /RGB 255 <"},
+        {4, 3, 2, false, "BI /W 3 /H 2 /CS [/I /RGB 255 <"},
+        {24, 3, 2, false, "BI /W 3 /H 2 /CS /RGB /BPC 8 /F [/Fl]ID "},
+        {16, 3, 2, false, "BI /W 3 /H 2 /CS /RGB /BPC 8 /F [/Fl]ID "},
+    };
+    for (const Case& c : cases) {
+        dib d;
+        newdib(d, c.w, c.h, c.bits);
+        const std::string text = InlineImageText(d, c.mask);
+        EXPECT_EQ(text.rfind(c.dictionary, 0), 0u) << c.bits << "\n" << text.substr(0, 80);
+        EXPECT_EQ(text.substr(text.size() - 4), " EI ");
+        if (c.bits == 8 || c.bits == 4) {
+            const size_t open = text.find('<'), close = text.find('>');
+            EXPECT_EQ(close - open - 1, 1536u);
+            EXPECT_NE(text.find(">] /BPC 8 /F [/Fl]ID "), std::string::npos);
+        }
+    }
+    // Palette entry 0 white: a row of 1 bits is coded black; with entry 0 black the same bits
+    // are white, so the codings differ, and agree again once the bits are turned around.
+    dib w;
+    newdib(w, 8, 1, 1);
+    w.SetPaletteEntry(0, 255, 255, 255);
+    w.SetPaletteEntry(1, 0, 0, 0);
+    w.TopRow(0)[0] = 0xFF;
+    dib b = w;
+    b.SetPaletteEntry(0, 0, 0, 0);
+    b.SetPaletteEntry(1, 255, 255, 255);
+    EXPECT_NE(InlineImageText(w, false), InlineImageText(b, false));
+    b.TopRow(0)[0] = 0x00;
+    EXPECT_EQ(InlineImageText(w, false), InlineImageText(b, false));
+}
+
+TEST_F(Regeneration, InlineImageIsSplicedInPlace) {
+    const std::string before = "0 0 m 5 5 l S q 3 0 0 2 0 0 cm ";
+    const std::string after = " Q 1 1 m 2 2 l S";
+    Open(doc, OnePage(before + "BI /W 3 /H 2 /CS /G /BPC 8 ID abcdef EI" + after));
+    ASSERT_NE(PageToEdit(doc, 1, false), nullptr);
+    InterpretPageAgain(doc, 0);
+    const ttext* image = nullptr;
+    for (const ttext& t : doc.texte)
+        if (t.objtyp == kObjPicture && t.bildnr == -1) image = &t;
+    ASSERT_NE(image, nullptr);
+    ASSERT_TRUE(WriteInlineImageNew(doc, *image));
+    const std::span<const uint8_t> c = PageContent(doc.pages[0]);
+    const std::string out(c.begin(), c.end());
+    EXPECT_EQ(out.rfind(before + "BI /W 3 /H 2 /CS [/I /RGB 255 <", 0), 0u) << out.substr(0, 80);
+    EXPECT_EQ(out.substr(out.rfind(after)), after + "\n");
+    EXPECT_TRUE(doc.pages[0].contentchanged);
+    // The new image reads back with the same grey values.
+    InterpretPageAgain(doc, 0);
+    for (const ttext& t : doc.texte)
+        if (t.objtyp == kObjPicture && t.bildnr == -1) image = &t;
+    ASSERT_TRUE(RareOf(*image).bilddi);
+    EXPECT_EQ(DibWidth(*RareOf(*image).bilddi), 3);
+}
+
+}  // namespace
+}  // namespace halvora::testing
