@@ -13,7 +13,6 @@
 #include "platform/dib/dib_library.h"
 
 #include <cmath>
-#include <cstdio>
 
 namespace halvora {
 
@@ -102,7 +101,11 @@ void WritePath(DocumentState& doc, Writer& w, const ttext& t) {
             continue;
         }
         w.Line(N(std::fabs(p.pagewidth)) + " w");
-        w.Line(N(p.c1x) + " " + N(p.c1y) + " " + N(p.c2x) + " " + N(p.c2y) + " " + N(p.endx) + " " + N(p.endy) + " c");
+        // A straight segment stays a line: viewers align thin lines to pixels, not curves.
+        if (p.curve)
+            w.Line(N(p.c1x) + " " + N(p.c1y) + " " + N(p.c2x) + " " + N(p.c2y) + " " + N(p.endx) + " " + N(p.endy) + " c");
+        else
+            w.Line(N(p.endx) + " " + N(p.endy) + " l");
     }
     if (t.issh) {
         w.Line(" q");
@@ -202,13 +205,14 @@ bool WriteText(DocumentState& doc, Writer& w, ttext& t, int32_t apag, std::strin
     ttextobj& o = *t.textobj;
     if (doc.objectedit.maketextvisible) o.rendermode = 0;
     const TMatrixx& m = t.matrix0;
-    const double e = m[4] + static_cast<double>(o.xoffset) * m[0], ff = m[5] + static_cast<double>(o.xoffset) * m[1];
+    const auto e = static_cast<float>(m[4] + static_cast<double>(o.xoffset) * m[0]);
+    const auto ff = static_cast<float>(m[5] + static_cast<double>(o.xoffset) * m[1]);
     w.Line("q");
     GStateLine(w, t);
     w.Line(SixNumbers(o.matrix1) + " cm");
     w.Line("BT");
-    w.Line(MatrixNumber18(m[0]) + " " + MatrixNumber18(m[1]) + " " + MatrixNumber18(m[2]) + " " + MatrixNumber18(m[3]) +
-           " " + MatrixNumber18(e) + " " + MatrixNumber18(ff) + " Tm");
+    w.Line(FloatToStrFixed18(m[0]) + " " + FloatToStrFixed18(m[1]) + " " + FloatToStrFixed18(m[2]) + " " +
+           FloatToStrFixed18(m[3]) + " " + FloatToStrFixed18(e) + " " + FloatToStrFixed18(ff) + " Tm");
     ColourLines(doc, w, t);
     w.Line(N(o.wordspacing) + " Tw");
     w.Line(N(o.hscaling) + " Tz");
@@ -282,29 +286,6 @@ bool WritePicture(DocumentState& doc, Writer& w, const ttext& t, std::string& wh
 }
 
 }  // namespace
-
-std::string MatrixNumber18(double v) {
-    if (!std::isfinite(v)) v = 0;
-    char buf[400];
-    if (std::fabs(v) < 1) {
-        std::snprintf(buf, sizeof buf, "%.18f", v);
-        std::string s = buf;
-        if (s.rfind("-0.", 0) == 0 && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
-        return s;
-    }
-    // 18 significant digits, then zeros up to 18 decimals.
-    std::snprintf(buf, sizeof buf, "%.17e", v);
-    const std::string e = buf;
-    const bool negative = e[0] == '-';
-    const size_t start = negative ? 1 : 0;
-    std::string digits = e.substr(start, 1) + e.substr(start + 2, 17);
-    const int exponent = std::stoi(e.substr(e.find('e') + 1));
-    const size_t intlen = static_cast<size_t>(exponent) + 1;
-    if (digits.size() < intlen) digits.append(intlen - digits.size(), '0');
-    std::string fraction = digits.substr(intlen);
-    fraction.append(18 - fraction.size(), '0');
-    return (negative ? "-" : "") + digits.substr(0, intlen) + "." + fraction;
-}
 
 std::vector<TNotWritten> DeInterPretPage(DocumentState& doc, int32_t apag) {
     std::vector<TNotWritten> missing;

@@ -42,7 +42,7 @@ TEST_F(Regeneration, PageObjectsAreWrittenFlat) {
     };
     const std::vector<Case> cases = {
         {"a line", "2 w 10 20 m 110 20 l S",
-         "0 J\r\n0 j\r\n[]0 d\r\n10 20 m\r\n2 w\r\n10 20 110 20 110 20 c\r\nS\r\n"},
+         "0 J\r\n0 j\r\n[]0 d\r\n10 20 m\r\n2 w\r\n110 20 l\r\nS\r\n"},
         {"a dashed line", "[3 2] 0 d 1 J 0 0 m 5 0 l S", "1 J\r\n0 j\r\n[3 2 ]0 d\r\n0 0 m\r\n"},
         {"a clipped rectangle", "q 0 0 50 50 re W n 10 10 20 20 re f Q", "q \r\n0 0 0 rg\r\n0 0 0 RG\r\n0 J\r\n0 j\r\n[]0 d\r\n10 10 m\r\n"},
         {"a literal string", "BT /F1 12 Tf 72 700 Td (A\\() Tj ET", "/F1 12 Tf\r\n[(A\\()]TJ\r\nET Q\r\n"},
@@ -102,15 +102,6 @@ TEST_F(Regeneration, RecordsThatCannotBeWrittenAreReported) {
     EXPECT_EQ(missing[0].why, "no font");
     // A page outside the document changes nothing.
     EXPECT_TRUE(DeInterPretPage(doc, 3).empty());
-}
-
-TEST(MatrixNumbers, EighteenDecimalsOfEighteenDigits) {
-    for (const auto& [v, text] : std::vector<std::pair<double, std::string>>{
-             {1, "1.000000000000000000"}, {0, "0.000000000000000000"}, {-2.5, "-2.500000000000000000"},
-             {123.456f, "123.456001281738281000"}, {0.1f, "0.100000001490116119"}, {-0.0, "0.000000000000000000"},
-             {1e20, "100000000000000000000.000000000000000000"}}) {
-        EXPECT_EQ(MatrixNumber18(v), text) << v;
-    }
 }
 
 // A path record with page-space points under matrix m.
