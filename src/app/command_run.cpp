@@ -6,6 +6,7 @@
 #include "foundation/utf.h"
 #include "pdf/file/open_with_prepass.h"
 #include "pdf/writer/document_save.h"
+#include "pdf/writer/shrink_command.h"
 
 namespace halvora {
 
@@ -71,8 +72,24 @@ int DecryptFile(DocumentState& doc, const CommandLine& cmd) {
     return SavePDFNEW(doc, doc.opening.afilename) == 1 ? kExitSuccess : kExitFailure;
 }
 
+// SHRINK: the document shrunk with the dialog's defaults (P4 the JPEG 2000 size, P5 the
+// resolution percent when given) and saved to P3; the input stays as it was unless it is P3.
+int ShrinkFile(DocumentState& doc, const CommandLine& cmd) {
+    if (!OpenForCommand(doc, cmd, u"SHRINK")) return kExitFailure;
+    ShrinkSettings settings;
+    if (cmd.Jpeg2000ED) settings.Jpeg2000ED = *cmd.Jpeg2000ED;
+    if (cmd.ReduceResEd) settings.ReduceResEd = *cmd.ReduceResEd;
+    doc.flags.inparamshrink = true;
+    const bool shrunk = ShrinkPDFExecute(doc, settings);
+    doc.flags.inparamshrink = false;
+    if (!shrunk) return Failed(doc, u"SHRINK: the pictures of " + Quoted(cmd.input) + u" could not be recompressed");
+    doc.opening.afilename = cmd.target;
+    return SavePDFNEW(doc, cmd.target) == 1 ? kExitSuccess : kExitFailure;
+}
+
 int CarryOutWithoutWindow(DocumentState& doc, const CommandLine& cmd) {
     if (cmd.form == CommandForm::Decrypt) return DecryptFile(doc, cmd);
+    if (cmd.form == CommandForm::Shrink) return ShrinkFile(doc, cmd);
     if (cmd.form == CommandForm::ExportDXF && !cmd.replace) return ExportDxf(doc, cmd);
     if (cmd.EndsProgram()) {
         // No conversion's subsystem is part of this build yet.

@@ -1,0 +1,125 @@
+// The SHRINK command line on corpus files with pictures: a smaller file that qpdf finds clean,
+// with the same pages and as many pictures, each extracting; an unwritable output ends with a
+// non-zero status, writes nothing and leaves the input as it was; no temporary file stays.
+#include "corpus_files.h"
+#include "subprocess.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace halvora::integration {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const fs::path kCorpus = HALVORA_CORPUS_DIR;
+
+int32_t Images(const fs::path& pdf) {
+    const ProcessResult r = RunProcess({"pdfimages", "-list", pdf.string()}, 120s);
+    if (!r.Exited(0)) return -1;
+    std::istringstream lines(r.out);
+    int32_t n = 0;
+    for (std::string line; std::getline(lines, line);) n += line.find(" image ") != std::string::npos;
+    return n;
+}
+
+std::string Pages(const fs::path& pdf) { return RunProcess({"qpdf", "--show-npages", pdf.string()}, 60s).out; }
+
+class Shrink : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* tool : {"qpdf", "pdfimages", "env"}) {
+            if (!ToolPresent(tool)) GTEST_SKIP() << tool << " is not installed";
+        }
+        if (!fs::exists(kCorpus)) GTEST_SKIP() << "no corpus";
+        folder_ = ScratchFolder("shrink");
+        ASSERT_FALSE(folder_.empty());
+        fs::create_directories(folder_ / "tmp");
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::permissions(folder_ / "locked", fs::perms::owner_all, ec);
+        if (!folder_.empty()) fs::remove_all(folder_, ec);
+    }
+    ProcessResult Run(const std::vector<std::string>& args) {
+        std::vector<std::string> argv = {"env", "TMPDIR=" + (folder_ / "tmp").string(), "XDG_DATA_HOME=" + (folder_ / "data").string(),
+                                         "XDG_CONFIG_HOME=" + (folder_ / "data").string(), ProgramPath(), "SHRINK"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return RunProcess(argv, 900s);
+    }
+    // Files left in the private temporary folder of the runs.
+    size_t LeftInTemp() {
+        size_t n = 0;
+        for (const auto& e : fs::recursive_directory_iterator(folder_ / "tmp")) n += e.is_regular_file();
+        return n;
+    }
+    fs::path folder_;
+};
+
+TEST_F(Shrink, CorpusFilesWithPicturesGetSmaller) {
+    int32_t files = 0, smaller = 0;
+    int64_t before = 0, after = 0;
+    // Files whose pictures make most of their size; CI takes the first two.
+    std::vector<std::string> names = {"pdfjs/issue5549.pdf", "pdfjs/issue1905.pdf"};
+    if (std::getenv("HALVORA_FULL_CORPUS")) {
+        names.insert(names.end(), {"pdfjs/issue7229.pdf", "pdfjs/issue19360.pdf", "pdfjs/issue5481.pdf", "pdfjs/S2.pdf",
+                                   "pdfjs/firefox_logo.pdf", "pdfjs/bug1669099.pdf", "pdfjs/issue5475.pdf",
+                                   "qpdf/qpdf_qtest_qpdf_image-streams.pdf"});
+    }
+    for (const std::string& name : names) {
+        const fs::path in = kCorpus / name;
+        if (!fs::exists(in) || Images(in) <= 0) continue;
+        const fs::path out = folder_ / "out.pdf";
+        fs::remove(out);
+        const ProcessResult r = Run({in.string(), out.string()});
+        ASSERT_TRUE(r.Exited(0)) << name;
+        ++files;
+        const auto a = static_cast<int64_t>(fs::file_size(in)), b = static_cast<int64_t>(fs::file_size(out));
+        before += a, after += b;
+        smaller += b < a;
+        EXPECT_TRUE(RunProcess({"qpdf", "--check", out.string()}, 120s).Exited(0)) << name;
+        EXPECT_EQ(Pages(out), Pages(in)) << name;
+        EXPECT_EQ(Images(out), Images(in)) << name;
+        const fs::path extracted = folder_ / "x";
+        fs::create_directories(extracted);
+        EXPECT_TRUE(RunProcess({"pdfimages", "-png", out.string(), (extracted / "p").string()}, 120s).Exited(0)) << name;
+        size_t pngs = 0;
+        for (const auto& e : fs::directory_iterator(extracted)) pngs += e.path().extension() == ".png" && fs::file_size(e) > 0;
+        EXPECT_EQ(static_cast<int32_t>(pngs), Images(in)) << name;
+        fs::remove_all(extracted);
+        EXPECT_EQ(LeftInTemp(), 0u) << name;
+    }
+    std::cout << "SHRINK: " << smaller << " of " << files << " files smaller, " << before << " -> " << after << " bytes\n";
+    EXPECT_EQ(smaller, files);
+}
+
+TEST_F(Shrink, UnwritableOutputFailsAndKeepsTheInput) {
+    const fs::path source = kCorpus / "pdfjs/160F-2019.pdf";
+    if (!fs::exists(source)) GTEST_SKIP() << "no picture file";
+    const fs::path in = folder_ / "in.pdf";
+    fs::copy_file(source, in);
+    const std::string bytes = ReadBytes(in);
+    fs::create_directories(folder_ / "locked");
+    fs::permissions(folder_ / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+    for (const fs::path& out : {folder_ / "missing" / "out.pdf", folder_ / "locked" / "out.pdf"}) {
+        if (out.parent_path().filename() == "locked" && geteuid() == 0) continue;  // root writes anyway
+        const ProcessResult r = Run({in.string(), out.string()});
+        EXPECT_TRUE(r.started && !r.Exited(0)) << out;
+        EXPECT_FALSE(fs::exists(out)) << out;
+        EXPECT_EQ(ReadBytes(in), bytes);
+        EXPECT_EQ(LeftInTemp(), 0u);
+    }
+    size_t inLocked = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder_ / "locked")) ++inLocked;
+    EXPECT_EQ(inLocked, 0u);
+}
+
+}  // namespace
+}  // namespace halvora::integration
