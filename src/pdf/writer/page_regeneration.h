@@ -1,5 +1,5 @@
 // Regeneration of page content from the page objects: a page's whole content stream rebuilt
-// flat from its records (the repair command), and the number texts it is written with.
+// flat from its records (the repair command).
 #pragma once
 
 #include <cstdint>
@@ -17,10 +17,6 @@ struct TNotWritten {
     int32_t object = 0;
     std::string why;
 };
-
-// A text-matrix number: fixed notation with 18 decimals, of which only the first 18 significant
-// digits are kept ("1.000000000000000000").
-std::string MatrixNumber18(double v);
 
 // Rebuilds the content of page apag (0-based) from its objects in the page object list: every
 // object at the outermost level with its own state, clipping paths kept inside their q/Q,
