@@ -103,7 +103,6 @@ TEST_F(ProgramRunTest, ConversionFormsSayTheyAreNotAvailableAndFail) {
         {{"JAVASCRIPT", "a.pdf", "s.js"}, "JAVASCRIPT", "a.pdf"},
         {{"writeallpics", "a.pdf", "pics"}, "WRITEALLPICS", "a.pdf"},
         {{"READALLPICS", "a.pdf", "pics"}, "READALLPICS", "a.pdf"},
-        {{"SHRINK", "a.pdf", "o.pdf", "x", "50"}, "SHRINK", "a.pdf"},
         {{"print", "a.pdf"}, "PRINT", "a.pdf"},
         {{"PRINTTO", "a.pdf", "printer"}, "PRINTTO", "a.pdf"},
         {{"inprog.pdf", "Replace", "a", "with", "b", "inFormFields"}, "Replace", p},
@@ -114,6 +113,11 @@ TEST_F(ProgramRunTest, ConversionFormsSayTheyAreNotAvailableAndFail) {
         EXPECT_NE(run.exitcode, 0);
         EXPECT_TRUE(Contains(run.err, "conversion " + c.form + " of \"" + c.input + "\" is not available")) << run.err;
     }
+    // SHRINK is carried out: a file that does not open fails it, and no output appears.
+    const ProgramRun shrink = Run({"SHRINK", "a.pdf", "o.pdf", "x", "50"});
+    EXPECT_NE(shrink.exitcode, 0);
+    EXPECT_TRUE(Contains(shrink.err, "SHRINK: \"a.pdf\" could not be opened")) << shrink.err;
+    EXPECT_FALSE(fs::exists(prog() / "o.pdf"));
     // Such a run ends without the close handler: no options file appears.
     EXPECT_FALSE(fs::exists(userFolder() / "zoroptions.dat"));
 }

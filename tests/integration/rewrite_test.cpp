@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <map>
+#include <iterator>
 #include <sstream>
 
 namespace halvora::integration {
@@ -124,7 +125,8 @@ int32_t ImageCount(const fs::path& pdf, const std::vector<std::string>& password
         std::vector<std::string> w{std::istream_iterator<std::string>(words), {}};
         if (w.size() < 10 || w[2] != "image") continue;
         ++count;
-        if (encodings) *encodings += w[8] + " ";
+        // Inline images keep their coding under --pictures.
+        if (encodings && w[10] != "[inline]") *encodings += w[8] + " ";
     }
     return count;
 }
@@ -203,6 +205,14 @@ TEST_F(RewriteCorpus, RepairPicturesAndInlineOutputs) {
                 ++t.picturesListed;
             } else {
                 ADD_FAILURE() << name << ": --pictures " << mode << " lists " << listed << " pictures, the original " << images;
+            }
+            // Each rewritten picture carries the coding its mode asks for (colour-keyed pictures
+            // stay Flate, listed as "image").
+            static const char* const kAllowed[] = {"", "jpeg image ", "jpx jpeg image ", "jbig2 image "};
+            std::istringstream codes(encodings);
+            for (std::string code; codes >> code;) {
+                if (mode > 0 && std::string(kAllowed[mode]).find(code + " ") == std::string::npos)
+                    ADD_FAILURE() << name << ": --pictures " << mode << " wrote a picture coded " << code;
             }
             if (mode == 0 && images > 0) {
                 const auto a = Render(file, 1, pw, folder_ / "a"), b = Render(out, 1, {}, folder_ / "b");

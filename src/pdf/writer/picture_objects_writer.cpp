@@ -5,6 +5,8 @@
 #include "model/document_state.h"
 #include "pdf/resources/xobject_directory.h"
 #include "pdf/writer/bilevel_picture_writer.h"
+#include "pdf/writer/flate_stream_writer.h"
+#include "pdf/writer/loaded_object_copy.h"
 #include "pdf/writer/picture_xobject_writer.h"
 #include "pdf/writer/save_in_progress.h"
 #include "platform/dib/dib_depth.h"
@@ -34,6 +36,12 @@ PictureEncoding EncodingOf(const DocumentState& doc, const TBild& b, bool added,
     const SaveInputs& in = doc.saveinputs;
     jbig2 = false;
     const int32_t bits = b.di.poi ? DibBitCount(b.di) : 0;
+    // A stencil mask stays a one-bit stencil whatever the mode asks: as colour it would paint
+    // its whole box.
+    if (b.imagemask && bits == 1) {
+        jbig2 = b.compressmode == 3 || (!added && in.shrinkpdfnow && in.BWList == 0);
+        return PictureEncoding::Bilevel;
+    }
     if (b.istransparent) return PictureEncoding::ColorKeyed;
     if (in.saveascmykpictures) return PictureEncoding::Cmyk;
     if ((bits == 1 && b.compressmode == 0) || b.compressmode == 3) {
@@ -67,6 +75,28 @@ void WritePlanned(DocumentState& doc, SaveInProgress& save, const TPicturePlan& 
             WriteBilevelPictureObject(doc, save, b, plan.jbig2, plan.globals, extra);
             break;
     }
+}
+
+// A shrink must not make a picture bigger: when the object written is not smaller than the
+// loaded one, the loaded object is written instead (a JBIG2 plan keeps its globals number with an
+// empty stream).
+void KeepLoadedWhenNotSmaller(DocumentState& doc, SaveInProgress& save, const TPicturePlan& plan, size_t mark,
+                              size_t xrefs) {
+    LoadedObjectExtent extent;
+    if (!FindLoadedObjectExtent(doc, plan.obj, extent) || !extent.terminated || extent.end <= extent.body) return;
+    const auto loaded = static_cast<size_t>(extent.end - extent.body);
+    if (save.out.size() - mark < loaded) return;
+    save.out.resize(mark);
+    save.xrefs.resize(xrefs);
+    save.OpenObjectAs(plan.obj, plan.gen);
+    save.Write(std::string_view(reinterpret_cast<const char*>(doc.fb.fi) + extent.body, loaded));
+    save.Write("\r");
+    if (!plan.jbig2) return;
+    save.OpenObjectAs(plan.globals, 0);
+    save.WritePDFLine("<<");
+    save.WritePDFLine("/Length 0");
+    save.WritePDFLine(">>");
+    WriteStreamBody(save, {});
 }
 
 }  // namespace
@@ -119,6 +149,7 @@ void MarkRewrittenPictures(const DocumentState& doc, SaveInProgress& save) {
 
 void WritePictureObjects(DocumentState& doc, SaveInProgress& save) {
     for (const TPicturePlan& plan : save.pictureplans) {
+        const size_t mark = save.out.size(), xrefs = save.xrefs.size();
         if (plan.added) {
             // Numbers are given out in the order the numbering pass reserved them.
             if (save.OpenObject() != plan.obj) save.failed = true;
@@ -128,6 +159,7 @@ void WritePictureObjects(DocumentState& doc, SaveInProgress& save) {
         if (plan.jbig2 && plan.globals != save.counter + 1) save.failed = true;
         if (plan.jbig2) ++save.counter;
         WritePlanned(doc, save, plan);
+        if (!plan.added && doc.saveinputs.shrinkpdfnow) KeepLoadedWhenNotSmaller(doc, save, plan, mark, xrefs);
     }
     if (save.failed && save.failure.empty()) save.failure = u"a picture was not written under the number reserved for it";
 }

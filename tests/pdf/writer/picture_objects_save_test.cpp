@@ -109,7 +109,7 @@ TEST_F(PictureSave, EncodingByModeDepthAndShrink) {
     const std::vector<Case> cases = {
         {"palette picture, automatic", false, 0, 0, GreyImage(4, 2), "/ColorSpace [/Indexed /DeviceRGB 255 <000000010101"},
         {"palette picture in a shrink to true colour", true, 0, 0, GreyImage(30, 30), "/Filter /JPXDecode"},
-        {"palette picture in a shrink kept by Flate", true, 1, 0, GreyImage(30, 30), "/Indexed /DeviceRGB"},
+        {"palette picture in a shrink kept by Flate", true, 1, 0, GreyImage(100, 100), "/Indexed /DeviceRGB"},
         {"JPEG", false, 0, 1, RgbImage(30, 30), "/ColorSpace /DeviceRGB /Filter /DCTDecode"},
         {"JPEG 2000", false, 0, 2, RgbImage(20, 20), "/ColorSpace /DeviceRGB /Filter /JPXDecode"},
         {"JPEG 2000 below 20 pixels is JPEG", false, 0, 2, RgbImage(19, 500), "/Filter /DCTDecode"},
@@ -144,7 +144,7 @@ TEST_F(PictureSave, ShrinkReductionSizes) {
     // (width, height, reducerate, maxpicwidth, written width, height)
     const std::vector<std::array<int32_t, 6>> cases = {
         {1000, 500, 100, 400, 400, 200}, {101, 51, 50, 0, 50, 25}, {40, 400, 100, 100, 10, 100},
-        {100, 50, 100, 100, 100, 50}, {3, 3, 10, 0, 1, 1},
+        {100, 50, 100, 100, 100, 50}, {30, 30, 10, 0, 3, 3},
     };
     for (const auto& [w, h, rate, max, ew, eh] : cases) {
         HeadlessServices h1;
@@ -162,6 +162,18 @@ TEST_F(PictureSave, ShrinkReductionSizes) {
                   std::string::npos)
             << w << "x" << h << " " << Dictionary(saved, 5).substr(0, 120);
     }
+}
+
+TEST_F(PictureSave, ShrinkKeepsAPictureItCannotMakeSmaller) {
+    // 27 raw bytes: any JPEG of it is larger, so the loaded object stays as it was.
+    WriteFile(Path("in.pdf"), PictureFile(RgbImage(3, 3)));
+    ASSERT_EQ(openfilenow(doc, Path("in.pdf")), kOpenRead);
+    doc.saveinputs.shrinkpdfnow = true;
+    doc.saveinputs.TrueColorPics = 1;
+    std::string saved;
+    ASSERT_TRUE(SavePDFToMemory(doc, saved));
+    EXPECT_EQ(ObjectsNumbered(saved, 5), 1);
+    EXPECT_NE(Dictionary(saved, 5).find("<< /Length 27 /Type /XObject"), std::string::npos) << Dictionary(saved, 5);
 }
 
 TEST_F(PictureSave, BilevelPolarityAndExactLengths) {

@@ -80,6 +80,7 @@ TEST_P(FormatRoundTrip, WrittenPictureReadsBackWithItsColours) {
     std::vector<uint8_t> bytes;
     DibSettings settings;
     settings.SetJPEGQual(100);
+    settings.SetJPEG2000Qual(7500);  // three quarters of the raw size
     ASSERT_TRUE(SaveDibToMemory(d, static_cast<int32_t>(c.type), bytes, settings));
     dib back;
     OpenDibFromMemory(back, bytes, kOpenByContent);
