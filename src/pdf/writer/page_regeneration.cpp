@@ -4,8 +4,9 @@
 #include "edit/objects/colour_command.h"
 #include "edit/objects/content_splice.h"
 #include "foundation/number_text.h"
-#include "model/document_state.h"
+#include "foundation/string_routines.h"
 #include "foundation/utf.h"
+#include "model/document_state.h"
 #include "model/modified_state.h"
 #include "pdf/content/encoding_cmap.h"
 #include "pdf/content/path_operators.h"
@@ -22,12 +23,6 @@ constexpr char kHex[] = "0123456789ABCDEF";
 constexpr char16_t kCodeZero = 0xFFFF;
 
 std::string N(float v) { return FloatToStrPlain(v); }
-
-std::string Latin1(const std::u16string& s) {
-    std::string out;
-    for (const char16_t c : s) out += static_cast<char>(c & 0xFF);
-    return out;
-}
 
 std::string SixNumbers(const TMatrixx& m) {
     std::string s;
@@ -52,7 +47,7 @@ void ColourLines(DocumentState& doc, Writer& w, const ttext& t) {
 
 void GStateLine(Writer& w, const ttext& t) {
     const std::u16string& name = RareOf(t).gstatename;
-    if (!name.empty()) w.Line(Latin1(name) + " gs");
+    if (!name.empty()) w.Line(WideToByteString(name) + " gs");
 }
 
 void DashLines(Writer& w, const TPathPoint& p) {
@@ -78,7 +73,7 @@ void WritePath(DocumentState& doc, Writer& w, const ttext& t) {
         w.Line("Q ");
         return;
     }
-    const std::string op = Latin1(t.textcommand);
+    const std::string op = WideToByteString(t.textcommand);
     // Paths that paint nothing (clipping paths end in "n") are left out.
     const size_t blank = op.rfind(' ');
     const std::string painting = op.substr(blank == std::string::npos ? 0 : blank + 1);
@@ -185,9 +180,9 @@ std::string StringOperand(const TPDFFont& f, const ttext& t) {
 // The font's resource name on page apag: the name it was met under there, else its first.
 std::string FontResourceName(const TPDFFont& f, int32_t apag) {
     for (uint32_t i = 0; i < f.respages.count && i < f.resnames.count; ++i) {
-        if (f.respages[i] == apag) return Latin1(f.resnames[i]);
+        if (f.respages[i] == apag) return WideToByteString(f.resnames[i]);
     }
-    return Latin1(f.resname);
+    return WideToByteString(f.resname);
 }
 
 bool WriteText(DocumentState& doc, Writer& w, ttext& t, int32_t apag, std::string& why) {
@@ -270,7 +265,7 @@ bool WriteInlinePicture(DocumentState& doc, Writer& w, const ttext& t, std::stri
 
 bool WritePicture(DocumentState& doc, Writer& w, const ttext& t, std::string& why) {
     if (t.bildnr == -1) return WriteInlinePicture(doc, w, t, why);
-    const std::string name = Latin1(t.textcommand);
+    const std::string name = WideToByteString(t.textcommand);
     if (name.empty()) {
         why = "no picture name";
         return false;

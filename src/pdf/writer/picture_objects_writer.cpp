@@ -2,6 +2,7 @@
 // their own, each by the encoding its record, the document options and the shrink ask for.
 #include "pdf/writer/picture_objects_writer.h"
 
+#include "foundation/string_routines.h"
 #include "model/document_state.h"
 #include "pdf/resources/xobject_directory.h"
 #include "pdf/writer/bilevel_picture_writer.h"
@@ -17,12 +18,6 @@
 namespace halvora {
 
 namespace {
-
-std::string Latin1(const std::u16string& s) {
-    std::string out;
-    for (const char16_t c : s) out += static_cast<char>(c & 0xFF);
-    return out;
-}
 
 void AppendEntry(std::string& text, const std::string& entry) {
     if (!text.empty()) text += ' ';
@@ -124,7 +119,7 @@ void BuildPictureResources(DocumentState& doc, SaveInProgress& save) {
             if (plan.jbig2) plan.globals = save.Reserve();
             save.pictureplans.push_back(plan);
         } else if (b.toinclude) {
-            const std::string name = Latin1(b.toincludename);
+            const std::string name = WideToByteString(b.toincludename);
             if (b.toincludeonlyref) {
                 if (b.obj > 0 && !name.empty())
                     AppendEntry(save.xobjres, name + " " + std::to_string(b.obj) + " " + std::to_string(b.gen) + " R");

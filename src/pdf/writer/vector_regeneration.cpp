@@ -4,6 +4,7 @@
 
 #include "edit/objects/matrix_maths.h"
 #include "foundation/number_text.h"
+#include "foundation/string_routines.h"
 #include "pdf/content/page_object.h"
 #include "pdf/content/path_operators.h"
 
@@ -21,19 +22,13 @@ Pt Map(const TMatrixx& m, float x, float y) {
 
 std::string P(Pt p) { return FloatToStrPlain(p.x) + " " + FloatToStrPlain(p.y); }
 
-std::string Latin1(const std::u16string& s) {
-    std::string out;
-    for (const char16_t c : s) out += static_cast<char>(c & 0xFF);
-    return out;
-}
-
 }  // namespace
 
 std::optional<std::string> DeInterPretVektor(const ttext& t, const VektorEdit& e) {
     if (t.path.empty()) return std::string();
     TMatrixx inverse = t.matrix0;
     if (!invertmatrix(inverse)) return std::nullopt;
-    const std::string op = Latin1(t.textcommand);
+    const std::string op = WideToByteString(t.textcommand);
     // The painting line; "s" strokes without closing here, and split pieces are strokes.
     const std::string paintsplit = (e.splitintolines || op == "s" ? "S" : op) + "\r\n";
     const std::string paint = (op == "s" ? "S" : op) + "\r\n";

@@ -38,14 +38,15 @@ public:
     // never needs that many filler bytes, so loops whose length a file sets stop here.
     bool Exhausted() const { return filler_bytes_ > kFillerLimit; }
 
-private:
-    static constexpr uint32_t kFillerLimit = 256;
-
+    // T.88 Table E.1, which the encoder shares.
     struct QeEntry {
         uint16_t qe;
         uint8_t nmps, nlps, switch_mps;
     };
-    static const QeEntry kQe[47];  // T.88 Table E.1
+    static const QeEntry kQe[47];
+
+private:
+    static constexpr uint32_t kFillerLimit = 256;
 
     int MpsExchange(MqContext& cx);
     int LpsExchange(MqContext& cx);
