@@ -10,8 +10,9 @@
 // ICCBased pictures are compared too, but pdfimages applies the profile and we do not: their
 // differences are reported apart and never fail.
 // A picture that differs must be listed with the reason, and `mutool extract` must bear the
-// reason out: MuPDF gives our pixels, MuPDF and poppler disagree on the picture, or MuPDF has no
-// picture either where we decode none. A picture without a record must be one that pdfimages no
+// reason out: MuPDF gives our pixels (within the bounds the entry states), MuPDF and poppler
+// disagree on the picture (only where another test checks ours exactly), or MuPDF has no picture
+// either where we decode none. A picture without a record must be one that pdfimages no
 // longer lists once the annotations are dropped (drop_annots.js through `mutool run`): it is
 // drawn by an annotation's appearance only, and those are not read yet.
 // Encrypted files are opened with their passwords; a file that does not open fails unless it is
@@ -25,6 +26,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -72,48 +74,66 @@ const char* const kSample[] = {
     "pdfjs/bitmap-refine-tpgron.pdf", "pdfjs/bitmap-template2-customat-tpgdon.pdf",
 };
 
+// How `mutool extract` bears a listed difference out: MuPDF gives our pixels (within `tolerance`
+// per sample, or all but `samples` samples), or MuPDF and poppler disagree on the picture (only
+// where another test checks ours exactly). MuPDF having no picture where we have none bears out
+// any reason.
+enum class Confirm { MupdfSame, OraclesDisagree };
+
 // Pictures that differ from pdfimages' on purpose, with the reason; mutool must bear each out
 // (see JudgeWithMutool). They are still compared and printed; they do not fail the test.
 struct Exception {
     const char* file;
     int object;  // 0: every picture of the file
     const char* reason;
+    Confirm how = Confirm::MupdfSame;
+    int tolerance = 0;
+    int samples = 0;
 };
 const char* const kShortData =
     "sample data shorter than the picture: pdfimages paints the pixels without data white, MuPDF and we leave "
     "them 0";
+const char* const kPartRow =
+    "sample data shorter than the picture, ending inside a row: poppler and we keep that row's covered samples, "
+    "MuPDF drops the row; pixels without data pdfimages paints white, MuPDF and we leave them 0";
 const char* const kPopplerJbig2 =
-    "poppler misdecodes this JBIG2 conformance picture; the JBIG2 tests check ours against the conformance "
-    "picture";
+    "poppler misdecodes this JBIG2 conformance picture (MuPDF's jbig2dec some too); the JBIG2 tests check ours "
+    "against the conformance picture";
+constexpr Confirm kDisagree = Confirm::OraclesDisagree;
+// Object-specific entries come before the file's entry for every picture.
 const Exception kExceptions[] = {
+    {"qpdf/qpdf_qtest_qpdf_png-filters-1-column.pdf", 4, kPartRow, Confirm::MupdfSame, 0, 18},
+    {"qpdf/qpdf_qtest_qpdf_png-filters-no-columns.pdf", 4, kPartRow, Confirm::MupdfSame, 0, 18},
+    {"qpdf/qpdf_qtest_qpdf_unsupported-optimization.pdf", 7, kPartRow, Confirm::MupdfSame, 0, 72},
     {"qpdf/qpdf_qtest_qpdf_png-filters-1-column.pdf", 0, kShortData},
     {"qpdf/qpdf_qtest_qpdf_png-filters-no-columns.pdf", 0, kShortData},
     {"qpdf/qpdf_qtest_qpdf_png-filters-no-columns-decoded.pdf", 0, kShortData},
-    {"qpdf/qpdf_qtest_qpdf_unsupported-optimization.pdf", 7, kShortData},
-    {"pdfjs/bitmap-composite-and-xnor-halftone.pdf", 5, kPopplerJbig2},
-    {"pdfjs/bitmap-halftone-composite.pdf", 5, kPopplerJbig2},
-    {"pdfjs/bitmap-halftone-skip-dummy.pdf", 5, kPopplerJbig2},
-    {"pdfjs/bitmap-halftone-skip-grid.pdf", 5, kPopplerJbig2},
-    {"pdfjs/bitmap-halftone-skip-grid-template1.pdf", 5, kPopplerJbig2},
-    {"pdfjs/bitmap-halftone-skip-grid-template2.pdf", 5, kPopplerJbig2},
-    {"pdfjs/bitmap-halftone-skip-grid-template3.pdf", 5, kPopplerJbig2},
-    {"pdfjs/bitmap-refine-customat-tpgron.pdf", 5, kPopplerJbig2},
-    {"pdfjs/bitmap-refine-template1-tpgron.pdf", 5, kPopplerJbig2},
-    {"pdfjs/bitmap-refine-tpgron.pdf", 5, kPopplerJbig2},
-    {"pdfjs/bitmap-symbol-context-reuse.pdf", 5, kPopplerJbig2},
-    {"pdfjs/bitmap-symbol-symhuff-texthuff.pdf", 5, kPopplerJbig2},
-    {"pdfjs/bitmap-symbol-symhuff-texthuffB10B13.pdf", 5, kPopplerJbig2},
-    {"pdfjs/bitmap-symbol-symhuffB5B3-texthuffB7B9B12.pdf", 5, kPopplerJbig2},
-    {"pdfjs/bitmap-symbol-symhuffcustom-texthuffcustom.pdf", 5, kPopplerJbig2},
-    {"pdfjs/bitmap-symbol-symhuffrefine-textrefine.pdf", 5, kPopplerJbig2},
-    {"pdfjs/bitmap-symbol-symhuffrefineseveral.pdf", 5, kPopplerJbig2},
-    {"pdfjs/bitmap-symbol-symhuffuncompressed-texthuff.pdf", 5, kPopplerJbig2},
+    {"pdfjs/bitmap-composite-and-xnor-halftone.pdf", 5, kPopplerJbig2, kDisagree},
+    {"pdfjs/bitmap-halftone-composite.pdf", 5, kPopplerJbig2, kDisagree},
+    {"pdfjs/bitmap-halftone-skip-dummy.pdf", 5, kPopplerJbig2, kDisagree},
+    {"pdfjs/bitmap-halftone-skip-grid.pdf", 5, kPopplerJbig2, kDisagree},
+    {"pdfjs/bitmap-halftone-skip-grid-template1.pdf", 5, kPopplerJbig2, kDisagree},
+    {"pdfjs/bitmap-halftone-skip-grid-template2.pdf", 5, kPopplerJbig2, kDisagree},
+    {"pdfjs/bitmap-halftone-skip-grid-template3.pdf", 5, kPopplerJbig2, kDisagree},
+    {"pdfjs/bitmap-refine-customat-tpgron.pdf", 5, kPopplerJbig2, kDisagree},
+    {"pdfjs/bitmap-refine-template1-tpgron.pdf", 5, kPopplerJbig2, kDisagree},
+    {"pdfjs/bitmap-refine-tpgron.pdf", 5, kPopplerJbig2, kDisagree},
+    {"pdfjs/bitmap-symbol-context-reuse.pdf", 5, kPopplerJbig2, kDisagree},
+    {"pdfjs/bitmap-symbol-symhuff-texthuff.pdf", 5, kPopplerJbig2, kDisagree},
+    {"pdfjs/bitmap-symbol-symhuff-texthuffB10B13.pdf", 5, kPopplerJbig2, kDisagree},
+    {"pdfjs/bitmap-symbol-symhuffB5B3-texthuffB7B9B12.pdf", 5, kPopplerJbig2, kDisagree},
+    {"pdfjs/bitmap-symbol-symhuffcustom-texthuffcustom.pdf", 5, kPopplerJbig2, kDisagree},
+    {"pdfjs/bitmap-symbol-symhuffrefine-textrefine.pdf", 5, kPopplerJbig2, kDisagree},
+    {"pdfjs/bitmap-symbol-symhuffrefineseveral.pdf", 5, kPopplerJbig2, kDisagree},
+    {"pdfjs/bitmap-symbol-symhuffuncompressed-texthuff.pdf", 5, kPopplerJbig2, kDisagree},
     {"pdfjs/jbig2_file_header.pdf", 4,
      "the JBIG2 data starts with a file header, which poppler and jbig2dec do not read; the JBIG2 unit test "
-     "checks ours against jbig2dec's picture of the data without it"},
+     "checks ours against jbig2dec's picture of the data without it",
+     kDisagree},
     {"pdfjs/colorspace_cos.pdf", 4,
      "DeviceN through a calculator tint function: ours within 2 of poppler's and 1 of MuPDF's (rounding), which "
-     "differ from each other"},
+     "differ from each other",
+     Confirm::MupdfSame, 1},
     {"pdfjs/issue6099.pdf", 6, "CalRGB: pdfimages applies the calibration, MuPDF and we take the values as RGB"},
     {"pdfjs/issue6413.pdf", 8,
      "the JPEG's own size differs from /Width and /Height: the picture keeps the JPEG's size and is scaled "
@@ -121,17 +141,26 @@ const Exception kExceptions[] = {
     {"pdfjs/xobject-image.pdf", 4, "JPEG behind ASCIIHexDecode: one sample differs from poppler's decoder, not MuPDF's"},
     {"pdfjs/jpx_smaskindata.pdf", 0,
      "JPEG 2000 with its soft mask in the data: a few samples differ between poppler and MuPDF, ours from one "
-     "of them"},
+     "of them",
+     Confirm::MupdfSame, 0, 1},
     {"pdfjs/issue18042.pdf", 8, "the JPEG stream is 4 bytes long: there is no picture to decode"},
     {"qpdf/qpdf_qtest_qpdf_bad-jpeg.pdf", 6, "damaged JPEG data: libjpeg gives up, and MuPDF has no picture either"},
     {"qpdf/qpdf_qtest_qpdf_bad-jpeg-out.pdf", 6, "damaged JPEG data: libjpeg gives up, and MuPDF has no picture either"},
 };
 
-const char* ExceptionReason(const std::string& file, int object) {
+const Exception* FindException(const std::string& file, int object) {
     for (const Exception& e : kExceptions) {
-        if (file == e.file && (e.object == 0 || e.object == object)) return e.reason;
+        if (file == e.file && (e.object == 0 || e.object == object)) return &e;
     }
     return nullptr;
+}
+
+// Whether a comparison answer ("equal", "near MAX", "differ MAX COUNT") stays within the bounds.
+bool WithinBounds(const std::string& answer, int tolerance, int samples) {
+    if (answer == "equal" || answer.rfind("near", 0) == 0) return true;
+    int worst = 0, count = 0;
+    if (std::sscanf(answer.c_str(), "differ %d %d", &worst, &count) != 2) return false;
+    return worst <= tolerance || count <= samples;
 }
 
 // Compares the pictures named in the file given second, one pair a line: "reference other mode
@@ -330,26 +359,27 @@ void JudgeWithMutool(const std::string& name, const fs::path& file, const std::o
         } else {
             const std::string ours = at[i].first >= 0 ? answers[static_cast<size_t>(at[i].first)] : "-";
             const std::string theirs = at[i].second >= 0 ? answers[static_cast<size_t>(at[i].second)] : "-";
+            const Exception* e = FindException(name, m.object);
             if (m.ours.empty() && theirs == "-") {
                 confirmed = true;
                 verdict = "MuPDF has no picture either";
-            } else if (Agrees(ours)) {
-                confirmed = true;
-                verdict = "MuPDF gives our pixels";
-            } else if (theirs != "-" && !Agrees(theirs)) {
-                confirmed = true;
-                verdict = "MuPDF and poppler disagree (MuPDF against ours: " + ours + ")";
+            } else if (e != nullptr && e->how == Confirm::MupdfSame) {
+                confirmed = WithinBounds(ours, e->tolerance, e->samples);
+                verdict = "MuPDF against ours: " + ours;
+            } else if (e != nullptr) {
+                confirmed = theirs != "-" && !Agrees(theirs);
+                verdict = "MuPDF against poppler: " + theirs + ", against ours: " + ours;
             } else {
                 verdict = "MuPDF against ours: " + ours + ", against poppler: " + theirs;
             }
         }
-        const char* reason = ExceptionReason(name, m.object);
+        const Exception* listed = FindException(name, m.object);
         const std::string text = m.text + " [mutool: " + verdict + "]";
-        if (reason != nullptr && confirmed) {
+        if (listed != nullptr && confirmed) {
             ++o.excepted;
-            o.notes.push_back(text + " (" + reason + ")");
-        } else if (reason != nullptr) {
-            o.problems.push_back(text + " (listed, but mutool does not bear out: " + reason + ")");
+            o.notes.push_back(text + " (" + listed->reason + ")");
+        } else if (listed != nullptr) {
+            o.problems.push_back(text + " (listed, but mutool does not bear out: " + listed->reason + ")");
         } else {
             o.problems.push_back(text);
         }
