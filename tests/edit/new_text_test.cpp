@@ -1,4 +1,5 @@
 // New text and page-number text as content bytes, font names, and the record of a new font.
+#include "edit/text/font_list.h"
 #include "edit/text/new_font.h"
 #include "edit/text/new_text.h"
 #include "edit_fixture.h"
@@ -103,6 +104,28 @@ TEST(NewFont, NamesAndRecord) {
     // A Japanese Gothic face for the Japanese default.
     const TPDFFont& ja = doc.fontrecords.fonts[static_cast<size_t>(AddNewFontNow(doc, true))];
     EXPECT_EQ(ja.resname, u"/MSPGothic");
+}
+
+TEST(FontList, RowsAndFontsThatCannotBeDeleted) {
+    EditFixture f({"BT /F1 12 Tf 20 150 Td (Hi) Tj ET"});
+    DocumentState& doc = f.doc();
+    NewFontChoice c;
+    c.embed = true;
+    const int32_t added = AddNewFont(doc, c);
+    const std::vector<FontListRow> rows = FontListRows(doc);
+    ASSERT_EQ(rows.size(), doc.fontrecords.fonts.count);
+    EXPECT_EQ(rows[0].resname, u"/F1");
+    EXPECT_EQ(rows[0].kind, "Type1");
+    EXPECT_FALSE(rows[0].embedded);
+    const FontListRow& arial = rows[static_cast<size_t>(added)];
+    EXPECT_EQ(arial.kind, "TrueType");
+    EXPECT_TRUE(arial.embedded);
+    EXPECT_GT(arial.kbytes, 100);
+    // A font added since the opening: message 173, nothing changes.
+    const std::string before = f.Content();
+    EXPECT_FALSE(DeleteFont(doc, added));
+    EXPECT_TRUE(f.services().messages.errorShown());
+    EXPECT_EQ(f.Content(), before);
 }
 
 }  // namespace

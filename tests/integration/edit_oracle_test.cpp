@@ -223,6 +223,14 @@ TEST(TextOracle, AddedAndReplacedTextInViewersAndFontLists) {
         EXPECT_LT(box->ymin, 200 - y) << word;
         EXPECT_GT(box->ymax, 200 - y) << word;
     }
+    // A deleted font is gone; its text survives in the other font.
+    const fs::path without = folder / "without.pdf";
+    ASSERT_TRUE(Edit(in, without.string(), "deletefont /F1\n", folder).Exited(0));
+    EXPECT_TRUE(QpdfClean(without));
+    const ProcessResult fontsafter = RunProcess({"pdffonts", without.string()}, 60s);
+    EXPECT_EQ(fontsafter.out.find("Helvetica"), std::string::npos) << fontsafter.out;
+    EXPECT_NE(fontsafter.out.find("Arial"), std::string::npos) << fontsafter.out;
+    EXPECT_NE(RunProcess({"pdftotext", without.string(), "-"}, 60s).out.find("Old words"), std::string::npos);
     // Undo gives the bytes back.
     const ProcessResult undo = Edit(in, "-", "addtext 30 60 12 0 Hi\nretext 0 A\u2194B\nundo\nundo\n", folder);
     ASSERT_TRUE(undo.Exited(0)) << undo.out;

@@ -1,6 +1,7 @@
 #include "text_steps.h"
 
 #include "edit/objects/content_splice.h"
+#include "edit/text/font_list.h"
 #include "edit/text/new_font.h"
 #include "edit/text/new_text.h"
 #include "edit/text/text_operator_editing.h"
@@ -216,6 +217,24 @@ std::optional<std::string> RunTextStep(DocumentState& doc, int32_t page, const s
         TextDialogs d;
         d.changetext = [text](const std::u16string&) { return std::optional<std::u16string>(text); };
         return edited(EditTextFromTo(doc, a, d).written);
+    }
+    if (verb == "deletefont") {
+        std::string resname;
+        if (!(words >> resname)) return std::string("deletefont needs a resource name");
+        const std::u16string wide = FromUtf8(resname);
+        int32_t found = -1;
+        for (uint32_t f = 0; f < doc.fontrecords.fonts.count && found < 0; ++f) {
+            const TPDFFont& font = doc.fontrecords.fonts[f];
+            bool named = font.resname == wide;
+            for (const std::u16string& n : font.resnames) named = named || n == wide;
+            if (named) found = static_cast<int32_t>(f);
+        }
+        if (found < 0) return "no font " + resname;
+        if (!DeleteFont(doc, found, state.font)) return std::string("the font could not be deleted");
+        state.font = -1;  // the document was opened anew
+        doc.view.pageed = page;
+        InterpretPageAgain(doc, page - 1);
+        return std::string();
     }
     if (verb == "refont") {
         const int32_t i = RunIndex(doc, page, words);
