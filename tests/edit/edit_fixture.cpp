@@ -11,9 +11,9 @@
 
 namespace halvora::testing {
 
-EditFixture::EditFixture(const std::vector<std::string>& contents, bool shared, bool bare) {
+EditFixture::EditFixture(const std::vector<std::string>& contents, bool shared, bool bare, const std::string& font) {
     const auto file = scratch_.path() / "in.pdf";
-    std::ofstream(file, std::ios::binary) << BuildPdf(contents, shared, bare);
+    std::ofstream(file, std::ios::binary) << (font.empty() ? BuildPdf(contents, shared, bare) : BuildPdf(contents, shared, bare, font));
     Open(file);
 }
 

@@ -17,7 +17,8 @@ namespace halvora::testing {
 // An opened document in a scratch folder.
 class EditFixture {
 public:
-    explicit EditFixture(const std::vector<std::string>& contents, bool shared = false, bool bare = false);
+    explicit EditFixture(const std::vector<std::string>& contents, bool shared = false, bool bare = false,
+                         const std::string& font = {});
     DocumentState& doc() { return *doc_; }
     HeadlessServices& services() { return hs_; }
     const std::filesystem::path& folder() const { return scratch_.path(); }

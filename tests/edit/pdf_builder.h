@@ -10,8 +10,9 @@ namespace halvora::testing {
 
 // A complete PDF file with one 200 x 200 point page per content text; with shared set every page
 // uses the first content stream (the other texts only count the pages); with bare set the pages
-// after the first have no resources.
-inline std::string BuildPdf(const std::vector<std::string>& contents, bool shared = false, bool bare = false) {
+// after the first have no resources; font replaces the dictionary of /F1.
+inline std::string BuildPdf(const std::vector<std::string>& contents, bool shared = false, bool bare = false,
+                            const std::string& font = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>") {
     std::vector<std::string> objects;
     const size_t pages = contents.size();
     // 1 catalog, 2 pages, 3 font, 4 picture, 5 graphics state, then page and content pairs.
@@ -19,7 +20,7 @@ inline std::string BuildPdf(const std::vector<std::string>& contents, bool share
     for (size_t i = 0; i < pages; ++i) kids += std::to_string(6 + 2 * i) + " 0 R ";
     objects.push_back("<< /Type /Catalog /Pages 2 0 R >>");
     objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
-    objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    objects.push_back(font);
     const std::string pixels("\xff\x00\x00\x00\xff\x00\x00\x00\xff\xff\xff\xff", 12);
     objects.push_back("<< /Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceRGB "
                       "/BitsPerComponent 8 /Length 12 >>\nstream\n" + pixels + "\nendstream");

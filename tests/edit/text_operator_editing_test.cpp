@@ -160,5 +160,19 @@ TEST(EditTextFont, NewStateAroundTheRunAndOldMatrixAfterIt) {
     for (const size_t i : {0u, 3u, 4u, 5u}) EXPECT_NEAR(runs[1]->textobj->matrix2[i], next[i], 1e-3f);
 }
 
+TEST(EditTextFromTo, Type1FontWithDifferencesReadsAndWritesItsOwnCodes) {
+    // A subset-like Type1 font: codes 1 and 2 are H and i; without a ToUnicode map.
+    EditFixture f({kHead + "(\\001\\002) Tj ET"}, false, false,
+                  "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding << /Type /Encoding "
+                  "/BaseEncoding /WinAnsiEncoding /Differences [1 /H /i] >> >>");
+    const auto runs = f.Drawables();
+    ASSERT_EQ(runs.size(), 1u);
+    std::u16string shown;
+    TextEditArgs a = RunRange(f, runs);
+    ASSERT_TRUE(EditTextFromTo(f.doc(), a, Answer(u"iHé", &shown)).written);
+    EXPECT_EQ(shown, u"Hi");
+    EXPECT_EQ(f.Content(), kHead + "(\\002\\001\xE9) Tj ET\n");
+}
+
 }  // namespace
 }  // namespace halvora
