@@ -169,7 +169,7 @@ TEST(RenderBands, BandsGiveTheWholePicturesPixelsAndEveryPagePaints) {
     const std::vector<fs::path> files = CorpusFiles(kCorpus, kBandSampleEvery);
     std::vector<std::string> problems(files.size());
     std::vector<char> slow(files.size(), 0);
-    // Returns false when the whole picture took longer than the limit.
+    // Returns false when the whole or the banded picture took longer than its limit.
     auto check = [&](size_t i) {
         const std::string rel = fs::relative(files[i], kCorpus).generic_string();
         const fs::path whole = scratch / (std::to_string(i) + "w.png");
@@ -189,6 +189,10 @@ TEST(RenderBands, BandsGiveTheWholePicturesPixelsAndEveryPagePaints) {
         if (rw.signaled) problems[i] = rel + ": crashed";
         if (!rw.Exited(0)) return true;  // a crash, or a file the program cannot open
         const ProcessResult rb = RunProcess(b, 20s);
+        if (rb.timedout) {
+            problems[i] = rel + ": banded picture took more than 20 s";
+            return false;
+        }
         const auto x = ReadPngRgb(whole), y = rb.Exited(0) ? ReadPngRgb(bands) : std::nullopt;
         if (!x || !y || x->width != y->width || x->height != y->height || x->rgb != y->rgb)
             problems[i] = rel + ": banded picture differs from the whole one";
