@@ -50,6 +50,14 @@ QPoint TurnedOrigin(const QRect& window, int32_t w, int32_t h, int32_t state) {
     }
 }
 
+// The caret, a 2-pixel line at a place of the upright w x h picture, on the page shown turned to
+// state with its corner at (x, y) of the paint box.
+QRect CaretOnScreen(const CaretPlace& c, int32_t w, int32_t h, int32_t state, int32_t x, int32_t y) {
+    const QRect upright(c.x, c.y, 2, std::max(1, c.height));
+    const QSize size = IsTurnedSideways(state) ? upright.size().transposed() : upright.size();
+    return QRect(TurnedOrigin(upright, w, h, state) + QPoint(x, y), size);
+}
+
 }  // namespace
 
 QColor ViewBackground() { return QColor(0xAB, 0xAB, 0xAB); }
@@ -196,6 +204,13 @@ void PageView::RenderPage(int32_t n, TPageRec& rec, int32_t state, int32_t x, in
     const double s = args.dpi / 72.0 * args.zoom / 100.0;
     const int32_t w = PagePixels(box.x2 - box.x1, s), h = PagePixels(box.y2 - box.y1, s);
     if (IsLargePage(w, h)) args.window = PlaceLargePageWindow(w, h, box_->width(), box_->height(), x, y, state);
+    if (indrawonlyvisible && n == updatespecialpagenr) {
+        args.visible = visiblepart;
+        args.rotation = state;
+    }
+    TextMarkingResult pagemarks;
+    args.marking = &marking;
+    args.marked = &pagemarks;
 
     TBitmapPart bit;
     PaintPageResult result;
@@ -225,6 +240,12 @@ void PageView::RenderPage(int32_t n, TPageRec& rec, int32_t state, int32_t x, in
     }
     cache.bit = std::move(bit);
     if (result.painted) firstPainted_ = true;
+    if (pagemarks.caret) {
+        caret_ = CaretOnScreen(*pagemarks.caret, cache.bit.logicalwidth, cache.bit.logicalheight, state, x, y);
+        QPainter p(&paintbit_.image);
+        p.fillRect(caret_, Qt::black);
+    }
+    if (!pagemarks.textmark.empty() || pagemarks.caret || pagemarks.lastpaintwashilight) marked = std::move(pagemarks);
 }
 
 void PageView::PaintBox1Paint() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "gui/page_layout.h"
+#include "model/text_marking_state.h"
 #include "render/bitmap_part.h"
 #include "render/view_host.h"
 
@@ -91,6 +92,17 @@ public:
     bool paintforscrollonly = false;
     bool onlyforcorrectobjects = false;
     bool donotactualbarposnow = false;
+    // Visible-part mode while a text is typed into: only visiblepart (pixels of the shown page) of
+    // special page updatespecialpagenr is painted.
+    bool indrawonlyvisible = false;
+    QRect visiblepart;
+
+    // Text marking and caret placing; each rendered page reports into marked, the caret's page
+    // last. The caret is drawn on the shown page as a 2-pixel line.
+    TextMarkingState marking;
+    TextMarkingResult marked;
+    // Where the caret was drawn in the paint box; empty when there is none.
+    QRect caretRect() const { return caret_; }
 
     // How often a page was rendered (not put back from its cache).
     int64_t renderedPages() const { return rendered_; }
@@ -137,6 +149,7 @@ private:
     int64_t rendered_ = 0;
     bool firstPainted_ = false;
     bool firstShown_ = false;
+    QRect caret_;
 };
 
 // Keeps the scroll bars' own change handlers quiet while a command sets them; the old state

@@ -4,6 +4,8 @@
 #include "pdf/content/interpreter.h"
 #include "pdf/file/page_content.h"
 #include "render/object_painter.h"
+#include "render/text_marking.h"
+#include "render/visible_part.h"
 
 #include <QPaintDevice>
 #include <QPainter>
@@ -100,7 +102,10 @@ PaintPageResult PaintPage(DocumentState& doc, ViewHost& host, const PaintPageArg
     }
     result.width = w;
     result.height = h;
-    const QRect window = args.window.value_or(QRect(0, 0, w, h)).intersected(QRect(0, 0, w, h));
+    QRect wanted = args.window.value_or(QRect(0, 0, w, h));
+    if (!args.window && args.visible && valid)
+        wanted = UprightWindowOf(ClipPageBoxToVisiblePart(box, args.rotation, *args.visible, scale));
+    const QRect window = wanted.intersected(QRect(0, 0, w, h));
     if (!bit.Allocate(w, h, window.width(), window.height(), window.x(), window.y())) return result;
     bit.image.fill(Qt::white);
     if (!valid) return result;
@@ -117,6 +122,13 @@ PaintPageResult PaintPage(DocumentState& doc, ViewHost& host, const PaintPageArg
     {
         QPainter painter(&bit.image);
         PaintFormXObject(session, doc.texte, painter, bit, args.page, false);
+        if (args.marking && args.marked) {
+            painter.setTransform(bit.StartTransform());
+            const TextMarkingState& m = *args.marking;
+            const PixelBox band = MarkTextLineBand(doc, args.page, box, scale, h, m);
+            PaintTextMarking(doc, painter, args.page, box, scale, args.dpi, args.zoom, h, m, band, *args.marked);
+            DrawReflowLimits(painter, args.page, scale, w, h, m, *args.marked);
+        }
     }
     host.SetStatusText(0, u"");
     result.painted = true;

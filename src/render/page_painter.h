@@ -3,6 +3,7 @@
 // device such as a printer.
 #pragma once
 
+#include "model/text_marking_state.h"
 #include "pdf/file/page_record.h"
 #include "render/bitmap_part.h"
 #include "render/view_host.h"
@@ -38,6 +39,13 @@ struct PaintPageArgs {
     double dpi = 96;      // pixels per inch of the output
     // Only this part of the page, in pixels of the whole page; the whole page when absent.
     std::optional<QRect> window;
+    // Visible-part mode: only this rectangle (inclusive, pixels of the whole page as shown in
+    // rotation code `rotation`) is painted; ignored when window is given.
+    std::optional<QRect> visible;
+    int32_t rotation = 0;
+    // Text marking, caret and reflow guides drawn over the page, reported into marked.
+    const TextMarkingState* marking = nullptr;
+    TextMarkingResult* marked = nullptr;
 };
 
 struct PaintPageResult {

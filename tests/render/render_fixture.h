@@ -74,6 +74,16 @@ public:
         return bit.image;
     }
 
+    // One painting with the caller's arguments.
+    PaintPageResult PaintWith(const PaintPageArgs& args, TBitmapPart& bit) {
+        PaintPageResult r;
+        for (int k = 0; k < 4; ++k) {
+            r = PaintPage(*doc, host_, args, bit);
+            if (!r.paintagain) break;
+        }
+        return r;
+    }
+
     std::unique_ptr<DocumentState> doc;
     bool opened = false;
 
