@@ -2,6 +2,7 @@
 #include "gui/gui_test_support.h"
 #include "gui/main_form.h"
 #include "model/document_state.h"
+#include "pdf/content/page_object.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -81,6 +82,61 @@ TEST_F(PageViewTest, ZoomedAndCorpusPagesAsTheRenderToolPaintsThem) {
         ASSERT_TRUE(form->OpenFile(corpus.string()));
         ExpectShownAsRendered(*form, corpus, 1);
     }
+}
+
+
+TEST_F(PageViewTest, AClickInATextShowsTheCaretAfterTheCharacter) {
+    const auto file = Write("plan.pdf", DrawnPdf({{300, 200}}));
+    auto form = ShownForm(folder);
+    ASSERT_TRUE(form->OpenFile(file.string()));
+    ttext* t = form->doc().texte.Add();
+    t->page = 1;
+    t->objtyp = kObjText;
+    t->fontnr = -1;
+    t->xp = 20;
+    t->yp = 100;
+    t->hoch = 10;
+    t->textobj = std::make_unique<ttextobj>();
+    t->textobj->disptext = u"AB";
+    t->textobj->wids = {10, 10};
+    t->textobj->adds = {0, 0};
+    t->textobj->hscaling = 100;
+    t->textobj->matrix2 = kIdentityMatrix;
+    t->textobj->rendermode = 3;
+    PageView& view = form->view();
+    // At 96 dpi the first character spans pixels 27 to 40 of the page; a click right of its middle.
+    view.marking.texteditmarking = true;
+    view.marking.cursorpage = 1;
+    view.marking.textmarkingsx = view.marking.textmarkingsx2 = 38;
+    view.marking.textmarkingsy = view.marking.textmarkingsy2 = 140;
+    view.DelAllPageBits();
+    view.PaintBox1Paint();
+    ASSERT_TRUE(view.marked.caret);
+    EXPECT_EQ(view.marked.caret->position, 0);
+    const QRect caret = view.caretRect();
+    ASSERT_FALSE(caret.isEmpty());
+    EXPECT_EQ(caret.x() - view.lastPageRect(1).x(), 40);
+    EXPECT_EQ(caret.width(), 2);
+    const QImage shown = view.picture();
+    EXPECT_EQ(shown.pixel(caret.x(), caret.center().y()) & 0xFFFFFF, 0u);
+}
+
+TEST_F(PageViewTest, VisiblePartModePaintsThatPartAsTheWholePage) {
+    const auto file = Write("plan.pdf", DrawnPdf({{300, 200}}));
+    auto form = ShownForm(folder);
+    ASSERT_TRUE(form->OpenFile(file.string()));
+    PageView& view = form->view();
+    const QRect page = view.lastPageRect(1);
+    ASSERT_FALSE(page.isEmpty());
+    const QImage expected = RenderToolPicture(file, 1, view.dpi());
+    view.indrawonlyvisible = true;
+    view.visiblepart = QRect(40, 30, 150, 100);
+    view.updatespecialpage = true;
+    view.updatespecialpagenr = 1;
+    view.DelAllPageBits();
+    view.PaintBox1Paint();
+    const QImage shown = view.paintBox()->grab(view.visiblepart.translated(page.topLeft())).toImage();
+    EXPECT_EQ(DifferentPixels(shown, expected.copy(view.visiblepart)), 0);
 }
 
 }  // namespace
