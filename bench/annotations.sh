@@ -49,9 +49,10 @@ time_runs() {
 for f in "$corpus"/qpdf/*.pdf "$corpus"/pdfjs/*.pdf; do
   if grep -qa -e '/Annots' -e '/ObjStm' "$f"; then
     n=$(records "$f")
-    [ "$n" -gt 0 ] && echo "$n $f"
+    if [ "$n" -gt 0 ]; then echo "$n $f"; fi
   fi
-done | sort -rn | head -n "$count" >"$work/files"
+done | sort -rn >"$work/ranked"
+head -n "$count" "$work/ranked" >"$work/files"
 
 printf '%-50s %8s %10s %10s %7s\n' "file" "annots" "on ms" "off ms" "added"
 total_on=0

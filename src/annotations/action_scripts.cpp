@@ -1,6 +1,7 @@
 // Action texts and their scripts.
 #include "annotations/action_scripts.h"
 
+#include "annotations/annotation_values.h"
 #include "annotations/stream_bytes.h"
 #include "foundation/utf.h"
 #include "model/document_state.h"
@@ -15,22 +16,11 @@ namespace halvora {
 
 namespace {
 
-// Points the lexer at a text for its lifetime and restores the file's buffer and position.
-class TextView {
-public:
-    TextView(FileBuffer& fb, std::string_view text) : fb_(fb), fi_(fb.fi), flen_(fb.flen), fpos_(fb.fpos) {
-        fb.Point(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int32_t>(std::min<size_t>(text.size(), FileBuffer::kMaxLength)));
-    }
-    ~TextView() { fb_.Point(fi_, flen_, fpos_); }
-    TextView(const TextView&) = delete;
-    TextView& operator=(const TextView&) = delete;
-
-private:
-    FileBuffer& fb_;
-    const uint8_t* fi_;
-    int32_t flen_;
-    int32_t fpos_;
-};
+// The lexer on a text for the lifetime of the view.
+LexerRedirect TextView(FileBuffer& fb, std::string_view text) {
+    return LexerRedirect(fb, reinterpret_cast<const uint8_t*>(text.data()),
+                         static_cast<int32_t>(std::min<size_t>(text.size(), FileBuffer::kMaxLength)));
+}
 
 std::u16string BytesAsText(const std::vector<uint8_t>& bytes) {
     std::u16string out;
@@ -41,14 +31,7 @@ std::u16string BytesAsText(const std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
-std::string EntryBytes(const TDirEntry& e) {
-    std::string out;
-    for (const std::string& t : e.tokens) {
-        out += t;
-        out += "\r\n";
-    }
-    return out;
-}
+std::string EntryBytes(const TDirEntry& e) { return JoinedTokens(e, "\r\n"); }
 
 std::string ResolveEntryText(DocumentState& doc, const TDirEntry& e) {
     if (!IsReferenceEntry(e)) return EntryBytes(e);
@@ -67,7 +50,7 @@ std::string ResolveEntryText(DocumentState& doc, const TDirEntry& e) {
 std::u16string ScriptOfAction(DocumentState& doc, std::string_view actiontext) {
     std::optional<TDirEntry> js;
     {
-        const TextView view(doc.fb, actiontext);
+        const LexerRedirect view = TextView(doc.fb, actiontext);
         ParsedObjectStack ps;
         for (TDirEntry& e : ParseDictionaryEntries(ps, doc.fb)) {
             if (!e.tokens.empty() && e.tokens[0] == "/JS") {

@@ -2,6 +2,7 @@
 #include "annotations/annotation_values.h"
 
 #include "foundation/number_text.h"
+#include "foundation/utf.h"
 #include "model/document_state.h"
 #include "pdf/file/xref_table.h"
 
@@ -16,29 +17,21 @@ namespace {
 // The annotation readers' site number in number conversion messages.
 constexpr int kAnnotationNumberSite = 1201;
 
-void AppendBytes(std::u16string& out, std::string_view bytes) {
-    for (const char ch : bytes) out += static_cast<char16_t>(static_cast<uint8_t>(ch));
-}
 
 }  // namespace
 
-std::u16string EntryText(const TDirEntry& e) {
-    std::u16string out;
+std::string JoinedTokens(const TDirEntry& e, std::string_view separator) {
+    std::string out;
     for (const std::string& t : e.tokens) {
-        AppendBytes(out, t);
-        out += u"\r\n";
+        out += t;
+        out += separator;
     }
     return out;
 }
 
-std::u16string BlankSeparatedText(const TDirEntry& e) {
-    std::u16string out;
-    for (const std::string& t : e.tokens) {
-        AppendBytes(out, t);
-        out += u' ';
-    }
-    return out;
-}
+std::u16string EntryText(const TDirEntry& e) { return Latin1ToUtf16(JoinedTokens(e, "\r\n")); }
+
+std::u16string BlankSeparatedText(const TDirEntry& e) { return Latin1ToUtf16(JoinedTokens(e, " ")); }
 
 std::optional<double> NumberOf(std::string_view token) {
     if (token.empty()) return std::nullopt;

@@ -13,6 +13,8 @@ namespace halvora {
 
 class DocumentState;
 
+// The tokens of an entry, key first, each followed by `separator`.
+std::string JoinedTokens(const TDirEntry& e, std::string_view separator);
 // The tokens of an entry, key first, each followed by CR LF; one character per byte.
 std::u16string EntryText(const TDirEntry& e);
 // The tokens of an entry, key first, each followed by a blank.

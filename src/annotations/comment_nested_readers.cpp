@@ -265,13 +265,10 @@ void ReadAdditionalActions(DocumentState& doc, TComment& c, const TDirEntry& e) 
     // The trigger entries of the dictionary; their actions are resolved against the file.
     std::vector<TDirEntry> triggers;
     {
-        FileBuffer& fb = doc.fb;
-        const uint8_t* fi = fb.fi;
-        const int32_t flen = fb.flen, fpos = fb.fpos;
-        fb.Point(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int32_t>(std::min<size_t>(text.size(), FileBuffer::kMaxLength)));
+        const LexerRedirect view(doc.fb, reinterpret_cast<const uint8_t*>(text.data()),
+                                 static_cast<int32_t>(std::min<size_t>(text.size(), FileBuffer::kMaxLength)));
         ParsedObjectStack ps;
-        triggers = ParseDictionaryEntries(ps, fb);
-        fb.Point(fi, flen, fpos);
+        triggers = ParseDictionaryEntries(ps, doc.fb);
     }
     for (const TDirEntry& trigger : triggers) {
         if (trigger.tokens.empty()) continue;

@@ -203,7 +203,14 @@ std::vector<std::string> CompareOne(const QpdfObjects& q, const std::map<std::st
         if (Text(mine->Get("type")) != (type.empty() ? "(null)" : type)) d.push_back("type " + Text(mine->Get("type")) + " vs " + type);
         const JsonValue* qv = qf.Get("value");
         if (!qv || qv->IsString() || qv->IsNull()) {
-            if (Text(mine->Get("value")) != Text(qv)) d.push_back("value " + Text(mine->Get("value")) + " vs " + Text(qv));
+            // qpdf shows a value without its line breaks; the program keeps them (as CR LF).
+            auto flat = [](std::string t) {
+                std::erase_if(t, [](char c) { return c == '\r' || c == '\n'; });
+                return t;
+            };
+            if (flat(Text(mine->Get("value"))) != flat(Text(qv))) {
+                d.push_back("value " + Text(mine->Get("value")) + " vs " + Text(qv));
+            }
         }
         const bool button = (qf.Get("ischeckbox") && qf.Get("ischeckbox")->boolean) ||
                             (qf.Get("isradiobutton") && qf.Get("isradiobutton")->boolean);

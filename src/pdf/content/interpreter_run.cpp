@@ -14,24 +14,6 @@ namespace halvora {
 
 namespace {
 
-// Keeps the caller's reading position: the lexer goes back to its buffer whatever the run did.
-class LexerRedirect {
-public:
-    LexerRedirect(FileBuffer& fb, const uint8_t* data, int32_t length)
-        : fb_(fb), fi_(fb.fi), flen_(fb.flen), fpos_(fb.fpos) {
-        fb_.Point(data, length, 0);
-    }
-    ~LexerRedirect() { fb_.Point(fi_, flen_, fpos_); }
-    LexerRedirect(const LexerRedirect&) = delete;
-    LexerRedirect& operator=(const LexerRedirect&) = delete;
-
-private:
-    FileBuffer& fb_;
-    const uint8_t* fi_;
-    int32_t flen_;
-    int32_t fpos_;
-};
-
 // The reservation ahead of a run stays within a size that is always worth asking for; a content
 // with more records than that grows its list as it goes.
 constexpr uint32_t kMaxReservedRecords = 1u << 22;

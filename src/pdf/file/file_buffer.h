@@ -73,4 +73,23 @@ private:
     std::vector<uint8_t> file_;
 };
 
+// Points the lexer at other bytes for its lifetime; the lexer goes back to the buffer and
+// position it had, whatever the reader in between did.
+class LexerRedirect {
+public:
+    LexerRedirect(FileBuffer& fb, const uint8_t* data, int32_t length)
+        : fb_(fb), fi_(fb.fi), flen_(fb.flen), fpos_(fb.fpos) {
+        fb_.Point(data, length, 0);
+    }
+    ~LexerRedirect() { fb_.Point(fi_, flen_, fpos_); }
+    LexerRedirect(const LexerRedirect&) = delete;
+    LexerRedirect& operator=(const LexerRedirect&) = delete;
+
+private:
+    FileBuffer& fb_;
+    const uint8_t* fi_;
+    int32_t flen_;
+    int32_t fpos_;
+};
+
 }  // namespace halvora

@@ -181,19 +181,13 @@ bool LoadOneStream(DocumentState& doc, TPageRec& page, TContentRef& ref, std::ve
 // being interpreted), and puts it back.
 class FileView {
 public:
-    explicit FileView(FileBuffer& fb) : fb_(fb), fi_(fb.fi), flen_(fb.flen), fpos_(fb.fpos) {
-        const std::vector<uint8_t>& file = fb.FileBytes();
-        if (!file.empty()) fb.Point(file.data(), static_cast<int32_t>(std::min<size_t>(file.size(), FileBuffer::kMaxLength)));
-    }
-    ~FileView() { fb_.Point(fi_, flen_, fpos_); }
-    FileView(const FileView&) = delete;
-    FileView& operator=(const FileView&) = delete;
+    explicit FileView(FileBuffer& fb)
+        : redirect_(fb, fb.FileBytes().empty() ? fb.fi : fb.FileBytes().data(),
+                    fb.FileBytes().empty() ? fb.flen
+                                           : static_cast<int32_t>(std::min<size_t>(fb.FileBytes().size(), FileBuffer::kMaxLength))) {}
 
 private:
-    FileBuffer& fb_;
-    const uint8_t* fi_;
-    int32_t flen_;
-    int32_t fpos_;
+    LexerRedirect redirect_;
 };
 
 // Reads and decodes the page's content streams and joins them into its content.
