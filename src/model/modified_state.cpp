@@ -36,10 +36,17 @@ bool DeHighlightAll(DocumentState& doc) {
             page.needsrepaint = true;
             result = true;
         }
-        // TODO(annotations): clear the selected flag of every comment once the record has it,
-        // marking pages other than the current one.
     }
     const int64_t current = CurrentPageNumber(doc);
+    for (uint32_t p = 1; p <= doc.pages.count; ++p) {
+        TPageRec& page = doc.pages[p - 1];
+        for (TComment& com : page.comments) {
+            if (!com.selected) continue;
+            com.selected = false;
+            result = true;
+            if (static_cast<int64_t>(p) != current) page.needsrepaint = true;
+        }
+    }
     for (ttext& object : doc.texte) {
         object.highlighted = false;
         if (!object.selected) continue;
@@ -58,7 +65,11 @@ void DeHighlightCommentsOtherThanThisPage(DocumentState& doc, int32_t thepage) {
             page.acomment = 0;
             page.needsrepaint = true;
         }
-        // TODO(annotations): clear the comments' selected flags as well.
+        const bool other = static_cast<int64_t>(p) != CurrentPageNumber(doc);
+        for (TComment& com : page.comments) {
+            if (com.selected && other) page.needsrepaint = true;
+            com.selected = false;
+        }
     }
 }
 

@@ -11,9 +11,11 @@
 
 namespace halvora::testing {
 
-EditFixture::EditFixture(const std::vector<std::string>& contents, bool shared, bool bare, const std::string& font) {
+EditFixture::EditFixture(const std::vector<std::string>& contents, bool shared, bool bare, const std::string& font,
+                         bool inlinefont) {
     const auto file = scratch_.path() / "in.pdf";
-    std::ofstream(file, std::ios::binary) << (font.empty() ? BuildPdf(contents, shared, bare) : BuildPdf(contents, shared, bare, font));
+    std::ofstream(file, std::ios::binary) << (font.empty() ? BuildPdf(contents, shared, bare, kHelvetica, inlinefont)
+                                                           : BuildPdf(contents, shared, bare, font, inlinefont));
     Open(file);
 }
 

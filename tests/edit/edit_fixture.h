@@ -18,7 +18,7 @@ namespace halvora::testing {
 class EditFixture {
 public:
     explicit EditFixture(const std::vector<std::string>& contents, bool shared = false, bool bare = false,
-                         const std::string& font = {});
+                         const std::string& font = {}, bool inlinefont = false);
     DocumentState& doc() { return *doc_; }
     HeadlessServices& services() { return hs_; }
     const std::filesystem::path& folder() const { return scratch_.path(); }

@@ -8,11 +8,15 @@
 
 namespace halvora::testing {
 
+inline const std::string kHelvetica = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
+
 // A complete PDF file with one 200 x 200 point page per content text; with shared set every page
 // uses the first content stream (the other texts only count the pages); with bare set the pages
-// after the first have no resources; font replaces the dictionary of /F1.
+// after the first have no resources; font replaces the dictionary of /F1, which inlinefont writes
+// into the resources instead of object 3.
 inline std::string BuildPdf(const std::vector<std::string>& contents, bool shared = false, bool bare = false,
-                            const std::string& font = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>") {
+                            const std::string& font = kHelvetica,
+                            bool inlinefont = false) {
     std::vector<std::string> objects;
     const size_t pages = contents.size();
     // 1 catalog, 2 pages, 3 font, 4 picture, 5 graphics state, then page and content pairs.
@@ -27,8 +31,10 @@ inline std::string BuildPdf(const std::vector<std::string>& contents, bool share
     objects.push_back("<< /Type /ExtGState /CA 0.5 >>");
     for (size_t i = 0; i < pages; ++i) {
         const size_t content = shared ? 7 : 7 + 2 * i;
-        const std::string resources =
-            bare && i > 0 ? "<< >>" : "<< /Font << /F1 3 0 R >> /XObject << /Im1 4 0 R >> /ExtGState << /GS1 5 0 R >> >>";
+        const std::string f1 = inlinefont ? font : "3 0 R";
+        const std::string resources = bare && i > 0 ? "<< >>"
+                                                    : "<< /Font << /F1 " + f1 +
+                                                          " >> /XObject << /Im1 4 0 R >> /ExtGState << /GS1 5 0 R >> >>";
         objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents " + std::to_string(content) +
                           " 0 R /Resources " + resources + " >>");
         const std::string& c = contents[shared ? 0 : i];

@@ -130,6 +130,28 @@ TEST(SavedResources, PasteFromAnotherPageAndNewOpacityState) {
     EXPECT_LT(grey, 200);
 }
 
+TEST(SavedResources, InlineFontPastedOntoAnotherPage) {
+    // /F1 is a dictionary inside page 1's resources, with no object of its own.
+    EditFixture f({"BT /F1 24 Tf 20 150 Td (Inline) Tj ET", "0 0 m 1 1 l S"}, false, true, {}, true);
+    DocumentState& doc = f.doc();
+    doc.objectedit.filter = SelectFilter::Text;
+    EditSelectall1Click(doc);
+    CopyObjectClick(doc);
+    f.ShowPage(2);
+    ASSERT_TRUE(PasteObjects(doc, false));
+    ASSERT_NE(f.Content(2).find("(Inline)"), std::string::npos);
+
+    auto reopened = f.SaveAndReopen("out.pdf", 2);
+    EXPECT_TRUE(UndefinedNames(*reopened, 1).empty());
+    EXPECT_TRUE(UndefinedNames(*reopened, 2).empty());
+    const fs::path out = f.folder() / "out.pdf";
+    if (!Installed("qpdf") || !Installed("pdftotext")) GTEST_SKIP() << "qpdf or poppler missing";
+    EXPECT_TRUE(Shell("qpdf --check '" + out.string() + "'"));
+    const fs::path text = f.folder() / "page2.txt";
+    ASSERT_TRUE(Shell("pdftotext -f 2 -l 2 '" + out.string() + "' '" + text.string() + "'"));
+    EXPECT_NE(ReadFile(text).find("Inline"), std::string::npos);
+}
+
 TEST(SavedResources, PageMarkedChangedButNeverReadKeepsItsResources) {
     const std::string page2 = "BT /F1 12 Tf 20 150 Td (Two) Tj ET /GS1 gs q 40 0 0 40 100 100 cm /Im1 Do Q";
     EditFixture f({"0 0 m 1 1 l S", page2});

@@ -132,6 +132,36 @@ void CalcCompleteQuadsRect(TRect& rre, const TComment& comment, float zoom, floa
     for (const TTextMark& q : comment.quads) CalcRectFormTextMark(rre, false, q, zoom, dpi, apagefx);
 }
 
+void StreckeInk(TComment& comment, float stretchx, float stretchy) {
+    comment.lline[0] *= stretchx;
+    comment.lline[1] *= stretchy;
+    comment.lline[2] *= stretchx;
+    comment.lline[3] *= stretchy;
+    for (TInkPoint& p : comment.ink) {
+        p.x *= stretchx;
+        p.y *= stretchy;
+    }
+}
+
+void RenderRectforInk(TComment& comment) {
+    if (comment.ink.count == 0) return;
+    float minx = comment.ink[0].x, miny = comment.ink[0].y, maxx = minx, maxy = miny;
+    for (const TInkPoint& p : comment.ink) {
+        minx = std::min(minx, p.x);
+        miny = std::min(miny, p.y);
+        maxx = std::max(maxx, p.x);
+        maxy = std::max(maxy, p.y);
+    }
+    comment.x1 = comment.ox1 + minx;
+    comment.y1 = comment.oy1 + miny;
+    comment.x2 = comment.x1 + (maxx - minx);
+    comment.y2 = comment.y1 + (maxy - miny);
+    for (TInkPoint& p : comment.ink) {
+        p.x += comment.ox1 - comment.x1;
+        p.y += comment.oy1 - comment.y1;
+    }
+}
+
 bool SelectedBorderLines(const ttext& t, float apagefx, float apagefy, float clickx, float clicky, float clickx2,
                          float clicky2) {
     const double x1 = clickx + apagefx, y1 = clicky + apagefy, x2 = clickx2 + apagefx, y2 = clicky2 + apagefy;

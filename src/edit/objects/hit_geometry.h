@@ -29,6 +29,13 @@ void CalcRectFormTextMark(TRect& rre, bool init, const TTextMark& mark, float zo
 // The view bounds of all quads of an annotation.
 void CalcCompleteQuadsRect(TRect& rre, const TComment& comment, float zoom, float dpi, float apagefx);
 
+// Scales the line ends (lline) and the vertices of an annotation by stretchx in x and stretchy in
+// y, as its rectangle is resized.
+void StreckeInk(TComment& comment, float stretchx, float stretchy);
+// Re-boxes an annotation around its vertices (relative to ox1, oy1) and makes them relative to the
+// new corner; without vertices the rectangle stays.
+void RenderRectforInk(TComment& comment);
+
 // Whether a line or curve of path t crosses an edge of the rectangle (page units relative to the
 // page box corner, shifted by apagefx, apagefy). A leading move is skipped; later moves count as
 // segments.

@@ -4,6 +4,7 @@
 #include "edit/objects/hit_geometry.h"
 #include "model/document_state.h"
 #include "model/modified_state.h"
+#include "model/undo_ring.h"
 #include "pdf/content/interpreter_selection.h"
 
 #include <algorithm>
@@ -181,10 +182,37 @@ void PruefeObObjekteAusgewaehlt(DocumentState& doc) {
         objects = std::any_of(doc.texte.begin(), doc.texte.end(),
                               [n](const ttext& t) { return t.page == n && t.selected; });
         const TPageRec& page = doc.pages[static_cast<size_t>(n - 1)];
-        annotations = page.acomment >= 1 && static_cast<uint32_t>(page.acomment) <= page.comments.count;
+        annotations = (page.acomment >= 1 && static_cast<uint32_t>(page.acomment) <= page.comments.count) ||
+                      std::any_of(page.comments.begin(), page.comments.end(),
+                                  [](const TComment& c) { return c.selected; });
     }
     doc.objectedit.actions.objects = objects;
     doc.objectedit.actions.deleteobjects = objects || annotations;
+}
+
+void InvertSelectionExecute(DocumentState& doc) {
+    const int32_t n = CurrentPageNumber(doc);
+    if (n < 1 || static_cast<uint32_t>(n) > doc.pages.count) return;
+    TPageRec& page = doc.pages[static_cast<size_t>(n - 1)];
+    for (uint32_t i = 0; i < page.comments.count; ++i) {
+        TComment& com = page.comments[i];
+        // A widget of a parent field is selected through its parent, never by itself.
+        if (com.parentsetted) {
+            com.selected = false;
+            continue;
+        }
+        com.selected = !com.selected;
+        if (com.selected) page.acomment = static_cast<int32_t>(i + 1);
+    }
+    // As after any change of the annotation selection: the other pages lose theirs and the
+    // document counts as modified.
+    if (page.acomment >= 1 && static_cast<uint32_t>(page.acomment) <= page.comments.count) {
+        DeHighlightCommentsOtherThanThisPage(doc, n);
+    }
+    SetStateToModified(doc);
+    SaveForUndo(doc, n);
+    page.needsrepaint = true;
+    PruefeObObjekteAusgewaehlt(doc);
 }
 
 void ReRenderSelectionHrect(DocumentState& doc) {

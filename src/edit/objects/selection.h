@@ -33,6 +33,9 @@ TRect QuadBox(const TTextMarkInt& q);
 void EditSelectall1Click(DocumentState& doc);
 // "Select nothing".
 void EditSelectnothing1Click(DocumentState& doc);
+// "Invert selection": toggles the annotations of the current page (widgets of parent fields are
+// deselected); the last one selected becomes the current annotation. One undo state.
+void InvertSelectionExecute(DocumentState& doc);
 // Selects the stroked paths of the current page within 10 of the line swatch in each byte.
 void SelectLineColorBtnExecute(DocumentState& doc);
 // Selects the objects of the current page allowed by the filter whose quad touches the view

@@ -95,7 +95,7 @@ std::string RefText(int32_t obj, int32_t gen) { return " " + std::to_string(obj)
 // Names that editing gave a picture or font on a page whose content the save writes anew (a paste
 // from another page): "name obj gen R" for the page's /XObject and /Font kinds. One pass over the
 // pictures and fonts.
-void CollectNamesGivenByEditing(const DocumentState& doc, SaveInProgress& save) {
+void CollectNamesGivenByEditing(DocumentState& doc, SaveInProgress& save) {
     const auto target = [&](int32_t index) -> TPageSaveFields* {
         if (index < 0 || static_cast<size_t>(index) >= save.pagefields.size()) return nullptr;
         const TPageRec& page = doc.pages[static_cast<size_t>(index)];
@@ -111,10 +111,18 @@ void CollectNamesGivenByEditing(const DocumentState& doc, SaveInProgress& save) 
         }
     }
     for (const TPDFFont& font : doc.fontrecords.fonts) {
-        if (font.fontobj <= 0) continue;
+        // A font written inline in a resource dictionary has no object: its dictionary is copied.
+        std::string value;
+        if (font.fontobj > 0) {
+            value = RefText(font.fontobj, font.fontgen);
+        } else if (!font.newfont && font.dictpos > 0) {
+            for (const std::string& t : ValueTokensAt(doc.fb, font.dictpos)) AppendEntry(value, t);
+            if (!value.empty()) value.insert(value.begin(), ' ');
+        }
+        if (value.empty()) continue;
         for (uint32_t i = 0; i < font.resnames.count && i < font.respages.count; ++i) {
             if (TPageSaveFields* f = target(font.respages[i])) {
-                AppendEntry(f->editedfonts, Latin1(font.resnames[i]) + RefText(font.fontobj, font.fontgen));
+                AppendEntry(f->editedfonts, Latin1(font.resnames[i]) + value);
             }
         }
     }
