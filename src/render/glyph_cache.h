@@ -3,6 +3,8 @@
 // outlines as a QPainterPath.
 #pragma once
 
+#include "pdf/content/glyph_index.h"
+
 #include <QPainterPath>
 
 #include <cstdint>
@@ -42,13 +44,6 @@ inline constexpr size_t kMaxCachedGlyphBytes = 30000;
 struct TGlyphCache {
     std::unordered_map<uint16_t, std::vector<Tfontresult>> entries;
 };
-
-// The glyph index of code in the font's face (the font-record rules of the glyph look-up).
-uint32_t GlyphIndexForCode(TPDFFont& font, uint16_t code);
-
-// In-place: the code in i becomes a glyph index of the font's face; with retten the fall-backs
-// (glyph name of the base encoding, Mac Roman charmap, code-th entry of the charmap) are tried.
-void GetType1GlyphCodeForCharCode(TPDFFont& font, int32_t& i, bool retten);
 
 // Renders code of the font's face (character size already set on the face) under matrix, fitted
 // to width wid (0: not fitted; mulit the size factor), into result. Returns FreeType's error (0

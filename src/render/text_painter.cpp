@@ -230,17 +230,6 @@ int SizeFactor(float fsizeTf) {
     return 10;
 }
 
-double GlyphOffset(const ttextobj& o, size_t i) {
-    double x = o.xoffset;
-    const double th = o.hscaling / 100.0;
-    for (size_t j = 0; j < i; ++j) {
-        const double w = j < o.wids.size() ? o.wids[j] : 0;
-        const double a = j < o.adds.size() ? o.adds[j] : 0;
-        x += (w + a) * th;
-    }
-    return x;
-}
-
 void PaintTextRecord(ListContext& c, ttext& t, int fillalpha, int strokealpha, QPainterPath* clip) {
     if (!t.textobj || t.textobj->codetext.empty()) return;
     DocumentState& doc = c.s.doc;

@@ -3,6 +3,7 @@
 // window system's fonts.
 #pragma once
 
+#include "pdf/content/glyph_index.h"
 #include "pdf/content/page_object.h"
 
 #include <QPainterPath>
@@ -14,9 +15,6 @@ struct ListContext;
 // The size factor of the face's character size over the text's: 100 below 1 point, 2 from 10
 // points on, 10 between.
 int SizeFactor(float fsizeTf);
-
-// The text-space x of glyph i's origin: the show's offset plus the advances before it.
-double GlyphOffset(const ttextobj& o, size_t i);
 
 // Paints text record t with fill and stroke alphas; clip (page points) collects the outlines of
 // clipping render modes.

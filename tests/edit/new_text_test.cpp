@@ -1,6 +1,7 @@
 // New text and page-number text as content bytes, font names, and the record of a new font.
 #include "edit/text/font_list.h"
 #include "edit/text/new_font.h"
+#include "edit/objects/view_geometry.h"
 #include "edit/text/new_text.h"
 #include "edit_fixture.h"
 #include "pdf/content/font_record.h"
@@ -61,6 +62,61 @@ TEST(NewText, PageNumberForms) {
     ASSERT_TRUE(AddNewTextAUTO(f.doc(), 300, 30, v));
     EXPECT_NE(f.Content().find("10.00 0.00 0.00 10.00 300.00 30.00 Tm\r\n(Page 2) Tj\r\nET\r\n"), std::string::npos)
         << f.Content();
+}
+
+TEST(NewText, AddTextClickFontBoxAndPlace) {
+    EditFixture f({"BT /F1 12 Tf 20 150 Td (Hi) Tj ET"});
+    DocumentState& doc = f.doc();
+    const int32_t arial = AddNewFontNow(doc);
+    AddTextDialogState state;
+    std::vector<AddTextDialogSetup> shown;
+    const auto answer = [&](int32_t item, bool previewed) {
+        return [&, item, previewed](const AddTextDialogSetup& s, bool&) {
+            shown.push_back(s);
+            AddTextAnswer a;
+            a.values.text = u"Added";
+            a.values.size = 10;
+            a.values.fontnr = s.items[0].fontnr;
+            a.item = item;
+            // The dialog's preview adds the text as it stands.
+            if (previewed) AddNewText(doc, 50, 60, 0, a.values);
+            a.previewed = previewed;
+            return std::optional<AddTextAnswer>(a);
+        };
+    };
+    // The page's /F1 and the program's font; the first time the last item is chosen.
+    const PageView v = PageViewOf(doc, 1);
+    ASSERT_TRUE(AddTextClick(doc, state, ViewX(v, 54), ViewY(v, 60), answer(0, false)));
+    ASSERT_EQ(shown.size(), 1u);
+    ASSERT_GE(shown[0].items.size(), 2u);
+    EXPECT_EQ(shown[0].items[0].Text(), u"/F1 (/Helvetica)");
+    EXPECT_EQ(shown[0].items.back().fontnr, arial);
+    EXPECT_EQ(shown[0].selected, static_cast<int32_t>(shown[0].items.size()) - 1);
+    // Written in the chosen item's font, at the clicked point (54 and 60 points are whole pixels).
+    EXPECT_NE(f.Content().find("/F1 1 Tf"), std::string::npos) << f.Content();
+    EXPECT_NE(f.Content().find(" 54.00 60.00 Tm"), std::string::npos) << f.Content();
+    // The next time the item chosen before is selected; a preview is undone before adding.
+    ASSERT_TRUE(AddTextClick(doc, state, ViewX(v, 54), ViewY(v, 60), answer(0, false)));
+    EXPECT_EQ(shown[1].selected, 0);
+    const auto added = [&] {
+        const std::string c = f.Content();
+        int32_t k = 0;
+        for (size_t at = c.find("(Added)"); at != std::string::npos; at = c.find("(Added)", at + 1)) ++k;
+        return k;
+    };
+    EXPECT_EQ(added(), 2);
+    ASSERT_TRUE(AddTextClick(doc, state, ViewX(v, 54), ViewY(v, 60), answer(0, true)));
+    EXPECT_EQ(added(), 3);
+    // Cancel adds nothing and takes a preview away.
+    const std::string thrice = f.Content();
+    EXPECT_FALSE(AddTextClick(doc, state, 0, 0, [&](const AddTextDialogSetup& s, bool& previewed) {
+        NewTextValues p;
+        p.text = u"Preview";
+        p.fontnr = s.items[0].fontnr;
+        previewed = AddNewText(doc, 50, 60, 0, p);
+        return std::optional<AddTextAnswer>();
+    }));
+    EXPECT_EQ(f.Content(), thrice);
 }
 
 TEST(NewFont, NamesAndRecord) {

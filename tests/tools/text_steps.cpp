@@ -5,6 +5,7 @@
 #include "edit/text/new_font.h"
 #include "edit/text/new_text.h"
 #include "edit/text/text_operator_editing.h"
+#include "edit/text/text_to_outlines.h"
 #include "edit/text/text_unicode.h"
 #include "edit/text/vector_text.h"
 #include "foundation/utf.h"
@@ -217,6 +218,28 @@ std::optional<std::string> RunTextStep(DocumentState& doc, int32_t page, const s
         TextDialogs d;
         d.changetext = [text](const std::u16string&) { return std::optional<std::u16string>(text); };
         return edited(EditTextFromTo(doc, a, d).written);
+    }
+    if (verb == "outline") {
+        std::string what;
+        if (!(words >> what)) return std::string("outline needs a run or all");
+        OutlineConversion result;
+        if (what == "all") {
+            ConvertAllTextToVectorBtnExecute(doc, result);
+            doc.view.pageed = page;
+        } else {
+            std::istringstream k(what);
+            const int32_t i = RunIndex(doc, page, k);
+            if (i < 0) return "no run " + what;
+            TextToVectorDo(doc, static_cast<size_t>(i), result);
+        }
+        json = ", \"converted\": " + std::to_string(result.converted) + ", \"kept\": [";
+        for (size_t k = 0; k < result.kept.size(); ++k) {
+            json += (k ? ", " : "") + std::string("{\"page\": ") + std::to_string(result.kept[k].page) +
+                    ", \"text\": " + JsonString(result.kept[k].text) + ", \"reason\": " +
+                    JsonString(FromUtf8(result.kept[k].reason)) + "}";
+        }
+        json += "]";
+        return result.converted > 0 || what == "all" ? std::string() : "the run was kept as text";
     }
     if (verb == "deletefont") {
         std::string resname;

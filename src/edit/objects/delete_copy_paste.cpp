@@ -230,6 +230,10 @@ std::string SixNumbers(const TMatrixx& m) {
 
 }  // namespace
 
+std::vector<uint8_t> WithEmptyStrings(std::span<const uint8_t> bytes) {
+    return ApplyMask(bytes, std::vector<uint8_t>(bytes.size(), kTextByte));
+}
+
 bool DelSelectedObjects(DocumentState& doc) {
     const int32_t n = SelectionPage(doc);
     TPageRec* page = PageToEdit(doc, n);

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace halvora {
 
@@ -14,6 +16,9 @@ class DocumentState;
 // painted with "n", pictures are cut. Interprets the page (one undo state). False when nothing
 // could be edited (page out of range, or message 53).
 bool DelSelectedObjects(DocumentState& doc);
+
+// The bytes with every string operand written "()" (literal, hex and nested strings alike).
+std::vector<uint8_t> WithEmptyStrings(std::span<const uint8_t> bytes);
 
 // Copies the selected objects of the selection page into copytexte (in reverse list order); with
 // nothing selected the clipboard stays as it was.

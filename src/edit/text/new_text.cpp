@@ -4,11 +4,13 @@
 #include "edit/objects/content_splice.h"
 #include "edit/objects/matrix_maths.h"
 #include "edit/objects/text_position.h"
+#include "edit/objects/view_geometry.h"
 #include "edit/text/code_page.h"
 #include "edit/text/text_operator_editing.h"
 #include "edit/text/text_unicode.h"
 #include "foundation/number_text.h"
 #include "model/document_state.h"
+#include "model/undo_states.h"
 #include "pdf/content/char_code.h"
 #include "pdf/file/pdf_string.h"
 #include "pdf/writer/pdf_string_encoders.h"
@@ -223,6 +225,51 @@ bool PosText(DocumentState& doc, int32_t objnr, float xinch, float yinch) {
     m[5] -= dx * inv[1] + dy * inv[3];
     return EditTextPosition(doc, t, t.streampos, t.streamend2, static_cast<int32_t>(PageContent(page).size()), m, true,
                             true, false, 0, false);
+}
+
+std::u16string FontBoxItem::Text() const { return resname + u" (" + basefont + u")"; }
+
+std::vector<FontBoxItem> PageFontItems(const DocumentState& doc, int32_t n) {
+    std::vector<FontBoxItem> items;
+    for (uint32_t f = 0; f < doc.fontrecords.fonts.count; ++f) {
+        const TPDFFont& font = doc.fontrecords.fonts[f];
+        for (uint32_t i = 0; i < font.respages.count; ++i) {
+            if (!font.newfont && font.respages[i] != n - 1) continue;
+            const std::u16string& name = i < font.resnames.count ? font.resnames[i] : font.resname;
+            items.push_back({static_cast<int32_t>(f), name.empty() ? font.resname : name, font.basefont});
+        }
+    }
+    return items;
+}
+
+bool AddTextClick(DocumentState& doc, AddTextDialogState& state, int32_t popupx, int32_t popupy,
+                  const std::function<std::optional<AddTextAnswer>(const AddTextDialogSetup&, bool& previewed)>& dialog) {
+    const int32_t n = CurrentPageNumber(doc);
+    if (n < 1 || static_cast<uint32_t>(n) > doc.pages.count) return false;
+    if (!state.coloroncesetted) {
+        state.colour = static_cast<uint32_t>(doc.program.options.colorsetto);
+        state.coloroncesetted = true;
+    }
+    AddTextDialogSetup setup;
+    setup.items = PageFontItems(doc, n);
+    setup.colour = state.colour;
+    const auto count = static_cast<int32_t>(setup.items.size());
+    setup.selected = state.firsttimeaddtext ? state.itemindex : count - 1;
+    state.firsttimeaddtext = true;
+    if (setup.selected >= count || setup.selected < 0) setup.selected = 0;
+    bool previewed = false;
+    const std::optional<AddTextAnswer> answer = dialog(setup, previewed);
+    if (!answer) {
+        if (previewed) RckgngigmachenbiszumgespeichertenZustand1Click(doc);
+        return false;
+    }
+    if (answer->previewed) RckgngigmachenbiszumgespeichertenZustand1Click(doc);
+    state.itemindex = answer->item;
+    state.colour = answer->values.fillcolour;
+    NewTextValues v = answer->values;
+    if (answer->item >= 0 && answer->item < count) v.fontnr = setup.items[static_cast<size_t>(answer->item)].fontnr;
+    const PageView view = PageViewOf(doc, n);
+    return AddNewText(doc, PageX(view, static_cast<float>(popupx)), PageY(view, static_cast<float>(popupy)), 0, v);
 }
 
 }  // namespace halvora

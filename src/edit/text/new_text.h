@@ -4,7 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace halvora {
 
@@ -35,6 +38,49 @@ bool AddNewTextAUTO(DocumentState& doc, float ppx, float ppy, const NewTextValue
 // "Replace text": the strings of run objnr are emptied and the new text is added at its place,
 // both in one change; without new text (Cancel) nothing changes.
 bool ReplaceText(DocumentState& doc, int32_t objnr, const NewTextValues* v);
+
+// One entry of the add-text dialog's font box: a font usable on the page under a resource name.
+struct FontBoxItem {
+    int32_t fontnr = -1;
+    std::u16string resname;
+    std::u16string basefont;
+    // "resname (basefont)", as the box shows it while the dialog is open.
+    std::u16string Text() const;
+};
+
+// The fonts of page n (1-based), in font-list order, one item per use of the font on that page;
+// fonts the program made are offered under each name they have.
+std::vector<FontBoxItem> PageFontItems(const DocumentState& doc, int32_t n);
+
+// What the add-text dialog keeps from one use to the next.
+struct AddTextDialogState {
+    bool firsttimeaddtext = false;
+    bool coloroncesetted = false;
+    int32_t itemindex = 0;  // the font box's item last chosen
+    uint32_t colour = 0;    // the text colour box
+};
+
+// The dialog as shown: its font box and the selected item, the text colour.
+struct AddTextDialogSetup {
+    std::vector<FontBoxItem> items;
+    int32_t selected = 0;
+    uint32_t colour = 0;
+};
+
+// The dialog's answer on OK: the values (fontnr is taken from the chosen item) and whether a
+// preview was added that is to be undone first.
+struct AddTextAnswer {
+    NewTextValues values;
+    int32_t item = 0;
+    bool previewed = false;
+};
+
+// "Add text" at view point (popupx, popupy) of the current page: the font box is filled and its
+// item chosen as the dialog expects, the dialog asked, and on OK the text added at that point
+// (view pixels to page points through the page's view). dialog returns nullopt on Cancel, with
+// previewed telling whether a preview must be undone. False when nothing was added.
+bool AddTextClick(DocumentState& doc, AddTextDialogState& state, int32_t popupx, int32_t popupy,
+                  const std::function<std::optional<AddTextAnswer>(const AddTextDialogSetup&, bool& previewed)>& dialog);
 
 // "Position...": run objnr moved so that its origin is x, y inches from the page's top left.
 bool PosText(DocumentState& doc, int32_t objnr, float xinch, float yinch);

@@ -1,0 +1,159 @@
+#include "edit/text/text_to_outlines.h"
+
+#include "edit/objects/content_splice.h"
+#include "edit/objects/delete_copy_paste.h"
+#include "edit/objects/text_position.h"
+#include "foundation/number_text.h"
+#include "model/document_state.h"
+#include "pdf/content/text_outlines.h"
+
+#include <algorithm>
+#include <map>
+
+namespace halvora {
+
+namespace {
+
+bool IsRun(const ttext& t, int32_t n) {
+    return t.page == n && t.objtyp == kObjText && t.textobj && !t.textobj->codetext.empty();
+}
+
+// Fill (0), fill and stroke (2): the modes whose look a filled path keeps. Invisible text (the
+// text layer of a scan) and clipping text stay text.
+bool FilledMode(const ttext& t) { return t.textobj->rendermode == 0 || t.textobj->rendermode == 2; }
+
+// "r g b rg" of the run's fill colour (red in the low byte).
+std::string FillColour(uint32_t c) {
+    const auto part = [](uint32_t v) { return FloatToStrPlain(static_cast<float>(v & 0xFF) / 255.0f); };
+    return part(c) + " " + part(c >> 8) + " " + part(c >> 16) + " rg\r\n";
+}
+
+// The bytes of a run: its operand and operator, and for a double quote the spacing in front.
+struct Range {
+    int32_t from = 0, end = 0;  // end: the byte after the operator
+    auto operator<=>(const Range&) const = default;
+};
+
+Range RangeOf(std::span<const uint8_t> content, const ttext& t) {
+    const bool doublequote = !t.textcommand.empty() && t.textcommand.back() == u'"';
+    const int32_t from =
+        doublequote ? OperandStartBefore(content, OperandStartBefore(content, t.streampos)) : t.streampos;
+    return {from, t.streamend2};
+}
+
+struct Group {
+    std::vector<size_t> records;
+    std::string outlines;
+    bool ok = true;
+    std::string reason;
+};
+
+void Keep(OutlineConversion& result, int32_t n, const ttext& t, const std::string& reason) {
+    result.kept.push_back({n, t.textobj->disptext.empty() ? t.textobj->unitext : t.textobj->disptext, reason});
+}
+
+}  // namespace
+
+bool ConvertPageTextToOutlines(DocumentState& doc, int32_t n, const std::function<bool(const ttext&)>& which,
+                               OutlineConversion& result) {
+    TPageRec* page = PageToEdit(doc, n);
+    if (!page) return false;
+    const std::span<const uint8_t> content = PageContent(*page);
+    const auto length = static_cast<int32_t>(content.size());
+    // Records read from one operator share its bytes: they are emptied and framed together.
+    std::map<Range, Group> groups;
+    for (size_t i = 0; i < doc.texte.count; ++i) {
+        const ttext& t = doc.texte[i];
+        if (!IsRun(t, n) || !which(t)) continue;
+        const Range r = RangeOf(content, t);
+        Group& g = groups[r];
+        g.records.push_back(i);
+        if (!g.ok) continue;
+        TextOutlines o;
+        if (r.from < 0 || r.from > t.streampos || r.end <= t.streamend || r.end > length) {
+            g.ok = false, g.reason = "its bytes are not where the page was read";
+        } else if (!FilledMode(t)) {
+            g.ok = false, g.reason = "it is not drawn filled";
+        } else if (!CollectTextOutlines(doc, t, o)) {
+            g.ok = false, g.reason = "its font gives no glyph outlines";
+        } else {
+            g.outlines += FillColour(t.col2) + o.path + "h f\r\n";
+        }
+    }
+    std::vector<ContentReplacement> replacements;
+    std::string outlines;
+    int32_t converted = 0;
+    int32_t lastend = -1;
+    for (auto& [r, g] : groups) {
+        // The run ending last along the line gives the jump that puts the pen after the operator.
+        const ttext* last = nullptr;
+        for (const size_t i : g.records) {
+            const ttext& t = doc.texte[i];
+            if (!last || t.textobj->xoffset > last->textobj->xoffset) last = &t;
+        }
+        const TextPositionTexts frame = TextPositionPieces(*last, last->matrix0, last->matrix0, false, 0);
+        if (g.ok && frame.prefix.empty()) g.ok = false, g.reason = "its position cannot be restated";
+        if (g.ok && r.from < lastend) g.ok = false, g.reason = "its bytes overlap another run's";
+        if (!g.ok) {
+            for (const size_t i : g.records) Keep(result, n, doc.texte[i], g.reason);
+            continue;
+        }
+        const std::vector<uint8_t> emptied =
+            WithEmptyStrings(content.subspan(static_cast<size_t>(r.from), static_cast<size_t>(r.end - r.from)));
+        replacements.push_back(
+            {r.from, r.end - 1, frame.prefix + std::string(emptied.begin(), emptied.end()) + frame.suffix});
+        outlines += g.outlines;
+        converted += static_cast<int32_t>(g.records.size());
+        lastend = r.end;
+    }
+    if (converted == 0) return false;
+    StoreContent(*page, WithReplacements(content, std::move(replacements)));
+    // The old content keeps its state to itself; the outlines stand in the page's first state.
+    const int32_t current = CurrentPageNumber(doc);
+    doc.view.pageed = n;
+    const bool deferred = doc.objectedit.deferinterpretation;
+    doc.objectedit.deferinterpretation = false;
+    const bool added = AddToPageSourceCode(doc, "q\r\n", "\r\nQ\r\n" + outlines);
+    doc.objectedit.deferinterpretation = deferred;
+    doc.view.pageed = current;
+    if (!added) return false;
+    result.converted += converted;
+    ++result.pages;
+    return true;
+}
+
+bool TextToVectorDo(DocumentState& doc, size_t index, OutlineConversion& result) {
+    if (index >= doc.texte.count) return false;
+    const ttext& target = doc.texte[index];
+    const int32_t n = target.page;
+    if (!IsRun(target, n)) return false;
+    doc.viewoptions.EmbFontCheck = true;
+    const int32_t from = target.streampos, end = target.streamend2;
+    return ConvertPageTextToOutlines(
+        doc, n, [&](const ttext& t) { return t.streampos == from && t.streamend2 == end; }, result);
+}
+
+bool ConvertAllTextToVectorBtnExecute(DocumentState& doc, OutlineConversion& result,
+                                      const std::function<bool(int32_t, int32_t)>& progress) {
+    doc.viewoptions.EmbFontCheck = true;
+    const auto pages = static_cast<int32_t>(doc.pages.count);
+    bool reported = false;
+    for (int32_t n = 1; n <= pages; ++n) {
+        if (progress && !progress(n, pages)) {
+            result.cancelled = true;
+            break;
+        }
+        TPageRec& page = doc.pages[static_cast<size_t>(n - 1)];
+        if (page.deleted) continue;
+        // Message 53 once for the whole command.
+        if (!PageToEdit(doc, n, !reported)) {
+            reported = true;
+            continue;
+        }
+        if (!page.interpreted) InterpretPageAgain(doc, n - 1);
+        ConvertPageTextToOutlines(doc, n, [](const ttext&) { return true; }, result);
+    }
+    return result.converted > 0;
+}
+
+}  // namespace halvora

@@ -1,0 +1,145 @@
+#include "pdf/content/glyph_index.h"
+
+#include "pdf/content/font_face.h"
+#include "pdf/content/font_record.h"
+#include "pdf/content/glyph_table.h"
+#include "pdf/content/page_object.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <string>
+#include <string_view>
+
+namespace halvora {
+
+namespace {
+
+constexpr int32_t kSymbolicFlag = 4;
+
+std::string Latin1(std::u16string_view s) {
+    std::string out;
+    for (const char16_t c : s) out += static_cast<char>(c & 0xFF);
+    return out;
+}
+
+FT_UInt NameIndex(FT_Face face, const std::string& name) {
+    if (name.empty() || !FT_HAS_GLYPH_NAMES(face)) return 0;
+    return FT_Get_Name_Index(face, name.c_str());
+}
+
+// The glyph index of the n-th entry (from 1) of the face's current charmap.
+FT_UInt NthCharmapEntry(FT_Face face, int32_t n) {
+    FT_UInt index = 0;
+    FT_ULong code = FT_Get_First_Char(face, &index);
+    for (int32_t k = 1; index != 0; ++k) {
+        if (k == n) return index;
+        code = FT_Get_Next_Char(face, code, &index);
+    }
+    return 0;
+}
+
+// The Unicode value of a glyph name: the glyph list, else the uniXXXX and uXXXX forms.
+uint32_t NameToUnicode(const std::string& name) {
+    if (const uint16_t u = GlyphNameToUnicode(name)) return u;
+    const bool uni = name.size() == 7 && name.starts_with("uni");
+    const bool u = !uni && name.size() >= 5 && name.size() <= 7 && name[0] == 'u';
+    if (!uni && !u) return 0;
+    uint32_t value = 0;
+    for (size_t i = uni ? 3 : 1; i < name.size(); ++i) {
+        const char c = name[i];
+        const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        if (digit < 0) return 0;
+        value = value * 16 + static_cast<uint32_t>(digit);
+    }
+    return value;
+}
+
+}  // namespace
+
+double GlyphOffset(const ttextobj& o, size_t i) {
+    double x = o.xoffset;
+    const double th = o.hscaling / 100.0;
+    for (size_t j = 0; j < i; ++j) {
+        const double w = j < o.wids.size() ? o.wids[j] : 0;
+        const double a = j < o.adds.size() ? o.adds[j] : 0;
+        x += (w + a) * th;
+    }
+    return x;
+}
+
+void GetType1GlyphCodeForCharCode(TPDFFont& font, int32_t& i, bool retten) {
+    FT_Face face = font.ftface.get();
+    if (!face) return;
+    if (font.cidfont && font.hascidset && !font.cidsetdata.empty()) {
+        const size_t bits = font.cidsetdata.size() * 8;
+        if (i >= 0 && static_cast<size_t>(i) < bits) {
+            int32_t n = 0;
+            for (int32_t k = 0; k < i; ++k) {
+                if (font.cidsetdata[static_cast<size_t>(k / 8)] & (1u << (k % 8))) ++n;
+            }
+            i = n;
+        }
+        return;
+    }
+    const auto code = static_cast<uint16_t>(i == 0xFFFF ? 0 : i);
+    if (!face->charmap) {
+        i = static_cast<int32_t>(NameIndex(face, "G" + std::to_string(code)));
+        return;
+    }
+    const bool symbolic = (font.fontflags & kSymbolicFlag) != 0;
+    const std::string basename = Latin1(CharCodeToGlyphName(code, font.baseencoding));
+    FT_UInt g = 0;
+    if (font.fontsubtype == 1 && font.embedded && !symbolic) {
+        g = NameIndex(face, basename);
+    } else {
+        g = FT_Get_Char_Index(face, code);
+    }
+    if (g == 0 && retten) {
+        g = NameIndex(face, basename);
+        if (g == 0) {
+            SetFontEncodingMac(font);
+            g = FT_Get_Char_Index(face, TranslateCharCode(code, font.baseencoding, 1));
+            SetFontEncoding(font);
+        }
+        if (g == 0) g = NthCharmapEntry(face, code);
+    }
+    i = static_cast<int32_t>(g);
+}
+
+uint32_t GlyphIndexForCode(TPDFFont& font, uint16_t code) {
+    FT_Face face = font.ftface.get();
+    if (!face) return 0;
+    const int32_t c = code;
+    if (font.cidfont) {
+        const size_t at = static_cast<size_t>(c) * 2;
+        if (font.hascidtogid && at + 1 < font.cidtogiddata.size()) {
+            return static_cast<uint32_t>(font.cidtogiddata[at] << 8 | font.cidtogiddata[at + 1]);
+        }
+        if (!font.identity && (!font.hasfontfile || font.systemfontdata)) return FT_Get_Char_Index(face, c);
+        return static_cast<uint32_t>(c);
+    }
+    const bool symbolic = (font.fontflags & kSymbolicFlag) != 0;
+    int32_t i = c;
+    if ((!font.hasencoding || symbolic) && font.fontsubtype != 1) {
+        FT_UInt first = 0;
+        const FT_ULong high = FT_Get_First_Char(face, &first) & 0xFF00;
+        const FT_UInt g = FT_Get_Char_Index(face, high | static_cast<FT_ULong>(c));
+        if (g != 0) return g;
+    } else if (font.embedded) {
+        const int32_t k = c == 0xFFFF ? 0 : c;
+        i = k;
+        if (k <= 255 && font.glyphnamedefined[static_cast<size_t>(k)]) {
+            const std::string& name = font.glyphnames[static_cast<size_t>(k)];
+            const FT_UInt g = font.truetype || font.fontsubtype == 2 ? FT_Get_Char_Index(face, NameToUnicode(name))
+                                                                      : NameIndex(face, name);
+            if (g != 0 || !(font.truetype || font.fontsubtype == 2)) return g;
+        }
+    } else if (c == 0xFFFF) {
+        i = 0;
+    }
+    GetType1GlyphCodeForCharCode(font, i, true);
+    return static_cast<uint32_t>(i);
+}
+
+}  // namespace halvora
