@@ -18,6 +18,11 @@ struct ViewOptions {
     bool EmbFontCheck = true;              // text through the embedded font programs
     bool ShowSpellErrorsCheck = false;
     bool showinvisibletext = false;        // text of rendering mode 3 is drawn
+    // Annotations and form fields.
+    bool NeverShowBorderCheck = false;     // no dotted border around annotations
+    bool AlwaysShowBorderCheck = false;    // a dotted border around every annotation
+    bool formtoolactive = false;           // the pointer or a form-field tool is the active tool
+    bool crossincheckboxes = false;        // checked boxes show a cross, not a check mark
 };
 
 }  // namespace halvora

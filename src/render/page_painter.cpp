@@ -3,6 +3,7 @@
 #include "model/document_state.h"
 #include "pdf/content/interpreter.h"
 #include "pdf/file/page_content.h"
+#include "render/annotation_painter.h"
 #include "render/object_painter.h"
 #include "render/text_marking.h"
 #include "render/visible_part.h"
@@ -129,6 +130,7 @@ PaintPageResult PaintPage(DocumentState& doc, ViewHost& host, const PaintPageArg
             PaintTextMarking(doc, painter, args.page, box, scale, args.dpi, args.zoom, h, m, band, *args.marked);
             DrawReflowLimits(painter, args.page, scale, w, h, m, *args.marked);
         }
+        if (args.annotations) PaintAnnotations(session, painter, bit, args.page, box);
     }
     host.SetStatusText(0, u"");
     result.painted = true;

@@ -46,6 +46,8 @@ struct PaintPageArgs {
     // Text marking, caret and reflow guides drawn over the page, reported into marked.
     const TextMarkingState* marking = nullptr;
     TextMarkingResult* marked = nullptr;
+    // Annotations and form fields are painted over the page.
+    bool annotations = true;
 };
 
 struct PaintPageResult {

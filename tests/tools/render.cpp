@@ -1,5 +1,6 @@
 // Test-support program: opens a PDF file through the program's own opening path, paints one page
-// as printing would (turned by its /Rotate) and writes it as an 8-bit RGB PNG. Not installed.
+// as printing would (turned by its /Rotate), with its annotations and form fields only when
+// --annotations is given, and writes it as an 8-bit RGB PNG. Not installed.
 //
 //   render FILE --page N --dpi D --out OUT.png [--password P] [--annotations]
 //
@@ -180,10 +181,6 @@ int main(int argc, char** argv) {
             return Fail("usage: render FILE --page N --dpi D --out OUT.png [--password P] [--annotations]");
         }
     }
-    if (annotations) {
-        std::fprintf(stderr, "render: --annotations: not available in this build\n");
-        return 2;
-    }
     if (file.empty() || out.empty() || page.empty() || dpi.empty())
         return Fail("usage: render FILE --page N --dpi D --out OUT.png [--password P] [--annotations]");
     double pageNumber = 0, resolution = 0;
@@ -227,6 +224,7 @@ int main(int argc, char** argv) {
     PaintPageArgs args;
     args.page = n;
     args.dpi = resolution;
+    args.annotations = annotations;
     PngOut png;
     if (!png.Open(out, ow, oh)) return Fail("cannot write " + out);
 
