@@ -88,8 +88,9 @@ private:
             offy = std::min<double>(offy, m[1] * x + m[3] * y + m[5]);
         }
         RenderContext rc = s_.rc;
-        rc.opfx = static_cast<float>(box_.x1 - (c.x1 * 72.0 + offx));
-        rc.opfy = static_cast<float>(box_.y1 - (box_.y2 - c.y2 * 72.0 + offy));
+        // The transformed box's lower-left corner lands on the rectangle's.
+        rc.opfx = static_cast<float>(box_.x1 - c.x1 * 72.0 + offx);
+        rc.opfy = static_cast<float>(box_.y1 - (box_.y2 - c.y2 * 72.0) + offy);
         PaintSession as(doc_, s_.host, rc);
         as.thepage = a.pagenr + 1;
         p_.setClipRect(QRect(e.left(), e.top(), e.width() - 1, e.height() - 1));

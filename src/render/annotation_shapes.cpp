@@ -155,28 +155,40 @@ double CloudRadius(const AnnotationView& v, float bei) {
 }
 
 void DrawCloudBorder(QPainter& p, const QPolygon& vertices, double radius, const QPen& pen, const QBrush& brush) {
-    if (vertices.size() < 2 || !(radius >= 1)) return;
+    if (vertices.size() < 2 || !(radius >= 1) || p.device() == nullptr) return;
     const int32_t r = R(radius);
-    const QRegion inside(vertices, Qt::OddEvenFill);
+    // Only the part of the polygon near the bitmap matters: regions of far-off vertices would
+    // cost time in proportion to their size.
+    const QRect device(0, 0, p.device()->width(), p.device()->height());
+    const QRect near = p.worldTransform().inverted().mapRect(device).adjusted(-4 * r, -4 * r, 4 * r, 4 * r);
+    QPainterPath polygon;
+    polygon.setFillRule(Qt::OddEvenFill);
+    polygon.addPolygon(QPolygonF(vertices));
+    polygon.closeSubpath();
+    QPainterPath window;
+    window.addRect(QRectF(near));
+    QRegion inside;
+    for (const QPolygonF& part : polygon.intersected(window).toFillPolygons())
+        inside = inside.xored(QRegion(part.toPolygon(), Qt::OddEvenFill));
     p.save();
     p.setPen(pen);
     p.setBrush(brush);
     if (brush.style() != Qt::NoBrush) {
         p.setClipRegion(inside);
-        p.fillRect(QRect(0, 0, 10000, 10000), brush);
+        p.fillRect(near, brush);
     }
     // Each bump shows only what lies outside the polygon and the bumps before it.
-    QRegion allowed = QRegion(p.window().united(inside.boundingRect()).adjusted(-4 * r, -4 * r, 4 * r, 4 * r)) -
-                      inside;
+    QRegion allowed = QRegion(near) - inside;
     int64_t bumps = 0;
     for (qsizetype i = 0; i < vertices.size() && bumps < kMaxCloudBumps; ++i) {
         const QPoint a = vertices[i], b = vertices[(i + 1) % vertices.size()];
-        const int64_t dx = b.x() - a.x(), dy = b.y() - a.y();
+        const int64_t dx = int64_t{b.x()} - a.x(), dy = int64_t{b.y()} - a.y();
         const int64_t len = std::llround(std::sqrt(static_cast<double>(dx * dx + dy * dy)));
         const int64_t n = len / r;
         for (int64_t k = 0; k < n && bumps < kMaxCloudBumps; ++k, ++bumps) {
-            const QPoint centre(static_cast<int>(a.x() + dx / n * k), static_cast<int>(a.y() + dy / n * k));
-            const QRect circle(centre.x() - r, centre.y() - r, 2 * r, 2 * r);
+            const int64_t cx = a.x() + dx / n * k, cy = a.y() + dy / n * k;
+            if (cx < near.left() || cx > near.right() || cy < near.top() || cy > near.bottom()) continue;
+            const QRect circle(static_cast<int>(cx) - r, static_cast<int>(cy) - r, 2 * r, 2 * r);
             p.setClipRegion(allowed);
             p.drawEllipse(circle);
             allowed -= QRegion(circle, QRegion::Ellipse);
