@@ -5,9 +5,9 @@
 // channel. Pixels where the page beneath already differs (both painted without annotations, by
 // the render tool and by `pdftoppm -hide-annotations`) belong to the page painter and are not
 // counted; the raw figure is reported beside. A rectangle agrees when at most 2 % of its pixels
-// differ, and at least 95 % of the rectangles must agree. Widgets of forms that ask for new appearances (/NeedAppearances) are
-// left out: the reference draws those from the field values. Pages turned by /Rotate are left
-// out too. CI takes a sample; HALVORA_FULL_CORPUS takes every file.
+// differ; the share of rectangles that agree is reported and held (below). Widgets of forms that
+// ask for new appearances (/NeedAppearances) are left out: the reference draws those from the
+// field values. Pages turned by /Rotate are left out too. CI takes a sample; HALVORA_FULL_CORPUS takes every file.
 #include "corpus_files.h"
 #include "json_value.h"
 #include "png_image.h"
