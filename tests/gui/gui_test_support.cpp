@@ -99,7 +99,7 @@ std::string DrawnPdf(const std::vector<TestPage>& pages) {
 QImage RenderToolPicture(const std::filesystem::path& file, int page, double dpi) {
     const std::filesystem::path out = file.string() + ".render.png";
     const QStringList args = {QString::fromStdString(file.string()), "--page", QString::number(page), "--dpi",
-                              QString::number(dpi), "--out", QString::fromStdString(out.string())};
+                              QString::number(dpi), "--out", QString::fromStdString(out.string()), "--annotations"};
     if (QProcess::execute(HALVORA_RENDER_PATH, args) != 0) return {};
     QImage picture(QString::fromStdString(out.string()));
     std::filesystem::remove(out);

@@ -28,7 +28,8 @@ struct TestPage {
 // A PDF file of the pages, each drawn with a few coloured shapes that show its orientation.
 std::string DrawnPdf(const std::vector<TestPage>& pages);
 
-// The render tool's picture of page (1-based) at dpi; null when the tool failed.
+// The render tool's picture of page (1-based) at dpi with its annotations, as the view shows it;
+// null when the tool failed.
 QImage RenderToolPicture(const std::filesystem::path& file, int page, double dpi);
 
 // Pixels that differ between two pictures of the same size (all of them when the sizes differ).
