@@ -49,6 +49,38 @@ std::string EscapedLiteral(std::string_view bytes) {
     return out;
 }
 
+bool InCp1252(char16_t c) { return c == u'?' || ToCp1252(c) != '?'; }
+
+// A stretch of text that the code page holds, or one of characters it lacks (as code points).
+struct TextRun {
+    bool unicode = false;
+    std::u16string text;
+    std::vector<char32_t> chars;
+};
+
+std::vector<TextRun> SplitRuns(std::u16string_view text) {
+    std::vector<TextRun> runs;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        const bool pair = c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000;
+        if (pair) c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+        const bool unicode = pair || !InCp1252(text[i]);
+        if (runs.empty() || runs.back().unicode != unicode) runs.push_back({unicode, {}, {}});
+        runs.back().text += text[i];
+        if (pair) runs.back().text += text[++i];
+        runs.back().chars.push_back(c);
+    }
+    return runs;
+}
+
+std::string HexGlyphs(const std::vector<uint16_t>& glyphs) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string out = "<";
+    for (const uint16_t g : glyphs)
+        for (int shift = 12; shift >= 0; shift -= 4) out += kDigits[g >> shift & 15];
+    return out + ">";
+}
+
 }  // namespace
 
 TPDFCanvas::TPDFCanvas(uint32_t seed) : random_(seed), metrics_(std::make_unique<CanvasFontMetrics>()) {}
@@ -98,12 +130,13 @@ void TPDFCanvas::ApplyBrush() {
     obrush_ = brush;
 }
 
-int32_t TPDFCanvas::FontIndex() {
+int32_t TPDFCanvas::FontIndex(bool unicode) {
     for (size_t i = 0; i < fonts_.size(); ++i) {
-        if (fonts_[i].name == font.name && fonts_[i].bold == font.bold && fonts_[i].italic == font.italic)
+        if (fonts_[i].name == font.name && fonts_[i].bold == font.bold && fonts_[i].italic == font.italic &&
+            fonts_[i].unicode == unicode)
             return static_cast<int32_t>(i) + 1;
     }
-    fonts_.push_back({font.name, font.bold, font.italic});
+    fonts_.push_back({font.name, font.bold, font.italic, unicode, {}});
     return static_cast<int32_t>(fonts_.size());
 }
 
@@ -169,7 +202,17 @@ void TPDFCanvas::Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 }
 
 int32_t TPDFCanvas::TextWidth(std::u16string_view text) {
-    return metrics_->Width(font.name, font.bold, font.italic, font.size, UnicodeToAnsi(text));
+    int32_t width = 0;
+    for (const TextRun& run : SplitRuns(text)) {
+        if (!run.unicode) {
+            width += metrics_->Width(font.name, font.bold, font.italic, font.size, UnicodeToAnsi(run.text));
+            continue;
+        }
+        std::vector<uint16_t> glyphs;
+        for (const char32_t c : run.chars) glyphs.push_back(metrics_->GlyphIndex(font.name, font.bold, font.italic, c));
+        width += metrics_->GlyphsWidth(font.name, font.bold, font.italic, font.size, glyphs);
+    }
+    return width;
 }
 
 int32_t TPDFCanvas::TextHeight(std::u16string_view) { return metrics_->Height(font.name, font.bold, font.italic, font.size); }
@@ -179,8 +222,34 @@ void TPDFCanvas::TextOut(int32_t x, int32_t y, std::u16string_view text) {
     const int32_t h = TextHeight(text);
     writeln("BT");
     ApplyFont();
-    writeln(std::to_string(x) + " " + std::to_string(PageHeight - y - h - 1) + " Td (" + EscapedLiteral(UnicodeToAnsi(text)) +
-            ") Tj");
+    const std::vector<TextRun> runs = SplitRuns(text);
+    if (runs.size() <= 1 && (runs.empty() || !runs[0].unicode)) {
+        writeln(std::to_string(x) + " " + std::to_string(PageHeight - y - h - 1) + " Td (" +
+                EscapedLiteral(UnicodeToAnsi(text)) + ") Tj");
+        writeln("ET");
+        return;
+    }
+    // Characters outside the code page are shown by glyph through the face's Unicode entry.
+    writeln(std::to_string(x) + " " + std::to_string(PageHeight - y - h - 1) + " Td");
+    for (const TextRun& run : runs) {
+        const int32_t n = FontIndex(run.unicode);
+        if (n != ofontnr_ || font.size != ofontsize_) {
+            writeln("/F" + std::to_string(n) + " " + std::to_string(font.size) + " Tf");
+            ofontnr_ = n;
+            ofontsize_ = font.size;
+        }
+        if (!run.unicode) {
+            writeln("(" + EscapedLiteral(UnicodeToAnsi(run.text)) + ") Tj");
+            continue;
+        }
+        std::vector<uint16_t> glyphs;
+        for (const char32_t c : run.chars) {
+            const uint16_t g = metrics_->GlyphIndex(font.name, font.bold, font.italic, c);
+            glyphs.push_back(g);
+            if (g != 0) fonts_[static_cast<size_t>(n) - 1].glyphs.emplace(g, c);
+        }
+        writeln(HexGlyphs(glyphs) + " Tj");
+    }
     writeln("ET");
 }
 

@@ -9,6 +9,7 @@
 #include "platform/dib/dib_library.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -90,6 +91,10 @@ private:
     struct FontEntry {
         std::u16string name;
         bool bold = false, italic = false;
+        // A second entry of a face for characters outside Windows-1252: Type0, Identity-H, the
+        // font program embedded; the glyphs used and their characters for the ToUnicode map.
+        bool unicode = false;
+        std::map<uint16_t, char32_t> glyphs;
     };
     struct PageSize {
         int32_t width = 0, height = 0;
@@ -98,7 +103,8 @@ private:
     void ApplyPen();
     void ApplyBrush();
     void ApplyFont();
-    int32_t FontIndex();
+    int32_t FontIndex(bool unicode = false);
+    void WriteUnicodeFontObjects(const FontEntry& f);
     void PlaceImage(int32_t x1, int32_t y1, int32_t x2w, int32_t y2w, int32_t k);
     void OpenPageStream();
     void FinishPageStream();

@@ -123,7 +123,21 @@ void TPDFCanvas::NewPage() {
 
 void TPDFCanvas::WriteFonts() {
     fontobjnr_ = static_cast<int32_t>(offsets_.size());
+    // The objects of the Unicode entries follow all font dictionaries, four for each.
+    int32_t extra = fontobjnr_ + static_cast<int32_t>(fonts_.size());
     for (const FontEntry& f : fonts_) {
+        if (f.unicode) {
+            StartObject(true);
+            writeln("/Type /Font");
+            writeln("/Subtype /Type0");
+            writeln("/BaseFont /" + BaseFontName(f.name, f.bold, f.italic));
+            writeln("/Encoding /Identity-H");
+            writeln("/DescendantFonts [" + std::to_string(extra) + " 0 R]");
+            writeln("/ToUnicode " + std::to_string(extra + 3) + " 0 R");
+            EndDictionary();
+            extra += 4;
+            continue;
+        }
         StartObject(true);
         writeln("/Type /Font");
         writeln("/Subtype /TrueType");
@@ -145,6 +159,76 @@ void TPDFCanvas::WriteFonts() {
         writeln("]");
         EndDictionary();
     }
+    for (const FontEntry& f : fonts_)
+        if (f.unicode) WriteUnicodeFontObjects(f);
+}
+
+// The descendant CID font, its descriptor, the embedded font program and the ToUnicode map of
+// a Unicode entry, numbered as WriteFonts announced them.
+void TPDFCanvas::WriteUnicodeFontObjects(const FontEntry& f) {
+    const int32_t first = static_cast<int32_t>(offsets_.size());
+    const std::string name = BaseFontName(f.name, f.bold, f.italic);
+    StartObject(true);
+    writeln("/Type /Font");
+    writeln("/Subtype /CIDFontType2");
+    writeln("/BaseFont /" + name);
+    writeln("/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>");
+    writeln("/FontDescriptor " + std::to_string(first + 1) + " 0 R");
+    writeln("/CIDToGIDMap /Identity");
+    std::string widths = "/W [";
+    for (const auto& [glyph, c] : f.glyphs)
+        widths += std::to_string(glyph) + " [" + std::to_string(metrics_->GlyphWidth1000(f.name, f.bold, f.italic, glyph)) + "] ";
+    writeln(widths + "]");
+    EndDictionary();
+    const CanvasFontDescriptor d = metrics_->Descriptor(f.name, f.bold, f.italic);
+    StartObject(true);
+    writeln("/Type /FontDescriptor");
+    writeln("/FontName /" + name);
+    writeln("/Flags 4");
+    writeln("/FontBBox [" + std::to_string(d.bbox[0]) + " " + std::to_string(d.bbox[1]) + " " + std::to_string(d.bbox[2]) + " " +
+            std::to_string(d.bbox[3]) + "]");
+    writeln("/ItalicAngle " + std::to_string(d.italicangle) + " /Ascent " + std::to_string(d.ascent) + " /Descent " +
+            std::to_string(d.descent) + " /CapHeight " + std::to_string(d.ascent) + " /StemV 80");
+    writeln("/FontFile2 " + std::to_string(first + 2) + " 0 R");
+    EndDictionary();
+    const std::vector<uint8_t> program = metrics_->FontProgram(f.name, f.bold, f.italic);
+    const std::string packed = ZlibCompress(std::string_view(reinterpret_cast<const char*>(program.data()), program.size()));
+    StartObject(false);
+    writeln("<< /Length " + std::to_string(packed.size()) + " /Length1 " + std::to_string(program.size()) +
+            " /Filter /FlateDecode >>");
+    writeln("stream");
+    write(packed);
+    writeln("");
+    writeln("endstream");
+    writeln("endobj");
+    std::string cmap =
+        "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+        "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+        "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+        "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+    auto hex4 = [](uint32_t v) {
+        std::string out;
+        for (int shift = 12; shift >= 0; shift -= 4) out += kHex[v >> shift & 15];
+        return out;
+    };
+    std::vector<std::pair<uint16_t, char32_t>> entries(f.glyphs.begin(), f.glyphs.end());
+    for (size_t i = 0; i < entries.size(); i += 100) {
+        const size_t n = std::min<size_t>(100, entries.size() - i);
+        cmap += std::to_string(n) + " beginbfchar\n";
+        for (size_t k = i; k < i + n; ++k) {
+            const char32_t c = entries[k].second;
+            std::string unicode = c > 0xFFFF ? hex4(0xD800 + ((c - 0x10000) >> 10)) + hex4(0xDC00 + ((c - 0x10000) & 0x3FF)) : hex4(c);
+            cmap += "<" + hex4(entries[k].first) + "> <" + unicode + ">\n";
+        }
+        cmap += "endbfchar\n";
+    }
+    cmap += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+    StartObject(false);
+    writeln("<< /Length " + std::to_string(cmap.size()) + " >>");
+    writeln("stream");
+    write(cmap);
+    writeln("endstream");
+    writeln("endobj");
 }
 
 // One picture object: 1 bit as G4, everything else as JPEG; where the JPEG cannot be made the

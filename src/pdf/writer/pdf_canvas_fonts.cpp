@@ -97,4 +97,30 @@ CanvasFontDescriptor CanvasFontMetrics::Descriptor(std::u16string_view family, b
     return d;
 }
 
+uint16_t CanvasFontMetrics::GlyphIndex(std::u16string_view family, bool bold, bool italic, char32_t c) {
+    auto* face = static_cast<FT_Face>(Face(family, bold, italic, 12));
+    if (!face) return 0;
+    const FT_UInt glyph = FT_Get_Char_Index(face, c);
+    return glyph <= 0xFFFF ? static_cast<uint16_t>(glyph) : 0;
+}
+
+int32_t CanvasFontMetrics::GlyphWidth1000(std::u16string_view family, bool bold, bool italic, uint16_t glyph) {
+    auto* face = static_cast<FT_Face>(Face(family, bold, italic, 12));
+    if (!face || face->units_per_EM == 0) return 0;
+    if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP) != 0) return 0;
+    return static_cast<int32_t>(std::lround(static_cast<double>(face->glyph->advance.x) * 1000.0 / face->units_per_EM));
+}
+
+int32_t CanvasFontMetrics::GlyphsWidth(std::u16string_view family, bool bold, bool italic, int32_t size,
+                                       const std::vector<uint16_t>& glyphs) {
+    int64_t total = 0;
+    for (const uint16_t g : glyphs) total += GlyphWidth1000(family, bold, italic, g);
+    return static_cast<int32_t>(total * std::max(size, 1) / 1000);
+}
+
+std::vector<uint8_t> CanvasFontMetrics::FontProgram(std::u16string_view family, bool bold, bool italic) {
+    const MatchedFont m = MatchFontFile(ToUtf8(family), bold, italic);
+    return m.file.empty() ? std::vector<uint8_t>() : ReadFontFileBytes(m.file);
+}
+
 }  // namespace halvora

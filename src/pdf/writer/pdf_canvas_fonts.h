@@ -32,6 +32,14 @@ public:
     int32_t Height(std::u16string_view family, bool bold, bool italic, int32_t size);
     CanvasFontDescriptor Descriptor(std::u16string_view family, bool bold, bool italic);
 
+    // For the Unicode entries of a face: the glyph of a character (0 when the face lacks it), a
+    // glyph's advance in thousandths of the em, the width in points of glyphs at size points,
+    // and the bytes of the face's font file.
+    uint16_t GlyphIndex(std::u16string_view family, bool bold, bool italic, char32_t c);
+    int32_t GlyphWidth1000(std::u16string_view family, bool bold, bool italic, uint16_t glyph);
+    int32_t GlyphsWidth(std::u16string_view family, bool bold, bool italic, int32_t size, const std::vector<uint16_t>& glyphs);
+    std::vector<uint8_t> FontProgram(std::u16string_view family, bool bold, bool italic);
+
 private:
     void* Face(std::u16string_view family, bool bold, bool italic, int32_t size);
     struct State;

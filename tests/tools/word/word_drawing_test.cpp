@@ -1,0 +1,320 @@
+// The page drawing on a recording surface, the preview's geometry and writing the PDF file.
+#include "platform/headless_services.h"
+#include "tools/word/word_fixture.h"
+#include "tools/word/word_drawing.h"
+#include "tools/word/word_pdf_output.h"
+#include "tools/word/word_preview.h"
+#include "tools/word/word_units.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace halvora::word::testing {
+namespace {
+
+struct Text {
+    int32_t x, y;
+    std::u16string text;
+    SurfaceFont font;
+};
+struct Fill {
+    int32_t x1, y1, x2, y2;
+    uint32_t color;
+};
+
+// Remembers what was drawn; every character is 3 units wide and 10 high.
+class RecordingSurface : public WordSurface {
+public:
+    void SetPageSize(int32_t w, int32_t h) override { pagew = w, pageh = h; }
+    void SetPen(uint32_t, int32_t) override {}
+    void SetBrush(uint32_t color, bool clear) override { brush = color, clear_ = clear; }
+    void SetFont(const SurfaceFont& f) override { font = f; }
+    void MoveTo(int32_t, int32_t) override {}
+    void LineTo(int32_t, int32_t) override {}
+    void FillRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override {
+        if (!clear_) fills.push_back({x1, y1, x2, y2, brush});
+    }
+    void Rectangle(int32_t, int32_t, int32_t, int32_t) override {}
+    void TextOut(int32_t x, int32_t y, std::u16string_view t) override { texts.push_back({x, y, std::u16string(t), font}); }
+    int32_t TextWidth(std::u16string_view t) override { return 3 * static_cast<int32_t>(t.size()); }
+    int32_t TextHeight(std::u16string_view) override { return 10; }
+    void DrawDIB(int32_t, int32_t, int32_t, int32_t, const dib&) override {}
+
+    int32_t pagew = 0, pageh = 0;
+    uint32_t brush = 0;
+    bool clear_ = false;
+    SurfaceFont font;
+    std::vector<Text> texts;
+    std::vector<Fill> fills;
+};
+
+constexpr double kP = kMmPerPoint;
+
+// A drawn line of one character of width w mm, 5 mm high, in the exact 160-mm body.
+TEinezeile& OneCharLine(WordFixture& fx, double w, uint8_t format) {
+    fx.ExactBody();
+    TEinezeile& line = fx.AddLine(u"x", w, 5);
+    line.themaxh = 5;
+    line.Absatz.format = format;
+    return line;
+}
+
+TEST(WordDrawing, PdfPagesAre20PointsLargerThanThePaper) {
+    struct Case {
+        double w, h;
+        int32_t pw, ph;
+    } cases[] = {{210, 297, 615, 861}, {215.9, 279.4, 632, 812}};
+    for (const Case& c : cases) {
+        WordFixture fx;
+        fx.doc.pagewidthmm = c.w, fx.doc.pageheightmm = c.h;
+        fx.doc.SetPrinterProps();
+        RecordingSurface s;
+        DrawPage(fx.doc, s, 0, PdfGeometry(fx.doc));
+        EXPECT_EQ(s.pagew, c.pw);
+        EXPECT_EQ(s.pageh, c.ph);
+    }
+}
+
+TEST(WordDrawing, AlignmentShiftsByWholePoints) {
+    // 160 mm of room is 453 points; the text starts at the 20-mm margin, 56 points in.
+    struct Case {
+        uint8_t format;
+        int32_t contentpoints;
+        int32_t x;
+    } cases[] = {{2, 452, 57}, {1, 450, 57}, {1, 451, 57}, {1, 449, 58}, {0, 450, 56}, {3, 450, 56}};
+    for (const Case& c : cases) {
+        WordFixture fx;
+        OneCharLine(fx, (c.contentpoints + 0.5) * kP, c.format);
+        RecordingSurface s;
+        DrawPage(fx.doc, s, 0, PdfGeometry(fx.doc));
+        ASSERT_EQ(s.texts.size(), 1u);
+        EXPECT_EQ(s.texts[0].x, c.x) << int(c.format) << " " << c.contentpoints;
+    }
+}
+
+// The x of every drawn "b" of line z.
+std::vector<int32_t> Xs(const RecordingSurface& s, char16_t c) {
+    std::vector<int32_t> xs;
+    for (const Text& t : s.texts)
+        if (t.text == std::u16string(1, c)) xs.push_back(t.x);
+    return xs;
+}
+
+TEST(WordDrawing, JustificationStretchesOnlySoftEndedLinesFollowedByMore) {
+    struct Case {
+        const char* name;
+        int32_t breakkind;
+        bool next;
+        bool trailingspace;
+        bool stretched;
+    } cases[] = {
+        {"soft end", 0, true, false, true},
+        {"soft end, trailing space", 0, true, true, true},
+        {"paragraph end", 1, true, false, false},
+        {"line break", 2, true, false, false},
+        {"last line of the text", 0, false, false, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<int32_t> plain, justified;
+        for (const uint8_t format : {uint8_t{0}, uint8_t{3}}) {
+            WordFixture fx;
+            fx.ExactBody();
+            TEinezeile& line = fx.AddLine(c.trailingspace ? u"a b " : u"a b", 4, 5, c.breakkind);
+            line.themaxh = 5;
+            line.Absatz.format = format;
+            if (c.next) fx.AddLine(u"c").themaxh = 5;
+            RecordingSurface s;
+            DrawPage(fx.doc, s, 0, PdfGeometry(fx.doc));
+            (format ? justified : plain) = Xs(s, u'b');
+        }
+        ASSERT_EQ(plain.size(), 1u);
+        ASSERT_EQ(justified.size(), 1u);
+        if (!c.stretched) {
+            EXPECT_EQ(justified[0], plain[0]) << c.name;
+            continue;
+        }
+        // The one counted space takes the whole rest of the 160 mm: "b" ends at the right edge.
+        const double rest = 160 - 4 - 1 - 4 - (c.trailingspace ? 1 : 0);
+        EXPECT_EQ(justified[0], Trunc((20 + 4 + 1 + rest) / kP)) << c.name;
+    }
+}
+
+TEST(WordDrawing, TabFillingsDrawWholeCopiesOnly) {
+    // A 20-point tab with dot filling and a 3-point dot draws six dots.
+    WordFixture fx;
+    fx.ExactBody();
+    TEinezeile& line = fx.AddLine(u"\t", 20.5 * kP, 5);
+    line.themaxh = 5;
+    line.zeichen[0].c = 9;
+    line.zeichen[0].ztabfill = 2;
+    RecordingSurface s;
+    DrawPage(fx.doc, s, 0, PdfGeometry(fx.doc));
+    EXPECT_EQ(Xs(s, u'.').size(), 6u);
+    EXPECT_TRUE(Xs(s, u'\t').empty());
+}
+
+TEST(WordDrawing, CellBordersAreWholePointsAndTablesTakeTheirEncodedWidth) {
+    struct Case {
+        double width;
+        double outline;  // the area's rahmenbreite
+        int32_t thickness;  // 0: not drawn
+    } cases[] = {{0.5, 0, 0}, {0.5, 1, 1}, {0.75, 0, 1}, {1.5, 0, 2}, {2.5, 0, 2}};
+    for (const Case& c : cases) {
+        WordFixture fx;
+        fx.ExactBody();
+        fx.doc.felder[0].rahmenbreite = c.outline;
+        TEinezeile& cell = fx.AddLine(u"x", 4, 5, 1);
+        cell.themaxh = 5;
+        cell.tabletop = cell.tablebottom = cell.tablemiddle = true;
+        cell.tablecols = 1;
+        SetStandardCellDesign(cell.design);
+        cell.design.lineon = {true, false, false, false};
+        cell.design.linew[0] = c.width;
+        cell.design.linec[0] = 0x0000FF;
+        cell.tableendmm = 100119;  // a table 120 mm wide
+        RecordingSurface s;
+        DrawPage(fx.doc, s, 0, PdfGeometry(fx.doc));
+        int32_t drawn = 0;
+        for (const Fill& f : s.fills)
+            if (f.color == 0x0000FF) drawn = f.x2 - f.x1;
+        EXPECT_EQ(drawn, c.thickness) << c.width << " " << c.outline;
+        const TEinezeile& after = fx.doc.felder[0].zeilen[0];
+        EXPECT_NEAR(after.tableendmm, 40, 1e-9);
+        EXPECT_NEAR(after.tablewidthpro, 120, 1e-9);
+    }
+}
+
+TEST(WordDrawing, SuperscriptIsDrawnSmallAtTheTopOfTheFullSizeBox) {
+    WordFixture fx;
+    fx.ExactBody();
+    TMyFont font = fx.doc.DefaultFont();
+    font.ops = 1 << kOpSuperscript;
+    TEinezeile& line = fx.AddLine(u"x", 3, 0);
+    line.zeichen[0].font = fx.doc.GetNewFontIndex(font);
+    fx.doc.RenderChar(line.zeichen[0], false, u"x");
+    line.themaxh = line.zeichen[0].h;
+    RecordingSurface s;
+    DrawPage(fx.doc, s, 0, PdfGeometry(fx.doc));
+    ASSERT_EQ(s.texts.size(), 1u);
+    EXPECT_EQ(s.texts[0].font.size, 7);
+    // The line's top (25 mm down: the body's top margin is 0 here) is where the full box starts.
+    EXPECT_EQ(s.texts[0].y, Trunc(0 / kP) + Trunc(line.themaxh / kP) - Trunc(line.zeichen[0].h / kP));
+}
+
+TEST(WordDrawing, NumbersAreDrawnInTheFirstCharactersFontBeforeTheText) {
+    WordFixture fx;
+    fx.ExactBody();
+    TMyFont font = fx.doc.DefaultFont();
+    font.Name = u"Arial";
+    TEinezeile& line = fx.AddLine(u"x", 4, 5);
+    line.zeichen[0].font = fx.doc.GetNewFontIndex(font);
+    line.themaxh = 5;
+    line.Absatz.aufztyp = 2;
+    line.Absatz.aufznummer = 3;
+    line.Absatz.aufzez = 10;
+    RecordingSurface s;
+    DrawPage(fx.doc, s, 0, PdfGeometry(fx.doc));
+    ASSERT_EQ(s.texts.size(), 2u);
+    EXPECT_EQ(s.texts[0].text, u"3.");
+    EXPECT_EQ(s.texts[0].font.name, u"Arial");
+    EXPECT_EQ(s.texts[0].x, Trunc(20 / kP));
+    EXPECT_EQ(s.texts[1].x, Trunc(30 / kP));
+}
+
+TEST(WordDrawing, HeadersShowOnThePagesTheirSettingNames) {
+    struct Case {
+        uint8_t onall;
+        std::vector<bool> shown;  // pages 0..2
+    } cases[] = {{2, {false, true, true}}, {99, {false, false, false}}, {1, {true, true, true}}, {4, {true, false, true}}};
+    for (const Case& c : cases) {
+        WordFixture fx;
+        fx.ExactBody(10);
+        for (int i = 0; i < 3; ++i) fx.AddLine(u"x", 4, 8);
+        fx.doc.felder[1].onall = c.onall;
+        fx.doc.CompleteRefresh();
+        ASSERT_EQ(fx.doc.GetAnzPages(), 3);
+        for (int32_t page = 0; page < 3; ++page) {
+            bool header = false;
+            const LineHook hook = [&](const DrawnLine& d) { header = header || d.area == 1; };
+            RecordingSurface s;
+            DrawPage(fx.doc, s, page, PdfGeometry(fx.doc), nullptr, &hook);
+            EXPECT_EQ(header, c.shown[static_cast<size_t>(page)]) << int(c.onall) << " page " << page;
+        }
+    }
+}
+
+TEST(WordPreview, TenA4PagesAt96Dpi) {
+    WordFixture fx;
+    fx.ExactBody(10);
+    for (int i = 0; i < 10; ++i) fx.AddLine(u"x", 4, 8);
+    fx.doc.CompleteRefresh();
+    ASSERT_EQ(fx.doc.GetAnzPages(), 10);
+    const PreviewSizes s = PreviewSizesOf(fx.doc, 96, 100);
+    EXPECT_EQ(s.pw, 793);
+    EXPECT_EQ(s.ph, 1122);
+    EXPECT_EQ(s.boxwidth, 829);
+    EXPECT_EQ(s.boxheight, 11445);
+    EXPECT_EQ(s.StripTop(9), 10287);
+}
+
+TEST(WordPreview, TheHeadlessPassNormalisesTablesAndSettles) {
+    WordFixture fx;
+    fx.ExactBody();
+    for (int k = 0; k < 2; ++k) {
+        TEinezeile& cell = fx.AddLine(u"x", 4, 5, 1);
+        cell.tabletop = cell.tablebottom = cell.tablemiddle = true;
+        cell.tablecols = 2, cell.Tablecol = k;
+        cell.tablewidthpro = k + 1;  // 1 : 2 of 160 mm
+    }
+    fx.doc.needRefreshTableWidths = true;
+    NullSurface none(fx.metrics, 96);
+    EXPECT_LE(PreviewPass(fx.doc, none, 96), kMaxPreviewRounds);
+    EXPECT_FALSE(fx.doc.needRefreshTableWidths);
+    EXPECT_NEAR(fx.doc.felder[0].zeilen[0].tablewidthpro + fx.doc.felder[0].zeilen[1].tablewidthpro, 160, 1e-6);
+    EXPECT_NEAR(fx.doc.felder[0].zeilen[1].tablewidthpro, 160.0 * 2 / 3, 1e-6);
+}
+
+TEST(WordPreview, AFrameThatKeepsMovingStopsTheLoop) {
+    // Text flowing around a frame anchored to the text moves the frame every round.
+    WordFixture fx;
+    fx.ExactBody();
+    TEinezeile& line = fx.AddLine(Repeat(u'a', 30), 4, 5);
+    line.Anker = 100;
+    fx.doc.NewPage(true);
+    TFeld& frame = fx.doc.felder.back();
+    frame.feldtyp = kTextFrame;
+    frame.rightfromright = frame.bottomfrombottom = 0;
+    frame.boxleft = 30, frame.boxtop = 0, frame.boxright = 60, frame.boxbottom = 20;
+    frame.ankerid = 100;
+    frame.offsetx = 10;
+    fx.doc.CompleteRefresh();
+    NullSurface none(fx.metrics, 96);
+    EXPECT_LE(PreviewPass(fx.doc, none, 96), kMaxPreviewRounds);
+}
+
+TEST(WordPdf, SaveReportsAFileThatCannotBeWrittenAndLeavesNothing) {
+    const std::filesystem::path dir = std::filesystem::path(std::getenv("HALVORA_TEST_TMP") ? std::getenv("HALVORA_TEST_TMP") : "/tmp") / "word_save";
+    std::filesystem::create_directories(dir);
+    WordFixture fx;
+    fx.AddLine(u"text");
+    fx.doc.CompleteRefresh();
+    StderrMessageSink messages;
+    Translation translation;
+    const std::string good = (dir / "out.pdf").string();
+    EXPECT_TRUE(SavePDFFile(fx.doc, good, messages, translation, 1));
+    std::ifstream in(good, std::ios::binary);
+    std::string head(5, '\0');
+    in.read(head.data(), 5);
+    EXPECT_EQ(head, "%PDF-");
+    const std::string bad = (dir / "missing" / "out.pdf").string();
+    EXPECT_FALSE(SavePDFFile(fx.doc, bad, messages, translation, 1));
+    EXPECT_FALSE(std::filesystem::exists(bad));
+    ASSERT_FALSE(messages.shown().empty());
+    EXPECT_NE(messages.shown().back().find(u"out.pdf"), std::u16string::npos);
+}
+
+}  // namespace
+}  // namespace halvora::word::testing
