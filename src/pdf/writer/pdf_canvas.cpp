@@ -215,6 +215,8 @@ int32_t TPDFCanvas::TextWidth(std::u16string_view text) {
     return width;
 }
 
+int32_t TPDFCanvas::TextDescent() { return metrics_->Descent(font.name, font.bold, font.italic, font.size); }
+
 int32_t TPDFCanvas::TextHeight(std::u16string_view) { return metrics_->Height(font.name, font.bold, font.italic, font.size); }
 
 void TPDFCanvas::TextOut(int32_t x, int32_t y, std::u16string_view text) {

@@ -64,6 +64,10 @@ public:
     void TextOut(int32_t x, int32_t y, std::u16string_view text);
     int32_t TextWidth(std::u16string_view text);
     int32_t TextHeight(std::u16string_view text);
+    // How far the current font reaches below its baseline, in whole points; TextOut puts the
+    // baseline at the bottom of the text height, so a caller that wants the text's top at y
+    // passes y less this and 1.
+    int32_t TextDescent();
     // Places picture di in the box x1, y1 (width x2w, height y2w); the source box only has to be
     // non-zero. A copy of the picture is stored and written once at EndDoc.
     void DrawDIB(int32_t x1, int32_t y1, int32_t x2w, int32_t y2w, const dib& di, int32_t xx1, int32_t yy1, int32_t xx2w,

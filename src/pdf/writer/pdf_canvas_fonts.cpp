@@ -78,6 +78,12 @@ int32_t CanvasFontMetrics::Height(std::u16string_view family, bool bold, bool it
     return static_cast<int32_t>((face->size->metrics.ascender - face->size->metrics.descender) / 64);
 }
 
+int32_t CanvasFontMetrics::Descent(std::u16string_view family, bool bold, bool italic, int32_t size) {
+    auto* face = static_cast<FT_Face>(Face(family, bold, italic, size));
+    if (!face) return 0;
+    return static_cast<int32_t>(-face->size->metrics.descender / 64);
+}
+
 CanvasFontDescriptor CanvasFontMetrics::Descriptor(std::u16string_view family, bool bold, bool italic) {
     CanvasFontDescriptor d;
     auto* face = static_cast<FT_Face>(Face(family, bold, italic, 12));

@@ -30,6 +30,7 @@ public:
     // Width and height in points of text (Windows-1252 bytes) at size points.
     int32_t Width(std::u16string_view family, bool bold, bool italic, int32_t size, std::string_view text);
     int32_t Height(std::u16string_view family, bool bold, bool italic, int32_t size);
+    int32_t Descent(std::u16string_view family, bool bold, bool italic, int32_t size);
     CanvasFontDescriptor Descriptor(std::u16string_view family, bool bold, bool italic);
 
     // For the Unicode entries of a face: the glyph of a character (0 when the face lacks it), a

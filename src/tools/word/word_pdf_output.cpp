@@ -38,7 +38,10 @@ public:
     void LineTo(int32_t x, int32_t y) override { pdf_.LineTo(x, y); }
     void FillRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override { pdf_.FillRect(x1, y1, x2, y2); }
     void Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override { pdf_.Rectangle(x1, y1, x2, y2); }
-    void TextOut(int32_t x, int32_t y, std::u16string_view text) override { pdf_.TextOut(x, y, Mapped(text)); }
+    // The drawing places text by its top; the canvas puts the baseline at the text height's bottom.
+    void TextOut(int32_t x, int32_t y, std::u16string_view text) override {
+        pdf_.TextOut(x, y - pdf_.TextDescent() - 1, Mapped(text));
+    }
     int32_t TextWidth(std::u16string_view text) override { return pdf_.TextWidth(Mapped(text)); }
     int32_t TextHeight(std::u16string_view text) override { return pdf_.TextHeight(Mapped(text)); }
     void DrawDIB(int32_t x, int32_t y, int32_t width, int32_t height, const dib& picture) override {
