@@ -23,6 +23,7 @@ constexpr std::array kActions = {
     ActionSpec{"ExportBtn", "Export as DXF file...", "&File", "", 1, false, false, false},
     ActionSpec{"ExportWord2", "Export as Word file...", "&File", "", 1, false, false, false},
     ActionSpec{"FileExportastextfile1", "Export as text file...", "&File", "", 1, false, false, false},
+    ActionSpec{"ShrinkPDF", "Compress pictures to shrink PDF...", "&File", "", 1, false, false, true},
     ActionSpec{"FileReducefilesize1", "Reduce file size...", "&File", "", 1, false, false, false},
     ActionSpec{"FilePrint1", "&Print...", "&File", "Ctrl+P", 1, false, false, false},
     ActionSpec{"FilePrintAcrobat1", "Print with the PDF viewer...", "&File", "", 1, false, false, false},
@@ -30,6 +31,8 @@ constexpr std::array kActions = {
     // Advanced
     ActionSpec{"AddVectorText", "Add vector text...", "&Advanced", "", 1, false, false, false},
     ActionSpec{"ShowSpellErrorsCheck", "Show spell errors", "&Advanced", "", 1, true, false, true},
+    ActionSpec{"RepaitFileAction", "Repair opened file (if you don't see all objects)...", "&Advanced", "", 1, false,
+               false, true},
     ActionSpec{"AddwordAction", "Add word to the word list...", "&Advanced", "", 1, false, false, false},
     // Color
     ActionSpec{"ChangeColorAction", "Change color...", "&Color", "", 1, false, false, false},

@@ -12,6 +12,7 @@
 #include "gui/file_browser.h"
 #include "gui/first_page_hooks.h"
 #include "gui/rulers.h"
+#include "gui/shrink_dialog.h"
 #include "gui/status_panels.h"
 #include "gui/viewer_mode.h"
 #include "gui/view_commands.h"
@@ -275,6 +276,7 @@ void TMainForm::ConnectCommands() {
         SaveBtnClick(*doc_, FileName(name));
         UpdateCaption();
     });
+    ConnectShrinkAndRepair(*this);
 }
 
 void TMainForm::ConnectViewCommands() {
@@ -466,6 +468,19 @@ bool TMainForm::OpenFile(const std::string& name) {
     UpdatePageBox();
     view_->PaintBox1Paint();
     return ok;
+}
+
+void TMainForm::RunDocumentWork(const std::function<void()>& work) {
+    opening_->begin();
+    doc_->BreakingNow = false;
+    work();
+    opening_->finish();
+    view_->DelAllPageBits();
+    double& page = doc_->view.pageed;
+    if (!(page >= 1 && page <= doc_->pages.count)) page = doc_->pages.count > 0 ? 1 : 0;
+    UpdateCaption();
+    UpdatePageBox();
+    view_->PaintBox1Paint();
 }
 
 QString TMainForm::PageBoxText() const {

@@ -11,6 +11,7 @@
 #include <QMainWindow>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -66,6 +67,9 @@ public:
     QList<QAction*> recentFileActions() const { return recentActions_; }
     // Files dropped on the page view.
     void DropFiles(const std::vector<std::string>& files);
+    // Runs work on the whole document under the progress dialog (Escape cancels), then shows the
+    // document again.
+    void RunDocumentWork(const std::function<void()>& work);
     // The stored settings of the program's windows (placements).
     static std::unique_ptr<QSettings> FormStorage();
 
