@@ -57,7 +57,6 @@ const std::map<std::string, std::string> kDoNotOpen = {
     {"pdfjs/issue15590.pdf", kNoPagesDamaged},
     {"pdfjs/REDHAT-1531897-0.pdf", kBeyondRepair},
     {"pdfjs/encrypted-attachment.pdf", kBeyondRepair},
-    {"pdfjs/issue9105_other.pdf", "the page tree's kid is a page dictionary written in place, not an object: no page is read (qpdf reads one)"},
     {"qpdf/qpdf_qtest_qpdf_c-empty.pdf", kNoPages},
     {"qpdf/qpdf_qtest_qpdf_empty.pdf", kNoPages},
     {"qpdf/qpdf_qtest_qpdf_filter-on-write-out.pdf", kNoPages},

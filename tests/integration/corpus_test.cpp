@@ -32,8 +32,10 @@ const char* const kFolders[] = {"qpdf", "pdfjs"};
 
 // Files that differ from qpdf for a reason the reader's rules give, with that reason.
 const std::map<std::string, std::string> kKnownDifferences = {
-    {"pdfjs/issue9105_other.pdf", "the page tree's kid is a page dictionary written in place, not an object: no page is read"},
-    {"pdfjs/issue15893_reduced.pdf", "two files in one: the encrypted later half defines the page content again"},
+    {"pdfjs/issue15893_reduced.pdf",
+     "two files in one: the later half's offsets count from its own header, inside the first half; we read the "
+     "first half's page and its text; qpdf rebuilds from the later half, whose content is encrypted under a key "
+     "that its /U does not check (mutool refuses the password), and hands on the still encrypted bytes"},
     {"qpdf/qpdf_qtest_qpdf_xref-compressed-in-compressed.pdf",
      "page 14's endstream keyword is damaged (endstre\\xa7m): we keep its /Length, which ends before it; qpdf "
      "takes the damaged keyword into the data, up to endobj"},

@@ -182,6 +182,8 @@ void ReadPageTreeFromCatalog(DocumentState& doc, OpeningRun& run) {
     TakeParentOfSinglePage(doc);
     if (findobjstart(doc, c.pagesobj, c.pagesgen)) {
         ReadPagesAndResources(doc, run);
+        // Pages written in place in the tree are read through the pre-pass's copy.
+        if (doc.pagetree.kidsinplace) run.result = kOpenGaveUp;
     } else {
         doc.parse.er = true;
     }

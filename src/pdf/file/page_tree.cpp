@@ -5,6 +5,7 @@
 #include "model/document_state.h"
 #include "foundation/number_text.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,7 @@ void PageTreeState::Clear() {
     insertpoint = 0;
     insertdepth = 1;
     expanded.clear();
+    kidsinplace = false;
 }
 
 bool FindReferencedObject(DocumentState& doc, const std::string& objtoken, const std::string& gentoken) {
@@ -173,6 +175,10 @@ bool InsertReferencedKids(DocumentState& doc, const TDirEntry& e, const Inherite
         while (fb.GetLexPos() <= fb.flen) {
             std::string first = fb.ReadToken();
             if (first == "]") break;
+            if (first == "<<") {
+                doc.pagetree.kidsinplace = true;
+                break;
+            }
             std::string second = fb.ReadToken();
             std::string third = fb.ReadToken();
             if (third == "R" && InsertChild(doc, first, second, inherited)) inserted = true;
@@ -186,6 +192,7 @@ bool InsertReferencedKids(DocumentState& doc, const TDirEntry& e, const Inherite
 bool InsertKids(DocumentState& doc, const TDirEntry& e, const Inherited& inherited) {
     const auto& t = e.tokens;
     if (t[1] != "[") return IsReference(e) && InsertReferencedKids(doc, e, inherited);
+    if (std::find(t.begin() + 2, t.end(), "<<") != t.end()) doc.pagetree.kidsinplace = true;
     bool inserted = false;
     for (size_t i = 2; i + 2 < t.size() && t[i] != "]"; i += 3) {
         if (t[i + 2] == "R" && InsertChild(doc, t[i], t[i + 1], inherited)) inserted = true;

@@ -47,6 +47,9 @@ struct PageTreeState {
     int32_t insertdepth = 1;
     // Nodes whose children were inserted; a node met again is not expanded twice.
     std::set<int32_t> expanded;
+    // A /Kids array held a dictionary in place of a reference: the walk cannot read that child
+    // (pages are found by their object numbers), the pre-pass makes it an object of its own.
+    bool kidsinplace = false;
 
     void Clear();
 };

@@ -94,6 +94,7 @@ int RunPass(PrepassState& st, Services services) {
     if (!st.damaged) CopyObjects(run);
     if (!st.damaged) ResolveCompressedObjects(run);
     if (!st.damaged) AddDirectCatalog(st);
+    if (!st.damaged) AddPageKidsWrittenInPlace(st);
     // Nothing left to write: no object was found, not even by its header.
     if (!st.damaged && !AnyObjectCopied(st)) st.damaged = true;
     PrepassFreeDict(st.dict);

@@ -47,6 +47,9 @@ bool NeedsRepair(const PrepassState& st);
 void RepairByScanning(PrepassRun& run);
 // Makes a catalog that a trailer gave as a dictionary into an object of its own and names it.
 void AddDirectCatalog(PrepassState& st);
+// Makes each page-tree child that a /Kids array holds as a dictionary in place (instead of a
+// reference) an object of its own after the others, and puts the reference in its place.
+void AddPageKidsWrittenInPlace(PrepassState& st);
 
 // Takes /Root, /Info, /ID and /Encrypt from the dictionary parsed last (a trailer or a
 // cross-reference stream). With idReplaces every /ID found replaces the one kept before.

@@ -292,6 +292,46 @@ TEST(PrepassReader, FilesWithoutAUsableTableAreReadByTheirHeaders) {
     }
 }
 
+// A page-tree child written in place as a dictionary becomes an object of its own after the
+// others, and its parent refers to it; children that are references stay as they were.
+TEST(PrepassReader, PageDictionariesWrittenInKidsBecomeObjects) {
+    // Without a table: a tree of one node whose only kid is the page itself (the root in the
+    // trailer too).
+    {
+        const std::string file = "%PDF-1.\n1 0 obj\n<</Kids[<</Parent 1 0 R/Contents[2 0 R]>>]/Resources<<>>>>\n"
+                                 "2 0 obj\n<<>>\nstream\nBT ET\nendstream\nendobj\n"
+                                 "trailer<</Root<</Pages 1 0 R>>>>";
+        PassRun run;
+        ASSERT_EQ(run.Load(Bytes(file)), 1);
+        const PrepassState& st = run.state;
+        ASSERT_EQ(st.count(), 5);  // 0..2, the catalog 3, the page 4
+        EXPECT_NE(Copy(st, 1).find("/Kids[4 0 R]/Resources<<>>"), std::string::npos) << Copy(st, 1);
+        EXPECT_EQ(Copy(st, 4), "4 0 obj\r<</Parent 1 0 R/Contents[2 0 R]>>\rendobj\r");
+    }
+    // With a table: a reference, a page in place, and an intermediate node in place whose own
+    // kid is in place too; a dictionary in another entry of the node is left alone.
+    {
+        ClassicFile f;
+        f.objects[1] = "<< /Type /Catalog /Pages 2 0 R >>";
+        f.objects[2] = "<< /Type /Pages /Count 3 /Kids [ 3 0 R << /Type /Page /Parent 2 0 R >> "
+                       "<< /Type /Pages /Parent 2 0 R /Kids [ << /Type /Page /MediaBox [0 0 5 5] >> ] >> ] "
+                       "/Resources << /Font << >> >> >>";
+        f.objects[3] = "<< /Type /Page /Parent 2 0 R >>";
+        f.trailer = "/Root 1 0 R";
+        PassRun run;
+        ASSERT_EQ(run.Load(Bytes(f.Build())), 1);
+        const PrepassState& st = run.state;
+        ASSERT_EQ(st.count(), 7);
+        EXPECT_NE(Copy(st, 2).find("/Kids [ 3 0 R 4 0 R 5 0 R ] /Resources << /Font << >> >>"), std::string::npos)
+            << Copy(st, 2);
+        EXPECT_NE(Copy(st, 4).find("<< /Type /Page /Parent 2 0 R >>"), std::string::npos) << Copy(st, 4);
+        EXPECT_NE(Copy(st, 5).find("/Kids [ 6 0 R ]"), std::string::npos) << Copy(st, 5);
+        EXPECT_NE(Copy(st, 6).find("<< /Type /Page /MediaBox [0 0 5 5] >>"), std::string::npos) << Copy(st, 6);
+        const std::string out = Text(run.Plain());
+        EXPECT_NE(out.find("6 0 obj"), std::string::npos);
+    }
+}
+
 TEST(PrepassReader, ObjectNumberNearTheCapGivesASmallCopy) {
     const std::string file = "%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 8388600 0 R >>\nendobj\n"
                              "8388600 0 obj\n<< /Type /Pages /Kids [] /Count 0 >>\nendobj\n"
