@@ -19,6 +19,14 @@ EditFixture::EditFixture(const std::vector<std::string>& contents, bool shared, 
     Open(file);
 }
 
+std::unique_ptr<EditFixture> EditFixture::FromPdf(const std::string& pdf) {
+    std::unique_ptr<EditFixture> f(new EditFixture());
+    const auto file = f->scratch_.path() / "in.pdf";
+    std::ofstream(file, std::ios::binary) << pdf;
+    f->Open(file);
+    return f;
+}
+
 void EditFixture::Open(const std::filesystem::path& file) {
     doc_ = std::make_unique<DocumentState>(hs_.services());
     if (!openthePDFnow(*doc_, file.string())) throw std::runtime_error("cannot open " + file.string());

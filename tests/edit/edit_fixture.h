@@ -19,6 +19,8 @@ class EditFixture {
 public:
     explicit EditFixture(const std::vector<std::string>& contents, bool shared = false, bool bare = false,
                          const std::string& font = {}, bool inlinefont = false);
+    // A fixture opened from the bytes of a whole PDF file.
+    static std::unique_ptr<EditFixture> FromPdf(const std::string& pdf);
     DocumentState& doc() { return *doc_; }
     HeadlessServices& services() { return hs_; }
     const std::filesystem::path& folder() const { return scratch_.path(); }

@@ -13,10 +13,11 @@ inline const std::string kHelvetica = "<< /Type /Font /Subtype /Type1 /BaseFont 
 // A complete PDF file with one 200 x 200 point page per content text; with shared set every page
 // uses the first content stream (the other texts only count the pages); with bare set the pages
 // after the first have no resources; font replaces the dictionary of /F1, which inlinefont writes
-// into the resources instead of object 3.
+// into the resources instead of object 3. extra objects (a font's glyph streams) follow the pages,
+// numbered from 6 + 2 x pages.
 inline std::string BuildPdf(const std::vector<std::string>& contents, bool shared = false, bool bare = false,
-                            const std::string& font = kHelvetica,
-                            bool inlinefont = false) {
+                            const std::string& font = kHelvetica, bool inlinefont = false,
+                            const std::vector<std::string>& extra = {}) {
     std::vector<std::string> objects;
     const size_t pages = contents.size();
     // 1 catalog, 2 pages, 3 font, 4 picture, 5 graphics state, then page and content pairs.
@@ -40,6 +41,7 @@ inline std::string BuildPdf(const std::vector<std::string>& contents, bool share
         const std::string& c = contents[shared ? 0 : i];
         objects.push_back("<< /Length " + std::to_string(c.size()) + " >>\nstream\n" + c + "\nendstream");
     }
+    objects.insert(objects.end(), extra.begin(), extra.end());
     std::string pdf = "%PDF-1.4\n";
     std::vector<size_t> offsets;
     for (size_t i = 0; i < objects.size(); ++i) {

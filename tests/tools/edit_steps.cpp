@@ -196,7 +196,20 @@ RunResult Run(const std::string& in, const std::string& out, std::deque<std::str
         std::string verb;
         if (!(words >> verb)) continue;
         std::string extra;
-        const std::optional<std::string> text = RunTextStep(doc, page, verb, words, textstate, extra);
+        if (verb == "page") {
+            // The following steps work on page N.
+            int32_t next = 0;
+            if (!(words >> next) || next < 1 || static_cast<uint32_t>(next) > doc.pages.count) {
+                return finish(false, "page: no such page");
+            }
+            page = next;
+            doc.view.pageed = page;
+            doc.interp.globalrrepage = 0;
+            if (!PageToEdit(doc, page)) return finish(false, "page: the content of page " + std::to_string(page) + " is not decoded");
+            if (!doc.pages[static_cast<size_t>(page - 1)].interpreted) InterpretPageAgain(doc, page - 1);
+        }
+        const std::optional<std::string> text =
+            verb == "page" ? std::optional<std::string>("") : RunTextStep(doc, page, verb, words, textstate, extra);
         const std::string failure = text ? *text : RunStep(doc, page, verb, words);
         if (!failure.empty()) return finish(false, verb + ": " + failure);
         if (!list.empty()) list += ", ";

@@ -76,7 +76,8 @@ bool ConvertPageTextToOutlines(DocumentState& doc, int32_t n, const std::functio
             g.ok = false, g.reason = "it is not drawn filled";
         } else if (!CollectTextOutlines(doc, t, o)) {
             g.ok = false, g.reason = "its font gives no glyph outlines";
-        } else {
+        } else if (!o.path.empty()) {
+            // A run of blanks has nothing to fill: it only goes.
             g.outlines += FillColour(t.col2) + o.path + "h f\r\n";
         }
     }
