@@ -1,4 +1,7 @@
 // Text as glyph outlines: the path text of glyphs and the groups of the lines.
+#include "edit/objects/content_splice.h"
+#include "edit/text/new_font.h"
+#include "edit/text/new_text.h"
 #include "edit/text/vector_text.h"
 #include "edit_fixture.h"
 #include "platform/font_match.h"
@@ -9,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <regex>
 #include <sstream>
 
@@ -79,6 +84,60 @@ TEST(VectorText, TwoLinesAtTwentyPoints) {
     EXPECT_NE(c.find("q\r\n1 0 0 rg\r\n1 0 0 RG\r\n0.02 0 0 0.02 50 100 cm\r\n"), std::string::npos) << c.substr(0, 200);
     EXPECT_NE(c.find("q\r\n1 0 0 rg\r\n1 0 0 RG\r\n0.02 0 0 0.02 50 80 cm\r\n"), std::string::npos);
     EXPECT_EQ(Count(c, "Q\r\n"), 2u);
+}
+
+// Dark pixels of page n of pdf at 300 dpi; -1 when it cannot be rendered.
+int64_t InkPixels(const std::filesystem::path& pdf, int n) {
+    const std::filesystem::path prefix = pdf.parent_path() / ("ink" + std::to_string(n));
+    const std::string p = std::to_string(n);
+    const std::string command = "pdftoppm -r 300 -gray -f " + p + " -l " + p + " -singlefile '" + pdf.string() + "' '" +
+                                prefix.string() + "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) return -1;
+    std::ifstream in(prefix.string() + ".pgm", std::ios::binary);
+    std::string magic;
+    int width = 0, height = 0, maxval = 0;
+    in >> magic >> width >> height >> maxval;
+    in.get();
+    int64_t ink = 0;
+    for (char c; in.get(c);) ink += static_cast<uint8_t>(c) < 128;
+    return ink;
+}
+
+TEST(VectorText, InkMatchesTheSameTextAsEmbeddedFont) {
+    // Page 1: the string as vector text; page 2: as text in the same face, embedded.
+    EditFixture f({"0 0 m 0 0 l S", "0 0 m 0 0 l S"});
+    DocumentState& doc = f.doc();
+    const std::u16string text = u"Hamburgefonstiv 0@&";
+    for (const std::u16string face : {u"Arial", u"DejaVu Sans"}) {
+        SCOPED_TRACE(std::string(face.begin(), face.end()));
+        VectorTextValues v;
+        v.text = text;
+        v.face = face;
+        v.x = 10, v.y = 100, v.size = 16;
+        f.ShowPage(1);
+        ASSERT_TRUE(AddVektorText(doc, v));
+        f.ShowPage(2);
+        NewFontChoice c;
+        c.face = face;
+        c.embed = true;
+        NewTextValues t;
+        t.text = text;
+        t.fontnr = AddNewFont(doc, c);
+        t.size = 16;
+        ASSERT_TRUE(AddNewText(doc, 10, 100, 0, t));
+        const std::string name = face == u"Arial" ? "liberation.pdf" : "dejavu.pdf";
+        f.SaveAndReopen(name);
+        if (std::system("command -v pdftoppm >/dev/null") != 0) GTEST_SKIP() << "poppler missing";
+        const int64_t vector = InkPixels(f.folder() / name, 1), embedded = InkPixels(f.folder() / name, 2);
+        ASSERT_GT(embedded, 1000);
+        RecordProperty(name + " ink vector/embedded", std::to_string(vector) + "/" + std::to_string(embedded));
+        EXPECT_LE(std::abs(static_cast<double>(vector - embedded)), 0.03 * static_cast<double>(embedded))
+            << vector << " vs " << embedded;
+        // The next face on clean pages.
+        for (const int n : {1, 2}) {
+            StoreContent(doc.pages[static_cast<size_t>(n - 1)], std::vector<uint8_t>{'\n'});
+        }
+    }
 }
 
 }  // namespace
