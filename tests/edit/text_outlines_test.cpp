@@ -47,7 +47,8 @@ std::vector<TextRun> Runs(EditFixture& f) {
 }
 
 // A page with "Hamburg" in red in an embedded TrueType font, followed in the same text object by
-// "Next", and "Keep" in the unembedded Helvetica of the fixture; saved and opened again so that
+// "Next", a yellow box over the start of the text, and "Keep" in the unembedded Helvetica of
+// the fixture; saved and opened again so that
 // the embedded program is the font's face.
 std::unique_ptr<EditFixture> EmbeddedTextPage(EditFixture& f) {
     DocumentState& doc = f.doc();
@@ -63,6 +64,8 @@ std::unique_ptr<EditFixture> EmbeddedTextPage(EditFixture& f) {
     const size_t at = content.find("(Hamburg)] TJ");
     if (at == std::string::npos) throw std::runtime_error(content);
     content.insert(at + 13, " (Next) Tj");
+    // A yellow box drawn over the start of the text.
+    content += "\n1 1 0 rg 15 90 40 40 re f\n";
     StoreContent(doc.pages[0], {content.begin(), content.end()});
     return f.SaveAndReopen("text.pdf");
 }
@@ -81,12 +84,14 @@ TEST(TextOutlines, OneRunBecomesOutlinesAndItsNeighboursStay) {
     EXPECT_EQ(result.converted, 1);
     EXPECT_EQ(doc.undo.undopages.size(), states + 1);
     const std::string c = g->Content();
-    // The old content in q ... Q, then the outlines in the run's colour.
-    EXPECT_TRUE(c.starts_with("q\r\n")) << c;
-    const size_t outlines = c.find("\r\nQ\r\n1 0 0 rg\r\n");
+    // The outlines in the run's colour right after its text object, so that what the page draws
+    // later still covers them.
+    const size_t outlines = c.find("ET\r\nq\r\n1 0 0 rg\r\n");
     ASSERT_NE(outlines, std::string::npos) << c;
+    const size_t fill = c.find("h f\r\nQ\r\n", outlines);
+    ASSERT_NE(fill, std::string::npos) << c;
     EXPECT_NE(c.find(" c\r\n", outlines), std::string::npos);
-    EXPECT_TRUE(c.ends_with("h f\r\n"));
+    EXPECT_LT(c.find("(Keep)"), outlines);
     const std::vector<TextRun> after = Runs(*g);
     ASSERT_EQ(after.size(), 2u);
     for (size_t k : {0u, 1u}) {
@@ -142,6 +147,22 @@ TEST(TextOutlines, AllTextOfTheDocumentLooksTheSameWithoutText) {
     }
     EXPECT_GT(ink, 500);  // the text is there to compare
     EXPECT_LE(sum / static_cast<double>(a.size()), 4.0);
+    // The box still covers the text under it (x 15..55, y 90..130 points; rows from the top).
+    const auto dark = [](const std::string& pgm) {
+        std::istringstream pic(pgm);
+        std::string magic;
+        int w = 0, rows = 0, maxval = 0;
+        pic >> magic >> w >> rows >> maxval;
+        pic.get();
+        const std::string px((std::istreambuf_iterator<char>(pic)), std::istreambuf_iterator<char>());
+        int n = 0;
+        for (int y = (200 - 128) * 150 / 72; y < (200 - 92) * 150 / 72; ++y) {
+            for (int x = 17 * 150 / 72; x < 53 * 150 / 72; ++x) n += static_cast<uint8_t>(px.at(static_cast<size_t>(y * w + x))) < 128;
+        }
+        return n;
+    };
+    EXPECT_EQ(dark(a), 0);
+    EXPECT_EQ(dark(b), 0);
 }
 
 }  // namespace

@@ -9,12 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <tuple>
 
 namespace halvora::integration {
@@ -40,17 +42,18 @@ ProcessResult Edit(const fs::path& in, const std::string& out, const std::string
 
 bool QpdfClean(const fs::path& file) { return RunProcess({"qpdf", "--check", file.string()}, 120s).Exited(0); }
 
-// A grey picture of a page rendered by pdftoppm at 72 pixels per inch.
+// A grey picture of a page rendered by pdftoppm (72 pixels per inch unless dpi says otherwise).
 struct Grey {
     int32_t width = 0, height = 0;
     std::vector<uint8_t> pixels;
     int At(int32_t x, int32_t y) const { return pixels[static_cast<size_t>(y * width + x)]; }
 };
 
-std::optional<Grey> Render(const fs::path& pdf, const fs::path& folder, const std::string& name, int page = 1) {
+std::optional<Grey> Render(const fs::path& pdf, const fs::path& folder, const std::string& name, int page = 1,
+                           int dpi = 72) {
     const fs::path prefix = folder / name;
     const std::string p = std::to_string(page);
-    if (!RunProcess({"pdftoppm", "-r", "72", "-gray", "-f", p, "-l", p, "-singlefile", pdf.string(), prefix.string()},
+    if (!RunProcess({"pdftoppm", "-r", std::to_string(dpi), "-gray", "-f", p, "-l", p, "-singlefile", pdf.string(), prefix.string()},
                     120s)
              .Exited(0))
         return std::nullopt;
@@ -284,6 +287,94 @@ TEST(EditCorpus, SelectAllMoveUndoOnPageOne) {
     }
     EXPECT_GT(edited, 0);
     std::cout << "edited page 1 of " << edited << " of " << files.size() << " files\n";
+}
+
+size_t NonBlanks(const std::string& text) {
+    return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) { return c > ' '; }));
+}
+
+// Whether pdffonts lists a font of the file as embedded.
+bool HasEmbeddedFont(const fs::path& file) {
+    const ProcessResult fonts = RunProcess({"pdffonts", file.string()}, 60s);
+    if (!fonts.Exited(0)) return false;
+    std::istringstream lines(fonts.out);
+    std::string line;
+    for (int skip = 0; skip < 2 && std::getline(lines, line); ++skip) {
+    }
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::vector<std::string> w;
+        for (std::string x; words >> x;) w.push_back(x);
+        // ... emb sub uni object ID
+        if (w.size() >= 5 && w[w.size() - 5] == "yes") return true;
+    }
+    return false;
+}
+
+// Page 1 of the corpus files with embedded fonts (a sample in CI, all with HALVORA_FULL_CORPUS):
+// all its text to outlines; the text of the converted runs is gone from pdftotext, and the page
+// looks the same at 150 dpi.
+TEST(OutlineCorpus, TextToOutlinesOnPageOne) {
+    if (!fs::is_directory(fs::path(HALVORA_CORPUS_DIR))) GTEST_SKIP() << "no corpus";
+    if (!ToolsPresent() || !RunProcess({"pdffonts", "-v"}, 30s).started) GTEST_SKIP() << "qpdf or poppler missing";
+    const fs::path folder = ScratchFolder("outline-corpus");
+    ASSERT_FALSE(folder.empty());
+    int32_t converted = 0, files = 0;
+    double worst = 0;
+    for (const fs::path& file : CorpusFiles(HALVORA_CORPUS_DIR, 25)) {
+        const fs::path one = folder / "one.pdf", out = folder / "out.pdf";
+        fs::remove(one);
+        fs::remove(out);
+        if (!RunProcess({"qpdf", file.string(), "--pages", file.string(), "1", "--", one.string()}, 120s).Exited(0) &&
+            !fs::exists(one))
+            continue;
+        if (!HasEmbeddedFont(one)) continue;
+        const ProcessResult run = Edit(one, out.string(), "outline all\n", folder);
+        ASSERT_TRUE(run.started && !run.signaled && !run.timedout) << file;
+        if (!run.Exited(0)) continue;
+        const auto parsed = ParseJson(run.out);
+        ASSERT_TRUE(parsed) << file;
+        const JsonValue& step = parsed->Get("steps")->items[0];
+        if (step.Get("converted")->number == 0) continue;
+        ++files;
+        converted += static_cast<int32_t>(step.Get("converted")->number);
+        size_t kept = 0;
+        for (const JsonValue& k : step.Get("kept")->items) kept += NonBlanks(k.Get("text")->text);
+        // Only the text of runs left as text remains, beside the text that is no page text object
+        // (annotations, forms): what the page shows with all its text objects deleted (a little
+        // slack for how pdftotext splits text).
+        const fs::path deleted = folder / "deleted.pdf";
+        ASSERT_TRUE(Edit(one, deleted.string(), "select text\ndelete\n", folder).Exited(0)) << file;
+        const size_t other = NonBlanks(RunProcess({"pdftotext", deleted.string(), "-"}, 60s).out);
+        const ProcessResult text = RunProcess({"pdftotext", out.string(), "-"}, 60s);
+        EXPECT_LE(NonBlanks(text.out), other + kept + kept / 10 + 2) << file;
+        if (QpdfClean(one)) {
+            EXPECT_TRUE(QpdfClean(out)) << file;
+        }
+        const auto a = Render(one, folder, "a", 1, 150), b = Render(out, folder, "b", 1, 150);
+        ASSERT_TRUE(a && b) << file;
+        ASSERT_EQ(a->pixels.size(), b->pixels.size()) << file;
+        const double mean = MeanDifference(*a, 0, 0, a->width, a->height, *b, 0, 0, false);
+        worst = std::max(worst, mean);
+        if (mean <= 4.0) continue;
+        // Poppler draws glyphs thinner than the same outlines filled as paths: on pages dense with
+        // text that alone passes 4/255. Then the outlines that ghostscript's pdfwrite makes of the
+        // same page are the measure.
+        const fs::path gs = folder / "gs.pdf";
+        fs::remove(gs);
+        const bool made = RunProcess({"gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite",
+                                      "-dNoOutputFonts", "-o", gs.string(), one.string()},
+                                     300s)
+                              .Exited(0);
+        const auto c = made ? Render(gs, folder, "c", 1, 150) : std::nullopt;
+        ASSERT_TRUE(c && c->pixels.size() == a->pixels.size()) << file << ": above 4/255 (" << mean
+                                                                << ") and no ghostscript outlines to compare";
+        const double reference = MeanDifference(*a, 0, 0, a->width, a->height, *c, 0, 0, false);
+        EXPECT_LE(mean, reference + 0.5) << file << " against ghostscript's " << reference;
+        std::cout << file.filename().string() << ": " << mean << " (ghostscript " << reference << ")\n";
+    }
+    std::cout << "outlined page 1 of " << files << " files, " << converted << " runs; worst mean difference " << worst
+              << "\n";
 }
 
 }  // namespace

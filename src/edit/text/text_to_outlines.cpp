@@ -2,9 +2,11 @@
 
 #include "edit/objects/content_splice.h"
 #include "edit/objects/delete_copy_paste.h"
+#include "edit/objects/matrix_maths.h"
 #include "edit/objects/text_position.h"
 #include "foundation/number_text.h"
 #include "model/document_state.h"
+#include "model/modified_state.h"
 #include "pdf/content/text_outlines.h"
 
 #include <algorithm>
@@ -43,13 +45,30 @@ Range RangeOf(std::span<const uint8_t> content, const ttext& t) {
 
 struct Group {
     std::vector<size_t> records;
-    std::string outlines;
+    std::string inplace;   // outlines in the user space of the text object, drawn after its ET
+    std::string appended;  // outlines in page points, for a text object without ET
     bool ok = true;
     std::string reason;
 };
 
 void Keep(OutlineConversion& result, int32_t n, const ttext& t, const std::string& reason) {
     result.kept.push_back({n, t.textobj->disptext.empty() ? t.textobj->unitext : t.textobj->disptext, reason});
+}
+
+// The outlines of run t filled in its colour: in the user space of its text object when the CTM
+// can be undone, else in page points (with page set).
+bool RunOutlines(DocumentState& doc, const ttext& t, Group& g) {
+    TMatrixx ctm = t.textobj->matrix1;
+    const bool user = invertmatrix(ctm);
+    TextOutlines o;
+    if (!CollectTextOutlines(doc, t, user ? multiplicateMatrix(t.textobj->matrix2, ctm) : t.textobj->matrix2, o)) {
+        return false;
+    }
+    // A run of blanks has nothing to fill: it only goes.
+    if (o.path.empty()) return true;
+    const std::string fill = FillColour(t.col2) + o.path + "h f\r\n";
+    (user ? g.inplace : g.appended) += user ? "q\r\n" + fill + "Q\r\n" : fill;
+    return true;
 }
 
 }  // namespace
@@ -60,6 +79,15 @@ bool ConvertPageTextToOutlines(DocumentState& doc, int32_t n, const std::functio
     if (!page) return false;
     const std::span<const uint8_t> content = PageContent(*page);
     const auto length = static_cast<int32_t>(content.size());
+    // Where each text object of the page ends: the outlines of its runs are drawn right after its
+    // ET, so that whatever the page draws later still covers them.
+    std::vector<int32_t> ends;
+    for (const ttext& t : doc.texte) {
+        if (t.page == n && t.objtyp == kObjEndText && t.streampos >= 0 && t.streamend <= length) {
+            ends.push_back(t.streampos);
+        }
+    }
+    std::sort(ends.begin(), ends.end());
     // Records read from one operator share its bytes: they are emptied and framed together.
     std::map<Range, Group> groups;
     for (size_t i = 0; i < doc.texte.count; ++i) {
@@ -69,20 +97,17 @@ bool ConvertPageTextToOutlines(DocumentState& doc, int32_t n, const std::functio
         Group& g = groups[r];
         g.records.push_back(i);
         if (!g.ok) continue;
-        TextOutlines o;
         if (r.from < 0 || r.from > t.streampos || r.end <= t.streamend || r.end > length) {
             g.ok = false, g.reason = "its bytes are not where the page was read";
         } else if (!FilledMode(t)) {
             g.ok = false, g.reason = "it is not drawn filled";
-        } else if (!CollectTextOutlines(doc, t, o)) {
+        } else if (!RunOutlines(doc, t, g)) {
             g.ok = false, g.reason = "its font gives no glyph outlines";
-        } else if (!o.path.empty()) {
-            // A run of blanks has nothing to fill: it only goes.
-            g.outlines += FillColour(t.col2) + o.path + "h f\r\n";
         }
     }
     std::vector<ContentReplacement> replacements;
-    std::string outlines;
+    std::map<int32_t, std::string> afterend;  // by the ET's position
+    std::string appended;
     int32_t converted = 0;
     int32_t lastend = -1;
     for (auto& [r, g] : groups) {
@@ -103,18 +128,32 @@ bool ConvertPageTextToOutlines(DocumentState& doc, int32_t n, const std::functio
             WithEmptyStrings(content.subspan(static_cast<size_t>(r.from), static_cast<size_t>(r.end - r.from)));
         replacements.push_back(
             {r.from, r.end - 1, frame.prefix + std::string(emptied.begin(), emptied.end()) + frame.suffix});
-        outlines += g.outlines;
+        const auto et = std::lower_bound(ends.begin(), ends.end(), r.end);
+        if (et != ends.end()) {
+            afterend[*et] += g.inplace;
+        } else {
+            // No ET: the text object runs to the end of the content.
+            appended += g.inplace;
+        }
+        appended += g.appended;
         converted += static_cast<int32_t>(g.records.size());
         lastend = r.end;
     }
     if (converted == 0) return false;
+    for (auto& [et, text] : afterend) {
+        if (!text.empty()) replacements.push_back({et, et + 1, "ET\r\n" + text});
+    }
+    std::sort(replacements.begin(), replacements.end(),
+              [](const ContentReplacement& a, const ContentReplacement& b) { return a.from < b.from; });
     StoreContent(*page, WithReplacements(content, std::move(replacements)));
-    // The old content keeps its state to itself; the outlines stand in the page's first state.
+    // Outlines without a text object's end go behind the old content, which keeps its state to
+    // itself.
     const int32_t current = CurrentPageNumber(doc);
     doc.view.pageed = n;
     const bool deferred = doc.objectedit.deferinterpretation;
     doc.objectedit.deferinterpretation = false;
-    const bool added = AddToPageSourceCode(doc, "q\r\n", "\r\nQ\r\n" + outlines);
+    const bool added = appended.empty() ? (InterpretAndPaint(doc, n), SetStateToModified(doc), true)
+                                        : AddToPageSourceCode(doc, "q\r\n", "\r\nQ\r\n" + appended);
     doc.objectedit.deferinterpretation = deferred;
     doc.view.pageed = current;
     if (!added) return false;

@@ -97,7 +97,7 @@ int CubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void*
 
 }  // namespace
 
-bool CollectTextOutlines(DocumentState& doc, const ttext& t, TextOutlines& out) {
+bool CollectTextOutlines(DocumentState& doc, const ttext& t, const TMatrixx& textspace, TextOutlines& out) {
     out = {};
     if (!t.textobj || t.fontnr < 0 || static_cast<uint32_t>(t.fontnr) >= doc.fontrecords.fonts.count) return false;
     TPDFFont& font = doc.fontrecords.fonts[static_cast<size_t>(t.fontnr)];
@@ -106,7 +106,7 @@ bool CollectTextOutlines(DocumentState& doc, const ttext& t, TextOutlines& out) 
     if (!font.faceloaded || !face || !FT_IS_SCALABLE(face) || face->units_per_EM == 0) return false;
     if (!(fs > 0) || !std::isfinite(fs)) return false;
     const ttextobj& o = *t.textobj;
-    const TMatrixx& m = o.matrix2;
+    const TMatrixx& m = textspace;
     const double th = o.hscaling / 100.0;
     const double unit = fs / static_cast<double>(face->units_per_EM);
     static const FT_Outline_Funcs kFuncs{&MoveTo, &LineTo, &ConicTo, &CubicTo, 0, 0};
