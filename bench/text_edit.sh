@@ -20,7 +20,8 @@ if [ -z "$file" ]; then
   [ -d "$corpus" ] || { echo "text_edit.sh: no corpus at $corpus and no file given" >&2; exit 1; }
   best=0
   while IFS= read -r f; do
-    n=$(qpdf --show-npages "$f" 2>/dev/null || echo 0)
+    n=$(qpdf --show-npages "$f" 2>/dev/null | head -n 1) || true
+    [[ "$n" =~ ^[0-9]+$ ]] || n=0
     if [ "$n" -gt "$best" ]; then best=$n; file=$f; fi
   done < <(find "$corpus" -type f -name '*.pdf' 2>/dev/null)
 fi
@@ -35,7 +36,7 @@ trap 'rm -rf "$work"' EXIT
 
 pages=$(qpdf --show-npages "$file")
 {
-  echo "font Arial"
+  printf 'font Arial\ndefer\n'
   for ((p = 1; p <= pages; p++)); do printf 'page %d\naddtext 72 36 10 0 Added line on every page\n' "$p"; done
 } >"$work/addline.txt"
 qpdf "$file" --pages "$file" 1-$((pages < 20 ? pages : 20)) -- "$work/first20.pdf"

@@ -206,10 +206,16 @@ RunResult Run(const std::string& in, const std::string& out, std::deque<std::str
             doc.view.pageed = page;
             doc.interp.globalrrepage = 0;
             if (!PageToEdit(doc, page)) return finish(false, "page: the content of page " + std::to_string(page) + " is not decoded");
-            if (!doc.pages[static_cast<size_t>(page - 1)].interpreted) InterpretPageAgain(doc, page - 1);
+            if (!doc.objectedit.deferinterpretation && !doc.pages[static_cast<size_t>(page - 1)].interpreted) {
+                InterpretPageAgain(doc, page - 1);
+            }
+        } else if (verb == "defer") {
+            // Later edits leave their pages to be interpreted when next needed (as commands that
+            // change every page do).
+            doc.objectedit.deferinterpretation = true;
         }
         const std::optional<std::string> text =
-            verb == "page" ? std::optional<std::string>("") : RunTextStep(doc, page, verb, words, textstate, extra);
+            verb == "page" || verb == "defer" ? std::optional<std::string>("") : RunTextStep(doc, page, verb, words, textstate, extra);
         const std::string failure = text ? *text : RunStep(doc, page, verb, words);
         if (!failure.empty()) return finish(false, verb + ": " + failure);
         if (!list.empty()) list += ", ";

@@ -6,7 +6,8 @@
 // One step a line on page N (default 1): select all|text|paths|pictures, select-rect X1 Y1 X2 Y2
 // [surround], move DX DY, rotate DEG, scale PCT, skew XDEG YDEG, mirror, flip, align MODE (0 to
 // 10), delete, copy, paste [back], top, bottom, undo; the text steps of text_steps.cpp (runs,
-// font, addtext, outline K|all, ...); page N makes the following steps work on page N. Lengths and positions are points, positions
+// font, addtext, outline K|all, ...); page N makes the following steps work on page N; defer
+// leaves the pages that later steps change uninterpreted. Lengths and positions are points, positions
 // from the lower-left corner of the page's effective page box. OUT "-" saves nothing. Prints
 //   {"result": R, "steps": [{"step": "move", "selected": N, "content_sha256": "..."}, ...]}
 // R and the exit status are 0 when every step ran and the save succeeded, else 1, with the
