@@ -1,5 +1,6 @@
 #include "pdf/content/glyph_index.h"
 
+#include "pdf/content/encoding_cmap.h"
 #include "pdf/content/font_face.h"
 #include "pdf/content/font_record.h"
 #include "pdf/content/glyph_table.h"
@@ -53,6 +54,31 @@ uint32_t NameToUnicode(const std::string& name) {
         value = value * 16 + static_cast<uint32_t>(digit);
     }
     return value;
+}
+
+// The glyph of code in the encoding built into a Type1 or CFF program (FreeType offers it as an
+// Adobe charmap); 0 when the face has none or it lacks the code.
+FT_UInt BuiltinEncodingIndex(FT_Face face, uint32_t code) {
+    const FT_CharMap selected = face->charmap;
+    FT_UInt g = 0;
+    for (FT_Int i = 0; i < face->num_charmaps && g == 0; ++i) {
+        const FT_CharMap m = face->charmaps[i];
+        if (m->encoding != FT_ENCODING_ADOBE_CUSTOM && m->encoding != FT_ENCODING_ADOBE_STANDARD &&
+            m->encoding != FT_ENCODING_ADOBE_EXPERT)
+            continue;
+        if (FT_Set_Charmap(face, m) == 0) g = FT_Get_Char_Index(face, code);
+    }
+    if (selected) FT_Set_Charmap(face, selected);
+    return g;
+}
+
+// The CID of a code of a font whose codes go through an encoding CMap: the code's two-byte form
+// first, then (for codes of one byte) its one-byte form.
+uint32_t CidOfCode(const TPDFFont& font, int32_t c) {
+    if (!font.encodingcmap || font.unicodecmap || font.fontcodepage != 0) return static_cast<uint32_t>(c);
+    const uint32_t cid = font.encodingcmap->Cid({static_cast<uint32_t>(c), 2});
+    if (cid == 0 && c < 256) return font.encodingcmap->Cid({static_cast<uint32_t>(c), 1});
+    return cid;
 }
 
 }  // namespace
@@ -112,12 +138,19 @@ uint32_t GlyphIndexForCode(TPDFFont& font, uint16_t code) {
     if (!face) return 0;
     const int32_t c = code;
     if (font.cidfont) {
-        const size_t at = static_cast<size_t>(c) * 2;
+        if (!font.identity && (!font.hasfontfile || font.systemfontdata)) {
+            const size_t at = static_cast<size_t>(c) * 2;
+            if (font.hascidtogid && at + 1 < font.cidtogiddata.size()) {
+                return static_cast<uint32_t>(font.cidtogiddata[at] << 8 | font.cidtogiddata[at + 1]);
+            }
+            return FT_Get_Char_Index(face, c);
+        }
+        const uint32_t cid = CidOfCode(font, c);
+        const size_t at = static_cast<size_t>(cid) * 2;
         if (font.hascidtogid && at + 1 < font.cidtogiddata.size()) {
             return static_cast<uint32_t>(font.cidtogiddata[at] << 8 | font.cidtogiddata[at + 1]);
         }
-        if (!font.identity && (!font.hasfontfile || font.systemfontdata)) return FT_Get_Char_Index(face, c);
-        return static_cast<uint32_t>(c);
+        return cid;
     }
     const bool symbolic = (font.fontflags & kSymbolicFlag) != 0;
     int32_t i = c;
@@ -134,6 +167,10 @@ uint32_t GlyphIndexForCode(TPDFFont& font, uint16_t code) {
             const FT_UInt g = font.truetype || font.fontsubtype == 2 ? FT_Get_Char_Index(face, NameToUnicode(name))
                                                                       : NameIndex(face, name);
             if (g != 0 || !(font.truetype || font.fontsubtype == 2)) return g;
+        }
+        // A Type1 font without /Encoding uses the encoding of its own program.
+        if (font.fontsubtype == 1 && !font.hasencoding) {
+            if (const FT_UInt g = BuiltinEncodingIndex(face, static_cast<uint32_t>(k))) return g;
         }
     } else if (c == 0xFFFF) {
         i = 0;
