@@ -1,5 +1,7 @@
 #include "edit/text/new_font.h"
 
+#include "edit/text/font_collection.h"
+
 #include "foundation/number_text.h"
 #include "model/document_state.h"
 #include "pdf/content/font_face.h"
@@ -208,8 +210,15 @@ int32_t AddNewFont(DocumentState& doc, const NewFontChoice& choice) {
                                  " /MissingWidth 1000 /FontBBox[0 -200 1000 800] /Flags 32/Ascent 800/Descent -200"
                                  "/ItalicAngle 0>> ");
     }
-    // /FontFile2 holds plain TrueType only; a collection member or CFF face is written unembedded.
-    if (match.index == 0 && PlainTrueType(data)) {
+    // /FontFile2 holds plain TrueType only: a collection member is written as a program of its
+    // own; a CFF face is written unembedded.
+    if (IsFontCollection(data)) {
+        std::optional<std::vector<uint8_t>> member = CollectionMember(data, static_cast<uint32_t>(std::max(match.index, 0)));
+        data = member ? std::move(*member) : std::vector<uint8_t>();
+    } else if (match.index != 0) {
+        data.clear();
+    }
+    if (PlainTrueType(data)) {
         TPDFFont& again = doc.fontrecords.fonts[nr];
         again.fontdata = std::move(data);
         again.fontdatalen = static_cast<int32_t>(again.fontdata.size());
