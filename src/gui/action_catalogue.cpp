@@ -29,7 +29,6 @@ constexpr std::array kActions = {
     ActionSpec{"FilePrintAcrobat1", "Print with the PDF viewer...", "&File", "", 1, false, false, false},
     ActionSpec{"FileQuit1", "&Quit", "&File", "Ctrl+Q", 1, false, false, true},
     // Advanced
-    ActionSpec{"AddVectorText", "Add vector text...", "&Advanced", "", 1, false, false, false},
     ActionSpec{"ShowSpellErrorsCheck", "Show spell errors", "&Advanced", "", 1, true, false, true},
     ActionSpec{"RepaitFileAction", "Repair opened file (if you don't see all objects)...", "&Advanced", "", 1, false,
                false, true},
@@ -94,12 +93,6 @@ constexpr std::array kActions = {
     ActionSpec{"WebBtn", "Visit the web site", "&Help", "", 1, false, false, true},
     ActionSpec{"HelpAbouttheprogram1", "About the program...", "&Help", "", 1, false, false, true},
     // Tools
-    ActionSpec{"ZeigerBtn", "Pointer", "", "", 2, true, true, false},
-    ActionSpec{"HandBtn", "Hand", "", "", 2, true, false, false},
-    ActionSpec{"LupeBtn", "Zoom", "", "", 2, true, false, false},
-    ActionSpec{"AddTextBtn", "Add text", "", "", 2, true, false, false},
-    ActionSpec{"AddPicBtn", "Add picture", "", "", 2, true, false, false},
-    ActionSpec{"AddVektorBtn", "Add object (line/rectangle...)", "", "", 2, true, false, false},
     ActionSpec{"CurrentToolAction", "Current tool", "", "", 2, false, false, false},
     ActionSpec{"AddStampToAllPagesCheck", "Add stamp to all pages", "", "", 2, true, false, false},
     ActionSpec{"QuitBtn", "Quit", "", "", 2, false, false, true},

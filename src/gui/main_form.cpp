@@ -10,6 +10,9 @@
 #include "gui/cursors.h"
 #include "gui/dropped_files.h"
 #include "gui/file_browser.h"
+#include "gui/document_tabs.h"
+#include "gui/palette_panel.h"
+#include "gui/tool_selection.h"
 #include "gui/first_page_hooks.h"
 #include "gui/rulers.h"
 #include "gui/shrink_dialog.h"
@@ -84,6 +87,7 @@ TMainForm::TMainForm(std::vector<std::string> params, const std::filesystem::pat
     ConnectCommands();
     ConnectViewCommands();
     ConnectViewToggles();
+    ConnectOptionToggles();
     BuildStatusBar();
     opening_->onStep = [this](int percent) { progressPanel_->setPosition(percent); };
     opening_->onCancel = [this] { doc_->BreakingNow = true; };
@@ -131,6 +135,8 @@ void TMainForm::BuildActions() {
         addAction(a);
         actions_.emplace(std::string(spec.name), a);
     }
+    BuildToolActions();
+    BuildOptionToggles();
 }
 
 void TMainForm::BuildMenus() {
@@ -144,11 +150,13 @@ void TMainForm::BuildMenus() {
         if (spec.menu.empty()) continue;
         if (QMenu* menu = menuAnchor(spec.menu)) menu->addAction(action(spec.name));
     }
+    BuildToolMenus();
 }
 
 void TMainForm::BuildToolBars() {
     auto* tools = new QToolBar(tr("Tools"), this);
     tools->setObjectName("ActionMainMenuBar2");
+    toolsBar_ = tools;
     auto* pages = new QToolBar(tr("Pages"), this);
     pages->setObjectName("ActionToolBar3");
     auto* nav = new QToolBar(tr("Navigation"), this);
@@ -218,9 +226,7 @@ void TMainForm::BuildTabs() {
     tabs_->addTab(view_, tr("Edit"));
     tabs_->addTab(placeholder("TabSheet1"), tr("Pages"));
     tabs_->addTab(placeholder("TabSheet5"), tr("Bookmarks"));
-    tabs_->addTab(placeholder("TabSheet4"), tr("Save PDF file"));
-    tabs_->addTab(placeholder("TabSheet6"), tr("Information"));
-    tabs_->addTab(placeholder("TabSheet7"), tr("Security"));
+    BuildDocumentTabs();
     tabs_->setCurrentIndex(kEditTab);
 
     auto* left = new QWidget(this);
@@ -233,14 +239,23 @@ void TMainForm::BuildTabs() {
     leftLayout->setContentsMargins(0, 0, 0, 0);
     leftLayout->addWidget(leftBar);
     leftLayout->addStretch();
+    ConnectTools(left, toolsBar_, leftBar);
     auto* right = new QWidget(this);
     right->setObjectName("RightSidePanel");
+    auto* rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    rightLayout->addWidget(palette_);
 
     auto* central = new QWidget(this);
     auto* column = new QVBoxLayout(central);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     for (QWidget* panel : topPanels_) column->addWidget(panel);
+    // The maker's panel, shown by its option.
+    auto* panel7 = new QLabel(QApplication::applicationName(), central);
+    panel7->setObjectName("Panel7");
+    panel7->hide();
+    column->addWidget(panel7);
     auto* middle = new QHBoxLayout();
     middle->addWidget(left);
     middle->addWidget(tabs_, 1);
@@ -316,6 +331,7 @@ void TMainForm::FirstShow() {
     if (const auto storage = FormStorage(); storage->contains("MainForm/geometry"))
         restoreGeometry(storage->value("MainForm/geometry").toByteArray());
     ApplyOptions();
+    ShowSettingsAfterOptions();
     UpdatePageBox();
     ListLastOpenedFiles();
     browser_->listFavourites();
@@ -429,6 +445,15 @@ constexpr OptionCheck kOptionChecks[] = {
     {"ShowVertexesCheck", &TOptions::ShowVertexesCheck},
     {"ShowSplash", &TOptions::ShowSplash},
     {"HintToDivideFormXobjects", &TOptions::HintToDivideFormXobjects},
+    {"AnsichtVORLUNDLeiste1", &TOptions::AnsichtVORLUNDLeiste1},
+    {"AddArialCheck", &TOptions::AddArialCheck},
+    {"CompressAsJPEGCheck", &TOptions::CompressAsJPEGCheck},
+    {"ShowNetWorkCheck", &TOptions::ShowNetWorkCheck},
+    {"DonotFillonStartUp", &TOptions::DonotFillonStartUp},
+    {"EmbedallnewfontsCheck", &TOptions::EmbedallnewfontsCheck},
+    {"DonotUseGDIPlusCheck", &TOptions::DonotUseGDIPlusCheck},
+    {"NeverShowBorderCheck", &TOptions::NeverShowBorderCheck},
+    {"streifenbilder", &TOptions::streifenbilder},
 };
 
 void TMainForm::ApplyOptions() {
@@ -464,6 +489,7 @@ bool TMainForm::OpenFile(const std::string& name) {
         view_->horzScrollBar()->setValue(0);
         view_->vertScrollBar()->setValue(0);
     }
+    docTabs_->LoadFromDocument();
     UpdateCaption();
     UpdatePageBox();
     view_->PaintBox1Paint();
@@ -494,9 +520,12 @@ void TMainForm::UpdatePageBox() {
 }
 
 void TMainForm::UpdateCaption() {
+    // "Title - [plan.pdf*]" while modified, "Title - [plan.pdf]" otherwise, the title alone without a file.
     QString caption = QApplication::applicationName();
-    if (!doc_->opening.afilename.empty()) caption += " - " + QFile::decodeName(doc_->opening.afilename.c_str());
-    if (doc_->flags.modifieddocument) caption += " *";
+    if (!doc_->opening.afilename.empty()) {
+        const QString name = QFile::decodeName(std::filesystem::path(doc_->opening.afilename).filename().c_str());
+        caption += " - [" + name + (doc_->flags.modifieddocument ? "*]" : "]");
+    }
     setWindowTitle(caption);
 }
 

@@ -32,10 +32,25 @@ namespace halvora {
 class DocumentState;
 class FileBrowser;
 class ProgressPanel;
+class ToolSelection;
+class DocumentTabs;
+class DxfPanel;
+class PalettePanel;
+class TAnnotationForm;
+class TDXFExportForm;
 struct CommandLine;
 
 // Tab indices of the main page control.
-enum MainTab { kOpenTab = 0, kEditTab = 1, kPagesTab = 2, kBookmarksTab = 3 };
+enum MainTab {
+    kOpenTab = 0,
+    kEditTab = 1,
+    kPagesTab = 2,
+    kBookmarksTab = 3,
+    kInformationTab = 4,
+    kSecurityTab = 5,
+    kSavePdfTab = 6,
+    kDxfTab = 7
+};
 
 class TMainForm final : public QMainWindow, public ViewHost {
     Q_OBJECT
@@ -50,6 +65,26 @@ public:
     QMenu* menuAnchor(std::string_view caption) const;
     QTabWidget* pageControl() const { return tabs_; }
     ErrorMessagesForm& errorMessages() { return *errors_; }
+    ToolSelection& tools() { return *toolSelection_; }
+    // The object context menus (text objects, pictures).
+    QMenu* textPopupMenu() const { return textPopup_; }
+    QMenu* picPopupMenu() const { return picPopup_; }
+    DocumentTabs& documentTabs() { return *docTabs_; }
+    PalettePanel& palettePanel() { return *palette_; }
+    DxfPanel& dxfPanel() { return *dxfPanel_; }
+    TDXFExportForm& dxfExportForm() { return *dxfForm_; }
+    TAnnotationForm& annotationPanel() { return *annotationPanel_; }
+
+    // After an annotation of the current page was selected, created or changed.
+    void commentchanged();
+    // The DXF export command: asks for the file name and exports.
+    void DoExportasDXF();
+    // The export of the chosen page range into fname; message 161 when no path was found.
+    bool DXFExportFile(const std::string& fname);
+    // Drops every cached page bitmap and repaints the view of the active tab.
+    void RefreshActiveView();
+    // Answers of the DXF file dialog; tests replace it. Empty: cancelled.
+    std::function<QString(const QString& proposed)> askDxfFileName;
 
     // The first showing's work: options, language, command line. Runs once.
     void FirstShow();
@@ -89,6 +124,15 @@ private:
     void BuildToolBars();
     void BuildTabs();
     void BuildStatusBar();
+    void BuildToolActions();
+    void BuildToolMenus();
+    void ConnectTools(QWidget* leftPanel, QToolBar* toolBar, QToolBar* leftBar);
+    void BuildDocumentTabs();
+    void BuildOptionToggles();
+    void ConnectOptionToggles();
+    void OpenTabShowHide();
+    void CrossInsteadOfCheckmark();
+    void ShowSettingsAfterOptions();
     void ConnectCommands();
     void ConnectViewCommands();
     void ConnectViewToggles();
@@ -116,6 +160,15 @@ private:
     FileBrowser* browser_ = nullptr;
     ProgressPanel* progressPanel_ = nullptr;
     QList<QAction*> recentActions_;
+    ToolSelection* toolSelection_ = nullptr;
+    QToolBar* toolsBar_ = nullptr;
+    QMenu* textPopup_ = nullptr;
+    QMenu* picPopup_ = nullptr;
+    DocumentTabs* docTabs_ = nullptr;
+    PalettePanel* palette_ = nullptr;
+    DxfPanel* dxfPanel_ = nullptr;
+    TDXFExportForm* dxfForm_ = nullptr;
+    TAnnotationForm* annotationPanel_ = nullptr;
     std::vector<QWidget*> topPanels_;  // Panel23 (tool bars), Panel1 (tool menu)
     bool shown_ = false;
     // The colour picker's palette picture.

@@ -30,16 +30,18 @@ void HideAction(TMainForm& form, const char* name) {
 }  // namespace
 
 void ApplyViewerMode(TMainForm& form, bool nofilemenu) {
-    for (const char* tab : {"TabSheet1", "TabSheet2", "TabSheet4", "TabSheet5", "TabSheet6", "TabSheet7"})
+    for (const char* tab : {"TabSheet1", "TabSheet2", "TabSheet4", "TabSheet5", "TabSheet6", "TabSheet7", "DxfTab"})
         HideTab(form.pageControl(), tab);
     for (const char* panel : {"LeftToolPanel", "RightSidePanel", "ActionMainMenuBar2"}) Hide(form, panel);
     form.statusBar()->hide();
     form.doc().flags.NOEDITMode = true;
-    if (QAction* hand = form.action("HandBtn")) hand->setChecked(true);
-    for (const char* menu : {"&Edit", "&View", "&Page", "&Options", "&Language", "&Help"})
+    // The hand tool, chosen the way its command chooses it.
+    if (QAction* hand = form.action("HandBtn")) hand->trigger();
+    for (const char* menu : {"&Edit", "&View", "&Page", "&Options", "&Language", "&Help", "Annotations/&Forms", "&Text",
+                             "Text &block", "P&ictures", "&Graphics", "S&tamps"})
         if (QMenu* m = form.menuAnchor(menu)) m->menuAction()->setVisible(false);
     for (const char* name : {"FileNewandemptyPDFfile1", "FileOpen1", "FileSaveas1", "SaveAction", "ExportBtn",
-                             "ExportWord2", "FileExportastextfile1", "FileReducefilesize1", "FilePrintAcrobat1"})
+                             "ExportWord2", "FileExportastextfile1", "FileReducefilesize1", "FilePrintAcrobat1", "ExportDXFAction"})
         HideAction(form, name);
     QWidget* panel18 = form.findChild<QWidget*>("Panel18");
     if (panel18) panel18->setFixedWidth(150);

@@ -95,7 +95,7 @@ void PaintFormXObject(PaintSession& s, TDynaArray<ttext>& list, QPainter& painte
     ListPainter(s, painter, bit, opaque || !o.ShowTransparentCheck).Paint(list, thepage);
 }
 
-std::string MatrixText(const TMatrixx& m) {
+std::string MatrixCmText(const TMatrixx& m) {
     std::string s;
     for (const float v : m) s += FloatToStrPlain(v) + " ";
     return s + "cm\r";

@@ -42,7 +42,7 @@ void InterpretContentInto(PaintSession& s, std::vector<uint8_t> content, TDynaAr
                           const TMatrixx* initial, bool colours = false, uint32_t c1 = 0, uint32_t c2 = 0);
 
 // The six numbers of m, " cm" and CR, as content text.
-std::string MatrixText(const TMatrixx& m);
+std::string MatrixCmText(const TMatrixx& m);
 
 // A TColor (red in the low byte) with alpha 0 to 255.
 inline QColor ToQColor(uint32_t c, int alpha = 255) {

@@ -96,6 +96,25 @@ std::string DrawnPdf(const std::vector<TestPage>& pages) {
     return pdf.text;
 }
 
+std::string OnePagePdf(std::string_view ops, bool info) {
+    ClassicPdf pdf;
+    pdf.Obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.Obj(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.Obj(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Contents 4 0 R "
+               "/Resources << /Font << /F1 5 0 R >> >> >>");
+    pdf.Obj(4, "<< /Length " + std::to_string(ops.size()) + " >>\nstream\n" + std::string(ops) + "\nendstream");
+    pdf.Obj(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    std::vector<XRefRow> rows = {{0, 'f', 0, 65535}, {1}, {2}, {3}, {4}, {5}};
+    std::string trailer = "<< /Size 6 /Root 1 0 R >>";
+    if (info) {
+        pdf.Obj(6, "<< /Producer (Test) >>");
+        rows.push_back({6});
+        trailer = "<< /Size 7 /Root 1 0 R /Info 6 0 R >>";
+    }
+    pdf.StartXRef(pdf.XRef(rows, trailer));
+    return pdf.text;
+}
+
 QImage RenderToolPicture(const std::filesystem::path& file, int page, double dpi) {
     const std::filesystem::path out = file.string() + ".render.png";
     const QStringList args = {QString::fromStdString(file.string()), "--page", QString::number(page), "--dpi",

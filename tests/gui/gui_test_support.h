@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace halvora {
@@ -27,6 +28,10 @@ struct TestPage {
 
 // A PDF file of the pages, each drawn with a few coloured shapes that show its orientation.
 std::string DrawnPdf(const std::vector<TestPage>& pages);
+
+// A 300 x 200 point page drawn by ops with Helvetica as /F1; with info the trailer names an
+// information dictionary (/Producer only).
+std::string OnePagePdf(std::string_view ops, bool info = false);
 
 // The render tool's picture of page (1-based) at dpi with its annotations, as the view shows it;
 // null when the tool failed.

@@ -4,6 +4,7 @@
 #include "model/document_state.h"
 #include "pdf/content/page_object.h"
 
+#include <QAction>
 #include <QLineEdit>
 #include <QTest>
 
@@ -72,7 +73,10 @@ TEST_F(PageViewTest, ZoomedAndCorpusPagesAsTheRenderToolPaintsThem) {
         form->view().PaintBox1Paint();
         ExpectShownAsRendered(*form, file, 1);
     }
-    // Pages of other programs: text, pictures, shadings.
+    // Pages of other programs: text, pictures, shadings. Pictures are drawn smoothed, as the render
+    // tool draws them.
+    form->action("DonotUseGDIPlusCheck")->trigger();
+    ASSERT_FALSE(form->doc().viewoptions.DonotUseGDIPlusCheck);
     for (const char* name : {"pdfjs/160F-2019.pdf", "pdfjs/S2.pdf", "pdfjs/ShowText-ShadingPattern.pdf",
                              "pdfjs/IndexedCS_negative_and_high.pdf"}) {
         const std::filesystem::path corpus = std::filesystem::path(HALVORA_CORPUS_DIR) / name;

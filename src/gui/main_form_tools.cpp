@@ -1,0 +1,81 @@
+// The main window's tools: the tool actions in their menus and tool bars, the shape buttons of
+// the left tool panel and the object context menus.
+#include "gui/main_form.h"
+
+#include "gui/tool_selection.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+
+namespace halvora {
+
+namespace {
+
+QString FromView(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+// The tools the tool bars show beside their menus.
+constexpr const char* kBarTools[] = {"Zeiger1Btn", "Selection1", "LupeBtn", "HandBtn", "TextAusgeben1",
+                                     "Bildhinzufgen1", "AddVektorBtn"};
+
+}  // namespace
+
+void TMainForm::BuildToolActions() {
+    toolSelection_ = new ToolSelection(*doc_, *view_, this);
+    toolSelection_->CreateActions(actions_);
+}
+
+void TMainForm::BuildToolMenus() {
+    QMenuBar* bar = menuBar();
+    QAction* before = menuAnchor("&View") ? menuAnchor("&View")->menuAction() : nullptr;
+    for (const ToolSpec& spec : ToolCatalogue()) {
+        const std::string caption(ToolMenuCaption(spec.family));
+        QMenu* menu = menuAnchor(caption);
+        if (!menu) {
+            menu = new QMenu(FromView(caption), bar);
+            bar->insertMenu(before, menu);
+            anchors_.emplace(caption, menu);
+        }
+        menu->addAction(action(spec.name));
+    }
+    if (QMenu* text = menuAnchor("&Text")) text->addAction(action("FreeTextEditOneObject"));
+    if (QMenu* pictures = menuAnchor("P&ictures")) pictures->addAction(action("RecognizeDXFAction"));
+}
+
+void TMainForm::ConnectTools(QWidget* leftPanel, QToolBar* toolBar, QToolBar* leftBar) {
+    QAction* first = toolBar->actions().isEmpty() ? nullptr : toolBar->actions().first();
+    for (const char* name : kBarTools) {
+        toolBar->insertAction(first, action(name));
+        leftBar->addAction(action(name));
+    }
+    toolSelection_->Connect(leftPanel);
+    toolSelection_->onToolShown = [this](QAction* picked) {
+        if (QAction* current = action("CurrentToolAction")) {
+            current->setIcon(picked->icon());
+            current->setText(picked->text());
+        }
+        if (auto* label = findChild<QLabel*>("CurrentToolLabel")) label->setText(picked->text());
+    };
+
+    // The object context menus; the page view opens them over an object with popupobjnr set.
+    ToolSelection* t = toolSelection_;
+    textPopup_ = new QMenu(this);
+    textPopup_->setObjectName("TextPopupMenu");
+    picPopup_ = new QMenu(this);
+    picPopup_->setObjectName("PicPopupMenu");
+    for (QMenu* menu : {textPopup_, picPopup_}) {
+        connect(menu->addAction(tr("Pointer")), &QAction::triggered, this, [this] { action("Zeiger1Btn")->trigger(); });
+    }
+    connect(textPopup_->addAction(tr("Change")), &QAction::triggered, t, &ToolSelection::ChangeTextClick);
+    connect(textPopup_->addAction(tr("Change (original word breaks)")), &QAction::triggered, t,
+            &ToolSelection::Change2TextClick);
+    connect(textPopup_->addAction(tr("Delete")), &QAction::triggered, t, &ToolSelection::DelTextClick);
+    // Needs the font dialog, which is not part of the program yet.
+    textPopup_->addAction(tr("Font"))->setEnabled(false);
+    connect(picPopup_->addAction(tr("Delete")), &QAction::triggered, t, &ToolSelection::DelPicClick);
+    connect(picPopup_->addAction(tr("Rotate")), &QAction::triggered, t, &ToolSelection::RotPicClick);
+}
+
+}  // namespace halvora
