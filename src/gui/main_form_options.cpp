@@ -103,6 +103,11 @@ void TMainForm::ConnectOptionToggles() {
     connect(action("DonotUseGDIPlusCheck"), &QAction::toggled, this, [&vo](bool on) { vo.DonotUseGDIPlusCheck = on; });
     vo.DonotUseGDIPlusCheck = action("DonotUseGDIPlusCheck")->isChecked();
     connect(action("DonotUseGDIPlusCheck"), &QAction::triggered, this, [this] { view_->PaintBox1Paint(); });
+    vo.NeverShowBorderCheck = action("NeverShowBorderCheck")->isChecked();
+    connect(action("NeverShowBorderCheck"), &QAction::toggled, this, [&vo](bool on) { vo.NeverShowBorderCheck = on; });
+    QAction* cross = action("AnnotationsFormsKreuzanstattHakenfrdieAnkreufelderverwenden1");
+    vo.crossincheckboxes = cross->isChecked();
+    connect(cross, &QAction::toggled, this, [&vo](bool on) { vo.crossincheckboxes = on; });
     connect(action("NeverShowBorderCheck"), &QAction::triggered, this, [this] {
         view_->DelAllPageBits();
         view_->PaintBox1Paint();

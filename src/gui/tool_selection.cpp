@@ -81,6 +81,7 @@ void ToolSelection::CreateActions(std::map<std::string, QAction*, std::less<>>& 
     recognize->setEnabled(false);
     tools_.at("Zeiger1Btn")->setChecked(true);
     RaiseFamily(ToolFamily::Pointer);
+    ShowFormBorders();
 }
 
 void ToolSelection::Connect(QWidget* leftPanel) {
@@ -158,6 +159,20 @@ void ToolSelection::RaiseFamily(ToolFamily f) {
 
 void ToolSelection::Repaint() { view_.PaintBox1Paint(); }
 
+void ToolSelection::ShowFormBorders() {
+    // Annotations show their borders while the pointer or a form-field tool is chosen.
+    static constexpr const char* kFieldTools[] = {"AnnotationsFormsAddformfield1", "AnnotationsFormsAddcheckbox1",
+                                                  "AddPushButton", "AddRadioButton", "AnnotationsFormsAddlistbox1",
+                                                  "AnnotationsFormsAddcombobox1"};
+    bool active = state_.raised(ToolFamily::Pointer) && action("Zeiger1Btn")->isChecked();
+    if (state_.raised(ToolFamily::Comment)) {
+        for (const char* name : kFieldTools) active = active || action(name)->isChecked();
+    }
+    if (doc_.viewoptions.formtoolactive == active) return;
+    doc_.viewoptions.formtoolactive = active;
+    view_.DelAllPageBits();
+}
+
 void ToolSelection::UnCheckAllTools(QAction* picked) {
     view_.marking.texteditmarking = false;
     view_.marking.textmarking = false;
@@ -202,6 +217,7 @@ void ToolSelection::Choose(std::string_view name) {
     }
     picked->setChecked(true);
     RaiseFamily(spec->family);
+    ShowFormBorders();
     if (spec->family == ToolFamily::Pointer || spec->family == ToolFamily::None) {
         Repaint();
     } else if (DeHighlightAll(doc_)) {
@@ -214,6 +230,7 @@ void ToolSelection::RecognizeDXFActionExecute() {
     UnCheckAllTools(recognize);
     recognize->setChecked(true);
     RaiseFamily(ToolFamily::Picture);
+    ShowFormBorders();
     if (DeHighlightAll(doc_)) Repaint();
 }
 
@@ -226,6 +243,7 @@ void ToolSelection::ShapeButtonClick(std::string_view name) {
     state_.addpicmode = 0;
     RaiseFamily(ToolFamily::Graphics);
     own->setChecked(true);
+    ShowFormBorders();
 }
 
 void ToolSelection::FillModeClick(int32_t mode) {

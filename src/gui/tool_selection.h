@@ -88,6 +88,7 @@ private:
     void EditTextCommand(bool delit, bool zusammen);
     bool PageHasText() const;
     void RaiseFamily(ToolFamily f);
+    void ShowFormBorders();
     void Repaint();
     // The object of popupobjnr, or null.
     int32_t PopupObject() const;

@@ -155,7 +155,8 @@ TEST_F(DocumentTabsTest, SaveAsWritesTheChosenEncryptionInformationAndVersion) {
     const Case cases[] = {{true, 2, "%PDF-1.4", "R = 3"}, {false, 1, "%PDF-1.3", "R = 2"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.revision);
-        // The writer keeps the information dictionary the file has.
+        // The writer rewrites the information dictionary the file has (a file without one keeps
+        // the typed fields in its metadata stream only).
         const fs::path source = folder.path() / "info.pdf";
         std::ofstream(source, std::ios::binary) << OnePagePdf("0 0 1 rg 10 10 100 50 re f", true);
         auto form = ShownForm(folder);

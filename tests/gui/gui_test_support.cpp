@@ -25,7 +25,9 @@ namespace {
 class GuiEnvironment final : public ::testing::Environment {
 public:
     void SetUp() override {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        // Offscreen unless a run on a real display asks for its platform (the screenshots).
+        const char* platform = std::getenv("HALVORA_TEST_PLATFORM");
+        setenv("QT_QPA_PLATFORM", platform && *platform ? platform : "offscreen", 1);
         // Settings and the program's user files go to a folder of this run.
         home_ = std::make_unique<ScratchFolder>();
         setenv("HOME", home_->path().c_str(), 1);

@@ -73,10 +73,14 @@ TEST_F(PageViewTest, ZoomedAndCorpusPagesAsTheRenderToolPaintsThem) {
         form->view().PaintBox1Paint();
         ExpectShownAsRendered(*form, file, 1);
     }
-    // Pages of other programs: text, pictures, shadings. Pictures are drawn smoothed, as the render
-    // tool draws them.
+    // Pages of other programs: text, pictures, shadings.
+    // Pictures are drawn smoothed, annotations without the borders the pointer tool shows and check
+    // boxes with a check mark, as the render tool draws them.
     form->action("DonotUseGDIPlusCheck")->trigger();
     ASSERT_FALSE(form->doc().viewoptions.DonotUseGDIPlusCheck);
+    form->action("HandBtn")->trigger();
+    form->action("AnnotationsFormsKreuzanstattHakenfrdieAnkreufelderverwenden1")->setChecked(false);
+    ASSERT_FALSE(form->doc().viewoptions.formtoolactive || form->doc().viewoptions.crossincheckboxes);
     for (const char* name : {"pdfjs/160F-2019.pdf", "pdfjs/S2.pdf", "pdfjs/ShowText-ShadingPattern.pdf",
                              "pdfjs/IndexedCS_negative_and_high.pdf"}) {
         const std::filesystem::path corpus = std::filesystem::path(HALVORA_CORPUS_DIR) / name;

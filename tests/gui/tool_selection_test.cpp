@@ -106,6 +106,19 @@ TEST_F(ToolSelectionTest, DateAndTimeStampStaysOutsideTheGroup) {
     EXPECT_FALSE(form->action("TextToVectorBtn")->isEnabled());
 }
 
+TEST_F(ToolSelectionTest, AnnotationBordersWhileThePointerOrAFieldToolIsChosen) {
+    auto form = ShownForm(folder);
+    const std::pair<const char*, bool> cases[] = {
+        {"Zeiger1Btn", true},  {"Notiz1", false},  {"AnnotationsFormsAddcheckbox1", true},
+        {"Selection1", false}, {"AddPushButton", true}, {"HandBtn", false},
+    };
+    EXPECT_TRUE(form->doc().viewoptions.formtoolactive);  // the pointer at start
+    for (const auto& [tool, borders] : cases) {
+        form->action(tool)->trigger();
+        EXPECT_EQ(form->doc().viewoptions.formtoolactive, borders) << tool;
+    }
+}
+
 TEST_F(ToolSelectionTest, TextToolOnAPageWithoutTextSaysSoAndIsChosen) {
     auto form = OpenedForm(folder, {{300, 200}});
     AnsweredTexts().clear();
