@@ -160,7 +160,7 @@ TEST_F(ShrinkAndRepairTest, ShrinkLeavesTheDocumentOpenUnderItsNameWithSmallerPi
     DocumentState& doc = form->doc();
     EXPECT_EQ(doc.opening.afilename, file.string());
     EXPECT_TRUE(doc.flags.modifieddocument);
-    EXPECT_TRUE(form->windowTitle().endsWith(" *")) << form->windowTitle().toStdString();
+    EXPECT_TRUE(form->windowTitle().endsWith(" - [picture.pdf*]")) << form->windowTitle().toStdString();
     ASSERT_EQ(doc.pages.count, 1u);
     {
         std::ifstream in(file, std::ios::binary);
