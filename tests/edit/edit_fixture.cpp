@@ -6,10 +6,21 @@
 #include "pdf/file/page_content.h"
 #include "pdf/writer/document_save.h"
 
+#include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 namespace halvora::testing {
+
+bool Shell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+
+std::string ReadFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
 
 EditFixture::EditFixture(const std::vector<std::string>& contents, bool shared, bool bare, const std::string& font,
                          bool inlinefont) {

@@ -14,6 +14,11 @@
 
 namespace halvora::testing {
 
+// Runs a shell command, its output dropped; true when it exits 0.
+bool Shell(const std::string& command);
+// The bytes of a file ("" when it cannot be read).
+std::string ReadFile(const std::filesystem::path& file);
+
 // An opened document in a scratch folder.
 class EditFixture {
 public:

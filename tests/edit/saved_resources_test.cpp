@@ -18,18 +18,12 @@ namespace halvora {
 namespace {
 
 using testing::EditFixture;
+using testing::ReadFile;
+using testing::Shell;
 namespace fs = std::filesystem;
 
 bool Installed(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null").c_str()) == 0; }
 
-bool Shell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
-
-std::string ReadFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // Whether the reopened document defines name for page index (fonts, pictures, graphics states).
 bool PageDefines(const DocumentState& doc, int32_t index, const std::string& name) {

@@ -19,16 +19,10 @@ namespace halvora {
 namespace {
 
 using testing::EditFixture;
+using testing::ReadFile;
+using testing::Shell;
 namespace fs = std::filesystem;
 
-bool Shell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
-
-std::string ReadFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 const ttext& FirstRun(EditFixture& f) {
     for (const ttext* t : f.Drawables()) {
