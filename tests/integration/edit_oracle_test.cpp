@@ -3,6 +3,7 @@
 // page 1 of the corpus files select all, move and undo move every object and then give the bytes
 // back.
 #include "corpus_files.h"
+#include "foundation/utf.h"
 #include "edit/pdf_builder.h"
 #include "json_value.h"
 #include "subprocess.h"
@@ -391,6 +392,54 @@ TEST(OutlineCorpus, TextToOutlinesOnPageOne) {
     }
     std::cout << "outlined page 1 of " << files << " files, " << converted << " runs; worst mean difference " << worst
               << "\n";
+}
+
+// The Unicode text of the page's runs as the editor reads it (MakeUpStr2tt2W, through the tool's
+// runs step) against pdftotext -raw on page 1 of the corpus files (a sample in CI): the characters
+// without blanks as multisets, over all files together at least the 98 % the text test asks of
+// the page text. Pages whose text is all in form XObjects have no runs of their own and are left
+// out (the text test splits forms into the page); annotations are taken off for pdftotext there.
+TEST(MakeUpTextCorpus, RunsAgreeWithPdftotext) {
+    if (!fs::is_directory(fs::path(HALVORA_CORPUS_DIR))) GTEST_SKIP() << "no corpus";
+    if (!RunProcess({"pdftotext", "-v"}, 30s).started || !RunProcess({"mutool", "-v"}, 30s).started)
+        GTEST_SKIP() << "poppler or mutool missing";
+    const fs::path folder = ScratchFolder("makeup-text");
+    ASSERT_FALSE(folder.empty());
+    const fs::path drop = fs::path(HALVORA_TESTS_DIR) / "integration" / "drop_annots.js";
+    size_t common = 0, all = 0;
+    int32_t files = 0;
+    for (const fs::path& file : CorpusFiles(HALVORA_CORPUS_DIR, 25)) {
+        if (CorpusPassword(CorpusName(file))) continue;
+        const ProcessResult run = Edit(file, "-", "runs\n", folder);
+        if (!run.Exited(0)) continue;
+        const auto parsed = ParseJson(run.out);
+        ASSERT_TRUE(parsed) << file;
+        std::map<char16_t, size_t> ours, theirs;
+        for (const JsonValue& r : parsed->Get("steps")->items[0].Get("runs")->items) {
+            for (const char16_t c : FromUtf8(r.Get("text")->text)) ours[c] += c > u' ' ? 1 : 0;
+        }
+        const fs::path bare = folder / "bare.pdf";
+        fs::remove(bare);
+        const ProcessResult dropped = RunProcess({"mutool", "run", drop.string(), file.string(), bare.string()}, 60s);
+        const bool without = dropped.Exited(0) && dropped.out.rfind("dropped", 0) == 0 && fs::exists(bare);
+        const ProcessResult text =
+            RunProcess({"pdftotext", "-q", "-raw", "-f", "1", "-l", "1", (without ? bare : file).string(), "-"}, 60s);
+        if (!text.Exited(0)) continue;
+        for (const char16_t c : FromUtf8(text.out)) theirs[c] += c > u' ' ? 1 : 0;
+        size_t a = 0, b = 0, both = 0, either = 0;
+        for (const auto& [c, n] : ours) a += n;
+        for (const auto& [c, n] : theirs) b += n;
+        if (a == 0 || b == 0) continue;
+        for (const auto& [c, n] : ours) both += std::min(n, theirs.count(c) ? theirs[c] : 0);
+        either = a + b - both;
+        common += both;
+        all += either;
+        ++files;
+    }
+    ASSERT_GT(files, 0);
+    const double ratio = static_cast<double>(common) / static_cast<double>(all);
+    std::cout << "runs text of page 1 of " << files << " files: " << ratio * 100 << "% of pdftotext's characters\n";
+    EXPECT_GE(ratio, 0.98);
 }
 
 }  // namespace
