@@ -20,6 +20,8 @@ QString ToQString(std::u16string_view text) {
     return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+QString FromUtf8View(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
 void BoxMessageSink::show(MessageKind kind, std::u16string_view text, std::u16string_view caption) {
     QMessageBox::Icon icon = QMessageBox::Information;
     if (kind == MessageKind::Warning) icon = QMessageBox::Warning;

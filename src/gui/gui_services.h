@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 
 #include <functional>
+#include <string_view>
 
 class QLabel;
 class QListWidget;
@@ -91,5 +92,7 @@ private:
 
 // Text of the core's UTF-16 strings for Qt.
 QString ToQString(std::u16string_view text);
+// Text of UTF-8 tables (captions, object names) for Qt.
+QString FromUtf8View(std::string_view text);
 
 }  // namespace halvora

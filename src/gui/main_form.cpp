@@ -51,8 +51,6 @@ namespace halvora {
 
 namespace {
 
-QString FromView(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
 std::string FileName(const QString& name) { return QFile::encodeName(name).toStdString(); }
 
 }  // namespace
@@ -125,9 +123,9 @@ QMenu* TMainForm::menuAnchor(std::string_view caption) const {
 
 void TMainForm::BuildActions() {
     for (const ActionSpec& spec : ActionCatalogue()) {
-        auto* a = new QAction(FromView(spec.caption), this);
-        a->setObjectName(FromView(spec.name));
-        if (!spec.shortcut.empty()) a->setShortcut(QKeySequence(FromView(spec.shortcut)));
+        auto* a = new QAction(FromUtf8View(spec.caption), this);
+        a->setObjectName(FromUtf8View(spec.name));
+        if (!spec.shortcut.empty()) a->setShortcut(QKeySequence(FromUtf8View(spec.shortcut)));
         a->setCheckable(spec.checkable);
         a->setChecked(spec.checked);
         a->setEnabled(spec.available);
@@ -143,7 +141,7 @@ void TMainForm::BuildMenus() {
     QMenuBar* bar = menuBar();
     bar->setObjectName("ActionMainMenuBar1");
     for (const std::string_view caption : MainMenuCaptions()) {
-        QMenu* menu = bar->addMenu(FromView(caption));
+        QMenu* menu = bar->addMenu(FromUtf8View(caption));
         anchors_.emplace(std::string(caption), menu);
     }
     for (const ActionSpec& spec : ActionCatalogue()) {

@@ -1,6 +1,8 @@
 // The main window's option check marks and the option dialogs.
 #include "gui/main_form.h"
 
+#include "gui/gui_services.h"
+
 #include "annotations/comment_links.h"
 #include "app/program_options.h"
 #include "gui/option_dialogs.h"
@@ -14,17 +16,11 @@
 
 namespace halvora {
 
-namespace {
-
-QString FromView(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
-}  // namespace
-
 void TMainForm::BuildOptionToggles() {
     for (const OptionToggleSpec& spec : OptionToggles()) {
-        auto* a = new QAction(FromView(spec.caption), this);
-        a->setObjectName(FromView(spec.name));
-        if (!spec.shortcut.empty()) a->setShortcut(QKeySequence(FromView(spec.shortcut)));
+        auto* a = new QAction(FromUtf8View(spec.caption), this);
+        a->setObjectName(FromUtf8View(spec.name));
+        if (!spec.shortcut.empty()) a->setShortcut(QKeySequence(FromUtf8View(spec.shortcut)));
         a->setCheckable(true);
         a->setChecked(spec.checked);
         addAction(a);

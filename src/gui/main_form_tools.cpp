@@ -2,6 +2,8 @@
 // the left tool panel and the object context menus.
 #include "gui/main_form.h"
 
+#include "gui/gui_services.h"
+
 #include "gui/tool_selection.h"
 
 #include <QAction>
@@ -13,8 +15,6 @@
 namespace halvora {
 
 namespace {
-
-QString FromView(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // The tools the tool bars show beside their menus.
 constexpr const char* kBarTools[] = {"Zeiger1Btn", "Selection1", "LupeBtn", "HandBtn", "TextAusgeben1",
@@ -34,7 +34,7 @@ void TMainForm::BuildToolMenus() {
         const std::string caption(ToolMenuCaption(spec.family));
         QMenu* menu = menuAnchor(caption);
         if (!menu) {
-            menu = new QMenu(FromView(caption), bar);
+            menu = new QMenu(FromUtf8View(caption), bar);
             bar->insertMenu(before, menu);
             anchors_.emplace(caption, menu);
         }

@@ -24,12 +24,10 @@ namespace halvora {
 
 namespace {
 
-QString FromView(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
 // The button's text: its hint up to the explanation in brackets.
 QString ShortText(std::string_view hint) {
     const size_t bracket = hint.find(" (");
-    return FromView(hint.substr(0, bracket));
+    return FromUtf8View(hint.substr(0, bracket));
 }
 
 constexpr std::string_view kReflowAction = "FreeTextEditOneObject";
@@ -58,9 +56,9 @@ void ToolSelection::CreateActions(std::map<std::string, QAction*, std::less<>>& 
     group_ = new QActionGroup(this);
     group_->setExclusive(true);
     auto make = [&](std::string_view name, std::string_view caption, std::string_view shortcut) {
-        auto* a = new QAction(FromView(caption), window_);
-        a->setObjectName(FromView(name));
-        if (!shortcut.empty()) a->setShortcut(QKeySequence(FromView(shortcut)));
+        auto* a = new QAction(FromUtf8View(caption), window_);
+        a->setObjectName(FromUtf8View(name));
+        if (!shortcut.empty()) a->setShortcut(QKeySequence(FromUtf8View(shortcut)));
         a->setCheckable(true);
         window_->addAction(a);
         actions[std::string(name)] = a;
@@ -104,9 +102,9 @@ void ToolSelection::Connect(QWidget* leftPanel) {
     };
     for (const ShapeButtonSpec& spec : ShapeButtons()) {
         auto* b = new QToolButton(leftPanel);
-        b->setObjectName(FromView(spec.name));
+        b->setObjectName(FromUtf8View(spec.name));
         b->setText(ShortText(spec.hint));
-        b->setToolTip(FromView(spec.hint));
+        b->setToolTip(FromUtf8View(spec.hint));
         place(b);
         shapes_[std::string(spec.name)] = b;
         connect(b, &QToolButton::clicked, this, [this, name = spec.name] { ShapeButtonClick(name); });
