@@ -261,12 +261,13 @@ void ReadCommentEntry(CommentReadContext& ctx, const TDirEntry& e) {
         return;
     }
     if (key == "/Kids") return ReadKids(ctx.c, e);
-    ctx.withoutkids += EntryText(e);
+    const std::u16string text = EntryText(e);
+    ctx.withoutkids += text;
     const auto& rows = Rows();
     if (const auto it = rows.find(key); it != rows.end()) {
         it->second(ctx, e);
     } else {
-        ctx.rest += EntryText(e);
+        ctx.rest += text;
     }
 }
 

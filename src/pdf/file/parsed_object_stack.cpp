@@ -3,6 +3,7 @@
 #include "pdf/file/parsed_object_stack.h"
 
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 namespace halvora {
@@ -10,6 +11,10 @@ namespace halvora {
 namespace {
 
 bool BeginsWith(const std::string& s, char c) { return !s.empty() && s[0] == c; }
+
+// Token tests without a string comparison: the walk below makes several for every token.
+bool IsChar(const std::string& s, char c) { return s.size() == 1 && s[0] == c; }
+bool IsPair(const std::string& s, char c) { return s.size() == 2 && s[0] == c && s[1] == c; }
 
 // A ')' at the end of the previous token followed by a '>' means a closing ">>" that the string
 // before it has broken up.
@@ -40,7 +45,8 @@ std::vector<TDirEntry> ParseDictionaryEntries(ParsedObjectStack& ps, FileBuffer&
     const bool er = ps.er;
     ps.FreeParsedObject();
     ps.ParseDictionary(fb);
-    std::vector<TDirEntry> entries(ps.dirs.begin(), ps.dirs.end());
+    // The entries are moved out: the stack's own are freed next.
+    std::vector<TDirEntry> entries(std::make_move_iterator(ps.dirs.begin()), std::make_move_iterator(ps.dirs.end()));
     ps.FreeParsedObject();
     ps.er = er;
     return entries;
@@ -81,13 +87,14 @@ void ParsedObjectStack::ParseDictionary(FileBuffer& fb) {
         const int32_t p = fb.fpos;
         t = fb.ReadToken();
         if (BrokenDictionaryEnd(previous, t)) t = ">>";
-        if (t == "[") ++arrayDepth;
-        if (t == "]") --arrayDepth;
-        if (t == "<<") ++dictDepth;
-        if (t == ">>") --dictDepth;
+        const bool closes = IsPair(t, '>');
+        if (IsChar(t, '[')) ++arrayDepth;
+        if (IsChar(t, ']')) --arrayDepth;
+        if (IsPair(t, '<')) ++dictDepth;
+        if (closes) --dictDepth;
         const bool closing = dictDepth < 0;
 
-        if (t != ">>" && dictDepth == 0) {
+        if (!closes && dictDepth == 0) {
             const bool isKey = BeginsWith(t, '/') && arrayDepth <= 0;
             // Without an entry yet (the first tokens were a nested object) a key still starts one.
             const bool starts = firstToken || (haveEntry ? dirs[current].tokens.size() >= 2 && isKey : isKey);
