@@ -27,6 +27,32 @@ const TPathPoint* FirstSegment(const ttext& t) {
     return t.path.empty() ? nullptr : &t.path.front();
 }
 
+// A thin stroke made only of segments along the page's axes, in pixels of the whole page, each
+// point moved to the middle of its pixel, so that the one-pixel line covers whole pixels instead
+// of two half-lit rows or columns. Nothing for a path with curves or slanted segments.
+std::optional<QPainterPath> PixelAlignedHairline(const QPainterPath& path, const QTransform& toWhole) {
+    if (path.elementCount() < 2 || path.elementCount() > 100000) return std::nullopt;
+    QPainterPath out;
+    QPointF previous;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        if (!(e.isMoveTo() || e.isLineTo())) return std::nullopt;
+        const QPointF q = toWhole.map(QPointF(e.x, e.y));
+        if (!std::isfinite(q.x()) || !std::isfinite(q.y()) || std::fabs(q.x()) > 1e7 || std::fabs(q.y()) > 1e7)
+            return std::nullopt;
+        if (e.isLineTo() && std::fabs(q.x() - previous.x()) > 1e-6 && std::fabs(q.y() - previous.y()) > 1e-6)
+            return std::nullopt;
+        previous = q;
+        const QPointF snapped(std::floor(q.x()) + 0.5, std::floor(q.y()) + 0.5);
+        if (e.isMoveTo()) {
+            out.moveTo(snapped);
+        } else {
+            out.lineTo(snapped);
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 // Clip rectangles are snapped to pixels only within this many pixels of the page.
@@ -149,6 +175,20 @@ void PaintPathRecord(ListContext& c, ttext& t, int fillalpha, int strokealpha) {
                 QPainterPath outline = stroker.createStroke(path);
                 outline.setFillRule(Qt::WindingFill);
                 if (FillWithPattern(c, outline, t.pat1, t.pat1col, strokealpha)) {
+                } else {
+                    StrokeAsFill(p, path, pen);
+                }
+            } else if (const TPathPoint* first = FirstSegment(t);
+                       first && !(first->pagewidth * z > 1.01) && pen.style() == Qt::SolidLine) {
+                // Lines up to a pixel wide along the axes light whole pixels, as other viewers draw them.
+                if (const auto aligned = PixelAlignedHairline(path, c.PageToWhole())) {
+                    QPen hair = pen;
+                    hair.setWidthF(1);
+                    hair.setCapStyle(Qt::SquareCap);
+                    p.resetTransform();
+                    p.translate(-c.Start().x(), -c.Start().y());
+                    StrokeAsFill(p, *aligned, hair);
+                    p.setTransform(c.toDevice);
                 } else {
                     StrokeAsFill(p, path, pen);
                 }
