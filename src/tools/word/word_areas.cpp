@@ -8,6 +8,19 @@
 
 namespace halvora::word {
 
+void CopyAreaSettings(const TFeld& from, TFeld& to) {
+    to.boxleft = from.boxleft, to.boxtop = from.boxtop, to.boxright = from.boxright, to.boxbottom = from.boxbottom;
+    to.randlinks = from.randlinks, to.randoben = from.randoben, to.randrechts = from.randrechts;
+    to.randunten = from.randunten;
+    to.onall = from.onall, to.umfliessen = from.umfliessen, to.verankert = from.verankert;
+    to.umflussart = from.umflussart, to.abstandx = from.abstandx, to.abstandy = from.abstandy;
+    to.rahmenbreite = from.rahmenbreite, to.rahmenfarbe = from.rahmenfarbe;
+    to.hintergrund = from.hintergrund, to.transparent = from.transparent;
+    to.topfrombottom = from.topfrombottom, to.bottomfrombottom = from.bottomfrombottom;
+    to.rightfromright = from.rightfromright, to.feldtyp = from.feldtyp;
+    to.proportional = from.proportional;
+}
+
 bool istOnAllPagesGedeckt(uint8_t onall, int32_t page, int32_t y) {
     switch (onall) {
         case 0: return y == page;
@@ -28,19 +41,8 @@ void WordDocument::NewPage(bool lines) {
         felder.emplace_back();  // the body defaults are the record's own
     } else {
         TFeld copy;
-        const TFeld& first = felder[0];
-        // A copy of area 0's settings without its lines or chain.
-        copy.boxleft = first.boxleft, copy.boxtop = first.boxtop, copy.boxright = first.boxright;
-        copy.boxbottom = first.boxbottom;
-        copy.randlinks = first.randlinks, copy.randoben = first.randoben, copy.randrechts = first.randrechts;
-        copy.randunten = first.randunten;
-        copy.onall = first.onall, copy.umfliessen = first.umfliessen, copy.verankert = first.verankert;
-        copy.umflussart = first.umflussart, copy.abstandx = first.abstandx, copy.abstandy = first.abstandy;
-        copy.rahmenbreite = first.rahmenbreite, copy.rahmenfarbe = first.rahmenfarbe;
-        copy.hintergrund = first.hintergrund, copy.transparent = first.transparent;
-        copy.topfrombottom = first.topfrombottom, copy.bottomfrombottom = first.bottomfrombottom;
-        copy.rightfromright = first.rightfromright, copy.feldtyp = first.feldtyp, copy.seite = first.seite;
-        copy.proportional = first.proportional;
+        CopyAreaSettings(felder[0], copy);
+        copy.seite = felder[0].seite;
         felder.push_back(std::move(copy));
     }
     if (lines) felder.back().zeilen.push_back(TEinezeile{});

@@ -14,6 +14,25 @@ void SetStandardCellDesign(TCellDesign& design) {
     design.transpbk = true;
 }
 
+std::u16string CasedText(std::u16string text, uint16_t ops) {
+    if (GettingOps(ops, kOpLowerCase)) {
+        for (char16_t& c : text)
+            if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+    } else if (GettingOps(ops, kOpCapitals) || GettingOps(ops, kOpSmallCaps)) {
+        for (char16_t& c : text)
+            if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
+    }
+    return text;
+}
+
+int32_t ReducedWholeSize(const TMyFont& font) {
+    double size = font.Size;
+    if (GettingOps(font.ops, kOpSmallCaps)) size *= 0.75;
+    if (GettingOps(font.ops, kOpSuperscript) || GettingOps(font.ops, kOpSubscript)) size *= 0.6;
+    const int32_t whole = RoundEven(size);
+    return whole <= 0 ? 1 : whole;
+}
+
 WordDocument::WordDocument(FontMetrics& metrics, int32_t sdpi) : screendpi(sdpi > 0 ? sdpi : 96), metrics_(&metrics) {
     SetPrinterProps();
     NewPage(true);
@@ -90,23 +109,11 @@ void WordDocument::RenderChar(Teinzeichen& zeich, bool hoch, std::u16string_view
     }
     TMyFont& font = GlobalFonts[static_cast<size_t>(zeich.font)];
     if (hoch) SettingOps(font.ops, kOpSuperscript, true);
-    std::u16string text(ss);
-    if (GettingOps(font.ops, kOpLowerCase)) {
-        for (char16_t& c : text)
-            if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-    } else if (GettingOps(font.ops, kOpCapitals) || GettingOps(font.ops, kOpSmallCaps)) {
-        for (char16_t& c : text)
-            if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
-    }
+    const std::u16string text = CasedText(std::u16string(ss), font.ops);
     const FontFace face = SelFont(font);
     const int32_t hpx = metrics_->TextHeight(face, EmPixels(printerdpi, font.Size, 100));
     zeich.h = hpx / static_cast<double>(printerdpi) * kMmPerInch;
-    double size = font.Size;
-    if (GettingOps(font.ops, kOpSmallCaps)) size *= 0.75;
-    if (GettingOps(font.ops, kOpSuperscript) || GettingOps(font.ops, kOpSubscript)) size *= 0.6;
-    int32_t whole = RoundEven(size);
-    if (whole <= 0) whole = 1;
-    const int32_t wpx = metrics_->TextWidth(face, EmPixels(printerdpi, whole, 100), text);
+    const int32_t wpx = metrics_->TextWidth(face, EmPixels(printerdpi, ReducedWholeSize(font), 100), text);
     zeich.w = wpx / static_cast<double>(printerdpi) * kMmPerInch;
 }
 

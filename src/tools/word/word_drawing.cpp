@@ -372,19 +372,11 @@ private:
             const TMyFont base = !line.zeichen.empty() && static_cast<size_t>(line.zeichen[0].font) < doc_.GlobalFonts.size()
                                      ? doc_.GlobalFonts[static_cast<size_t>(line.zeichen[0].font)]
                                      : doc_.DefaultFont();
-            font = SurfaceFontOf(base, DrawnSize(base));
+            font = SurfaceFontOf(base, ReducedWholeSize(base));
             fx_ = EffectsOf(base.ops, base.Color, font.size, base.ucol, base.scol);
         }
         UseFont(font);
         TextWithEffects(x, bottom - s_.TextHeight(text), text);
-    }
-
-    static int32_t DrawnSize(const TMyFont& font) {
-        double size = font.Size;
-        if (GettingOps(font.ops, kOpSmallCaps)) size *= 0.75;
-        if (GettingOps(font.ops, kOpSuperscript) || GettingOps(font.ops, kOpSubscript)) size *= 0.6;
-        const int32_t whole = RoundEven(size);
-        return whole <= 0 ? 1 : whole;
     }
 
     static SurfaceFont SurfaceFontOf(const TMyFont& font, int32_t size) {
@@ -412,7 +404,7 @@ private:
             SettingOps(font.ops, kOpUnderlineWords, false);
             SettingOps(font.ops, kOpDoubleUnderline, false);
         }
-        const int32_t size = DrawnSize(font);
+        const int32_t size = ReducedWholeSize(font);
         UseFont(SurfaceFontOf(font, size));
         fx_ = EffectsOf(font.ops, font.Color, size, font.ucol, font.scol);
         const int32_t x = b.left + A + U(X), y = b.top + U(D);
@@ -443,13 +435,7 @@ private:
         else if (ch.typ == kCharFootnoteRef || ch.typ == kCharFootnoteNumber) text = Decimal(ch.dispFootNote);
         else text = std::u16string(1, ch.c);
         if (i + 1 == line.zeichen.size() && line.silbentrennung) text += u'-';
-        if (GettingOps(font.ops, kOpLowerCase)) {
-            for (char16_t& c : text)
-                if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-        } else if (GettingOps(font.ops, kOpCapitals) || GettingOps(font.ops, kOpSmallCaps)) {
-            for (char16_t& c : text)
-                if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
-        }
+        text = CasedText(std::move(text), font.ops);
         const bool low = (GettingOps(font.ops, kOpSubscript) || GettingOps(font.ops, kOpSmallCaps)) &&
                          !GettingOps(font.ops, kOpSuperscript);
         const int32_t yy = low ? y + Hl - s_.TextHeight(text) : y + Hl - h;

@@ -212,6 +212,14 @@ struct TFeld {
     int32_t anzzeilen() const { return static_cast<int32_t>(zeilen.size()); }
 };
 
+// The text as a font with these option bits shows it: lower case, or a..z in capitals.
+std::u16string CasedText(std::u16string text, uint16_t ops);
+// The whole point size a font's characters are drawn and measured wide at: reduced for small
+// capitals and for super- and subscript, a half to the even neighbour, at least 1.
+int32_t ReducedWholeSize(const TMyFont& font);
+// Area settings without lines, chain or page: what a continuation or new area copies.
+void CopyAreaSettings(const TFeld& from, TFeld& to);
+
 // Which pages an area with `onall` on page `page` shows on.
 bool istOnAllPagesGedeckt(uint8_t onall, int32_t page, int32_t y);
 

@@ -233,13 +233,7 @@ void WordDocument::Paginate() {
                 NewPage(false);
                 TFeld& fresh = felder.back();
                 TFeld& self = felder[f];
-                fresh.boxleft = self.boxleft, fresh.boxtop = self.boxtop, fresh.boxright = self.boxright;
-                fresh.boxbottom = self.boxbottom, fresh.randlinks = self.randlinks, fresh.randoben = self.randoben;
-                fresh.randrechts = self.randrechts, fresh.randunten = self.randunten, fresh.onall = self.onall;
-                fresh.rahmenbreite = self.rahmenbreite, fresh.rahmenfarbe = self.rahmenfarbe;
-                fresh.hintergrund = self.hintergrund, fresh.transparent = self.transparent;
-                fresh.topfrombottom = self.topfrombottom, fresh.bottomfrombottom = self.bottomfrombottom;
-                fresh.rightfromright = self.rightfromright, fresh.feldtyp = self.feldtyp;
+                CopyAreaSettings(self, fresh);
                 fresh.seite = self.seite + 1;
                 fresh.vorgaenger = static_cast<int32_t>(f);
                 fresh.nachfolger = -1;
