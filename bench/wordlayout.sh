@@ -15,14 +15,14 @@ tool="$build/tests/tools/word"
 work=$(mktemp -d "${TMPDIR:-/tmp}/halvora-word-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-# A model of about `pages` A4 pages: 12 blocks a page on average.
+# A model of about `pages` A4 pages.
 model() {
   /usr/bin/python3 - "$1" "$2" <<'PY'
 import json, sys
 pages, path = int(sys.argv[1]), sys.argv[2]
 words = "lorem ipsum dolor sit amet consectetur adipiscing elit sed do eiusmod tempor incididunt ut labore".split()
 body, notes = [], {}
-for i in range(pages * 5):
+for i in range(pages * 6):
     text = " ".join(words[(i + k) % len(words)] for k in range(60))
     body.append({"runs": [{"text": f"P{i} " + text}], "align": i % 4, "indent": [i % 3 * 5, 0, 6], "after": 2})
     if i % 5 == 1:

@@ -111,7 +111,12 @@ void WordDocument::RenderChar(Teinzeichen& zeich, bool hoch, std::u16string_view
     if (hoch) SettingOps(font.ops, kOpSuperscript, true);
     const std::u16string text = CasedText(std::u16string(ss), font.ops);
     const FontFace face = SelFont(font);
-    const int32_t hpx = metrics_->TextHeight(face, EmPixels(printerdpi, font.Size, 100));
+    const auto index = static_cast<size_t>(zeich.font);
+    if (heights_.size() <= index) heights_.resize(GlobalFonts.size());
+    MeasuredHeight& m = heights_[index];
+    if (m.px < 0 || m.size != font.Size || m.style != font.Style || m.name != font.Name)
+        m = {font.Name, font.Size, font.Style, metrics_->TextHeight(face, EmPixels(printerdpi, font.Size, 100))};
+    const int32_t hpx = m.px;
     zeich.h = hpx / static_cast<double>(printerdpi) * kMmPerInch;
     const int32_t wpx = metrics_->TextWidth(face, EmPixels(printerdpi, ReducedWholeSize(font), 100), text);
     zeich.w = wpx / static_cast<double>(printerdpi) * kMmPerInch;

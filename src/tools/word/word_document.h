@@ -9,6 +9,7 @@
 
 #include <array>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,12 @@ public:
     int32_t getFreeAnkerID() const;
     bool iscolladingwithfield(int32_t page0, int32_t pw, int32_t ph, int32_t dpi0, double& x, double y, double w, double h,
                               int32_t tf, int32_t tz, double ccx, double ccy, bool firstabsline, bool onlyanker);
+    // The same over the given frames only: the drawing of a page lists its frames once.
+    bool iscolladingwithfield(std::span<const int32_t> frames, int32_t page0, int32_t pw, int32_t ph, int32_t dpi0,
+                              double& x, double y, double w, double h, int32_t tf, int32_t tz, double ccx, double ccy,
+                              bool firstabsline, bool onlyanker);
+    // The frames (areas of type 3 and above) that show on page index page0.
+    std::vector<int32_t> FramesOnPage(int32_t page0) const;
     void FreeBilderListe();
     void FreeBildInListe(int32_t nr);
     void FreeBildInListeIfNotNeeded();
@@ -120,7 +127,16 @@ private:
     void MeasureFootnoteNumber(Teinzeichen& ch, int32_t number);
 
     FontMetrics* metrics_;
-    int32_t measurefont_ = -1;  // the font last selected into the measuring canvas, -1 the default
+    int32_t measurefont_ = -1;
+    // Text heights in pixels by font index, with what they were measured for: a font's height
+    // does not change with its option bits.
+    struct MeasuredHeight {
+        std::u16string name;
+        double size = 0;
+        uint8_t style = 0;
+        int32_t px = -1;
+    };
+    std::vector<MeasuredHeight> heights_;  // the font last selected into the measuring canvas, -1 the default
 };
 
 }  // namespace halvora::word

@@ -69,6 +69,7 @@ public:
         fx_ = EffectsOf(doc_.Gops, doc_.Gfontcolor, Trunc(doc_.Gfontsize), doc_.Gucol, doc_.Gscol);
         s_.SetBrush(kWhite, false);
         s_.SetPen(0, 1);
+        if (findings_) frames_ = doc_.FramesOnPage(page_);
         for (int pass = 0; pass < 3; ++pass) {
             for (size_t f = 0; f < doc_.felder.size(); ++f) {
                 const TFeld& feld = doc_.felder[f];
@@ -285,9 +286,9 @@ private:
             if (nz >= 0 && nz < doc_.felder[static_cast<size_t>(nf)].anzzeilen()) extra = (P - L) / S;
         }
         const double arealeft = BoxLeftMm(feld), areatop = BoxTopMm(feld);
-        if (findings_ && feld.feldtyp <= kLinkedFrame) {
+        if (findings_ && feld.feldtyp <= kLinkedFrame && !frames_.empty()) {
             double xs = arealeft + X;
-            doc_.iscolladingwithfield(page_, g_.pw, g_.ph, g_.dpi, xs, areatop + D, 1, 1, f, z, arealeft + columnoffset,
+            doc_.iscolladingwithfield(frames_, page_, g_.pw, g_.ph, g_.dpi, xs, areatop + D, 1, 1, f, z, arealeft + columnoffset,
                                       areatop + D, start, true);
         }
         if (findings_ && feld.feldtyp == kBodyArea && line.Anker != 0) MoveAnchoredFrames(line, arealeft + columnoffset, areatop + D);
@@ -300,13 +301,14 @@ private:
             const double first = line.zeichen.empty() ? 0 : line.zeichen[0].preaddcx;
             (*hook_)(DrawnLine{f, z, b.left + A + U(X + first), b.top + U(D), Hl});
         }
-        const bool flows = findings_ && feld.feldtyp <= kFooterArea;
+        // Without frames on the page no character can collide, and none has a jump to lose.
+        const bool flows = findings_ && feld.feldtyp <= kFooterArea && (!frames_.empty() || HasJumps(line));
         for (size_t i = 0; i < line.zeichen.size(); ++i) {
             Teinzeichen& ch = line.zeichen[i];
             if (flows) {
                 const double before = arealeft + X;
                 double after = before;
-                doc_.iscolladingwithfield(page_, g_.pw, g_.ph, g_.dpi, after, areatop + D, ch.w, ch.h, f, z,
+                doc_.iscolladingwithfield(frames_, page_, g_.pw, g_.ph, g_.dpi, after, areatop + D, ch.w, ch.h, f, z,
                                           arealeft + columnoffset, areatop + D, start, false);
                 const auto jump = static_cast<float>(after - before);
                 if (jump != ch.preaddcx) {
@@ -324,6 +326,12 @@ private:
         } else if (a.abvor > 0) {
             D -= a.abvor;
         }
+    }
+
+    static bool HasJumps(const TEinezeile& line) {
+        for (const Teinzeichen& ch : line.zeichen)
+            if (ch.preaddcx != 0) return true;
+        return false;
     }
 
     void CellLook(const TFeld& feld, const TEinezeile& line, const Box& b, double D, int32_t Hl, int32_t cl, int32_t cr) {
@@ -517,6 +525,7 @@ private:
     const PageGeometry& g_;
     PreviewFindings* findings_;
     const LineHook* hook_;
+    std::vector<int32_t> frames_;  // the frames on the page, for text flow and anchors
     SurfaceFont font_;
     bool fontset_ = false;
     Effects fx_;

@@ -94,9 +94,24 @@ int32_t WordDocument::getFreeAnkerID() const {
     }
 }
 
+std::vector<int32_t> WordDocument::FramesOnPage(int32_t page0) const {
+    std::vector<int32_t> frames;
+    for (size_t i = 0; i < felder.size(); ++i)
+        if (felder[i].feldtyp > kFooterArea && istOnAllPagesGedeckt(felder[i].onall, felder[i].seite, page0))
+            frames.push_back(static_cast<int32_t>(i));
+    return frames;
+}
+
 bool WordDocument::iscolladingwithfield(int32_t page0, int32_t pw, int32_t ph, int32_t dpi0, double& x, double y, double w,
                                         double h, int32_t tf, int32_t tz, double ccx, double ccy, bool firstabsline,
                                         bool onlyanker) {
+    const std::vector<int32_t> frames = FramesOnPage(page0);
+    return iscolladingwithfield(frames, page0, pw, ph, dpi0, x, y, w, h, tf, tz, ccx, ccy, firstabsline, onlyanker);
+}
+
+bool WordDocument::iscolladingwithfield(std::span<const int32_t> frames, int32_t page0, int32_t pw, int32_t ph, int32_t dpi0,
+                                        double& x, double y, double w, double h, int32_t tf, int32_t tz, double ccx,
+                                        double ccy, bool firstabsline, bool onlyanker) {
     bool moved = false;
     const double pwmm = pw / static_cast<double>(dpi0) * kMmPerInch;
     const double phmm = ph / static_cast<double>(dpi0) * kMmPerInch;
@@ -104,7 +119,9 @@ bool WordDocument::iscolladingwithfield(int32_t page0, int32_t pw, int32_t ph, i
     const TEinezeile* line = bodyline && tz >= 0 && tz < felder[static_cast<size_t>(tf)].anzzeilen()
                                  ? &felder[static_cast<size_t>(tf)].zeilen[static_cast<size_t>(tz)]
                                  : nullptr;
-    for (TFeld& frame : felder) {
+    for (const int32_t k : frames) {
+        if (k < 0 || static_cast<size_t>(k) >= felder.size()) continue;
+        TFeld& frame = felder[static_cast<size_t>(k)];
         if (frame.feldtyp <= kFooterArea || !istOnAllPagesGedeckt(frame.onall, frame.seite, page0)) continue;
         const double left = frame.boxleft;
         const double top = frame.topfrombottom && frame.bottomfrombottom ? phmm - frame.boxtop : frame.boxtop;

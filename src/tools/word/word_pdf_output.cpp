@@ -33,6 +33,7 @@ public:
         pdf_.font.bold = font.bold;
         pdf_.font.italic = font.italic;
         pdf_.font.color = font.color;
+        descent_ = -1;
     }
     void MoveTo(int32_t x, int32_t y) override { pdf_.MoveTo(x, y); }
     void LineTo(int32_t x, int32_t y) override { pdf_.LineTo(x, y); }
@@ -40,7 +41,8 @@ public:
     void Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override { pdf_.Rectangle(x1, y1, x2, y2); }
     // The drawing places text by its top; the canvas puts the baseline at the text height's bottom.
     void TextOut(int32_t x, int32_t y, std::u16string_view text) override {
-        pdf_.TextOut(x, y - pdf_.TextDescent() - 1, Mapped(text));
+        if (descent_ < 0) descent_ = pdf_.TextDescent();
+        pdf_.TextOut(x, y - descent_ - 1, Mapped(text));
     }
     int32_t TextWidth(std::u16string_view text) override { return pdf_.TextWidth(Mapped(text)); }
     int32_t TextHeight(std::u16string_view text) override { return pdf_.TextHeight(Mapped(text)); }
@@ -54,6 +56,7 @@ private:
     }
     TPDFCanvas& pdf_;
     bool symbol_ = false;
+    int32_t descent_ = -1;  // of the current font, measured when first needed
 };
 
 }  // namespace

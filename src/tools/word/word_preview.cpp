@@ -25,6 +25,16 @@ void RenewAnchors(WordDocument& doc) {
     }
 }
 
+bool HasFramesOrJumps(const WordDocument& doc) {
+    for (const TFeld& f : doc.felder) {
+        if (f.feldtyp > kFooterArea) return true;
+        for (size_t z = 0; z < f.zeilen.size(); ++z)
+            for (const Teinzeichen& ch : f.zeilen[z].zeichen)
+                if (ch.preaddcx != 0) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 PreviewSizes PreviewSizesOf(const WordDocument& doc, int32_t dpi, double zoom) {
@@ -47,6 +57,9 @@ int PreviewPass(WordDocument& doc, WordSurface& surface, int32_t dpi) {
         doc.CompleteRefresh();
     }
     while (rounds < kMaxPreviewRounds) {
+        // Without frames no text flows around anything and no anchor is found: a drawing would
+        // change nothing unless characters still carry jumps from frames since removed.
+        if (!HasFramesOrJumps(doc)) break;
         ++rounds;
         const PageGeometry g = PreviewGeometry(doc, dpi, doc.zoom, kPageMargin, kPageMargin);
         for (TFeld& f : doc.felder) f.ankerdist = -1;
