@@ -288,6 +288,15 @@ TEST(WordOutputs, GeneratedModelPassesTheOutsideReaders) {
             EXPECT_GE(w.xmin, lm - 1) << Unescaped(w.text) << " page " << page;
             EXPECT_LE(w.xmax, rm + 2) << Unescaped(w.text) << " page " << page;
         }
+        // The body, drawn first on every page, keeps between the top and bottom margins.
+        int bodyarea = -1;
+        for (const ToolLine& l : t.lines) {
+            if (l.page != page) continue;
+            if (bodyarea < 0) bodyarea = l.area;
+            if (l.area != bodyarea) continue;
+            EXPECT_GE(l.y, Pt(25)) << l.text;
+            EXPECT_LE(l.y + l.height, 841 - Pt(25) + 1) << l.text;
+        }
         // Each line's first word where the tool drew it, inside the line's box; left edges at
         // the margins and indents of the model.
         const Para* current = nullptr;
