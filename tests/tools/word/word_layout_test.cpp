@@ -265,6 +265,15 @@ TEST(WordLayout, AColumnBlockIsBalancedToTheLowestWholeMillimetre) {
     EXPECT_FALSE(s.uptotheend);
 }
 
+// A body line of text followed by a reference to footnote n.
+void AddReferenceLine(WordFixture& fx, std::u16string_view text, uint16_t n) {
+    TEinezeile& line = fx.AddLine(text);
+    Teinzeichen ref = line.zeichen[0];
+    ref.typ = kCharFootnoteRef;
+    ref.footnote = n;
+    line.zeichen.push_back(ref);
+}
+
 // A footnote area numbered n holding one line of the given height.
 void AddFootnote(WordFixture& fx, int32_t n, double height) {
     fx.doc.NewPage(false);
@@ -288,11 +297,7 @@ TEST(WordLayout, FootnotesArePlacedOnTheirReferencesPage) {
     WordFixture fx;
     fx.ExactBody(100);
     fx.AddLine(u"a");
-    TEinezeile& withref = fx.AddLine(u"b");
-    Teinzeichen ref = withref.zeichen[0];
-    ref.typ = kCharFootnoteRef;
-    ref.footnote = 7;
-    withref.zeichen.push_back(ref);
+    AddReferenceLine(fx, u"b", 7);
     AddFootnote(fx, 7, 5);
     AddFootnote(fx, 9, 5);  // no reference: removed
     // The note's line is laid out from its own text: use a tall exact spacing.
@@ -313,11 +318,7 @@ TEST(WordLayout, FootnotesArePlacedOnTheirReferencesPage) {
 TEST(WordLayout, AFootnoteIsAtMostHalfThePageHigh) {
     WordFixture fx;
     fx.ExactBody();
-    TEinezeile& withref = fx.AddLine(u"b");
-    Teinzeichen ref = withref.zeichen[0];
-    ref.typ = kCharFootnoteRef;
-    ref.footnote = 1;
-    withref.zeichen.push_back(ref);
+    AddReferenceLine(fx, u"b", 1);
     AddFootnote(fx, 1, 5);
     TEinezeile& tall = fx.doc.felder[7].zeilen[0];
     tall.Absatz.zeilenabtyp = 2;
@@ -331,11 +332,7 @@ TEST(WordLayout, AReferenceLineMovingToTheNextPageTakesItsFootnoteAlong) {
     WordFixture fx;
     fx.ExactBody(20);
     fx.AddLine(u"a"), fx.AddLine(u"b"), fx.AddLine(u"c");
-    TEinezeile& withref = fx.AddLine(u"d");
-    Teinzeichen ref = withref.zeichen[0];
-    ref.typ = kCharFootnoteRef;
-    ref.footnote = 1;
-    withref.zeichen.push_back(ref);
+    AddReferenceLine(fx, u"d", 1);
     AddFootnote(fx, 1, 6);
     fx.doc.CompleteRefresh();
     const int32_t note = fx.doc.GetFootNoteField(1);
