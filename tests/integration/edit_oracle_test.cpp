@@ -7,6 +7,7 @@
 #include "edit/pdf_builder.h"
 #include "json_value.h"
 #include "subprocess.h"
+#include "text_counts.h"
 
 #include <gtest/gtest.h>
 
@@ -396,8 +397,8 @@ TEST(OutlineCorpus, TextToOutlinesOnPageOne) {
 
 // The Unicode text of the page's runs as the editor reads it (MakeUpStr2tt2W, through the tool's
 // runs step) against pdftotext -raw on page 1 of the corpus files (a sample in CI): the characters
-// without blanks as multisets, over all files together at least the 98 % the text test asks of
-// the page text. Pages whose text is all in form XObjects have no runs of their own and are left
+// counted as the text test counts them, over all files together at least the 98 % it asks of the
+// page text. Pages whose text is all in form XObjects have no runs of their own and are left
 // out (the text test splits forms into the page); annotations are taken off for pdftotext there.
 TEST(MakeUpTextCorpus, RunsAgreeWithPdftotext) {
     if (!fs::is_directory(fs::path(HALVORA_CORPUS_DIR))) GTEST_SKIP() << "no corpus";
@@ -406,7 +407,7 @@ TEST(MakeUpTextCorpus, RunsAgreeWithPdftotext) {
     const fs::path folder = ScratchFolder("makeup-text");
     ASSERT_FALSE(folder.empty());
     const fs::path drop = fs::path(HALVORA_TESTS_DIR) / "integration" / "drop_annots.js";
-    size_t common = 0, all = 0;
+    Overlap total;
     int32_t files = 0;
     for (const fs::path& file : CorpusFiles(HALVORA_CORPUS_DIR, 25)) {
         if (CorpusPassword(CorpusName(file))) continue;
@@ -414,10 +415,8 @@ TEST(MakeUpTextCorpus, RunsAgreeWithPdftotext) {
         if (!run.Exited(0)) continue;
         const auto parsed = ParseJson(run.out);
         ASSERT_TRUE(parsed) << file;
-        std::map<char16_t, size_t> ours, theirs;
-        for (const JsonValue& r : parsed->Get("steps")->items[0].Get("runs")->items) {
-            for (const char16_t c : FromUtf8(r.Get("text")->text)) ours[c] += c > u' ' ? 1 : 0;
-        }
+        std::u16string ours;
+        for (const JsonValue& r : parsed->Get("steps")->items[0].Get("runs")->items) ours += FromUtf8(r.Get("text")->text);
         const fs::path bare = folder / "bare.pdf";
         fs::remove(bare);
         const ProcessResult dropped = RunProcess({"mutool", "run", drop.string(), file.string(), bare.string()}, 60s);
@@ -425,20 +424,21 @@ TEST(MakeUpTextCorpus, RunsAgreeWithPdftotext) {
         const ProcessResult text =
             RunProcess({"pdftotext", "-q", "-raw", "-f", "1", "-l", "1", (without ? bare : file).string(), "-"}, 60s);
         if (!text.Exited(0)) continue;
-        for (const char16_t c : FromUtf8(text.out)) theirs[c] += c > u' ' ? 1 : 0;
-        size_t a = 0, b = 0, both = 0, either = 0;
-        for (const auto& [c, n] : ours) a += n;
-        for (const auto& [c, n] : theirs) b += n;
-        if (a == 0 || b == 0) continue;
-        for (const auto& [c, n] : ours) both += std::min(n, theirs.count(c) ? theirs[c] : 0);
-        either = a + b - both;
-        common += both;
-        all += either;
+        const Counts a = NonBlankCharacters(ours), b = NonBlankCharacters(FromUtf8(text.out));
+        if (a.empty() || b.empty()) continue;
+        const Overlap o = Jaccard(a, b);
+        // The files that cost most, for looking into.
+        if (o.all - o.common > 300) {
+            std::cout << "  " << CorpusName(file) << ": " << o.common << " of " << o.all << " characters in common\n";
+        }
+        total.common += o.common;
+        total.all += o.all;
         ++files;
     }
     ASSERT_GT(files, 0);
-    const double ratio = static_cast<double>(common) / static_cast<double>(all);
-    std::cout << "runs text of page 1 of " << files << " files: " << ratio * 100 << "% of pdftotext's characters\n";
+    const double ratio = total.Ratio();
+    std::cout << "runs text of page 1 of " << files << " files: " << total.common << " of " << total.all
+              << " characters in common, " << ratio * 100 << "%\n";
     EXPECT_GE(ratio, 0.98);
 }
 
