@@ -233,15 +233,15 @@ std::string ReadSmallFile(const std::filesystem::path& file) {
 
 }  // namespace
 
-void LoadDxfOptions(const std::filesystem::path& folder, DxfExportOptions& options) {
-    ReadDxfOptions(ReadSmallFile(folder / kFormStorageFileName), kMainFormGroup, options);
+void LoadDxfOptions(const std::filesystem::path& folder, DxfExportOptions& options, std::string_view group) {
+    ReadDxfOptions(ReadSmallFile(folder / kFormStorageFileName), group, options);
 }
 
-bool SaveDxfOptions(const std::filesystem::path& folder, const DxfExportOptions& options) {
+bool SaveDxfOptions(const std::filesystem::path& folder, const DxfExportOptions& options, std::string_view group) {
     const std::filesystem::path file = folder / kFormStorageFileName;
     std::error_code ec;
     if (std::filesystem::exists(file, ec) && std::filesystem::file_size(file, ec) > kMaxFileBytes) return false;
-    return WriteFileAtomically(file, WithDxfOptions(ReadSmallFile(file), kMainFormGroup, options));
+    return WriteFileAtomically(file, WithDxfOptions(ReadSmallFile(file), group, options));
 }
 
 }  // namespace halvora

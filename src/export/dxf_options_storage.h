@@ -24,7 +24,10 @@ std::string WithDxfOptions(std::string_view ini, std::string_view group, const D
 
 // The file in folder (the per-user folder): a missing or unreadable file leaves the defaults;
 // saving replaces the file only when the new one is complete, and is silent on failure.
-void LoadDxfOptions(const std::filesystem::path& folder, DxfExportOptions& options);
-bool SaveDxfOptions(const std::filesystem::path& folder, const DxfExportOptions& options);
+// group names the window whose copies they are (the main window's DXF panel by default).
+void LoadDxfOptions(const std::filesystem::path& folder, DxfExportOptions& options,
+                    std::string_view group = kMainFormGroup);
+bool SaveDxfOptions(const std::filesystem::path& folder, const DxfExportOptions& options,
+                    std::string_view group = kMainFormGroup);
 
 }  // namespace halvora

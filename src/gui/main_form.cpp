@@ -562,6 +562,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     FormStorage()->setValue("MainForm/geometry", saveGeometry());
     StoreOptions();
     halvora::FormClose(*doc_);
+    StoreDxfExportForm();
     event->accept();
 }
 

@@ -133,6 +133,7 @@ private:
     void OpenTabShowHide();
     void CrossInsteadOfCheckmark();
     void ShowSettingsAfterOptions();
+    void StoreDxfExportForm();
     void ConnectCommands();
     void ConnectViewCommands();
     void ConnectViewToggles();

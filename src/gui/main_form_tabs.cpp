@@ -2,6 +2,8 @@
 #include "gui/main_form.h"
 
 #include "export/dxf_export.h"
+#include "export/dxf_options_storage.h"
+#include "foundation/options_file.h"
 #include "gui/annotation_panel.h"
 #include "gui/document_tabs.h"
 #include "gui/dxf_panel.h"
@@ -21,6 +23,16 @@
 #include <filesystem>
 
 namespace halvora {
+
+namespace {
+
+constexpr char kDxfExportFormGroup[] = "TDXFExportForm";
+
+}  // namespace
+
+void TMainForm::StoreDxfExportForm() {
+    SaveDxfOptions(GetProgramDir(true, doc_->program.progpath), dxfForm_->controls()->read(), kDxfExportFormGroup);
+}
 
 void TMainForm::BuildDocumentTabs() {
     docTabs_ = new DocumentTabs(*doc_, this);
@@ -72,6 +84,10 @@ void TMainForm::ShowSettingsAfterOptions() {
     // The labels get their texts in the interface language 3 s after the start.
     palette_->StartReadOutTimer();
     dxfPanel_->ShowOptions();
+    // The DXF Export window keeps copies of its own.
+    DxfExportOptions own;
+    LoadDxfOptions(GetProgramDir(false, doc_->program.progpath), own, kDxfExportFormGroup);
+    dxfForm_->controls()->showOptions(own);
     docTabs_->LoadFromDocument();
     if (const auto folder = StartupFolder(ReadStartupFolder(*FormStorage()))) doc_->program.foldertoselect = *folder;
 }

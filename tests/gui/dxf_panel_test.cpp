@@ -128,6 +128,8 @@ TEST_F(DxfPanelTest, OptionsSurviveARestart) {
         c->ScaleFontEd->setValue(70);
         c->FontBox->setCurrentText("DejaVu Sans");
         c->ConvertTextCheck->click();
+        // The DXF Export window keeps its own copies.
+        form->dxfExportForm().controls()->DivideEd->setValue(7);
         form->close();
     }
     auto form = ShownForm(folder);
@@ -140,9 +142,12 @@ TEST_F(DxfPanelTest, OptionsSurviveARestart) {
     EXPECT_EQ(c->ScaleFontEd->value(), 70);
     EXPECT_EQ(c->FontBox->currentText(), "DejaVu Sans");
     EXPECT_TRUE(form->doc().program.dxfexport.UsemmCheck);
+    EXPECT_EQ(form->dxfExportForm().controls()->DivideEd->value(), 7);
+    EXPECT_FALSE(form->dxfExportForm().controls()->UsemmCheck->isChecked());
     // Back to the defaults for the other tests.
     form->doc().program.dxfexport = DxfExportOptions{};
     form->dxfPanel().ShowOptions();
+    form->dxfExportForm().controls()->showOptions(DxfExportOptions{});
     form->close();
 }
 
