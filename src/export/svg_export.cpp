@@ -1,0 +1,116 @@
+#include "export/svg_export.h"
+
+#include "model/document_state.h"
+#include "edit/text/text_unicode.h"
+#include "export/dxf_file.h"
+#include "export/page_interpretation.h"
+#include "export/svg_page_writer.h"
+#include "foundation/utf.h"
+#include "pdf/content/interpreter.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace halvora {
+
+namespace {
+
+constexpr size_t kBlockBytes = 1 << 16;
+
+bool IsDrawnPath(const ttext& t) {
+    return t.objtyp == kObjPath && t.setclip == 0 && !t.saveclippath && !t.restoreclippath;
+}
+
+std::u16string FontNameOf(const DocumentState& doc, int32_t fontnr) {
+    const auto& fonts = doc.fontrecords.fonts;
+    if (fontnr < 0 || static_cast<uint32_t>(fontnr) >= fonts.count) return u"Verdana";
+    return fonts[static_cast<size_t>(fontnr)].fontname;
+}
+
+int64_t WholePart(float v) { return std::isfinite(v) ? static_cast<int64_t>(std::trunc(v)) : 0; }
+
+class LineWriter {
+public:
+    explicit LineWriter(DxfFile& file) : file_(file) { text_.reserve(kBlockBytes + 4096); }
+    void Line(std::string_view line) {
+        text_ += line;
+        text_ += "\r\n";
+        if (text_.size() >= kBlockBytes) Flush();
+    }
+    void Flush() {
+        file_.Write(text_);
+        text_.clear();
+    }
+
+private:
+    DxfFile& file_;
+    std::string text_;
+};
+
+void ReportNotWritten(DocumentState& doc, const std::string& fname) {
+    doc.services().messages.show(MessageKind::Error, doc.translation.LanguageMessage(5) + FromUtf8(fname));
+}
+
+}  // namespace
+
+bool SVGExportPage(DocumentState& doc, const std::string& fname, bool converttext) {
+    const int32_t page = CurrentPageNumber(doc);
+    DxfFile file;
+    if (page == 0 || !file.Create(fname)) {
+        ReportNotWritten(doc, fname);
+        return false;
+    }
+    InterpretPageForExport(doc, page);
+    const TPageBox& media = doc.pages[static_cast<size_t>(page - 1)].mediabox;
+    const float top = std::max(media.y1, media.y2);
+    const float right = std::max(media.x1, media.x2);
+
+    LineWriter out(file);
+    out.Line(R"(<?xml version="1.0" encoding="UTF-8"?>)");
+    out.Line("<!DOCTYPE svg>");
+    out.Line("<svg width=\"" + std::to_string(WholePart(right)) + "\" height=\"" + std::to_string(WholePart(top)) +
+             R"(" xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink">)");
+    for (const ttext& t : doc.texte) {
+        if (t.page != page) continue;
+        if (t.objtyp == kObjText) {
+            if (converttext)
+                out.Line(SvgTextElement(t, top, FontNameOf(doc, t.fontnr), MakeUpStr2tt2W(doc, t, false)));
+        } else if (IsDrawnPath(t)) {
+            const std::string element = SvgPathElement(t, top);
+            if (!element.empty()) out.Line(element);
+        }
+    }
+    out.Line("</svg>");
+    out.Flush();
+    if (!file.Commit()) {
+        ReportNotWritten(doc, fname);
+        return false;
+    }
+    return true;
+}
+
+SvgExportResult ExportAsSVGFile(DocumentState& doc, const std::string& fname, bool converttext) {
+    SvgExportResult result;
+    Progress& progress = doc.services().progress;
+    const auto count = static_cast<int32_t>(doc.pages.count);
+    for (int32_t i = 1; i <= count; ++i) {
+        if (progress.cancelled()) {
+            result.cancelled = true;
+            break;
+        }
+        // Only one page's objects are held at a time, so long documents stay small.
+        if (CurrentPageNumber(doc) != i) deinterpretall(doc);
+        doc.view.pageed = i;
+        const std::string name = NumberedFileName(fname, i);
+        if (SVGExportPage(doc, name, converttext)) {
+            result.files.push_back(name);
+        } else {
+            ++result.failed;
+        }
+        progress.step(static_cast<int>(int64_t{i} * 100 / count));
+    }
+    progress.step(0);
+    return result;
+}
+
+}  // namespace halvora

@@ -1,0 +1,19 @@
+// The SVG elements of one page object: a path with its stroke and fill, or a text run. Each
+// element is one line without its line end; y is turned by the page's top edge (H - y).
+#pragma once
+
+#include "pdf/content/page_object.h"
+
+#include <string>
+#include <string_view>
+
+namespace halvora {
+
+// The path element of a path record, or an empty text when the record is neither filled nor
+// stroked.
+std::string SvgPathElement(const ttext& t, float top);
+
+// The text element of a text record whose characters and font name are given.
+std::string SvgTextElement(const ttext& t, float top, std::u16string_view fontname, std::u16string_view text);
+
+}  // namespace halvora
