@@ -1,0 +1,233 @@
+#include "platform/metafile/emf_writer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace halvora {
+
+namespace {
+
+// The reference screen: 1920 x 1440 pixels are 508 x 381 mm at 96 pixels per inch.
+constexpr int32_t kDeviceWidth = 1920, kDeviceHeight = 1440;
+
+void Put32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+void Put16(std::vector<uint8_t>& out, uint32_t v) {
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+}
+void PutI(std::vector<uint8_t>& out, int32_t v) { Put32(out, static_cast<uint32_t>(v)); }
+// Fixed-length UTF-16 field, cut to leave room for the terminating zero.
+void PutName(std::vector<uint8_t>& out, std::u16string_view name, size_t units) {
+    for (size_t i = 0; i < units; ++i) Put16(out, i + 1 < units && i < name.size() ? name[i] : 0);
+}
+void Patch32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+int32_t Frame(int32_t pixels, int32_t dpi) {
+    return static_cast<int32_t>(std::nearbyint(static_cast<double>(pixels) * 2540.0 / dpi));
+}
+
+}  // namespace
+
+void EmfWriter::Record(uint32_t type, const std::vector<uint32_t>& words) {
+    Put32(records_, type);
+    Put32(records_, static_cast<uint32_t>(8 + 4 * words.size()));
+    for (const uint32_t w : words) Put32(records_, w);
+    ++count_;
+}
+
+uint32_t EmfWriter::NewHandle() {
+    const auto free = std::find(used_.begin(), used_.end(), false);
+    if (free != used_.end()) {
+        *free = true;
+        return static_cast<uint32_t>(free - used_.begin()) + 1;
+    }
+    used_.push_back(true);
+    return static_cast<uint32_t>(used_.size());
+}
+
+uint32_t EmfWriter::ExtCreatePen(uint32_t style, int32_t width, uint32_t colour) {
+    const uint32_t h = NewHandle();
+    Record(EMR_EXTCREATEPEN, {h, 0, 0, 0, 0, style, static_cast<uint32_t>(width), 0, colour, 0, 0});
+    penWidths_[h] = width;
+    return h;
+}
+
+uint32_t EmfWriter::CreateSolidBrush(uint32_t colour) {
+    const uint32_t h = NewHandle();
+    Record(EMR_CREATEBRUSHINDIRECT, {h, 0, colour, 0});
+    return h;
+}
+
+uint32_t EmfWriter::CreateFont(const EmfFont& f) {
+    const uint32_t h = NewHandle();
+    // The long form (LOGFONTW followed by the panose part), as the system itself writes it.
+    std::vector<uint8_t> body;
+    Put32(body, h);
+    PutI(body, f.height);
+    PutI(body, f.width);
+    PutI(body, f.escapement);
+    PutI(body, f.orientation);
+    PutI(body, f.weight);
+    for (const uint8_t b : {f.italic, f.underline, f.strikeout, f.charset, f.outprecision, f.clipprecision, f.quality,
+                            f.pitchandfamily})
+        body.push_back(b);
+    PutName(body, f.face, 32);
+    PutName(body, f.face, 64);  // full name
+    PutName(body, u"", 32);     // style
+    for (int i = 0; i < 4; ++i) Put32(body, 0);  // version, style size, match, reserved
+    Put32(body, 0);                              // vendor
+    Put32(body, 0);                              // culture
+    body.resize(body.size() + 12, 0);            // panose and padding
+    Put32(records_, EMR_EXTCREATEFONTINDIRECTW);
+    Put32(records_, static_cast<uint32_t>(8 + body.size()));
+    records_.insert(records_.end(), body.begin(), body.end());
+    ++count_;
+    return h;
+}
+
+void EmfWriter::SelectObject(uint32_t handle) {
+    Simple(EMR_SELECTOBJECT, handle);
+    if (handle & kStockObject) {
+        if (handle == BLACK_PEN || handle == (kStockObject | 8)) penWidth_ = 1;
+    } else if (const auto pen = penWidths_.find(handle); pen != penWidths_.end()) {
+        penWidth_ = pen->second;
+    }
+}
+
+void EmfWriter::DeleteObject(uint32_t handle) {
+    Simple(EMR_DELETEOBJECT, handle);
+    if (handle >= 1 && handle <= used_.size()) used_[handle - 1] = false;
+    penWidths_.erase(handle);
+}
+
+void EmfWriter::Grow(int32_t x, int32_t y) {
+    const int32_t m = std::max(penWidth_, 1) / 2;
+    if (!drawn_) {
+        left_ = x - m, right_ = x + m, top_ = y - m, bottom_ = y + m;
+        drawn_ = true;
+        return;
+    }
+    left_ = std::min(left_, x - m), right_ = std::max(right_, x + m);
+    top_ = std::min(top_, y - m), bottom_ = std::max(bottom_, y + m);
+}
+
+void EmfWriter::GrowPath(int32_t x, int32_t y) {
+    Grow(x, y);
+    if (!pathAny_) {
+        pl_ = pr_ = x, pt_ = pb_ = y;
+        pathAny_ = true;
+        return;
+    }
+    pl_ = std::min(pl_, x), pr_ = std::max(pr_, x), pt_ = std::min(pt_, y), pb_ = std::max(pb_, y);
+}
+
+void EmfWriter::BeginPath() {
+    Record(EMR_BEGINPATH, {});
+    pathAny_ = false;
+}
+
+void EmfWriter::PathPaint(uint32_t type) {
+    if (pathAny_) {
+        Record(type, {static_cast<uint32_t>(pl_), static_cast<uint32_t>(pt_), static_cast<uint32_t>(pr_),
+                      static_cast<uint32_t>(pb_)});
+    } else {
+        Record(type, {0, 0, static_cast<uint32_t>(-1), static_cast<uint32_t>(-1)});
+    }
+}
+
+void EmfWriter::MoveTo(EmfPoint p) {
+    Record(EMR_MOVETOEX, {static_cast<uint32_t>(p.x), static_cast<uint32_t>(p.y)});
+    GrowPath(p.x, p.y);
+}
+
+void EmfWriter::LineTo(EmfPoint p) {
+    Record(EMR_LINETO, {static_cast<uint32_t>(p.x), static_cast<uint32_t>(p.y)});
+    GrowPath(p.x, p.y);
+}
+
+void EmfWriter::PolyBezierTo(EmfPoint c1, EmfPoint c2, EmfPoint end) {
+    const int32_t l = std::min({c1.x, c2.x, end.x}), r = std::max({c1.x, c2.x, end.x});
+    const int32_t t = std::min({c1.y, c2.y, end.y}), b = std::max({c1.y, c2.y, end.y});
+    auto u = [](int32_t v) { return static_cast<uint32_t>(v); };
+    Record(EMR_POLYBEZIERTO, {u(l), u(t), u(r), u(b), 3, u(c1.x), u(c1.y), u(c2.x), u(c2.y), u(end.x), u(end.y)});
+    for (const EmfPoint& p : {c1, c2, end}) GrowPath(p.x, p.y);
+}
+
+void EmfWriter::TextOut(EmfPoint p, std::u16string_view text, const std::vector<int32_t>& advance, int32_t height) {
+    int64_t width = 0;
+    for (size_t i = 0; i < text.size(); ++i) width += i < advance.size() ? advance[i] : 0;
+    const auto right = static_cast<int32_t>(std::clamp<int64_t>(p.x + width, INT32_MIN, INT32_MAX));
+    const int32_t bottom = p.y + std::abs(height);
+    const size_t n = text.size();
+    const size_t textBytes = (2 * n + 3) / 4 * 4;
+    constexpr uint32_t kStringOffset = 76;
+    std::vector<uint8_t> body;
+    for (const int32_t v : {p.x, p.y, right, bottom}) PutI(body, v);  // bounds
+    Put32(body, 1);                                                   // GM_COMPATIBLE
+    Put32(body, 0);                                                   // x and y scale: unused
+    Put32(body, 0);
+    PutI(body, p.x);
+    PutI(body, p.y);
+    Put32(body, static_cast<uint32_t>(n));
+    Put32(body, kStringOffset);
+    Put32(body, 0);                                                   // options
+    for (const int32_t v : {0, 0, -1, -1}) PutI(body, v);             // no clipping rectangle
+    Put32(body, static_cast<uint32_t>(kStringOffset + textBytes));    // advances
+    for (const char16_t c : text) Put16(body, c);
+    body.resize(body.size() + (textBytes - 2 * n), 0);
+    for (size_t i = 0; i < n; ++i) PutI(body, i < advance.size() ? advance[i] : 0);
+    Put32(records_, EMR_EXTTEXTOUTW);
+    Put32(records_, static_cast<uint32_t>(8 + body.size()));
+    records_.insert(records_.end(), body.begin(), body.end());
+    ++count_;
+    if (n > 0) {
+        Grow(p.x, p.y);
+        Grow(right, bottom);
+    }
+}
+
+std::vector<uint8_t> EmfWriter::Finish() const {
+    constexpr uint32_t kHeaderSize = 108, kEofSize = 20;
+    std::vector<uint8_t> out;
+    out.reserve(kHeaderSize + records_.size() + kEofSize);
+    Put32(out, EMR_HEADER);
+    Put32(out, kHeaderSize);
+    const std::array<int32_t, 4> b = drawn_ ? bounds() : std::array<int32_t, 4>{0, 0, -1, -1};
+    for (const int32_t v : b) PutI(out, v);
+    for (const int32_t v : b) PutI(out, drawn_ ? Frame(v, dpi_) : v);
+    Put32(out, 0x464D4520);  // " EMF"
+    Put32(out, 0x10000);
+    const size_t bytesAt = out.size();
+    Put32(out, 0);  // size, patched below
+    Put32(out, count_ + 2);
+    Put16(out, handles());
+    Put16(out, 0);
+    Put32(out, 0);  // no description
+    Put32(out, 0);
+    Put32(out, 0);  // no palette
+    PutI(out, kDeviceWidth);
+    PutI(out, kDeviceHeight);
+    PutI(out, Frame(kDeviceWidth, dpi_) / 100);
+    PutI(out, Frame(kDeviceHeight, dpi_) / 100);
+    Put32(out, 0);  // no pixel format
+    Put32(out, 0);
+    Put32(out, 0);  // not OpenGL
+    PutI(out, Frame(kDeviceWidth, dpi_) * 10);
+    PutI(out, Frame(kDeviceHeight, dpi_) * 10);
+    out.insert(out.end(), records_.begin(), records_.end());
+    Put32(out, EMR_EOF);
+    Put32(out, kEofSize);
+    Put32(out, 0);
+    Put32(out, 16);
+    Put32(out, kEofSize);
+    Patch32(out, bytesAt, static_cast<uint32_t>(out.size()));
+    return out;
+}
+
+}  // namespace halvora

@@ -1,0 +1,187 @@
+// The EMF export: the records the page's objects become, and the metafile around them.
+#include "export/emf_export.h"
+#include "platform/metafile/emf_writer.h"
+#include "dxf_test_support.h"
+#include "foundation/utf.h"
+
+namespace halvora::testing {
+namespace {
+
+struct EmfRecord {
+    uint32_t type = 0;
+    std::vector<uint32_t> words;
+};
+
+uint32_t Word(const std::vector<uint8_t>& b, size_t at) {
+    return at + 4 <= b.size() ? uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 |
+                                    uint32_t(b[at + 3]) << 24
+                              : 0;
+}
+
+// Splits a metafile into its records; fails the test on a size that does not fit.
+std::vector<EmfRecord> Records(const std::vector<uint8_t>& bytes) {
+    std::vector<EmfRecord> out;
+    for (size_t at = 0; at < bytes.size();) {
+        const uint32_t size = Word(bytes, at + 4);
+        EXPECT_TRUE(size >= 8 && size % 4 == 0 && at + size <= bytes.size()) << "record at " << at;
+        if (size < 8 || size % 4 != 0 || at + size > bytes.size()) break;
+        EmfRecord r{Word(bytes, at), {}};
+        for (size_t w = at + 8; w < at + size; w += 4) r.words.push_back(Word(bytes, w));
+        out.push_back(std::move(r));
+        at += size;
+    }
+    return out;
+}
+
+std::vector<uint32_t> Types(const std::vector<EmfRecord>& records) {
+    std::vector<uint32_t> t;
+    for (const EmfRecord& r : records) t.push_back(r.type);
+    return t;
+}
+
+class EmfExportTest : public DxfDocumentTest {
+protected:
+    std::vector<EmfRecord> Draw(std::string_view content) {
+        SetContent(content);
+        EmfWriter canvas(96);
+        options.windowheight = 1000;
+        DrawToemfCanvas(doc, canvas, options);
+        bytes = canvas.Finish();
+        return Records(bytes);
+    }
+    // The records between the header and EOF.
+    std::vector<uint32_t> Body(std::string_view content) {
+        const std::vector<EmfRecord> r = Draw(content);
+        EXPECT_GE(r.size(), 2u);
+        if (r.size() < 2) return {};
+        EXPECT_EQ(r.front().type, EMR_HEADER);
+        EXPECT_EQ(r.back().type, EMR_EOF);
+        const std::vector<uint32_t> all = Types(r);
+        return {all.begin() + 1, all.end() - 1};
+    }
+
+    EmfExportOptions options;
+    std::vector<uint8_t> bytes;
+};
+
+TEST_F(EmfExportTest, PathsBecomePathBracketsOrLinesByHowTheyArePainted) {
+    struct Case {
+        const char* content;
+        std::vector<uint32_t> body;
+    };
+    const std::vector<uint32_t> filledRect = {
+        EMR_SETBKCOLOR, EMR_CREATEBRUSHINDIRECT, EMR_SELECTOBJECT, EMR_SETPOLYFILLMODE, EMR_BEGINPATH,
+        EMR_MOVETOEX, EMR_EXTCREATEPEN, EMR_SELECTOBJECT, EMR_LINETO, EMR_LINETO, EMR_LINETO, EMR_CLOSEFIGURE,
+        EMR_CLOSEFIGURE, EMR_ENDPATH, EMR_FILLPATH, EMR_SELECTOBJECT, EMR_DELETEOBJECT, EMR_SELECTOBJECT,
+        EMR_DELETEOBJECT};
+    const Case cases[] = {
+        // Stroked only: no path bracket, the close is a line back to the start.
+        {"0 0 m 10 0 l 10 10 l h S",
+         {EMR_SETPOLYFILLMODE, EMR_MOVETOEX, EMR_EXTCREATEPEN, EMR_SELECTOBJECT, EMR_LINETO, EMR_LINETO, EMR_LINETO,
+          EMR_SELECTOBJECT, EMR_SELECTOBJECT, EMR_DELETEOBJECT}},
+        {"0 0 10 10 re f", filledRect},
+        // A curve is one PolyBezierTo; filled and stroked closes the bracket with both.
+        {"0 0 m 1 2 3 4 5 6 c b",
+         {EMR_SETBKCOLOR, EMR_CREATEBRUSHINDIRECT, EMR_SELECTOBJECT, EMR_SETPOLYFILLMODE, EMR_BEGINPATH,
+          EMR_MOVETOEX, EMR_EXTCREATEPEN, EMR_SELECTOBJECT, EMR_POLYBEZIERTO, EMR_CLOSEFIGURE, EMR_ENDPATH,
+          EMR_STROKEANDFILLPATH, EMR_SELECTOBJECT, EMR_DELETEOBJECT, EMR_SELECTOBJECT, EMR_DELETEOBJECT}},
+        // Clip paths and state markers are not drawn.
+        {"q 0 0 5 5 re W n Q", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content);
+        EXPECT_EQ(Body(c.content), c.body);
+    }
+}
+
+TEST_F(EmfExportTest, PointsPenAndFillModeFollowThePage) {
+    options.resolution = 200;  // k = 96 / 72 x 2
+    const std::vector<EmfRecord> r = Draw("1 0 0 RG 3 w 1 J 2 j 0 0 m 36 72 l S 0 0 5 5 re f*");
+    // MoveTo (0, 1000 - 0 - 1), LineTo (96, 1000 - 192 - 1).
+    std::vector<std::vector<uint32_t>> points, pens, modes;
+    for (const EmfRecord& e : r) {
+        if (e.type == EMR_MOVETOEX || e.type == EMR_LINETO) points.push_back(e.words);
+        if (e.type == EMR_EXTCREATEPEN) pens.push_back(e.words);
+        if (e.type == EMR_SETPOLYFILLMODE) modes.push_back(e.words);
+    }
+    ASSERT_GE(points.size(), 2u);
+    EXPECT_EQ(points[0], (std::vector<uint32_t>{0, 999}));
+    EXPECT_EQ(points[1], (std::vector<uint32_t>{96, 807}));
+    ASSERT_EQ(pens.size(), 2u);
+    // Handle, no brush bitmap, geometric round-capped bevel-joined pen of 8 pixels, solid, red.
+    EXPECT_EQ(pens[0], (std::vector<uint32_t>{1, 0, 0, 0, 0, PS_GEOMETRIC | PS_ENDCAP_ROUND | PS_JOIN_BEVEL, 8, 0,
+                                              0x0000FF, 0, 0}));
+    EXPECT_EQ(modes, (std::vector<std::vector<uint32_t>>{{WINDING}, {ALTERNATE}}));
+    // The header's bounds hold every point, widened by half the pen.
+    const std::vector<uint32_t>& header = r.front().words;
+    EXPECT_EQ(static_cast<int32_t>(header[0]), -4);
+    EXPECT_EQ(static_cast<int32_t>(header[1]), 803);
+    EXPECT_EQ(static_cast<int32_t>(header[2]), 100);
+    EXPECT_EQ(static_cast<int32_t>(header[3]), 1003);
+}
+
+TEST_F(EmfExportTest, ViewOptionsDecideWhatIsDrawnAndWithWhichBrush) {
+    doc.viewoptions.vektorcheck = false;
+    // Vector graphics hidden: the path bracket stays empty unless the record is highlighted.
+    EXPECT_EQ(Body("0 0 m 10 0 l S"), (std::vector<uint32_t>{EMR_SETPOLYFILLMODE, EMR_SELECTOBJECT}));
+    doc.viewoptions.vektorcheck = true;
+    doc.viewoptions.colorscheck = false;
+    // Colours not interpreted: no brush of our own; the canvas's brush stays.
+    const std::vector<uint32_t> body = Body("0 0 5 5 re f");
+    EXPECT_EQ(std::count(body.begin(), body.end(), uint32_t{EMR_CREATEBRUSHINDIRECT}), 0);
+    EXPECT_EQ(body.front(), EMR_SETPOLYFILLMODE);
+}
+
+TEST_F(EmfExportTest, TextGetsItsFontAtTheScaledHeight) {
+    const std::vector<EmfRecord> r = Draw("BT /F1 12 Tf 1 0 0 rg 10 20 Td (Hi) Tj ET");
+    const EmfRecord* font = nullptr;
+    const EmfRecord* text = nullptr;
+    for (const EmfRecord& e : r) {
+        if (e.type == EMR_EXTCREATEFONTINDIRECTW) font = &e;
+        if (e.type == EMR_EXTTEXTOUTW) text = &e;
+    }
+    ASSERT_TRUE(font && text);
+    EXPECT_EQ(static_cast<int32_t>(font->words[1]), -16);  // round(-12 x 96 / 72)
+    EXPECT_EQ(font->words[5], 400u);
+    // The face: the font dialog's Arial for a font the document does not name.
+    EXPECT_EQ(font->words[8] & 0xFFFF, uint32_t{'A'});
+    EXPECT_EQ(font->words.size(), 81u);  // the long LOGFONTW form: 332 bytes
+    EXPECT_EQ(text->words[9], 2u);       // two characters
+    EXPECT_EQ(text->words[17] & 0xFFFF, uint32_t{'H'});
+}
+
+TEST(EmfWriter, HandlesAreReusedAndTheHeaderCountsEverything) {
+    EmfWriter w;
+    const uint32_t a = w.CreateSolidBrush(1);
+    const uint32_t b = w.ExtCreatePen(PS_GEOMETRIC, 1, 0);
+    w.DeleteObject(a);
+    const uint32_t c = w.CreateSolidBrush(2);
+    EXPECT_EQ(a, 1u);
+    EXPECT_EQ(b, 2u);
+    EXPECT_EQ(c, 1u);
+    EXPECT_EQ(w.handles(), 3u);
+    const std::vector<uint8_t> bytes = w.Finish();
+    const std::vector<EmfRecord> r = Records(bytes);
+    ASSERT_EQ(r.size(), 6u);
+    EXPECT_EQ(r[0].words[8], 0x464D4520u);
+    EXPECT_EQ(r[0].words[10], bytes.size());
+    EXPECT_EQ(r[0].words[11], 6u);
+    EXPECT_EQ(r[0].words[12] & 0xFFFF, 3u);
+    // Nothing drawn: empty bounds.
+    EXPECT_EQ(static_cast<int32_t>(r[0].words[2]), -1);
+    EXPECT_EQ(r.back().words, (std::vector<uint32_t>{0, 16, 20}));
+}
+
+TEST_F(EmfExportTest, FileIsWrittenWholeOrReported) {
+    SetContent("0 0 m 10 10 l S");
+    const std::filesystem::path file = folder / "page.emf";
+    EXPECT_TRUE(ExportEmfFile(doc, file.string(), options));
+    EXPECT_GT(std::filesystem::file_size(file), 108u);
+    const std::filesystem::path bad = folder / "missing" / "page.emf";
+    EXPECT_FALSE(ExportEmfFile(doc, bad.string(), options));
+    EXPECT_EQ(ToUtf8(hs.messages.shown().back()), "Error: can not create the following file: " + bad.string());
+    EXPECT_FALSE(std::filesystem::exists(bad.parent_path()));
+}
+
+}  // namespace
+}  // namespace halvora::testing
