@@ -1,5 +1,6 @@
 // The main window's construction, first showing, opening and closing.
 #include "gui/main_form.h"
+#include "gui/page_exports.h"
 
 #include "app/command_line.h"
 #include "app/first_show.h"
@@ -83,6 +84,7 @@ TMainForm::TMainForm(std::vector<std::string> params, const std::filesystem::pat
     BuildToolBars();
     BuildTabs();
     ConnectCommands();
+    ConnectPageExports(*this);
     ConnectViewCommands();
     ConnectViewToggles();
     ConnectOptionToggles();
