@@ -138,7 +138,7 @@ void DrawPath(const DocumentState& doc, EmfWriter& canvas, CanvasState& state, c
 double EmfScale(const EmfExportOptions& options) { return options.dpi / 72.0 * options.resolution / 100.0; }
 
 void DrawToemfCanvas(DocumentState& doc, EmfWriter& canvas, const EmfExportOptions& options) {
-    const int32_t page = CurrentPageNumber(doc);
+    const int32_t page = ExportPageNumber(doc);
     if (page == 0) return;
     InterpretPageForExport(doc, page);
     const double k = EmfScale(options);
@@ -154,7 +154,7 @@ void DrawToemfCanvas(DocumentState& doc, EmfWriter& canvas, const EmfExportOptio
 }
 
 bool ExportEmfFile(DocumentState& doc, const std::string& fname, const EmfExportOptions& options) {
-    bool ok = CurrentPageNumber(doc) != 0;
+    bool ok = ExportPageNumber(doc) != 0;
     if (ok) {
         EmfWriter canvas(options.dpi);
         DrawToemfCanvas(doc, canvas, options);

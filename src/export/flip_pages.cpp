@@ -161,7 +161,7 @@ FlipPagesResult BuildFlipPages(DocumentState& doc, const std::filesystem::path& 
         }
         const int32_t f = a + e - 1;
         const int32_t source = f > b ? f - 1 : f;
-        if (CurrentPageNumber(doc) != source) deinterpretall(doc);
+        if (ExportPageNumber(doc) != source) deinterpretall(doc);
         doc.view.pageed = source;
         progress.step(static_cast<int>(int64_t{e} * 100 / n));
         dib picture;

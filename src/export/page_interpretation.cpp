@@ -9,7 +9,7 @@
 
 namespace halvora {
 
-int32_t CurrentPageNumber(const DocumentState& doc) {
+int32_t ExportPageNumber(const DocumentState& doc) {
     const double pageed = doc.view.pageed;
     if (!std::isfinite(pageed)) return 0;
     const double p = std::trunc(pageed);

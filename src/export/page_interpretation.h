@@ -10,7 +10,7 @@ namespace halvora {
 class DocumentState;
 
 // The page number in doc.view.pageed, truncated; 0 when it is not a page of the document.
-int32_t CurrentPageNumber(const DocumentState& doc);
+int32_t ExportPageNumber(const DocumentState& doc);
 
 // Interprets page (1-based) when it has not been and its content can be had. False for a page
 // number outside the document.

@@ -61,7 +61,7 @@ PagePicturesResult ExportPagePictures(DocumentState& doc, const std::string& cho
             result.cancelled = true;
             break;
         }
-        if (CurrentPageNumber(doc) != i) deinterpretall(doc);
+        if (ExportPageNumber(doc) != i) deinterpretall(doc);
         doc.view.pageed = i;
         progress.step(static_cast<int>(int64_t{i} * 100 / count));
         dib picture;

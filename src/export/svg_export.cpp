@@ -54,7 +54,7 @@ void ReportNotWritten(DocumentState& doc, const std::string& fname) {
 }  // namespace
 
 bool SVGExportPage(DocumentState& doc, const std::string& fname, bool converttext) {
-    const int32_t page = CurrentPageNumber(doc);
+    const int32_t page = ExportPageNumber(doc);
     DxfFile file;
     if (page == 0 || !file.Create(fname)) {
         ReportNotWritten(doc, fname);
@@ -99,7 +99,7 @@ SvgExportResult ExportAsSVGFile(DocumentState& doc, const std::string& fname, bo
             break;
         }
         // Only one page's objects are held at a time, so long documents stay small.
-        if (CurrentPageNumber(doc) != i) deinterpretall(doc);
+        if (ExportPageNumber(doc) != i) deinterpretall(doc);
         doc.view.pageed = i;
         const std::string name = NumberedFileName(fname, i);
         if (SVGExportPage(doc, name, converttext)) {

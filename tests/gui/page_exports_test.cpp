@@ -66,12 +66,13 @@ Answer Accept(std::function<void(Dialog&)> fill = {}) {
     };
 }
 
-// A folder the program cannot write into: read-only, or /proc where modes do not hold.
+// A folder the program cannot write into: read-only, or, where modes do not hold (root), a
+// folder of /proc whose entries the file dialog can read without blocking.
 fs::path ReadOnlyFolder(const fs::path& base) {
     const fs::path folder = base / "locked";
     fs::create_directories(folder);
     fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
-    return ::access(folder.c_str(), W_OK) == 0 ? fs::path("/proc") : folder;
+    return ::access(folder.c_str(), W_OK) == 0 ? fs::path("/proc/self/fdinfo") : folder;
 }
 
 class PageExportsTest : public ::testing::Test {
