@@ -143,11 +143,20 @@ void EmfWriter::PathPaint(uint32_t type) {
 
 void EmfWriter::MoveTo(EmfPoint p) {
     Record(EMR_MOVETOEX, {static_cast<uint32_t>(p.x), static_cast<uint32_t>(p.y)});
-    GrowPath(p.x, p.y);
+    // A move draws nothing: its point counts once a segment starts there, with that pen.
+    moved_ = p;
+    movePending_ = true;
+}
+
+void EmfWriter::GrowFromMove() {
+    if (!movePending_) return;
+    movePending_ = false;
+    GrowPath(moved_.x, moved_.y);
 }
 
 void EmfWriter::LineTo(EmfPoint p) {
     Record(EMR_LINETO, {static_cast<uint32_t>(p.x), static_cast<uint32_t>(p.y)});
+    GrowFromMove();
     GrowPath(p.x, p.y);
 }
 
@@ -156,6 +165,7 @@ void EmfWriter::PolyBezierTo(EmfPoint c1, EmfPoint c2, EmfPoint end) {
     const int32_t t = std::min({c1.y, c2.y, end.y}), b = std::max({c1.y, c2.y, end.y});
     auto u = [](int32_t v) { return static_cast<uint32_t>(v); };
     Record(EMR_POLYBEZIERTO, {u(l), u(t), u(r), u(b), 3, u(c1.x), u(c1.y), u(c2.x), u(c2.y), u(end.x), u(end.y)});
+    GrowFromMove();
     for (const EmfPoint& p : {c1, c2, end}) GrowPath(p.x, p.y);
 }
 

@@ -89,6 +89,7 @@ private:
     uint32_t NewHandle();
     void Grow(int32_t x, int32_t y);
     void GrowPath(int32_t x, int32_t y);
+    void GrowFromMove();
 
     int32_t dpi_;
     std::map<uint32_t, int32_t> penWidths_;  // pens in the handle table
@@ -98,7 +99,9 @@ private:
     std::vector<bool> used_;  // handle i + 1 in use
     bool drawn_ = false;
     int32_t left_ = 0, top_ = 0, right_ = 0, bottom_ = 0;
-    bool pathOpen_ = false, pathAny_ = false;
+    bool pathAny_ = false;
+    bool movePending_ = false;
+    EmfPoint moved_;
     int32_t pl_ = 0, pt_ = 0, pr_ = 0, pb_ = 0;
 };
 
