@@ -50,6 +50,9 @@ PagePicturesResult ExportPagePictures(DocumentState& doc, const std::string& cho
     PagePicturesResult result;
     if (doc.pages.count == 0 || PictureExtension(filterindex).empty()) return result;
     settings.SetJPEGQual(static_cast<int32_t>(std::trunc(100 - options.compression)));
+    // JPEG 2000 by the same dial: 0 codes losslessly, 100 at a hundredth of the raw size. The
+    // standing JPEG 2000 quality is meant for pictures inside documents and ruins page pictures.
+    settings.SetJPEG2000Qual(static_cast<int32_t>(std::trunc(100 * (100 - options.compression))));
     const std::string name = PictureFileName(chosen, filterindex);
     const double zoom = PictureZoom(options.resolution, screendpi);
     int32_t first = 0, last = 0;

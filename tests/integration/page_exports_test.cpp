@@ -1,0 +1,395 @@
+// The page exports on real files, through the exports program, judged by other programs:
+// - SVG: every file parses as XML and rsvg-convert renders it; on pages of plain paths the
+//   rendering agrees with pdftoppm's (M, see picture_compare.h, at most 0.5 %). Where rsvg's
+//   anti-aliasing of pixel-aligned thin lines alone goes beyond that (poppler snaps them to whole
+//   pixels), MuPDF's own SVG of the page, rendered the same way, is the measure: ours may not
+//   differ from poppler more than it does.
+// - EMF: the records pass emf_records.py; LibreOffice's Draw import and Inkscape read the file;
+//   on plain pages Inkscape's picture (cut to the metafile's frame) agrees with pdftoppm's cut to
+//   the drawn box (M at most 2 %). LibreOffice places the picture on a sheet and fills paths by
+//   the even-odd rule whatever the fill mode, so its picture is only read, not measured.
+// - Page pictures: page 1 in the thirteen types reads back in other programs at
+//   round(points x R / 100) pixels with the rendered page's pixels: exactly for types that hold
+//   24 bits, within stated limits for GIF, RLE, JPEG and JPEG 2000. The rendered page is the
+//   page painter's picture at the same scale, taken from the clipboard.
+// Every file's figures are printed. CI takes the fixture, the sample drawing and a sample of the
+// corpus; HALVORA_FULL_CORPUS takes every corpus file (and LibreOffice and Inkscape on all).
+// Built once the exports program is part of the build (HALVORA_EXPORTS_PATH names it).
+#ifdef HALVORA_EXPORTS_PATH
+#include "corpus_files.h"
+#include "picture_compare.h"
+#include "plain_paths.h"
+#include "png_image.h"
+#include "subprocess.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+namespace halvora::integration {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const fs::path kCorpus = HALVORA_CORPUS_DIR;
+const fs::path kTests = HALVORA_TESTS_DIR;
+const std::string kExports = HALVORA_EXPORTS_PATH;
+const fs::path kDropAnnots = kTests / "integration" / "drop_annots.js";
+const std::string kPython = "/usr/bin/python3";
+
+constexpr double kSvgLimit = 0.005, kEmfLimit = 0.02;
+
+bool FullCorpus() {
+    const char* v = std::getenv("HALVORA_FULL_CORPUS");
+    return v && *v && std::string(v) != "0";
+}
+
+struct Input {
+    fs::path file;
+    std::string name;
+    std::optional<std::string> password;
+};
+
+// The fixture of plain paths, the sample drawing, and every `every`-th corpus file.
+std::vector<Input> Inputs(size_t every) {
+    std::vector<Input> inputs = {{kTests / "fixtures" / "exports" / "paths.pdf", "fixtures/exports/paths.pdf", {}},
+                                 {kTests / ".." / "samples" / "drawing.pdf", "samples/drawing.pdf", {}}};
+    if (fs::is_directory(kCorpus)) {
+        for (const fs::path& f : CorpusFiles(kCorpus, every)) {
+            const std::string name = CorpusName(f);
+            std::optional<std::string> pw = CorpusPassword(name);
+            if (FilesThatDoNotOpen().count(name)) continue;
+            inputs.push_back({f, name, pw});
+        }
+    }
+    return inputs;
+}
+
+template <typename Work>
+void ForEach(size_t count, Work work) {
+    std::atomic<size_t> next{0};
+    const unsigned workers = std::clamp(std::thread::hardware_concurrency() / 2, 2u, 4u);
+    std::vector<std::thread> pool;
+    for (unsigned w = 0; w < workers; ++w)
+        pool.emplace_back([&] {
+            for (size_t i = next++; i < count; i = next++) work(i);
+        });
+    for (std::thread& t : pool) t.join();
+}
+
+// The copy of a file without its pages' annotations and password (the exports do not draw
+// annotations; the renderers would), or the file itself when there is nothing to take off.
+Input WithoutAnnotations(const Input& in, const fs::path& folder) {
+    const fs::path copy = folder / "copy.pdf";
+    std::vector<std::string> args = {"mutool", "run", kDropAnnots.string(), in.file.string(), copy.string()};
+    if (in.password && !in.password->empty()) args.push_back(*in.password);
+    const ProcessResult r = RunProcess(args, 60s);
+    if (r.Exited(0) && r.out.rfind("dropped", 0) == 0 && fs::exists(copy)) return {copy, in.name, {}};
+    return in;
+}
+
+ProcessResult RunExports(const Input& in, const std::string& kind, const fs::path& target,
+                         std::vector<std::string> extra = {}) {
+    std::vector<std::string> args = {kExports, in.file.string()};
+    if (in.password) args.insert(args.end(), {"--password", *in.password});
+    args.insert(args.end(), {kind, target.string()});
+    args.insert(args.end(), extra.begin(), extra.end());
+    return RunProcess(args, 300s);
+}
+
+// pdftoppm's picture of page 1 at 72 DPI scaled to w x h, or a part of it at a resolution.
+std::optional<RgbImage> Poppler(const Input& in, const fs::path& folder, std::vector<std::string> how) {
+    std::vector<std::string> args = {"pdftoppm", "-q", "-png", "-f", "1", "-l", "1", "-singlefile"};
+    args.insert(args.end(), how.begin(), how.end());
+    if (in.password && !in.password->empty()) args.insert(args.end(), {"-upw", *in.password});
+    args.insert(args.end(), {in.file.string(), (folder / "poppler").string()});
+    if (!RunProcess(args, 120s).Exited(0)) return std::nullopt;
+    return ReadPngRgb(folder / "poppler.png");
+}
+
+std::vector<fs::path> FilesIn(const fs::path& folder, const std::string& extension) {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(folder, ec))
+        if (e.path().extension() == extension) files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+struct Figures {
+    std::string name;
+    bool exported = false;
+    int files = 0, parsed = 0, rendered = 0;
+    bool plain = false;
+    std::string why;
+    double m = -1;
+    double baseline = -1;  // MuPDF's SVG of the page, rendered alike
+    std::string note;
+};
+
+void Print(const std::string& what, const std::vector<Figures>& all, double limit) {
+    int exported = 0, files = 0, parsed = 0, rendered = 0, plain = 0, within = 0;
+    for (const Figures& f : all) {
+        std::cout << "  " << what << " " << f.name << ": " << (f.exported ? "written" : "not written") << ", files "
+                  << f.files << ", parsed " << f.parsed << ", rendered " << f.rendered;
+        if (f.plain) std::cout << ", plain page M " << 100 * f.m << " %";
+        if (f.baseline >= 0) std::cout << " (mutool's SVG " << 100 * f.baseline << " %)";
+        else if (!f.why.empty()) std::cout << " (page 1: " << f.why << ")";
+        if (!f.note.empty()) std::cout << " [" << f.note << "]";
+        std::cout << "\n";
+        exported += f.exported, files += f.files, parsed += f.parsed, rendered += f.rendered;
+        plain += f.plain, within += f.plain && f.m >= 0 && (f.m <= limit || f.m <= f.baseline);
+    }
+    std::cout << what << " totals: " << exported << " of " << all.size() << " documents written, " << files
+              << " files, " << parsed << " parsed, " << rendered << " read by the renderer, plain pages " << within
+              << " of " << plain << " within M " << 100 * limit << " %" << (what == "svg" ? " or mutool's" : "") << "\n";
+}
+
+bool Have(const std::vector<std::string>& tools) {
+    for (const std::string& t : tools)
+        if (!ToolPresent(t)) return false;
+    return true;
+}
+
+TEST(SvgExportCorpus, FilesParseRenderAndPlainPagesMatchPoppler) {
+    if (!Have({"rsvg-convert", "pdftoppm", "mutool"})) GTEST_SKIP() << "librsvg2-bin, poppler-utils or mutool missing";
+    const fs::path scratch = ScratchFolder("halvora-svg");
+    ASSERT_FALSE(scratch.empty());
+    const std::vector<Input> inputs = Inputs(FullCorpus() ? 1 : 23);
+    std::vector<Figures> all(inputs.size());
+    ForEach(inputs.size(), [&](size_t i) {
+        Figures& f = all[i];
+        f.name = inputs[i].name;
+        const fs::path folder = scratch / std::to_string(i);
+        fs::create_directories(folder / "svg");
+        const Input in = WithoutAnnotations(inputs[i], folder);
+        f.exported = RunExports(in, "svg", folder / "svg" / "p.svg").Exited(0);
+        const std::vector<fs::path> svgs = FilesIn(folder / "svg", ".svg");
+        f.files = static_cast<int>(svgs.size());
+        for (const fs::path& svg : svgs) {
+            f.parsed += RunProcess({kPython, "-c", "import sys, xml.etree.ElementTree as E; E.parse(sys.argv[1])",
+                                    svg.string()},
+                                   60s)
+                            .Exited(0);
+            f.rendered +=
+                RunProcess({"rsvg-convert", "-o", (folder / "any.png").string(), svg.string()}, 120s).Exited(0);
+        }
+        const std::optional<TracedPage> page = TracePage(in.file, 1, in.password ? &*in.password : nullptr);
+        if (!page || svgs.empty()) return;
+        f.plain = page->plain;
+        f.why = page->why;
+        if (!f.plain) return;
+        const int w = static_cast<int>(page->width), h = static_cast<int>(page->height);
+        const std::string ws = std::to_string(w), hs = std::to_string(h);
+        const auto reference = Poppler(in, folder, {"-r", "72", "-scale-to-x", ws, "-scale-to-y", hs});
+        if (!reference ||
+            !RunProcess({"rsvg-convert", "-b", "white", "-w", ws, "-h", hs, "-o", (folder / "svg.png").string(),
+                         svgs.front().string()},
+                        120s)
+                 .Exited(0))
+            return;
+        if (const auto ours = ReadPngRgb(folder / "svg.png")) f.m = NeighbourMismatch(*ours, *reference);
+        if (f.m > kSvgLimit && RunProcess({"mutool", "convert", "-F", "svg", "-O", "text=path", "-o",
+                                           (folder / "mu%d.svg").string(), in.file.string(), "1"},
+                                          120s)
+                                   .Exited(0) &&
+            RunProcess({"rsvg-convert", "-b", "white", "-w", ws, "-h", hs, "-o", (folder / "mu.png").string(),
+                        (folder / "mu1.svg").string()},
+                       120s)
+                .Exited(0)) {
+            if (const auto mu = ReadPngRgb(folder / "mu.png")) f.baseline = NeighbourMismatch(*mu, *reference);
+        }
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+    });
+    std::error_code ec;
+    fs::remove_all(scratch, ec);
+    Print("svg", all, kSvgLimit);
+    for (const Figures& f : all) {
+        EXPECT_TRUE(f.exported || f.files == 0) << f.name;
+        EXPECT_EQ(f.parsed, f.files) << f.name;
+        EXPECT_EQ(f.rendered, f.files) << f.name;
+        if (f.plain) EXPECT_LE(f.m, std::max(kSvgLimit, f.baseline)) << f.name;
+    }
+    EXPECT_TRUE(all.front().plain && all.front().files == 2) << "the fixture's pages";
+}
+
+// The drawn box of a metafile in its own pixels: left, top, right, bottom (inclusive).
+std::optional<std::array<int32_t, 4>> EmfBounds(const fs::path& file) {
+    const std::string bytes = ReadBytes(file);
+    if (bytes.size() < 24) return std::nullopt;
+    std::array<int32_t, 4> b{};
+    for (int i = 0; i < 4; ++i) {
+        uint32_t v = 0;
+        for (int k = 0; k < 4; ++k) v |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[8 + 4 * i + k])) << (8 * k);
+        b[static_cast<size_t>(i)] = static_cast<int32_t>(v);
+    }
+    if (b[2] < b[0] || b[3] < b[1]) return std::nullopt;
+    return b;
+}
+
+TEST(EmfExportCorpus, RecordsCheckReadersOpenAndPlainPagesMatchPoppler) {
+    if (!Have({"pdftoppm", "mutool"})) GTEST_SKIP() << "poppler-utils or mutool missing";
+    const bool office = ToolPresent("soffice"), inkscape = ToolPresent("inkscape");
+    const fs::path scratch = ScratchFolder("halvora-emf");
+    ASSERT_FALSE(scratch.empty());
+    const std::vector<Input> inputs = Inputs(FullCorpus() ? 1 : 29);
+    // LibreOffice and Inkscape take seconds a file (Inkscape half a minute on a busy machine): CI
+    // gives LibreOffice the fixture and the drawing, Inkscape the fixture.
+    const size_t readers = FullCorpus() ? inputs.size() : 2;
+    const size_t inkscapeReaders = FullCorpus() ? inputs.size() : 1;
+    std::vector<Figures> all(inputs.size());
+    std::mutex officeRun;  // one LibreOffice at a time: it keeps a profile
+    ForEach(inputs.size(), [&](size_t i) {
+        Figures& f = all[i];
+        f.name = inputs[i].name;
+        const fs::path folder = scratch / std::to_string(i);
+        fs::create_directories(folder);
+        const Input in = WithoutAnnotations(inputs[i], folder);
+        const fs::path emf = folder / "page.emf";
+        f.exported = RunExports(in, "emf", emf).Exited(0);
+        if (!f.exported) return;
+        f.files = 1;
+        const ProcessResult check = RunProcess({kPython, (kTests / "integration" / "emf_records.py").string(),
+                                                emf.string()}, 60s);
+        f.parsed = check.Exited(0);
+        if (!f.parsed) f.note = check.out.substr(0, 300);
+        if (i >= readers) return;
+        int read = 0, readersAsked = 0;
+        const fs::path inkscapePng = folder / "inkscape.png";
+        if (inkscape && i < inkscapeReaders) {
+            ++readersAsked;
+            read += RunProcess({"inkscape", emf.string(), "--export-type=png", "--export-background=white",
+                                "--export-background-opacity=1", "--export-filename=" + inkscapePng.string()},
+                               180s)
+                        .Exited(0) &&
+                    fs::exists(inkscapePng);
+        }
+        if (office) {
+            ++readersAsked;
+            std::lock_guard lock(officeRun);
+            read += RunProcess({"soffice", "-env:UserInstallation=file://" + (scratch / "office").string(),
+                                "--headless", "--convert-to", "png", "--outdir", folder.string(), emf.string()},
+                               240s)
+                        .Exited(0) &&
+                    fs::exists(folder / "page.png");
+        }
+        f.rendered = read == readersAsked;
+        const std::optional<TracedPage> page = TracePage(in.file, 1, in.password ? &*in.password : nullptr);
+        if (!page) return;
+        f.why = page->why;
+        const auto box = EmfBounds(emf);
+        const auto drawn = ReadPngRgb(inkscapePng);
+        f.plain = page->plain && drawn.has_value();
+        if (!f.plain || !box) return;
+        // The metafile holds page pixels at 96 DPI with the page's top on row 0.
+        const int bw = (*box)[2] - (*box)[0] + 1, bh = (*box)[3] - (*box)[1] + 1;
+        const auto reference = Poppler(in, folder, {"-r", "96", "-x", std::to_string((*box)[0]), "-y",
+                                                    std::to_string((*box)[1]), "-W", std::to_string(bw), "-H",
+                                                    std::to_string(bh)});
+        if (!reference) return;
+        f.m = NeighbourMismatch(ScaledTo(*drawn, reference->width, reference->height), *reference);
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+    });
+    std::error_code ec;
+    fs::remove_all(scratch, ec);
+    Print("emf", all, kEmfLimit);
+    for (size_t i = 0; i < all.size(); ++i) {
+        const Figures& f = all[i];
+        EXPECT_EQ(f.parsed, f.files) << f.name << " " << f.note;
+        if (i < readers && f.exported) EXPECT_EQ(f.rendered, 1) << f.name;
+        if (f.plain) EXPECT_LE(f.m, kEmfLimit) << f.name;
+    }
+    EXPECT_TRUE(all.front().exported);
+}
+
+struct PictureType {
+    const char* extension;
+    bool exact;       // the type holds the 24-bit pixels
+    double meanlimit;  // otherwise: the mean difference allowed per channel
+};
+
+TEST(PagePicturesCorpus, PageOneInEveryTypeReadsBackWithTheRenderedPixels) {
+    if (!Have({"convert", "ilbmtoppm"})) GTEST_SKIP() << "imagemagick or netpbm missing";
+    const PictureType types[] = {{".bmp", true, 0}, {".dib", true, 0},  {".gif", false, 24}, {".iff", true, 0},
+                                 {".jif", false, 6}, {".jpg", false, 6}, {".lbm", true, 0},  {".pcx", true, 0},
+                                 {".rle", false, 24}, {".tga", true, 0}, {".tif", true, 0},  {".jp2", false, 12},
+                                 {".png", true, 0}};
+    const fs::path scratch = ScratchFolder("halvora-pictures");
+    ASSERT_FALSE(scratch.empty());
+    const std::vector<Input> inputs = Inputs(FullCorpus() ? 1 : 61);
+    constexpr int kResolution = 100;  // 1 pixel per point
+    std::vector<std::string> lines(inputs.size());
+    std::vector<std::string> failures(inputs.size());
+    ForEach(inputs.size(), [&](size_t i) {
+        const fs::path folder = scratch / std::to_string(i);
+        fs::create_directories(folder);
+        const Input& in = inputs[i];
+        // The rendered page: the page painter's picture at the same scale, through the clipboard
+        // (Qt's PNG writer), so only the picture file types are judged.
+        std::vector<std::string> ref = {kExports, in.file.string()};
+        if (in.password) ref.insert(ref.end(), {"--password", *in.password});
+        ref.insert(ref.end(), {"clipboard", (folder / "ref.png").string(), "--from", "1", "--res",
+                               std::to_string(kResolution * 72 / 96)});
+        if (!RunProcess(ref, 120s).Exited(0)) return;
+        const auto reference = ReadPngRgb(folder / "ref.png");
+        if (!reference) return;
+        std::ostringstream line;
+        line << "  pictures " << in.name << " " << reference->width << "x" << reference->height << ":";
+        for (const PictureType& t : types) {
+            const fs::path target = folder / (std::string("p") + t.extension);
+            const bool written =
+                RunExports(in, "pictures", target, {"--from", "1", "--to", "1", "--res", std::to_string(kResolution)})
+                    .Exited(0);
+            const fs::path file = folder / (std::string("p0001") + t.extension);
+            const ProcessResult back = RunProcess(
+                {kPython, (kTests / "integration" / "picture_readback.py").string(), folder.string(), file.string()},
+                120s);
+            const auto image = ReadPngRgb(fs::path(file.string() + ".png"));
+            std::string verdict;
+            if (!written || !back.Exited(0) || !image) {
+                verdict = "not read";
+            } else if (image->width != reference->width || image->height != reference->height) {
+                verdict = "size " + std::to_string(image->width) + "x" + std::to_string(image->height);
+            } else if (t.exact) {
+                const int64_t differ = PixelsThatDiffer(*image, *reference);
+                if (differ) verdict = std::to_string(differ) + " pixels differ";
+            } else {
+                const double mean = MeanAbsDifference(*image, *reference);
+                if (mean > t.meanlimit) verdict = "mean difference " + std::to_string(mean);
+            }
+            line << " " << (t.extension + 1) << (verdict.empty() ? " ok" : " " + verdict);
+            if (!verdict.empty()) failures[i] += in.name + " " + t.extension + ": " + verdict + "\n";
+        }
+        lines[i] = line.str();
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+    });
+    std::error_code ec;
+    fs::remove_all(scratch, ec);
+    int done = 0, clean = 0;
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        if (lines[i].empty()) continue;
+        std::cout << lines[i] << "\n";
+        ++done;
+        clean += failures[i].empty();
+        EXPECT_TRUE(failures[i].empty()) << failures[i];
+    }
+    std::cout << "pictures totals: " << clean << " of " << done << " documents read back in all 13 types\n";
+    EXPECT_GT(done, 0);
+}
+
+}  // namespace
+}  // namespace halvora::integration
+
+#endif  // HALVORA_EXPORTS_PATH

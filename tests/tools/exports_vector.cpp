@@ -1,0 +1,39 @@
+// The vector kinds of the exports program: svg (every page, TARGET names the files) and emf
+// (page --from, default 1, at --res per cent, default 100).
+#include "exports.h"
+
+#include "model/document_state.h"
+#include "export/emf_export.h"
+#include "export/svg_export.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using namespace halvora;
+
+bool RunSvg(exports::Request& r) {
+    const SvgExportResult result = ExportAsSVGFile(r.doc, r.target, r.doc.program.dxfexport.ConvertTextCheck);
+    r.files = result.files;
+    return result.failed == 0 && !result.cancelled;
+}
+
+bool RunEmf(exports::Request& r) {
+    const int page = r.from.value_or(1);
+    if (page < 1 || static_cast<uint32_t>(page) > r.doc.pages.count) return false;
+    r.doc.view.pageed = page;
+    EmfExportOptions options;
+    options.resolution = r.res.value_or(100);
+    // The page's top edge on the metafile's first row, as a window of the page's height shows it.
+    const TPageBox& media = r.doc.pages[static_cast<size_t>(page - 1)].mediabox;
+    options.windowheight = static_cast<int32_t>(std::nearbyint(std::max(media.y1, media.y2) * EmfScale(options)));
+    if (!ExportEmfFile(r.doc, r.target, options)) return false;
+    r.files.push_back(r.target);
+    return true;
+}
+
+const exports::Registration svg{"svg", RunSvg};
+const exports::Registration emf{"emf", RunEmf};
+
+}  // namespace
