@@ -2,10 +2,13 @@
 // each compression mode and its inline images rewritten must still pass qpdf --check; pictures
 // keep their count under pdfimages with the encoding asked for; regenerated pages without
 // cutting clips, patterns or shadings, and mode-0 pictures, render like the original within the
-// measure (at most 0.5 % of pixels without a match within one pixel and 40 levels). A sample
+// measure (at most 0.5 % of pixels without a match within one pixel and 40 levels), and MuPDF
+// paints on them what it painted before (mutool trace: paths, glyphs, pictures in order, boxes
+// within half a point). A sample
 // runs in CI; HALVORA_FULL_CORPUS=1 takes every file. Also: the path text of every corpus path,
 // spliced over its own bytes, reads back to the same points.
 #include "corpus_files.h"
+#include "mutool_trace.h"
 #include "png_image.h"
 #include "subprocess.h"
 
@@ -133,8 +136,44 @@ int32_t ImageCount(const fs::path& pdf, const std::vector<std::string>& password
 
 struct Totals {
     int files = 0, repaired = 0, repairQpdf = 0, pagesCompared = 0, pagesMatching = 0, picturesQpdf = 0,
-        picturesListed = 0, inlineQpdf = 0, failures = 0;
+        picturesListed = 0, inlineQpdf = 0, failures = 0, pagesTraced = 0, pagesTracedAlike = 0;
+    int64_t marks = 0;
 };
+
+// Pages that MuPDF paints otherwise after --repair for a reason outside the regeneration.
+const std::map<std::string, std::string> kTraceDifferences = {
+    {"pdfjs/visibility_expressions.pdf",
+     "optional content hidden by /VE expressions: the regenerated page holds what is visible (pdftotext reads the "
+     "same text); mutool ignores /VE and paints the hidden text of the original"},
+};
+
+// The regenerated page p against the original under mutool trace: a failure when they part,
+// unless the file is listed.
+void TraceAlike(const fs::path& file, const fs::path& repaired, const std::string& name, int32_t p, Totals& t) {
+    const std::string page = std::to_string(p);
+    const auto before = TraceMarks(file, page, CorpusPassword(name)), after = TraceMarks(repaired, page);
+    if (!before || !after) {
+        ADD_FAILURE() << name << " page " << p << ": mutool trace failed";
+        return;
+    }
+    ++t.pagesTraced;
+    t.marks += static_cast<int64_t>(before->size());
+    const std::optional<size_t> at = FirstDifference(*before, *after, 0.5);
+    if (!at) {
+        ++t.pagesTracedAlike;
+        return;
+    }
+    const auto known = kTraceDifferences.find(name);
+    const auto mark = [](const std::vector<TraceMark>& m, size_t i) { return i < m.size() ? Describe(m[i]) : "nothing"; };
+    std::ostringstream what;
+    what << name << " page " << p << ": " << before->size() << " marks, after --repair " << after->size()
+         << "; mark " << *at << " was " << mark(*before, *at) << ", is " << mark(*after, *at);
+    if (known != kTraceDifferences.end()) {
+        std::cout << "  traced otherwise " << what.str() << " [" << known->second << "]\n";
+    } else {
+        ADD_FAILURE() << what.str();
+    }
+}
 
 class RewriteCorpus : public ::testing::Test {
 protected:
@@ -155,6 +194,7 @@ protected:
 
 TEST_F(RewriteCorpus, RepairPicturesAndInlineOutputs) {
     Totals t;
+    const bool mutool = ToolPresent("mutool");
     for (const fs::path& file : CorpusFiles(kCorpus, kSampleStep)) {
         const std::string name = CorpusName(file);
         if (FilesThatDoNotOpen().count(name) || !QpdfClean(file)) continue;
@@ -176,6 +216,7 @@ TEST_F(RewriteCorpus, RepairPicturesAndInlineOutputs) {
                 ADD_FAILURE() << name << ": --repair output fails qpdf --check";
             }
             for (const int32_t p : PlainPages(file, name, kPagesCompared)) {
+                if (mutool) TraceAlike(file, repaired, name, p, t);
                 const auto a = Render(file, p, pw, folder_ / "a"), b = Render(repaired, p, {}, folder_ / "b");
                 if (!a || !b) continue;
                 ++t.pagesCompared;
@@ -230,7 +271,8 @@ TEST_F(RewriteCorpus, RepairPicturesAndInlineOutputs) {
     std::cout << "rewrite corpus: " << t.files << " files; --repair saved " << t.repaired << ", qpdf clean " << t.repairQpdf
               << ", plain pages rendering alike " << t.pagesMatching << "/" << t.pagesCompared << "; --pictures outputs qpdf clean "
               << t.picturesQpdf << "/" << 4 * t.files << ", same picture count " << t.picturesListed << "; --inline qpdf clean "
-              << t.inlineQpdf << "/" << t.files << "\n";
+              << t.inlineQpdf << "/" << t.files << "; plain pages traced alike by mutool " << t.pagesTracedAlike << "/"
+              << t.pagesTraced << " (" << t.marks << " marks)\n";
 }
 
 // Every path of a page written by DeInterPretVektor over its own bytes reads back to its points.
