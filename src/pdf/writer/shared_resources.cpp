@@ -83,6 +83,44 @@ const Kind* KindOfKey(const TokenNode& key) {
     return nullptr;
 }
 
+bool HasEntry(const TokenNode& dict, std::string_view key, std::string_view value = {}) {
+    for (size_t i = 0; i + 1 < dict.items.size(); i += 2) {
+        const TokenNode& k = dict.items[i];
+        if (k.tokens.size() != 1 || k.tokens[0] != key) continue;
+        const TokenNode& v = dict.items[i + 1];
+        return value.empty() || (v.tokens.size() == 1 && v.tokens[0] == value);
+    }
+    return false;
+}
+
+// A form without /Resources of its own draws with those of the page that places it, so the names
+// its content uses appear nowhere in the page's content.
+bool PlacesFormWithoutResources(DocumentState& doc, const TokenNode& pageres, const std::set<std::string>& used) {
+    for (size_t i = 0; i + 1 < pageres.items.size(); i += 2) {
+        const TokenNode& key = pageres.items[i];
+        if (key.tokens.size() != 1 || key.tokens[0] != "/XObject") continue;
+        const TokenNode xobjects = ResolvedDictionary(doc, pageres.items[i + 1]);
+        for (size_t k = 0; k + 1 < xobjects.items.size(); k += 2) {
+            const TokenNode& name = xobjects.items[k];
+            if (name.tokens.size() != 1 || !used.count(name.tokens[0])) continue;
+            const TokenNode x = ResolvedDictionary(doc, xobjects.items[k + 1]);
+            if (HasEntry(x, "/Subtype", "/Form") && !HasEntry(x, "/Resources")) return true;
+        }
+    }
+    return false;
+}
+
+// Every name the page's own resource sub-dictionaries define.
+void AddOwnNames(DocumentState& doc, const TokenNode& pageres, std::set<std::string>& used) {
+    for (size_t i = 0; i + 1 < pageres.items.size(); i += 2) {
+        if (!KindOfKey(pageres.items[i])) continue;
+        const TokenNode sub = ResolvedDictionary(doc, pageres.items[i + 1]);
+        for (size_t k = 0; k + 1 < sub.items.size(); k += 2) {
+            if (sub.items[k].tokens.size() == 1) used.insert(sub.items[k].tokens[0]);
+        }
+    }
+}
+
 // The index of page in the document's page list, or -1.
 int32_t PageIndex(const DocumentState& doc, const TPageRec& page) {
     if (doc.pages.count == 0) return -1;
@@ -177,7 +215,8 @@ void AppendRewrittenResources(DocumentState& doc, const SaveInProgress& save, co
         AppendTokenText(res, out);
         return;
     }
-    const std::set<std::string> used = ContentResourceNames(page);
+    std::set<std::string> used = ContentResourceNames(page);
+    if (PlacesFormWithoutResources(doc, dict, used)) AddOwnNames(doc, dict, used);
     out += " <<";
     for (size_t i = 0; i + 1 < dict.items.size(); i += 2) {
         if (KindOfKey(dict.items[i])) continue;

@@ -104,6 +104,28 @@ TEST_F(RewrittenPageResources, KeepsWhatTheNewContentUsesAndNothingElse) {
     }
 }
 
+// A form without resources of its own paints with the page's: the page keeps them all, also the
+// picture that only the form names.
+TEST_F(RewrittenPageResources, AFormWithoutOwnResourcesKeepsThePagesResources) {
+    ClassicPdf pdf;
+    pdf.Obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.Obj(2, "<< /Type /Pages /Kids [ 3 0 R ] /Count 1 /MediaBox [ 0 0 100 100 ] >>");
+    pdf.Obj(3, "<< /Type /Page /Parent 2 0 R /Contents 4 0 R "
+               "/Resources << /XObject << /Fm0 5 0 R /Im0 6 0 R >> /Font << /F1 7 0 R >> >> >>");
+    pdf.Obj(4, StreamObj("/Fm0 Do BT /F1 12 Tf (a) Tj ET"));
+    pdf.Obj(5, StreamObj("q 10 0 0 10 0 0 cm /Im0 Do Q", " /Type /XObject /Subtype /Form /BBox [ 0 0 10 10 ]"));
+    pdf.Obj(6, StreamObj(std::string(1, '\x80'), " /Type /XObject /Subtype /Image /Width 1 /Height 1 "
+                                                  "/BitsPerComponent 8 /ColorSpace /DeviceGray"));
+    pdf.Obj(7, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    Open(doc, Finish(pdf, 7));
+    ASSERT_EQ(doc.pages.count, 1u);
+    Rewrite(0, "q /Fm0 Do Q");
+    const std::string page = ObjectText(SaveAndReopen(), 3);
+    for (const char* kept : {"/Fm0 5 0 R", "/Im0 6 0 R", "/F1 7 0 R"}) {
+        EXPECT_NE(page.find(kept), std::string::npos) << kept << " missing in\n" << page;
+    }
+}
+
 TEST_F(RewrittenPageResources, APageWithoutStreamOrResourcesGetsBoth) {
     ClassicPdf pdf;
     pdf.Obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
