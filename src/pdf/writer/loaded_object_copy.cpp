@@ -309,7 +309,8 @@ void CopyLoadedObjects(DocumentState& doc, SaveInProgress& save) {
     CopyRun run{doc, save, doc.fb, !doc.saveinputs.todellist.empty() || !doc.saveinputs.refnames.empty()};
     const int32_t aobs = doc.xref.aobs();
     int lastpercent = -1;
-    for (int32_t i = 1; i < aobs; ++i) {
+    // Numbers in blocks the table never wrote hold no object to copy.
+    for (int32_t i = doc.xref.Next(1); i < aobs; i = doc.xref.Next(i + 1)) {
         const int percent = static_cast<int>(int64_t{i} * 100 / aobs);
         if (percent != lastpercent) doc.services().progress.step(lastpercent = percent);
         if (doc.catalog.pagessetted && i == doc.catalog.pagesobj) continue;

@@ -111,12 +111,14 @@ void ReserveSharedContentNumbers(DocumentState& doc, SaveInProgress& save) {
 
 void MarkReplacedObjects(DocumentState& doc, SaveInProgress& save) {
     const SaveInputs& in = doc.saveinputs;
-    save.replaced.assign(static_cast<size_t>(std::max(doc.xref.aobs(), 0)), 0);
+    save.replaced.clear();
+    save.replaced.resize(static_cast<size_t>(std::max(doc.xref.aobs(), 0)));
     for (const int32_t n : in.dels) Mark(save, n);
     for (const int32_t n : in.todellist) Mark(save, n);
     if (!in.parsed.empty()) {
         int32_t removed = 0;
-        for (int32_t n = 1; n < doc.xref.aobs(); ++n) {
+        // Numbers in blocks the table never wrote hold no object.
+        for (int32_t n = doc.xref.Next(1); n < doc.xref.aobs(); n = doc.xref.Next(n + 1)) {
             if (in.parsed.count(n)) continue;
             Mark(save, n);
             ++removed;

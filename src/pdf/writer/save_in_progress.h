@@ -3,6 +3,8 @@
 // the catalog entries and the positions at which the copy of loaded objects inserts text.
 #pragma once
 
+#include "foundation/paged_table.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <set>
@@ -138,7 +140,7 @@ public:
     std::set<int32_t> sharedcontents;
     std::vector<TAnnotationCopy> annotationcopies;  // in page and annotation order
     int32_t newcontentcount = 0;
-    std::vector<uint8_t> replaced;  // per loaded object number: not copied
+    PagedTable<uint8_t> replaced;  // per loaded object number: not copied
     std::vector<TPicturePlan> pictureplans;  // in picture-list order
     std::vector<TPageSaveFields> pagefields;
     int64_t startxrefpos = 0;

@@ -5,7 +5,7 @@
 #include "pdf/writer/object_streams_writer.h"
 #include "pdf/writer/save_inputs.h"
 
-#include <optional>
+#include <algorithm>
 
 namespace halvora {
 
@@ -38,39 +38,40 @@ std::string PadLeftZeros(std::string text, size_t width) {
 
 std::vector<TNewXRefEntry> CompleteXRefEntries(const std::vector<TNewXRefEntry>& list, int32_t& conflicts) {
     conflicts = 0;
-    int32_t highest = 0;
+    // Sorted by number, keeping the list's order within a number; the work follows the entries
+    // listed, not the highest number (a file may name one object near the number cap).
+    std::vector<TNewXRefEntry> sorted;
+    sorted.reserve(list.size());
     for (const TNewXRefEntry& e : list) {
-        if (e.objnr > highest) highest = e.objnr;
+        if (e.objnr >= 0) sorted.push_back(e);
     }
-    std::vector<std::optional<TNewXRefEntry>> slots(static_cast<size_t>(highest) + 1);
-    for (const TNewXRefEntry& e : list) {
-        if (e.objnr < 0) continue;
-        std::optional<TNewXRefEntry>& slot = slots[static_cast<size_t>(e.objnr)];
-        if (!slot) {
-            slot = e;
-        } else if (!slot->inuse && e.inuse) {
-            slot = e;
-        } else if (slot->inuse && e.inuse) {
-            ++conflicts;  // the first object written under the number stays listed
-        }
-    }
-    // Fill the gaps, then chain the free entries from the end so each names the next one.
-    for (size_t n = 0; n < slots.size(); ++n) {
-        if (!slots[n]) slots[n] = TNewXRefEntry{static_cast<int32_t>(n), 0, kFreeGeneration, false};
-    }
-    slots[0]->inuse = false;
-    slots[0]->gen = kFreeGeneration;
-    int32_t nextfree = 0;
-    for (size_t n = slots.size(); n-- > 0;) {
-        if (slots[n]->inuse) continue;
-        slots[n]->offset = nextfree;
-        nextfree = static_cast<int32_t>(n);
-    }
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const TNewXRefEntry& a, const TNewXRefEntry& b) { return a.objnr < b.objnr; });
     std::vector<TNewXRefEntry> table;
-    table.reserve(slots.size());
-    for (size_t n = 0; n < slots.size(); ++n) {
-        if (n == 0 || slots[n]->inuse) table.push_back(*slots[n]);
+    table.push_back(TNewXRefEntry{0, 0, kFreeGeneration, false});
+    int32_t expected = 1;  // the next number when the numbers in use run on without a gap
+    int32_t firstfree = 0;
+    for (size_t i = 0; i < sorted.size();) {
+        size_t end = i;
+        const TNewXRefEntry* inuse = nullptr;
+        for (; end < sorted.size() && sorted[end].objnr == sorted[i].objnr; ++end) {
+            if (!sorted[end].inuse) continue;
+            if (inuse == nullptr) {
+                inuse = &sorted[end];
+            } else {
+                ++conflicts;  // the first object written under the number stays listed
+            }
+        }
+        const int32_t n = sorted[i].objnr;
+        i = end;
+        if (n == 0) continue;
+        // A number below this one that nothing uses, or this one listed free: the first free one.
+        if (firstfree == 0 && (n > expected || inuse == nullptr)) firstfree = n > expected ? expected : n;
+        expected = n + 1;
+        if (inuse != nullptr) table.push_back(*inuse);
     }
+    // Entry 0 heads the chain of free numbers; only its first link is written.
+    table[0].offset = firstfree;
     return table;
 }
 

@@ -1,11 +1,12 @@
-// A tiny file that names one object near the number cap: opening costs what the file holds, not a
-// table of millions of entries, through each road of the opening (classic table, cross-reference
-// stream, repair by scanning).
+// A tiny file that names one object near the number cap: opening and saving cost what the file
+// holds, not a table of millions of entries, through each road of the opening (classic table,
+// cross-reference stream, repair by scanning).
 #include "prepass_test_support.h"
 
 #include "model/document_state.h"
 #include "pdf/file/open_with_prepass.h"
 #include "pdf/file/page_content.h"
+#include "pdf/writer/document_save.h"
 
 #include <gtest/gtest.h>
 
@@ -111,8 +112,21 @@ TEST(NearTheCap, OneHighObjectNumberCostsWhatTheFileHolds) {
         size_t entries = 0;
         for (const TXRefEntry& e : doc.xref.objs) entries += e.inuse ? 0 : 1;
         EXPECT_LT(entries, 5000u);
+
+        // The save lists the numbers it writes, and the copy reads back with its content.
+        const std::string saved = (dir / (std::string("saved-") + name)).string();
+        ASSERT_EQ(SavePDFNEW(doc, saved), 1);
+        const std::string copy = Text(ReadBytes(saved));
+        EXPECT_LT(copy.size(), 20000u);
+        EXPECT_NE(copy.find(std::to_string(kHigh) + " 0 obj"), std::string::npos);
+        DocumentState back(hs.services());
+        ASSERT_TRUE(openthePDFnow(back, saved));
+        ASSERT_EQ(back.pages.count, 1u);
+        ASSERT_TRUE(LoadPageContent(back, back.pages[0]));
+        EXPECT_EQ(std::string(back.pages[0].content.begin(), back.pages[0].content.end()).substr(0, kContent.size()),
+                  kContent);
     }
-    // A table sized by the highest number took seconds here; what the files hold takes milliseconds.
+    // Tables sized by the highest number took seconds here; what the files hold takes milliseconds.
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
 
