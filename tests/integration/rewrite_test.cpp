@@ -151,9 +151,11 @@ const std::map<std::string, std::string> kTraceDifferences = {
 // unless the file is listed.
 void TraceAlike(const fs::path& file, const fs::path& repaired, const std::string& name, int32_t p, Totals& t) {
     const std::string page = std::to_string(p);
-    const auto before = TraceMarks(file, page, CorpusPassword(name)), after = TraceMarks(repaired, page);
-    if (!before || !after) {
-        ADD_FAILURE() << name << " page " << p << ": mutool trace failed";
+    const auto before = TraceMarks(file, page, CorpusPassword(name));
+    if (!before) return;  // MuPDF cannot paint the original: nothing to compare with
+    const auto after = TraceMarks(repaired, page);
+    if (!after) {
+        ADD_FAILURE() << name << " page " << p << ": mutool trace fails on the --repair output";
         return;
     }
     ++t.pagesTraced;

@@ -3,6 +3,7 @@
 
 #include "edit/objects/colour_command.h"
 #include "edit/objects/content_splice.h"
+#include "edit/text/code_page.h"
 #include "foundation/number_text.h"
 #include "foundation/string_routines.h"
 #include "foundation/utf.h"
@@ -148,11 +149,18 @@ std::string LiteralCode(char16_t c) {
     return octal;
 }
 
+// The reading keeps the text of a font with a CJK code page (its codes turned into Unicode by
+// the code page), not the codes: they are turned back into the code page's bytes here.
+bool CodesReadAsText(const TPDFFont& f) {
+    return f.fontcodepage == 932 || f.fontcodepage == 936 || f.fontcodepage == 949 || f.fontcodepage == 950;
+}
+
 // The TJ operand: codes in a hex or literal string, broken by the adjustments that followed them.
 std::string StringOperand(const TPDFFont& f, const ttext& t) {
     const ttextobj& o = *t.textobj;
     const bool cmapcodes = f.encodingcmap && !f.unicodecmap && f.fontcodepage == 0;
-    const bool hex = cmapcodes || t.smode == 3 || t.smode == 4;
+    const bool codepage = CodesReadAsText(f);
+    const bool hex = cmapcodes || codepage || t.smode == 3 || t.smode == 4;
     const std::string open = hex ? "<" : "(", close = hex ? ">" : ")";
     std::string s = open;
     bool inString = true;
@@ -161,6 +169,9 @@ std::string StringOperand(const TPDFFont& f, const ttext& t) {
         const char16_t c = o.codetext[i];
         if (cmapcodes) {
             s += CMapCodeHex(*f.encodingcmap, c);
+        } else if (codepage) {
+            for (const char16_t b : UnicodeToCodePageBytes(std::u16string(1, c), f.fontcodepage))
+                s += {kHex[b >> 4 & 15], kHex[b & 15]};
         } else if (hex) {
             const uint32_t v = c == kCodeZero ? 0 : c;
             s += {kHex[v >> 12 & 15], kHex[v >> 8 & 15], kHex[v >> 4 & 15], kHex[v & 15]};

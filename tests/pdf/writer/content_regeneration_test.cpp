@@ -70,6 +70,26 @@ TEST_F(Regeneration, PageObjectsAreWrittenFlat) {
     }
 }
 
+// A font whose codes the reading turns into text through its code page gets its code-page bytes
+// back, one or two per character as the code page has them.
+TEST_F(Regeneration, CodePageFontsGetTheirCodesBack) {
+    ClassicPdf pdf;
+    pdf.Obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.Obj(2, "<< /Type /Pages /Kids [ 3 0 R ] /Count 1 /MediaBox [ 0 0 200 200 ] >>");
+    pdf.Obj(3, "<< /Type /Page /Parent 2 0 R /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>");
+    pdf.Obj(4, StreamObj("BT /F1 14 Tf 10 100 Td <93fa967b318365> Tj ET"));
+    pdf.Obj(5, "<< /Type /Font /Subtype /Type0 /BaseFont /MS-Mincho /Encoding /90ms-RKSJ-H /DescendantFonts [ 6 0 R ] >>");
+    pdf.Obj(6, "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /MS-Mincho "
+               "/CIDSystemInfo << /Registry (Adobe) /Ordering (Japan1) /Supplement 2 >> /DW 1000 >>");
+    Open(doc, Finish(pdf, 6));
+    ASSERT_NE(PageToEdit(doc, 1, false), nullptr);
+    InterpretPageAgain(doc, 0);
+    DeInterPretPage(doc, 0);
+    const std::span<const uint8_t> c = PageContent(doc.pages[0]);
+    const std::string out(c.begin(), c.end());
+    EXPECT_NE(out.find("[<93FA967B318365>]TJ"), std::string::npos) << out;
+}
+
 TEST_F(Regeneration, RegeneratedPagesReadBackToTheSamePoints) {
     const std::string out = Regenerated(doc, "2 0 0 2 10 10 cm 0.5 w 0 0 m 10 0 l 10 10 5 15 0 10 c h B 3 0 0 3 0 0 cm 1 1 4 4 re f");
     std::vector<TPathPoint> before;
