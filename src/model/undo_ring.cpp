@@ -26,17 +26,17 @@ std::vector<uint8_t> Compressed(const std::vector<uint8_t>& content, int32_t con
 // The full ring drops its oldest state: slots 1..19 move down and slot 19 is empty again.
 void DropOldestState(TPageRec& page) {
     for (int i = 0; i + 1 < kUndoStates; ++i) {
-        page.undobuf[i] = std::move(page.undobuf[i + 1]);
-        page.undolen[i] = page.undolen[i + 1];
-        page.undoacom[i] = page.undoacom[i + 1];
-        page.undobox[i] = page.undobox[i + 1];
-        page.undocoms[i] = std::move(page.undocoms[i + 1]);
+        page.undo().undobuf[i] = std::move(page.undo().undobuf[i + 1]);
+        page.undo().undolen[i] = page.undo().undolen[i + 1];
+        page.undo().undoacom[i] = page.undo().undoacom[i + 1];
+        page.undo().undobox[i] = page.undo().undobox[i + 1];
+        page.undo().undocoms[i] = std::move(page.undo().undocoms[i + 1]);
     }
-    page.undobuf[kUndoStates - 1].clear();
-    page.undolen[kUndoStates - 1] = 0;
-    page.undoacom[kUndoStates - 1] = 0;
-    page.undobox[kUndoStates - 1] = TUndoBox{};
-    page.undocoms[kUndoStates - 1] = TDynaArray<TComment>();
+    page.undo().undobuf[kUndoStates - 1].clear();
+    page.undo().undolen[kUndoStates - 1] = 0;
+    page.undo().undoacom[kUndoStates - 1] = 0;
+    page.undo().undobox[kUndoStates - 1] = TUndoBox{};
+    page.undo().undocoms[kUndoStates - 1] = TDynaArray<TComment>();
     page.undocount = kUndoStates - 1;
 }
 
@@ -52,14 +52,14 @@ void SaveForUndo(DocumentState& doc, int32_t thepage) {
     if (page.undocount < 0) page.undocount = 0;
 
     const auto n = static_cast<size_t>(page.undocount);
-    page.undocoms[n].Clear();
+    page.undo().undocoms[n].Clear();
     for (const TComment& comment : page.comments) {
-        CopyComment(comment, *page.undocoms[n].Add(), false);
+        CopyComment(comment, *page.undo().undocoms[n].Add(), false);
     }
-    page.undoacom[n] = page.acomment;
-    page.undobuf[n] = Compressed(page.content, page.contentlen);
-    page.undolen[n] = static_cast<int32_t>(page.undobuf[n].size());
-    page.undobox[n] = TUndoBox{page.mediabox, page.cropbox, page.croppresent};
+    page.undo().undoacom[n] = page.acomment;
+    page.undo().undobuf[n] = Compressed(page.content, page.contentlen);
+    page.undo().undolen[n] = static_cast<int32_t>(page.undo().undobuf[n].size());
+    page.undo().undobox[n] = TUndoBox{page.mediabox, page.cropbox, page.croppresent};
     ++page.undocount;
     // A page's base state is no undoable change: Undo is enabled by the first change only.
     if (change) doc.undo.EditUndogobacktothesavedstate1 = true;

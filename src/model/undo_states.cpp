@@ -57,20 +57,20 @@ private:
 
 void RestoreSlot(TPageRec& page, int32_t slot) {
     const auto s = static_cast<size_t>(slot);
-    page.content = Inflated(page.undobuf[s]);
+    page.content = Inflated(page.undo().undobuf[s]);
     page.contentlen = static_cast<int32_t>(page.content.size());
     page.comments.Clear();
-    for (const TComment& comment : page.undocoms[s]) CopyComment(comment, *page.comments.Add(), false);
-    page.mediabox = page.undobox[s].mediabox;
-    page.cropbox = page.undobox[s].cropbox;
-    page.croppresent = page.undobox[s].croppresent;
+    for (const TComment& comment : page.undo().undocoms[s]) CopyComment(comment, *page.comments.Add(), false);
+    page.mediabox = page.undo().undobox[s].mediabox;
+    page.cropbox = page.undo().undobox[s].cropbox;
+    page.croppresent = page.undo().undobox[s].croppresent;
 }
 
 void DropSlot(TPageRec& page, int32_t slot) {
     const auto s = static_cast<size_t>(slot);
-    page.undobuf[s].clear();
-    page.undolen[s] = 0;
-    page.undocoms[s].Clear();
+    page.undo().undobuf[s].clear();
+    page.undo().undolen[s] = 0;
+    page.undo().undocoms[s].Clear();
 }
 
 }  // namespace
@@ -96,7 +96,7 @@ void ReStoreFromUndo(DocumentState& doc) {
             // The restored records carry their streams but not what they were interpreted into.
             InterPretComAppearances(doc, page);
             page.acomment = 0;
-            const int32_t selected = page.undoacom[static_cast<size_t>(n - 1)];
+            const int32_t selected = page.undo().undoacom[static_cast<size_t>(n - 1)];
             // TODO(object editing): select the annotation through SelectFieldnr, which also shows
             // the annotation window, once it exists.
             if (selected >= 1 && static_cast<uint32_t>(selected) <= page.comments.count) page.acomment = selected;

@@ -240,8 +240,8 @@ TEST_F(DocumentTest, UndoRestoresAnnotationsSelectionAndBoxes) {
     EXPECT_EQ(page.mediabox.y2, 200);
     EXPECT_FALSE(page.croppresent);
     EXPECT_EQ(page.undocount, 1);
-    EXPECT_EQ(page.undocoms[1].count, 0u);
-    EXPECT_TRUE(page.undobuf[1].empty());
+    EXPECT_EQ(page.undo().undocoms[1].count, 0u);
+    EXPECT_TRUE(page.undo().undobuf[1].empty());
 }
 
 TEST_F(DocumentTest, UndoOfAPageThatIsGoneOnlyDropsTheEntry) {

@@ -14,10 +14,16 @@ const TDirEntry& CurrentEntry(DocumentState& doc) { return *doc.parse.adir; }
 
 bool IsReference(const TDirEntry& e) { return e.tokens.size() >= 4 && e.tokens[3] == "R"; }
 
+// A page dictionary has a handful of entries and content streams: lists growing by the usual
+// hundred records would hold kilobytes per page of a long document.
+constexpr uint32_t kPageListStep = 8;
+
 void CreatePageRecords(DocumentState& doc) {
     for (const TPageNode& node : doc.pagetree.nodes) {
         if (node.pagesnode || node.haskids) continue;
         TPageRec* page = doc.pages.Add();
+        page->entries.buffersize = kPageListStep;
+        page->contents.buffersize = kPageListStep;
         if (node.hasmediabox) {
             page->mediabox = node.mediabox;
             page->pagebox = node.mediabox;

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,15 @@ struct TUndoBox {
 };
 
 inline constexpr int kUndoStates = 20;
+
+// The undo states of one page: content, annotations, selected annotation and boxes.
+struct TPageUndo {
+    std::array<TUndoBox, kUndoStates> undobox{};
+    std::array<std::vector<uint8_t>, kUndoStates> undobuf{};
+    std::array<int32_t, kUndoStates> undolen{};
+    std::array<TDynaArray<TComment>, kUndoStates> undocoms;
+    std::array<int32_t, kUndoStates> undoacom{};
+};
 
 // Positions are byte offsets into the file buffer. The nested lists keep their own cursor (aobj);
 // they are not bound to owner variables because page records move when the page list grows.
@@ -71,11 +81,17 @@ struct TPageRec {
     TDynaArray<TDirEntry> entries;  // copies of the page dictionary's entries
     TDynaArray<TComment> comments;
     int32_t acomment = 0;           // selected annotation, 1-based, 0 none
-    std::array<TUndoBox, kUndoStates> undobox{};
-    std::array<std::vector<uint8_t>, kUndoStates> undobuf{};
-    std::array<int32_t, kUndoStates> undolen{};
-    std::array<TDynaArray<TComment>, kUndoStates> undocoms;
-    std::array<int32_t, kUndoStates> undoacom{};
+    // The undo states, made when the page first saves one: most pages of a long document are
+    // only read, and twenty empty slots a page made every page record several kilobytes.
+    TPageUndo& undo() {
+        if (!undoslots) undoslots = std::make_unique<TPageUndo>();
+        return *undoslots;
+    }
+    const TPageUndo& undo() const {
+        static const TPageUndo kNone;
+        return undoslots ? *undoslots : kNone;
+    }
+    std::unique_ptr<TPageUndo> undoslots;
     int32_t undocount = 0;
     std::vector<uint8_t> content;  // decoded content of all content streams
     int32_t contentlen = 0;        // its length in bytes (content.size())

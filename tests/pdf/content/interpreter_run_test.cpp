@@ -84,8 +84,8 @@ TEST_F(InterpreterTest, EveryRunRecordsAnUndoStateUnlessSuppressed) {
     EXPECT_EQ(page.undocount, 1);
     EXPECT_TRUE(doc.undo.undopages.empty());
     EXPECT_FALSE(doc.undo.EditUndogobacktothesavedstate1);
-    EXPECT_EQ(Inflated(page.undobuf[0], 100), "0 0 m S");
-    EXPECT_EQ(page.undolen[0], static_cast<int32_t>(page.undobuf[0].size()));
+    EXPECT_EQ(Inflated(page.undo().undobuf[0], 100), "0 0 m S");
+    EXPECT_EQ(page.undo().undolen[0], static_cast<int32_t>(page.undo().undobuf[0].size()));
 
     Run("1 1 m S", 3);
     Run("2 2 m S", 3);
@@ -94,8 +94,8 @@ TEST_F(InterpreterTest, EveryRunRecordsAnUndoStateUnlessSuppressed) {
 
     for (int i = 0; i < 24; ++i) Run("0 0 m " + std::to_string(i) + " 0 l S");
     EXPECT_EQ(page.undocount, 20);
-    EXPECT_EQ(Inflated(page.undobuf[19], 100), "0 0 m 23 0 l S");
-    EXPECT_EQ(Inflated(page.undobuf[0], 100), "0 0 m 4 0 l S");
+    EXPECT_EQ(Inflated(page.undo().undobuf[19], 100), "0 0 m 23 0 l S");
+    EXPECT_EQ(Inflated(page.undo().undobuf[0], 100), "0 0 m 4 0 l S");
     EXPECT_EQ(doc.undo.undopages.size(), 25u);
 
     doc.interp.donotsaveundointerpret = true;
