@@ -101,6 +101,13 @@ void BuildPictureResources(DocumentState& doc, SaveInProgress& save) {
     save.xobjres.clear();
     save.pictureplans.clear();
     std::set<std::pair<int32_t, int32_t>> planned;  // loaded objects already planned
+    // Objects serving as the mask of a picture: also where the page draws one of them itself, its
+    // samples stay coverage (a soft mask must stay a grey picture).
+    std::set<std::pair<int32_t, int32_t>> masks;
+    for (const TBild& b : doc.pictures.bilder) {
+        if (b.bildisasmask && b.obj > 0) masks.insert({b.obj, b.gen});
+        if (b.smasksetted && b.smaskobj > 0) masks.insert({b.smaskobj, b.smaskgen});
+    }
     for (uint32_t i = 0; i < doc.pictures.bilder.count; ++i) {
         TBild& b = doc.pictures.bilder[i];
         if (IsPicture(b) && (in.shrinkpdfnow || b.compressmode > 0)) {
@@ -109,7 +116,7 @@ void BuildPictureResources(DocumentState& doc, SaveInProgress& save) {
         }
         if (!b.toinclude && b.changed) {
             // A mask's samples are coverage, not colour; it stays as loaded.
-            if (b.bildisasmask || !IsPicture(b) || b.obj <= 0 || b.di.poi == nullptr) {
+            if (b.bildisasmask || masks.count({b.obj, b.gen}) || !IsPicture(b) || b.obj <= 0 || b.di.poi == nullptr) {
                 b.changed = false;
                 continue;
             }

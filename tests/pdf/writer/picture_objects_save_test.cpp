@@ -248,6 +248,26 @@ TEST_F(PictureSave, SharedObjectOnceMasksKeptAndPaletteKeys) {
     EXPECT_EQ(Dictionary(saved, 7).find("/DCTDecode"), std::string::npos);
 }
 
+// The page draws the soft mask of one picture as a picture of its own: every record is marked
+// changed, and the mask object still stays the grey picture it was (an indexed soft mask makes
+// readers refuse the picture).
+TEST_F(PictureSave, AMaskDrawnAlsoByItselfStaysAsLoaded) {
+    WriteFile(Path("in.pdf"), PictureFile(GreyImage(4, 4, " /SMask 6 0 R"), GreyImage(4, 4)));
+    ASSERT_EQ(openfilenow(doc, Path("in.pdf")), kOpenRead);
+    for (TBild& b : doc.pictures.bilder) {
+        if (!b.isimage) continue;
+        if (b.di.poi == nullptr) LoadOnePicture(doc, b);
+        b.changed = true;
+        b.compressmode = 0;
+    }
+    std::string saved;
+    ASSERT_TRUE(SavePDFToMemory(doc, saved));
+    EXPECT_EQ(ObjectsNumbered(saved, 6), 1);
+    EXPECT_NE(Dictionary(saved, 6).find("/DeviceGray /BitsPerComponent 8"), std::string::npos) << Dictionary(saved, 6);
+    EXPECT_EQ(Dictionary(saved, 6).find("/Indexed"), std::string::npos);
+    EXPECT_NE(Dictionary(saved, 5).find("/SMask 6 0 R"), std::string::npos) << Dictionary(saved, 5);
+}
+
 TEST_F(PictureSave, ColourKeyOfAPalettePictureStaysOnItsIndices) {
     WriteFile(Path("in.pdf"), PictureFile(GreyImage(4, 2, " /Mask [ 37 37 ]")));
     ASSERT_EQ(openfilenow(doc, Path("in.pdf")), kOpenRead);
