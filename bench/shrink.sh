@@ -41,11 +41,11 @@ for f in "${files[@]}"; do
   [ "$so" -gt 0 ] && [ "$so" -lt "$sq" ] && beaten=$((beaten + 1))
   tot_in=$((tot_in + si)); tot_ours=$((tot_ours + so)); tot_gs=$((tot_gs + sg)); tot_qpdf=$((tot_qpdf + sq))
   t_ours=$((t_ours + b - a)); t_gs=$((t_gs + c - b)); t_qpdf=$((t_qpdf + d - c))
-  printf '%-42s %10d %10d %8.2f %10d %8.2f %10d %8.2f\n' "$f" "$si" "$so" "$(echo "($b-$a)/1e9" | bc -l)" \
-    "$sg" "$(echo "($c-$b)/1e9" | bc -l)" "$sq" "$(echo "($d-$c)/1e9" | bc -l)"
+  printf '%-42s %10d %10d %8.2f %10d %8.2f %10d %8.2f\n' "$f" "$si" "$so" "$(echo "($b-$a)/1000000000" | bc -l)" \
+    "$sg" "$(echo "($c-$b)/1000000000" | bc -l)" "$sq" "$(echo "($d-$c)/1000000000" | bc -l)"
   rm -f "$work"/*.pdf
 done
 printf 'total: original %d, ours %d (%.2f s), gs %d (%.2f s), qpdf %d (%.2f s)\n' "$tot_in" "$tot_ours" \
-  "$(echo "$t_ours/1e9" | bc -l)" "$tot_gs" "$(echo "$t_gs/1e9" | bc -l)" "$tot_qpdf" "$(echo "$t_qpdf/1e9" | bc -l)"
+  "$(echo "$t_ours/1000000000" | bc -l)" "$tot_gs" "$(echo "$t_gs/1000000000" | bc -l)" "$tot_qpdf" "$(echo "$t_qpdf/1000000000" | bc -l)"
 printf 'goals: smaller than qpdf on %d of %d files; size %.2f x gs (goal <= 1.25); time %.2f x gs (goal <= 2)\n' \
   "$beaten" "$n" "$(echo "$tot_ours/$tot_gs" | bc -l)" "$(echo "$t_ours/$t_gs" | bc -l)"
