@@ -3,12 +3,12 @@
 #include "prepass_test_support.h"
 
 #include "model/document_state.h"
+#include "pdf/file/classic_pdf_builder.h"
 #include "pdf/file/open_with_prepass.h"
 #include "pdf/file/page_content.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <vector>
 
 namespace halvora {
@@ -29,23 +29,16 @@ std::vector<std::string> Bodies() {
 }
 
 std::string WithTable() {
-    std::string out = "%PDF-1.4\n";
-    std::vector<size_t> at;
+    testing::ClassicPdf pdf;
     const std::vector<std::string> bodies = Bodies();
+    std::vector<testing::XRefRow> rows = {{0, 'f', 0, 65535}};
     for (size_t i = 0; i < bodies.size(); ++i) {
-        at.push_back(out.size());
-        out += std::to_string(i + 1) + " 0 obj\n" + bodies[i] + "\nendobj\n";
+        const int n = static_cast<int>(i) + 1;
+        pdf.Obj(n, bodies[i]);
+        rows.push_back({n});
     }
-    const size_t xref = out.size();
-    out += "xref\n0 " + std::to_string(bodies.size() + 1) + "\n0000000000 65535 f \n";
-    for (const size_t offset : at) {
-        char row[24];
-        std::snprintf(row, sizeof row, "%010zu 00000 n \n", offset);
-        out += row;
-    }
-    out += "trailer\n<< /Size " + std::to_string(bodies.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           std::to_string(xref) + "\n%%EOF\n";
-    return out;
+    pdf.StartXRef(pdf.XRef(rows, "<< /Size " + std::to_string(bodies.size() + 1) + " /Root 1 0 R >>"));
+    return pdf.text;
 }
 
 std::string WithoutTable() {
