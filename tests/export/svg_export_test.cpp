@@ -4,17 +4,11 @@
 #include "export/svg_page_writer.h"
 #include "export/svg_text.h"
 #include "dxf_test_support.h"
+#include "foundation/scratch_folder.h"
 #include "foundation/utf.h"
 
 namespace halvora::testing {
 namespace {
-
-std::string ReadAll(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class SvgExportTest : public DxfDocumentTest {
 protected:
@@ -23,7 +17,7 @@ protected:
         SetContent(content);
         const std::filesystem::path file = folder / "out.svg";
         EXPECT_TRUE(SVGExportPage(doc, file.string(), converttext));
-        std::vector<std::string> lines = DxfLines(ReadAll(file));
+        std::vector<std::string> lines = DxfLines(ReadWholeFile(file));
         EXPECT_GE(lines.size(), 4u);
         if (lines.size() < 4) return {};
         EXPECT_EQ(lines.back(), "</svg>");
@@ -78,7 +72,7 @@ TEST_F(SvgExportTest, HeaderHoldsTheMediaBoxAndItsOffsetStays) {
     SetContent("150 250 m 160 260 l S");
     const std::filesystem::path file = folder / "box.svg";
     ASSERT_TRUE(SVGExportPage(doc, file.string(), true));
-    const std::vector<std::string> lines = DxfLines(ReadAll(file));
+    const std::vector<std::string> lines = DxfLines(ReadWholeFile(file));
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[0], R"x(<?xml version="1.0" encoding="UTF-8"?>)x");
     EXPECT_EQ(lines[1], "<!DOCTYPE svg>");
@@ -152,7 +146,7 @@ TEST_F(SvgExportTest, EveryPageGetsAFileAndAFailedFileIsReported) {
     EXPECT_EQ(all.files, (std::vector<std::string>{(folder / "plan0001.svg").string(),
                                                    (folder / "plan0002.svg").string()}));
     EXPECT_EQ(all.failed, 0);
-    EXPECT_NE(ReadAll(folder / "plan0002.svg").find("fill-rule"), std::string::npos);
+    EXPECT_NE(ReadWholeFile(folder / "plan0002.svg").find("fill-rule"), std::string::npos);
 
     // A folder that cannot take the files: message 5 for each page, and the export goes on.
     const std::filesystem::path missing = folder / "missing";
