@@ -15,9 +15,13 @@ count=${1:-20}
 [ -x /usr/bin/time ] || { echo "emf.sh: needs /usr/bin/time (package time)" >&2; exit 1; }
 command -v pstoedit >/dev/null || { echo "emf.sh: needs pstoedit" >&2; exit 1; }
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHALVORA_SANITIZE=OFF >/dev/null
-cmake --build "$build" --target exports -j2 >/dev/null
-exe="$build/tests/tools/exports"
+# HALVORA_BENCH_EXPORTS names a ready Release build of the program instead.
+exe=${HALVORA_BENCH_EXPORTS:-}
+if [ -z "$exe" ]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHALVORA_SANITIZE=OFF >/dev/null
+  cmake --build "$build" --target exports -j2 >/dev/null
+  exe="$build/tests/tools/exports"
+fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
