@@ -69,7 +69,8 @@ void FormCreate(DocumentState& doc, std::vector<std::string> params, const std::
     program.progpath = progpath / "";
 
     LoadWordLists(program);
-    doc.translation.BuildTranslationIndex(program.progpath, doc.services().messages);
+    doc.translation.BuildTranslationIndex(program.progpath, doc.services().messages,
+                                         GetProgramDir(false, program.progpath));
 
     if (!NoConfig(program)) {
         ReadPrefFolders(program);

@@ -33,11 +33,20 @@ Translation::Translation() {
 }
 
 std::filesystem::path Translation::TranslationFilePath() const {
-    return progpath_.empty() ? std::filesystem::path() : progpath_ / kTranslationFileName;
+    const std::filesystem::path& folder = userpath_.empty() ? progpath_ : userpath_;
+    return folder.empty() ? std::filesystem::path() : folder / kTranslationFileName;
 }
 
-void Translation::BuildTranslationIndex(const std::filesystem::path& progpath, MessageSink& messages) {
+std::filesystem::path Translation::TranslationSourcePath() const { return sourcepath_; }
+
+void Translation::BuildTranslationIndex(const std::filesystem::path& progpath, MessageSink& messages,
+                                        const std::filesystem::path& userpath) {
     progpath_ = progpath;
+    userpath_ = userpath;
+    std::error_code error;
+    sourcepath_ = TranslationFilePath();
+    if (!userpath_.empty() && !std::filesystem::exists(sourcepath_, error) && !progpath_.empty())
+        sourcepath_ = progpath_ / kTranslationFileName;
     TranslationDictionary.Clear();
     for (auto& bucket : TranslationBuckets) bucket.Clear();
     LoadTranslationFile(messages);
@@ -130,18 +139,28 @@ std::u16string Translation::LanguageMessage(int n) {
 }
 
 void Translation::TranslateAllMessages() {
-    holdSaves_ = true;
-    savePending_ = false;
+    const SaveBatch batch(*this);
     for (int n = 1; n <= kUIMessageCount; ++n) TranslateText(UIMessages[static_cast<size_t>(n)]);
-    holdSaves_ = false;
-    if (savePending_) SaveTranslationFile();
-    savePending_ = false;
+}
+
+Translation::SaveBatch::SaveBatch(Translation& translation)
+    : translation_(translation), outer_(!translation.holdSaves_) {
+    if (!outer_) return;
+    translation_.holdSaves_ = true;
+    translation_.savePending_ = false;
+}
+
+Translation::SaveBatch::~SaveBatch() {
+    if (!outer_) return;
+    translation_.holdSaves_ = false;
+    if (translation_.savePending_) translation_.SaveTranslationFile();
+    translation_.savePending_ = false;
 }
 
 void Translation::LoadTranslationFile(MessageSink& messages) {
     TranslationDictionary.buffersize = kDictionaryStep;
-    if (progpath_.empty()) return;
-    std::ifstream file(TranslationFilePath(), std::ios::binary);
+    if (sourcepath_.empty()) return;
+    std::ifstream file(sourcepath_, std::ios::binary);
     if (!file) return;
     // The whole file in one block, parsed in memory.
     std::string block{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
@@ -176,7 +195,35 @@ bool Translation::SaveTranslationFile() {
     } catch (const IoError&) {
         return false;
     }
+    std::error_code error;
+    if (!userpath_.empty()) std::filesystem::create_directories(userpath_, error);
     return WriteFileAtomically(TranslationFilePath(), out.view());
+}
+
+bool Translation::SetEntryText(int32_t index, int32_t column, std::u16string text) {
+    if (index < 0 || static_cast<uint32_t>(index) >= TranslationDictionary.count || column < 0 ||
+        column >= kTranslationColumns)
+        return false;
+    // The key keeps the source the running program looks up; the index is rebuilt at the next start.
+    TTranslationEntry& entry = TranslationDictionary[static_cast<size_t>(index)];
+    entry.columns[static_cast<size_t>(column)] = std::move(text);
+    return true;
+}
+
+bool Translation::DeleteEntry(int32_t index) {
+    if (index < 0 || static_cast<uint32_t>(index) >= TranslationDictionary.count) return false;
+    for (auto& bucket : TranslationBuckets) {
+        for (uint32_t k = 0; k < bucket.count;) {
+            if (bucket[k].index == index) {
+                bucket.Delete(static_cast<int32_t>(k));
+                continue;
+            }
+            if (bucket[k].index > index) --bucket[k].index;
+            ++k;
+        }
+    }
+    TranslationDictionary.Delete(index);
+    return true;
 }
 
 }  // namespace halvora

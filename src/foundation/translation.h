@@ -39,9 +39,17 @@ public:
     Translation(const Translation&) = delete;
     Translation& operator=(const Translation&) = delete;
 
-    // Loads "translate.dat" from `progpath` and indexes it. New texts are written back there;
-    // before this is called the dictionary lives in memory only.
-    void BuildTranslationIndex(const std::filesystem::path& progpath, MessageSink& messages);
+    // Loads "translate.dat" and indexes it: from `userpath` when it holds one, else from
+    // `progpath` (the installed copy). Changes are written to `userpath`, since the program folder
+    // is read-only once installed; without a user folder both are `progpath`. Before this is
+    // called the dictionary lives in memory only.
+    void BuildTranslationIndex(const std::filesystem::path& progpath, MessageSink& messages,
+                               const std::filesystem::path& userpath = {});
+
+    // The editor's changes: one column of entry `index` (false when out of range), and the
+    // removal of an entry with its key, later keys moving down by one.
+    bool SetEntryText(int32_t index, int32_t column, std::u16string text);
+    bool DeleteEntry(int32_t index);
 
     // The source in the current language, with its leading and trailing blanks kept.
     std::u16string TranslateText(std::u16string_view source);
@@ -54,12 +62,28 @@ public:
     // Puts every numbered text into the dictionary.
     void TranslateAllMessages();
 
+    // While one exists, texts added to the dictionary are saved once, when the outermost ends:
+    // a pass over many texts would otherwise rewrite the whole file for each new one.
+    class SaveBatch {
+    public:
+        explicit SaveBatch(Translation& translation);
+        ~SaveBatch();
+        SaveBatch(const SaveBatch&) = delete;
+        SaveBatch& operator=(const SaveBatch&) = delete;
+
+    private:
+        Translation& translation_;
+        bool outer_;
+    };
+
     // Read and write the whole file. A damaged file is reported on `messages` and what was read
     // before the damage is kept; a failed write is silent (false).
     void LoadTranslationFile(MessageSink& messages);
     bool SaveTranslationFile();
 
+    // Where the file is written, and where it was read from.
     std::filesystem::path TranslationFilePath() const;
+    std::filesystem::path TranslationSourcePath() const;
 
     // The current language: the dictionary column shown, 0 (English) ... 19.
     int32_t TranslationLanguage = 0;
@@ -79,6 +103,8 @@ private:
     void SortTranslationBucket(TDynaArray<TTranslationKey>& bucket, int32_t first, int32_t last);
 
     std::filesystem::path progpath_;
+    std::filesystem::path userpath_;
+    std::filesystem::path sourcepath_;
 };
 
 }  // namespace halvora

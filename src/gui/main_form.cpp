@@ -15,6 +15,7 @@
 #include "gui/palette_panel.h"
 #include "gui/tool_selection.h"
 #include "gui/first_page_hooks.h"
+#include "gui/interface_options.h"
 #include "gui/rulers.h"
 #include "gui/shrink_dialog.h"
 #include "gui/status_panels.h"
@@ -89,6 +90,7 @@ TMainForm::TMainForm(std::vector<std::string> params, const std::filesystem::pat
     ConnectViewToggles();
     ConnectOptionToggles();
     BuildStatusBar();
+    InstallInterfaceLook(*this);
     opening_->onStep = [this](int percent) { progressPanel_->setPosition(percent); };
     opening_->onCancel = [this] { doc_->BreakingNow = true; };
     UpdateCaption();
@@ -332,6 +334,7 @@ void TMainForm::FirstShow() {
         restoreGeometry(storage->value("MainForm/geometry").toByteArray());
     ApplyOptions();
     ShowSettingsAfterOptions();
+    ApplyInterfaceOptions(*this);
     UpdatePageBox();
     ListLastOpenedFiles();
     browser_->listFavourites();
@@ -468,6 +471,7 @@ void TMainForm::ApplyOptions() {
 void TMainForm::StoreOptions() {
     TOptions& o = doc_->program.options;
     for (const OptionCheck& c : kOptionChecks) o.*c.field = action(c.action)->isChecked();
+    StoreInterfaceOptions(*this);
 }
 
 bool TMainForm::OpenFile(const std::string& name) {

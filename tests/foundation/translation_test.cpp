@@ -1,5 +1,6 @@
 #include "foundation/translation.h"
 #include "foundation/ui_messages.h"
+#include "foundation/utf.h"
 #include "scratch_folder.h"
 
 #include <gtest/gtest.h>
@@ -171,6 +172,53 @@ TEST_F(TranslationTest, AFolderThatCannotBeWrittenIsSilent) {
     EXPECT_EQ(translation.TranslationDictionary.count, 1u) << "the dictionary in memory stays complete";
     EXPECT_FALSE(translation.SaveTranslationFile());
     EXPECT_TRUE(sink.texts.empty());
+}
+
+TEST_F(TranslationTest, TheUserFolderIsReadFirstAndWrittenWhileTheProgramFolderStays) {
+    const fs::path program = folder.path() / "share";
+    const fs::path user = folder.path() / "home" / "Halvora 3";
+    fs::create_directories(program);
+    const std::string installed = DictionaryFile(30, {{u"Save", u"Speichern"}});
+    halvora::testing::WriteWholeFile(program / "translate.dat", installed);
+
+    // No copy of the user's yet: the installed file is read, and a new text goes to the user's.
+    translation.BuildTranslationIndex(program, sink, user);
+    translation.TranslationLanguage = 1;
+    EXPECT_EQ(translation.TranslateText(u"Save"), u"Speichern");
+    EXPECT_EQ(translation.TranslateText(u"New text"), u"New text");
+    EXPECT_EQ(halvora::testing::ReadWholeFile(program / "translate.dat"), installed);
+    const ParsedFile own = ParseDictionary(halvora::testing::ReadWholeFile(user / "translate.dat"));
+    ASSERT_EQ(own.entries.size(), 2u);
+    EXPECT_EQ(own.entries[0][1], u"Speichern");
+
+    // The next start reads the user's copy, edits included.
+    ASSERT_TRUE(translation.SetEntryText(1, 1, u"Neuer Text"));
+    ASSERT_TRUE(translation.SaveTranslationFile());
+    Translation next;
+    next.BuildTranslationIndex(program, sink, user);
+    next.TranslationLanguage = 1;
+    EXPECT_EQ(next.TranslationSourcePath(), user / "translate.dat");
+    EXPECT_EQ(next.TranslateText(u"New text"), u"Neuer Text");
+    EXPECT_FALSE(next.SetEntryText(2, 1, u"x"));
+    EXPECT_FALSE(next.SetEntryText(0, 30, u"x"));
+    EXPECT_TRUE(sink.texts.empty());
+}
+
+TEST_F(TranslationTest, DeletingAnEntryKeepsEveryOtherKeyOnItsEntry) {
+    // Texts in one bucket and in others, so that keys before and after the deleted entry move.
+    Load(DictionaryFile(30, {{u"Alpha", u"A1"}, {u"Beta", u"B1"}, {u"Apple", u"A2"}, {u"Cherry", u"C1"},
+                             {u"Avocado", u"A3"}}));
+    translation.TranslationLanguage = 1;
+    ASSERT_TRUE(translation.DeleteEntry(2));
+    EXPECT_FALSE(translation.DeleteEntry(4));
+    EXPECT_FALSE(translation.DeleteEntry(-1));
+    EXPECT_EQ(Sources(), (std::vector<std::u16string>{u"Alpha", u"Beta", u"Cherry", u"Avocado"}));
+    for (const auto& [english, german] : {std::pair{u"Alpha", u"A1"}, {u"Beta", u"B1"}, {u"Cherry", u"C1"},
+                                          {u"Avocado", u"A3"}})
+        EXPECT_EQ(translation.TranslateText(english), german) << ToUtf8(english);
+    // The deleted text is new again.
+    EXPECT_EQ(translation.TranslateText(u"Apple"), u"Apple");
+    EXPECT_EQ(translation.TranslationDictionary.count, 5u);
 }
 
 TEST_F(TranslationTest, FilesWithFewerOrMoreColumnsLoadAndAreWrittenWithThirty) {

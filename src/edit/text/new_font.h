@@ -16,6 +16,8 @@ struct NewFontChoice {
     bool bold = false, italic = false;
     bool unicode = false;  // "Unicode encoding": a Type0 font with two-byte Unicode codes
     bool embed = false;
+    // "Japanese charset": code page 932, written as a Japanese font without the font program.
+    bool japanese = false;
     std::string lang;      // fontconfig language wish ("ja" for the Japanese default)
 };
 
@@ -28,6 +30,9 @@ std::string BaseFontFormOfFace(std::u16string_view face, bool bold, bool italic)
 // in the list gets random digits appended. A face whose file cannot be read gets no program and
 // no face, as the record is still usable for the name.
 int32_t AddNewFont(DocumentState& doc, const NewFontChoice& choice);
+
+// The same with the font file already chosen (the file fontconfig matched for the face).
+int32_t AddNewFontFromFile(DocumentState& doc, const NewFontChoice& choice, const std::string& file, int index);
 
 // The default font for new text after a document was opened ("/Arial", or "/MSPGothic" from a
 // Japanese Gothic face when japanese), unless a font added by the program already is there.
