@@ -31,4 +31,15 @@ std::string UnicodeToAnsi(std::u16string_view text) {
     return out;
 }
 
+std::u16string AnsiToUnicode(std::string_view bytes) {
+    std::u16string out;
+    out.reserve(bytes.size());
+    for (const char ch : bytes) {
+        const auto b = static_cast<unsigned char>(ch);
+        const char16_t high = b >= 0x80 && b < 0xA0 ? kCp1252High[b - 0x80] : 0;
+        out += high != 0 ? high : static_cast<char16_t>(b);
+    }
+    return out;
+}
+
 }  // namespace halvora

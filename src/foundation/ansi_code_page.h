@@ -13,4 +13,7 @@ char ToCp1252(char16_t c);
 // A UTF-16 text in Windows-1252; a surrogate pair becomes one '?'.
 std::string UnicodeToAnsi(std::u16string_view text);
 
+// Windows-1252 bytes as UTF-16; the page's five unassigned bytes stand for themselves.
+std::u16string AnsiToUnicode(std::string_view bytes);
+
 }  // namespace halvora

@@ -54,21 +54,6 @@ bool ValidUtf8(std::string_view bytes) {
     return true;
 }
 
-std::u16string Cp1252ToUtf16(std::string_view bytes) {
-    // The bytes 0x80 ... 0x9F are the page's own; the rest equal Latin-1.
-    static constexpr std::array<char16_t, 32> kHigh = {
-        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-    std::u16string out;
-    out.reserve(bytes.size());
-    for (const char ch : bytes) {
-        const auto b = static_cast<unsigned char>(ch);
-        out += b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : static_cast<char16_t>(b);
-    }
-    return out;
-}
-
 // The lines of a text file; nullopt when it cannot be read.
 std::optional<std::vector<std::u16string>> ReadLines(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -77,7 +62,7 @@ std::optional<std::vector<std::u16string>> ReadLines(const std::filesystem::path
     if (in.bad()) return std::nullopt;
     std::string_view view = bytes;
     if (view.starts_with("\xEF\xBB\xBF")) view.remove_prefix(3);
-    const std::u16string text = ValidUtf8(view) ? FromUtf8(view) : Cp1252ToUtf16(view);
+    const std::u16string text = ValidUtf8(view) ? FromUtf8(view) : AnsiToUnicode(view);
     std::vector<std::u16string> lines;
     size_t start = 0;
     while (start < text.size()) {

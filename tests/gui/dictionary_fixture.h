@@ -32,20 +32,23 @@ inline const std::vector<DictionaryEntry> kGermanWindow = {
     {u"Delete row", u"Zeile l\u00f6schen"}, {u"First column is fixed", u"Erste Spalte fest"},
 };
 
+// Writes a dictionary file of these entries.
+inline void WriteDictionary(const std::filesystem::path& file, const std::vector<DictionaryEntry>& entries) {
+    std::filesystem::create_directories(file.parent_path());
+    std::ostringstream out;
+    WriteInt32LE(out, kTranslationColumns);
+    WriteInt32LE(out, static_cast<int32_t>(entries.size()));
+    for (const auto& [english, german] : entries) {
+        BlockWriteWideString(out, english);
+        BlockWriteWideString(out, german);
+        for (int c = 2; c < kTranslationColumns; ++c) BlockWriteWideString(out, u"");
+    }
+    std::ofstream(file, std::ios::binary) << out.str();
+}
+
 class UserDictionary {
 public:
-    explicit UserDictionary(const std::vector<DictionaryEntry>& entries) {
-        std::filesystem::create_directories(path().parent_path());
-        std::ostringstream out;
-        WriteInt32LE(out, kTranslationColumns);
-        WriteInt32LE(out, static_cast<int32_t>(entries.size()));
-        for (const auto& [english, german] : entries) {
-            BlockWriteWideString(out, english);
-            BlockWriteWideString(out, german);
-            for (int c = 2; c < kTranslationColumns; ++c) BlockWriteWideString(out, u"");
-        }
-        std::ofstream(path(), std::ios::binary) << out.str();
-    }
+    explicit UserDictionary(const std::vector<DictionaryEntry>& entries) { WriteDictionary(path(), entries); }
     ~UserDictionary() {
         std::error_code ignored;
         std::filesystem::remove(path(), ignored);

@@ -1,6 +1,6 @@
 // The translation of a window's texts: one control of every kind the walk knows, translated from a
 // fixture dictionary; the order in which texts new to the dictionary are met; texts that must stay.
-#include "foundation/length_prefixed_string.h"
+#include "dictionary_fixture.h"
 #include "foundation/translation.h"
 #include "foundation/utf.h"
 #include "gui/gui_test_support.h"
@@ -38,7 +38,7 @@ namespace {
 
 using namespace halvora::testing;
 
-const std::vector<std::pair<std::u16string, std::u16string>> kGerman = {
+const std::vector<DictionaryEntry> kGerman = {
     {u"Form", u"Formular"},       {u"File", u"Datei"},          {u"Open", u"\u00d6ffnen"},
     {u"Caption", u"Beschriftung"}, {u"Hint", u"Hinweis"},        {u"Choice", u"Wahl"},
     {u"Page", u"Seite"},          {u"Push", u"Dr\u00fccken"},   {u"Group", u"Gruppe"},
@@ -51,15 +51,7 @@ const std::vector<std::pair<std::u16string, std::u16string>> kGerman = {
 class TranslateComponentsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::ostringstream out;
-        WriteInt32LE(out, kTranslationColumns);
-        WriteInt32LE(out, static_cast<int32_t>(kGerman.size()));
-        for (const auto& [english, german] : kGerman) {
-            BlockWriteWideString(out, english);
-            BlockWriteWideString(out, german);
-            for (int c = 2; c < kTranslationColumns; ++c) BlockWriteWideString(out, u"");
-        }
-        std::ofstream(folder.path() / kTranslationFileName, std::ios::binary) << out.str();
+        WriteDictionary(folder.path() / kTranslationFileName, kGerman);
         translation.BuildTranslationIndex(folder.path(), sink);
         translation.TranslationLanguage = 1;
     }

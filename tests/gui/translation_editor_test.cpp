@@ -1,6 +1,6 @@
 // The translation editor: edits saved once a second after the last, Find through the cells,
 // deleting a row with the index kept right, and the export and import with their failures.
-#include "foundation/length_prefixed_string.h"
+#include "dictionary_fixture.h"
 #include "foundation/translation.h"
 #include "foundation/translation_exchange.h"
 #include "gui/gui_test_support.h"
@@ -32,23 +32,15 @@ std::string Bytes(const fs::path& file) {
 class TranslationEditorTest : public ::testing::Test {
 protected:
     // Entries "Text 0" ... "Text 9" with the German "Text k de", and the texts Find looks for.
-    void Load(const std::vector<std::pair<std::u16string, std::u16string>>& entries) {
-        std::ostringstream out;
-        WriteInt32LE(out, kTranslationColumns);
-        WriteInt32LE(out, static_cast<int32_t>(entries.size()));
-        for (const auto& [english, german] : entries) {
-            BlockWriteWideString(out, english);
-            BlockWriteWideString(out, german);
-            for (int c = 2; c < kTranslationColumns; ++c) BlockWriteWideString(out, u"");
-        }
-        std::ofstream(File(), std::ios::binary) << out.str();
+    void Load(const std::vector<DictionaryEntry>& entries) {
+        WriteDictionary(File(), entries);
         translation.BuildTranslationIndex(folder.path(), sink);
         // As at the program's start: the numbered texts follow the fixture's entries.
         translation.TranslateAllMessages();
         translation.TranslationLanguage = 1;
     }
     void LoadTen() {
-        std::vector<std::pair<std::u16string, std::u16string>> entries;
+        std::vector<DictionaryEntry> entries;
         for (int k = 0; k < 10; ++k) {
             const std::string n = std::to_string(k);
             entries.emplace_back(u"Text " + std::u16string(n.begin(), n.end()),
@@ -203,6 +195,12 @@ TEST_F(TranslationEditorTest, ExportAndImportWithTheirFailuresReported) {
     EXPECT_EQ(translation.TranslateText(u"Open"), u"\u041e\u0442\u043a\u0440\u044b\u0442\u044c");
     EXPECT_EQ(translation.TranslateText(u"Close"), u"\u0417\u0430\u043a\u0440\u044b\u0442\u044c");
     EXPECT_EQ(editor.grid()->item(0, 19)->text(), QString::fromStdU16String(u"\u041e\u0442\u043a\u0440\u044b\u0442\u044c"));
+
+    // A file that is not UTF-8 is read as Windows-1252.
+    std::ofstream(exchange / "intrans_Russian.txt", std::ios::binary) << "Ouvrir \x80\r\nFerm\xE9\r\n";
+    editor.Button2Click();
+    EXPECT_EQ(translation.TranslateText(u"Open"), u"Ouvrir \u20ac");
+    EXPECT_EQ(translation.TranslateText(u"Close"), u"Ferm\u00e9");
 
     // An export into a folder that does not exist names the file it could not write.
     editor.exchangeFolder = QString::fromStdString((folder.path() / "missing").string());
