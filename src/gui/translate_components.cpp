@@ -51,15 +51,44 @@ public:
     }
 
     // Menu and tool-bar captions are looked up without their accelerator marks; an action in
-    // several bars is translated once.
+    // several bars is translated once. A caption the dictionary does not translate keeps its mark.
     void Action(QAction* a) {
         if (!a || a->isSeparator() || !actions_.insert(a).second) return;
-        if (QMenu* sub = a->menu()) Bar(sub->actions());
-        const QString caption = QString::fromStdU16String(RemoveAmpersands(a->text().toStdU16String()));
-        a->setText(Text(caption));
+        if (QMenu* sub = a->menu()) Menu(sub->actions());
+        const QString original = a->text();
+        const QString caption = QString::fromStdU16String(RemoveAmpersands(original.toStdU16String()));
+        const QString shown = Text(caption);
+        a->setText(shown == caption ? original : shown);
     }
     void Bar(const QList<QAction*>& actions) {
         for (QAction* a : actions) Action(a);
+    }
+    // The items of a menu or the menu bar, which keep the keyboard: translated captions get the
+    // first letter no other item of theirs uses as access key.
+    void Menu(const QList<QAction*>& actions) {
+        Bar(actions);
+        QString used;
+        for (const QAction* a : actions) {
+            if (const QChar key = AccessKey(a->text()); !key.isNull()) used += key;
+        }
+        for (QAction* a : actions) {
+            QString text = a->text();
+            if (a->isSeparator() || text.isEmpty() || !AccessKey(text).isNull() || text.contains('&')) continue;
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                if (!text[i].isLetter() || used.contains(text[i].toLower())) continue;
+                used += text[i].toLower();
+                a->setText(text.insert(i, '&'));
+                break;
+            }
+        }
+    }
+    static QChar AccessKey(const QString& text) {
+        for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+            if (text[i] != '&') continue;
+            if (text[i + 1] != '&') return text[i + 1].toLower();
+            ++i;  // "&&" is an ampersand shown
+        }
+        return {};
     }
 
     // Translates the object's texts by the first row its class matches; false when its children
@@ -96,7 +125,7 @@ bool Walk::Translate(QObject* o) {
     }
     // 1, 2: the action bars.
     if (auto* bar = qobject_cast<QMenuBar*>(o)) {
-        Bar(bar->actions());
+        Menu(bar->actions());
         return false;
     }
     if (auto* tools = qobject_cast<QToolBar*>(o)) {
@@ -105,7 +134,7 @@ bool Walk::Translate(QObject* o) {
     }
     if (auto* menu = qobject_cast<QMenu*>(o)) {
         Action(menu->menuAction());
-        Bar(menu->actions());
+        Menu(menu->actions());
         return false;
     }
     // 7 (before the labels and combo boxes they derive from): hint only.

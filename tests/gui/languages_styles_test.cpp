@@ -92,13 +92,16 @@ TEST_F(LanguagesStylesTest, TheFirstShowingTranslatesTheWindowIntoTheStoredLangu
     UserDictionary dictionary(kGermanWindow);
     auto form = ShownForm(folder);  // no options file: German, the default
     EXPECT_EQ(form->doc().translation.TranslationLanguage, 1);
-    EXPECT_EQ(form->menuAnchor("&File")->title(), "Datei");
-    EXPECT_EQ(form->menuAnchor("&Language")->title(), "Sprache");
-    EXPECT_EQ(form->action("FileOpen1")->text(), QString::fromStdU16String(u"\u00d6ffnen..."));
+    // Menu items keep the keyboard: translated ones get the first letter free in their menu.
+    EXPECT_EQ(form->menuAnchor("&File")->title(), "&Datei");
+    EXPECT_EQ(form->menuAnchor("&Selection")->title(), "&Auswahl");
+    EXPECT_EQ(form->menuAnchor("&View")->title(), "A&nsicht");  // "A" is taken by "Auswahl"
+    EXPECT_EQ(form->menuAnchor("&Language")->title(), "S&prache");  // "S" by "Seite"
+    EXPECT_EQ(form->action("FileOpen1")->text(), QString::fromStdU16String(u"&\u00d6ffnen..."));
     EXPECT_EQ(form->pageControl()->tabText(kOpenTab), QString::fromStdU16String(u"PDF-Datei \u00f6ffnen"));
     EXPECT_EQ(form->action("ZeigerBtn")->text(), "Zeiger");
-    // A caption the dictionary lacks loses only its access key.
-    EXPECT_EQ(form->action("FileSaveas1")->text(), "Save as...");
+    // A caption the dictionary lacks stays as it was.
+    EXPECT_EQ(form->action("FileSaveas1")->text(), "Save &as...");
 }
 
 TEST_F(LanguagesStylesTest, ItemsDoNothingWhileTheOptionsLoadAndTheChoiceSurvivesARestart) {

@@ -36,7 +36,7 @@ TEST(LookScreenshots, GermanWindowEditorAndLook) {
     auto form = OpenedForm(folder, {{612, 792}});
     form->move(0, 0);
     form->resize(1000, 760);
-    ASSERT_EQ(form->menuAnchor("&File")->title(), "Datei");
+    ASSERT_EQ(form->menuAnchor("&File")->title(), "&Datei");
     EXPECT_TRUE(Keep(folderName, "german_window.png"));
 
     TTranslateForm editor(form->doc().translation, form->doc().services().messages, form.get());

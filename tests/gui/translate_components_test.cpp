@@ -112,8 +112,9 @@ TEST_F(TranslateComponentsTest, OneControlOfEachKind) {
     TranslateComponents(&form, translation);
 
     EXPECT_EQ(form.windowTitle(), "Formular");
-    EXPECT_EQ(file->title(), "Datei");  // "&File" is found as "File"
-    EXPECT_EQ(open->text(), QString::fromStdU16String(u"\u00d6ffnen"));
+    // "&File" is found as "File"; menu items keep an access key.
+    EXPECT_EQ(file->title(), "&Datei");
+    EXPECT_EQ(open->text(), QString::fromStdU16String(u"&\u00d6ffnen"));
     EXPECT_EQ(tool->text(), "Werkzeug");
     EXPECT_EQ(label->text(), "Beschriftung");
     EXPECT_EQ(check->text(), "Beschriftung");
