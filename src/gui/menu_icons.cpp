@@ -35,9 +35,10 @@ constexpr ActionImage kActionImages[] = {
     {"EditUndo1", QStyle::SP_ArrowBack},           {"EditDelete1", QStyle::SP_TrashIcon},
     {"ViewRotateview901", QStyle::SP_BrowserReload}, {"ViewRotateview902", QStyle::SP_BrowserReload},
     {"HelpContents1", QStyle::SP_DialogHelpButton}, {"HelpAbouttheprogram1", QStyle::SP_MessageBoxInformation},
-    {"ZeigerBtn", QStyle::SP_ArrowForward},        {"HandBtn", QStyle::SP_DialogYesButton},
-    {"LupeBtn", QStyle::SP_FileDialogContentsView}, {"AddTextBtn", QStyle::SP_FileIcon},
-    {"AddPicBtn", QStyle::SP_DesktopIcon},         {"AddVektorBtn", QStyle::SP_DialogResetButton},
+    {"Zeiger1Btn", QStyle::SP_ArrowForward},       {"Selection1", QStyle::SP_DialogApplyButton},
+    {"HandBtn", QStyle::SP_DialogYesButton},       {"LupeBtn", QStyle::SP_FileDialogContentsView},
+    {"TextAusgeben1", QStyle::SP_FileIcon},        {"Bildhinzufgen1", QStyle::SP_DesktopIcon},
+    {"AddVektorBtn", QStyle::SP_DialogResetButton},
     {"AddPagesAction", QStyle::SP_FileDialogNewFolder}, {"DeletePagesAction", QStyle::SP_DialogDiscardButton},
     {"RotPagesRightBtn", QStyle::SP_BrowserReload}, {"RotPagesLeftBtn", QStyle::SP_BrowserReload},
 };

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFontComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -105,10 +106,14 @@ public:
 
 private:
     void Hint(QWidget* w) { w->setToolTip(Text(w->toolTip())); }
+    // Only items with a translation change, so that lists of names (fonts, files) stay untouched.
     void Items(QComboBox* box) {
         const int selected = box->currentIndex();
         for (int i = 0; i < box->count(); ++i) {
-            box->setItemText(i, Text(box->itemText(i)));
+            const QString text = box->itemText(i);
+            const QString shown = Text(text);
+            if (shown == text) continue;
+            box->setItemText(i, shown);
             box->setCurrentIndex(selected);
         }
     }
@@ -198,6 +203,8 @@ bool Walk::Translate(QObject* o) {
         if (spin->property("tag").toInt() != kKeepHintTag) Hint(spin);
         return false;
     }
+    // Font names are no texts of the program.
+    if (qobject_cast<QFontComboBox*>(o)) return false;
     // 8: the items, the selection kept.
     if (auto* combo = qobject_cast<QComboBox*>(o)) {
         Items(combo);

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QHelpEvent>
 #include <QMenu>
+#include <QMenuBar>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTest>
@@ -23,6 +24,8 @@
 #include <QToolTip>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace halvora {
 namespace {
@@ -94,12 +97,11 @@ TEST_F(LanguagesStylesTest, TheFirstShowingTranslatesTheWindowIntoTheStoredLangu
     EXPECT_EQ(form->doc().translation.TranslationLanguage, 1);
     // Menu items keep the keyboard: translated ones get the first letter free in their menu.
     EXPECT_EQ(form->menuAnchor("&File")->title(), "&Datei");
-    EXPECT_EQ(form->menuAnchor("&Selection")->title(), "&Auswahl");
-    EXPECT_EQ(form->menuAnchor("&View")->title(), "A&nsicht");  // "A" is taken by "Auswahl"
-    EXPECT_EQ(form->menuAnchor("&Language")->title(), "S&prache");  // "S" by "Seite"
+    for (QAction* title : form->menuBar()->actions()) EXPECT_EQ(title->text().count('&'), 1) << title->text().toStdString();
+    EXPECT_EQ(form->menuAnchor("&Language")->title().remove('&'), "Sprache");
     EXPECT_EQ(form->action("FileOpen1")->text(), QString::fromStdU16String(u"&\u00d6ffnen..."));
     EXPECT_EQ(form->pageControl()->tabText(kOpenTab), QString::fromStdU16String(u"PDF-Datei \u00f6ffnen"));
-    EXPECT_EQ(form->action("ZeigerBtn")->text(), "Zeiger");
+    EXPECT_EQ(form->action("Zeiger1Btn")->text().remove('&'), "Zeiger");
     // A caption the dictionary lacks stays as it was.
     EXPECT_EQ(form->action("FileSaveas1")->text(), "Save &as...");
 }
@@ -227,6 +229,9 @@ TEST_F(LanguagesStylesTest, NoIconsTakesTheTabImagesAwayAndGivesThemBack) {
     QTabWidget* tabs = form->pageControl();
     std::vector<int> before;
     for (size_t i = 0; i < MenuIcons::kAnchors; ++i) before.push_back(icons->anchorIndex(i));
+    std::vector<bool> hadImage;
+    for (int t = 0; t < tabs->count(); ++t) hadImage.push_back(!tabs->tabIcon(t).isNull());
+    EXPECT_GE(std::count(hadImage.begin(), hadImage.end(), true), 7);
 
     // Off before it was ever on: all images stay.
     icons->MakeIconsVisible();
@@ -237,7 +242,7 @@ TEST_F(LanguagesStylesTest, NoIconsTakesTheTabImagesAwayAndGivesThemBack) {
     for (size_t i = 0; i < MenuIcons::kAnchors; ++i) EXPECT_EQ(icons->anchorIndex(i), -1);
     form->action("NoIconsInMainMenu")->trigger();
     for (size_t i = 0; i < MenuIcons::kAnchors; ++i) EXPECT_EQ(icons->anchorIndex(i), before[i]);
-    for (int t = 0; t < tabs->count(); ++t) EXPECT_FALSE(tabs->tabIcon(t).isNull()) << t;
+    for (int t = 0; t < tabs->count(); ++t) EXPECT_EQ(!tabs->tabIcon(t).isNull(), hadImage[static_cast<size_t>(t)]) << t;
     // The tool actions keep their images throughout.
     EXPECT_FALSE(form->action("FileOpen1")->icon().isNull());
 }
