@@ -41,7 +41,7 @@ else
   done
 fi
 
-printf '%-50s %8s %8s %8s %10s %8s %8s\n' file paths halvora mutool pdftocairo h/mutool h<cairo
+printf '%-50s %8s %8s %8s %10s %8s %8s\n' file paths halvora mutool pdftocairo h/mutool 'h<cairo'
 sum_h=0; sum_m=0; sum_c=0
 while IFS=$'\t' read -r n f; do
   for d in h m c; do rm -rf "$work/$d" && mkdir "$work/$d"; done
