@@ -10,6 +10,7 @@
 #include "gui/colour_picker.h"
 #include "gui/cursors.h"
 #include "gui/dropped_files.h"
+#include "gui/export_commands.h"
 #include "gui/file_browser.h"
 #include "gui/document_tabs.h"
 #include "gui/palette_panel.h"
@@ -86,6 +87,7 @@ TMainForm::TMainForm(std::vector<std::string> params, const std::filesystem::pat
     BuildTabs();
     ConnectCommands();
     ConnectPageExports(*this);
+    ConnectExportCommands(*this);
     ConnectViewCommands();
     ConnectViewToggles();
     ConnectOptionToggles();

@@ -85,6 +85,8 @@ public:
     void RefreshActiveView();
     // Answers of the DXF file dialog; tests replace it. Empty: cancelled.
     std::function<QString(const QString& proposed)> askDxfFileName;
+    // The progress dialog of long commands (Escape cancels them).
+    OpeningDialog& openingDialog() { return *opening_; }
 
     // The first showing's work: options, language, command line. Runs once.
     void FirstShow();

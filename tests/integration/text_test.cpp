@@ -10,7 +10,7 @@
 #include "json_value.h"
 #include "corpus_files.h"
 #include "subprocess.h"
-#include "text_counts.h"
+#include "text_compare.h"
 
 #include "foundation/utf.h"
 
@@ -33,7 +33,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 const fs::path kCorpus = HALVORA_CORPUS_DIR;
-const fs::path kDropAnnots = fs::path(HALVORA_TESTS_DIR) / "integration" / "drop_annots.js";
 
 // Pages compared per file: the probe interprets every page, pdftotext is asked for as many.
 constexpr int kPagesPerFile = 6;
@@ -41,35 +40,6 @@ constexpr double kThreshold = 0.98;
 // Every fourth file of the sorted corpus keeps the run well within two minutes under the
 // sanitizers on two cores; HALVORA_FULL_CORPUS set in the environment compares every file.
 constexpr size_t kSampleEvery = 4;
-
-// Why a file's text differs on purpose: where pdftotext is itself wrong or the text cannot be
-// decided from the file, each confirmed with `mutool draw -F txt`.
-const char* const kUndecidableNames =
-    "glyph names G1 ... G54 or Gxx, Cnn say nothing of the text: pdftotext reads their digits as codes, mutool gives "
-    "U+FFFD";
-const char* const kNotACharacter =
-    "the ToUnicode map gives U+FFFF, which is no character: pdftotext prints U+FFFD, mutool U+FFFF, we nothing";
-const char* const kWrongProgramCmap =
-    "the embedded program's cmap names other characters than the page draws; pdftotext prints those, mutool U+FFFD";
-const char* const kOracleCids =
-    "Identity-H without a usable ToUnicode map: pdftotext prints the CIDs as characters, mutool U+FFFD; the "
-    "program's own cmap gives the letters the page shows";
-const char* const kOraclesWrong =
-    "pdftotext and mutool read the map's cidchar lines as text; the page shows ISSUE 9915, which we read";
-
-const char* const kFreedObject =
-    "an update frees the content stream: qpdf and mutool read no content, pdftotext revives the freed object";
-
-const std::map<std::string, const char*> kDecodingDiffers = {
-    {"pdfjs/ThuluthFeatures.pdf", kOracleCids},
-    {"pdfjs/arial_unicode_ab_cidfont.pdf", kNotACharacter},
-    {"pdfjs/font_ascent_descent.pdf", kUndecidableNames},
-    {"pdfjs/issue2537r.pdf", kOracleCids},
-    {"pdfjs/issue2884_reduced.pdf", kWrongProgramCmap},
-    {"pdfjs/issue4550.pdf", kUndecidableNames},
-    {"pdfjs/issue9915_reduced.pdf", kOraclesWrong},
-    {"qpdf/qpdf_qtest_qpdf_incremental-3.pdf", kFreedObject},
-};
 
 // Files the probe does not open today, with the reason. Any other file that does not open fails
 // the test: a reader regression must not pass as a skip.
@@ -87,16 +57,6 @@ struct FileResult {
     Overlap overlap;
     std::string problem;
 };
-
-// The file pdftotext reads: a decrypted copy in `scratch` without the pages' annotations when
-// the file has some, else the file itself.
-fs::path WithoutAnnotations(const fs::path& file, const std::string* password, const fs::path& scratch) {
-    std::vector<std::string> args = {"mutool", "run", kDropAnnots.string(), file.string(), scratch.string()};
-    if (password != nullptr) args.push_back(*password);
-    const ProcessResult mutool = RunProcess(args, 60s);
-    if (mutool.Exited(0) && mutool.out.rfind("dropped", 0) == 0 && fs::exists(scratch)) return scratch;
-    return file;
-}
 
 void CompareFile(const fs::path& file, const fs::path& scratch, FileResult& r) {
     const std::optional<std::string> password = CorpusPassword(r.rel);
@@ -172,8 +132,8 @@ TEST(TextAgainstOracles, CharactersAgreeWithPdftotext) {
         if (!r.compared) continue;
         ++comparedfiles;
         EXPECT_TRUE(r.problem.empty()) << r.rel << ": " << r.problem;
-        const auto excuse = kDecodingDiffers.find(r.rel);
-        const bool excused = excuse != kDecodingDiffers.end();
+        const auto excuse = TextDecodingDiffers().find(r.rel);
+        const bool excused = excuse != TextDecodingDiffers().end();
         if (excused) {
             ++excusedfiles;
         } else {

@@ -1,0 +1,126 @@
+#include "export/csv_table.h"
+
+#include "edit/objects/view_geometry.h"
+#include "edit/text/text_unicode.h"
+#include "export/csv_text.h"
+#include "export/export_pages.h"
+#include "export/text_lines.h"
+#include "foundation/atomic_file.h"
+#include "model/document_state.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+
+namespace halvora {
+
+namespace {
+
+// Whether each run continues in the cell of the next: a later run of its line starts before its
+// right edge plus its height. The smallest left edge of the later runs is kept per line.
+std::vector<bool> CellMarks(const std::vector<TableRun>& runs) {
+    std::vector<bool> marks(runs.size(), false);
+    int64_t nextleft = INT64_MAX;
+    for (size_t i = runs.size(); i-- > 0;) {
+        if (i + 1 < runs.size() && runs[i + 1].line != runs[i].line) nextleft = INT64_MAX;
+        const TableRun& r = runs[i];
+        marks[i] = nextleft < static_cast<int64_t>(r.right) + std::abs(static_cast<int64_t>(r.height));
+        nextleft = std::min<int64_t>(nextleft, r.left);
+    }
+    return marks;
+}
+
+// The run's characters; a character after one with a wide extra spacing starts a new cell.
+void AppendRunText(std::u16string& row, const TableRun& r) {
+    for (size_t k = 0; k < r.text.size(); ++k) {
+        if (k >= 1 && k < r.adds.size() && std::fabs(r.adds[k - 1]) > 0.5f) row += u"\";\"";
+        // A quote inside the text is doubled, so that it stays in its cell.
+        if (r.text[k] == u'"') row += u'"';
+        row += r.text[k];
+    }
+}
+
+}  // namespace
+
+std::vector<std::u16string> TableRows(std::vector<TableRun> runs) {
+    OrderIntoLines(runs);
+    const std::vector<bool> marks = CellMarks(runs);
+    std::vector<std::u16string> rows;
+    std::u16string row;
+    bool open = false;
+    int32_t line = -1;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const TableRun& r = runs[i];
+        if (r.line != line) {
+            if (open) row += u'"';
+            if (!row.empty()) rows.push_back(row);
+            row.clear();
+            open = false;
+        }
+        if (!open) {
+            if (!row.empty()) row += u';';
+            row += u'"';
+            open = true;
+        }
+        AppendRunText(row, r);
+        if (!marks[i]) {
+            row += u'"';
+            open = false;
+        }
+        line = r.line;
+    }
+    if (open) row += u'"';
+    if (!row.empty()) rows.push_back(row);
+    return rows;
+}
+
+std::vector<TableRun> PageTableRuns(DocumentState& doc, int32_t page) {
+    const PageView view = PageViewOf(doc, page);
+    std::vector<TableRun> runs;
+    for (const ttext& t : doc.texte) {
+        if (t.page != page || t.objtyp != kObjText || !t.textobj || t.textobj->codetext.empty()) continue;
+        if (t.textobj->rendermode == 3) continue;
+        TableRun run;
+        run.xp = t.xp;
+        run.yp = t.yp;
+        run.hoch = t.hoch;
+        const TRect rect = TextRunRect(t, view);
+        run.left = rect.left;
+        run.right = rect.right;
+        run.height = rect.bottom - rect.top;
+        const std::u16string text = MakeUpStr2tt2W(doc, t, false);
+        const std::vector<float>& adds = t.textobj->adds;
+        const size_t codes = t.textobj->codetext.size();
+        for (size_t k = 0; k < text.size(); ++k) {
+            if (text[k] == 0xFFFF || text[k] == 0) continue;
+            run.text += text[k];
+            run.adds.push_back(k < adds.size() && k < codes ? adds[k] : 0.0f);
+        }
+        if (!run.text.empty()) runs.push_back(std::move(run));
+    }
+    return runs;
+}
+
+bool ExportCsvTable(DocumentState& doc, const std::string& fname) {
+    if (doc.pages.count == 0) return false;
+    CsvBytes csv;
+    const auto count = static_cast<int32_t>(doc.pages.count);
+    for (int32_t i = 1; i <= count; ++i) {
+        ShowPageProgress(doc, i, count);
+        TurnRotatedPage(doc, i);
+        doc.view.pageed = i;
+        if (doc.services().progress.cancelled()) break;
+        InterpretPageForExport(doc, i);
+        for (const std::u16string& row : TableRows(PageTableRuns(doc, i))) csv.AddLine(row);
+        ReleasePageAfterExport(doc, i);
+    }
+    doc.services().progress.step(0);
+    doc.view.pageed = 1;
+    if (!WriteFileAtomically(fname, csv.bytes())) {
+        ReportUnwritableFile(doc, fname);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace halvora

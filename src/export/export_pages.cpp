@@ -1,0 +1,62 @@
+#include "export/export_pages.h"
+
+#include "document/page_rotation.h"
+#include "foundation/utf.h"
+#include "model/document_state.h"
+#include "pdf/content/interpreter.h"
+#include "pdf/file/page_content.h"
+
+namespace halvora {
+
+namespace {
+
+TPageRec* PageAt(DocumentState& doc, int32_t page) {
+    if (page < 1 || static_cast<uint32_t>(page) > doc.pages.count) return nullptr;
+    return doc.pages.GetObject(static_cast<uint32_t>(page - 1));
+}
+
+}  // namespace
+
+void TurnRotatedPage(DocumentState& doc, int32_t page) {
+    TPageRec* rec = PageAt(doc, page);
+    if (!rec || rec->rotate == 0) return;
+    PageRotatePhysical(doc, page, static_cast<float>(-rec->rotate), false);
+    rec = PageAt(doc, page);
+    rec->rotate = 0;
+    rec->interpreted = false;
+}
+
+bool InterpretPageForExport(DocumentState& doc, int32_t page) {
+    deinterpretall(doc);
+    TPageRec* rec = PageAt(doc, page);
+    if (!rec || !LoadPageContent(doc, *rec)) return false;
+    std::vector<uint8_t> content = rec->content;
+    int32_t length = rec->contentlen;
+    const bool changed = rec->contentchanged;
+    const bool undo = doc.interp.donotsaveundointerpret;
+    doc.interp.donotsaveundointerpret = true;
+    InterPretPage(doc, content, length, page, false, false, nullptr, doc.texte, doc.Ltexte, false, false, 0, 0);
+    doc.interp.donotsaveundointerpret = undo;
+    rec = PageAt(doc, page);
+    rec->contentchanged = changed;
+    // Not marked interpreted: the objects of a split copy must not stand for the page's own.
+    rec->interpreted = false;
+    return true;
+}
+
+void ReleasePageAfterExport(DocumentState& doc, int32_t page) {
+    deinterpretall(doc);
+    if (TPageRec* rec = PageAt(doc, page)) ReleasePageContent(doc, *rec);
+}
+
+void ShowPageProgress(DocumentState& doc, int32_t page, int32_t count) {
+    if (count <= 0) return;
+    doc.services().progress.step(static_cast<int>(static_cast<int64_t>(page) * 100 / count));
+    doc.services().progress.label(FromUtf8(std::to_string(page) + " / " + std::to_string(count)));
+}
+
+void ReportUnwritableFile(DocumentState& doc, const std::string& fname) {
+    doc.services().messages.show(MessageKind::Error, doc.translation.LanguageMessage(5) + FromUtf8(fname));
+}
+
+}  // namespace halvora

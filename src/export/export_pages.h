@@ -1,0 +1,31 @@
+// The page walk that the text, CSV and RTF exports share: a logically rotated page is turned
+// physically first (the document keeps that), then the page is interpreted afresh into the
+// page-object list, and its objects and decoded content are let go once it is written, so a long
+// document is never held interpreted whole.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace halvora {
+
+class DocumentState;
+
+// Turns page (1-based) physically by minus its rotation and gives it rotation 0.
+void TurnRotatedPage(DocumentState& doc, int32_t page);
+
+// Drops all interpretation and interprets page (1-based) into doc.texte. Form XObjects are split
+// as the document's options say, into a copy of the content, so the export leaves the page's
+// content as it was. False when the page's content cannot be read (the page then has no objects).
+bool InterpretPageForExport(DocumentState& doc, int32_t page);
+
+// Lets the page's objects and decoded content go; the page is interpreted again when next shown.
+void ReleasePageAfterExport(DocumentState& doc, int32_t page);
+
+// Progress for page i of n: the bar at i * 100 / n and the label "i / n".
+void ShowPageProgress(DocumentState& doc, int32_t page, int32_t count);
+
+// The message for a file that cannot be written (message 5 and the name), as an error box.
+void ReportUnwritableFile(DocumentState& doc, const std::string& fname);
+
+}  // namespace halvora

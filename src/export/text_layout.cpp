@@ -1,0 +1,192 @@
+#include "export/text_layout.h"
+
+#include "edit/text/text_unicode.h"
+#include "export/export_pages.h"
+#include "export/text_lines.h"
+#include "foundation/number_text.h"
+#include "model/document_state.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace halvora {
+
+namespace {
+
+// Gaps from broken coordinates must not turn into millions of blanks or lines.
+constexpr double kMaxFill = 1000;
+
+// How many steps of `unit` it takes from `from` to reach or pass `to`.
+int32_t StepsToReach(double from, double to, double unit) {
+    if (!(unit > 0) || !(to > from)) return 0;
+    return static_cast<int32_t>(std::min(std::ceil((to - from) / unit), kMaxFill));
+}
+
+// The whole part of gap / unit, 0 when it is no positive number.
+int32_t WholeUnits(double gap, double unit) {
+    if (!(unit > 0)) return 0;
+    const double n = std::trunc(gap / unit);
+    return n > 0 ? static_cast<int32_t>(std::min(n, kMaxFill)) : 0;
+}
+
+}  // namespace
+
+void TextLayout::SetFont(double hoch) {
+    const double px = std::nearbyint(hoch * dpi_ / 72.0);
+    measure_.SetHeight(std::isfinite(px) && px >= 1 ? static_cast<int32_t>(std::min(px, 20000.0)) : 1);
+}
+
+double TextLayout::Width(std::u16string_view text) { return measure_.TextWidth(text) * 72.0 / dpi_; }
+
+double TextLayout::TextHeight() { return measure_.TextHeight() * 72.0 / dpi_; }
+
+// The run's characters, each followed by the blanks that its extra spacing (carried from
+// character to character and run to run) is wide enough for.
+std::u16string TextLayout::SpacedText(const LayoutRun& run) {
+    const double blank = BlankWidth();
+    std::u16string out;
+    out.reserve(run.text.size());
+    for (size_t k = 0; k < run.text.size(); ++k) {
+        out += run.text[k];
+        if (k < run.spacing.size() && std::isfinite(run.spacing[k])) spacing_ += run.spacing[k];
+        // The blanks of which one more would reach the spacing.
+        const int32_t n = std::max(StepsToReach(0, spacing_, blank) - 1, 0);
+        out.append(static_cast<size_t>(n), u' ');
+        spacing_ -= n * blank;
+    }
+    return out;
+}
+
+std::u16string TextLayout::Blanks(double from, double to) {
+    return std::u16string(static_cast<size_t>(StepsToReach(from, to, BlankWidth())), u' ');
+}
+
+void TextLayout::AddEmptyLines(double gap, double unit) {
+    lines_.insert(lines_.end(), static_cast<size_t>(WholeUnits(gap, unit)), std::u16string());
+}
+
+void TextLayout::LayoutPage(std::vector<LayoutRun> runs, double pagetop, bool trailing) {
+    if (runs.empty()) return;
+    double minx = runs.front().xp;
+    for (const LayoutRun& r : runs) minx = std::min(minx, r.xp);
+    minx = std::max(minx, 0.0);
+    OrderIntoLines(runs);
+
+    double lasty = 0, lasth = 0, linewidth = 0, lineheight = 0, trailinggap = pagetop;
+    int32_t lastline = 0;
+    spacing_ = 0;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const LayoutRun& r = runs[i];
+        SetFont(r.hoch);
+        const std::u16string text = SpacedText(r);
+        if (i == 0) {
+            AddEmptyLines(pagetop - r.yp, TextHeight());
+            // A page starts on a line of its own, also when the page before filled its last line.
+            if (lines_.empty() || !lines_.back().empty()) lines_.emplace_back();
+        }
+        if (i == 0 || r.line == lastline) {
+            std::u16string blanks;
+            if (FloatToStrPlain(static_cast<float>(r.xp - minx)) != FloatToStrPlain(static_cast<float>(linewidth))) {
+                blanks = Blanks(linewidth + minx, r.xp);
+            }
+            const std::u16string piece = blanks + text;
+            linewidth += Width(piece);
+            lineheight = std::max(lineheight, TextHeight());
+            lines_.back() += piece;
+        } else {
+            if (lasth > 0) {
+                const int32_t n = WholeUnits(lasty - r.yp, lasth);
+                if (n > 1) lines_.insert(lines_.end(), static_cast<size_t>(n - 1), std::u16string());
+            }
+            trailinggap = r.yp - lineheight;
+            const std::u16string piece = Blanks(minx, r.xp) + text;
+            linewidth = Width(piece);
+            lineheight = TextHeight();
+            lines_.push_back(piece);
+        }
+        lasty = r.yp;
+        lasth = r.hoch;
+        lastline = r.line;
+    }
+    if (trailing) AddEmptyLines(trailinggap, TextHeight());
+}
+
+std::vector<LayoutRun> PageLayoutRuns(DocumentState& doc, int32_t page, bool invisible, bool selectedonly) {
+    std::vector<LayoutRun> runs;
+    for (const ttext& t : doc.texte) {
+        if (t.page != page || t.objtyp != kObjText || !t.textobj || t.textobj->codetext.empty()) continue;
+        if (t.textobj->rendermode == 3 && !invisible) continue;
+        if (selectedonly && !t.selected) continue;
+        LayoutRun run;
+        run.xp = t.xp;
+        run.yp = t.yp;
+        run.hoch = t.hoch;
+        const std::u16string text = MakeUpStr2tt2W(doc, t, false);
+        const std::vector<float>& adds = t.textobj->adds;
+        const size_t codes = t.textobj->codetext.size();
+        // Code 0 and unmapped codes carry no character, but their spacing still counts.
+        double pending = 0;
+        for (size_t k = 0; k < text.size(); ++k) {
+            if (k < adds.size() && k < codes) pending += static_cast<double>(adds[k]) * t.matrix0[0];
+            if (text[k] == 0xFFFF || text[k] == 0) continue;
+            run.text += text[k];
+            run.spacing.push_back(pending);
+            pending = 0;
+        }
+        if (!run.text.empty()) runs.push_back(std::move(run));
+    }
+    return runs;
+}
+
+namespace {
+
+double PageTop(const DocumentState& doc, int32_t page) {
+    const TPageBox& box = doc.pages[static_cast<size_t>(page - 1)].pagebox;
+    return std::max(box.y1, box.y2);
+}
+
+}  // namespace
+
+bool LayoutDocumentText(DocumentState& doc, const TextLayoutOptions& options, TextLines& lines) {
+    lines.clear();
+    FaceMeasure measure(options.family, false, false);
+    TextLayout layout(measure, options.dpi, lines);
+    const auto count = static_cast<int32_t>(doc.pages.count);
+    bool cancelled = false;
+    for (int32_t i = 1; i <= count; ++i) {
+        ShowPageProgress(doc, i, count);
+        TurnRotatedPage(doc, i);
+        doc.view.pageed = i;
+        if (doc.services().progress.cancelled()) {
+            cancelled = true;
+            break;
+        }
+        InterpretPageForExport(doc, i);
+        layout.LayoutPage(PageLayoutRuns(doc, i, options.exportinvisible, false), PageTop(doc, i), true);
+        ReleasePageAfterExport(doc, i);
+    }
+    doc.services().progress.step(0);
+    doc.view.pageed = 1;
+    return !cancelled;
+}
+
+void LayoutSelectedText(DocumentState& doc, const TextLayoutOptions& options, TextLines& lines) {
+    lines.clear();
+    const double pageed = doc.view.pageed;
+    if (!std::isfinite(pageed) || pageed < 1 || pageed >= static_cast<double>(doc.pages.count) + 1) return;
+    const auto page = static_cast<int32_t>(pageed);
+    FaceMeasure measure(options.family, false, false);
+    TextLayout layout(measure, options.dpi, lines);
+    layout.LayoutPage(PageLayoutRuns(doc, page, false, true), PageTop(doc, page), false);
+}
+
+std::u16string JoinLines(const TextLines& lines) {
+    std::u16string out;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0) out += u'\n';
+        out += lines[i];
+    }
+    return out;
+}
+
+}  // namespace halvora

@@ -1,0 +1,116 @@
+// CSV exports: the text table's rows and cells, and the form-field row.
+#include "export/csv_fields.h"
+#include "export/csv_table.h"
+#include "export/csv_text.h"
+
+#include "annotations/comment_links.h"
+#include "model/document_state.h"
+#include "platform/headless_services.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace halvora {
+namespace {
+
+using Rows = std::vector<std::u16string>;
+
+// A run of height 10 points, 1 pixel per point, 6 points per character.
+TableRun MakeRun(double x, double y, std::u16string text, std::vector<float> adds = {}) {
+    TableRun r;
+    r.xp = x;
+    r.yp = y;
+    r.hoch = 10;
+    r.left = static_cast<int32_t>(x);
+    r.right = static_cast<int32_t>(x + 6 * static_cast<double>(text.size()));
+    r.height = 10;
+    r.text = std::move(text);
+    r.adds = adds.empty() ? std::vector<float>(r.text.size(), 0.0f) : std::move(adds);
+    return r;
+}
+
+TEST(CsvTable, CellsAndRows) {
+    struct Case {
+        const char* name;
+        std::vector<TableRun> runs;
+        Rows expected;
+    };
+    const Case cases[] = {
+        {"50 points apart: two cells", {MakeRun(0, 100, u"A"), MakeRun(56, 100, u"B")}, {u"\"A\";\"B\""}},
+        {"closer than the first run's height: one cell, no blank between",
+         {MakeRun(12, 100, u"B"), MakeRun(0, 100, u"A")},
+         {u"\"AB\""}},
+        {"a line each, top down", {MakeRun(0, 50, u"low"), MakeRun(0, 100, u"high")}, {u"\"high\"", u"\"low\""}},
+        {"spacing above half a unit after each character: a cell each",
+         {MakeRun(0, 100, u"ABC", {1, 1, 1})},
+         {u"\"A\";\"B\";\"C\""}},
+        {"small spacing keeps the run whole", {MakeRun(0, 100, u"ABC", {0.5f, -0.5f, 0})}, {u"\"ABC\""}},
+        {"a quote in the text stays in its cell", {MakeRun(0, 100, u"say \"hi\"")}, {u"\"say \"\"hi\"\"\""}},
+        {"a cell continued over three runs, then a new one",
+         {MakeRun(0, 100, u"a"), MakeRun(8, 100, u"b"), MakeRun(16, 100, u"c"), MakeRun(80, 100, u"d")},
+         {u"\"abc\";\"d\""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(TableRows(c.runs), c.expected);
+    }
+    EXPECT_TRUE(TableRows({}).empty());
+}
+
+TEST(CsvText, EscapedValuesAndCells) {
+    EXPECT_EQ(EscapeCSVValue(u"two\r\nlines \"quoted\""), u"two\\r\\nlines \"\"quoted\"\"");
+    std::u16string line;
+    AddCSVCell(line, u"a");
+    AddCSVCell(line, u"");
+    EXPECT_EQ(line, u"\"a\";\"\"");
+    CsvBytes csv;
+    csv.AddLine(u"\"\u00e4\"");
+    EXPECT_EQ(csv.bytes(), "\xEF\xBB\xBF\"\xC3\xA4\"\r\n");
+}
+
+TComment Widget(std::u16string formtype, int32_t ffflags, std::u16string value, bool checked = false) {
+    TComment c;
+    c.kind = kAnnotWidget;
+    c.formtype = std::move(formtype);
+    c.ffflags = ffflags;
+    c.text = std::move(value);
+    c.textsetted = !c.text.empty();
+    c.ischecked = checked;
+    return c;
+}
+
+TEST(CsvFields, OneRowInDocumentOrder) {
+    HeadlessServices hs;
+    DocumentState doc(hs.services());
+    EXPECT_EQ(FormFieldsCsvRow(doc), u"");
+    doc.pages.Add();
+    doc.pages.Add();
+    TComment note;
+    note.kind = kAnnotText;
+    note.text = u"not a field";
+    *doc.pages[0].comments.Add() = Widget(u"/Tx", 0, u"two\r\nlines \"quoted\"");
+    *doc.pages[0].comments.Add() = std::move(note);
+    *doc.pages[0].comments.Add() = Widget(u"/Btn", 0, u"", true);
+    *doc.pages[1].comments.Add() = Widget(u"/Btn", kFfRadio, u"");
+    *doc.pages[1].comments.Add() = Widget(u"/Btn", kFfPushButton, u"Press");
+    EXPECT_EQ(FormFieldsCsvRow(doc), u"\"two\\r\\nlines \"\"quoted\"\"\";\"ON\";\"OFF\";\"Press\"");
+
+    // The file holds the row as its one line; a folder that cannot be written gets message 5.
+    const auto folder = std::filesystem::temp_directory_path() / ("halvora-csv-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(ExportCSVFile(doc, (folder / "f.csv").string()));
+    std::ifstream in(folder / "f.csv", std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    EXPECT_EQ(s.str(), "\xEF\xBB\xBF\"two\\r\\nlines \"\"quoted\"\"\";\"ON\";\"OFF\";\"Press\"\r\n");
+    EXPECT_FALSE(ExportCSVFile(doc, (folder / "missing" / "f.csv").string()));
+    ASSERT_EQ(hs.messages.shown().size(), 1u);
+    EXPECT_NE(hs.messages.shown()[0].find(u"missing"), std::u16string::npos);
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace halvora

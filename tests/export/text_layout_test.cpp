@@ -1,0 +1,107 @@
+// The plain-text layout: lines by the 0.6-height rule, blanks by measured widths, empty lines for
+// vertical gaps, extra spacing inside runs as blanks carried from character to character.
+#include "export/text_layout.h"
+
+#include <gtest/gtest.h>
+
+namespace halvora {
+namespace {
+
+// At 72 dpi a pixel is a point: a blank is 3 points wide, every other character 6, and a line as
+// high as the font.
+class FixedMeasure final : public TextMeasure {
+public:
+    void SetHeight(int32_t pixels) override { height_ = pixels; }
+    int32_t TextWidth(std::u16string_view text) override {
+        int32_t w = 0;
+        for (const char16_t c : text) w += c == u' ' ? 3 : 6;
+        return w;
+    }
+    int32_t TextHeight() override { return height_; }
+    int32_t Descent() override { return 0; }
+
+private:
+    int32_t height_ = 1;
+};
+
+LayoutRun MakeRun(double x, double y, std::u16string text, double h = 10, std::vector<double> spacing = {}) {
+    LayoutRun r;
+    r.xp = x;
+    r.yp = y;
+    r.hoch = h;
+    r.text = std::move(text);
+    r.spacing = std::move(spacing);
+    return r;
+}
+
+TextLines Layout(std::vector<LayoutRun> runs, double pagetop, bool trailing = false) {
+    FixedMeasure measure;
+    TextLines lines;
+    TextLayout(measure, 72, lines).LayoutPage(std::move(runs), pagetop, trailing);
+    return lines;
+}
+
+TEST(TextLayout, VerticalGapsGiveLinesAndEmptyLines) {
+    struct Case {
+        const char* name;
+        double secondy;
+        TextLines expected;
+    };
+    // The first run's top is the page top, so no empty lines come before it.
+    const Case cases[] = {
+        {"within 0.6 of the height: one line, by x", 97, {u"A  B"}},
+        {"1.5 heights lower: next line, blanks from the left edge", 85, {u"A", u"    B"}},
+        {"3 heights lower: two empty lines", 70, {u"A", u"", u"", u"    B"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // B comes first in the list and stands to the right: the layout orders by y, then x.
+        EXPECT_EQ(Layout({MakeRun(12, c.secondy, u"B"), MakeRun(0, 100, u"A")}, 100), c.expected);
+    }
+}
+
+TEST(TextLayout, BlanksReachTheRunsX) {
+    // A run at the smallest x gets no blanks; the next run on the line is reached in whole blanks
+    // of 3 points from the line's width (6 points for "A"): x 14 needs 3 blanks (6 + 9 >= 14).
+    EXPECT_EQ(Layout({MakeRun(20, 100, u"A"), MakeRun(34, 100, u"B")}, 100), (TextLines{u"A   B"}));
+    // Runs touching each other get nothing between them.
+    EXPECT_EQ(Layout({MakeRun(0, 100, u"A"), MakeRun(6, 100, u"B")}, 100), (TextLines{u"AB"}));
+}
+
+TEST(TextLayout, ExtraSpacingBecomesBlanksAndItsRestCarriesOver) {
+    // 5 points after "A" with 3-point blanks: one blank, 2 points carried; 2 more after "B" make 4:
+    // one blank again, 1 carried; "C" adds 1: 2 points, no blank.
+    EXPECT_EQ(Layout({MakeRun(0, 100, u"ABCD", 10, {5, 2, 1, 0})}, 100), (TextLines{u"A B CD"}));
+    // Exactly two blank widths give one blank: a second one would reach the spacing.
+    EXPECT_EQ(Layout({MakeRun(0, 100, u"AB", 10, {6, 0})}, 100), (TextLines{u"A B"}));
+    // Negative spacing (kerning) holds blanks back until it is made up.
+    EXPECT_EQ(Layout({MakeRun(0, 100, u"ABC", 10, {-4, 6, 0})}, 100), (TextLines{u"ABC"}));
+}
+
+TEST(TextLayout, PageTopAndTrailingEmptyLines) {
+    // 30 points below the page top with 10-point lines: three empty lines, the run on the third.
+    EXPECT_EQ(Layout({MakeRun(0, 70, u"A")}, 100), (TextLines{u"", u"", u"A"}));
+    // Below the last of several lines: the gap under the line before, in line heights.
+    const TextLines lines = Layout({MakeRun(0, 100, u"A"), MakeRun(0, 80, u"B")}, 100, true);
+    EXPECT_EQ(lines, (TextLines{u"A", u"", u"B", u"", u"", u"", u"", u"", u"", u""}));
+}
+
+TEST(TextLayout, EachPageStartsOnALineOfItsOwn) {
+    FixedMeasure measure;
+    TextLines lines;
+    TextLayout layout(measure, 72, lines);
+    layout.LayoutPage({MakeRun(0, 100, u"end of one")}, 100, false);
+    layout.LayoutPage({MakeRun(0, 100, u"two")}, 100, false);
+    EXPECT_EQ(lines, (TextLines{u"end of one", u"two"}));
+}
+
+TEST(TextLayout, BrokenCoordinatesStayBounded) {
+    const TextLines lines = Layout({MakeRun(0, 100, u"A"), MakeRun(1e30, 100, u"B"), MakeRun(0, -1e30, u"C", 0)}, 100, true);
+    size_t total = 0;
+    for (const auto& l : lines) total += l.size();
+    EXPECT_LT(total, 5000u);
+    EXPECT_EQ(JoinLines(Layout({}, 100)), u"");
+}
+
+}  // namespace
+}  // namespace halvora

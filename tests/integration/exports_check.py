@@ -1,0 +1,146 @@
+#!/usr/bin/python3
+"""Independent checks of exported files for the exports corpus test.
+
+  exports_check.py order OURS THEIRS   similarity of the two texts' lines (blanks removed, empty
+                                       lines left out) as difflib's ratio
+  exports_check.py csvcells FILE       the cells of a ";" CSV file, one a line, read by the csv module
+  exports_check.py wmf FILE            checks every \\pict ... \\wmetafile1 picture of an RTF file: the
+                                       header, record sizes, MaxRecord, no objects, the end record;
+                                       prints the number of metafiles
+  exports_check.py fields QPDFJSON CSV the form-field row of CSV against the /V values that
+                                       `qpdf --json --json-key=acroform` gives, widget by widget in
+                                       document order; prints "equal N of M"
+"""
+import json
+import csv
+import difflib
+import re
+import struct
+import sys
+
+
+def lines_without_blanks(path):
+    with open(path, encoding="utf-8", errors="replace") as f:
+        out = []
+        for line in f:
+            squeezed = "".join(ch for ch in line if not ch.isspace())
+            if squeezed:
+                out.append(squeezed)
+        return out
+
+
+def order(ours, theirs):
+    a, b = lines_without_blanks(ours), lines_without_blanks(theirs)
+    if not a and not b:
+        print("1.0")
+        return 0
+    print(difflib.SequenceMatcher(None, a, b, autojunk=False).ratio())
+    return 0
+
+
+def csvcells(path):
+    with open(path, encoding="utf-8-sig", newline="") as f:
+        for row in csv.reader(f, delimiter=";"):
+            for cell in row:
+                sys.stdout.write(cell + "\n")
+    return 0
+
+
+def check_wmf(data):
+    if len(data) < 18:
+        return "shorter than its header"
+    mtype, headersize, version, size, objects, maxrecord, members = struct.unpack("<HHHIHIH", data[:18])
+    if mtype != 1 or headersize != 9 or version != 0x300:
+        return "header %d %d %x" % (mtype, headersize, version)
+    if size * 2 != len(data):
+        return "size %d words, file %d bytes" % (size, len(data))
+    if objects != 0 or members != 0:
+        return "objects %d" % objects
+    pos, largest, last = 18, 0, None
+    while pos < len(data):
+        if pos + 6 > len(data):
+            return "record cut at %d" % pos
+        words, function = struct.unpack("<IH", data[pos:pos + 6])
+        if words < 3 or pos + words * 2 > len(data):
+            return "record of %d words at %d" % (words, pos)
+        largest = max(largest, words)
+        if function == 0x0F43:
+            src_h, src_w = struct.unpack("<hh", data[pos + 12:pos + 16])
+            bi_size, width, height, planes, bits = struct.unpack("<IiiHH", data[pos + 28:pos + 44])
+            stride = (width * bits + 31) // 32 * 4
+            if bi_size != 40 or bits != 24 or (width, height) != (src_w, src_h):
+                return "DIB header %d %d %d %d" % (bi_size, bits, width, height)
+            if 28 + 40 + stride * height != words * 2:
+                return "DIB of %dx%d in a record of %d words" % (width, height, words)
+        last = function
+        pos += words * 2
+    if last != 0 or words != 3:
+        return "no end record"
+    if largest != maxrecord:
+        return "MaxRecord %d, largest %d" % (maxrecord, largest)
+    return None
+
+
+def wmf(path):
+    with open(path, "rb") as f:
+        text = f.read().decode("latin-1")
+    count = 0
+    for m in re.finditer(r"\\wmetafile1 ([0-9a-f\s]*)\}", text):
+        data = bytes.fromhex("".join(m.group(1).split()))
+        problem = check_wmf(data)
+        if problem:
+            print("metafile %d: %s" % (count + 1, problem))
+            return 1
+        count += 1
+    print(count)
+    return 0
+
+
+def qpdf_text(value):
+    if value is None:
+        return ""
+    if isinstance(value, str):
+        if value.startswith("u:"):
+            return value[2:]
+        if value.startswith("b:"):
+            return bytes.fromhex(value[2:]).decode("latin-1")
+        if value.startswith("/"):
+            return value[1:]
+        return value
+    return str(value)
+
+
+def fields(qpdfjson, path):
+    with open(qpdfjson, encoding="utf-8") as f:
+        listed = json.load(f).get("acroform", {}).get("fields", [])
+    expected = []
+    for field in listed:
+        if field.get("ischeckbox") or field.get("isradiobutton"):
+            state = field.get("annotation", {}).get("appearancestate", "")
+            expected.append("OFF" if state in ("", "/Off") else "ON")
+        else:
+            text = qpdf_text(field.get("value"))
+            expected.append(text.replace("\r", "\\r").replace("\n", "\\n"))
+    with open(path, encoding="utf-8-sig", newline="") as f:
+        rows = list(csv.reader(f, delimiter=";"))
+    ours = rows[0] if rows else []
+    equal = sum(1 for a, b in zip(ours, expected) if a == b)
+    print("equal %d of %d (ours %d)" % (equal, len(expected), len(ours)))
+    return 0 if equal == len(expected) == len(ours) else 1
+
+
+def main():
+    if len(sys.argv) == 4 and sys.argv[1] == "fields":
+        return fields(sys.argv[2], sys.argv[3])
+    if len(sys.argv) == 4 and sys.argv[1] == "order":
+        return order(sys.argv[2], sys.argv[3])
+    if len(sys.argv) == 3 and sys.argv[1] == "csvcells":
+        return csvcells(sys.argv[2])
+    if len(sys.argv) == 3 and sys.argv[1] == "wmf":
+        return wmf(sys.argv[2])
+    sys.stderr.write(__doc__)
+    return 2
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,286 @@
+// The text, CSV and RTF exports of the corpus against independent readers. Each file runs through
+// the exports program in its own process:
+// - text: its characters without blanks agree with `pdftotext -layout`'s (of a copy without the
+//   annotations) as multisets by 98% per file, except where our decoding differs on purpose
+//   (text_compare.h); its lines without blanks keep pdftotext's order (difflib's ratio 0.95) on
+//   90% of the files;
+// - CSV: the text table reads in Python's csv module with the text export's characters; the
+//   form-field row equals the values `qpdf --json` gives, widget by widget;
+// - RTF: `unrtf --text` gives the text export's characters (98%), every metafile picture is sound;
+//   LibreOffice reads a tiny sample (all of it with HALVORA_FULL_CORPUS): its text has the
+//   export's characters and its PDF the exported page count on 90% of the files.
+#include "corpus_files.h"
+#include "subprocess.h"
+#include "text_compare.h"
+
+#include "foundation/utf.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <thread>
+
+namespace halvora::integration {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const fs::path kCorpus = HALVORA_CORPUS_DIR;
+const std::string kCheck = (fs::path(HALVORA_TESTS_DIR) / "integration" / "exports_check.py").string();
+const std::string kPython = "/usr/bin/python3";
+constexpr double kCharacters = 0.98;
+constexpr double kOrder = 0.95;
+constexpr double kShareOfFiles = 0.90;
+constexpr size_t kSampleEvery = 8;
+// LibreOffice takes seconds a file: only these many files run through it unless the whole
+// corpus is asked for.
+constexpr size_t kOfficeSample = 3;
+
+bool FullCorpus() {
+    const char* full = std::getenv("HALVORA_FULL_CORPUS");
+    return full != nullptr && std::string(full) == "1";
+}
+
+std::string Read(const fs::path& file) { return ReadBytes(file); }
+
+// Runs the exports program; nullopt when the file did not open (checked against the known list).
+std::optional<ProcessResult> Export(const fs::path& file, const std::string& kind, const fs::path& target,
+                                    std::vector<std::string> extra = {}) {
+    std::vector<std::string> args = {HALVORA_EXPORTS_PATH, file.string(), kind, target.string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const ProcessResult r = RunProcess(WithPassword(args, CorpusPassword(CorpusName(file)), "--password"), 300s);
+    if (r.Exited(2)) return std::nullopt;
+    return r;
+}
+
+struct FileFigures {
+    std::string name;
+    bool opened = true;
+    std::string problem;
+    bool hastext = false;
+    std::optional<Overlap> text, csv, rtf;
+    std::optional<double> order;
+    int metafiles = 0;
+};
+
+void CheckFile(const fs::path& file, const fs::path& scratch, FileFigures& f) {
+    f.name = CorpusName(file);
+    fs::create_directories(scratch);
+    const auto ours = Export(file, "text", scratch / "t.txt");
+    if (!ours) {
+        f.opened = false;
+        return;
+    }
+    if (!ours->Exited(0)) {
+        f.problem = "text export failed";
+        return;
+    }
+    const std::u16string text = FromUtf8(Read(scratch / "t.txt"));
+    const Counts ourchars = NonBlankCharacters(text);
+
+    const std::optional<std::string> password = CorpusPassword(f.name);
+    const std::string* pw = password && !password->empty() ? &*password : nullptr;
+    std::vector<std::string> oracle = {"pdftotext", "-q", "-layout"};
+    if (pw) oracle.insert(oracle.end(), {"-upw", *pw});
+    oracle.insert(oracle.end(), {WithoutAnnotations(file, pw, scratch / "plain.pdf").string(), (scratch / "p.txt").string()});
+    if (RunProcess(oracle, 120s).Exited(0)) {
+        const Counts theirs = NonBlankCharacters(FromUtf8(Read(scratch / "p.txt")));
+        if (!theirs.empty()) {
+            f.hastext = true;
+            f.text = Jaccard(ourchars, theirs);
+            const ProcessResult order =
+                RunProcess({kPython, kCheck, "order", (scratch / "t.txt").string(), (scratch / "p.txt").string()}, 300s);
+            if (order.Exited(0)) f.order = std::stod(order.out);
+        }
+    }
+
+    const auto table = Export(file, "csvtable", scratch / "t.csv");
+    if (!table || !table->Exited(0)) {
+        f.problem = "table export failed";
+        return;
+    }
+    const ProcessResult cells = RunProcess({kPython, kCheck, "csvcells", (scratch / "t.csv").string()}, 120s);
+    if (!cells.Exited(0)) {
+        f.problem = "csv module could not read the table";
+        return;
+    }
+    f.csv = Jaccard(NonBlankCharacters(FromUtf8(cells.out)), ourchars);
+
+    const auto rtf = Export(file, "rtf", scratch / "t.rtf");
+    if (!rtf || !rtf->Exited(0)) {
+        f.problem = "RTF export failed";
+        return;
+    }
+    const ProcessResult metafiles = RunProcess({kPython, kCheck, "wmf", (scratch / "t.rtf").string()}, 120s);
+    if (!metafiles.Exited(0)) {
+        f.problem = "metafile: " + metafiles.out;
+        return;
+    }
+    f.metafiles = std::stoi(metafiles.out);
+    const ProcessResult unrtf = RunProcess({"unrtf", "--text", (scratch / "t.rtf").string()}, 300s);
+    if (unrtf.Exited(0)) {
+        // unrtf heads its text with comment lines of its own.
+        std::istringstream lines(unrtf.out);
+        std::string body;
+        for (std::string line; std::getline(lines, line);) {
+            if (!line.starts_with("###")) body += line + "\n";
+        }
+        f.rtf = Jaccard(NonBlankCharacters(FromUtf8(body)), ourchars);
+    } else {
+        f.problem = "unrtf could not read the RTF file";
+    }
+}
+
+template <class Work>
+void ForEachFile(const std::vector<fs::path>& files, Work work) {
+    std::atomic<size_t> next{0};
+    const unsigned workers = std::max(2u, std::thread::hardware_concurrency());
+    std::vector<std::thread> pool;
+    for (unsigned w = 0; w < workers; ++w) {
+        pool.emplace_back([&] {
+            for (size_t i = next++; i < files.size(); i = next++) work(i);
+        });
+    }
+    for (std::thread& t : pool) t.join();
+}
+
+TEST(ExportsCorpus, TextCsvAndRtfAgreeWithIndependentReaders) {
+    if (!fs::is_directory(kCorpus)) GTEST_SKIP() << "no corpus at " << kCorpus;
+    for (const char* tool : {"pdftotext", "mutool", "unrtf"}) {
+        if (!ToolPresent(tool)) GTEST_SKIP() << tool << " is not installed";
+    }
+    const fs::path scratch = ScratchFolder("halvora-exports");
+    ASSERT_FALSE(scratch.empty());
+    const std::vector<fs::path> files = CorpusFiles(kCorpus, kSampleEvery);
+    std::vector<FileFigures> figures(files.size());
+    ForEachFile(files, [&](size_t i) {
+        CheckFile(files[i], scratch / std::to_string(i), figures[i]);
+        std::error_code ec;
+        fs::remove_all(scratch / std::to_string(i), ec);
+    });
+    std::error_code ec;
+    fs::remove_all(scratch, ec);
+
+    int withtext = 0, inorder = 0, ordered = 0, metafiles = 0;
+    for (const FileFigures& f : figures) {
+        if (!f.opened) {
+            NotOpeningIsKnown(f.name, "the text export");
+            continue;
+        }
+        EXPECT_TRUE(f.problem.empty()) << f.name << ": " << f.problem;
+        metafiles += f.metafiles;
+        if (f.csv) {
+            EXPECT_GE(f.csv->Ratio(), kCharacters) << f.name << ": CSV cells against the text export";
+        }
+        if (!f.hastext) continue;
+        ++withtext;
+        const bool excused = TextDecodingDiffers().contains(f.name);
+        if (!excused) {
+            EXPECT_GE(f.text->Ratio(), kCharacters) << f.name << ": text against pdftotext";
+        }
+        if (f.rtf) {
+            EXPECT_GE(f.rtf->Ratio(), kCharacters) << f.name << ": unrtf against the text export";
+        }
+        if (f.order) {
+            ++ordered;
+            if (*f.order >= kOrder) ++inorder;
+        }
+        std::cout << "  " << f.name << (excused ? " (excused)" : "") << ": text " << f.text->Ratio() * 100
+                  << "%, order " << f.order.value_or(-1) << ", csv " << (f.csv ? f.csv->Ratio() * 100 : -1)
+                  << "%, unrtf " << (f.rtf ? f.rtf->Ratio() * 100 : -1) << "%, metafiles " << f.metafiles << "\n";
+    }
+    std::cout << "files " << files.size() << ", with text " << withtext << ", lines in pdftotext's order " << inorder
+              << " of " << ordered << ", metafiles checked " << metafiles << "\n";
+    EXPECT_GE(inorder, kShareOfFiles * ordered);
+}
+
+TEST(ExportsFormFields, RowsEqualQpdfValues) {
+    if (!fs::is_directory(kCorpus)) GTEST_SKIP() << "no corpus at " << kCorpus;
+    if (!ToolPresent("qpdf")) GTEST_SKIP() << "qpdf is not installed";
+    const fs::path scratch = ScratchFolder("halvora-fields");
+    ASSERT_FALSE(scratch.empty());
+    std::vector<fs::path> files;
+    for (const fs::path& file : CorpusFiles(kCorpus, FullCorpus() ? 1 : 2)) {
+        if (Read(file).find("/AcroForm") != std::string::npos) files.push_back(file);
+    }
+    std::vector<std::string> results(files.size());
+    std::vector<int> status(files.size(), -1);
+    ForEachFile(files, [&](size_t i) {
+        const fs::path csv = scratch / (std::to_string(i) + ".csv"), json = scratch / (std::to_string(i) + ".json");
+        const auto ours = Export(files[i], "csvfields", csv);
+        if (!ours || !ours->Exited(0)) return;
+        const std::optional<std::string> password = CorpusPassword(CorpusName(files[i]));
+        const ProcessResult qpdf = RunProcess(
+            WithPassword({"qpdf", "--json", "--json-key=acroform", files[i].string()}, password, "--password"), 120s);
+        if (!qpdf.started || qpdf.out.empty()) return;
+        std::ofstream(json, std::ios::binary) << qpdf.out;
+        const ProcessResult check = RunProcess({kPython, kCheck, "fields", json.string(), csv.string()}, 120s);
+        results[i] = check.out;
+        status[i] = check.Exited(0) ? 0 : 1;
+    });
+    std::error_code ec;
+    fs::remove_all(scratch, ec);
+    int compared = 0, equal = 0;
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (status[i] < 0) continue;
+        ++compared;
+        if (status[i] == 0) ++equal;
+        std::cout << "  " << CorpusName(files[i]) << ": " << results[i];
+    }
+    std::cout << "form files " << files.size() << ", compared " << compared << ", rows equal " << equal << "\n";
+    EXPECT_GE(equal, kShareOfFiles * compared);
+}
+
+TEST(ExportsOffice, LibreOfficeReadsTheRtfFiles) {
+    if (!fs::is_directory(kCorpus)) GTEST_SKIP() << "no corpus at " << kCorpus;
+    if (!ToolPresent("soffice") || !ToolPresent("pdfinfo")) GTEST_SKIP() << "LibreOffice is not installed";
+    const fs::path scratch = ScratchFolder("halvora-office");
+    ASSERT_FALSE(scratch.empty());
+    int tried = 0, samepages = 0, characters = 0;
+    for (const fs::path& file : CorpusFiles(kCorpus, kSampleEvery * 4)) {
+        if (!FullCorpus() && tried >= static_cast<int>(kOfficeSample)) break;
+        const fs::path folder = scratch / std::to_string(tried);
+        fs::create_directories(folder);
+        const auto text = Export(file, "text", folder / "t.txt");
+        const auto rtf = Export(file, "rtf", folder / "t.rtf");
+        if (!text || !rtf || !text->Exited(0) || !rtf->Exited(0)) continue;
+        const Counts ours = NonBlankCharacters(FromUtf8(Read(folder / "t.txt")));
+        if (ours.empty()) continue;
+        ++tried;
+        // Each run keeps its own profile, so that runs never meet in a shared one.
+        const std::string profile = "-env:UserInstallation=file://" + (folder / "profile").string();
+        RunProcess({"soffice", profile, "--headless", "--convert-to", "txt:Text (encoded):UTF8", "--outdir",
+                    (folder / "txt").string(), (folder / "t.rtf").string()},
+                   300s);
+        RunProcess({"soffice", profile, "--headless", "--convert-to", "pdf", "--outdir", (folder / "pdf").string(),
+                    (folder / "t.rtf").string()},
+                   300s);
+        const Overlap o = Jaccard(NonBlankCharacters(FromUtf8(Read(folder / "txt" / "t.txt"))), ours);
+        if (o.Ratio() >= kCharacters) ++characters;
+        const ProcessResult ourinfo = RunProcess(WithPassword({"pdfinfo", file.string()}, CorpusPassword(CorpusName(file)), "-upw"), 60s);
+        const ProcessResult theirinfo = RunProcess({"pdfinfo", (folder / "pdf" / "t.pdf").string()}, 60s);
+        const auto pages = [](const std::string& info) {
+            const size_t at = info.find("Pages:");
+            return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
+        };
+        const bool same = pages(ourinfo.out) > 0 && pages(ourinfo.out) == pages(theirinfo.out);
+        if (same) ++samepages;
+        std::cout << "  " << CorpusName(file) << ": characters " << o.Ratio() * 100 << "%, pages "
+                  << pages(ourinfo.out) << " / " << pages(theirinfo.out) << "\n";
+    }
+    std::error_code ec;
+    fs::remove_all(scratch, ec);
+    std::cout << "files " << tried << ", characters agree " << characters << ", same page count " << samepages << "\n";
+    EXPECT_GE(characters, kShareOfFiles * tried);
+    EXPECT_GE(samepages, kShareOfFiles * tried);
+}
+
+}  // namespace
+}  // namespace halvora::integration
