@@ -76,6 +76,7 @@ std::vector<std::u16string> TableRows(std::vector<TableRun> runs) {
 
 std::vector<TableRun> PageTableRuns(DocumentState& doc, int32_t page) {
     const PageView view = PageViewOf(doc, page);
+    const TPageBox& box = doc.pages[static_cast<size_t>(page - 1)].pagebox;
     std::vector<TableRun> runs;
     for (const ttext& t : doc.texte) {
         if (t.page != page || t.objtyp != kObjText || !t.textobj || t.textobj->codetext.empty()) continue;
@@ -89,10 +90,11 @@ std::vector<TableRun> PageTableRuns(DocumentState& doc, int32_t page) {
         run.right = rect.right;
         run.height = rect.bottom - rect.top;
         const std::u16string text = MakeUpStr2tt2W(doc, t, false);
+        const std::vector<bool> on = GlyphsOnPage(t, box);
         const std::vector<float>& adds = t.textobj->adds;
         const size_t codes = t.textobj->codetext.size();
         for (size_t k = 0; k < text.size(); ++k) {
-            if (text[k] == 0xFFFF || text[k] == 0) continue;
+            if (!IsWrittenCharacter(text[k]) || (k < on.size() && !on[k])) continue;
             run.text += text[k];
             run.adds.push_back(k < adds.size() && k < codes ? adds[k] : 0.0f);
         }

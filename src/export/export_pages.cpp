@@ -6,6 +6,9 @@
 #include "pdf/content/interpreter.h"
 #include "pdf/file/page_content.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace halvora {
 
 namespace {
@@ -47,6 +50,31 @@ bool InterpretPageForExport(DocumentState& doc, int32_t page) {
 void ReleasePageAfterExport(DocumentState& doc, int32_t page) {
     deinterpretall(doc);
     if (TPageRec* rec = PageAt(doc, page)) ReleasePageContent(doc, *rec);
+}
+
+std::vector<bool> GlyphsOnPage(const ttext& t, const TPageBox& box) {
+    if (!t.textobj) return {};
+    const ttextobj& o = *t.textobj;
+    const TMatrixx& m = o.matrix2;
+    const TMatrixx& l = t.matrix0;
+    const double left = std::min(box.x1, box.x2), right = std::max(box.x1, box.x2);
+    const double bottom = std::min(box.y1, box.y2), top = std::max(box.y1, box.y2);
+    const double scale = o.hscaling / 100;
+    // The base line's start: the rise and offset along the text matrix from the run's y.
+    const double y = (l[2] * o.textrise + o.xoffset) * m[1] + l[3] * o.textrise * m[3] + m[5];
+    std::vector<bool> on(o.codetext.size(), true);
+    double advance = 0;
+    for (size_t i = 0; i < on.size(); ++i) {
+        const double w = i < o.wids.size() ? o.wids[i] : 0;
+        const double a = i < o.adds.size() ? o.adds[i] : 0;
+        const double x0 = t.xp + advance * scale * m[0], y0 = y + advance * scale * m[1];
+        const double dx = w * scale * m[0], dy = w * scale * m[1];
+        // Off when it ends before the left edge, starts past the right one, lies below the bottom
+        // or ends above the top.
+        if (std::isfinite(x0 + y0 + dx + dy)) on[i] = !(x0 + dx < left || x0 > right || y0 + dy > top || y0 < bottom);
+        advance += w + a;
+    }
+    return on;
 }
 
 void ShowPageProgress(DocumentState& doc, int32_t page, int32_t count) {

@@ -6,10 +6,13 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace halvora {
 
 class DocumentState;
+struct TPageBox;
+struct ttext;
 
 // Turns page (1-based) physically by minus its rotation and gives it rotation 0.
 void TurnRotatedPage(DocumentState& doc, int32_t page);
@@ -21,6 +24,11 @@ bool InterpretPageForExport(DocumentState& doc, int32_t page);
 
 // Lets the page's objects and decoded content go; the page is interpreted again when next shown.
 void ReleasePageAfterExport(DocumentState& doc, int32_t page);
+
+// Which codes of a text record are on the page box, judged by each glyph's origin and advance:
+// text beyond the box is not shown on the page, and the exports leave it out as viewers and text
+// extraction do. One entry per code.
+std::vector<bool> GlyphsOnPage(const ttext& t, const TPageBox& box);
 
 // Progress for page i of n: the bar at i * 100 / n and the label "i / n".
 void ShowPageProgress(DocumentState& doc, int32_t page, int32_t count);

@@ -2,6 +2,8 @@
 
 #include "edit/objects/view_geometry.h"
 #include "edit/text/text_unicode.h"
+#include "export/export_pages.h"
+#include "export/text_lines.h"
 #include "model/document_state.h"
 
 #include <algorithm>
@@ -73,9 +75,10 @@ std::vector<RtfRun> PageRtfRuns(DocumentState& doc, int32_t page) {
             r.bottom = top - rect.bottom / view.z;
         }
         const std::u16string text = MakeUpStr2tt2W(doc, t, false);
+        const std::vector<bool> on = GlyphsOnPage(t, box);
         const ttextobj& o = *t.textobj;
         for (size_t k = 0; k < text.size(); ++k) {
-            if (text[k] == 0xFFFF || text[k] == 0) continue;
+            if (!IsWrittenCharacter(text[k]) || (k < on.size() && !on[k])) continue;
             r.text += text[k];
             r.wids.push_back(k < o.wids.size() ? o.wids[k] : 0.0f);
             r.adds.push_back(k < o.adds.size() ? o.adds[k] : 0.0f);

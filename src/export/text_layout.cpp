@@ -113,6 +113,8 @@ void TextLayout::LayoutPage(std::vector<LayoutRun> runs, double pagetop, bool tr
 
 std::vector<LayoutRun> PageLayoutRuns(DocumentState& doc, int32_t page, bool invisible, bool selectedonly) {
     std::vector<LayoutRun> runs;
+    if (page < 1 || static_cast<uint32_t>(page) > doc.pages.count) return runs;
+    const TPageBox& box = doc.pages[static_cast<size_t>(page - 1)].pagebox;
     for (const ttext& t : doc.texte) {
         if (t.page != page || t.objtyp != kObjText || !t.textobj || t.textobj->codetext.empty()) continue;
         if (t.textobj->rendermode == 3 && !invisible) continue;
@@ -122,13 +124,14 @@ std::vector<LayoutRun> PageLayoutRuns(DocumentState& doc, int32_t page, bool inv
         run.yp = t.yp;
         run.hoch = t.hoch;
         const std::u16string text = MakeUpStr2tt2W(doc, t, false);
+        const std::vector<bool> on = GlyphsOnPage(t, box);
         const std::vector<float>& adds = t.textobj->adds;
         const size_t codes = t.textobj->codetext.size();
-        // Code 0 and unmapped codes carry no character, but their spacing still counts.
+        // Codes that write no character still move the text: their spacing counts.
         double pending = 0;
         for (size_t k = 0; k < text.size(); ++k) {
             if (k < adds.size() && k < codes) pending += static_cast<double>(adds[k]) * t.matrix0[0];
-            if (text[k] == 0xFFFF || text[k] == 0) continue;
+            if (!IsWrittenCharacter(text[k]) || (k < on.size() && !on[k])) continue;
             run.text += text[k];
             run.spacing.push_back(pending);
             pending = 0;

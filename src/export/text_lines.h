@@ -9,6 +9,10 @@
 
 namespace halvora {
 
+// Whether a unit of a run's Unicode text is written: code 0 (U+FFFF when unmapped) and control
+// characters (a line break inside a string joined from split content streams) are not.
+inline bool IsWrittenCharacter(char16_t c) { return c >= 0x20 && c != 0x7F && c != 0xFFFF; }
+
 // Run needs the members xp, yp (top of the run), hoch (its height) and line (set here).
 template <class Run>
 void OrderIntoLines(std::vector<Run>& runs) {

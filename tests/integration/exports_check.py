@@ -7,11 +7,15 @@
   exports_check.py wmf FILE            checks every \\pict ... \\wmetafile1 picture of an RTF file: the
                                        header, record sizes, MaxRecord, no objects, the end record;
                                        prints the number of metafiles
+  exports_check.py unrtf FILE          the text `unrtf --html` reads from an RTF file (its text
+                                       output has no characters beyond ASCII)
   exports_check.py fields QPDFJSON CSV the form-field row of CSV against the /V values that
                                        `qpdf --json --json-key=acroform` gives, widget by widget in
                                        document order; prints "equal N of M"
 """
+import html.parser
 import json
+import subprocess
 import csv
 import difflib
 import re
@@ -116,8 +120,10 @@ def fields(qpdfjson, path):
     expected = []
     for field in listed:
         if field.get("ischeckbox") or field.get("isradiobutton"):
+            # A button is on when the field's value names the state its widget shows.
             state = field.get("annotation", {}).get("appearancestate", "")
-            expected.append("OFF" if state in ("", "/Off") else "ON")
+            value = field.get("value")
+            expected.append("ON" if value not in (None, "/Off") and state == value else "OFF")
         else:
             text = qpdf_text(field.get("value"))
             expected.append(text.replace("\r", "\\r").replace("\n", "\\n"))
@@ -125,11 +131,41 @@ def fields(qpdfjson, path):
         rows = list(csv.reader(f, delimiter=";"))
     ours = rows[0] if rows else []
     equal = sum(1 for a, b in zip(ours, expected) if a == b)
-    print("equal %d of %d (ours %d)" % (equal, len(expected), len(ours)))
+    differ = ["%r for %r" % (a, b) for a, b in zip(ours, expected) if a != b][:3]
+    print("equal %d of %d (ours %d)%s" % (equal, len(expected), len(ours), (": " + ", ".join(differ)) if differ else ""))
     return 0 if equal == len(expected) == len(ours) else 1
 
 
+class BodyText(html.parser.HTMLParser):
+    def __init__(self):
+        super().__init__(convert_charrefs=True)
+        self.inbody = False
+        self.parts = []
+
+    def handle_starttag(self, tag, attrs):
+        if tag == "body":
+            self.inbody = True
+        elif tag == "br" and self.inbody:
+            self.parts.append("\n")
+
+    def handle_data(self, data):
+        if self.inbody:
+            self.parts.append(data)
+
+
+def unrtf(path):
+    out = subprocess.run(["unrtf", "--html", path], capture_output=True, timeout=300)
+    if out.returncode != 0:
+        return 1
+    parser = BodyText()
+    parser.feed(out.stdout.decode("utf-8", errors="replace"))
+    sys.stdout.write("".join(parser.parts))
+    return 0
+
+
 def main():
+    if len(sys.argv) == 3 and sys.argv[1] == "unrtf":
+        return unrtf(sys.argv[2])
     if len(sys.argv) == 4 and sys.argv[1] == "fields":
         return fields(sys.argv[2], sys.argv[3])
     if len(sys.argv) == 4 and sys.argv[1] == "order":

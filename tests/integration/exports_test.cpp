@@ -1,12 +1,13 @@
 // The text, CSV and RTF exports of the corpus against independent readers. Each file runs through
 // the exports program in its own process:
-// - text: its characters without blanks agree with `pdftotext -layout`'s (of a copy without the
+// - text (with invisible text, as pdftotext prints it): its characters without blanks agree with `pdftotext -layout`'s (of a copy without the
 //   annotations) as multisets by 98% per file, except where our decoding differs on purpose
 //   (text_compare.h); its lines without blanks keep pdftotext's order (difflib's ratio 0.95) on
 //   90% of the files;
 // - CSV: the text table reads in Python's csv module with the text export's characters; the
 //   form-field row equals the values `qpdf --json` gives, widget by widget;
-// - RTF: `unrtf --text` gives the text export's characters (98%), every metafile picture is sound;
+// - RTF: unrtf (its HTML output, whose entities keep the characters beyond ASCII) gives the text
+//   export's characters (98%), and every metafile picture is sound;
 //   LibreOffice reads a tiny sample (all of it with HALVORA_FULL_CORPUS): its text has the
 //   export's characters and its PDF the exported page count on 90% of the files.
 #include "corpus_files.h"
@@ -21,6 +22,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <iostream>
 #include <optional>
 #include <sstream>
@@ -42,6 +44,12 @@ constexpr size_t kSampleEvery = 8;
 // LibreOffice takes seconds a file: only these many files run through it unless the whole
 // corpus is asked for.
 constexpr size_t kOfficeSample = 3;
+
+// Files whose text pdftotext's layout mode reads otherwise than its raw mode, mutool and we do.
+const std::map<std::string, const char*> kLayoutDiffers = {
+    {"pdfjs/issue11740_reduced.pdf",
+     "pdftotext -layout drops two glyphs of the word that pdftotext -raw, mutool draw -F txt and we read"},
+};
 
 bool FullCorpus() {
     const char* full = std::getenv("HALVORA_FULL_CORPUS");
@@ -73,17 +81,19 @@ struct FileFigures {
 void CheckFile(const fs::path& file, const fs::path& scratch, FileFigures& f) {
     f.name = CorpusName(file);
     fs::create_directories(scratch);
+    // pdftotext prints invisible text too: it reads against the export with invisible text; the
+    // table and the RTF file leave invisible text out like the plain export.
     const auto ours = Export(file, "text", scratch / "t.txt");
-    if (!ours) {
+    const auto withinvisible = Export(file, "text", scratch / "i.txt", {"--invisible"});
+    if (!ours || !withinvisible) {
         f.opened = false;
         return;
     }
-    if (!ours->Exited(0)) {
+    if (!ours->Exited(0) || !withinvisible->Exited(0)) {
         f.problem = "text export failed";
         return;
     }
-    const std::u16string text = FromUtf8(Read(scratch / "t.txt"));
-    const Counts ourchars = NonBlankCharacters(text);
+    const Counts ourchars = NonBlankCharacters(FromUtf8(Read(scratch / "t.txt")));
 
     const std::optional<std::string> password = CorpusPassword(f.name);
     const std::string* pw = password && !password->empty() ? &*password : nullptr;
@@ -94,9 +104,9 @@ void CheckFile(const fs::path& file, const fs::path& scratch, FileFigures& f) {
         const Counts theirs = NonBlankCharacters(FromUtf8(Read(scratch / "p.txt")));
         if (!theirs.empty()) {
             f.hastext = true;
-            f.text = Jaccard(ourchars, theirs);
+            f.text = Jaccard(NonBlankCharacters(FromUtf8(Read(scratch / "i.txt"))), theirs);
             const ProcessResult order =
-                RunProcess({kPython, kCheck, "order", (scratch / "t.txt").string(), (scratch / "p.txt").string()}, 300s);
+                RunProcess({kPython, kCheck, "order", (scratch / "i.txt").string(), (scratch / "p.txt").string()}, 300s);
             if (order.Exited(0)) f.order = std::stod(order.out);
         }
     }
@@ -124,15 +134,9 @@ void CheckFile(const fs::path& file, const fs::path& scratch, FileFigures& f) {
         return;
     }
     f.metafiles = std::stoi(metafiles.out);
-    const ProcessResult unrtf = RunProcess({"unrtf", "--text", (scratch / "t.rtf").string()}, 300s);
+    const ProcessResult unrtf = RunProcess({kPython, kCheck, "unrtf", (scratch / "t.rtf").string()}, 300s);
     if (unrtf.Exited(0)) {
-        // unrtf heads its text with comment lines of its own.
-        std::istringstream lines(unrtf.out);
-        std::string body;
-        for (std::string line; std::getline(lines, line);) {
-            if (!line.starts_with("###")) body += line + "\n";
-        }
-        f.rtf = Jaccard(NonBlankCharacters(FromUtf8(body)), ourchars);
+        f.rtf = Jaccard(NonBlankCharacters(FromUtf8(unrtf.out)), ourchars);
     } else {
         f.problem = "unrtf could not read the RTF file";
     }
@@ -181,14 +185,14 @@ TEST(ExportsCorpus, TextCsvAndRtfAgreeWithIndependentReaders) {
         }
         if (!f.hastext) continue;
         ++withtext;
-        const bool excused = TextDecodingDiffers().contains(f.name);
+        const bool excused = TextDecodingDiffers().contains(f.name) || kLayoutDiffers.contains(f.name);
         if (!excused) {
             EXPECT_GE(f.text->Ratio(), kCharacters) << f.name << ": text against pdftotext";
         }
         if (f.rtf) {
             EXPECT_GE(f.rtf->Ratio(), kCharacters) << f.name << ": unrtf against the text export";
         }
-        if (f.order) {
+        if (f.order && !excused) {
             ++ordered;
             if (*f.order >= kOrder) ++inorder;
         }

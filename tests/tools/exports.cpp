@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
     // checked: their text and paths count as the page's own.
     doc.interp.DivideFormsCheck = true;
     doc.interp.SplitGroupedXObjects = true;
-    if (!openthePDFnow(doc, positional[0])) {
+    if (!openthePDFnow(doc, positional[0]) || doc.pages.count == 0) {
         std::fprintf(stderr, "exports: %s does not open\n", positional[0].c_str());
         return 2;
     }
