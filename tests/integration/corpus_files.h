@@ -3,11 +3,14 @@
 // the program beside the test, outside tools and file bytes.
 #pragma once
 
+#include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace halvora::integration {
@@ -43,6 +46,21 @@ std::string ProgramPath();
 bool ToolPresent(const std::string& tool);
 
 std::string ReadBytes(const std::filesystem::path& file);
+
+// Runs work(i) for every index of files on as many threads as the machine has cores (two at
+// least), each file in its own outside processes.
+template <typename Work>
+void ForEachFile(const std::vector<std::filesystem::path>& files, Work work) {
+    std::atomic<size_t> next{0};
+    const unsigned workers = std::max(2u, std::thread::hardware_concurrency());
+    std::vector<std::thread> pool;
+    for (unsigned w = 0; w < workers; ++w) {
+        pool.emplace_back([&] {
+            for (size_t i = next++; i < files.size(); i = next++) work(i);
+        });
+    }
+    for (std::thread& t : pool) t.join();
+}
 
 // A new private folder under HALVORA_TEST_TMP (or /tmp) whose name starts with `prefix`; empty
 // when none could be made.

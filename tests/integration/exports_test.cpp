@@ -142,19 +142,6 @@ void CheckFile(const fs::path& file, const fs::path& scratch, FileFigures& f) {
     }
 }
 
-template <class Work>
-void ForEachFile(const std::vector<fs::path>& files, Work work) {
-    std::atomic<size_t> next{0};
-    const unsigned workers = std::max(2u, std::thread::hardware_concurrency());
-    std::vector<std::thread> pool;
-    for (unsigned w = 0; w < workers; ++w) {
-        pool.emplace_back([&] {
-            for (size_t i = next++; i < files.size(); i = next++) work(i);
-        });
-    }
-    for (std::thread& t : pool) t.join();
-}
-
 TEST(ExportsCorpus, TextCsvAndRtfAgreeWithIndependentReaders) {
     if (!fs::is_directory(kCorpus)) GTEST_SKIP() << "no corpus at " << kCorpus;
     for (const char* tool : {"pdftotext", "mutool", "unrtf"}) {

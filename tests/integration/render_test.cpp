@@ -108,19 +108,6 @@ void CompareFile(const fs::path& file, const fs::path& folder, FileResult& r) {
     if (RunProcess(mupdf, 60s).Exited(0)) r.mupdf = Judge(folder / "mupdf.png", *reference);
 }
 
-template <typename Work>
-void ForEachFile(const std::vector<fs::path>& files, Work work) {
-    std::atomic<size_t> next{0};
-    const unsigned workers = std::max(2u, std::thread::hardware_concurrency());
-    std::vector<std::thread> pool;
-    for (unsigned w = 0; w < workers; ++w) {
-        pool.emplace_back([&] {
-            for (size_t i = next++; i < files.size(); i = next++) work(i);
-        });
-    }
-    for (std::thread& t : pool) t.join();
-}
-
 bool ToolsPresent() {
     return RunProcess({"pdftoppm", "-v"}, 30s).started && RunProcess({"mutool", "-v"}, 30s).started;
 }

@@ -8,6 +8,7 @@
 // exports.h for how kinds are added). Exit status: 0 written, 1 failed, 2 usage error or a file
 // that does not open.
 #include "exports.h"
+#include "probe_sections.h"
 
 #include "model/document_state.h"
 #include "pdf/file/open_with_prepass.h"
@@ -32,24 +33,6 @@ std::map<std::string, Run, std::less<>>& Table() {
 
 const std::set<std::string_view> kKnownKinds = {"svg",      "emf",       "pictures", "clipboard", "copytext",
                                                 "text",     "csvtable",  "csvfields", "rtf",      "flip"};
-
-std::string JsonString(std::string_view s) {
-    std::string out = "\"";
-    for (const char ch : s) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += ch;
-        } else if (c < 0x20) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", c);
-            out += buf;
-        } else {
-            out += ch;
-        }
-    }
-    return out + "\"";
-}
 
 template <class T>
 bool ParseNumber(std::string_view text, std::optional<T>& value) {
@@ -127,13 +110,13 @@ int main(int argc, char** argv) {
     std::string out = "{\"files\": [";
     for (size_t i = 0; i < request.files.size(); ++i) {
         if (i > 0) out += ", ";
-        out += exports::JsonString(request.files[i]);
+        out += probe::JsonString(request.files[i]);
     }
     out += "], \"messages\": [";
     const auto& shown = hs.messages.shown();
     for (size_t i = 0; i < shown.size(); ++i) {
         if (i > 0) out += ", ";
-        out += exports::JsonString(ToUtf8(shown[i]));
+        out += probe::JsonString(ToUtf8(shown[i]));
     }
     out += "]}\n";
     std::fwrite(out.data(), 1, out.size(), stdout);

@@ -12,6 +12,7 @@
 #include "probe_sections.h"
 
 #include "model/document_state.h"
+#include "export/export_pages.h"
 #include "foundation/utf.h"
 #include "pdf/content/char_code.h"
 #include "pdf/content/interpreter.h"
@@ -33,30 +34,6 @@ double RunY(const ttext& t) {
     const TMatrixx& l = t.matrix0;
     const double rise = t.textobj->textrise;
     return (l[2] * rise + t.textobj->xoffset) * m[1] + l[3] * rise * m[3] + m[5];
-}
-
-// Whether glyph i of the text object is on the page box, judged by its origin and advance.
-std::vector<bool> GlyphsOnPage(const ttext& t, const TPageBox& box) {
-    const ttextobj& o = *t.textobj;
-    const TMatrixx& m = o.matrix2;
-    const double left = std::min(box.x1, box.x2), right = std::max(box.x1, box.x2);
-    const double bottom = std::min(box.y1, box.y2), top = std::max(box.y1, box.y2);
-    std::vector<bool> on(o.codetext.size(), true);
-    const double scale = o.hscaling / 100;
-    const double y = RunY(t);
-    double advance = 0;
-    for (size_t i = 0; i < on.size(); ++i) {
-        const double w = i < o.wids.size() ? o.wids[i] : 0;
-        const double a = i < o.adds.size() ? o.adds[i] : 0;
-        const double x0 = t.xp + advance * scale * m[0], y0 = y + advance * scale * m[1];
-        // The glyph's origin and advance decide, as pdftotext takes them: it is off the page
-        // when it ends before the left edge, starts past the right one, lies below the bottom or
-        // ends above the top.
-        const double dx = w * scale * m[0], dy = w * scale * m[1];
-        if (std::isfinite(x0 + y0 + dx + dy)) on[i] = !(x0 + dx < left || x0 > right || y0 + dy > top || y0 < bottom);
-        advance += w + a;
-    }
-    return on;
 }
 
 std::u16string ObjectUnicode(DocumentState& doc, const ttext& t, const TPageBox& box) {
