@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <optional>
 
 namespace halvora {
 
@@ -64,8 +65,14 @@ bool ExportRtfFile(DocumentState& doc, const std::string& fname, std::optional<s
 
     // The body goes to a private file first: the colour table in front of it names the colours
     // of every object written, which are known only at the end.
-    TempFile body("rtfbody", ".rtf");
-    std::ofstream bodyfile(body.name(), std::ios::binary | std::ios::trunc);
+    std::optional<TempFile> body;
+    try {
+        body.emplace("rtfbody", ".rtf");
+    } catch (const IoError&) {
+        ReportUnwritableFile(doc, fname);
+        return false;
+    }
+    std::ofstream bodyfile(body->name(), std::ios::binary | std::ios::trunc);
     const auto sink = [&bodyfile](std::u16string_view line) {
         const std::string bytes = UnicodeToAnsi(line);
         bodyfile.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -95,7 +102,7 @@ bool ExportRtfFile(DocumentState& doc, const std::string& fname, std::optional<s
         head += colours.Table() + u"\n";
         head += u"\\margl000\\margr000\\margt000\\margb000\\viewkind1";
         file.Write(UnicodeToAnsi(head));
-        std::ifstream in(body.name(), std::ios::binary);
+        std::ifstream in(body->name(), std::ios::binary);
         std::vector<char> chunk(1 << 16);
         while (in) {
             in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));

@@ -19,8 +19,10 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <thread>
+#include <sys/fsuid.h>
 #include <unistd.h>
 
 namespace halvora {
@@ -104,11 +106,22 @@ TEST_F(ExportCommandsTest, EachExportAsksForItsFileAndWrites) {
 }
 
 TEST_F(ExportCommandsTest, AFolderThatTakesNoFileGivesMessage5AndLeavesTheDocument) {
-    // Root writes into read-only folders: /proc takes no new file from anyone.
-    fs::path readonly = folder.path() / "readonly";
+    const fs::path readonly = folder.path() / "readonly";
     fs::create_directories(readonly);
-    fs::permissions(readonly, fs::perms::owner_read | fs::perms::owner_exec);
-    if (::geteuid() == 0) readonly = "/proc";
+    fs::permissions(readonly, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                                  fs::perms::others_exec);
+    // Root writes into read-only folders: the commands run with an ordinary user's file rights.
+    struct OrdinaryFileRights {
+        bool root = ::geteuid() == 0;
+        OrdinaryFileRights() {
+            if (root) ::setfsgid(65534), ::setfsuid(65534);
+        }
+        ~OrdinaryFileRights() {
+            if (root) ::setfsuid(0), ::setfsgid(0);
+        }
+    };
+    fs::permissions(folder.path(), fs::perms::others_exec, fs::perm_options::add);
+    std::optional<OrdinaryFileRights> ordinary(std::in_place);
     DocumentState& doc = form->doc();
     const std::vector<uint8_t> content = doc.pages[0].content;
     const bool modified = doc.flags.modifieddocument;
@@ -122,6 +135,7 @@ TEST_F(ExportCommandsTest, AFolderThatTakesNoFileGivesMessage5AndLeavesTheDocume
         ASSERT_EQ(AnsweredTexts().size(), 1u);
         EXPECT_TRUE(AnsweredTexts()[0].contains("out.txt"));
     }
+    ordinary.reset();
     EXPECT_EQ(doc.pages.count, 2u);
     EXPECT_EQ(doc.pages[0].content, content);
     EXPECT_EQ(doc.flags.modifieddocument, modified);
