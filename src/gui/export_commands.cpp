@@ -43,8 +43,7 @@ void RunExport(TMainForm& form, const std::string& fname, const std::function<bo
     form.openingDialog().begin();
     const bool written = work();
     form.openingDialog().finish();
-    form.view().DelAllPageBits();
-    form.view().PaintBox1Paint();
+    form.RefreshActiveView();
     if (written && form.doc().program.options.ShowPDFCheck) {
         QDesktopServices::openUrl(QUrl::fromLocalFile(QFile::decodeName(fname.c_str())));
     }
@@ -84,11 +83,6 @@ void ExportWord(TMainForm& form, bool somepages) {
     const auto fname = AskSaveName(form, "SaveDialog3", QObject::tr("RTF files (*.rtf)"), "rtf");
     if (!fname) return;
     RunExport(form, *fname, [&] { return ExportRtfFile(doc, *fname, range); });
-}
-
-void SetupSubjectLine(TMainForm& form) {
-    TPDFSubjectLineForm dialog(form.doc().program.options.PDFSubjectLineForm, &form);
-    if (dialog.exec() == QDialog::Accepted) dialog.Store(form.doc().program.options.PDFSubjectLineForm);
 }
 
 }  // namespace
@@ -137,7 +131,6 @@ void ConnectExportCommands(TMainForm& form) {
     on("ExportBtn", [&form] { ExportWord(form, false); });
     on("ExportWord2", [&form] { ExportWord(form, true); });
     on("FileSendasemailattachment1", [&form] { SendAsEmailAttachment(form); });
-    on("SetupSubjectLineAction", [&form] { SetupSubjectLine(form); });
     // The Word converter is not part of the program yet.
     if (QAction* a = form.action("FileImportWordfile1")) a->setVisible(false);
 }

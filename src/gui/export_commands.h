@@ -1,4 +1,4 @@
-// The File menu's text, table and Word exports, the mail hand-over and the subject-line setup:
+// The File menu's text, table and Word exports and the mail hand-over:
 // each asks for its file, runs the headless export with the progress dialog (Escape cancels),
 // and opens the result with the desktop's handler when "Show PDF file after saving" is set.
 #pragma once

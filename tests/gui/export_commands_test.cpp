@@ -1,9 +1,10 @@
-// The File menu's text, table and Word exports, the mail hand-over and the subject-line setup:
+// The File menu's text, table and Word exports and the mail hand-over (with the subject line set up):
 // each command opens its dialogs and writes; a folder that takes no file gets message 5.
 #include "gui/export_commands.h"
 #include "gui/word_export_dialog.h"
 #include "gui/gui_test_support.h"
 #include "gui/main_form.h"
+#include "gui/option_dialogs.h"
 #include "model/document_state.h"
 
 #include <QAction>
