@@ -91,8 +91,6 @@ constexpr std::array kActions = {
                true},
     ActionSpec{"ShowPageSizeDialogCheck", "Show page size dialog after adding a new and empty page", "&Options", "",
                1, true, false, false},
-    ActionSpec{"SetupSubjectLineAction", "Setup default email subject line...", "&Options", "", 1, false, false,
-               false},
     // Menu style
     ActionSpec{"NoIconsInMainMenu", "No icons in main menu and for tab sheets", "&Menu style", "", 1, true, false,
                true},

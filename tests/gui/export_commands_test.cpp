@@ -182,7 +182,10 @@ TEST_F(ExportCommandsTest, MailHandsSubjectTextAndAnExistingAttachmentToTheMailP
     EXPECT_TRUE(Read(attachment).starts_with("%PDF-"));
     EXPECT_EQ(form->doc().flags.modifieddocument, modified);
     EXPECT_NE(form->doc().opening.afilename, attachment.string());
-    // The mail program reads the file later: it stays until the program ends.
+    // The mail program reads the file later: it stays until the program ends. The stored options
+    // go back to their defaults for the tests after this one.
+    form->doc().program.options.PDFSubjectLineForm = {};
+    EXPECT_TRUE(form->close());
     form.reset();
     EXPECT_FALSE(fs::exists(attachment));
 }
