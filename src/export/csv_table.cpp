@@ -112,7 +112,7 @@ bool ExportCsvTable(DocumentState& doc, const std::string& fname) {
         TurnRotatedPage(doc, i);
         doc.view.pageed = i;
         if (doc.services().progress.cancelled()) break;
-        InterpretPageForExport(doc, i);
+        InterpretPageAfresh(doc, i);
         for (const std::u16string& row : TableRows(PageTableRuns(doc, i))) csv.AddLine(row);
         ReleasePageAfterExport(doc, i);
     }

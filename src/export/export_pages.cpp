@@ -29,7 +29,7 @@ void TurnRotatedPage(DocumentState& doc, int32_t page) {
     rec->interpreted = false;
 }
 
-bool InterpretPageForExport(DocumentState& doc, int32_t page) {
+bool InterpretPageAfresh(DocumentState& doc, int32_t page) {
     deinterpretall(doc);
     TPageRec* rec = PageAt(doc, page);
     if (!rec || !LoadPageContent(doc, *rec)) return false;

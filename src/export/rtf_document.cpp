@@ -86,7 +86,7 @@ bool ExportRtfFile(DocumentState& doc, const std::string& fname, std::optional<s
         TurnRotatedPage(doc, j);
         doc.view.pageed = j;
         if (doc.services().progress.cancelled()) break;
-        InterpretPageForExport(doc, j);
+        InterpretPageAfresh(doc, j);
         AppendPage(out, colours, measures, doc, j, j == first);
         ReleasePageAfterExport(doc, j);
     }

@@ -164,7 +164,7 @@ bool LayoutDocumentText(DocumentState& doc, const TextLayoutOptions& options, Te
             cancelled = true;
             break;
         }
-        InterpretPageForExport(doc, i);
+        InterpretPageAfresh(doc, i);
         layout.LayoutPage(PageLayoutRuns(doc, i, options.exportinvisible, false), PageTop(doc, i), true);
         ReleasePageAfterExport(doc, i);
     }

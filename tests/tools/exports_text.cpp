@@ -29,7 +29,7 @@ bool RunCopyText(exports::Request& r) {
     const int page = r.from.value_or(1);
     if (page < 1 || static_cast<uint32_t>(page) > r.doc.pages.count) return false;
     TurnRotatedPage(r.doc, page);
-    InterpretPageForExport(r.doc, page);
+    InterpretPageAfresh(r.doc, page);
     for (ttext& t : r.doc.texte) t.selected = t.page == page && t.objtyp == kObjText;
     r.doc.view.pageed = page;
     TextLines lines;
