@@ -218,7 +218,9 @@ TEST(SvgExportCorpus, FilesParseRenderAndPlainPagesMatchPoppler) {
         EXPECT_TRUE(f.exported || f.files == 0) << f.name;
         EXPECT_EQ(f.parsed, f.files) << f.name;
         EXPECT_EQ(f.rendered, f.files) << f.name;
-        if (f.plain) EXPECT_LE(f.m, std::max(kSvgLimit, f.baseline)) << f.name;
+        if (f.plain) {
+            EXPECT_LE(f.m, std::max(kSvgLimit, f.baseline)) << f.name;
+        }
     }
     EXPECT_TRUE(all.front().plain && all.front().files == 2) << "the fixture's pages";
 }
@@ -307,8 +309,12 @@ TEST(EmfExportCorpus, RecordsCheckReadersOpenAndPlainPagesMatchPoppler) {
     for (size_t i = 0; i < all.size(); ++i) {
         const Figures& f = all[i];
         EXPECT_EQ(f.parsed, f.files) << f.name << " " << f.note;
-        if (i < readers && f.exported) EXPECT_EQ(f.rendered, 1) << f.name;
-        if (f.plain) EXPECT_LE(f.m, kEmfLimit) << f.name;
+        if (i < readers && f.exported) {
+            EXPECT_EQ(f.rendered, 1) << f.name;
+        }
+        if (f.plain) {
+            EXPECT_LE(f.m, kEmfLimit) << f.name;
+        }
     }
     EXPECT_TRUE(all.front().exported);
 }
