@@ -1,7 +1,7 @@
 #include "gui/export_dialogs.h"
+#include "gui/dialog_buttons.h"
 
 #include <QButtonGroup>
-#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -23,13 +23,6 @@ QSpinBox* SpinBox(QWidget* parent, const char* name, int low, int high, int step
     box->setSingleStep(step);
     box->setValue(value);
     return box;
-}
-
-QDialogButtonBox* OkCancel(QDialog* dialog) {
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    return buttons;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The shrink dialog and the shrink and repair commands of the main window.
 #include "gui/shrink_dialog.h"
+#include "gui/dialog_buttons.h"
 
 #include "gui/main_form.h"
 #include "model/document_state.h"
@@ -60,9 +61,7 @@ TShrinkPDFForm::TShrinkPDFForm(QWidget* parent) : QDialog(parent) {
     form->addRow(LimitCheck_, MaxPixEd_);
     form->addRow(tr("JPEG compression (100=best quality; 1=best compression):"), JpegEd_);
     form->addRow(tr("JPEG 2000 compression (file size one-tenth of a percent of uncompressed size):"), Jpeg2000ED_);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* buttons = OkCancel(this);
     auto* column = new QVBoxLayout(this);
     column->addLayout(form);
     column->addWidget(buttons);

@@ -1,4 +1,5 @@
 #include "gui/word_export_dialog.h"
+#include "gui/dialog_buttons.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -20,9 +21,7 @@ TExtractToWordForm::TExtractToWordForm(int pagecount, QWidget* parent) : QDialog
     topageed_->setObjectName("topageed");
     topageed_->setRange(1, last);
     topageed_->setValue(last);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* buttons = OkCancel(this);
     auto* form = new QFormLayout(this);
     form->addRow(tr("From page:"), frompageed_);
     form->addRow(tr("To page:"), topageed_);
