@@ -8,29 +8,20 @@
 #include "model/undo_states.h"
 #include "pdf/file/page_content.h"
 #include "pdf/content/interpreter.h"
+#include "pdf/writer/flate_stream_writer.h"
 
-#include <zlib.h>
 
 namespace halvora::testing {
 namespace {
 
 class Appearances : public AnnotationFile {};
 
-std::string Deflated(const std::string& data) {
-    uLongf size = compressBound(static_cast<uLong>(data.size()));
-    std::string out(size, '\0');
-    compress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
-             static_cast<uLong>(data.size()));
-    out.resize(size);
-    return out;
-}
-
 TEST_F(Appearances, StatesAreReadDecodedAndInterpreted) {
     PdfObjects o = OnePage("[5 0 R]");
     o.Set(5, "<< /Subtype /Widget /Rect [0 0 144 36] /AP << /N << /Yes 6 0 R /Off 7 0 R >> >> /AS /Yes >>");
     const std::string yes = "0 0 1 rg 0 0 100 20 re f";
-    o.Set(6, Stream("/Length " + std::to_string(Deflated(yes).size()) + " /Filter /FlateDecode /BBox [0 0 100 20]",
-                    Deflated(yes)));
+    o.Set(6, Stream("/Length " + std::to_string(ZlibCompress(yes).size()) + " /Filter /FlateDecode /BBox [0 0 100 20]",
+                    ZlibCompress(yes)));
     o.Set(7, Stream("/Length 14 /BBox [0 0 100 20] /Matrix [1 0 0 1 5 5]", "0 0 10 10 re S"));
     Open(o);
     const TComment& c = Com(0);

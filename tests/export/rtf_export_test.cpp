@@ -5,14 +5,13 @@
 #include "export/rtf_shapes.h"
 #include "export/rtf_text.h"
 
+#include "foundation/scratch_folder.h"
 #include "model/document_state.h"
 #include "platform/headless_services.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace halvora {
 namespace {
@@ -203,12 +202,6 @@ protected:
         p.loaded = true;
         p.pagebox = {0, 0, 612, 792};
     }
-    std::string Read(const std::filesystem::path& file) {
-        std::ifstream in(file, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
 
     HeadlessServices hs;
     DocumentState doc{hs.services()};
@@ -223,9 +216,9 @@ TEST_F(RtfDocumentTest, FrameOfPagesAndEmptyRange) {
     AddPage("");
     const auto file = folder / "a.rtf";
     ASSERT_TRUE(ExportRtfFile(doc, file.string(), std::nullopt));
-    EXPECT_EQ(Read(file), std::string(kHead) + "\\paperw12240\\paperh15840{\\par}\n{\\page\\paperw12240\\paperh15840\\par}\n}\n");
+    EXPECT_EQ(testing::ReadWholeFile(file), std::string(kHead) + "\\paperw12240\\paperh15840{\\par}\n{\\page\\paperw12240\\paperh15840\\par}\n}\n");
     ASSERT_TRUE(ExportRtfFile(doc, file.string(), std::pair{2, 1}));
-    EXPECT_EQ(Read(file), std::string(kHead) + "}\n");
+    EXPECT_EQ(testing::ReadWholeFile(file), std::string(kHead) + "}\n");
     EXPECT_FALSE(ExportRtfFile(doc, file.string(), std::pair{1, 3}));
 }
 
@@ -234,7 +227,7 @@ TEST_F(RtfDocumentTest, ColourTableHoldsTheColoursOfEveryWrittenPage) {
     AddPage("0 0 1 RG 1 0 0 rg 10 10 m 100 10 l 100 100 l f");
     const auto file = folder / "c.rtf";
     ASSERT_TRUE(ExportRtfFile(doc, file.string(), std::nullopt));
-    const std::string text = Read(file);
+    const std::string text = testing::ReadWholeFile(file);
     // The second page's fill (red) and stroke (blue) colours are in the table written first; the
     // fill closes the path.
     EXPECT_TRUE(text.starts_with("{\\rtf1\\ansi{\\colortbl\\red0\\green0\\blue0;\\red255\\green255\\blue255;"
