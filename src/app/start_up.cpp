@@ -1,6 +1,8 @@
 // The start-up services of the main window's creation.
 #include "app/start_up.h"
 
+#include "app/word_lists.h"
+
 #include "model/document_state.h"
 #include "model/recent_files.h"
 #include "foundation/options_file.h"
@@ -14,9 +16,6 @@ namespace halvora {
 
 namespace {
 
-constexpr char kWordsFileName[] = "words.dat";
-constexpr char kUserWordsFileName[] = "wordlist.txt";
-
 int64_t TickCount() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
@@ -28,18 +27,6 @@ int32_t LocalTimeZoneBias() {
     std::tm local{};
     if (!localtime_r(&now, &local)) return 0;
     return static_cast<int32_t>(-local.tm_gmtoff / 60);
-}
-
-// The correctly spelled words of the program folder, then the user's own words. The spell-check
-// actions are shown only when the program's list was there.
-void LoadWordLists(ProgramState& program) {
-    std::optional<std::vector<std::string>> words = ReadListFile(program.progpath / kWordsFileName);
-    program.spellcheckactionsvisible = words.has_value();
-    program.wortliste = std::move(words).value_or(std::vector<std::string>{});
-    if (auto own = ReadListFile(GetProgramDir(false, program.progpath) / kUserWordsFileName)) {
-        for (std::string& word : *own) program.wortliste.push_back(std::move(word));
-    }
-    program.falscheworter.clear();
 }
 
 }  // namespace

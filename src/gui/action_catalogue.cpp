@@ -44,7 +44,7 @@ constexpr std::array kActions = {
     ActionSpec{"ShowSpellErrorsCheck", "Show spell errors", "&Advanced", "", 1, true, false, true},
     ActionSpec{"RepaitFileAction", "Repair opened file (if you don't see all objects)...", "&Advanced", "", 1, false,
                false, true},
-    ActionSpec{"AddwordAction", "Add word to the word list...", "&Advanced", "", 1, false, false, false},
+    ActionSpec{"AddwordAction", "Add word to the word list...", "&Advanced", "", 1, false, false, true},
     // Color
     ActionSpec{"ChangeColorAction", "Change color...", "&Color", "", 1, false, false, false},
     // Selection
@@ -56,7 +56,7 @@ constexpr std::array kActions = {
                false},
     ActionSpec{"EditCopy1", "&Copy", "&Edit", "Ctrl+C", 1, false, false, false},
     ActionSpec{"EditPaste1", "&Paste", "&Edit", "Ctrl+V", 1, false, false, false},
-    ActionSpec{"PasteinBackBtn", "Paste in back", "&Edit", "", 1, false, false, false},
+    ActionSpec{"PasteinBackBtn", "Paste in back", "&Edit", "", 1, false, false, true},
     ActionSpec{"PasteInPlaceBtn", "Paste in place", "&Edit", "", 1, false, false, false},
     ActionSpec{"EditDelete1", "&Delete", "&Edit", "Del", 1, false, false, false},
     // View
@@ -141,7 +141,8 @@ constexpr std::array kActions = {
     ActionSpec{"Languagechinesevereinfacht", "\u4e2d\u6587(\u7b80\u4f53)", "&Language", "", 1, true, false, true},
     ActionSpec{"LanguageTranslation1", "Translation...", "&Language", "", 1, false, false, true},
     // Help
-    ActionSpec{"HelpContents1", "&Contents", "&Help", "F1", 1, false, false, false},
+    ActionSpec{"HelpContents1", "&Contents", "&Help", "F1", 1, false, false, true},
+    ActionSpec{"HelpTutorials2", "Tutorials...", "&Help", "", 1, false, false, true},
     ActionSpec{"WebBtn", "Visit the web site", "&Help", "", 1, false, false, true},
     ActionSpec{"HelpAbouttheprogram1", "About the program...", "&Help", "", 1, false, false, true},
     // Tools

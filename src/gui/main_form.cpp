@@ -19,6 +19,7 @@
 #include "gui/interface_options.h"
 #include "gui/rulers.h"
 #include "gui/shrink_dialog.h"
+#include "gui/small_commands.h"
 #include "gui/status_panels.h"
 #include "gui/viewer_mode.h"
 #include "gui/view_commands.h"
@@ -296,6 +297,7 @@ void TMainForm::ConnectCommands() {
         UpdateCaption();
     });
     ConnectShrinkAndRepair(*this);
+    ConnectSmallCommands(*this);
 }
 
 void TMainForm::ConnectViewCommands() {

@@ -74,6 +74,18 @@ void SavePrefFolders(const ProgramState& program) {
     WriteListFile(UserFile(program, kFavouritesFileName, true), program.PrefListBox);
 }
 
+void DeleteFavoriteEntry(ProgramState& program, int row) {
+    if (row < 0 || static_cast<size_t>(row) >= program.PrefListBox.size()) return;
+    program.PrefListBox.erase(program.PrefListBox.begin() + row);
+    SavePrefFolders(program);
+}
+
+void ClearFavoriteList(ProgramState& program, bool rowselected) {
+    if (!rowselected) return;
+    program.PrefListBox.clear();
+    SavePrefFolders(program);
+}
+
 void AddToLastOpenedFiles(ProgramState& program, const std::string& s2) {
     RemoveLastEqual(program.lastopen, s2);
     program.lastopen.insert(program.lastopen.begin(), s2);

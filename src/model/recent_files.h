@@ -30,6 +30,11 @@ void ReadLastOpenedFiles(ProgramState& program);
 // Makes s the newest favourite (dropping the last equal entry) and writes the file.
 void AddToPrefFolders(ProgramState& program, const std::string& s);
 void SavePrefFolders(const ProgramState& program);
+// The favourite-folder list's context menu: "Delete entry" removes row (nothing for a row out of
+// range), "Clear list" empties the list when a row is selected; both write the file when they
+// changed the list.
+void DeleteFavoriteEntry(ProgramState& program, int row);
+void ClearFavoriteList(ProgramState& program, bool rowselected);
 
 // Makes s2 the newest recent file (dropping the last equal entry), keeps the newest 25 and
 // writes the file.

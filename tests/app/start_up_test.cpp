@@ -5,6 +5,7 @@
 #include "app/shut_down.h"
 #include "app/start_up.h"
 #include "app/termination_signals.h"
+#include "app/word_lists.h"
 #include "app_test_support.h"
 #include "foundation/temp_files.h"
 #include "platform/headless_services.h"
@@ -93,6 +94,30 @@ TEST_F(StartUpTest, WordListsComeFromTheProgramAndTheUserFolder) {
     DocumentState& with = Create({});
     EXPECT_TRUE(with.program.spellcheckactionsvisible);
     EXPECT_EQ(with.program.wortliste, (std::vector<std::string>{"Haus", "Baum", "Eigenwort"}));
+}
+
+TEST_F(StartUpTest, SavedWordListGoesToTheUserFolderAndTheNextStartReadsIt) {
+    WriteWholeFile(home.progpath() / "words.dat", "Haus\r\n");
+    DocumentState& first = Create({});
+    first.program.falscheworter = {"Kran"};
+    ASSERT_TRUE(SaveUserWordList(first.program, {"Eigenwort", "Kran"}));
+    EXPECT_EQ(ReadWholeFile(home.userFolder() / "wordlist.txt"), "Eigenwort\r\nKran\r\n");
+    EXPECT_FALSE(fs::exists(home.progpath() / "wordlist.txt"));
+    // Loaded again at once: the new words count, nothing is misspelled any more.
+    EXPECT_EQ(first.program.wortliste, (std::vector<std::string>{"Haus", "Eigenwort", "Kran"}));
+    EXPECT_TRUE(first.program.falscheworter.empty());
+
+    DocumentState& next = Create({});
+    EXPECT_EQ(ReadUserWordList(next.program), (std::vector<std::string>{"Eigenwort", "Kran"}));
+    EXPECT_EQ(next.program.wortliste, (std::vector<std::string>{"Haus", "Eigenwort", "Kran"}));
+
+    // A user folder that cannot be written keeps the old list.
+    fs::permissions(home.userFolder(), fs::perms::owner_read | fs::perms::owner_exec);
+    if (access(home.userFolder().c_str(), W_OK) != 0) {
+        EXPECT_FALSE(SaveUserWordList(next.program, {"Neu"}));
+        EXPECT_EQ(ReadUserWordList(next.program), (std::vector<std::string>{"Eigenwort", "Kran"}));
+    }
+    fs::permissions(home.userFolder(), fs::perms::owner_all);
 }
 
 TEST_F(StartUpTest, FirstShowingAppliesTheStoredAndTheCommandLineLanguage) {
