@@ -8,6 +8,7 @@
 #include "platform/services.h"
 
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -134,6 +135,7 @@ TEditTextsForm::TEditTextsForm(Translation& translation, QWidget* parent) : QDia
     StringGrid1_->setHorizontalHeaderLabels({QString::fromStdU16String(translation.LanguageMessage(57)),
                                              QString::fromStdU16String(translation.LanguageMessage(58))});
     StringGrid1_->verticalHeader()->setDefaultSectionSize(24);
+    StringGrid1_->viewport()->installEventFilter(this);
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* change = buttons->addButton(tr("Change content"), QDialogButtonBox::AcceptRole);
     change->setObjectName("ChangeBtn");
@@ -170,10 +172,12 @@ std::vector<std::u16string> TEditTextsForm::changedTexts() const {
     return out;
 }
 
-void TEditTextsForm::resizeEvent(QResizeEvent* event) {
-    QDialog::resizeEvent(event);
-    const int width = StringGrid1_->viewport()->width() / 2 - 10;
-    for (int c = 0; c < 2; ++c) StringGrid1_->setColumnWidth(c, width);
+bool TEditTextsForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == StringGrid1_->viewport() && event->type() == QEvent::Resize) {
+        const int width = StringGrid1_->viewport()->width() / 2 - 10;
+        for (int c = 0; c < 2; ++c) StringGrid1_->setColumnWidth(c, width);
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 TEditListForm::TEditListForm(QWidget* parent) : QDialog(parent) {

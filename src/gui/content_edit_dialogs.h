@@ -75,7 +75,8 @@ public:
     std::function<void()> onMissingCharacters;
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    // The grid's resizes: both columns take half its width less 10 pixels.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QTableWidget* StringGrid1_ = nullptr;

@@ -7,6 +7,7 @@
 #include "corpus_files.h"
 #include "gui/gui_test_support.h"
 #include "gui/main_form.h"
+#include "gui/measure_window.h"
 #include "gui/picture_windows.h"
 #include "gui/search_dialogs.h"
 #include "gui/small_commands.h"
@@ -30,6 +31,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -192,6 +194,88 @@ TEST(SmallDialogs, SmallValuesAfterOkEqualWhatWasEnteredAndCancelGivesNothing) {
     EXPECT_EQ(AskOpacity(nullptr, {50, 50}), std::nullopt);
     AnswerDialog([](QDialog& d) { Type(d, "DocumentNumberEd", "x"); }, false);
     EXPECT_EQ(AskAccountingRecord(nullptr, record), std::nullopt);
+}
+
+TEST(SmallDialogs, FormFieldSearchNeedsPagesAndHidesOnlySelectedObjects) {
+    ScratchFolder folder;
+    auto empty = ShownForm(folder);
+    bool shown = false;
+    AnswerDialog([&shown](QDialog&) { shown = true; });
+    EXPECT_EQ(AskFormFieldReplace(*empty), std::nullopt);
+    QApplication::processEvents();
+    EXPECT_FALSE(shown) << "no dialog without a document";
+
+    auto form = OpenedForm(folder, {{612, 792}});
+    AnswerDialog([](QDialog& d) {
+        EXPECT_FALSE(Child<QCheckBox>(d, "OnlySelectedObjectsCheck")->isVisible());
+        auto* replace = Child<QPushButton>(d, "ReplaceAllBtn");
+        EXPECT_EQ(replace->text(), "Replace all");
+        EXPECT_FALSE(replace->isEnabled());
+        Type(d, "Edit1", "Name");
+        Type(d, "Edit2", "Vorname");
+        EXPECT_TRUE(replace->isEnabled());
+    });
+    EXPECT_EQ(AskFormFieldReplace(*form), (SearchReplaceValues{u"Name", u"Vorname", false}));
+}
+
+TEST(SmallDialogs, ResultsWindowAndTextGridHandOverTheirRows) {
+    TSearchResultForm results;
+    std::vector<QString> opened;
+    bool closed = false;
+    results.onOpen = [&opened](const QString& file) { opened.push_back(file); };
+    results.onClose = [&closed] { closed = true; };
+    results.addResult("/plans/a.pdf", "Page 1");
+    results.addResult("/plans/b.pdf", "Page 3");
+    results.show();
+    Child<QPushButton>(results, "OpenBtn")->click();  // nothing selected yet
+    EXPECT_TRUE(opened.empty());
+    results.list()->setCurrentItem(results.list()->topLevelItem(1));
+    Child<QPushButton>(results, "OpenBtn")->click();
+    EXPECT_EQ(opened, (std::vector<QString>{"/plans/b.pdf"}));
+    Child<QPushButton>(results, "CloseBtn")->click();
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(results.isVisible());
+
+    HeadlessServices hs;
+    DocumentState doc(hs.services());
+    TEditTextsForm texts(doc.translation);
+    texts.setTexts({u"Wand", u"Tür"});
+    texts.grid()->item(1, 1)->setText("Tor");
+    EXPECT_EQ(texts.changedTexts(), (std::vector<std::u16string>{u"Wand", u"Tor"}));
+    EXPECT_EQ(texts.grid()->horizontalHeaderItem(0)->text(), "Original");
+    EXPECT_EQ(texts.grid()->horizontalHeaderItem(1)->text(), "Changed");
+    texts.resize(600, 400);
+    texts.show();
+    QApplication::processEvents();
+    EXPECT_EQ(texts.grid()->columnWidth(0), texts.grid()->viewport()->width() / 2 - 10);
+}
+
+TEST(SmallDialogs, MeasureSettingsAreKeptAndChangesRecompute) {
+    int changes = 0;
+    MeasureValues v;
+    v.scale1 = 1;
+    v.unit1 = 5;  // mm
+    v.scale2 = 2.5;
+    v.unit2 = 7;  // m
+    v.digits = 2;
+    v.linecolour = 0x00FF00;
+    {
+        TMeasureForm form;
+        EXPECT_EQ(form.values(), MeasureValues{});
+        form.onChanged = [&changes] { ++changes; };
+        form.setValues(v);
+        EXPECT_GT(changes, 0);
+        changes = 0;
+        form.digitsEdit()->setValue(3);
+        form.unitBox(0)->setCurrentIndex(6);
+        EXPECT_EQ(changes, 2);
+        form.setValues(v);
+        form.Store();
+    }
+    TMeasureForm again;
+    again.Restore();
+    EXPECT_EQ(again.values(), v);
+    EXPECT_EQ(again.unitBox(1)->currentText(), "m");
 }
 
 TEST(SmallDialogs, DefaultsAndOpacityPairsStayInStep) {
