@@ -50,6 +50,11 @@ constexpr std::array kActions = {
     // Selection
     ActionSpec{"SelectAllAction", "Select all objects", "&Selection", "Ctrl+A", 1, false, false, false},
     ActionSpec{"SelectTextCheck", "Select only text objects", "&Selection", "", 1, true, false, false},
+    ActionSpec{"AlignObjectsLeft", "Align to the left", "&Selection", "Ctrl+Alt+1", 1, false, false, true},
+    ActionSpec{"Alignhorizontalcenters", "Align horizontal centers", "&Selection", "Ctrl+Alt+2", 1, false, false, true},
+    ActionSpec{"AlignObjectsRight", "Align to the right", "&Selection", "Ctrl+Alt+3", 1, false, false, true},
+    ActionSpec{"AlignObjectsTop", "Align to the top", "&Selection", "Ctrl+Alt+4", 1, false, false, true},
+    ActionSpec{"AlignObjectsBottom", "Align to the bottom", "&Selection", "Ctrl+Alt+6", 1, false, false, true},
     // Edit
     ActionSpec{"EditUndo1", "&Undo", "&Edit", "Ctrl+Z", 1, false, false, false},
     ActionSpec{"EditUndogobacktothesavedstate1", "Undo (go back to the saved state)", "&Edit", "", 1, false, false,

@@ -50,6 +50,16 @@ const char kBlockTags[] =
     "<col:v>  the fill colour as a number, <rot:v>  the rotation in degrees\n"
     "Text lines without a tag between them form one run of text.";
 
+// "Change content" (accepts) and "&Cancel", the buttons of the editors whose work is a retry.
+QDialogButtonBox* ChangeAndCancel(QDialog* dialog) {
+    auto* buttons = new QDialogButtonBox(dialog);
+    buttons->addButton(QDialog::tr("Change content"), QDialogButtonBox::AcceptRole)->setObjectName("ChangeBtn");
+    buttons->addButton(QDialog::tr("&Cancel"), QDialogButtonBox::RejectRole)->setObjectName("BreakBtn");
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    return buttons;
+}
+
 }  // namespace
 
 MemoEditorForm::MemoEditorForm(Translation& translation, MessageSink& messages, QWidget* parent)
@@ -110,14 +120,7 @@ TEditContentForm::TEditContentForm(Translation& translation, MessageSink& messag
     : MemoEditorForm(translation, messages, parent) {
     setObjectName("EditContentForm");
     setWindowTitle(tr("Edit page content"));
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* change = buttons->addButton(tr("Change content"), QDialogButtonBox::AcceptRole);
-    change->setObjectName("ChangeBtn");
-    QPushButton* cancel = buttons->addButton(tr("&Cancel"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName("BreakBtn");
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    Build(tr(kContentOverview), buttons);
+    Build(tr(kContentOverview), ChangeAndCancel(this));
 }
 
 TEditBlockForm::TEditBlockForm(Translation& translation, MessageSink& messages, QWidget* parent)
@@ -136,15 +139,9 @@ TEditTextsForm::TEditTextsForm(Translation& translation, QWidget* parent) : QDia
                                              QString::fromStdU16String(translation.LanguageMessage(58))});
     StringGrid1_->verticalHeader()->setDefaultSectionSize(24);
     StringGrid1_->viewport()->installEventFilter(this);
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* change = buttons->addButton(tr("Change content"), QDialogButtonBox::AcceptRole);
-    change->setObjectName("ChangeBtn");
-    QPushButton* cancel = buttons->addButton(tr("&Cancel"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName("BreakBtn");
+    QDialogButtonBox* buttons = ChangeAndCancel(this);
     QPushButton* missing = buttons->addButton(tr("Missing characters?"), QDialogButtonBox::HelpRole);
     missing->setObjectName("BitBtnXP1");
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(missing, &QPushButton::clicked, this, [this] {
         if (onMissingCharacters) onMissingCharacters();
     });

@@ -2,6 +2,7 @@
 #include "gui/small_commands.h"
 
 #include "edit/objects/delete_copy_paste.h"
+#include "edit/objects/matrix_transformation.h"
 #include "gui/file_browser.h"
 #include "gui/main_form.h"
 #include "gui/status_panels.h"
@@ -81,6 +82,16 @@ void ConnectSmallCommands(TMainForm& form) {
         if (form.doc().pages.count == 0) return;
         if (PasteObjects(form.doc(), true)) form.RefreshActiveView();
     });
+    // The alignments of the selected objects, by the mode each passes on.
+    constexpr std::pair<const char*, int32_t> kAlignments[] = {{"AlignObjectsLeft", 0},   {"Alignhorizontalcenters", 4},
+                                                               {"AlignObjectsRight", 2},  {"AlignObjectsTop", 1},
+                                                               {"AlignObjectsBottom", 3}};
+    for (const auto& [name, mode] : kAlignments) {
+        connectAction(name, [&form, mode = mode] {
+            if (form.doc().pages.count == 0) return;
+            if (AlignSelectedObjects(form.doc(), mode)) form.RefreshActiveView();
+        });
+    }
     ConnectFavouritesMenu(form);
 }
 

@@ -1,5 +1,6 @@
 // Thin commands of the main window: the help file and the tutorials page, the word-list editor,
-// paste behind all objects, and the favourite folders' context menu.
+// paste behind all objects, the alignments of the selection, and the favourite folders' context
+// menu.
 #pragma once
 
 #include <QString>
