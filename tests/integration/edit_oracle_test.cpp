@@ -87,13 +87,6 @@ double MeanDifference(const Grey& a, int32_t x, int32_t y, int32_t w, int32_t h,
     return sum / (w * h);
 }
 
-// Files whose saved edit differs from the rule for a reason outside editing, with that reason.
-const std::map<std::string, std::string> kKnownDifferences = {
-    {"issue4436r.pdf",
-     "the reader cuts the zero bytes near the end of the page content (the inline image's data), so a "
-     "rewritten content lacks the image's end marker"},
-};
-
 bool ToolsPresent() {
     return RunProcess({"qpdf", "--version"}, 30s).Exited(0) && RunProcess({"pdftoppm", "-v"}, 30s).started;
 }
@@ -276,7 +269,7 @@ TEST(EditCorpus, SelectAllMoveUndoOnPageOne) {
             EXPECT_NEAR(after[i].items[0].number, before[i].items[0].number + 10, 0.01) << file << " record " << i;
             EXPECT_NEAR(after[i].items[1].number, before[i].items[1].number - 5, 0.01) << file << " record " << i;
         }
-        if (QpdfClean(file) && !kKnownDifferences.count(file.filename().string())) {
+        if (QpdfClean(file)) {
             EXPECT_TRUE(QpdfClean(out)) << file;
         }
         const ProcessResult undo = Edit(file, "-", "select all\nmove 10 -5\nundo\n", folder);
