@@ -5,6 +5,7 @@
 #include "foundation/number_text.h"
 #include "pdf/file/page_content.h"
 #include "pdf/writer/annotation_copies.h"
+#include "pdf/writer/flate_stream_writer.h"
 #include "pdf/writer/object_marking.h"
 #include "pdf/writer/pending_save_steps.h"
 #include "pdf/writer/save_in_progress.h"
@@ -13,7 +14,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <zlib.h>
+#include <exception>
+#include <string_view>
 
 namespace halvora {
 
@@ -87,22 +89,12 @@ bool LeftOut(const DocumentState& doc, const std::string& key, bool contentchang
            (key == "/Contents" && contentchanged) || (key == "/AA" && doc.saveinputs.removeopenaction);
 }
 
-// zlib at its default level; false when it fails.
-bool Compress(const std::vector<uint8_t>& in, std::string& out) {
-    uLongf size = compressBound(static_cast<uLong>(in.size()));
-    out.resize(size);
-    if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, in.data(), static_cast<uLong>(in.size()),
-                  Z_DEFAULT_COMPRESSION) != Z_OK) {
-        return false;
-    }
-    out.resize(size);
-    return true;
-}
-
 void WriteNewContentStream(DocumentState& doc, SaveInProgress& save, const TPageRec& page, TPageSaveFields& f) {
     std::string data;
     const size_t used = std::min(page.content.size(), static_cast<size_t>(std::max(page.contentlen, 0)));
-    if (!Compress(std::vector<uint8_t>(page.content.begin(), page.content.begin() + static_cast<std::ptrdiff_t>(used)), data)) {
+    try {
+        data = ZlibCompress(std::string_view(reinterpret_cast<const char*>(page.content.data()), used));
+    } catch (const std::exception&) {
         save.failed = true;
         save.failure = u"a page content could not be compressed";
         return;
@@ -239,7 +231,7 @@ void WriteRoot(DocumentState& doc, SaveInProgress& save) {
 
 }  // namespace
 
-std::string PageEntryText(DocumentState& doc, const SaveInProgress& save, const TPageRec& page,
+std::string PageEntryText(DocumentState& doc, SaveInProgress& save, const TPageRec& page,
                           const std::vector<std::string>& tokens, bool contentchanged) {
     if (tokens.empty() || LeftOut(doc, tokens[0], contentchanged)) return {};
     std::string out = tokens[0];

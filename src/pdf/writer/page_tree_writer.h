@@ -20,7 +20,7 @@ void WritePageTree(DocumentState& doc, SaveInProgress& save);
 // joined by blanks; a /Resources dictionary gets the shared resource texts, its missing kinds
 // added and its sub-dictionaries filtered; with contentchanged it keeps only what the new
 // content uses. Empty for an entry the page writer leaves out.
-std::string PageEntryText(DocumentState& doc, const SaveInProgress& save, const TPageRec& page,
+std::string PageEntryText(DocumentState& doc, SaveInProgress& save, const TPageRec& page,
                           const std::vector<std::string>& tokens, bool contentchanged);
 
 }  // namespace halvora

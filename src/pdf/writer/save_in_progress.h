@@ -74,6 +74,11 @@ struct TPageSaveFields {
     int64_t contentpos = -1;        // output position of the new content stream
     // "name obj gen R" entries of pictures and fonts that editing named on this page.
     std::string editedxobjects, editedfonts;
+    // The resource names its new content uses: scanned once, as both the numbering pass and the
+    // page's entry need them. The content they were read from is named by its bytes and length.
+    std::set<std::string> contentnames;
+    const uint8_t* contentnamesof = nullptr;
+    int32_t contentnameslength = -1;
 };
 
 // How one picture record is written anew in this save, decided once in the numbering pass and

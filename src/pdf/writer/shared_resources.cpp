@@ -181,6 +181,20 @@ std::set<std::string> ContentResourceNames(const TPageRec& page) {
     return ResourceNamesUsed(page.content.data(), static_cast<int32_t>(length));
 }
 
+const std::set<std::string>& ContentResourceNames(const DocumentState& doc, SaveInProgress& save,
+                                                  const TPageRec& page) {
+    static const std::set<std::string> none;
+    const int32_t index = PageIndex(doc, page);
+    if (index < 0 || static_cast<size_t>(index) >= save.pagefields.size()) return none;
+    TPageSaveFields& f = save.pagefields[static_cast<size_t>(index)];
+    if (f.contentnamesof != page.content.data() || f.contentnameslength != page.contentlen) {
+        f.contentnames = ContentResourceNames(page);
+        f.contentnamesof = page.content.data();
+        f.contentnameslength = page.contentlen;
+    }
+    return f.contentnames;
+}
+
 void BuildOtherResources(DocumentState& doc, SaveInProgress& save) {
     save.csres.clear();
     save.shadingres.clear();
@@ -190,7 +204,8 @@ void BuildOtherResources(DocumentState& doc, SaveInProgress& save) {
     std::set<std::string> used;
     for (const TPageRec& page : doc.pages) {
         if (page.deleted || !PageContentChanged(doc, page)) continue;
-        used.merge(ContentResourceNames(page));
+        const std::set<std::string>& names = ContentResourceNames(doc, save, page);
+        used.insert(names.begin(), names.end());
     }
     for (const TRessEntry& r : doc.merging.ress) {
         if (r.duplicate) continue;
@@ -208,14 +223,14 @@ void BuildOtherResources(DocumentState& doc, SaveInProgress& save) {
     CollectNamesGivenByEditing(doc, save);
 }
 
-void AppendRewrittenResources(DocumentState& doc, const SaveInProgress& save, const TPageRec& page, const TokenNode& res,
+void AppendRewrittenResources(DocumentState& doc, SaveInProgress& save, const TPageRec& page, const TokenNode& res,
                               std::string& out) {
     const TokenNode dict = ResolvedDictionary(doc, res);
     if (dict.kind != TokenNode::Kind::Dictionary) {
         AppendTokenText(res, out);
         return;
     }
-    std::set<std::string> used = ContentResourceNames(page);
+    std::set<std::string> used = ContentResourceNames(doc, save, page);
     if (PlacesFormWithoutResources(doc, dict, used)) AddOwnNames(doc, dict, used);
     out += " <<";
     for (size_t i = 0; i + 1 < dict.items.size(); i += 2) {

@@ -20,11 +20,15 @@ void BuildOtherResources(DocumentState& doc, SaveInProgress& save);
 // The resource names that the new content of a changed page uses.
 std::set<std::string> ContentResourceNames(const TPageRec& page);
 
+// The same, scanned once per save and page: kept in the page's save fields until its content
+// changes. save must have its page fields.
+const std::set<std::string>& ContentResourceNames(const DocumentState& doc, SaveInProgress& save, const TPageRec& page);
+
 // The /Resources value of a changed page, written inline: its other entries as loaded, and each
 // of the six kinds with the shared entries, the page's own and those editing named on it that
 // its new content uses, nothing else (a kind left empty is left out). res is the loaded value (a dictionary or a
 // reference to one).
-void AppendRewrittenResources(DocumentState& doc, const SaveInProgress& save, const TPageRec& page, const TokenNode& res,
+void AppendRewrittenResources(DocumentState& doc, SaveInProgress& save, const TPageRec& page, const TokenNode& res,
                               std::string& out);
 
 }  // namespace halvora
