@@ -53,13 +53,14 @@ bool SegmentCrossesRect(const Point& a, const Point& b, double x1, double y1, do
     return false;
 }
 
+}  // namespace
+
 double PointLineDistance(double x1, double y1, double x2, double y2, double px, double py) {
     const double len = std::hypot(x2 - x1, y2 - y1);
-    if (len == 0) return 1000;
-    return ((x2 - x1) * (y1 - py) - (x1 - px) * (y2 - y1)) / len;
+    if (len == 0 || !std::isfinite(len)) return 1000;
+    const double d = ((px - x1) * (y1 - y2) + (py - y1) * (x2 - x1)) / len;
+    return std::isfinite(d) ? d : 1000;
 }
-
-}  // namespace
 
 bool PointInQuad(int32_t x, int32_t y, const TTextMarkInt& q) {
     // Crossing count of a ray to the right over the quad's edges in corner order 1 2 3 4.

@@ -51,6 +51,10 @@ bool clickinInFilledVektorObject(const ttext& t, int32_t clickx, int32_t clicky,
 // Whether a corner of the view rectangle lies in the filled area.
 bool clickRectInFilledVektorObject(const ttext& t, const TRect& rre, const PageView& v, bool showvectors);
 
+// The signed perpendicular distance of (px, py) from the line through (x1, y1) and (x2, y2); 1000
+// when the two points coincide or a value is not finite.
+double PointLineDistance(double x1, double y1, double x2, double y2, double px, double py);
+
 // Whether the point lies within tol of the segment (distance to the line below tol, to both ends
 // at most the length + tol).
 bool ClickOnline(float x1, float y1, float x2, float y2, float minxx, float minyy, float penw);
