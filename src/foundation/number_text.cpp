@@ -124,6 +124,20 @@ std::string FloatToStrPlain(float value) {
     return Format(x, std::chars_format::fixed, 10);
 }
 
+std::string FloatToStrGeneral(double value) {
+    if (!std::isfinite(value)) return "0";
+    std::string text = Format(value, std::chars_format::general, 15);
+    const size_t e = text.find('e');
+    if (e == std::string::npos) return text;
+    // "1.5e-07" -> "1.5E-7": no plus sign and no leading zeros in the exponent.
+    std::string mantissa = text.substr(0, e);
+    const bool negative = text[e + 1] == '-';
+    size_t digits = e + 1;
+    if (text[digits] == '-' || text[digits] == '+') ++digits;
+    while (digits + 1 < text.size() && text[digits] == '0') ++digits;
+    return mantissa + (negative ? "E-" : "E") + text.substr(digits);
+}
+
 double StrToFloatChecked(std::string_view text, int site) {
     double value = ConvertOrDefault(text);
     if (value != kNotConvertible) return value;

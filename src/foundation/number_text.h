@@ -14,6 +14,11 @@ namespace halvora {
 // with ten decimals ("0.0000100000"); "999999999999999999" for magnitudes of 1E20 and more.
 std::string FloatToStrPlain(float value);
 
+// General format of a real with 15 significant digits and no trailing zeros ("0.1", "9",
+// "-12.5"); magnitudes below 1E-4 or from 1E15 on in exponent form ("1.5E-7", "2E20").
+// Non-finite values give "0".
+std::string FloatToStrGeneral(double value);
+
 // The fixed number text of restated text state and moved objects: fixed notation with 18
 // decimals that carries at most 18 significant digits of the value, the places after them zeros
 // ("1.000000000000000000", "0.003906250000000000"). Non-finite values give "0" and a negative

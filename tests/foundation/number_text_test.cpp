@@ -7,6 +7,7 @@
 #include <limits>
 #include <locale>
 #include <random>
+#include <utility>
 
 namespace halvora {
 namespace {
@@ -72,6 +73,24 @@ TEST(FloatToStrPlain, IgnoresTheProgramsLocale) {
     EXPECT_EQ(FloatToStrPlain(0.5f), "0.5");
     EXPECT_EQ(StrToFloatChecked("1.5", 1), 1.5);
     std::locale::global(previous);
+}
+
+TEST(FloatToStrGeneral, RealsWithFifteenDigitsAndExponentsAtTheEnds) {
+    const std::pair<double, const char*> cases[] = {
+        {10 * 0.01, "0.1"},  // the double's 0.1000000000000000055... rounds to 15 digits
+        {9.0, "9"},
+        {-12.5, "-12.5"},
+        {-0.0, "0"},
+        {0.25 * 1999, "499.75"},
+        {1.0 / 3.0, "0.333333333333333"},
+        {0.0001, "0.0001"},
+        {0.000015, "1.5E-5"},
+        {1e15, "1E15"},
+        {-2.5e-300, "-2.5E-300"},
+        {123456789012345.0, "123456789012345"},
+        {std::numeric_limits<double>::quiet_NaN(), "0"},
+    };
+    for (const auto& [value, text] : cases) EXPECT_EQ(FloatToStrGeneral(value), text) << value;
 }
 
 TEST(StrToFloatChecked, Converts) {

@@ -1,0 +1,120 @@
+#include "export/vectoriser.h"
+
+#include "export/dxf_file.h"
+#include "export/vector_arcs.h"
+#include "export/vector_dxf.h"
+#include "export/vector_dxf_read.h"
+#include "export/vector_midlines.h"
+#include "export/vector_outlines.h"
+#include "export/vector_picture.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace halvora {
+
+namespace {
+
+size_t CountVertices(const std::string& text) {
+    size_t count = 0;
+    for (size_t at = text.find("\r\nVERTEX\r\n"); at != std::string::npos; at = text.find("\r\nVERTEX\r\n", at + 1)) ++count;
+    return count;
+}
+
+}  // namespace
+
+Vectoriser::Vectoriser() {
+    // An empty sheet until a picture comes.
+    newdib(picture_, 320, 200, 1);
+    if (picture_.poi != nullptr) {
+        for (int32_t y = 0; y < 200; ++y) std::fill_n(picture_.TopRow(y), picture_.bytew, uint8_t{0xFF});
+    }
+}
+
+int32_t Vectoriser::width() const { return picture_.poi ? DibWidth(picture_) : 0; }
+int32_t Vectoriser::height() const { return picture_.poi ? DibHeight(picture_) : 0; }
+
+bool Vectoriser::UseScannedDib(dib picture) {
+    if (picture.poi == nullptr) return false;
+    // A picture that cannot be reduced for want of memory is refused: recognition needs 1 bit.
+    if (!VectoriserDepthDown(picture, settings.threshold)) return false;
+    picture_ = std::move(picture);
+    DiscardResults();
+    return true;
+}
+
+bool Vectoriser::OpenPic(const std::string& file, const DibSettings& dibSettings) {
+    dib picture;
+    OpenDib(picture, file, kOpenByContent, dibSettings);
+    return UseScannedDib(std::move(picture));
+}
+
+void Vectoriser::DiscardResults() { plines_.clear(); }
+
+void Vectoriser::SetDeviation(double deviation) {
+    if (deviation == settings.deviation) return;
+    settings.deviation = deviation;
+    DiscardResults();
+}
+
+bool Vectoriser::Recognise(bool midlines, RecognitionSink& sink) {
+    plines_.clear();
+    wasmidlines_ = midlines;
+    const std::vector<uint8_t> mask = InkMask(picture_);
+    const double d = std::fabs(settings.deviation);
+    const bool cancelled = midlines ? RecogniseMidLines(mask, width(), height(), d, sink, plines_)
+                                    : RecogniseOutlines(mask, width(), height(), d, sink, plines_);
+    if (!cancelled) sink.caption(201);
+    return !cancelled;
+}
+
+bool Vectoriser::SetScale(double x1, double y1, double x2, double y2, double units) {
+    const double length = std::hypot(x2 - x1, y2 - y1);
+    if (!(length > 0) || !(units > 0) || !std::isfinite(units)) return false;
+    scaleunits_ = units;
+    scalezoom_ = units / length;
+    scalesetted_ = true;
+    return true;
+}
+
+double Vectoriser::DxfFactor() const {
+    return VectorDxfFactor(settings.scaleOut, scalesetted_, scalezoom_, width());
+}
+
+std::string Vectoriser::DxfText(bool midlines, RecognitionSink& sink, VectorSaveReport& report) {
+    if (wasmidlines_ != midlines) DiscardResults();
+    if (plines_.empty()) Recognise(midlines, sink);
+    std::string text = VectorDxfText(plines_, midlines, DxfFactor(), height());
+    report.polylines = plines_.size();
+    if (settings.arcs) {
+        sink.caption(205);
+        std::vector<tpoly> polys = LoadDxfText(text);
+        if (polys.empty()) {
+            report.result = VectorSaveResult::NothingRecognised;
+            return {};
+        }
+        RecogniseArcs(polys, {settings.arcDeviation, settings.arcPoints, settings.linePoints}, sink);
+        text = SavedDxfText(text, polys);
+    }
+    report.vertices = CountVertices(text);
+    report.result = VectorSaveResult::Written;
+    return text;
+}
+
+VectorSaveReport Vectoriser::SaveDxf(bool midlines, const std::filesystem::path& file, RecognitionSink& sink) {
+    sink.caption(204);
+    VectorSaveReport report;
+    const std::string text = DxfText(midlines, sink, report);
+    if (report.result != VectorSaveResult::Written) return report;
+    DxfFile out;
+    if (!out.Create(file)) {
+        report.result = VectorSaveResult::CannotWrite;
+        return report;
+    }
+    out.Write(text);
+    if (!out.Commit()) report.result = VectorSaveResult::CannotWrite;
+    sink.caption(78);
+    return report;
+}
+
+}  // namespace halvora
