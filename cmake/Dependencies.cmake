@@ -13,3 +13,5 @@ pkg_check_modules(LIBTIFF REQUIRED IMPORTED_TARGET libtiff-4)
 pkg_check_modules(OPENJP2 REQUIRED IMPORTED_TARGET libopenjp2)
 find_path(GIF_INCLUDE_DIR gif_lib.h REQUIRED)
 find_library(GIF_LIBRARY gif REQUIRED)
+# Scanning (optional: without it the scan buttons stay disabled).
+pkg_check_modules(SANE IMPORTED_TARGET sane-backends)

@@ -20,6 +20,10 @@ target_include_directories(halvora_core PRIVATE ${GIF_INCLUDE_DIR})
 if(TARGET PkgConfig::JBIG2DEC)
   target_link_libraries(halvora_core PUBLIC PkgConfig::JBIG2DEC)
 endif()
+if(TARGET PkgConfig::SANE)
+  target_link_libraries(halvora_core PUBLIC PkgConfig::SANE)
+  target_compile_definitions(halvora_core PUBLIC HALVORA_HAVE_SANE=1)
+endif()
 
 
 # The page painter: QtGui only, on top of the core.

@@ -105,7 +105,7 @@ DxfPanel::DxfPanel(DocumentState& doc, QWidget* parent) : QWidget(parent), doc_(
     BitBtn2 = button("BitBtn2", "Click on a picture and recognize lines in the picture and save as DXF file");
     BitBtn3 = button("BitBtn3", "Co&nvert page into a picture, recognize lines and export as DXF file");
     BitBtn4 = button("BitBtn4", "Convert all text objects in vector objects...");
-    // The line recognition and the text-to-vector conversion are not part of the program yet.
+    // Enabled by the commands that take them over (the page-to-picture route by the vectoriser).
     for (QPushButton* b : {BitBtn2, BitBtn3, BitBtn4}) b->setEnabled(false);
     column->addStretch();
     connect(BitBtn1, &QPushButton::clicked, this, [this] {

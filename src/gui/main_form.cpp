@@ -21,6 +21,7 @@
 #include "gui/shrink_dialog.h"
 #include "gui/small_commands.h"
 #include "gui/status_panels.h"
+#include "gui/vectoriser_window.h"
 #include "gui/viewer_mode.h"
 #include "gui/view_commands.h"
 #include "model/document_state.h"
@@ -89,6 +90,7 @@ TMainForm::TMainForm(std::vector<std::string> params, const std::filesystem::pat
     ConnectCommands();
     ConnectPageExports(*this);
     ConnectExportCommands(*this);
+    ConnectVectoriser(*this);
     ConnectViewCommands();
     ConnectViewToggles();
     ConnectOptionToggles();

@@ -49,8 +49,8 @@ void TMainForm::BuildDocumentTabs() {
     dxfPanel_->onExport = [this] { DoExportasDXF(); };
     dxfForm_ = new TDXFExportForm(this);
 
-    // The DXF export from the menu; the line recognition from a page picture is not part of the
-    // program yet.
+    // The DXF export from the menu; the line recognition from a page picture is connected with
+    // the vectoriser window.
     QAction* exportDxf = action("ExportDXFAction");
     if (!exportDxf) {
         exportDxf = new QAction(tr("Export as DXF file..."), this);

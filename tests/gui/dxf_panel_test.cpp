@@ -90,9 +90,10 @@ TEST_F(DxfPanelTest, MenuExportProposesTheDocumentsNameAndAsksBeforeReplacing) {
     EXPECT_NE(Bytes(folder.path() / "all_1.dxf"), Bytes(folder.path() / "all_2.dxf"));
     EXPECT_EQ(form->doc().view.pageed, 2);
 
-    // The line recognition buttons wait for the vectoriser.
-    for (QPushButton* b : {form->dxfPanel().BitBtn2, form->dxfPanel().BitBtn3, form->dxfPanel().BitBtn4})
-        EXPECT_FALSE(b->isEnabled());
+    // The page-to-picture button leads to the vectoriser; the picture tool and the text
+    // conversion wait for their commands.
+    EXPECT_TRUE(form->dxfPanel().BitBtn3->isEnabled());
+    for (QPushButton* b : {form->dxfPanel().BitBtn2, form->dxfPanel().BitBtn4}) EXPECT_FALSE(b->isEnabled());
     form->dxfPanel().controls()->CurrentPageCheck->click();
 }
 

@@ -1,0 +1,30 @@
+// The scanner of a build without SANE: none available.
+#include "platform/scanner.h"
+
+#include "platform/scanner_sane.h"
+
+namespace halvora {
+
+namespace {
+
+class NoScanner final : public Scanner {
+public:
+    bool available() const override { return false; }
+    std::vector<ScannerDevice> Devices() override { return {}; }
+    bool Scan(dib&, std::string& error, const std::function<bool()>&) override {
+        error = "No scanning library in this build.";
+        return false;
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<Scanner> MakeScanner() {
+#if HALVORA_HAVE_SANE
+    return MakeSaneScanner();
+#else
+    return std::make_unique<NoScanner>();
+#endif
+}
+
+}  // namespace halvora
