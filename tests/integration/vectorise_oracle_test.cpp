@@ -1,0 +1,100 @@
+// The vectoriser's geometry against what was drawn: pages rendered by pdftoppm at 200 dpi in grey,
+// vectorised by the vectorise tool, and checked by vector_oracle.py (ezdxf's audit, the outlines
+// filled back against the picture, mid lines against the stroked paths, arcs against the circles).
+// The drawings of tests/fixtures/vector/make_drawings.py always; samples/drawing.pdf and a corpus
+// drawing when present. bench/vectorise.sh runs the same checks on the corpus drawings that
+// bench/dxf.sh ranks.
+#include "subprocess.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace halvora::integration {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr const char* kPython = "/usr/bin/python3";
+
+fs::path Oracle() { return fs::path(HALVORA_TESTS_DIR) / "integration" / "vector_oracle.py"; }
+
+class VectoriseOracle : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!fs::exists(kPython) || !RunProcess({kPython, "-c", "import ezdxf, PIL"}, 60s).Exited(0))
+            GTEST_SKIP() << "no /usr/bin/python3 with ezdxf and PIL";
+        if (!RunProcess({"pdftoppm", "-v"}, 20s).started) GTEST_SKIP() << "no pdftoppm";
+        folder_ = fs::temp_directory_path() / ("halvora-vector-oracle-" + std::to_string(::getpid()));
+        fs::create_directories(folder_);
+    }
+    void TearDown() override {
+        if (!folder_.empty()) fs::remove_all(folder_);
+    }
+
+    // Page 1 of the file as a grey PNG at 200 dpi.
+    fs::path Render(const fs::path& pdf, const std::string& name) {
+        const fs::path base = folder_ / name;
+        const ProcessResult r =
+            RunProcess({"pdftoppm", "-r", "200", "-gray", "-png", "-f", "1", "-l", "1", "-singlefile", pdf.string(), base.string()}, 300s);
+        EXPECT_TRUE(r.Exited(0)) << pdf;
+        return base.string() + ".png";
+    }
+
+    // Vectorises the picture with the tool's options and runs the oracle's mode on the result.
+    void Check(const fs::path& picture, const std::string& mode, const std::string& deviation,
+               std::vector<std::string> toolOptions, std::vector<std::string> oracleOptions) {
+        const fs::path dxf = folder_ / (picture.stem().string() + "-" + mode + ".dxf");
+        std::vector<std::string> tool{HALVORA_VECTORISE_PATH, picture.string(), dxf.string(), "--deviation", deviation};
+        tool.insert(tool.end(), toolOptions.begin(), toolOptions.end());
+        const ProcessResult made = RunProcess(tool, 600s);
+        ASSERT_TRUE(made.Exited(0)) << picture << " " << mode;
+        std::vector<std::string> oracle{kPython, Oracle().string(), mode == "midline-arcs" ? "arcs" : mode,
+                                        picture.string(), dxf.string(), "--deviation", deviation};
+        oracle.insert(oracle.end(), oracleOptions.begin(), oracleOptions.end());
+        const ProcessResult checked = RunProcess(oracle, 900s);
+        EXPECT_TRUE(checked.Exited(0)) << picture << " " << mode << " d=" << deviation << "\n" << checked.out;
+    }
+
+    // One pixel in DXF units: the tool writes the picture's width as 10 units.
+    static std::string PixelUnits(int width) { return std::to_string(10.0 / width); }
+
+    fs::path folder_;
+};
+
+TEST_F(VectoriseOracle, ScriptDrawings) {
+    const fs::path fixtures = fs::path(HALVORA_FIXTURES_DIR) / "vector";
+    const fs::path picture = Render(fixtures / "drawings.pdf", "drawings");
+    const std::string shapes = (fixtures / "drawings.json").string();
+    // Below one pixel the straight pieces keep every step of the outline: the fill-back is exact.
+    Check(picture, "outlines", "0.5", {}, {});
+    // At one pixel the pieces run from corner to corner of the steps; every difference stays
+    // next to an edge (the share is reported, not bounded: see the notes on pixel corners).
+    Check(picture, "outlines", "1", {}, {"--max-share", "1"});
+    Check(picture, "midlines", "1", {"--midlines"}, {"--shapes", shapes});
+    // 1167 pixels wide at 200 dpi (420 points).
+    const std::string pixel = PixelUnits(1167);
+    Check(picture, "arcs", "1", {"--arcs", "--arc-deviation", pixel}, {"--shapes", shapes});
+    Check(picture, "midline-arcs", "1", {"--midlines", "--arcs", "--arc-deviation", pixel}, {"--shapes", shapes});
+}
+
+TEST_F(VectoriseOracle, Drawings) {
+    std::vector<fs::path> files{fs::path(HALVORA_TESTS_DIR).parent_path() / "samples" / "drawing.pdf"};
+    const fs::path corpus = fs::path(HALVORA_CORPUS_DIR) / "pdfjs" / "tracemonkey.pdf";
+    if (fs::exists(corpus)) files.push_back(corpus);
+    for (const fs::path& pdf : files) {
+        const fs::path picture = Render(pdf, pdf.stem().string());
+        const fs::path trace = folder_ / (pdf.stem().string() + ".xml");
+        const ProcessResult traced = RunProcess({"sh", "-c", "mutool trace \"$0\" 1 > \"$1\" 2>/dev/null", pdf.string(), trace.string()}, 300s);
+        Check(picture, "outlines", "0.5", {}, {});
+        Check(picture, "outlines", "1", {}, {"--max-share", "1"});
+        if (traced.Exited(0)) Check(picture, "midlines", "1", {"--midlines"}, {"--trace", trace.string()});
+    }
+}
+
+}  // namespace
+}  // namespace halvora::integration
