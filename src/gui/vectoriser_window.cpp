@@ -324,8 +324,20 @@ bool TMirendoForm::UseScannedDib(dib picture) {
 void TMirendoForm::PictureChanged() {
     image_ = MonoImage(model_.picture());
     PaintBox1->update();
-    const int client = ScrollBox1->viewport()->width();
-    ZoomEd->setValue(ZoomToFit(client, model_.width()));
+    // The view's width is known once the window is laid out: a picture given before the window
+    // shows is fitted when it does.
+    fitPending_ = !isVisible();
+    if (!fitPending_) FitZoom();
+}
+
+void TMirendoForm::FitZoom() { ZoomEd->setValue(ZoomToFit(ScrollBox1->viewport()->width(), model_.width())); }
+
+void TMirendoForm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (fitPending_) {
+        fitPending_ = false;
+        FitZoom();
+    }
 }
 
 bool TMirendoForm::OpenPic(const QString& file) {
@@ -403,11 +415,12 @@ void TMirendoForm::SavePicBtnClick() {
 }
 
 void TMirendoForm::OpenPicsBtnClick() {
-    const QStringList files = QFileDialog::getOpenFileNames(
-        this, tr("Open picture"), QString(),
-        tr("Pictures (*.bmp *.dib *.rle *.gif *.jpg *.jpeg *.jif *.png *.tif *.tiff *.pcx *.tga *.iff *.lbm *.jp2);;"
-           "All files (*)"),
-        nullptr, QFileDialog::DontUseNativeDialog);
+    // The filter of the add-picture dialog.
+    const QString filter = ToQString(translation_.LanguageMessage(67)) +
+                           " (*.bmp *.jpg *.jpeg *.png *.tif *.tiff *.gif *.pcx *.tga *.jp2 *.lbm *.iff *.rle *.dib);;" +
+                           ToQString(translation_.LanguageMessage(68)) + " (*)";
+    const QStringList files = QFileDialog::getOpenFileNames(this, ToQString(translation_.LanguageMessage(90)), QString(),
+                                                            filter, nullptr, QFileDialog::DontUseNativeDialog);
     for (const QString& file : files) OpenPic(file);  // the last one stays
 }
 

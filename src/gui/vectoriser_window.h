@@ -97,6 +97,7 @@ public:
 
 protected:
     void reject() override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     friend class VectorView;
@@ -107,6 +108,7 @@ private:
     void StoreOptions() const;
     void ReadSettings();
     void PictureChanged();
+    void FitZoom();
     void SetWorking(bool working);
     void Message(int number, const QString& suffix);
     void ScaleClick(double x, double y);
@@ -125,6 +127,7 @@ private:
     std::unique_ptr<Scanner> scanner_;
     QString maincap_;
     bool running_ = false;
+    bool fitPending_ = false;
     // The scale being drawn.
     bool inscale_ = false;
     int scalemode_ = 0;

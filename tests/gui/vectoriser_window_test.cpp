@@ -151,8 +151,12 @@ TEST_F(VectoriserWindow, CancelDuringRecognitionKeepsWhatWasLinked) {
     newdib(d, 1600, 1200, 1);
     for (int32_t y = 0; y < 1200; ++y) std::fill_n(d.TopRow(y), d.bytew, uint8_t{0x99});
     ASSERT_TRUE(form.UseScannedDib(std::move(d)));
-    QTimer::singleShot(0, form.BreakBtn, &QPushButton::click);
+    // Cancel once the first stripe is linked (its caption shows), as a user would while it runs.
+    const QMetaObject::Connection press = QObject::connect(&form, &QWidget::windowTitleChanged, [this](const QString& title) {
+        if (title == "Connect straight line segments...") form.BreakBtn->click();
+    });
     EXPECT_FALSE(form.Recognise(false));
+    QObject::disconnect(press);
     EXPECT_GT(form.model().plines().size(), 0u);
     EXPECT_TRUE(form.ErkennenBtn->isEnabled());
     // Escape while nothing runs closes the window.
@@ -181,6 +185,8 @@ TEST(VectoriserRoute, ThePageBecomesAPictureAtTheChosenResolution) {
                      ASSERT_NE(window, nullptr) << w->metaObject()->className();
                      width = window->model().width();
                      height = window->model().height();
+                     // Given before the window showed, the picture fills the view's width now.
+                     EXPECT_EQ(window->ZoomEd->value(), ZoomToFit(window->ScrollBox1->viewport()->width(), width));
                      QTimer::singleShot(0, window->BackBtn, &QPushButton::click);
                  }});
     // 72 / 100 pixels per point.
