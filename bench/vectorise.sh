@@ -3,7 +3,8 @@
 # pages rendered by `pdftoppm -r 200 -gray` (PNG for us, PGM for potrace): the drawing script's
 # page, samples/drawing.pdf and page 1 of the corpus drawings that bench/dxf.sh ranks (the files
 # whose page 1 gives the most DXF vertices). Per picture: time and nodes of outline mode at d = 1
-# against `potrace -b geojson -a 0` (its polygon nodes), with the fill-back difference of both
+# against `potrace -b geojson -a 0` (its polygon nodes; times are CPU seconds, the least of three
+# runs, including reading the picture), with the fill-back difference of both
 # (vector_oracle.py); goals at most 5 x potrace's time and 1.5 x its nodes. Mid-line and arc modes
 # are timed alone.
 #   bench/vectorise.sh [COUNT]          the COUNT corpus drawings with the most vertices (default 5)
@@ -37,18 +38,22 @@ export XDG_DATA_HOME="$work/home" HOME="$work/home" HALVORA_DATA_DIR="$work/data
 mkdir -p "$HALVORA_DATA_DIR"
 "$exe" -noconfig >/dev/null 2>&1 || true
 
-# The least elapsed seconds of RUNS runs (default 3), or "fail".
+# The least CPU seconds (user and system) of RUNS runs (default 3), or "fail": on a shared machine
+# the processor time of a one-thread program says more than the elapsed time.
 measure() {
   local best="" i
   for ((i = 0; i < ${RUNS:-3}; i++)); do
-    /usr/bin/time -f '%e' -o "$work/time" "$@" </dev/null >"$work/out" 2>/dev/null || { echo fail; return; }
-    best=$(awk -v a="$best" -v b="$(tail -1 "$work/time")" 'BEGIN { print (a == "" || b + 0 < a + 0) ? b : a }')
+    /usr/bin/time -f '%U %S' -o "$work/time" "$@" </dev/null >"$work/out" 2>/dev/null || { echo fail; return; }
+    best=$(tail -1 "$work/time" | awk -v a="$best" '{ b = $1 + $2; print (a == "" || b < a + 0) ? b : a }')
   done
   echo "$best"
 }
 json() { sed -n "s/.*\"$1\": \([0-9.]*\).*/\1/p" "$work/out"; }
 # The share of black pixels that differ when the outlines are filled back.
-share() { "$python" "$oracle" outlines "$1" "$2" --deviation 1 --max-share 1 2>/dev/null | sed -n 's/.*(\([0-9.]*%\)).*/\1/p'; }
+share() {
+  { "$python" "$oracle" outlines "$1" "$2" --deviation 1 --max-share 1 2>/dev/null || true; } |
+    sed -n 's/.*(\([0-9.]*%\)).*/\1/p'
+}
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0 && a != "fail") printf "%.2f", a / b; else print "-" }'; }
 
 files=("$root/tests/fixtures/vector/drawings.pdf" "$root/samples/drawing.pdf")

@@ -66,6 +66,8 @@ bool VectoriserDepthDown(dib& picture, int32_t thresholdPercent) {
                 // Blue, green, red in the row, as DibColourAt reads them.
                 const uint8_t* p = source + static_cast<size_t>(x) * static_cast<size_t>(bits / 8);
                 dark = (p[0] + p[1] + p[2]) / 3 < t;
+            } else if (bits == 8) {
+                dark = darkEntry[source[x]];
             } else if (palette) {
                 dark = darkEntry[getpixel(picture, x, y) & 0xFF];
             } else {
