@@ -20,6 +20,7 @@
 #include "gui/rulers.h"
 #include "gui/shrink_dialog.h"
 #include "gui/small_commands.h"
+#include "gui/text_dialog_commands.h"
 #include "gui/status_panels.h"
 #include "gui/vectoriser_window.h"
 #include "gui/viewer_mode.h"
@@ -91,6 +92,7 @@ TMainForm::TMainForm(std::vector<std::string> params, const std::filesystem::pat
     ConnectPageExports(*this);
     ConnectExportCommands(*this);
     ConnectVectoriser(*this);
+    ConnectTextDialogs(*this);
     ConnectViewCommands();
     ConnectViewToggles();
     ConnectOptionToggles();

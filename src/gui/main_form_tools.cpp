@@ -72,8 +72,10 @@ void TMainForm::ConnectTools(QWidget* leftPanel, QToolBar* toolBar, QToolBar* le
     connect(textPopup_->addAction(tr("Change (original word breaks)")), &QAction::triggered, t,
             &ToolSelection::Change2TextClick);
     connect(textPopup_->addAction(tr("Delete")), &QAction::triggered, t, &ToolSelection::DelTextClick);
-    // Needs the font dialog, which is not part of the program yet.
-    textPopup_->addAction(tr("Font"))->setEnabled(false);
+    // Connected with the text dialogs.
+    QAction* font = textPopup_->addAction(tr("Font"));
+    font->setObjectName("TextPopupFont");
+    font->setEnabled(false);
     connect(picPopup_->addAction(tr("Delete")), &QAction::triggered, t, &ToolSelection::DelPicClick);
     connect(picPopup_->addAction(tr("Rotate")), &QAction::triggered, t, &ToolSelection::RotPicClick);
 }

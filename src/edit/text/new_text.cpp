@@ -268,7 +268,11 @@ bool AddTextClick(DocumentState& doc, AddTextDialogState& state, int32_t popupx,
     state.colour = answer->values.fillcolour;
     NewTextValues v = answer->values;
     if (answer->item >= 0 && answer->item < count) v.fontnr = setup.items[static_cast<size_t>(answer->item)].fontnr;
-    const PageView view = PageViewOf(doc, n);
+    return AddNewTextAtViewPoint(doc, popupx, popupy, v);
+}
+
+bool AddNewTextAtViewPoint(DocumentState& doc, int32_t popupx, int32_t popupy, const NewTextValues& v) {
+    const PageView view = PageViewOf(doc, CurrentPageNumber(doc));
     return AddNewText(doc, PageX(view, static_cast<float>(popupx)), PageY(view, static_cast<float>(popupy)), 0, v);
 }
 

@@ -82,6 +82,9 @@ struct AddTextAnswer {
 bool AddTextClick(DocumentState& doc, AddTextDialogState& state, int32_t popupx, int32_t popupy,
                   const std::function<std::optional<AddTextAnswer>(const AddTextDialogSetup&, bool& previewed)>& dialog);
 
+// AddNewText with the first line's origin at view point (popupx, popupy) of the current page.
+bool AddNewTextAtViewPoint(DocumentState& doc, int32_t popupx, int32_t popupy, const NewTextValues& v);
+
 // "Position...": run objnr moved so that its origin is x, y inches from the page's top left.
 bool PosText(DocumentState& doc, int32_t objnr, float xinch, float yinch);
 

@@ -1,0 +1,68 @@
+#include "gui/text_dialog_parts.h"
+
+#include "gui/system_font_dialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFontDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include <memory>
+
+namespace halvora {
+
+NewFontRow MakeNewFontRow(QWidget* parent, bool withUnicode) {
+    NewFontRow row;
+    row.CharSetBox = new QComboBox(parent);
+    row.CharSetBox->setObjectName("CharSetBox");
+    row.CharSetBox->addItems({QObject::tr("Latin charset"), QObject::tr("Japanese charset")});
+    row.EmbedCheck = new QCheckBox(QObject::tr("Embed new fonts"), parent);
+    row.EmbedCheck->setObjectName("EmbedCheck");
+    if (withUnicode) {
+        row.UnicodeCheck = new QCheckBox(QObject::tr("Unicode encoding"), parent);
+        row.UnicodeCheck->setObjectName("UnicodeCheck");
+    }
+    row.NewFontBtn = new QPushButton(QObject::tr("Add new font..."), parent);
+    row.NewFontBtn->setObjectName("NewFontBtn");
+    return row;
+}
+
+bool AddNewFontFromRow(DocumentState& doc, QWidget* parent, const NewFontRow& row, QComboBox* fonts) {
+    const std::unique_ptr<QFontDialog> dialog(NewFontDialog(parent));
+    return AddSystemFontNow(doc, *dialog, {row.CharSetBox, row.EmbedCheck, row.UnicodeCheck, fonts});
+}
+
+void ShowMissingCharacters(QWidget* parent) {
+    QMessageBox box(QMessageBox::Information, QObject::tr("Missing characters?"),
+                    QObject::tr("If characters are missing, change the text to another font: choose \"Font\" in "
+                                "the context menu of the text.\n\nFont names that start with six capital letters "
+                                "and a \"+\" (such as ABCDEF+Arial) are subsets: they hold only the characters the "
+                                "document used, not all characters."),
+                    QMessageBox::Ok, parent);
+    box.setObjectName("MissingCharactersBox");
+    box.exec();
+}
+
+QSpinBox* IntegerBox(QWidget* parent, const char* name, int low, int high, int value) {
+    auto* box = new QSpinBox(parent);
+    box->setObjectName(name);
+    box->setRange(low, high);
+    box->setValue(value);
+    return box;
+}
+
+QDoubleSpinBox* RealBox(QWidget* parent, const char* name, double low, double high, double value, double step,
+                        int decimals) {
+    auto* box = new QDoubleSpinBox(parent);
+    box->setObjectName(name);
+    box->setDecimals(decimals);
+    box->setRange(low, high);
+    box->setSingleStep(step);
+    box->setValue(value);
+    return box;
+}
+
+}  // namespace halvora
