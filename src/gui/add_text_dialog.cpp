@@ -148,10 +148,7 @@ TAddTextForm::TAddTextForm(DocumentState& doc, QWidget* parent) : QDialog(parent
     connect(BitBtnXP1, &QPushButton::clicked, this, [this] { ShowMissingCharacters(this); });
     connect(fontRow.NewFontBtn, &QPushButton::clicked, this, [this] {
         if (!AddNewFontFromRow(doc_, this, fontRow, ComboBox1)) return;
-        // The new font is offered under its resource name for every page.
-        const auto nr = static_cast<int32_t>(doc_.fontrecords.fonts.count) - 1;
-        const TPDFFont& f = doc_.fontrecords.fonts[static_cast<size_t>(nr)];
-        items_.push_back({nr, f.resname, f.basefont});
+        items_.push_back(NewestFontItem(doc_));
         UpdateOk();
     });
     connect(this, &QDialog::accepted, this, &TAddTextForm::Store);

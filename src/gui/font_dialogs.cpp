@@ -75,9 +75,7 @@ TFontForm::TFontForm(DocumentState& doc, QWidget* parent) : QDialog(parent), doc
     connect(BitBtnXP1, &QPushButton::clicked, this, [this] { ShowMissingCharacters(this); });
     connect(fontRow.NewFontBtn, &QPushButton::clicked, this, [this] {
         if (!AddNewFontFromRow(doc_, this, fontRow, ComboBox1)) return;
-        const auto nr = static_cast<int32_t>(doc_.fontrecords.fonts.count) - 1;
-        const TPDFFont& f = doc_.fontrecords.fonts[static_cast<size_t>(nr)];
-        items_.push_back({nr, f.resname, f.basefont});
+        items_.push_back(NewestFontItem(doc_));
         ComboBox1Change();
     });
     connect(this, &QDialog::accepted, this, [this] {

@@ -1,6 +1,8 @@
 #include "gui/text_dialog_parts.h"
 
 #include "gui/system_font_dialog.h"
+#include "model/document_state.h"
+#include "pdf/content/font_record.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -33,6 +35,13 @@ NewFontRow MakeNewFontRow(QWidget* parent, bool withUnicode) {
 bool AddNewFontFromRow(DocumentState& doc, QWidget* parent, const NewFontRow& row, QComboBox* fonts) {
     const std::unique_ptr<QFontDialog> dialog(NewFontDialog(parent));
     return AddSystemFontNow(doc, *dialog, {row.CharSetBox, row.EmbedCheck, row.UnicodeCheck, fonts});
+}
+
+FontBoxItem NewestFontItem(const DocumentState& doc) {
+    const auto nr = static_cast<int32_t>(doc.fontrecords.fonts.count) - 1;
+    if (nr < 0) return {};
+    const TPDFFont& f = doc.fontrecords.fonts[static_cast<size_t>(nr)];
+    return {nr, f.resname, f.basefont};
 }
 
 void ShowMissingCharacters(QWidget* parent) {

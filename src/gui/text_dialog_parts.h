@@ -2,6 +2,8 @@
 // Unicode boxes, the "Missing characters?" window, and number boxes with their ranges.
 #pragma once
 
+#include "edit/text/new_text.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -29,6 +31,9 @@ NewFontRow MakeNewFontRow(QWidget* parent, bool withUnicode);
 // Runs the font dialog of the row's button; on OK the new font's resource name is appended to
 // fonts and selected. False when cancelled.
 bool AddNewFontFromRow(DocumentState& doc, QWidget* parent, const NewFontRow& row, QComboBox* fonts);
+
+// The font box item of the font added last (offered under its resource name on every page).
+FontBoxItem NewestFontItem(const DocumentState& doc);
 
 // The information window of "Missing characters?", modal.
 void ShowMissingCharacters(QWidget* parent);

@@ -84,6 +84,19 @@ int32_t AddSans(DocumentState& doc, bool embed = true) {
     return AddNewFontFromFile(doc, choice, kSans, 0);
 }
 
+// A 12 point run of codes in font nr at the origin.
+ttext RunIn(int32_t nr, std::u16string_view codes) {
+    ttext run;
+    run.objtyp = kObjText;
+    run.fontnr = nr;
+    run.fsizeTf = run.fsize = 12;
+    run.textobj = std::make_unique<ttextobj>();
+    run.textobj->codetext = run.textobj->unitext = run.textobj->disptext = std::u16string(codes);
+    run.textobj->matrix2 = {1, 0, 0, 1, 0, 0};
+    run.textobj->hscaling = 100;
+    return run;
+}
+
 std::vector<FontBoxItem> Items(int n) {
     std::vector<FontBoxItem> items;
     for (int i = 0; i < n; ++i) items.push_back({i, u"/F" + std::u16string(1, static_cast<char16_t>(u'1' + i)), u"/Helvetica"});
@@ -383,14 +396,7 @@ TEST_F(TextDialogsTest, ChangeTextCaretAndGlyphTable) {
     DocumentState& doc = form->doc();
     const int32_t nr = AddSans(doc);
     if (nr < 0) GTEST_SKIP() << "no DejaVu Sans";
-    ttext run;
-    run.objtyp = kObjText;
-    run.fontnr = nr;
-    run.fsizeTf = run.fsize = 12;
-    run.textobj = std::make_unique<ttextobj>();
-    run.textobj->codetext = run.textobj->unitext = run.textobj->disptext = u"Ab";
-    run.textobj->matrix2 = {1, 0, 0, 1, 0, 0};
-    run.textobj->hscaling = 100;
+    const ttext run = RunIn(nr, u"Ab");
 
     TTextEditForm& dialog = FormTextDialogs(*form).changeText(ChangeTextKind::Simple);
     dialog.Prepare(run, u"a##b#101c");
@@ -547,14 +553,7 @@ TEST(TextDialogScreenshots, AddTextAndChangeText) {
     EXPECT_TRUE(ShootDialog(add, folder, "add_text.png"));
     add.reject();
 
-    ttext run;
-    run.objtyp = kObjText;
-    run.fontnr = nr;
-    run.fsizeTf = run.fsize = 12;
-    run.textobj = std::make_unique<ttextobj>();
-    run.textobj->codetext = run.textobj->unitext = run.textobj->disptext = u"Grüße";
-    run.textobj->matrix2 = {1, 0, 0, 1, 0, 0};
-    run.textobj->hscaling = 100;
+    const ttext run = RunIn(nr, u"Grüße");
     TTextEditForm& change = FormTextDialogs(*form).changeText(ChangeTextKind::Simple);
     change.Prepare(run, u"Grüße aus Halvora");
     change.move(0, 0);
