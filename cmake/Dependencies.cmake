@@ -15,3 +15,6 @@ find_path(GIF_INCLUDE_DIR gif_lib.h REQUIRED)
 find_library(GIF_LIBRARY gif REQUIRED)
 # Scanning (optional: without it the scan buttons stay disabled).
 pkg_check_modules(SANE IMPORTED_TARGET sane-backends)
+# The Word reader: compound files and metafile pictures.
+pkg_check_modules(GSF REQUIRED IMPORTED_TARGET libgsf-1)
+pkg_check_modules(LIBWMF REQUIRED IMPORTED_TARGET libwmf)

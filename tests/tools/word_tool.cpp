@@ -1,10 +1,15 @@
-// word MODEL.json OUT.pdf [--screen-dpi D] [--preview K PNG]
-// Fills a new converter document from MODEL, lays it out, runs the headless preview pass and
-// writes OUT (none for "-"); --preview also paints page index K as the preview shows it. Prints
-// one JSON object: the result, the page count and size in points, every drawn line (area, page,
-// x and y in points from the page's top-left where its first character was drawn, height, line
-// end, text column, list number, text), the footnote areas and the messages shown.
-// Exit status: 0 written, 1 model refused or file not written, 2 usage.
+// word MODEL.json|IN.doc OUT.pdf [--screen-dpi D] [--preview K PNG] [--text]
+// Fills a new converter document from MODEL (or reads the Word document IN), lays it out, runs
+// the headless preview pass and writes OUT (none for "-"); --preview also paints page index K as
+// the preview shows it. Prints one JSON object: the result, the page count and size in points,
+// every drawn line (area, page, x and y in points from the page's top-left where its first
+// character was drawn, height, line end, text column, list number, text), the footnote areas
+// and the messages shown. A Word document adds whether it was read, the paper in mm, the
+// header and footer areas' `onall`, the cells of each table row, the pictures' pixel sizes, the
+// document properties and, with --text, each area's text before the layout.
+// Exit status: 0 written, 1 model or document refused (the reason on stderr) or file not
+// written, 2 usage.
+#include "word_doc_view.h"
 #include "word_model_json.h"
 
 #include "foundation/translation.h"
@@ -12,6 +17,7 @@
 #include "render/word_page_picture.h"
 #include "tools/word/word_pdf_output.h"
 #include "tools/word/word_preview.h"
+#include "tools/word/word_reader.h"
 #include "tools/word/word_units.h"
 
 #include <QGuiApplication>
@@ -50,7 +56,7 @@ std::string Quoted(std::string_view s) {
 }
 
 int Usage() {
-    std::cerr << "usage: word MODEL.json OUT.pdf [--screen-dpi D] [--preview K PNG]\n";
+    std::cerr << "usage: word MODEL.json|IN.doc OUT.pdf [--screen-dpi D] [--preview K PNG] [--text]\n";
     return 2;
 }
 
@@ -82,6 +88,7 @@ int main(int argc, char** argv) {
     int32_t dpi = 96;
     int32_t previewpage = -1;
     std::string previewpng;
+    bool withtext = false;
     for (int i = 3; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--screen-dpi" && i + 1 < argc) {
@@ -91,12 +98,16 @@ int main(int argc, char** argv) {
             previewpage = std::atoi(argv[++i]);
             previewpng = argv[++i];
             if (previewpage < 0) return Usage();
+        } else if (a == "--text") {
+            withtext = true;
         } else {
             return Usage();
         }
     }
+    const bool isjson = model.size() >= 5 && model.compare(model.size() - 5, 5, ".json") == 0;
     std::ifstream in(model, std::ios::binary);
     if (!in) {
+        if (!isjson) std::cerr << "Can not open docfile! " << model << ": it cannot be read\n";
         std::cout << "{\"result\": false, \"messages\": [" << Quoted("cannot read " + model) << "]}\n";
         return 1;
     }
@@ -109,11 +120,45 @@ int main(int argc, char** argv) {
     WordDocument doc(*metrics, dpi);
     doc.caption = FromUtf8(model);
     std::string error;
-    if (!LoadModelJson(doc, buffer.str(), folder, error)) {
-        std::cout << "{\"result\": false, \"messages\": [" << Quoted(error) << "]}\n";
-        return 1;
+    std::string docfields;  // the Word document's own members of the JSON object
+    if (isjson) {
+        if (!LoadModelJson(doc, buffer.str(), folder, error)) {
+            std::cout << "{\"result\": false, \"messages\": [" << Quoted(error) << "]}\n";
+            return 1;
+        }
+        doc.CompleteRefresh();
+    } else {
+        const std::string bytes = buffer.str();
+        error = ReadWordModel(doc, std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+        const ReadView view = CaptureReadView(doc);
+        FinishWordReading(doc);
+        if (!error.empty()) {
+            const std::string message = "Can not open docfile! " + model + ": " + error;
+            std::cerr << message << "\n";
+            std::cout << "{\"result\": false, \"read\": false, \"messages\": [" << Quoted(message) << "]}\n";
+            return 1;
+        }
+        std::ostringstream d;
+        d << ", \"read\": true, \"page_mm\": [" << doc.pagewidthmm << ", " << doc.pageheightmm << "], \"onall\": [";
+        for (size_t a = 1; a <= 6; ++a) d << (a > 1 ? ", " : "") << int(a < doc.felder.size() ? doc.felder[a].onall : 0);
+        d << "],\n\"tables\": [";
+        for (size_t r = 0; r < view.rows.size(); ++r) d << (r ? ", " : "") << view.rows[r];
+        d << "], \"pictures\": [";
+        for (size_t p = 0; p < doc.Bilder.size(); ++p)
+            d << (p ? ", " : "") << "[" << DibWidth(doc.Bilder[p]) << ", " << DibHeight(doc.Bilder[p]) << "]";
+        d << "],\n\"properties\": {";
+        static constexpr std::array<std::pair<const char*, size_t>, 5> props{
+            {{"title", 0}, {"subject", 1}, {"author", 2}, {"keywords", 6}, {"comments", 7}}};
+        for (size_t k = 0; k < props.size(); ++k)
+            d << (k ? ", " : "") << Quoted(props[k].first) << ": " << Quoted(ToUtf8(doc.DokumentProps[props[k].second]));
+        d << "}";
+        if (withtext) {
+            d << ",\n\"text\": {";
+            for (size_t a = 0; a < view.text.size(); ++a) d << (a ? ",\n" : "\n") << "\"" << a << "\": " << Quoted(view.text[a]);
+            d << "}";
+        }
+        docfields = d.str();
     }
-    doc.CompleteRefresh();
     NullSurface headless(*metrics, dpi);
     PreviewPass(doc, headless, dpi);
 
@@ -157,7 +202,7 @@ int main(int argc, char** argv) {
     }
 
     std::ostringstream o;
-    o << "{\"result\": " << (written ? "true" : "false") << ", \"pages\": " << doc.GetAnzPages() << ", \"page_pt\": ["
+    o << "{\"result\": " << (written ? "true" : "false") << docfields << ", \"pages\": " << doc.GetAnzPages() << ", \"page_pt\": ["
       << g.pw + 20 << ", " << g.ph + 20 << "],\n\"lines\": [";
     for (size_t i = 0; i < lines.size(); ++i) {
         const LineOut& l = lines[i];
