@@ -4,6 +4,8 @@
 #include "tools/word/word_doc_reader.h"
 #include "tools/word/word_storage.h"
 
+#include <algorithm>
+#include <array>
 #include <fstream>
 #include <iterator>
 
@@ -11,7 +13,13 @@ namespace halvora::word {
 
 std::string ReadWordModel(WordDocument& doc, std::span<const uint8_t> file) {
     CompoundFile storage;
-    if (!storage.Open(file)) return "it is not a Word 97-2003 document (no compound file)";
+    if (!storage.Open(file)) {
+        static constexpr std::array<uint8_t, 8> kSignature{0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+        if (file.size() >= kSignature.size() && std::equal(kSignature.begin(), kSignature.end(), file.begin()))
+            return "its compound file is damaged or cut short";
+        return "it is not a Word 97-2003 document (no compound file)";
+    }
+    if (!storage.Damaged().empty()) return "the file ends early: its stream " + storage.Damaged() + " is cut short";
     doc::Reader reader(doc);
     return reader.Read(storage);
 }

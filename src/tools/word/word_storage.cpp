@@ -32,8 +32,14 @@ constexpr gsf_off_t kMaxStream = gsf_off_t{1} << 30;
 
 bool CompoundFile::Open(std::span<const uint8_t> file) {
     static std::once_flag once;
-    std::call_once(once, [] { gsf_init(); });
+    std::call_once(once, [] {
+        gsf_init();
+        // The library reports damaged files on stderr as well; the reader gives its own message.
+        for (const char* domain : {"libgsf", "libgsf:msole"})
+            g_log_set_handler(domain, static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK), [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
+    });
     streams_.clear();
+    damaged_.clear();
     if (file.size() < 512) return false;
     GPtr<GsfInput> input(gsf_input_memory_new(file.data(), static_cast<gsf_off_t>(file.size()), FALSE));
     if (!input) return false;
@@ -47,9 +53,14 @@ bool CompoundFile::Open(std::span<const uint8_t> file) {
         GPtr<GsfInput> child(gsf_infile_child_by_index(root.get(), i));
         if (!name || !child || (GSF_IS_INFILE(child.get()) && gsf_infile_num_children(GSF_INFILE(child.get())) >= 0)) continue;
         const gsf_off_t size = gsf_input_size(child.get());
-        if (size < 0 || size > kMaxStream) continue;
-        Bytes bytes(static_cast<size_t>(size));
-        if (size > 0 && !gsf_input_read(child.get(), static_cast<size_t>(size), bytes.data())) continue;
+        Bytes bytes;
+        if (size >= 0 && size <= kMaxStream) bytes.resize(static_cast<size_t>(size));
+        if (size < 0 || size > kMaxStream || (size > 0 && !gsf_input_read(child.get(), static_cast<size_t>(size), bytes.data()))) {
+            if (damaged_.empty())
+                for (const char* c = name; *c; ++c)
+                    if (static_cast<unsigned char>(*c) >= 0x20) damaged_ += *c;
+            continue;
+        }
         streams_.emplace_back(name, std::move(bytes));
     }
     return true;

@@ -15,6 +15,8 @@ class CompoundFile {
 public:
     // Opens the compound file held in `file`; false when it is not one.
     bool Open(std::span<const uint8_t> file);
+    // The first stream that could not be read whole (a file cut short), or empty.
+    const std::string& Damaged() const { return damaged_; }
     // The root stream of that name, or null when it is missing or could not be read whole.
     const Bytes* Stream(const std::string& name) const;
 
@@ -24,6 +26,7 @@ public:
 
 private:
     std::vector<std::pair<std::string, Bytes>> streams_;
+    std::string damaged_;
 };
 
 }  // namespace halvora::word

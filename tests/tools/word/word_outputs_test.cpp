@@ -2,6 +2,7 @@
 // text and each word's box), pdfimages, and pdftoppm against the tool's own preview. Skipped
 // where a reader is not installed.
 #include "platform/dib/dib_library.h"
+#include "tools/word/word_shell.h"
 #include "tools/word/word_units.h"
 
 #include <gtest/gtest.h>
@@ -18,34 +19,6 @@
 
 namespace halvora::word::testing {
 namespace {
-
-struct ShellRun {
-    int exitcode = -1;
-    std::string out;
-};
-
-// Runs a command line made of fixed words and paths inside the test's own folder.
-ShellRun Shell(const std::string& commandline) {
-    ShellRun r;
-    FILE* pipe = popen((commandline + " 2>/dev/null").c_str(), "r");
-    if (!pipe) return r;
-    std::array<char, 4096> buffer{};
-    size_t n = 0;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) r.out.append(buffer.data(), n);
-    const int status = pclose(pipe);
-    r.exitcode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
-
-bool Installed(const std::string& name) { return Shell("command -v " + name).exitcode == 0; }
-
-std::filesystem::path TempDir(const std::string& name) {
-    const char* tmp = std::getenv("HALVORA_TEST_TMP");
-    const std::filesystem::path dir = std::filesystem::path(tmp ? tmp : "/tmp") / ("word_" + name);
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
-}
 
 // One line of the tool's output.
 struct ToolLine {

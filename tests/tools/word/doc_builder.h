@@ -1,0 +1,50 @@
+// Small Word 97-2003 documents made in memory with libgsf's compound-file writer: a FIB, the text
+// in 8-bit or UTF-16 pieces (or without a piece table), optional character and paragraph runs,
+// sections and a "Data" stream, so that reader tests state exactly what the file holds.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace halvora::word::testing {
+
+using Bytes = std::vector<uint8_t>;
+
+enum class Pieces { EightBit, Utf16, Mixed, None };
+
+// Properties (sprm bytes) for the characters [cpFirst, cpLast).
+struct Run {
+    int32_t cpFirst = 0, cpLast = 0;
+    Bytes sprms;
+};
+
+struct Section {
+    int32_t cpLast = 0;  // one past the section's last character
+    uint8_t bkc = 2;     // break kind: 0 continuous, 2 new page
+};
+
+struct DocSpec {
+    std::u16string text;  // the main text; 8-bit pieces hold its Windows-1252 bytes
+    Pieces pieces = Pieces::EightBit;
+    std::vector<Run> chars{}, paragraphs{};
+    std::vector<Section> sections{};  // none: no section table
+    Bytes data{};                     // the "Data" stream; none when empty
+    uint16_t nFib = 0x00C1;
+    bool encrypted = false;
+    bool tableStream = true;  // false: the document has no "0Table"
+    int32_t extraText = 0;    // added to the text length the FIB states
+};
+
+Bytes BuildDoc(const DocSpec& spec);
+
+// Little-endian appenders for sprms and streams.
+void Put16(Bytes& out, uint32_t v);
+void Put32(Bytes& out, uint32_t v);
+// A sprm with a one-, two- or four-byte operand, by the size class of its code.
+Bytes Sprm(uint16_t code, uint32_t operand);
+// A sprm with a variable operand: the length byte, then the bytes.
+Bytes SprmBytes(uint16_t code, const Bytes& operand);
+Bytes Join(std::initializer_list<Bytes> parts);
+
+}  // namespace halvora::word::testing

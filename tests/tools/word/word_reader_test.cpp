@@ -1,0 +1,403 @@
+// The Word reader on documents made in memory: pieces, properties, sections, tables, fields,
+// pictures, and its tables of values.
+#include "tools/word/doc_builder.h"
+#include "tools/word/word_fixture.h"
+
+#include "platform/dib/dib_library.h"
+#include "tools/word/word_doc_reader.h"
+#include "tools/word/word_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace halvora::word::testing {
+namespace {
+
+using doc::Reader;
+
+std::u16string AreaText(const WordDocument& d, size_t area = 0) {
+    std::u16string out;
+    const LineList& lines = d.felder[area].zeilen;
+    for (size_t z = 0; z < lines.size(); ++z) {
+        if (z) out += u'|';
+        for (const Teinzeichen& ch : lines[z].zeichen) {
+            if (ch.typ == kCharField) out += u"{" + std::u16string(ch.feldformel()) + u"}";
+            else if (ch.typ == kCharPicture) out += u"[pic]";
+            else out += ch.c;
+        }
+    }
+    return out;
+}
+
+struct ReadDoc {
+    FixedFontMetrics metrics;
+    WordDocument doc{metrics};
+    std::string why;
+    explicit ReadDoc(const Bytes& file) {
+        // Before the layout, which may split lines.
+        why = ReadWordModel(doc, file);
+    }
+};
+
+TEST(WordReaderValues, CpToFcFindsTheLastPieceHoldingTheCp) {
+    const std::vector<int32_t> cps{0, 5, 10};
+    const std::vector<doc::Piece> pieces{{(2048u) | 0x40000000u}, {3000}};
+    struct Case {
+        int32_t cp;
+        bool found;
+        size_t offset;
+        bool eightBit;
+    };
+    for (const Case c : {Case{0, true, 1024, true}, Case{4, true, 1028, true}, Case{5, true, 3000, false},
+                         Case{7, true, 3004, false}, Case{10, true, 3010, false}, Case{11, false, 0, false},
+                         Case{-1, false, 0, false}}) {
+        const auto pos = doc::CpToFc(cps, pieces, 1024, c.cp);
+        ASSERT_EQ(pos.has_value(), c.found) << c.cp;
+        if (!pos) continue;
+        EXPECT_EQ(pos->offset, c.offset) << c.cp;
+        EXPECT_EQ(pos->eightBit, c.eightBit) << c.cp;
+    }
+    const auto plain = doc::CpToFc({}, {}, 1024, 3);
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->offset, 1027u);
+    EXPECT_TRUE(plain->eightBit);
+}
+
+TEST(WordReaderValues, TogglesAndSprmSizes) {
+    struct Toggle {
+        bool before;
+        uint8_t operand;
+        bool after;
+    };
+    for (const Toggle t : {Toggle{true, 0, false}, Toggle{false, 1, true}, Toggle{true, 128, true}, Toggle{false, 128, false},
+                           Toggle{true, 129, false}, Toggle{false, 129, true}, Toggle{true, 7, true}}) {
+        bool flag = t.before;
+        doc::ApplyToggle(flag, t.operand);
+        EXPECT_EQ(flag, t.after) << int(t.operand);
+    }
+    for (const auto& [sprm, size] : std::vector<std::pair<uint16_t, int>>{
+             {0x0835, 1}, {0x2403, 1}, {0x4A43, 2}, {0x840F, 2}, {0xA413, 2}, {0x6412, 4}, {0xE634, 3}, {0xC60D, -1}})
+        EXPECT_EQ(doc::SprmFixedSize(sprm), size) << std::hex << sprm;
+}
+
+TEST(WordReaderValues, HeaderAndFooterPlacement) {
+    struct Row {
+        bool title, facing;
+        std::array<uint8_t, 6> onall;
+    };
+    for (const Row r : {Row{false, false, {99, 99, 99, 99, 1, 1}}, Row{true, false, {0, 0, 99, 99, 2, 2}},
+                        Row{false, true, {99, 99, 3, 3, 4, 4}}, Row{true, true, {0, 0, 5, 5, 6, 6}}})
+        EXPECT_EQ(doc::OnAllOf(r.title, r.facing), r.onall) << r.title << r.facing;
+    // A distance within 1 mm of its margin moves to 13.0628 mm inside it.
+    EXPECT_NEAR(doc::HeaderDistanceMm(19.5, 20), 20 - 13.0628, 1e-4);
+    EXPECT_DOUBLE_EQ(doc::HeaderDistanceMm(18.9, 20), 18.9);
+    EXPECT_DOUBLE_EQ(doc::HeaderDistanceMm(12.7, 5), 0);  // never above the page's edge
+}
+
+TEST(WordReaderValues, ColoursAndShading) {
+    EXPECT_EQ(doc::IcoToColor(1, 7), 0x000000u);
+    EXPECT_EQ(doc::IcoToColor(2, 7), 0xFF0000u);  // blue, red in the low byte
+    EXPECT_EQ(doc::IcoToColor(6, 7), 0x0000FFu);
+    EXPECT_EQ(doc::IcoToColor(9, 7), 0x800000u);
+    EXPECT_EQ(doc::IcoToColor(16, 7), 0xC0C0C0u);
+    EXPECT_EQ(doc::IcoToColor(0, 7), 7u);
+    EXPECT_EQ(doc::IcoToColor(17, 7), 7u);
+    struct Pct {
+        int pattern;
+        double p;
+    };
+    for (const Pct c : {Pct{0, 0}, Pct{1, 100}, Pct{2, 5}, Pct{13, 90}, Pct{14, 50}, Pct{25, 50}, Pct{26, 0},
+                        Pct{35, 2.5}, Pct{48, 52.5}, Pct{62, 97}, Pct{63, 0}})
+        EXPECT_DOUBLE_EQ(doc::ShadingPercent(c.pattern), c.p) << c.pattern;
+    EXPECT_EQ(doc::MixShadingColor(6, 0, 1), 0x0000FFu);   // solid red
+    EXPECT_EQ(doc::MixShadingColor(6, 0, 0), 0xFFFFFFu);   // clear on automatic paper: white
+    EXPECT_EQ(doc::MixShadingColor(1, 8, 5), 0xBFBFBFu);   // 25 % black on white: 191
+    EXPECT_EQ(doc::MixShadingColor(0, 8, 35), 0xF8F8F8u);  // 2.5 % of automatic (black)
+}
+
+TEST(WordReaderText, PiecesOfEitherWidthAndNoPieceTableReadTheSameText) {
+    const std::u16string text = u"Caf\u00e9 \u201cquoted\u201d \u2013 text\rSecond line\r";
+    for (const Pieces p : {Pieces::EightBit, Pieces::Utf16, Pieces::Mixed, Pieces::None}) {
+        ReadDoc r(BuildDoc({.text = text, .pieces = p}));
+        EXPECT_EQ(r.why, "") << int(p);
+        EXPECT_EQ(AreaText(r.doc), u"Caf\u00e9 \u201cquoted\u201d \u2013 text|Second line|") << int(p);
+    }
+}
+
+TEST(WordReaderText, CharacterAndParagraphProperties) {
+    DocSpec spec{.text = u"Bold red big\rCentred\r"};
+    spec.chars = {{0, 4, Join({Sprm(0x0835, 1), Sprm(0x2A42, 6), Sprm(0x4A43, 28)})},
+                  {5, 8, Join({Sprm(0x2A3E, 3), Sprm(0x2A48, 1), Sprm(0x2A0C, 7)})},
+                  {9, 12, Join({Sprm(0x0835, 129), Sprm(0x0802, 1)})}};
+    spec.paragraphs = {{0, 13, Join({Sprm(0x840F, 1440), Sprm(0x8411, static_cast<uint16_t>(-720)), Sprm(0xA413, 240),
+                                     Sprm(0x6412, 480 | 1u << 16)})},
+                       {13, 21, Join({Sprm(0x2403, 1), Sprm(0x6412, static_cast<uint16_t>(-360)),
+                                      SprmBytes(0xC60D, {0, 2, 0x40, 0x0B, 0xA0, 0x05, 0x0A, 0x1A})})}};
+    ReadDoc r(BuildDoc(spec));
+    ASSERT_EQ(r.why, "");
+    const LineList& lines = r.doc.felder[0].zeilen;
+    ASSERT_GE(lines.size(), 2u);
+    const auto font = [&](size_t z, size_t i) { return r.doc.GlobalFonts[static_cast<size_t>(lines[z].zeichen[i].font)]; };
+    EXPECT_TRUE(font(0, 0).Style & kBold);
+    EXPECT_EQ(font(0, 0).Color, 0x0000FFu);
+    EXPECT_DOUBLE_EQ(font(0, 0).Size, 14);
+    EXPECT_FALSE(font(0, 4).Style & kBold);
+    const TMyFont red = font(0, 5);
+    EXPECT_TRUE(GettingOps(red.ops, kOpDoubleUnderline));
+    EXPECT_TRUE(GettingOps(red.ops, kOpSuperscript));
+    EXPECT_FALSE(red.transp);
+    EXPECT_EQ(red.bkcol, 0x00FFFFu);  // yellow highlight
+    // "big": bold inverted from the paragraph style's plain, the field-vanish characters dropped.
+    EXPECT_EQ(AreaText(r.doc).substr(0, 12), u"Bold red |Ce");
+    const TAbsatz& a = lines[0].Absatz;
+    EXPECT_NEAR(a.ezlinks, 25.39995, 1e-9);
+    EXPECT_NEAR(a.ezlinksfl, -12.699975, 1e-9);
+    EXPECT_NEAR(a.abvor, 25.39995 / 6, 1e-9);
+    EXPECT_EQ(a.zeilenabtyp, 0);
+    EXPECT_DOUBLE_EQ(a.zeilenab, 2);
+    const TAbsatz& b = lines[1].Absatz;
+    EXPECT_EQ(b.format, 1);
+    EXPECT_EQ(b.zeilenabtyp, 2);  // exactly
+    EXPECT_NEAR(b.zeilenab, 25.39995 / 4, 1e-9);
+    ASSERT_EQ(b.tabs.size(), 2u);
+    EXPECT_NEAR(b.tabs[0].tabpos, 25.39995 / 1440 * 1440, 1e-9);  // kept sorted
+    EXPECT_EQ(b.tabs[0].tabtyp, 2);
+    EXPECT_EQ(b.tabs[0].tabfill, 3);
+    EXPECT_EQ(b.tabs[1].tabtyp, 2);
+    EXPECT_EQ(b.tabs[1].tabfill, 2);
+    EXPECT_NEAR(b.sttab, 12.699975, 1e-9);
+}
+
+TEST(WordReaderText, SectionBreaksContinuousAndNewPage) {
+    DocSpec spec{.text = u"One\fTwo\fThree\fFour\r"};
+    spec.sections = {{4, 2}, {8, 0}, {14, 2}, {19, 2}};
+    ReadDoc r(BuildDoc(spec));
+    ASSERT_EQ(r.why, "");
+    // The mark before a continuous section ends its paragraph only.
+    const LineList& lines = r.doc.felder[0].zeilen;
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(AreaText(r.doc), u"One|Two|Three|Four|");
+    EXPECT_EQ(lines[0].breakkind, 1);
+    EXPECT_EQ(lines[1].breakkind, 3);
+    EXPECT_EQ(lines[2].breakkind, 3);
+}
+
+TEST(WordReaderText, FieldsReadAsResultsAndPageNumbersAsFields) {
+    const std::u16string text = u"By \x13 AUTHOR \\* Upper\x14" u"ANN\x15, page \x13PAGE\x14" u"7\x15 of \x13 NUMPAGES \x14" u"9\x15.\x13 X\tY\x15\r";
+    ReadDoc r(BuildDoc({.text = text}));
+    ASSERT_EQ(r.why, "");
+    EXPECT_EQ(AreaText(r.doc), u"By ANN, page {page} of {pagecount}.\t|");
+}
+
+TEST(WordReaderTables, RowsCellsWidthsAndShading) {
+    FixedFontMetrics metrics;
+    WordDocument d(metrics);
+    d.felder[0].zeilen.clear();
+    Reader r(d);
+    r.ResetTableState();
+    const auto chars = [&](std::u16string_view s) {
+        for (const char16_t c : s) r.HandleDocChar(c, 0);
+    };
+    r.pap.fInTable = true;
+    chars(u"A\x07");
+    r.pap.jc = 2;
+    chars(u"B1\rB2\x07");
+    r.pap.jc = 0;
+    chars(u"C\x07");
+    // The row's end: three cells at 0, 1440, 4320 and 5760 twips; the second shaded.
+    Bytes def{3};
+    for (const int16_t b : {0, 1440, 4320, 5760}) Put16(def, static_cast<uint16_t>(b));
+    Bytes shd;
+    for (const uint16_t s : {0, 6 | 8 << 5 | 1 << 10, 0}) Put16(shd, s);
+    Bytes table;
+    Put16(table, 0xD608);
+    Put16(table, static_cast<uint32_t>(def.size() + 1));
+    table.insert(table.end(), def.begin(), def.end());
+    table = Join({table, SprmBytes(0xD609, shd)});
+    r.ApplySprms(table);
+    r.pap.fTtp = true;
+    chars(u"\x07");
+    r.pap = {};
+    chars(u"After\r");
+    const LineList& lines = d.felder[0].zeilen;
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(AreaText(d), u"A|B1\rB2|C|After|");
+    for (int k = 0; k < 3; ++k) {
+        const TEinezeile& cell = lines[static_cast<size_t>(k)];
+        EXPECT_TRUE(cell.tabletop && cell.tablebottom && cell.tablemiddle);
+        EXPECT_EQ(cell.tablecols, 3);
+        EXPECT_EQ(cell.Tablecol, k);
+        EXPECT_DOUBLE_EQ(cell.tablestartmm, 0);
+    }
+    EXPECT_NEAR(lines[0].tablewidthpro, 25.39995, 1e-9);
+    EXPECT_NEAR(lines[1].tablewidthpro, 50.7999, 1e-9);
+    EXPECT_FALSE(lines[1].design.transpbk);
+    EXPECT_EQ(lines[1].design.bkcolor, 0x0000FFu);
+    EXPECT_TRUE(lines[0].design.transpbk);
+    // A 13 between two paragraphs of a cell carries the second paragraph's properties.
+    const Teinzeichen& mark = lines[1].zeichen[2];
+    EXPECT_EQ(mark.c, 13);
+    ASSERT_TRUE(mark.TempAbsatz);
+    EXPECT_EQ(mark.TempAbsatz->format, 2);
+    EXPECT_DOUBLE_EQ(mark.TempAbsatz->ezlinks, 2.5);
+    EXPECT_EQ(lines[1].Absatz.format, 2);
+    EXPECT_FALSE(lines[3].tabletop);
+}
+
+TEST(WordReaderTables, RowWithTheWrongCellCountStaysPlainLines) {
+    FixedFontMetrics metrics;
+    WordDocument d(metrics);
+    d.felder[0].zeilen.clear();
+    Reader r(d);
+    r.ResetTableState();
+    r.pap.fInTable = true;
+    for (const char16_t c : std::u16string_view(u"A\x07" u"B\x07")) r.HandleDocChar(c, 0);
+    Bytes def{3};
+    for (const int16_t b : {0, 1440, 2880, 4320}) Put16(def, static_cast<uint16_t>(b));
+    Bytes table;
+    Put16(table, 0xD608);
+    Put16(table, static_cast<uint32_t>(def.size() + 1));
+    table.insert(table.end(), def.begin(), def.end());
+    r.ApplySprms(table);
+    r.pap.fTtp = true;
+    r.HandleDocChar(7, 0);
+    // The next row counts its own cells.
+    r.pap.fTtp = false;
+    for (const char16_t c : std::u16string_view(u"C\x07" u"D\x07" u"E\x07")) r.HandleDocChar(c, 0);
+    r.ApplySprms(table);
+    r.pap.fTtp = true;
+    r.HandleDocChar(7, 0);
+    const LineList& lines = d.felder[0].zeilen;
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_FALSE(lines[0].tabletop);
+    EXPECT_FALSE(lines[1].tabletop);
+    EXPECT_TRUE(lines[2].tabletop);
+    EXPECT_EQ(lines[4].Tablecol, 2);
+}
+
+TEST(WordReaderTables, TwelveCellRowKeepsItsBoundaries) {
+    FixedFontMetrics metrics;
+    WordDocument d(metrics);
+    d.felder[0].zeilen.clear();
+    Reader r(d);
+    r.ResetTableState();
+    r.pap.fInTable = true;
+    for (int k = 0; k < 12; ++k) {
+        r.HandleDocChar(u'x', 0);
+        r.HandleDocChar(7, 0);
+    }
+    // Twelve cells with their 20-byte descriptors: an operand of 267 bytes.
+    Bytes def{12};
+    for (int k = 0; k <= 12; ++k) Put16(def, static_cast<uint32_t>(720 * k));
+    def.resize(def.size() + 12 * 20, 0);
+    Bytes table;
+    Put16(table, 0xD608);
+    Put16(table, static_cast<uint32_t>(def.size() + 1));
+    table.insert(table.end(), def.begin(), def.end());
+    table = Join({table, Sprm(0x2403, 1)});
+    r.ApplySprms(table);
+    EXPECT_EQ(r.pap.jc, 1);  // read past the long operand
+    r.pap.fTtp = true;
+    r.HandleDocChar(7, 0);
+    const LineList& lines = d.felder[0].zeilen;
+    ASSERT_EQ(lines.size(), 13u);
+    EXPECT_EQ(lines[11].tablecols, 12);
+    EXPECT_NEAR(lines[11].tablewidthpro, 12.699975, 1e-9);
+}
+
+// A Data stream with one PICF at offset 0 whose OfficeArt data holds a PNG blip in a BSE.
+Bytes PictureData(uint16_t mm) {
+    dib pic;
+    newdib(pic, 6, 4, 24);
+    Bytes png;
+    EXPECT_TRUE(SaveDibToMemory(pic, static_cast<int32_t>(DibFileType::Png), png));
+    Bytes blip;
+    Put16(blip, 0x6E0 << 4);
+    Put16(blip, 0xF01E);
+    Put32(blip, static_cast<uint32_t>(16 + 1 + png.size()));
+    blip.resize(blip.size() + 17, 0);
+    blip.insert(blip.end(), png.begin(), png.end());
+    Bytes bse;
+    Put16(bse, 2 | 6 << 4);
+    Put16(bse, 0xF007);
+    Put32(bse, static_cast<uint32_t>(36 + blip.size()));
+    bse.resize(bse.size() + 36, 0);
+    Bytes art = Join({bse, blip});
+    Bytes container;
+    Put16(container, 0x0F);
+    Put16(container, 0xF004);
+    Put32(container, static_cast<uint32_t>(art.size()));
+    art = Join({container, art});
+    Bytes picf(68, 0);
+    const auto set16 = [&](size_t at, uint32_t v) {
+        picf[at] = static_cast<uint8_t>(v);
+        picf[at + 1] = static_cast<uint8_t>(v >> 8);
+    };
+    const auto lcb = static_cast<uint32_t>(68 + art.size());
+    set16(0, lcb & 0xFFFF);
+    set16(2, lcb >> 16);
+    set16(4, 68);
+    set16(6, mm);
+    set16(0x1C, 1440);
+    set16(0x1E, 720);
+    return Join({picf, art});
+}
+
+TEST(WordReaderPictures, PngBlipBecomesAPictureCharacterOnlyForOfficeArtMapping) {
+    for (const uint16_t mm : {100, 99}) {
+        DocSpec spec{.text = u"a\x01" u"b\r", .chars = {{1, 2, Join({Sprm(0x6A03, 0), Sprm(0x0855, 1)})}}, .data = PictureData(mm)};
+        ReadDoc r(BuildDoc(spec));
+        ASSERT_EQ(r.why, "");
+        if (mm == 100) {
+            EXPECT_EQ(AreaText(r.doc), u"a[pic]b|");
+            ASSERT_EQ(r.doc.Bilder.size(), 1u);
+            EXPECT_EQ(DibWidth(r.doc.Bilder[0]), 6);
+            const Teinzeichen& ch = r.doc.felder[0].zeilen[0].zeichen[1];
+            EXPECT_NEAR(ch.w, 25.39995, 1e-9);
+            EXPECT_NEAR(ch.h, 12.699975, 1e-9);
+        } else {
+            EXPECT_EQ(AreaText(r.doc), u"ab|");
+            EXPECT_TRUE(r.doc.Bilder.empty());
+        }
+    }
+}
+
+TEST(WordReaderFailures, EachRefusalNamesItsReason) {
+    struct Case {
+        const char* name;
+        Bytes file;
+        const char* reason;
+    };
+    Bytes text(600, 'x');
+    std::vector<Case> cases{
+        {"empty", {}, "no compound file"},
+        {"text", text, "no compound file"},
+        {"zip", Join({{'P', 'K', 3, 4}, text}), "no compound file"},
+        {"old", BuildDoc({.text = u"old\r", .nFib = 0x65}), "older than Word 97"},
+        {"encrypted", BuildDoc({.text = u"secret\r", .encrypted = true}), "encrypted"},
+        {"no table", BuildDoc({.text = u"x\r", .tableStream = false}), "no table stream"},
+    };
+    for (const Case& c : cases) {
+        FixedFontMetrics metrics;
+        WordDocument d(metrics);
+        const std::string why = ReadWordDocument(d, c.file);
+        EXPECT_NE(why.find(c.reason), std::string::npos) << c.name << ": " << why;
+        EXPECT_EQ(d.felder[0].anzzeilen(), 1) << c.name;  // nothing added
+    }
+}
+
+TEST(WordReaderFailures, TextPastItsStreamOrPiecesStopsWithAReason) {
+    // The FIB claims more text than the pieces (or, without pieces, the stream) hold: what was
+    // read stays, and the reading says why it stopped.
+    for (const Pieces p : {Pieces::EightBit, Pieces::None}) {
+        FixedFontMetrics metrics;
+        WordDocument d(metrics);
+        const std::string why = ReadWordModel(d, BuildDoc({.text = u"Hello\r", .pieces = p, .extraText = 100000}));
+        EXPECT_NE(why.find("ends before"), std::string::npos) << why;
+        EXPECT_EQ(AreaText(d).substr(0, 5), u"Hello");
+    }
+}
+
+}  // namespace
+}  // namespace halvora::word::testing
