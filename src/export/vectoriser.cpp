@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace halvora {
 
@@ -60,10 +61,20 @@ void Vectoriser::SetDeviation(double deviation) {
 bool Vectoriser::Recognise(bool midlines, RecognitionSink& sink) {
     plines_.clear();
     wasmidlines_ = midlines;
-    const std::vector<uint8_t> mask = InkMask(picture_);
-    const double d = std::fabs(settings.deviation);
-    const bool cancelled = midlines ? RecogniseMidLines(mask, width(), height(), d, sink, plines_)
-                                    : RecogniseOutlines(mask, width(), height(), d, sink, plines_);
+    outofmemory_ = false;
+    bool cancelled = false;
+    try {
+        const std::vector<uint8_t> mask = InkMask(picture_);
+        const double d = std::fabs(settings.deviation);
+        cancelled = midlines ? RecogniseMidLines(mask, width(), height(), d, sink, plines_)
+                             : RecogniseOutlines(mask, width(), height(), d, sink, plines_);
+    } catch (const std::bad_alloc&) {
+        // A picture far larger than the drawing it holds: nothing half-made is kept.
+        plines_.clear();
+        plines_.shrink_to_fit();
+        outofmemory_ = true;
+        return false;
+    }
     if (!cancelled) sink.caption(201);
     return !cancelled;
 }
@@ -83,7 +94,10 @@ double Vectoriser::DxfFactor() const {
 
 std::string Vectoriser::DxfText(bool midlines, RecognitionSink& sink, VectorSaveReport& report) {
     if (wasmidlines_ != midlines) DiscardResults();
-    if (plines_.empty()) Recognise(midlines, sink);
+    if (plines_.empty() && !Recognise(midlines, sink) && outofmemory_) {
+        report.result = VectorSaveResult::OutOfMemory;
+        return {};
+    }
     std::string text = VectorDxfText(plines_, midlines, DxfFactor(), height());
     report.polylines = plines_.size();
     if (settings.arcs) {

@@ -28,6 +28,7 @@ enum class VectorSaveResult {
     Written,
     NothingRecognised,  // arcs asked for and no polyline to read back: no file
     CannotWrite,
+    OutOfMemory,        // recognition ran out of memory: no file
 };
 
 struct VectorSaveReport {
@@ -57,8 +58,10 @@ public:
     void SetDeviation(double deviation);
 
     // Recognises outlines or mid lines of the working picture into plines; false when the sink
-    // cancelled (what was recognised so far stays in plines).
+    // cancelled (what was recognised so far stays in plines) or memory ran out (outOfMemory()
+    // then tells, and plines is empty).
     bool Recognise(bool midlines, RecognitionSink& sink);
+    bool outOfMemory() const { return outofmemory_; }
     const std::vector<VecPolyline>& plines() const { return plines_; }
     bool wasmidlines() const { return wasmidlines_; }
 
@@ -80,6 +83,7 @@ private:
     dib picture_;
     std::vector<VecPolyline> plines_;
     bool wasmidlines_ = false;
+    bool outofmemory_ = false;
     bool scalesetted_ = false;
     double scaleunits_ = 0;
     double scalezoom_ = 0;

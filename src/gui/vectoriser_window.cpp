@@ -367,6 +367,7 @@ bool TMirendoForm::Recognise(bool midlines) {
     const bool finished = model_.Recognise(midlines, sink);
     SetWorking(false);
     PaintBox1->update();
+    if (model_.outOfMemory()) Message(132, {});
     return finished;
 }
 
@@ -380,6 +381,7 @@ bool TMirendoForm::SaveDxfTo(bool midlines, const QString& file) {
     PaintBox1->update();
     setWindowTitle(maincap_);
     if (report.result == VectorSaveResult::CannotWrite) Message(124, " " + file);
+    if (report.result == VectorSaveResult::OutOfMemory) Message(132, {});
     return report.result == VectorSaveResult::Written;
 }
 

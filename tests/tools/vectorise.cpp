@@ -79,6 +79,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "Nothing recognised: %s not written\n", positional[1].c_str());
         return 1;
     }
+    if (report.result == VectorSaveResult::OutOfMemory) {
+        std::fprintf(stderr, "Error: Not enough memory for this operation! %s not written\n", positional[1].c_str());
+        return 1;
+    }
     if (report.result == VectorSaveResult::CannotWrite) {
         std::fprintf(stderr, "Error saving file %s\n", positional[1].c_str());
         return 1;
