@@ -103,6 +103,7 @@ bool LinkEdgePieces(const std::vector<EdgePiece>& pieces, int32_t width, int32_t
             front.push_back(OtherEnd(pieces[static_cast<size_t>(next)], front.empty() ? line.front() : front.back()));
         }
         if (!front.empty()) line.insert(line.begin(), front.rbegin(), front.rend());
+        sink.found(line);
         out.push_back(std::move(line));
         if (remaining % 1000 == 0) sink.caption(197);
     }

@@ -208,8 +208,11 @@ bool RecogniseMidLines(std::span<const uint8_t> mask, int32_t width, int32_t hei
     for (int32_t y = 0; y < height; ++y) {
         if (sink.cancelled()) return true;
         for (int32_t x = 0; x < width; ++x) {
-            if (picture[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] != ThinPixel::Paper)
-                tracer.Trace({x, y});
+            if (picture[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] == ThinPixel::Paper)
+                continue;
+            const size_t before = plines.size();
+            tracer.Trace({x, y});
+            for (size_t i = before; i < plines.size(); ++i) sink.found(plines[i]);
         }
     }
     return false;

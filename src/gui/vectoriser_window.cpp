@@ -69,6 +69,10 @@ public:
         if (timer_.elapsed() >= 40) Pump();
         return form_.globalbreakit;
     }
+    void found(const VecPolyline& line) override {
+        form_.found_.push_back(line);
+        form_.PaintBox1->update();
+    }
 
 private:
     void Pump() {
@@ -102,11 +106,14 @@ void VectorView::paintEvent(QPaintEvent*) {
     const bool placing = form_.inscale_ && form_.scalemode_ == 1;
     if (!placing && form_.ShowLinesCheck->isChecked()) {
         painter.setPen(QPen(Qt::red, 1));
-        for (const VecPolyline& line : model.plines()) {
-            QPolygon polygon;
-            polygon.reserve(static_cast<int>(line.size()));
-            for (const TPoint& p : line) polygon << at(p.x, p.y);
-            painter.drawPolyline(polygon);
+        const std::vector<VecPolyline>* shown[] = {&model.plines(), &form_.found_};
+        for (const std::vector<VecPolyline>* lines : shown) {
+            for (const VecPolyline& line : *lines) {
+                QPolygon polygon;
+                polygon.reserve(static_cast<int>(line.size()));
+                for (const TPoint& p : line) polygon << at(p.x, p.y);
+                painter.drawPolyline(polygon);
+            }
         }
     }
     if (placing) {
@@ -352,6 +359,7 @@ bool TMirendoForm::OpenPic(const QString& file) {
 
 void TMirendoForm::SetWorking(bool working) {
     running_ = working;
+    std::vector<VecPolyline>().swap(found_);
     for (QPushButton* b : {ErkennenBtn, BitBtnXP2, SaveDXFBtn1, BitBtnXP3, OpenPicsBtn, SavePicBtn, DrawScaleBtn})
         b->setEnabled(!working);
     for (QPushButton* b : {SelectScannerBtn, ScanBtn}) b->setEnabled(!working && scanner_->available());

@@ -122,6 +122,8 @@ private:
     Translation& translation_;
     Vectoriser model_;
     QImage image_;
+    // Polylines found while recognition runs, shown until it ends.
+    std::vector<VecPolyline> found_;
     MessageSink* messages_ = nullptr;
     std::unique_ptr<MessageSink> boxes_;
     std::unique_ptr<Scanner> scanner_;

@@ -89,7 +89,9 @@ public:
     explicit CancelAfter(int n) : n_(n) {}
     bool cancelled() override { return ++polls >= n_; }
     void caption(int message) override { captions.push_back(message); }
+    void found(const VecPolyline&) override { ++polylines; }
     int polls = 0;
+    size_t polylines = 0;
     std::vector<int> captions;
 
 private:

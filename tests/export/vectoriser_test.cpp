@@ -188,6 +188,7 @@ TEST(VectoriserOutlines, CancelKeepsWhatWasLinked) {
     EXPECT_TRUE(RecogniseOutlines(Mask(picture), 170, 20, 1, sink, lines));
     EXPECT_GT(lines.size(), 0u);
     EXPECT_LT(lines.size(), 40u);
+    EXPECT_EQ(sink.polylines, lines.size());  // each one was shown as it was linked
     for (const VecPolyline& line : lines) EXPECT_EQ(line.front(), line.back());
     // Through the model: results stay, and the caption does not claim a finished run.
     Vectoriser v;
@@ -223,10 +224,11 @@ TEST(VectoriserMidLines, OneNeighbourPixelsStay) {
 TEST(VectoriserMidLines, ABarGivesItsCentreLineAndARingAClosedCurve) {
     // A bar 5 pixels thick along rows 10 ... 14.
     const dib bar = InkPicture(60, 30, {{5, 10, 54, 14}});
-    RecognitionSink sink;
+    CancelAfter sink(1 << 30);
     std::vector<VecPolyline> lines;
     EXPECT_FALSE(RecogniseMidLines(Mask(bar), 60, 30, 1, sink, lines));
     ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(sink.polylines, 1u);
     int32_t minX = 1000, maxX = 0;
     for (const TPoint& p : lines[0]) {
         EXPECT_NEAR(p.y, 12, 1) << Text(lines[0]);
