@@ -7,10 +7,12 @@
 #include "pdf/content/interpreter_state.h"
 #include "pdf/resources/pattern_record.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace halvora {
 
@@ -122,6 +124,25 @@ void ApplyTintTransform(TInterpState& st, Side side, const TTColor& color, bool 
                                    ComponentOf(out[3]));
             break;
         default: break;  // no usable outputs: the colour stays
+    }
+}
+
+// An Indexed space's one operand picks an entry of its lookup: rounded to the nearest index and
+// held to 0 .. hival, the entry's bytes read in the base space. A lookup too short for the index
+// keeps the side's colour.
+void ApplyIndexedColour(TInterpState& st, Side side, const TTColor& color) {
+    double value = 0;
+    if (!ConvertOperands(st, {5, 4, 3, 2}, [&] { value = StrToFloatChecked(O(st, 1), 78); })) return;
+    const int32_t hival = std::max(color.indexcount, 0);
+    const double index = std::isfinite(value) ? std::clamp(std::floor(value + 0.5), 0.0, double(hival)) : 0.0;
+    const auto at = static_cast<size_t>(index) * static_cast<size_t>(color.ikind);
+    const std::vector<uint8_t>& lookup = color.rpal;
+    if (at + static_cast<size_t>(color.ikind) > lookup.size()) return;
+    switch (color.ikind) {
+        case 1: side.colour = lookup[at] * 65793u; break;
+        case 3: side.colour = MakeColour(lookup[at], lookup[at + 1], lookup[at + 2]); break;
+        case 4: side.colour = FromCMYK(st, lookup[at], lookup[at + 1], lookup[at + 2], lookup[at + 3]); break;
+        default: break;
     }
 }
 
@@ -293,6 +314,10 @@ void SetColorOperator(TInterpState& st) {
     const TTColor* color = RecordOf(st, side.csindex);
     if (color && (color->kind == kColourSpaceSeparation || color->kind == kColourSpaceDeviceN)) {
         ApplyTintTransform(st, side, *color, fill);
+        return;
+    }
+    if (color && color->kind == kColourSpaceIndexed && (color->ikind == 1 || color->ikind == 3 || color->ikind == 4)) {
+        ApplyIndexedColour(st, side, *color);
         return;
     }
     ApplyByOperandCount(st, side, color, fill);

@@ -53,6 +53,13 @@ protected:
         Add("/PatCMYK", 0, kColourSpacePattern, 0, 4, false, 0, nullptr);
         Add("/OtherPage", 2, kColourSpaceSeparation, 1, 0, false, Rgb(1, 2, 3), nullptr);
         Add("/Wide", 1, kColourSpaceDeviceN, 6, 0, false, 0, Calculator("{ pop 1 }", {0, 1}));
+        // Indexed RGB with hival 2: green, red, blue; /Short's lookup ends inside its entry 1.
+        Add("/Pal", 1, kColourSpaceIndexed, 0, 3, false, 0, nullptr);
+        doc.colour.colors[doc.colour.colors.count - 1].indexcount = 2;
+        doc.colour.colors[doc.colour.colors.count - 1].rpal = {0, 128, 0, 255, 0, 0, 0, 0, 255};
+        Add("/Short", 1, kColourSpaceIndexed, 0, 3, false, 0, nullptr);
+        doc.colour.colors[doc.colour.colors.count - 1].indexcount = 2;
+        doc.colour.colors[doc.colour.colors.count - 1].rpal = {0, 128, 0, 255, 0};
         for (const char* name : {"/P1", "/P2", "/P1"}) doc.patterns.Add()->name = Latin1ToUtf16(name);
     }
 
@@ -168,6 +175,12 @@ TEST_F(ColourTest, ComponentsInTheSelectedSpace) {
         {"/Duo cs 0.25 0.75 scn", 0xBFBFBF, 0},  // the first operand is the first input
         {"/Wide cs 1 sc", 0, 0},
         {"/Spot cs x sc", Rgb(10, 20, 30), 1},
+        // An index picks its lookup entry, rounded half up and held to 0 .. hival.
+        {"/Pal cs 1 sc", Rgb(255, 0, 0), 0},
+        {"/Pal cs -17 sc", Rgb(0, 128, 0), 0},
+        {"/Pal cs 1.5 sc", Rgb(0, 0, 255), 0},
+        {"/Pal cs 17 sc", Rgb(0, 0, 255), 0},
+        {"/Short cs 1 sc", 0, 0},  // a lookup too short for the index keeps the colour
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.content);
