@@ -2,6 +2,7 @@
 // picture path by our own decoder (jbig2dec switched off), by jbig2dec alone, and as a page
 // shows them (ours first, jbig2dec only where ours reports damage), each compared pixel for
 // pixel with what `pdfimages -png` gives. Prints the figures per file.
+#include "jbig2_conformance.h"
 #include "subprocess.h"
 
 #include "model/document_state.h"
@@ -31,26 +32,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 const fs::path kCorpus = fs::path(HALVORA_CORPUS_DIR) / "pdfjs";
-
-// The bitmap-*.pdf files all code one test picture (399 x 400), each with other JBIG2 tools;
-// the composite ones combine regions so that the page comes out the same again. Poppler, which
-// pdfimages uses, misdecodes these 18: it reports errors for eight and silently gives other
-// pixels for the rest. mutool gives the common picture for 11 of them (for the others it has
-// none or, for halftone-composite, the wrong one), and our decoder gives it exactly for all 18,
-// which a misdecoding would not hit. They are compared with pdfimages' picture of a plainly
-// coded file.
-const std::set<std::string> kPdfimagesWrong = {
-    "bitmap-composite-and-xnor-halftone", "bitmap-halftone-composite",
-    "bitmap-halftone-skip-dummy", "bitmap-halftone-skip-grid",
-    "bitmap-halftone-skip-grid-template1", "bitmap-halftone-skip-grid-template2",
-    "bitmap-halftone-skip-grid-template3", "bitmap-refine-customat-tpgron",
-    "bitmap-refine-template1-tpgron", "bitmap-refine-tpgron",
-    "bitmap-symbol-context-reuse", "bitmap-symbol-symhuff-texthuff",
-    "bitmap-symbol-symhuff-texthuffB10B13", "bitmap-symbol-symhuffB5B3-texthuffB7B9B12",
-    "bitmap-symbol-symhuffcustom-texthuffcustom", "bitmap-symbol-symhuffrefine-textrefine",
-    "bitmap-symbol-symhuffrefineseveral", "bitmap-symbol-symhuffuncompressed-texthuff",
-};
-const char* const kPlainFile = "bitmap-mmr";
 
 // jbig2dec 0.19 decodes these without a complaint to other pixels (mutool, which builds on it,
 // gives the same wrong pixels); poppler and our decoder agree on the common picture. Since our

@@ -8,6 +8,7 @@
 // runs in CI; HALVORA_FULL_CORPUS=1 takes every file. Also: the path text of every corpus path,
 // spliced over its own bytes, reads back to the same points.
 #include "corpus_files.h"
+#include "jbig2_conformance.h"
 #include "mutool_trace.h"
 #include "png_image.h"
 #include "subprocess.h"
@@ -140,6 +141,23 @@ struct Totals {
     int64_t marks = 0;
 };
 
+// Pages that poppler paints otherwise after --repair for a reason outside the regeneration.
+const std::map<std::string, std::string> kRenderDifferences = {
+    {"pdfjs/IndexedCS_negative_and_high.pdf",
+     "poppler paints the indices -17 and 17 of an Indexed fill black; the file asks for them held to 0 and hival, "
+     "which is what the regenerated page writes"},
+};
+
+// The page poppler should show for a file: the plainly coded JBIG2 file for the conformance
+// files that poppler misdecodes (our pictures of them equal that one's), else the file itself.
+fs::path PopplerReference(const fs::path& file, const std::string& name) {
+    const std::string stem = file.stem().string();
+    if (name.starts_with("pdfjs/") && kPdfimagesWrong.count(stem)) {
+        return file.parent_path() / (std::string(kPlainFile) + ".pdf");
+    }
+    return file;
+}
+
 // Pages that MuPDF paints otherwise after --repair for a reason outside the regeneration.
 const std::map<std::string, std::string> kTraceDifferences = {
     {"pdfjs/visibility_expressions.pdf",
@@ -225,6 +243,9 @@ TEST_F(RewriteCorpus, RepairPicturesAndInlineOutputs) {
                 const double share = UnmatchedShare(*a, *b);
                 if (share <= 0.005) {
                     ++t.pagesMatching;
+                } else if (const auto known = kRenderDifferences.find(name); known != kRenderDifferences.end()) {
+                    std::cout << "  rendered otherwise " << name << " page " << p << ": " << share * 100 << " % ["
+                              << known->second << "]\n";
                 } else {
                     ADD_FAILURE() << name << " page " << p << ": " << share * 100 << " % of pixels unmatched after --repair";
                 }
@@ -258,7 +279,8 @@ TEST_F(RewriteCorpus, RepairPicturesAndInlineOutputs) {
                     ADD_FAILURE() << name << ": --pictures " << mode << " wrote a picture coded " << code;
             }
             if (mode == 0 && images > 0) {
-                const auto a = Render(file, 1, pw, folder_ / "a"), b = Render(out, 1, {}, folder_ / "b");
+                const auto a = Render(PopplerReference(file, name), 1, pw, folder_ / "a");
+                const auto b = Render(out, 1, {}, folder_ / "b");
                 if (a && b && UnmatchedShare(*a, *b) > 0.005)
                     ADD_FAILURE() << name << ": page 1 renders otherwise after --pictures 0";
             }
