@@ -52,7 +52,7 @@ TEST_F(ColourFromFile, TintTransformsLabAndIndexed) {
         {"/LabSep cs 0 sc", Rgb(255, 255, 255), 2},
         {"/LabSep cs 1 sc", 0, 2},
         {"/Lab0 cs 100 0 0 sc", Rgb(255, 255, 255), 3},
-        {"/Pal cs 1 sc", Rgb(255, 255, 255), 4},  // the index is taken as a gray
+        {"/Pal cs 1 sc", Rgb(0, 255, 0), 4},  // entry 1 of the lookup
         {"0.5 g /Spot cs", 0x7F7F7F, 0},
     };
     for (const Case& c : cases) {
