@@ -1,6 +1,8 @@
 // Ruler marks and painting.
 #include "gui/rulers.h"
 
+#include "foundation/length_units.h"
+
 #include <QPainter>
 
 #include <cmath>
@@ -9,8 +11,6 @@ namespace halvora {
 
 namespace {
 
-// Millimetres per inch as the program measures them.
-constexpr double kMillimetresPerInch = 25.39995;
 constexpr int32_t kPieceLength = 50;
 constexpr int32_t kRulerThickness = 33;
 
@@ -25,7 +25,9 @@ double Step(double raw) {
 
 }  // namespace
 
-bool RulerIsMetric(int32_t language, bool englishMillimetres) { return language != 0 || englishMillimetres; }
+bool RulerIsMetric(int32_t language, bool englishMillimetres) {
+    return InterfaceLengthUnit(language, englishMillimetres) == LengthUnit::Millimetre;
+}
 
 std::vector<RulerMark> RulerMarks(int32_t length, int32_t offset, bool metric, double dpi, double zoom,
                                   bool vertical) {
