@@ -39,9 +39,9 @@ endif()
 file(GLOB_RECURSE HALVORA_GUI_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/gui/*.cpp
   ${PROJECT_SOURCE_DIR}/src/imageeditor/*.cpp)
 if(HALVORA_GUI_SOURCES)
-  find_package(Qt6 REQUIRED COMPONENTS Widgets)
+  find_package(Qt6 REQUIRED COMPONENTS Widgets PrintSupport)
   add_library(halvora_gui STATIC ${HALVORA_GUI_SOURCES})
-  target_link_libraries(halvora_gui PUBLIC halvora_render Qt6::Widgets)
+  target_link_libraries(halvora_gui PUBLIC halvora_render Qt6::Widgets Qt6::PrintSupport)
   set_target_properties(halvora_gui PROPERTIES AUTOMOC ON)
 endif()
 

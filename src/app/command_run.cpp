@@ -1,6 +1,7 @@
 // The command line carried out without the main window.
 #include "app/command_run.h"
 
+#include "app/dialogs/document_scripts.h"
 #include "model/document_state.h"
 #include "export/dxf_export.h"
 #include "foundation/utf.h"
@@ -87,7 +88,22 @@ int ShrinkFile(DocumentState& doc, const CommandLine& cmd) {
     return SavePDFNEW(doc, cmd.target) == 1 ? kExitSuccess : kExitFailure;
 }
 
+namespace {
+
+// JAVASCRIPT: the script file becomes a document script named after it, and the opened file is
+// saved over (through a temporary file in its folder, so a failure leaves it as it was).
+int AddScriptToFile(DocumentState& doc, const CommandLine& cmd) {
+    if (!OpenForCommand(doc, cmd, u"JAVASCRIPT")) return kExitFailure;
+    if (!AddJavaScript(doc, cmd.target)) {
+        return Failed(doc, u"JAVASCRIPT: the script " + Quoted(cmd.target) + u" could not be read");
+    }
+    return SavePDFNEW(doc, doc.opening.afilename) == 1 ? kExitSuccess : kExitFailure;
+}
+
+}  // namespace
+
 int CarryOutWithoutWindow(DocumentState& doc, const CommandLine& cmd) {
+    if (cmd.form == CommandForm::JavaScript && !cmd.replace) return AddScriptToFile(doc, cmd);
     if (cmd.form == CommandForm::Decrypt) return DecryptFile(doc, cmd);
     if (cmd.form == CommandForm::Shrink) return ShrinkFile(doc, cmd);
     if (cmd.form == CommandForm::ExportDXF && !cmd.replace) return ExportDxf(doc, cmd);

@@ -3,6 +3,7 @@
 
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QSpinBox>
 #include <QString>
 
 namespace halvora {
@@ -32,11 +33,31 @@ void LengthPair::MillimetresChanged(double value) {
 }
 
 void SetLengthField(QDoubleSpinBox& box, QLabel* label, Translation& translation, LengthUnit unit, double inches) {
+    // Hundredths of a millimetre, ten-thousandths of an inch.
+    box.setDecimals(unit == LengthUnit::Inch ? 4 : 2);
     box.setSingleStep(unit == LengthUnit::Inch ? 0.1 : 1);
     box.setValue(ShownLength(inches, unit));
     if (label) label->setText(QString::fromStdU16String(LengthUnitLabel(translation, unit)));
 }
 
 double LengthFieldInches(const QDoubleSpinBox& box, LengthUnit unit) { return InchesFromShown(box.value(), unit); }
+
+QDoubleSpinBox* LengthBox(QWidget* parent, const char* name, int decimals, double low, double high, double step) {
+    auto* box = new QDoubleSpinBox(parent);
+    box->setObjectName(name);
+    box->setDecimals(decimals);
+    box->setRange(low, high);
+    box->setSingleStep(step);
+    return box;
+}
+
+QSpinBox* NumberBox(QWidget* parent, const char* name, int low, int high, int value, int step) {
+    auto* box = new QSpinBox(parent);
+    box->setObjectName(name);
+    box->setRange(low, high);
+    box->setSingleStep(step);
+    box->setValue(value);
+    return box;
+}
 
 }  // namespace halvora

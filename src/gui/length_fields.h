@@ -8,6 +8,8 @@
 
 class QDoubleSpinBox;
 class QLabel;
+class QSpinBox;
+class QWidget;
 
 namespace halvora {
 
@@ -30,9 +32,13 @@ private:
     bool inch_ = false;  // set while one box writes the other
 };
 
-// A spin box for a length stored in inches, shown in unit (steps of 1 mm or 0.1 inch), and the
-// label after it.
+// A spin box for a length stored in inches, shown in unit (2 decimals and steps of 1 in mm, 4
+// decimals and steps of 0.1 in inches), and the label after it.
 void SetLengthField(QDoubleSpinBox& box, QLabel* label, Translation& translation, LengthUnit unit, double inches);
 double LengthFieldInches(const QDoubleSpinBox& box, LengthUnit unit);
+
+// The number boxes of the dialogs, named for the dictionary and the tests.
+QDoubleSpinBox* LengthBox(QWidget* parent, const char* name, int decimals, double low, double high, double step = 1);
+QSpinBox* NumberBox(QWidget* parent, const char* name, int low, int high, int value, int step = 1);
 
 }  // namespace halvora

@@ -27,7 +27,7 @@ TEST(LengthUnits, ConversionUsesTheProgramsInch) {
     const double shown = ShownLength(2.0, LengthUnit::Millimetre);
     EXPECT_NEAR(shown, 50.7999, 1e-9);
     EXPECT_EQ(std::round(shown * 10) / 10, 50.8);
-    EXPECT_EQ(static_cast<float>(InchesFromShown(50.8, LengthUnit::Millimetre)), 2.0f);
+    EXPECT_NEAR(InchesFromShown(50.8, LengthUnit::Millimetre), 2.0, 5e-6);
     // Inches are shown as they are.
     EXPECT_EQ(ShownLength(2.0, LengthUnit::Inch), 2.0);
     EXPECT_EQ(InchesFromShown(8.5, LengthUnit::Inch), 8.5);

@@ -1,0 +1,60 @@
+// Values of the link and page dialogs: the target of a new link, the destination point picked on
+// a page preview, the background picture's placement and the files whose pages are appended.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace halvora {
+
+// "Add link annotation".
+enum class LinkTarget { Page, Website, Launch };
+struct AddLinkValues {
+    LinkTarget target = LinkTarget::Page;
+    int32_t page = 1;  // 1 to 99,999
+    std::u16string website;
+    std::u16string launch;  // a file the link opens; the link tool checks it when the link is used
+    friend bool operator==(const AddLinkValues&, const AddLinkValues&) = default;
+};
+
+// "Select link location": the destination in points from the page's top-left corner.
+struct LinkLocation {
+    float x = 0, y = 0;
+    friend bool operator==(const LinkLocation&, const LinkLocation&) = default;
+};
+// A click at pixel (x, y) of the preview (dpi pixels per inch, zoom percent) as the destination.
+inline LinkLocation LocationFromClick(int32_t x, int32_t y, double dpi, double zoom) {
+    if (dpi <= 0 || zoom <= 0) return {};
+    return {static_cast<float>(x * 72 / dpi * 100 / zoom), static_cast<float>(y * 72 / dpi * 100 / zoom)};
+}
+// The preview pixel the cross marking the destination is centred on (halves to even).
+struct PreviewPoint {
+    int32_t x = 0, y = 0;
+    friend bool operator==(const PreviewPoint&, const PreviewPoint&) = default;
+};
+inline PreviewPoint CrossAt(const LinkLocation& at, double dpi, double zoom) {
+    return {static_cast<int32_t>(std::nearbyint(zoom * (dpi * at.x / 72) / 100)),
+            static_cast<int32_t>(std::nearbyint(zoom * (dpi * at.y / 72) / 100))};
+}
+// A page number typed above the page count falls back to the last page.
+inline int32_t ShownPage(int32_t page, int32_t pageCount) { return page > pageCount ? pageCount : page; }
+
+// "Add picture to the background...".
+struct BackgroundPictureValues {
+    bool allPages = true;
+    int32_t fromPage = 1, toPage = 1;  // 1 to 10,000,000
+    int32_t opacity = 30;              // 1 to 100
+    bool inBack = false;               // behind every other object
+    bool maintainAspect = false;
+    friend bool operator==(const BackgroundPictureValues&, const BackgroundPictureValues&) = default;
+};
+
+// "Add pages...": the PDF files whose pages are appended, in the order chosen.
+struct AddPagesValues {
+    std::vector<std::string> files;
+    friend bool operator==(const AddPagesValues&, const AddPagesValues&) = default;
+};
+
+}  // namespace halvora

@@ -1,0 +1,199 @@
+// The JAVASCRIPT command line on corpus files: the file is saved over with a new document script
+// named after the script file whose stream holds the file's bytes; qpdf finds it clean and the
+// pages keep their content. A missing script, an unreadable input or a read-only folder end with
+// a non-zero status, the input byte for byte as it was and no temporary file left.
+#include "corpus_files.h"
+#include "json_value.h"
+#include "subprocess.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <unistd.h>
+
+namespace halvora::integration {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const fs::path kCorpus = HALVORA_CORPUS_DIR;
+constexpr char kScript[] = "// added from the command line\r\nvar greeting = \"(hello) \\\\ world\";\n";
+
+// qpdf's objects by "obj:N G R", and a value with its reference followed.
+class QpdfObjects {
+public:
+    explicit QpdfObjects(const JsonValue& json) {
+        const JsonValue* q = json.Get("qpdf");
+        if (q && q->IsArray() && q->items.size() > 1) objects_ = &q->items[1];
+    }
+    const JsonValue* Root() const { return Value(objects_ ? objects_->Get("trailer") : nullptr, "/Root"); }
+    const JsonValue* Resolve(const JsonValue* v) const {
+        if (!v || !v->IsString() || v->text.size() < 5 || !v->text.ends_with(" R") || !objects_) return v;
+        const JsonValue* o = objects_->Get("obj:" + v->text);
+        if (!o) return nullptr;
+        if (const JsonValue* value = o->Get("value")) return value;
+        return o->Get("stream");
+    }
+    // Member key of the dictionary v (a value, a stream's dictionary or a reference), followed.
+    const JsonValue* Value(const JsonValue* v, const std::string& key) const {
+        v = Resolve(v);
+        if (!v) return nullptr;
+        if (v->Get("value")) v = v->Get("value");
+        if (v->Get("dict")) v = v->Get("dict");
+        return Resolve(v->Get(key));
+    }
+
+private:
+    const JsonValue* objects_ = nullptr;
+};
+
+// The decoded bytes of the document script `name`, when the /JavaScript name tree has it.
+std::optional<std::string> ScriptBytes(const fs::path& pdf, const std::string& name) {
+    const ProcessResult r = RunProcess({"qpdf", "--json", "--json-key=qpdf", "--decode-level=generalized",
+                                        "--json-stream-data=inline", pdf.string()},
+                                       120s);
+    if (!r.Exited(0) && !r.Exited(3)) return std::nullopt;
+    const std::optional<JsonValue> json = ParseJson(r.out);
+    if (!json) return std::nullopt;
+    const QpdfObjects q(*json);
+    const JsonValue* tree = q.Value(q.Value(q.Root(), "/Names"), "/JavaScript");
+    const JsonValue* names = q.Value(tree, "/Names");
+    if (!names || !names->IsArray()) return std::nullopt;
+    for (size_t i = 0; i + 1 < names->items.size(); i += 2) {
+        if (names->items[i].text != "u:" + name) continue;
+        const JsonValue* action = q.Resolve(&names->items[i + 1]);
+        const JsonValue* js = q.Value(action, "/JS");
+        if (!js || !js->Get("data")) return std::nullopt;
+        return DecodeBase64(js->Get("data")->text);
+    }
+    return std::nullopt;
+}
+
+// Each page's content hash as the probe reads it.
+std::vector<std::string> ContentHashes(const fs::path& pdf) {
+    std::vector<std::string> hashes;
+    const ProcessResult r = RunProcess({HALVORA_PROBE_PATH, pdf.string()}, 120s);
+    const std::optional<JsonValue> json = r.Exited(0) ? ParseJson(r.out) : std::nullopt;
+    const JsonValue* pages = json ? json->Get("pages") : nullptr;
+    if (!pages) return hashes;
+    for (const JsonValue& p : pages->items) hashes.push_back(p.Get("content_sha256") ? p.Get("content_sha256")->text : "");
+    return hashes;
+}
+
+class JavaScriptCommand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* tool : {"qpdf", "env"}) {
+            if (!ToolPresent(tool)) GTEST_SKIP() << tool << " is not installed";
+        }
+        if (!fs::exists(kCorpus)) GTEST_SKIP() << "no corpus";
+        folder_ = ScratchFolder("javascript");
+        ASSERT_FALSE(folder_.empty());
+        fs::create_directories(folder_ / "tmp");
+        fs::create_directories(folder_ / "data");
+        script_ = folder_ / "greeting.js";
+        std::ofstream(script_, std::ios::binary) << kScript;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::permissions(folder_ / "locked", fs::perms::owner_all, ec);
+        if (!folder_.empty()) fs::remove_all(folder_, ec);
+    }
+    // asUser: root reads and writes anything, so the run takes an ordinary user's rights then.
+    ProcessResult Run(const fs::path& pdf, const fs::path& script, bool asUser = false) {
+        std::vector<std::string> argv;
+        if (asUser && geteuid() == 0) argv = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+        argv.insert(argv.end(), {"env", "TMPDIR=" + (folder_ / "tmp").string(), "XDG_DATA_HOME=" + (folder_ / "data").string(),
+                                 "XDG_CONFIG_HOME=" + (folder_ / "data").string(), ProgramPath(), "JAVASCRIPT",
+                                 pdf.string(), script.string()});
+        return RunProcess(argv, 300s);
+    }
+    // Files in the folder other than the ones named.
+    static size_t Others(const fs::path& folder, const std::vector<std::string>& known) {
+        size_t n = 0;
+        for (const auto& e : fs::directory_iterator(folder)) {
+            n += std::find(known.begin(), known.end(), e.path().filename().string()) == known.end();
+        }
+        return n;
+    }
+    fs::path folder_, script_;
+};
+
+TEST_F(JavaScriptCommand, CorpusFilesGetTheScript) {
+    // Files with scripts, attachments or neither; the whole corpus with HALVORA_FULL_CORPUS.
+    std::vector<fs::path> files;
+    for (const char* name : {"pdfjs/opt_demo.pdf", "qpdf/qpdf_qtest_qpdf_add-attachments-1.pdf", "pdfjs/issue18305.pdf",
+                             "pdfjs/160F-2019.pdf"}) {
+        if (fs::exists(kCorpus / name)) files.push_back(kCorpus / name);
+    }
+    if (std::getenv("HALVORA_FULL_CORPUS")) files = CorpusFiles(kCorpus, 1);
+    size_t done = 0;
+    for (const fs::path& source : files) {
+        const std::string name = CorpusName(source);
+        if (CorpusPassword(name) || FilesThatDoNotOpen().contains(name)) continue;
+        // Only inputs qpdf reads without errors can be held to a clean check.
+        if (!RunProcess({"qpdf", "--check", source.string()}, 120s).Exited(0)) continue;
+        const fs::path in = folder_ / "in.pdf";
+        fs::remove(in);
+        fs::copy_file(source, in);
+        const std::vector<std::string> before = ContentHashes(in);
+        const ProcessResult r = Run(in, script_);
+        ASSERT_TRUE(r.Exited(0)) << name;
+        ++done;
+        const ProcessResult check = RunProcess({"qpdf", "--check", in.string()}, 120s);
+        EXPECT_TRUE(check.Exited(0)) << name << "\n" << check.out;
+        EXPECT_EQ(ScriptBytes(in, "greeting.js"), std::string(kScript)) << name;
+        EXPECT_EQ(ContentHashes(in), before) << name;
+        EXPECT_EQ(Others(folder_, {"in.pdf", "greeting.js", "tmp", "data"}), 0u) << name;
+    }
+    EXPECT_GT(done, 0u);
+}
+
+TEST_F(JavaScriptCommand, FailuresKeepTheInput) {
+    const fs::path source = kCorpus / "pdfjs/opt_demo.pdf";
+    if (!fs::exists(source)) GTEST_SKIP() << "no input file";
+    if (geteuid() == 0 && !ToolPresent("setpriv")) GTEST_SKIP() << "setpriv is not installed";
+    // The ordinary user reads the folder and the inputs and writes only its own folders.
+    const auto all = fs::perms::owner_all | fs::perms::group_all | fs::perms::others_all;
+    fs::permissions(folder_, all & ~fs::perms::others_write & ~fs::perms::group_write);
+    fs::permissions(folder_ / "tmp", all);
+    fs::permissions(folder_ / "data", all);
+    fs::permissions(script_, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+    fs::create_directories(folder_ / "locked");
+    const fs::path locked = folder_ / "locked" / "in.pdf";
+    fs::copy_file(source, locked);
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::others_read);
+    fs::permissions(folder_ / "locked", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                                            fs::perms::others_exec);
+    const fs::path in = folder_ / "in.pdf";
+    fs::copy_file(source, in);
+    fs::permissions(in, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+    const fs::path unreadable = folder_ / "unreadable.pdf";
+    fs::copy_file(source, unreadable);
+    fs::permissions(unreadable, fs::perms::none);
+    const std::string bytes = ReadBytes(source);
+
+    struct Case {
+        const char* what;
+        fs::path pdf, script;
+    };
+    for (const Case& c : {Case{"missing script", in, folder_ / "missing.js"}, Case{"script is a folder", in, folder_ / "tmp"},
+                          Case{"unreadable input", unreadable, script_}, Case{"missing input", folder_ / "none.pdf", script_},
+                          Case{"read-only folder", locked, script_}}) {
+        const ProcessResult r = Run(c.pdf, c.script, true);
+        EXPECT_TRUE(r.started && r.Exited(1)) << c.what << " exit " << r.exitcode;
+        std::error_code ec;
+        if (fs::exists(c.pdf, ec) && c.pdf != unreadable) EXPECT_EQ(ReadBytes(c.pdf), bytes) << c.what;
+        EXPECT_EQ(Others(folder_, {"in.pdf", "greeting.js", "tmp", "data", "locked", "unreadable.pdf"}), 0u) << c.what;
+        EXPECT_EQ(Others(folder_ / "locked", {"in.pdf"}), 0u) << c.what;
+    }
+    fs::permissions(unreadable, fs::perms::owner_all);
+    EXPECT_EQ(ReadBytes(unreadable), bytes);
+}
+
+}  // namespace
+}  // namespace halvora::integration
