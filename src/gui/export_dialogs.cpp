@@ -1,5 +1,6 @@
 #include "gui/export_dialogs.h"
 #include "gui/dialog_buttons.h"
+#include "gui/number_boxes.h"
 
 #include <QButtonGroup>
 #include <QFileDialog>
@@ -14,24 +15,11 @@
 
 namespace halvora {
 
-namespace {
-
-QSpinBox* SpinBox(QWidget* parent, const char* name, int low, int high, int step, int value) {
-    auto* box = new QSpinBox(parent);
-    box->setObjectName(name);
-    box->setRange(low, high);
-    box->setSingleStep(step);
-    box->setValue(value);
-    return box;
-}
-
-}  // namespace
-
 TOutputResForm::TOutputResForm(QWidget* parent) : QDialog(parent) {
     setObjectName("OutputResForm");
     setWindowTitle(tr("Output resolution"));
     auto* form = new QFormLayout(this);
-    resolution_ = SpinBox(this, "ResolutionEd", 10, 10000, 5, 100);
+    resolution_ = NumberBox(this, "ResolutionEd", 10, 10000, 5, 100);
     resolution_->setSuffix(" %");
     form->addRow(tr("Image resolution:"), resolution_);
     form->addRow(OkCancel(this));
@@ -44,7 +32,7 @@ TBitmapResolution::TBitmapResolution(QWidget* parent) : QDialog(parent) {
     setWindowTitle(tr("Choose bitmap resulution and quality"));
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
-    resolution_ = SpinBox(this, "ResolutionEd", 10, 1440, 5, 150);
+    resolution_ = NumberBox(this, "ResolutionEd", 10, 1440, 5, 150);
     resolution_->setSuffix(" DPI");
     form->addRow(tr("Image resolution:"), resolution_);
     auto* presets = new QHBoxLayout;
@@ -55,7 +43,7 @@ TBitmapResolution::TBitmapResolution(QWidget* parent) : QDialog(parent) {
         presets->addWidget(button);
     }
     form->addRow(presets);
-    compression_ = SpinBox(this, "CompressionEd", 0, 100, 5, 15);
+    compression_ = NumberBox(this, "CompressionEd", 0, 100, 5, 15);
     form->addRow(tr("Image compression:"), compression_);
     form->addRow(new QLabel(tr("(0 = best Quality; 100 = smallest file)"), this));
     layout->addLayout(form);
@@ -71,8 +59,8 @@ TBitmapResolution::TBitmapResolution(QWidget* parent) : QDialog(parent) {
     layout->addWidget(all_);
     layout->addWidget(range_);
     auto* pages = new QFormLayout;
-    frompageed_ = SpinBox(this, "frompageed", 1, 1000000, 1, 1);
-    topageed_ = SpinBox(this, "topageed", 1, 1000000, 1, 1);
+    frompageed_ = NumberBox(this, "frompageed", 1, 1000000, 1, 1);
+    topageed_ = NumberBox(this, "topageed", 1, 1000000, 1, 1);
     pages->addRow(tr("From page:"), frompageed_);
     pages->addRow(tr("To page:"), topageed_);
     layout->addLayout(pages);

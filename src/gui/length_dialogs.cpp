@@ -3,6 +3,7 @@
 
 #include "gui/dialog_buttons.h"
 #include "gui/length_fields.h"
+#include "gui/number_boxes.h"
 
 #include <QDoubleSpinBox>
 #include <QFormLayout>
@@ -146,6 +147,26 @@ std::optional<GridValues> AskGridWidth(QWidget* parent, const GridValues& curren
     TGridWidthForm form(parent);
     form.setValues(current);
     return Ask<TGridWidthForm, GridValues>(form);
+}
+
+TDefaultZoomForm::TDefaultZoomForm(QWidget* parent) : QDialog(parent) {
+    setObjectName("DefaultZoomForm");
+    setWindowTitle(tr("Set default zoom..."));
+    DefZoomEd = LengthBox(this, "DefZoomEd", 0, 1, 300000, 10);
+    DefZoomEd->setSuffix(" %");
+    DefZoomEd->setValue(100);
+    auto* form = new QFormLayout;
+    form->addRow(tr("Zoom:"), DefZoomEd);
+    auto* column = new QVBoxLayout(this);
+    column->addLayout(form);
+    column->addWidget(OkCancel(this));
+}
+
+std::optional<DefaultZoomValues> AskDefaultZoom(QWidget* parent, const DefaultZoomValues& current) {
+    TDefaultZoomForm form(parent);
+    form.DefZoomEd->setValue(current.zoom);
+    if (form.exec() != QDialog::Accepted) return std::nullopt;
+    return DefaultZoomValues{form.DefZoomEd->value()};
 }
 
 }  // namespace halvora

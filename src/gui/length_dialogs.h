@@ -70,4 +70,12 @@ private:
 };
 std::optional<GridValues> AskGridWidth(QWidget* parent, const GridValues& current);
 
+class TDefaultZoomForm final : public QDialog {
+    Q_OBJECT
+public:
+    explicit TDefaultZoomForm(QWidget* parent);
+    QDoubleSpinBox* DefZoomEd = nullptr;
+};
+std::optional<DefaultZoomValues> AskDefaultZoom(QWidget* parent, const DefaultZoomValues& current);
+
 }  // namespace halvora

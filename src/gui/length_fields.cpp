@@ -3,7 +3,6 @@
 
 #include <QDoubleSpinBox>
 #include <QLabel>
-#include <QSpinBox>
 #include <QString>
 
 namespace halvora {
@@ -41,23 +40,5 @@ void SetLengthField(QDoubleSpinBox& box, QLabel* label, Translation& translation
 }
 
 double LengthFieldInches(const QDoubleSpinBox& box, LengthUnit unit) { return InchesFromShown(box.value(), unit); }
-
-QDoubleSpinBox* LengthBox(QWidget* parent, const char* name, int decimals, double low, double high, double step) {
-    auto* box = new QDoubleSpinBox(parent);
-    box->setObjectName(name);
-    box->setDecimals(decimals);
-    box->setRange(low, high);
-    box->setSingleStep(step);
-    return box;
-}
-
-QSpinBox* NumberBox(QWidget* parent, const char* name, int low, int high, int value, int step) {
-    auto* box = new QSpinBox(parent);
-    box->setObjectName(name);
-    box->setRange(low, high);
-    box->setSingleStep(step);
-    box->setValue(value);
-    return box;
-}
 
 }  // namespace halvora

@@ -8,8 +8,6 @@
 
 class QDoubleSpinBox;
 class QLabel;
-class QSpinBox;
-class QWidget;
 
 namespace halvora {
 
@@ -36,9 +34,5 @@ private:
 // decimals and steps of 0.1 in inches), and the label after it.
 void SetLengthField(QDoubleSpinBox& box, QLabel* label, Translation& translation, LengthUnit unit, double inches);
 double LengthFieldInches(const QDoubleSpinBox& box, LengthUnit unit);
-
-// The number boxes of the dialogs, named for the dictionary and the tests.
-QDoubleSpinBox* LengthBox(QWidget* parent, const char* name, int decimals, double low, double high, double step = 1);
-QSpinBox* NumberBox(QWidget* parent, const char* name, int low, int high, int value, int step = 1);
 
 }  // namespace halvora

@@ -2,7 +2,7 @@
 #include "gui/link_dialogs.h"
 
 #include "gui/dialog_buttons.h"
-#include "gui/length_fields.h"
+#include "gui/number_boxes.h"
 #include "model/document_state.h"
 #include "render/page_painter.h"
 
@@ -87,9 +87,9 @@ TSelectLocationForm::TSelectLocationForm(QWidget* parent, DocumentState& doc, Vi
     : QDialog(parent), doc_(doc), location_(location) {
     setObjectName("SelectLocationForm");
     setWindowTitle(tr("Select link location"));
-    ZoomEd3 = NumberBox(this, "ZoomEd3", 10, 300, 50, 10);
+    ZoomEd3 = NumberBox(this, "ZoomEd3", 10, 300, 10, 50);
     ZoomEd3->setSuffix(" %");
-    PageED3 = NumberBox(this, "PageED3", 1, 10000, 1);
+    PageED3 = NumberBox(this, "PageED3", 1, 10000, 1, 1);
     SetTo00Btn = new QPushButton(tr("Set to left upper corner..."), this);
     SetTo00Btn->setObjectName("SetTo00Btn");
     PaintBox3 = new LocationPreview(this, doc, host, location);
@@ -152,7 +152,7 @@ TAddLinkForm::TAddLinkForm(QWidget* parent, DocumentState& doc, ViewHost& host, 
     RadioButton2->setObjectName("RadioButton2");
     RadioButton3 = new QRadioButton(tr("Launch application or document:"), this);
     RadioButton3->setObjectName("RadioButton3");
-    PageEd = NumberBox(this, "PageEd", 1, 99999, 1);
+    PageEd = NumberBox(this, "PageEd", 1, 99999, 1, 1);
     LinkDestEd = new QLineEdit(this);
     LinkDestEd->setObjectName("LinkDestEd");
     LaunchEd = new QLineEdit(this);

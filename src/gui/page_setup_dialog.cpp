@@ -3,6 +3,7 @@
 
 #include "gui/dialog_buttons.h"
 #include "gui/length_fields.h"
+#include "gui/number_boxes.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,6 +3,7 @@
 
 #include "gui/dialog_buttons.h"
 #include "gui/length_fields.h"
+#include "gui/number_boxes.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
@@ -104,7 +105,13 @@ PageBox TPageSizeForm::BoxOf(const Panel& p) {
 void TPageSizeForm::setValues(const PageSizeValues& v) {
     unit_ = v.unit;
     inchange_ = true;
+    // The limits are millimetres; in inches they are converted, or no ISO page would fit.
+    const double scale = v.unit == LengthUnit::Inch ? 1 / kMillimetresPerInch : 1;
     for (auto [panel, box] : {std::pair{&media_, &v.media}, std::pair{&crop_, &v.crop}}) {
+        for (QDoubleSpinBox* side : {panel->width, panel->height}) side->setRange(kPageSizeMin * scale, kPageSizeMax * scale);
+        for (QDoubleSpinBox* offset : {panel->left, panel->bottom}) {
+            offset->setRange(-kPageOffsetMax * scale, kPageOffsetMax * scale);
+        }
         panel->width->setValue(box->width);
         panel->height->setValue(box->height);
         panel->left->setValue(box->left);

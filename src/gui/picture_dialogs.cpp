@@ -2,7 +2,7 @@
 #include "gui/picture_dialogs.h"
 
 #include "gui/dialog_buttons.h"
-#include "gui/length_fields.h"
+#include "gui/number_boxes.h"
 #include "model/document_state.h"
 
 #include <QCheckBox>
@@ -47,8 +47,8 @@ TShowPicSizeForm::TShowPicSizeForm(QWidget* parent, DocumentState& doc) : QDialo
     Edit1 = Total(this, "Edit1");
     Edit2 = Total(this, "Edit2");
     Edit3 = Total(this, "Edit3");
-    Jpeg2000ED = NumberBox(this, "Jpeg2000ED", 1, 1000, kJpeg2000EdDefault);
-    JpegEd = NumberBox(this, "JpegEd", 1, 100, kJpegEdDefault);
+    Jpeg2000ED = NumberBox(this, "Jpeg2000ED", 1, 1000, 1, kJpeg2000EdDefault);
+    JpegEd = NumberBox(this, "JpegEd", 1, 100, 1, kJpegEdDefault);
     ListView1 = new QTreeWidget(this);
     ListView1->setObjectName("ListView1");
     ListView1->setRootIsDecorated(false);
@@ -169,7 +169,7 @@ void PictureBox::mouseReleaseEvent(QMouseEvent*) { ziehen_ = false; }
 TViewPicForm::TViewPicForm(QWidget* parent, QImage picture) : QDialog(parent, Qt::Window | Qt::WindowStaysOnTopHint) {
     setObjectName("ViewPicForm");
     setWindowTitle(tr("View picture..."));
-    ZoomEd = NumberBox(this, "ZoomEd", 5, 9000, 100, 10);
+    ZoomEd = NumberBox(this, "ZoomEd", 5, 9000, 10, 100);
     ZoomEd->setSuffix(" %");
     ReadyBtn = new QPushButton(tr("Close..."), this);
     ReadyBtn->setObjectName("ReadyBtn");
@@ -221,9 +221,9 @@ TAddPicToBackForm::TAddPicToBackForm(QWidget* parent) : QDialog(parent) {
     AddPicCheck->setChecked(true);
     AddPicToOnePageCheck = new QRadioButton(tr("Add picture on pages"), this);
     AddPicToOnePageCheck->setObjectName("AddPicToOnePageCheck");
-    PicPageEd = NumberBox(this, "PicPageEd", 1, 10000000, 1);
-    PicPageEd2 = NumberBox(this, "PicPageEd2", 1, 10000000, 1);
-    FOpaEd = NumberBox(this, "FOpaEd", 1, 100, 30);
+    PicPageEd = NumberBox(this, "PicPageEd", 1, 10000000, 1, 1);
+    PicPageEd2 = NumberBox(this, "PicPageEd2", 1, 10000000, 1, 1);
+    FOpaEd = NumberBox(this, "FOpaEd", 1, 100, 1, 30);
     TrackBar2 = new QSlider(Qt::Horizontal, this);
     TrackBar2->setObjectName("TrackBar2");
     TrackBar2->setRange(1, 100);

@@ -4,6 +4,7 @@
 #include "foundation/translation.h"
 #include "gui/dialog_buttons.h"
 #include "gui/length_fields.h"
+#include "gui/number_boxes.h"
 #include "gui/small_controls.h"
 #include "platform/dib/dib_depth.h"
 #include "platform/dib/dib_library.h"

@@ -90,5 +90,13 @@ TEST(PageSetupPreview, MarginsMovesAndPercentScale) {
     EXPECT_FALSE(PageSetupPreviewGeometry(208, 400, PrinterPage{}, 8, 10, v));
 }
 
+TEST(SmallCommands, PowersOfTwo) {
+    EXPECT_EQ(zweihoch(-3), 1);
+    EXPECT_EQ(zweihoch(0), 1);
+    EXPECT_EQ(zweihoch(10), 1024);
+    EXPECT_EQ(zweihoch(40), int64_t{1} << 40);
+    EXPECT_EQ(zweihoch(1000), int64_t{1} << 62);
+}
+
 }  // namespace
 }  // namespace halvora

@@ -100,7 +100,6 @@ TEST_F(ProgramRunTest, ConversionFormsSayTheyAreNotAvailableAndFail) {
         {{"inprog.pdf", "fill.CSV"}, "CSV", p},
         {{"rotate", "inprog.pdf"}, "ROTATE", p},
         {{"Pdfa1", "dir/a.pdf", "out.pdf"}, "PDFA1", "dir/a.pdf"},
-        {{"JAVASCRIPT", "a.pdf", "s.js"}, "JAVASCRIPT", "a.pdf"},
         {{"writeallpics", "a.pdf", "pics"}, "WRITEALLPICS", "a.pdf"},
         {{"READALLPICS", "a.pdf", "pics"}, "READALLPICS", "a.pdf"},
         {{"print", "a.pdf"}, "PRINT", "a.pdf"},
@@ -118,6 +117,10 @@ TEST_F(ProgramRunTest, ConversionFormsSayTheyAreNotAvailableAndFail) {
     EXPECT_NE(shrink.exitcode, 0);
     EXPECT_TRUE(Contains(shrink.err, "SHRINK: \"a.pdf\" could not be opened")) << shrink.err;
     EXPECT_FALSE(fs::exists(prog() / "o.pdf"));
+    // So is JAVASCRIPT: a file that does not open fails it.
+    const ProgramRun script = Run({"JAVASCRIPT", "a.pdf", "s.js"});
+    EXPECT_EQ(script.exitcode, 1);
+    EXPECT_TRUE(Contains(script.err, "JAVASCRIPT: \"a.pdf\" could not be opened")) << script.err;
     // Such a run ends without the close handler: no options file appears.
     EXPECT_FALSE(fs::exists(userFolder() / "zoroptions.dat"));
 }

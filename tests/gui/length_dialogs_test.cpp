@@ -113,6 +113,13 @@ TEST(PositionAndGridDialogs, ValuesAfterOkAndCancel) {
         f.accept();
     });
     EXPECT_EQ(AskGridWidth(nullptr, {}), GridValues{0.25});
+    WhenShown<TDefaultZoomForm>([](TDefaultZoomForm& f) {
+        f.DefZoomEd->setValue(250);
+        f.accept();
+    });
+    EXPECT_EQ(AskDefaultZoom(nullptr, {}), DefaultZoomValues{250});
+    WhenShown<TDefaultZoomForm>([](TDefaultZoomForm& f) { f.reject(); });
+    EXPECT_FALSE(AskDefaultZoom(nullptr, {}));
 }
 
 TEST(PageSizeDialog, PresetsInTheUnitClearTheAspectBox) {

@@ -187,7 +187,9 @@ TEST_F(JavaScriptCommand, FailuresKeepTheInput) {
         const ProcessResult r = Run(c.pdf, c.script, true);
         EXPECT_TRUE(r.started && r.Exited(1)) << c.what << " exit " << r.exitcode;
         std::error_code ec;
-        if (fs::exists(c.pdf, ec) && c.pdf != unreadable) EXPECT_EQ(ReadBytes(c.pdf), bytes) << c.what;
+        if (fs::exists(c.pdf, ec) && c.pdf != unreadable) {
+            EXPECT_EQ(ReadBytes(c.pdf), bytes) << c.what;
+        }
         EXPECT_EQ(Others(folder_, {"in.pdf", "greeting.js", "tmp", "data", "locked", "unreadable.pdf"}), 0u) << c.what;
         EXPECT_EQ(Others(folder_ / "locked", {"in.pdf"}), 0u) << c.what;
     }

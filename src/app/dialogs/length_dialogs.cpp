@@ -134,4 +134,10 @@ std::optional<PageSetupPreview> PageSetupPreviewGeometry(int32_t B, int32_t C, c
     return p;
 }
 
+int64_t zweihoch(int32_t i) {
+    int64_t r = 1;
+    for (int32_t n = 0; n < std::min(i, 62); ++n) r *= 2;
+    return r;
+}
+
 }  // namespace halvora

@@ -45,6 +45,7 @@ struct PageSizeValues {
     double zoom = 100;        // percent, 1 to 10,000
     friend bool operator==(const PageSizeValues&, const PageSizeValues&) = default;
 };
+// Limits of the fields in millimetres.
 inline constexpr double kPageSizeMin = 25, kPageSizeMax = 20000, kPageOffsetMax = 20000;
 
 enum class PaperPreset { Letter, Legal, A5, A4, A3, A2 };
@@ -105,5 +106,14 @@ struct GridValues {
     double inches = 0.1;
     friend bool operator==(const GridValues&, const GridValues&) = default;
 };
+
+// "Set default zoom...": percent, 1 to 300,000.
+struct DefaultZoomValues {
+    double zoom = 100;
+    friend bool operator==(const DefaultZoomValues&, const DefaultZoomValues&) = default;
+};
+
+// 2 to the power i, 1 for i of 0 or less; 2^62 for larger i (no overflow).
+int64_t zweihoch(int32_t i);
 
 }  // namespace halvora
