@@ -1,6 +1,7 @@
 // The predefined sizes, position and grid dialogs.
 #include "gui/length_dialogs.h"
 
+#include "gui/ask_values.h"
 #include "gui/dialog_buttons.h"
 #include "gui/length_fields.h"
 #include "gui/number_boxes.h"
@@ -14,17 +15,6 @@
 
 
 namespace halvora {
-
-namespace {
-
-// Shows a modal dialog set up by the caller; its values when it ends with OK.
-template <typename Form, typename Values>
-std::optional<Values> Ask(Form& form) {
-    if (form.exec() != QDialog::Accepted) return std::nullopt;
-    return form.values();
-}
-
-}  // namespace
 
 TPreDefFormSizeForm::TPreDefFormSizeForm(QWidget* parent, Translation& translation)
     : QDialog(parent), translation_(translation) {
@@ -116,8 +106,7 @@ PositionValues TPositionForm::values() const { return {PosXEd->value(), PosYEd->
 
 std::optional<PositionValues> AskPosition(QWidget* parent, const PositionValues& current) {
     TPositionForm form(parent);
-    form.setValues(current);
-    return Ask<TPositionForm, PositionValues>(form);
+    return AskValues(form, current);
 }
 
 TGridWidthForm::TGridWidthForm(QWidget* parent) : QDialog(parent) {
@@ -145,8 +134,7 @@ GridValues TGridWidthForm::values() const { return {GridInEd->value()}; }
 
 std::optional<GridValues> AskGridWidth(QWidget* parent, const GridValues& current) {
     TGridWidthForm form(parent);
-    form.setValues(current);
-    return Ask<TGridWidthForm, GridValues>(form);
+    return AskValues(form, current);
 }
 
 TDefaultZoomForm::TDefaultZoomForm(QWidget* parent) : QDialog(parent) {

@@ -1,6 +1,7 @@
 // The add link and select link location dialogs.
 #include "gui/link_dialogs.h"
 
+#include "gui/ask_values.h"
 #include "gui/dialog_buttons.h"
 #include "gui/number_boxes.h"
 #include "model/document_state.h"
@@ -211,9 +212,7 @@ AddLinkValues TAddLinkForm::values() const {
 std::optional<AddLinkValues> AskLinkTarget(QWidget* parent, DocumentState& doc, ViewHost& host, LinkLocation& location,
                                            const AddLinkValues& current) {
     TAddLinkForm form(parent, doc, host, location);
-    form.setValues(current);
-    if (form.exec() != QDialog::Accepted) return std::nullopt;
-    return form.values();
+    return AskValues(form, current);
 }
 
 }  // namespace halvora

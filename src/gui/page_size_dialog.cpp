@@ -1,6 +1,7 @@
 // The page size dialog.
 #include "gui/page_size_dialog.h"
 
+#include "gui/ask_values.h"
 #include "gui/dialog_buttons.h"
 #include "gui/length_fields.h"
 #include "gui/number_boxes.h"
@@ -141,9 +142,7 @@ PageSizeValues TPageSizeForm::values() const {
 
 std::optional<PageSizeValues> AskPageSize(QWidget* parent, const PageSizeValues& current) {
     TPageSizeForm form(parent);
-    form.setValues(current);
-    if (form.exec() != QDialog::Accepted) return std::nullopt;
-    return form.values();
+    return AskValues(form, current);
 }
 
 }  // namespace halvora

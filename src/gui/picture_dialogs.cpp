@@ -1,6 +1,7 @@
 // The picture compression list, the picture viewer and the background picture dialog.
 #include "gui/picture_dialogs.h"
 
+#include "gui/ask_values.h"
 #include "gui/dialog_buttons.h"
 #include "gui/number_boxes.h"
 #include "model/document_state.h"
@@ -281,9 +282,7 @@ BackgroundPictureValues TAddPicToBackForm::values() const {
 
 std::optional<BackgroundPictureValues> AskBackgroundPicture(QWidget* parent, const BackgroundPictureValues& current) {
     TAddPicToBackForm form(parent);
-    form.setValues(current);
-    if (form.exec() != QDialog::Accepted) return std::nullopt;
-    return form.values();
+    return AskValues(form, current);
 }
 
 }  // namespace halvora

@@ -2,6 +2,7 @@
 #include "gui/stamp_dialogs.h"
 
 #include "foundation/translation.h"
+#include "gui/ask_values.h"
 #include "gui/dialog_buttons.h"
 #include "gui/length_fields.h"
 #include "gui/number_boxes.h"
@@ -346,9 +347,7 @@ std::optional<PictureStampValues> AskPictureStamp(QWidget* parent, Translation& 
 
 std::optional<TextStampValues> AskTextStamp(QWidget* parent, const TextStampValues& current) {
     TAddNewTextStampForm form(parent);
-    form.setValues(current);
-    if (form.exec() != QDialog::Accepted) return std::nullopt;
-    return form.values();
+    return AskValues(form, current);
 }
 
 void DeleteStamps(QWidget* parent, std::vector<TStamp>& stamps) {
