@@ -88,6 +88,7 @@ std::u16string ScriptText(const TNamedStream& script) {
 }
 
 void SetScriptText(DocumentState& doc, size_t entry, std::u16string_view text) {
+    if (entry >= doc.nametrees.java.count) return;
     TNamedStream& s = doc.nametrees.java[entry];
     if (s.hasstream && !s.isnew) {
         // A script read from a stream is written back as the bytes it holds.
