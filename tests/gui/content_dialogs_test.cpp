@@ -442,6 +442,34 @@ TEST(StampDialogs, DeleteAndEditWorkFromTheLastSelected) {
     EXPECT_EQ(form.ListBox1->item(0)->text(), "text stamp");
 }
 
+TEST(StampDialogs, PictureStampValuesAfterOkAndCancel) {
+    Translation translation;
+    PictureStampValues current;
+    current.picture = Picture(200, 100);
+    current.width = 2;
+    WhenShown<TAddNewStampForm>([](TAddNewStampForm& f) {
+        f.widthed->setValue(4);
+        f.TranspCheck->setChecked(true);
+        f.TolEd->setValue(12);
+        f.AllPagesCheck->setChecked(true);
+        f.Memo1->setText("Approved");
+        f.accept();
+    });
+    const auto ok = AskPictureStamp(nullptr, translation, LengthUnit::Inch, current);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(ok->width, 4);
+    EXPECT_EQ(ok->height, 2);
+    EXPECT_TRUE(ok->transparent && ok->allpages);
+    EXPECT_EQ(ok->tolerance, 12);
+    EXPECT_EQ(ok->caption, u"Approved");
+    EXPECT_EQ(ok->picture.pmi->bmiHeader.biWidth, 200);
+    WhenShown<TAddNewStampForm>([](TAddNewStampForm& f) {
+        f.Memo1->setText("x");
+        f.reject();
+    });
+    EXPECT_FALSE(AskPictureStamp(nullptr, translation, LengthUnit::Inch, current));
+}
+
 TEST(StampDialogs, TextStampValuesAfterOkAndCancel) {
     WhenShown<TAddNewTextStampForm>([](TAddNewTextStampForm& f) {
         f.Memo1->setPlainText("PAID [date]");

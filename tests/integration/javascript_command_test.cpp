@@ -9,9 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <unistd.h>
 
 namespace halvora::integration {
@@ -131,26 +133,35 @@ TEST_F(JavaScriptCommand, CorpusFilesGetTheScript) {
         if (fs::exists(kCorpus / name)) files.push_back(kCorpus / name);
     }
     if (std::getenv("HALVORA_FULL_CORPUS")) files = CorpusFiles(kCorpus, 1);
-    size_t done = 0;
-    for (const fs::path& source : files) {
-        const std::string name = CorpusName(source);
-        if (CorpusPassword(name) || FilesThatDoNotOpen().contains(name)) continue;
+    std::atomic<size_t> done{0}, passedOver{0};
+    ForEachFile(files, [&](size_t i) {
+        const std::string name = CorpusName(files[i]);
         // Only inputs qpdf reads without errors can be held to a clean check.
-        if (!RunProcess({"qpdf", "--check", source.string()}, 120s).Exited(0)) continue;
-        const fs::path in = folder_ / "in.pdf";
-        fs::remove(in);
-        fs::copy_file(source, in);
+        if (CorpusPassword(name) || FilesThatDoNotOpen().contains(name) ||
+            !RunProcess({"qpdf", "--check", files[i].string()}, 120s).Exited(0)) {
+            ++passedOver;
+            return;
+        }
+        // Each file in a folder of its own, so that nothing else lies beside it.
+        const fs::path own = folder_ / ("f" + std::to_string(i));
+        fs::create_directories(own);
+        const fs::path in = own / "in.pdf";
+        fs::copy_file(files[i], in);
         const std::vector<std::string> before = ContentHashes(in);
         const ProcessResult r = Run(in, script_);
-        ASSERT_TRUE(r.Exited(0)) << name;
+        EXPECT_TRUE(r.Exited(0)) << name;
+        if (!r.Exited(0)) return;
         ++done;
         const ProcessResult check = RunProcess({"qpdf", "--check", in.string()}, 120s);
         EXPECT_TRUE(check.Exited(0)) << name << "\n" << check.out;
         EXPECT_EQ(ScriptBytes(in, "greeting.js"), std::string(kScript)) << name;
         EXPECT_EQ(ContentHashes(in), before) << name;
-        EXPECT_EQ(Others(folder_, {"in.pdf", "greeting.js", "tmp", "data"}), 0u) << name;
-    }
-    EXPECT_GT(done, 0u);
+        EXPECT_EQ(Others(own, {"in.pdf"}), 0u) << name;
+        fs::remove_all(own);
+    });
+    std::cout << "JAVASCRIPT: " << done << " files written and checked, " << passedOver
+              << " passed over (encrypted, not opening, or not clean in qpdf)\n";
+    EXPECT_GT(done.load(), 0u);
 }
 
 TEST_F(JavaScriptCommand, FailuresKeepTheInput) {
