@@ -164,7 +164,8 @@ void TSelectFontForm::FillList(std::u16string_view basefont) {
     {
         const QSignalBlocker quiet(ComboBox1);
         ComboBox1->clear();
-        for (const std::u16string& name : SelectFontItems(doc_)) ComboBox1->addItem(ToQString(name));
+        items_ = SelectFontItems(doc_);
+        for (const SelectFontItem& item : items_) ComboBox1->addItem(ToQString(item.basefont));
         ComboBox1->setCurrentIndex(basefont.empty() ? -1 : ComboBox1->findText(ToQString(basefont)));
     }
     ComboBox1Change();
@@ -173,7 +174,10 @@ void TSelectFontForm::FillList(std::u16string_view basefont) {
 SelectFontValues TSelectFontForm::values() const {
     SelectFontValues v;
     v.item = ComboBox1->currentIndex();
-    if (v.item >= 0) v.basefont = ComboBox1->currentText().toStdU16String();
+    if (v.item >= 0 && static_cast<size_t>(v.item) < items_.size()) {
+        v.fontnr = items_[static_cast<size_t>(v.item)].fontnr;
+        v.basefont = items_[static_cast<size_t>(v.item)].basefont;
+    }
     v.embed = EmbedCheck->isChecked();
     return v;
 }

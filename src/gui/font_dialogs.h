@@ -72,6 +72,7 @@ public:
 
 private:
     DocumentState& doc_;
+    std::vector<SelectFontItem> items_;
 };
 
 // Shows "Select font" with current (a base-font name) chosen when listed; the choice on OK.

@@ -233,10 +233,10 @@ TEST(TextDialogRules, SelectFontListsSimpleFontsOnce) {
         fonts[static_cast<size_t>(n)].newfont = false;
         fonts[static_cast<size_t>(n)].fontobj = 17;
     }
-    const std::vector<std::u16string> items = SelectFontItems(doc);
+    const std::vector<SelectFontItem> items = SelectFontItems(doc);
     ASSERT_EQ(items.size(), listed + 2);
-    EXPECT_EQ(std::vector<std::u16string>(items.begin() + static_cast<std::ptrdiff_t>(listed), items.end()),
-              (std::vector<std::u16string>{name, name}));
+    EXPECT_EQ(std::vector<SelectFontItem>(items.begin() + static_cast<std::ptrdiff_t>(listed), items.end()),
+              (std::vector<SelectFontItem>{{sans, name}, {loaded1, name}}));
     EXPECT_TRUE(fonts[static_cast<size_t>(wide)].cidfont);
 }
 

@@ -291,7 +291,7 @@ TEST_F(TextDialogsTest, FontSelectFontVectorTextAndPageNumbersHandOverWhatWasEnt
     });
     const std::optional<SelectFontValues> sv = RunSelectFontForm(select, {});
     ASSERT_TRUE(sv.has_value());
-    EXPECT_EQ(*sv, (SelectFontValues{0, doc.fontrecords.fonts[0].basefont, true}));
+    EXPECT_EQ(*sv, (SelectFontValues{0, 0, doc.fontrecords.fonts[0].basefont, true}));
     WhenShown<TSelectFontForm>([](TSelectFontForm& d) { d.CancelBtn->click(); });
     EXPECT_FALSE(RunSelectFontForm(select, doc.fontrecords.fonts[0].basefont).has_value());
 

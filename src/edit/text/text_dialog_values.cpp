@@ -12,14 +12,14 @@ bool TextOkAllowed(size_t textlength, int32_t fontcount, int32_t selected) {
     return textlength > 0 && fontcount > 0 && selected >= 0 && selected < fontcount;
 }
 
-std::vector<std::u16string> SelectFontItems(const DocumentState& doc) {
-    std::vector<std::u16string> items;
+std::vector<SelectFontItem> SelectFontItems(const DocumentState& doc) {
+    std::vector<SelectFontItem> items;
     std::set<int32_t> objects;
     for (uint32_t i = 0; i < doc.fontrecords.fonts.count; ++i) {
         const TPDFFont& f = doc.fontrecords.fonts[i];
         if (f.fontcodepage != 0 || f.cidfont) continue;
         if (!f.newfont && f.fontobj != 0 && !objects.insert(f.fontobj).second) continue;
-        items.push_back(f.basefont);
+        items.push_back({static_cast<int32_t>(i), f.basefont});
     }
     return items;
 }

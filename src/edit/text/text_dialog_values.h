@@ -17,9 +17,11 @@ class DocumentState;
 // OK of "Add text" and "Page numbers": some text, and an entry chosen from a list that has one.
 bool TextOkAllowed(size_t textlength, int32_t fontcount, int32_t selected);
 
-// "Select font": the chosen entry of the list of base-font names.
+// "Select font": the chosen entry of the list of base-font names and its font's number in the
+// document's font list.
 struct SelectFontValues {
     int32_t item = -1;
+    int32_t fontnr = -1;
     std::u16string basefont;
     bool embed = false;  // "Embed new fonts"
     friend bool operator==(const SelectFontValues&, const SelectFontValues&) = default;
@@ -27,7 +29,12 @@ struct SelectFontValues {
 
 // The list "Select font" offers: the base-font names of the one-byte fonts without a code page,
 // in list order; a loaded font whose object is already listed is left out.
-std::vector<std::u16string> SelectFontItems(const DocumentState& doc);
+struct SelectFontItem {
+    int32_t fontnr = -1;
+    std::u16string basefont;
+    friend bool operator==(const SelectFontItem&, const SelectFontItem&) = default;
+};
+std::vector<SelectFontItem> SelectFontItems(const DocumentState& doc);
 
 // "Font" as its command fills it for run t: the fonts of the run's page with the run's own font
 // chosen (else the first), its colour, scaling and spacings, no turn or skew, size 100 %.
