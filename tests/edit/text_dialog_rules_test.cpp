@@ -242,3 +242,32 @@ TEST(TextDialogRules, SelectFontListsSimpleFontsOnce) {
 
 }  // namespace
 }  // namespace halvora
+
+namespace halvora {
+namespace {
+
+TEST(GlyphCells, Type3GlyphsInsertTheirNamedCodeElseTheirPlaceFromFirstChar) {
+    testing::EditFixture f({""});
+    DocumentState& doc = f.doc();
+    TPDFFont* font = doc.fontrecords.fonts.Add();
+    const auto nr = static_cast<int32_t>(doc.fontrecords.fonts.count) - 1;
+    font->type3 = font->hascharprocs = true;
+    font->firstchar = 30;
+    font->glyphnames[65] = "A";
+    font->glyphnamedefined[65] = true;
+    font->glyphnames[66] = "Bee";
+    font->glyphnamedefined[66] = true;
+    for (const char16_t* name : {u"/A", u"/B", u"/Bee"}) font->type3glyphs.Add()->name = name;
+    ttext run;
+    run.fontnr = nr;
+    run.textobj = std::make_unique<ttextobj>();
+    const std::vector<GlyphCell> cells = GlyphTableCells(doc, run, ChangeTextKind::Simple);
+    ASSERT_EQ(cells.size(), 3u);
+    EXPECT_EQ(cells[0].cell, 1);
+    EXPECT_EQ(cells[0].insert, u'A');                           // named by code 65
+    EXPECT_EQ(cells[1].insert, static_cast<char16_t>(30 + 1));  // no code names it: its place from FirstChar
+    EXPECT_EQ(cells[2].insert, u'B');
+}
+
+}  // namespace
+}  // namespace halvora
