@@ -136,6 +136,27 @@ TEST(GlyphCells, ClickOnAGlyphInsertsTheCodeThatShowsIt) {
     EXPECT_EQ(unicode[41].insert, u'\x2a');
 }
 
+TEST(GlyphCells, UnicodeFontsInsertTheCodeOfTheirGlyphMap) {
+    EditFixture f({""});
+    const int32_t nr = AddSans(f, true, true);
+    if (nr < 0) GTEST_SKIP() << "no DejaVu Sans";
+    DocumentState& doc = f.doc();
+    TPDFFont& font = doc.fontrecords.fonts[static_cast<size_t>(nr)];
+    ASSERT_TRUE(font.faceloaded);
+    ASSERT_FALSE(font.cidtogiddata.empty());
+    const ttext copy = MakeChangeTextCopy(RunIn(nr, u"Ab"), ChangeTextKind::Unicode);
+    const std::vector<GlyphCell> cells = GlyphTableCells(doc, copy, ChangeTextKind::Unicode);
+    ASSERT_EQ(cells.size(), static_cast<size_t>(font.ftface->num_glyphs - 1));
+    // The font's codes are Unicode values: a glyph's cell inserts its character, not its index.
+    for (const char16_t letter : {u'W', u'ß', u'Ж'}) {
+        const auto glyph = static_cast<int32_t>(FT_Get_Char_Index(font.ftface.get(), letter));
+        ASSERT_GT(glyph, 0);
+        const GlyphCell& cell = cells[static_cast<size_t>(glyph - 1)];
+        ASSERT_TRUE(cell.insert.has_value());
+        EXPECT_EQ(DisplayedCharacter(doc, copy, *cell.insert, ChangeTextKind::Unicode), std::u16string(1, letter));
+    }
+}
+
 TEST(GlyphCells, NothingOfferedWithoutTheProgramOrTheFont) {
     EditFixture f({""});
     const int32_t nr = AddSans(f, false);

@@ -68,7 +68,19 @@ std::vector<GlyphCell> GlyphTableCells(DocumentState& doc, const ttext& copy, Ch
     if (kind == ChangeTextKind::Simple && !font->embedded && !font->embedfont) return cells;
     const auto count = static_cast<int32_t>(font->ftface->num_glyphs);
     if (kind == ChangeTextKind::Unicode) {
-        for (int32_t q = 1; q < count; ++q) cells.push_back({q, q, static_cast<char16_t>(q & 0xFFFF)});
+        // A CID-to-glyph map names the code of each glyph; without one the glyph index is the code.
+        const std::vector<uint8_t>& map = font->cidtogiddata;
+        if (map.size() < 2) {
+            for (int32_t q = 1; q < count; ++q) cells.push_back({q, q, static_cast<char16_t>(q & 0xFFFF)});
+            return cells;
+        }
+        std::vector<std::optional<char16_t>> code(static_cast<size_t>(std::max(count, 0)));
+        const size_t codes = std::min<size_t>(map.size() / 2, 0x10000);
+        for (size_t c = 0; c < codes; ++c) {
+            const size_t g = static_cast<size_t>(map[2 * c]) << 8 | map[2 * c + 1];
+            if (g > 0 && g < code.size() && !code[g]) code[g] = static_cast<char16_t>(c);
+        }
+        for (int32_t q = 1; q < count; ++q) cells.push_back({q, q, code[static_cast<size_t>(q)]});
         return cells;
     }
     // The code that draws each glyph, by the painter's own rule: the lowest printable code, control

@@ -40,7 +40,9 @@ struct GlyphCell {
 
 // The cells of the copy's font, in cell order: a Type3 font's glyphs (cell = list index + 1), else
 // the glyphs 1 .. count - 1 of its face (the simple dialog only for a font with its program
-// embedded). Empty for a font number outside the list or a font without glyphs to show.
+// embedded). A click inserts the code that draws the glyph: for a simple font the lowest such
+// code, for a two-byte font the code its CID-to-glyph map gives the glyph (else the glyph index).
+// Empty for a font number outside the list or a font without glyphs to show.
 std::vector<GlyphCell> GlyphTableCells(DocumentState& doc, const ttext& copy, ChangeTextKind kind);
 
 // A glyph's 8-bit coverage, rows top down.
