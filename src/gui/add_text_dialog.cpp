@@ -2,6 +2,7 @@
 #include "gui/add_text_dialog.h"
 
 #include "gui/dialog_buttons.h"
+#include "gui/number_boxes.h"
 #include "gui/gui_services.h"
 #include "gui/main_form.h"
 #include "gui/small_controls.h"
@@ -54,7 +55,7 @@ TAddTextForm::TAddTextForm(DocumentState& doc, QWidget* parent) : QDialog(parent
     Memo1->installEventFilter(this);
     ComboBox1 = new QComboBox(this);
     ComboBox1->setObjectName("ComboBox1");
-    FontSizeEd = IntegerBox(this, "FontSizeEd", 1, 1000, 12);
+    FontSizeEd = NumberBox(this, "FontSizeEd", 1, 1000, 1, 12);
     WinkelEd = RealBox(this, "WinkelEd", -180, 180, 0);
     VarenColorComboBox1 = new TVarenColorComboBox(this);
     VarenColorComboBox1->setObjectName("VarenColorComboBox1");

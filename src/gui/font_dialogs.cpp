@@ -2,6 +2,7 @@
 #include "gui/font_dialogs.h"
 
 #include "gui/dialog_buttons.h"
+#include "gui/number_boxes.h"
 #include "gui/gui_services.h"
 #include "gui/small_controls.h"
 #include "gui/system_font_dialog.h"
@@ -29,7 +30,7 @@ TFontForm::TFontForm(DocumentState& doc, QWidget* parent) : QDialog(parent), doc
     setWindowTitle(tr("Font"));
     ComboBox1 = new QComboBox(this);
     ComboBox1->setObjectName("ComboBox1");
-    FontSizeEd = IntegerBox(this, "FontSizeEd", 1, 1000, 100);
+    FontSizeEd = NumberBox(this, "FontSizeEd", 1, 1000, 1, 100);
     FontSizeEd->setSuffix(" %");
     WinkelEd = RealBox(this, "WinkelEd", -180, 180, 0);
     VarenColorComboBox1 = new TVarenColorComboBox(this);

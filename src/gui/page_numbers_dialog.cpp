@@ -5,6 +5,7 @@
 #include "gui/dialog_buttons.h"
 #include "gui/gui_services.h"
 #include "gui/main_form.h"
+#include "gui/number_boxes.h"
 #include "gui/small_controls.h"
 #include "model/document_state.h"
 
@@ -55,7 +56,7 @@ TPageNumbersForm::TPageNumbersForm(DocumentState& doc, QWidget* parent) : QDialo
     BitBtn1->setObjectName("BitBtn1");
     BitBtnXP1 = new QPushButton(tr("Insert page count field"), textTab);
     BitBtnXP1->setObjectName("BitBtnXP1");
-    StartPNoEd = IntegerBox(textTab, "StartPNoEd", -999999, 999999, 1);
+    StartPNoEd = NumberBox(textTab, "StartPNoEd", -999999, 999999, 1, 1);
     UseFirstPageOfSelectionCheck =
         new QCheckBox(tr("Use first page of selection instead of first page of document"), textTab);
     UseFirstPageOfSelectionCheck->setObjectName("UseFirstPageOfSelectionCheck");
@@ -75,7 +76,7 @@ TPageNumbersForm::TPageNumbersForm(DocumentState& doc, QWidget* parent) : QDialo
     auto* fontTab = new QWidget(tabs);
     ComboBox1 = new QComboBox(fontTab);
     ComboBox1->setObjectName("ComboBox1");
-    FontSizeEd = IntegerBox(fontTab, "FontSizeEd", 1, 1000, 12);
+    FontSizeEd = NumberBox(fontTab, "FontSizeEd", 1, 1000, 1, 12);
     WinkelEd = RealBox(fontTab, "WinkelEd", -180, 180, 0);
     VarenColorComboBox1 = new TVarenColorComboBox(fontTab);
     VarenColorComboBox1->setObjectName("VarenColorComboBox1");
@@ -140,7 +141,7 @@ TPageNumbersForm::TPageNumbersForm(DocumentState& doc, QWidget* parent) : QDialo
     });
     connect(this, &QDialog::accepted, this, &TPageNumbersForm::Store);
     LoadStored();
-    Prepare({}, -1, false);
+    Prepare({}, -1, LengthUnit::Millimetre);
 }
 
 void TPageNumbersForm::LoadStored() {
@@ -167,18 +168,18 @@ void TPageNumbersForm::Store() {
     storage->setValue("FontSizeEd", FontSizeEd->value());
 }
 
-void TPageNumbersForm::Prepare(const std::vector<std::u16string>& fonts, int32_t selected, bool inches) {
+void TPageNumbersForm::Prepare(const std::vector<std::u16string>& fonts, int32_t selected, LengthUnit unit) {
     {
         const QSignalBlocker quiet(ComboBox1);
         ComboBox1->clear();
         for (const std::u16string& name : fonts) ComboBox1->addItem(ToQString(name));
         ComboBox1->setCurrentIndex(fonts.empty() ? -1 : std::clamp(selected, 0, ComboBox1->count() - 1));
     }
-    inches_ = inches;
-    const QString unit = inches ? tr("inch") : tr("mm");
-    XUnit->setText(unit);
-    YUnit->setText(unit);
-    for (QDoubleSpinBox* box : {StartXEd, StartYEd}) box->setSingleStep(inches ? 0.1 : 1);
+    unit_ = unit;
+    const QString label = ToQString(LengthUnitLabel(doc_.translation, unit));
+    XUnit->setText(label);
+    YUnit->setText(label);
+    for (QDoubleSpinBox* box : {StartXEd, StartYEd}) box->setSingleStep(unit == LengthUnit::Inch ? 0.1 : 1);
     UpdateOk();
 }
 
@@ -199,7 +200,7 @@ PageNumbersValues TPageNumbersForm::values() const {
                                           : PageNumberColumn::Left;
     v.startx = StartXEd->value();
     v.starty = StartYEd->value();
-    v.inches = inches_;
+    v.unit = unit_;
     return v;
 }
 
@@ -233,8 +234,8 @@ void TPageNumbersForm::showEvent(QShowEvent* event) {
 }
 
 std::optional<PageNumbersValues> RunPageNumbersForm(TPageNumbersForm& form, const std::vector<std::u16string>& fonts,
-                                                    int32_t selected, bool inches) {
-    form.Prepare(fonts, selected, inches);
+                                                    int32_t selected, LengthUnit unit) {
+    form.Prepare(fonts, selected, unit);
     if (form.exec() != QDialog::Accepted) return std::nullopt;
     return form.values();
 }

@@ -31,7 +31,7 @@ public:
     explicit TPageNumbersForm(DocumentState& doc, QWidget* parent = nullptr);
 
     // Fills the font list (resource names) and sets the unit of the two distances.
-    void Prepare(const std::vector<std::u16string>& fonts, int32_t selected, bool inches);
+    void Prepare(const std::vector<std::u16string>& fonts, int32_t selected, LengthUnit unit);
     PageNumbersValues values() const;
     void UpdateOk();
     // Puts tag into the memo at the caret, the caret behind it.
@@ -68,11 +68,11 @@ private:
     void Store();
 
     DocumentState& doc_;
-    bool inches_ = false;
+    LengthUnit unit_ = LengthUnit::Millimetre;
 };
 
 // Shows the dialog with the fonts offered; the values on OK.
 std::optional<PageNumbersValues> RunPageNumbersForm(TPageNumbersForm& form, const std::vector<std::u16string>& fonts,
-                                                    int32_t selected, bool inches);
+                                                    int32_t selected, LengthUnit unit);
 
 }  // namespace halvora

@@ -135,8 +135,8 @@ std::optional<SelectFontValues> AskSelectFont(TMainForm& form, std::u16string_vi
 }
 
 std::optional<PageNumbersValues> AskPageNumbers(TMainForm& form, const std::vector<std::u16string>& fonts,
-                                                int32_t selected, bool inches) {
-    return RunPageNumbersForm(FormTextDialogs(form).pageNumbers(), fonts, selected, inches);
+                                                int32_t selected, LengthUnit unit) {
+    return RunPageNumbersForm(FormTextDialogs(form).pageNumbers(), fonts, selected, unit);
 }
 
 }  // namespace halvora

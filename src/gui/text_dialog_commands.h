@@ -66,6 +66,6 @@ std::optional<std::u16string> ChangeTextOfRun(TMainForm& form, int32_t objnr, co
 std::optional<AddVectorTextValues> AskVectorText(TMainForm& form);
 std::optional<SelectFontValues> AskSelectFont(TMainForm& form, std::u16string_view current);
 std::optional<PageNumbersValues> AskPageNumbers(TMainForm& form, const std::vector<std::u16string>& fonts,
-                                                int32_t selected, bool inches);
+                                                int32_t selected, LengthUnit unit);
 
 }  // namespace halvora

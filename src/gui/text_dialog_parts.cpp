@@ -1,5 +1,6 @@
 #include "gui/text_dialog_parts.h"
 
+#include "gui/number_boxes.h"
 #include "gui/system_font_dialog.h"
 #include "model/document_state.h"
 #include "pdf/content/font_record.h"
@@ -10,7 +11,6 @@
 #include <QFontDialog>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSpinBox>
 
 #include <memory>
 
@@ -55,21 +55,9 @@ void ShowMissingCharacters(QWidget* parent) {
     box.exec();
 }
 
-QSpinBox* IntegerBox(QWidget* parent, const char* name, int low, int high, int value) {
-    auto* box = new QSpinBox(parent);
-    box->setObjectName(name);
-    box->setRange(low, high);
-    box->setValue(value);
-    return box;
-}
-
 QDoubleSpinBox* RealBox(QWidget* parent, const char* name, double low, double high, double value, double step,
                         int decimals) {
-    auto* box = new QDoubleSpinBox(parent);
-    box->setObjectName(name);
-    box->setDecimals(decimals);
-    box->setRange(low, high);
-    box->setSingleStep(step);
+    QDoubleSpinBox* box = LengthBox(parent, name, decimals, low, high, step);
     box->setValue(value);
     return box;
 }

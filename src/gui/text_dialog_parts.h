@@ -12,7 +12,6 @@ class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
 class QPushButton;
-class QSpinBox;
 class QWidget;
 
 namespace halvora {
@@ -42,7 +41,6 @@ void ShowMissingCharacters(QWidget* parent);
 // goes both ways.
 constexpr uint32_t SwapRedBlue(uint32_t c) { return (c >> 16 & 0xFF) | (c & 0xFF00) | (c & 0xFF) << 16; }
 
-QSpinBox* IntegerBox(QWidget* parent, const char* name, int low, int high, int value);
 QDoubleSpinBox* RealBox(QWidget* parent, const char* name, double low, double high, double value, double step = 1,
                         int decimals = 2);
 

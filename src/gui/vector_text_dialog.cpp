@@ -2,6 +2,7 @@
 #include "gui/vector_text_dialog.h"
 
 #include "gui/dialog_buttons.h"
+#include "gui/number_boxes.h"
 #include "gui/small_controls.h"
 #include "gui/text_dialog_parts.h"
 
@@ -26,7 +27,7 @@ TAddVectorTextForm::TAddVectorTextForm(QWidget* parent) : QDialog(parent) {
     FontComboBox1->setObjectName("FontComboBox1");
     // Outlines come from scalable faces only.
     FontComboBox1->setFontFilters(QFontComboBox::ScalableFonts);
-    FontSizeEd = IntegerBox(this, "FontSizeEd", 1, 1000, 12);
+    FontSizeEd = NumberBox(this, "FontSizeEd", 1, 1000, 1, 12);
     WinkelEd = RealBox(this, "WinkelEd", -180, 180, 0);
     VarenColorComboBox1 = new TVarenColorComboBox(this);
     VarenColorComboBox1->setObjectName("VarenColorComboBox1");

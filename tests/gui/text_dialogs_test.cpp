@@ -132,7 +132,7 @@ TEST_F(TextDialogsTest, OkRulesOfAddTextSelectFontAndPageNumbers) {
 
         std::vector<std::u16string> names;
         for (const FontBoxItem& item : Items(c.fonts)) names.push_back(item.resname);
-        numbers.Prepare(names, c.selected, false);
+        numbers.Prepare(names, c.selected, LengthUnit::Millimetre);
         numbers.Memo1->clear();
         EXPECT_FALSE(numbers.OkBtn->isEnabled());
         if (c.selected < 0) numbers.ComboBox1->setCurrentIndex(-1);
@@ -337,7 +337,7 @@ TEST_F(TextDialogsTest, FontSelectFontVectorTextAndPageNumbersHandOverWhatWasEnt
         d.StartXEd->setValue(1.25);
         d.OkBtn->click();
     });
-    const std::optional<PageNumbersValues> pv = AskPageNumbers(*form, {u"/F1", u"/F2"}, 0, true);
+    const std::optional<PageNumbersValues> pv = AskPageNumbers(*form, {u"/F1", u"/F2"}, 0, LengthUnit::Inch);
     ASSERT_TRUE(pv.has_value());
     PageNumbersValues expected;
     expected.text = u"Page <pageno> of <pagecount>";
@@ -353,7 +353,7 @@ TEST_F(TextDialogsTest, FontSelectFontVectorTextAndPageNumbersHandOverWhatWasEnt
     expected.column = PageNumberColumn::Centre;
     expected.startx = 1.25;
     expected.starty = 0.5;
-    expected.inches = true;
+    expected.unit = LengthUnit::Inch;
     EXPECT_EQ(*pv, expected);
     TPageNumbersForm& kept = FormTextDialogs(*form).pageNumbers();
     EXPECT_EQ(kept.XUnit->text(), "inch");
@@ -361,14 +361,14 @@ TEST_F(TextDialogsTest, FontSelectFontVectorTextAndPageNumbersHandOverWhatWasEnt
         d.Memo1->clear();
         d.reject();
     });
-    EXPECT_FALSE(AskPageNumbers(*form, {u"/F1"}, 0, false).has_value());
+    EXPECT_FALSE(AskPageNumbers(*form, {u"/F1"}, 0, LengthUnit::Millimetre).has_value());
     EXPECT_EQ(kept.XUnit->text(), "mm");
 }
 
 TEST_F(TextDialogsTest, PageNumberTagsGoInAtTheCaret) {
     auto form = ShownForm(folder);
     TPageNumbersForm numbers(form->doc());
-    numbers.Prepare({u"/F1"}, 0, false);
+    numbers.Prepare({u"/F1"}, 0, LengthUnit::Millimetre);
     // An empty memo: the tag becomes its text, and OK comes on.
     numbers.Memo1->clear();
     EXPECT_FALSE(numbers.OkBtn->isEnabled());

@@ -5,6 +5,7 @@
 #include "edit/text/new_text.h"
 #include "edit/text/text_operator_editing.h"
 #include "edit/text/vector_text.h"
+#include "foundation/length_units.h"
 
 #include <cstdint>
 #include <string>
@@ -73,7 +74,7 @@ struct PageNumbersValues {
     bool fromtop = true;              // the distance is from the top edge (else the bottom)
     PageNumberColumn column = PageNumberColumn::Left;
     double startx = 20, starty = 20;  // in the unit below
-    bool inches = false;
+    LengthUnit unit = LengthUnit::Millimetre;
     friend bool operator==(const PageNumbersValues&, const PageNumbersValues&) = default;
 };
 
