@@ -131,8 +131,6 @@ void ConnectExportCommands(TMainForm& form) {
     on("ExportBtn", [&form] { ExportWord(form, false); });
     on("ExportWord2", [&form] { ExportWord(form, true); });
     on("FileSendasemailattachment1", [&form] { SendAsEmailAttachment(form); });
-    // The Word converter is not part of the program yet.
-    if (QAction* a = form.action("FileImportWordfile1")) a->setVisible(false);
 }
 
 }  // namespace halvora

@@ -11,6 +11,7 @@
 #include "gui/cursors.h"
 #include "gui/dropped_files.h"
 #include "gui/export_commands.h"
+#include "gui/word_converter.h"
 #include "gui/file_browser.h"
 #include "gui/document_tabs.h"
 #include "gui/palette_panel.h"
@@ -91,6 +92,7 @@ TMainForm::TMainForm(std::vector<std::string> params, const std::filesystem::pat
     ConnectCommands();
     ConnectPageExports(*this);
     ConnectExportCommands(*this);
+    ConnectWordConverter(*this);
     ConnectVectoriser(*this);
     ConnectTextDialogs(*this);
     ConnectViewCommands();

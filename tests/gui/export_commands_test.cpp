@@ -103,7 +103,6 @@ TEST_F(ExportCommandsTest, EachExportAsksForItsFileAndWrites) {
     OnNextDialog<QFileDialog>([](QFileDialog& d) { d.reject(); });
     Trigger("FileExportastextfile1");
     EXPECT_FALSE(fs::exists(folder.path() / "Untitled.txt"));
-    EXPECT_FALSE(form->action("FileImportWordfile1")->isVisible());
 }
 
 TEST_F(ExportCommandsTest, AFolderThatTakesNoFileGivesMessage5AndLeavesTheDocument) {

@@ -123,6 +123,12 @@ TMyFont Reader::FontOfChp() const {
     return f;
 }
 
+int32_t Reader::FontIndex() {
+    TMyFont font = FontOfChp();
+    if (!lastFont_ || !(lastFont_->first == font)) lastFont_.emplace(font, doc_.GetNewFontIndex(font));
+    return lastFont_->second;
+}
+
 void Reader::AddTextChar(char16_t c) {
     TEinezeile& line = CurrentLine();
     TAbsatz* para = &line.Absatz;
@@ -132,7 +138,7 @@ void Reader::AddTextChar(char16_t c) {
     line.anzspalten = sep.ccolM1 + 1;
     line.spaltenabst = TwipsToMm(sep.dxaColumns);
     line.spaltenprop = sep.fLBetween ? 1 : 0;
-    const int32_t font = doc_.GetNewFontIndex(FontOfChp());
+    const int32_t font = FontIndex();
     Teinzeichen* ch = doc_.NewChar();
     if (!ch) return;
     ch->c = c;
@@ -143,7 +149,7 @@ void Reader::AddTextChar(char16_t c) {
 
 void Reader::AddFieldChar(const std::u16string& formula) {
     CurrentLine();
-    const int32_t font = doc_.GetNewFontIndex(FontOfChp());
+    const int32_t font = FontIndex();
     Teinzeichen* ch = doc_.NewChar();
     if (!ch) return;
     ch->typ = kCharField;
@@ -183,7 +189,7 @@ void Reader::AddBreak(int32_t breakkind) {
 void Reader::AddTableMark(char16_t c) {
     TEinezeile& line = CurrentLine();
     const TAbsatz base = line.Absatz;
-    const int32_t font = doc_.GetNewFontIndex(FontOfChp());
+    const int32_t font = FontIndex();
     Teinzeichen* ch = doc_.NewChar();
     if (!ch) return;
     ch->c = c;

@@ -118,7 +118,7 @@ void Reader::AddPictureChar(dib picture, double wmm, double hmm) {
     }
     ch->typ = kCharPicture;
     ch->bildindex = static_cast<uint16_t>(doc_.Bilder.size() - 1);
-    ch->font = doc_.GetNewFontIndex(FontOfChp());
+    ch->font = FontIndex();
     ch->w = std::max(0.1, wmm);
     ch->h = std::max(0.1, hmm);
     ++doc_.cchar;

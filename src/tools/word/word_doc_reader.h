@@ -194,6 +194,8 @@ private:
     void EndTableRow();
     void FillParagraph(TAbsatz& a) const;
     TMyFont FontOfChp() const;
+    // The model's font index of the current character properties.
+    int32_t FontIndex();
     void ReadPicture();
     void AddPictureChar(dib picture, double wmm, double hmm);
 
@@ -208,6 +210,8 @@ private:
     Pap paraStylePap_;
     Chp paraStyleChp_;
     int styleDepth_ = 0;
+    // The font looked up last: neighbouring characters mostly share it.
+    std::optional<std::pair<TMyFont, int32_t>> lastFont_;
     // Conversion state: the fields open at the current character, innermost last.
     struct Field {
         std::u16string code;

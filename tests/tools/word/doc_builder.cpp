@@ -13,16 +13,6 @@
 
 namespace halvora::word::testing {
 
-void Put16(Bytes& out, uint32_t v) {
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-}
-
-void Put32(Bytes& out, uint32_t v) {
-    Put16(out, v & 0xFFFF);
-    Put16(out, v >> 16);
-}
-
 Bytes Sprm(uint16_t code, uint32_t operand) {
     Bytes out;
     Put16(out, code);
@@ -50,6 +40,17 @@ Bytes SprmBytes(uint16_t code, const Bytes& operand) {
 Bytes Join(std::initializer_list<Bytes> parts) {
     Bytes out;
     for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+Bytes TableDefinition(const std::vector<int16_t>& boundaries, size_t descriptors) {
+    Bytes def{static_cast<uint8_t>(boundaries.empty() ? 0 : boundaries.size() - 1)};
+    for (const int16_t b : boundaries) Put16(def, static_cast<uint16_t>(b));
+    def.resize(def.size() + descriptors, 0);
+    Bytes out;
+    Put16(out, 0xD608);
+    Put16(out, static_cast<uint32_t>(def.size() + 1));
+    out.insert(out.end(), def.begin(), def.end());
     return out;
 }
 

@@ -3,6 +3,8 @@
 // sections and a "Data" stream, so that reader tests state exactly what the file holds.
 #pragma once
 
+#include "platform/dib/dib_codecs.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -39,12 +41,15 @@ struct DocSpec {
 Bytes BuildDoc(const DocSpec& spec);
 
 // Little-endian appenders for sprms and streams.
-void Put16(Bytes& out, uint32_t v);
-void Put32(Bytes& out, uint32_t v);
+inline void Put16(Bytes& out, uint32_t v) { dibcodec::PutLe16(out, v); }
+inline void Put32(Bytes& out, uint32_t v) { dibcodec::PutLe32(out, v); }
 // A sprm with a one-, two- or four-byte operand, by the size class of its code.
 Bytes Sprm(uint16_t code, uint32_t operand);
 // A sprm with a variable operand: the length byte, then the bytes.
 Bytes SprmBytes(uint16_t code, const Bytes& operand);
 Bytes Join(std::initializer_list<Bytes> parts);
+// sprmTDefTable with its two-byte length: the cell count, the boundaries (one more than the
+// cells) and `descriptors` bytes of cell descriptors.
+Bytes TableDefinition(const std::vector<int16_t>& boundaries, size_t descriptors = 0);
 
 }  // namespace halvora::word::testing

@@ -206,16 +206,9 @@ TEST(WordReaderTables, RowsCellsWidthsAndShading) {
     r.pap.jc = 0;
     chars(u"C\x07");
     // The row's end: three cells at 0, 1440, 4320 and 5760 twips; the second shaded.
-    Bytes def{3};
-    for (const int16_t b : {0, 1440, 4320, 5760}) Put16(def, static_cast<uint16_t>(b));
     Bytes shd;
     for (const uint16_t s : {0, 6 | 8 << 5 | 1 << 10, 0}) Put16(shd, s);
-    Bytes table;
-    Put16(table, 0xD608);
-    Put16(table, static_cast<uint32_t>(def.size() + 1));
-    table.insert(table.end(), def.begin(), def.end());
-    table = Join({table, SprmBytes(0xD609, shd)});
-    r.ApplySprms(table);
+    r.ApplySprms(Join({TableDefinition({0, 1440, 4320, 5760}), SprmBytes(0xD609, shd)}));
     r.pap.fTtp = true;
     chars(u"\x07");
     r.pap = {};
@@ -253,12 +246,7 @@ TEST(WordReaderTables, RowWithTheWrongCellCountStaysPlainLines) {
     r.ResetTableState();
     r.pap.fInTable = true;
     for (const char16_t c : std::u16string_view(u"A\x07" u"B\x07")) r.HandleDocChar(c, 0);
-    Bytes def{3};
-    for (const int16_t b : {0, 1440, 2880, 4320}) Put16(def, static_cast<uint16_t>(b));
-    Bytes table;
-    Put16(table, 0xD608);
-    Put16(table, static_cast<uint32_t>(def.size() + 1));
-    table.insert(table.end(), def.begin(), def.end());
+    const Bytes table = TableDefinition({0, 1440, 2880, 4320});
     r.ApplySprms(table);
     r.pap.fTtp = true;
     r.HandleDocChar(7, 0);
@@ -288,15 +276,9 @@ TEST(WordReaderTables, TwelveCellRowKeepsItsBoundaries) {
         r.HandleDocChar(7, 0);
     }
     // Twelve cells with their 20-byte descriptors: an operand of 267 bytes.
-    Bytes def{12};
-    for (int k = 0; k <= 12; ++k) Put16(def, static_cast<uint32_t>(720 * k));
-    def.resize(def.size() + 12 * 20, 0);
-    Bytes table;
-    Put16(table, 0xD608);
-    Put16(table, static_cast<uint32_t>(def.size() + 1));
-    table.insert(table.end(), def.begin(), def.end());
-    table = Join({table, Sprm(0x2403, 1)});
-    r.ApplySprms(table);
+    std::vector<int16_t> boundaries;
+    for (int k = 0; k <= 12; ++k) boundaries.push_back(static_cast<int16_t>(720 * k));
+    r.ApplySprms(Join({TableDefinition(boundaries, 12 * 20), Sprm(0x2403, 1)}));
     EXPECT_EQ(r.pap.jc, 1);  // read past the long operand
     r.pap.fTtp = true;
     r.HandleDocChar(7, 0);
