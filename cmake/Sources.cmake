@@ -37,7 +37,7 @@ endif()
 
 # The windows: Qt Widgets, above the core and the page painter.
 file(GLOB_RECURSE HALVORA_GUI_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/gui/*.cpp
-  ${PROJECT_SOURCE_DIR}/src/imageeditor/*.cpp)
+  ${PROJECT_SOURCE_DIR}/src/imageeditor/*.cpp ${PROJECT_SOURCE_DIR}/src/edit/tools/*.cpp)
 if(HALVORA_GUI_SOURCES)
   find_package(Qt6 REQUIRED COMPONENTS Widgets PrintSupport)
   add_library(halvora_gui STATIC ${HALVORA_GUI_SOURCES})

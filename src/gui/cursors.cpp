@@ -88,6 +88,13 @@ QCursor ProgramCursor(int number) {
         case 14: return Notes();
         case 1009: return Drop();
         case 1110: return Rotate();
+        case -3: return QCursor(Qt::CrossCursor);
+        case -4: return QCursor(Qt::IBeamCursor);
+        case -7: return QCursor(Qt::SizeVerCursor);
+        case -9: return QCursor(Qt::SizeHorCursor);
+        case -12: return QCursor(Qt::DragMoveCursor);
+        case -14: return QCursor(Qt::SplitHCursor);
+        case -15: return QCursor(Qt::SplitVCursor);
         default: return QCursor(Qt::ArrowCursor);
     }
 }

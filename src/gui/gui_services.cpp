@@ -118,6 +118,14 @@ bool DialogPrompter::askYesNo(std::u16string_view question, bool defaultAnswer) 
     return answer == QMessageBox::Yes;
 }
 
+int DialogPrompter::askYesNoCancel(std::u16string_view question, std::u16string_view caption) {
+    const QString title = caption.empty() ? QApplication::applicationName() : ToQString(caption);
+    const auto answer = QMessageBox::question(parent_, title, ToQString(question),
+                                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                                              QMessageBox::Yes);
+    return answer == QMessageBox::Yes ? 1 : answer == QMessageBox::No ? 0 : -1;
+}
+
 ErrorMessagesForm::ErrorMessagesForm(QWidget* parent) : QDialog(parent) {
     setObjectName("TErrorMessagesForm");
     setWindowTitle(tr("Error messages"));

@@ -73,6 +73,7 @@ public:
     explicit DialogPrompter(QWidget* parent) : parent_(parent) {}
     std::optional<std::string> askPassword(std::u16string_view prompt) override;
     bool askYesNo(std::u16string_view question, bool defaultAnswer) override;
+    int askYesNoCancel(std::u16string_view question, std::u16string_view caption) override;
 
 private:
     QWidget* parent_;

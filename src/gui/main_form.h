@@ -33,6 +33,7 @@ class DocumentState;
 class FileBrowser;
 class ProgressPanel;
 class ToolSelection;
+class PageViewTools;
 class DocumentTabs;
 class DxfPanel;
 class PalettePanel;
@@ -66,6 +67,8 @@ public:
     QTabWidget* pageControl() const { return tabs_; }
     ErrorMessagesForm& errorMessages() { return *errors_; }
     ToolSelection& tools() { return *toolSelection_; }
+    // The page view's mouse and key gestures.
+    PageViewTools& pageTools() { return *pageTools_; }
     // The object context menus (text objects, pictures).
     QMenu* textPopupMenu() const { return textPopup_; }
     QMenu* picPopupMenu() const { return picPopup_; }
@@ -164,6 +167,7 @@ private:
     ProgressPanel* progressPanel_ = nullptr;
     QList<QAction*> recentActions_;
     ToolSelection* toolSelection_ = nullptr;
+    PageViewTools* pageTools_ = nullptr;
     QToolBar* toolsBar_ = nullptr;
     QMenu* textPopup_ = nullptr;
     QMenu* picPopup_ = nullptr;

@@ -4,6 +4,7 @@
 
 #include "gui/gui_services.h"
 
+#include "gui/page_view_tools.h"
 #include "gui/tool_selection.h"
 
 #include <QAction>
@@ -51,6 +52,8 @@ void TMainForm::ConnectTools(QWidget* leftPanel, QToolBar* toolBar, QToolBar* le
         leftBar->addAction(action(name));
     }
     toolSelection_->Connect(leftPanel);
+    pageTools_ = new PageViewTools(*doc_, *view_, *toolSelection_, *this, this);
+    pageTools_->BuildSelectionFilter(menuAnchor("&Selection"));
     toolSelection_->onToolShown = [this](QAction* picked) {
         if (QAction* current = action("CurrentToolAction")) {
             current->setIcon(picked->icon());

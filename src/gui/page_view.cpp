@@ -74,6 +74,7 @@ void PaintBox::paintEvent(QPaintEvent*) {
     } else {
         p.fillRect(rect(), ViewBackground());
     }
+    if (paintOver) paintOver(p);
     p.end();
     if (onPainted) onPainted();
 }

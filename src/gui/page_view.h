@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+class QPainter;
 class QScrollBar;
 
 namespace halvora {
@@ -32,6 +33,8 @@ public:
     void setPicture(const QImage* picture) { picture_ = picture; }
     // Called after each painting on the screen.
     std::function<void()> onPainted;
+    // Draws over the picture (the tools' marks and previews), leaving the picture itself alone.
+    std::function<void(QPainter&)> paintOver;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

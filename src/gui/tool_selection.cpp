@@ -178,6 +178,7 @@ void ToolSelection::UnCheckAllTools(QAction* picked) {
     state_.families.fill(false);
     doc_.program.ZeigerBtnchecked = false;
     state_.measuring = false;
+    if (onToolsUnchecked) onToolsUnchecked();
     if (onToolShown && picked) onToolShown(picked);
 }
 

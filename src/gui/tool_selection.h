@@ -83,6 +83,8 @@ public:
     std::function<std::optional<double>()> rotationDialog;
     // Shows the picked tool as the current one.
     std::function<void(QAction*)> onToolShown;
+    // Called by UnCheckAllTools: the page view ends the modes a new tool ends.
+    std::function<void()> onToolsUnchecked;
 
 private:
     void EditTextCommand(bool delit, bool zusammen);

@@ -35,6 +35,12 @@ public:
     // Asks for a password; nullopt when the user cancels. The text is never stored by the caller.
     virtual std::optional<std::string> askPassword(std::u16string_view prompt) = 0;
     virtual bool askYesNo(std::u16string_view question, bool defaultAnswer) = 0;
+    // A question with Yes, No and Cancel: 1, 0 or -1. Prompters without a Cancel answer as askYesNo
+    // with Yes as the default.
+    virtual int askYesNoCancel(std::u16string_view question, std::u16string_view caption) {
+        (void)caption;
+        return askYesNo(question, true) ? 1 : 0;
+    }
 };
 
 // The error-messages window: one line at a time, never fails.

@@ -1,0 +1,384 @@
+// The page view's gestures on small drawn documents: clicks, bands, drags of the selection and
+// its handles, vertex drags, the page crop and the keys, judged on the document (records, content
+// bytes, undo states); pixels only for the previews.
+#include "edit/objects/content_splice.h"
+#include "gui/gui_test_support.h"
+#include "gui/main_form.h"
+#include "gui/page_view.h"
+#include "gui/page_view_tools.h"
+#include "model/document_state.h"
+#include "pdf/file/classic_pdf_builder.h"
+#include "subprocess.h"
+#include "json_value.h"
+#include "tools/gesture_script.h"
+#include "tools/sha256_hex.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <fstream>
+
+namespace halvora {
+namespace {
+
+using namespace halvora::testing;
+using integration::ParseJson;
+using integration::RunProcess;
+
+std::string Stream(const std::string& dict, const std::string& data) {
+    return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+}
+
+// Page 1 holds a text, a filled and an open path, a picture, an inline image, a form and a line
+// and an ink annotation; page 2 is turned by /Rotate 90; pages 3 and 4 share one content stream.
+std::string GesturePdf() {
+    ClassicPdf pdf;
+    const std::string page1 =
+        "BT /F1 12 Tf 20 350 Td (Hello) Tj ET\n"
+        "1 0 0 rg 100 100 60 40 re f\n"
+        "0 0 1 RG 2 w 20 40 m 80 60 l S\n"
+        "q 40 0 0 30 250 300 cm /Im1 Do Q\n"
+        "q 20 0 0 20 250 40 cm BI /W 2 /H 2 /CS /G /BPC 8 ID \x10\xf0\xf0\x10 EI Q\n"
+        "q 1 0 0 1 300 150 cm /Fm1 Do Q\n";
+    pdf.Obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.Obj(2, "<< /Type /Pages /Kids [3 0 R 10 0 R 12 0 R 13 0 R] /Count 4 >>");
+    pdf.Obj(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 400] /Contents 4 0 R /Annots [8 0 R 9 0 R] "
+               "/Resources << /Font << /F1 5 0 R >> /XObject << /Im1 6 0 R /Fm1 7 0 R >> >> >>");
+    pdf.Obj(4, Stream("", page1));
+    pdf.Obj(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    pdf.Obj(6, Stream("/Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceGray /BitsPerComponent 8",
+                      std::string("\x20\xe0\xe0\x20", 4)));
+    pdf.Obj(7, Stream("/Type /XObject /Subtype /Form /BBox [0 0 40 40]", "0 0.5 0 rg 0 0 40 40 re f"));
+    pdf.Obj(8, "<< /Type /Annot /Subtype /Line /Rect [150 250 230 290] /L [160 260 220 280] /C [1 0 0] >>");
+    pdf.Obj(9, "<< /Type /Annot /Subtype /Ink /Rect [20 150 80 220] /InkList [[30 160 50 200 70 170]] /C [0 0 1] >>");
+    pdf.Obj(10, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Rotate 90 /Contents 11 0 R >>");
+    pdf.Obj(11, Stream("", "0 1 0 rg 50 50 40 30 re f"));
+    pdf.Obj(12, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 14 0 R >>");
+    pdf.Obj(13, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 14 0 R >>");
+    pdf.Obj(14, Stream("", "0 0 1 rg 60 60 50 50 re f"));
+    std::vector<XRefRow> rows = {{0, 'f', 0, 65535}};
+    for (int i = 1; i <= 14; ++i) rows.push_back({i});
+    pdf.StartXRef(pdf.XRef(rows, "<< /Size 15 /Root 1 0 R >>"));
+    return pdf.text;
+}
+
+class PageGesturesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        file = folder.path() / "gestures.pdf";
+        std::ofstream(file, std::ios::binary) << GesturePdf();
+        form = ShownForm(folder);
+        ASSERT_TRUE(form->OpenFile(file.string()));
+        StartAnsweringModals();
+    }
+    DocumentState& doc() { return form->doc(); }
+    // Runs the commands; fails the test with the reason when one did not run.
+    void Run(const std::string& script) {
+        if (!script_) script_ = std::make_unique<GestureScript>(*form);
+        const std::string why = script_->Run(script);
+        ASSERT_TRUE(why.empty()) << why;
+    }
+    void GoToPage(int32_t n) {
+        doc().view.pageed = n;
+        form->view().SetScrollposToPage();
+        form->view().PaintBox1Paint();
+        QApplication::processEvents();
+    }
+    std::vector<uint8_t> Content(int32_t n) {
+        const auto c = PageContent(doc().pages[static_cast<size_t>(n - 1)]);
+        return {c.begin(), c.end()};
+    }
+    // The selected records of page n by kind (0 text, 1 picture, 2 path).
+    std::vector<int> SelectedKinds(int32_t n) {
+        std::vector<int> kinds;
+        for (const ttext& t : doc().texte) {
+            if (t.page == n && t.selected && !IsStateMarker(t)) kinds.push_back(t.objtyp);
+        }
+        return kinds;
+    }
+    // The record of page n whose path starts at (x, y).
+    const ttext* PathAt(int32_t n, float x, float y) {
+        for (const ttext& t : doc().texte) {
+            if (t.page != n || t.objtyp != kObjPath || t.path.empty()) continue;
+            const TPathPoint& p = t.path.front();
+            const float px = p.draws ? p.startx : p.endx, py = p.draws ? p.starty : p.endy;
+            if (std::abs(px - x) < 0.01f && std::abs(py - y) < 0.01f) return &t;
+        }
+        return nullptr;
+    }
+    size_t UndoStates() { return doc().undo.undopages.size(); }
+
+    ScratchFolder folder;
+    std::filesystem::path file;
+    std::unique_ptr<TMainForm> form;
+    std::unique_ptr<GestureScript> script_;
+};
+
+TEST_F(PageGesturesTest, ClicksSelectAndCtrlClicksToggle) {
+    Run("press 130 120\nrelease 130 120");
+    EXPECT_EQ(SelectedKinds(1), std::vector<int>{kObjPath});
+    EXPECT_TRUE(form->pageTools().gestures().state.globalselected);
+    // Ctrl adds the text, a second Ctrl-click takes the rectangle out again.
+    Run("press 25 354 ctrl\nrelease 25 354 ctrl");
+    EXPECT_EQ(SelectedKinds(1).size(), 2u);
+    Run("press 130 120 ctrl\nrelease 130 120 ctrl");
+    EXPECT_EQ(SelectedKinds(1), std::vector<int>{kObjText});
+    // A click on empty space deselects everything.
+    Run("press 200 200\nrelease 200 200");
+    EXPECT_TRUE(SelectedKinds(1).empty());
+    EXPECT_FALSE(form->pageTools().gestures().state.globalselected);
+}
+
+TEST_F(PageGesturesTest, BandsTouchOrSurround) {
+    struct Case {
+        const char* script;
+        bool surround;
+        size_t selected;
+    } cases[] = {
+        // A band over part of the rectangle takes it unless it must surround it.
+        {"press 90 90\nmove 95 95\nmove 120 130\nrelease 120 130", false, 1},
+        {"press 90 90\nmove 95 95\nmove 120 130\nrelease 120 130", true, 0},
+        {"press 90 90\nmove 95 95\nmove 170 150\nrelease 170 150", true, 1},
+        // Within 4 pixels (3 points) of its start a band selects nothing.
+        {"press 120 120\nmove 122 122\nrelease 122 122", false, 0},
+    };
+    for (const Case& c : cases) {
+        Run("tool Selection1\noption SelectiontypeSelectionneedstosurroundobject1 " +
+            std::string(c.surround ? "on" : "off") + "\n" + c.script);
+        EXPECT_EQ(SelectedKinds(1).size(), c.selected) << c.script << (c.surround ? " surround" : "");
+        Run("tool Zeiger1Btn\npress 390 5\nrelease 390 5");
+    }
+}
+
+TEST_F(PageGesturesTest, ADragMovesContentAndRecordsByTheDragOnce) {
+    const std::vector<uint8_t> before = Content(1);
+    Run("press 130 120\nrelease 130 120");
+    const size_t states = UndoStates();
+    // 48 pixels right and 24 up at 96 dpi are 36 and 18 points; Alt keeps it from snapping.
+    Run("press 130 120\nmove @ 6 6\nmove @ 36 18 alt\nrelease @ 36 18 alt");
+    EXPECT_EQ(UndoStates(), states + 1);
+    EXPECT_NE(Content(1), before);
+    EXPECT_NE(PathAt(1, 136, 118), nullptr) << "the rectangle's corner moved from (100, 100) by (36, 18)";
+    EXPECT_EQ(SelectedKinds(1), std::vector<int>{kObjPath});
+    Run("key Z ctrl");
+    EXPECT_EQ(Content(1), before);
+    EXPECT_NE(PathAt(1, 100, 100), nullptr);
+}
+
+TEST_F(PageGesturesTest, ShiftAndCtrlKeepTheMoveOnOneAxis) {
+    struct Case {
+        const char* mods;
+        float x, y;
+    } cases[] = {{"shift alt", 136, 100}, {"ctrl alt", 100, 118}, {"shift ctrl alt", 136, 100}};
+    for (const Case& c : cases) {
+        Run("press 130 120\nrelease 130 120\npress 130 120\nmove @ 12 12\nrelease @ 36 18 " + std::string(c.mods));
+        EXPECT_NE(PathAt(1, c.x, c.y), nullptr) << c.mods;
+        Run("key Z ctrl");
+        ASSERT_NE(PathAt(1, 100, 100), nullptr);
+    }
+}
+
+TEST_F(PageGesturesTest, EscapeEndsADragWithoutAnEdit) {
+    const std::vector<uint8_t> before = Content(1);
+    Run("press 130 120\nrelease 130 120");
+    const size_t states = UndoStates();
+    Run("press 130 120\nmove @ 20 20\nkey Escape\nrelease @ 20 20");
+    EXPECT_EQ(Content(1), before);
+    EXPECT_EQ(UndoStates(), states);
+}
+
+TEST_F(PageGesturesTest, DeleteRemovesTheSelectionAndUndoBringsItBack) {
+    const std::vector<uint8_t> before = Content(1);
+    Run("press 130 120\nrelease 130 120");
+    const size_t states = UndoStates();
+    Run("key Delete");
+    EXPECT_EQ(UndoStates(), states + 1);
+    const ttext* rect = PathAt(1, 100, 100);
+    EXPECT_TRUE(rect == nullptr || (rect->fill == 0 && !rect->stroke)) << "the rectangle paints nothing";
+    EXPECT_NE(Content(1), before);
+    Run("key Z ctrl");
+    EXPECT_EQ(Content(1), before);
+}
+
+TEST_F(PageGesturesTest, AClickOnTheSelectionTogglesRotateModeAndItsHandlesTurnAndSkew) {
+    Run("press 130 120\nrelease 130 120");
+    GestureState& g = form->pageTools().gestures().state;
+    Run("press 130 120\nrelease 130 120");
+    ASSERT_TRUE(g.inmoveselectedrotate);
+    const std::vector<uint8_t> before = Content(1);
+    const size_t states = UndoStates();
+    // The top-left rotate handle lies 5 pixels inside the frame's corner.
+    const TRect r = g.globalrre;
+    const double k = 0.75;
+    const double x = (r.left + 5) * k, y = (form->pageTools().PressAt(QPoint(0, 0), Qt::NoButton, {})->H - 1 - (r.top + 5)) * k;
+    char script[200];
+    std::snprintf(script, sizeof script, "press %.2f %.2f\nmove @ 5 5\nmove @ 30 0\nrelease @ 30 0 alt", x, y);
+    Run(script);
+    EXPECT_NE(Content(1), before);
+    EXPECT_EQ(UndoStates(), states + 1);
+    // The top skew handle lies at the middle of the top edge.
+    const TRect r2 = g.globalrre;
+    const std::vector<uint8_t> turned = Content(1);
+    std::snprintf(script, sizeof script, "press %.2f %.2f\nmove @ 5 0\nmove @ 20 0\nrelease @ 20 0",
+                  (r2.left + (r2.right - r2.left) / 2) * k,
+                  (form->pageTools().PressAt(QPoint(0, 0), Qt::NoButton, {})->H - 1 - (r2.top + 5)) * k);
+    ASSERT_TRUE(g.inmoveselectedrotate);
+    Run(script);
+    EXPECT_NE(Content(1), turned);
+    EXPECT_EQ(UndoStates(), states + 2);
+}
+
+TEST_F(PageGesturesTest, OddPageCropCropsPagesOneAndThreeWithAnUndoStateEach) {
+    const size_t states = UndoStates();
+    form->pageTools().gestures().StartPageCrop(PageGestures::CropPages::Odd);
+    Run("press 10 10\nrelease 10 10\npress 200 300\nrelease 200 300");
+    for (int32_t n = 1; n <= 4; ++n) EXPECT_EQ(doc().pages[static_cast<size_t>(n - 1)].croppresent, n % 2 == 1) << n;
+    const TPageBox& box = doc().pages[0].cropbox;
+    EXPECT_NEAR(box.x1, 10, 0.75);
+    EXPECT_NEAR(box.y2, 300, 0.75);
+    EXPECT_EQ(UndoStates(), states + 2);
+}
+
+TEST_F(PageGesturesTest, APressOnATurnedPageSelectsWhatLiesThere) {
+    GoToPage(2);
+    Run("press 70 65\nrelease 70 65");
+    EXPECT_EQ(SelectedKinds(2), std::vector<int>{kObjPath});
+}
+
+TEST_F(PageGesturesTest, PagesSharingAStreamKeepTheOtherPagesContent) {
+    GoToPage(3);
+    const std::vector<uint8_t> four = Content(4);
+    Run("press 85 85\nrelease 85 85\npress 85 85\nmove @ 6 6\nrelease @ 30 30 alt");
+    EXPECT_NE(Content(3), four);
+    EXPECT_EQ(Content(4), four);
+}
+
+TEST_F(PageGesturesTest, CancellingTheDropOnAnotherPageLeavesTheObjects) {
+    const std::vector<uint8_t> before = Content(1);
+    Run("press 130 120\nrelease 130 120");
+    const size_t states = UndoStates();
+    // Far below the page's bottom edge lies page 2.
+    Run("answer cancel\npress 130 120\nmove @ 0 -50\nrelease @ 0 -500 alt");
+    EXPECT_EQ(Content(1), before);
+    EXPECT_EQ(UndoStates(), states);
+}
+
+TEST_F(PageGesturesTest, AMovePreviewLeavesThePagePictureAlone) {
+    Run("press 130 120\nrelease 130 120\npress 130 120\nmove @ 20 20");
+    const QImage cached = form->view().picture().copy();
+    const QImage before = form->view().paintBox()->grab().toImage();
+    Run("move @ 40 30");
+    const QImage after = form->view().paintBox()->grab().toImage();
+    EXPECT_GT(DifferentPixels(before, after), 0);
+    EXPECT_EQ(DifferentPixels(cached, form->view().picture()), 0);
+    Run("key Escape\nrelease @ 40 30");
+}
+
+TEST_F(PageGesturesTest, AVertexDragMovesThePointOfThePath) {
+    doc().viewoptions.ShowVertexesCheck = true;
+    // Select the open line from (20, 40) to (80, 60), then drag its end point.
+    Run("press 50 50\nrelease 50 50");
+    ASSERT_EQ(SelectedKinds(1), std::vector<int>{kObjPath});
+    const size_t states = UndoStates();
+    Run("press 80 60\nmove @ 3 3\nrelease @ 12 9");
+    EXPECT_EQ(UndoStates(), states + 1);
+    const ttext* line = PathAt(1, 20, 40);
+    ASSERT_NE(line, nullptr);
+    ASSERT_GE(line->path.size(), 2u);
+    EXPECT_NEAR(line->path.back().endx, 92, 0.8);
+    EXPECT_NEAR(line->path.back().endy, 69, 0.8);
+}
+
+TEST_F(PageGesturesTest, AnnotationHandleDragsChangeTheRecordWithOneUndoState) {
+    const TComment& lineannot = doc().pages[0].comments[0];
+    ASSERT_EQ(lineannot.kind, kAnnotLine);
+    // A click selects the line annotation; its second end is then dragged 10 points right.
+    Run("press 190 270\nrelease 190 270");
+    ASSERT_EQ(doc().pages[0].acomment, 1);
+    const std::array<float, 4> ends = lineannot.lline;
+    const size_t states = UndoStates();
+    Run("press 220 280\nmove @ 3 0\nrelease @ 10 0");
+    EXPECT_EQ(UndoStates(), states + 1);
+    EXPECT_NE(lineannot.lline, ends);
+    // The ink annotation moved by its body keeps its size.
+    const TComment& ink = doc().pages[0].comments[1];
+    const float w = ink.x2 - ink.x1, x1 = ink.x1;
+    Run("press 40 180\nrelease 40 180\npress 40 180\nmove @ 8 0\nrelease @ 36 0");
+    EXPECT_EQ(doc().pages[0].acomment, 2);
+    EXPECT_NEAR(ink.x2 - ink.x1, w, 1e-3);
+    EXPECT_NEAR(ink.x1 - x1, 0.5, 0.02) << "36 points are half an inch";
+    EXPECT_EQ(UndoStates(), states + 2);
+}
+
+TEST_F(PageGesturesTest, TheGestureToolSavesAMoveThatRendersShiftedByTheDrag) {
+    const std::filesystem::path out = folder.path() / "moved.pdf";
+    const std::filesystem::path script = folder.path() / "move.txt";
+    std::ofstream(script) << "press 130 120\nrelease 130 120\npress 130 120\nmove @ 6 6\nrelease @ 36 18 alt\n";
+    const auto r = RunProcess({"/bin/sh", "-c", std::string(HALVORA_GESTURE_PATH) + " " + file.string() + " " +
+                                                    out.string() + " < " + script.string()},
+                              std::chrono::seconds(120));
+    ASSERT_TRUE(r.Exited(0)) << r.out;
+    const auto json = ParseJson(r.out);
+    ASSERT_TRUE(json && json->IsObject()) << r.out;
+    EXPECT_EQ(json->Get("result")->number, 0);
+    EXPECT_EQ(json->Get("selected")->items.size(), 1u);
+    EXPECT_EQ(json->Get("comments")->number, 2);
+    EXPECT_EQ(json->Get("content_sha256")->text.size(), 64u);
+    const auto check = RunProcess({"qpdf", "--check", out.string()}, std::chrono::seconds(60));
+    if (check.started) {
+        EXPECT_TRUE(check.Exited(0)) << check.out;
+    }
+    // The red rectangle's pixels lie 36 points right and 18 up at 72 dpi.
+    const QImage was = RenderToolPicture(file, 1, 72), now = RenderToolPicture(out, 1, 72);
+    ASSERT_FALSE(was.isNull());
+    ASSERT_FALSE(now.isNull());
+    const auto red = [](const QImage& img, int x, int y) { return qRed(img.pixel(x, y)) > 200 && qGreen(img.pixel(x, y)) < 60; };
+    EXPECT_TRUE(red(was, 105, 400 - 105));
+    EXPECT_FALSE(red(now, 105, 400 - 105));
+    EXPECT_TRUE(red(now, 141, 400 - 123));
+    EXPECT_FALSE(red(now, 133, 400 - 123));
+    EXPECT_TRUE(red(now, 195, 400 - 157));
+}
+
+TEST_F(PageGesturesTest, TheGestureToolFailsOnABadLine) {
+    const std::filesystem::path script = folder.path() / "bad.txt";
+    std::ofstream(script) << "press 130 120\nfly 1 2\n";
+    const auto r = RunProcess({"/bin/sh", "-c", std::string(HALVORA_GESTURE_PATH) + " " + file.string() + " - < " +
+                                                    script.string()},
+                              std::chrono::seconds(120));
+    EXPECT_TRUE(r.Exited(1));
+    const auto json = ParseJson(r.out);
+    ASSERT_TRUE(json && json->IsObject()) << r.out;
+    EXPECT_EQ(json->Get("result")->number, 1);
+}
+
+// A page whose content stream cannot be decoded: presses select nothing and nothing is edited.
+TEST(PageGesturesUndecoded, PressesSelectNothingOnAPageThatWasNotDecoded) {
+    ScratchFolder folder;
+    ClassicPdf pdf;
+    pdf.Obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.Obj(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.Obj(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 4 0 R >>");
+    pdf.Obj(4, Stream("/Filter /FlateDecode", "this is no deflate data 1 0 0 rg 50 50 100 100 re f"));
+    pdf.StartXRef(pdf.XRef({{0, 'f', 0, 65535}, {1}, {2}, {3}, {4}}, "<< /Size 5 /Root 1 0 R >>"));
+    const std::filesystem::path file = folder.path() / "broken.pdf";
+    std::ofstream(file, std::ios::binary) << pdf.text;
+    auto form = ShownForm(folder);
+    SetAutoOk(true);
+    form->OpenFile(file.string());
+    ClearAnswers();
+    if (form->doc().pages.count == 0) GTEST_SKIP() << "the file did not open";
+    const std::vector<uint8_t> before(PageContent(form->doc().pages[0]).begin(), PageContent(form->doc().pages[0]).end());
+    GestureScript s(*form);
+    EXPECT_EQ(s.Run("press 100 100\nrelease 100 100\npress 60 60\nmove 100 100\nrelease 200 200"), "");
+    for (const ttext& t : form->doc().texte) {
+        EXPECT_FALSE(t.selected);
+    }
+    const auto after = PageContent(form->doc().pages[0]);
+    EXPECT_EQ(std::vector<uint8_t>(after.begin(), after.end()), before);
+}
+
+}  // namespace
+}  // namespace halvora
