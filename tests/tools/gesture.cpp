@@ -1,7 +1,7 @@
 // Test-support program: runs mouse and key gestures on the page view of the main window (offscreen)
 // and saves the result. Not part of the product.
 //
-//   gesture IN.pdf OUT.pdf [--password P] [--page N] [--zoom Z] < SCRIPT
+//   gesture IN.pdf OUT.pdf [--password P] [--page N] [--zoom Z] [--times FILE] < SCRIPT
 //
 // The window opens IN at 96 dpi, zoom Z (100) on page N (1) and runs one command a line:
 //   tool ACTION                  picks a tool (an action such as Selection1, or a shape button ToolButton4)
@@ -17,7 +17,8 @@
 // OUT "-" saves nothing. Prints
 //   {"result": R, "selected": [record indices], "comments": N, "undo_states": N, "content_sha256": "..."}
 // R and the exit status are 0 only when every line ran and the save succeeded; else 1 with the
-// reason on stderr.
+// reason on stderr. --times writes each command's verb and its time in milliseconds to FILE, a
+// line each (the gesture benchmark reads it).
 #include "edit/objects/content_splice.h"
 #include "gui/main_form.h"
 #include "gui/page_view.h"
@@ -40,7 +41,9 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <chrono>
 #include <cmath>
+#include <fstream>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -60,6 +63,7 @@ struct Options {
     std::optional<std::string> password;
     int32_t page = 1;
     double zoom = 100;
+    std::string times;
 };
 
 std::string Json(DocumentState& doc, int32_t page, bool ok) {
@@ -125,9 +129,16 @@ int Run(const Options& o) {
             GestureScript runner(form);
             std::string why;
             int lineno = 0;
+            std::ofstream times;
+            if (!o.times.empty()) times.open(o.times);
             for (std::string line; why.empty() && std::getline(std::cin, line);) {
                 ++lineno;
+                const auto start = std::chrono::steady_clock::now();
                 const std::string r = runner.Line(line);
+                if (times.is_open()) {
+                    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+                    times << line.substr(0, line.find(' ')) << ' ' << took.count() << '\n';
+                }
                 if (!r.empty()) why = "line " + std::to_string(lineno) + ": " + r;
             }
             if (why.empty() && o.out != "-" && SavePDFNEW(doc, o.out) != 1) why = "cannot save " + o.out;
@@ -158,6 +169,8 @@ int main(int argc, char** argv) {
                 o.password = argv[++i];
             } else if (a == "--page" && i + 1 < argc) {
                 o.page = std::stoi(argv[++i]);
+            } else if (a == "--times" && i + 1 < argc) {
+                o.times = argv[++i];
             } else if (a == "--zoom" && i + 1 < argc) {
                 o.zoom = std::stod(argv[++i]);
                 if (!(o.zoom > 0)) usage = true;
@@ -173,7 +186,7 @@ int main(int argc, char** argv) {
         }
     }
     if (usage || o.in.empty() || o.out.empty()) {
-        std::fprintf(stderr, "usage: gesture IN.pdf OUT.pdf [--password P] [--page N] [--zoom Z] < SCRIPT\n");
+        std::fprintf(stderr, "usage: gesture IN.pdf OUT.pdf [--password P] [--page N] [--zoom Z] [--times FILE] < SCRIPT\n");
         return 2;
     }
     return Run(o);
