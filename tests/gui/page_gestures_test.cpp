@@ -13,10 +13,12 @@
 #include "tools/gesture_script.h"
 #include "tools/sha256_hex.h"
 
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 
@@ -310,6 +312,84 @@ TEST_F(PageGesturesTest, AnnotationHandleDragsChangeTheRecordWithOneUndoState) {
     EXPECT_NEAR(ink.x2 - ink.x1, w, 1e-3);
     EXPECT_NEAR(ink.x1 - x1, 0.5, 0.02) << "36 points are half an inch";
     EXPECT_EQ(UndoStates(), states + 2);
+}
+
+TEST_F(PageGesturesTest, ACornerHandleResizesAndAResizeToNothingChangesNothing) {
+    Run("press 130 120\nrelease 130 120");
+    GestureState& g = form->pageTools().gestures().state;
+    const TRect r = g.globalrre;
+    const int32_t H = form->pageTools().PressAt(QPoint(0, 0), Qt::NoButton, {})->H;
+    const auto point = [&](int32_t x, int32_t y) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.2f %.2f", x * 0.75, (H - 1 - y) * 0.75);
+        return std::string(text);
+    };
+    const std::vector<uint8_t> before = Content(1);
+    const size_t states = UndoStates();
+    // The bottom-right handle dragged 30 points right and 15 down (Alt: no proportions kept).
+    Run("press " + point(r.right, r.bottom) + "\nmove @ 6 -3 alt\nrelease @ 30 -15 alt");
+    EXPECT_NE(Content(1), before);
+    EXPECT_EQ(UndoStates(), states + 1);
+    // The right edge dragged onto the left one leaves no width: nothing changes.
+    const TRect r2 = g.globalrre;
+    const std::vector<uint8_t> resized = Content(1);
+    Run("press " + point(r2.right, r2.top + (r2.bottom - r2.top) / 2));
+    EXPECT_EQ(g.inmoveselecteddragmod2, 8);
+    const std::string left = point(r2.left, r2.top + (r2.bottom - r2.top) / 2);
+    Run("move @ -6 0\nmove " + left + "\nrelease " + left);
+    EXPECT_EQ(g.inmoveselectedglobalrrenew.right, r2.left);
+    EXPECT_EQ(Content(1), resized);
+    EXPECT_EQ(UndoStates(), states + 1);
+}
+
+TEST_F(PageGesturesTest, ShiftAddsABandToTheSelection) {
+    Run("press 130 120\nrelease 130 120");
+    Run("press 10 30 shift\nmove 15 35 shift\nrelease 90 70 shift");
+    std::vector<int> kinds = SelectedKinds(1);
+    std::sort(kinds.begin(), kinds.end());
+    EXPECT_EQ(kinds, (std::vector<int>{kObjPath, kObjPath}));
+}
+
+TEST_F(PageGesturesTest, TheZoomAndHandToolsTakeTheirPresses) {
+    Run("tool LupeBtn\npress 100 100\nrelease 100 100");
+    EXPECT_EQ(doc().view.zoomed, 150);
+    Run("press 100 100 right\nrelease 100 100 right");
+    EXPECT_EQ(doc().view.zoomed, 100);
+    Run("tool HandBtn");
+    const int before = form->view().vertScrollBar()->value();
+    Run("press 100 100\nmove 100 50\nrelease 100 50");
+    EXPECT_NE(form->view().vertScrollBar()->value(), before);
+}
+
+TEST_F(PageGesturesTest, PickingAToolEndsACropThatWaitsForItsSecondPress) {
+    PageGestures& g = form->pageTools().gestures();
+    g.StartPageCrop(PageGestures::CropPages::Current);
+    Run("press 10 10\nrelease 10 10\ntool Selection1\npress 200 200\nrelease 200 200");
+    EXPECT_FALSE(g.state.inpagecrop);
+    EXPECT_FALSE(doc().pages[0].croppresent);
+}
+
+TEST_F(PageGesturesTest, TheDelayedCommitMakesOneUndoStatePerBurst) {
+    DelayedCommit& commit = form->pageTools().commit();
+    doc().pages[0].acomment = 1;
+    commit.lastatvicecommentpage = 1;
+    int copies = 0;
+    commit.copyValues = [&](int32_t) { ++copies; };
+    const size_t states = UndoStates();
+    for (int i = 0; i < 3; ++i) {
+        commit.Restart();
+        QTest::qWait(100);
+    }
+    EXPECT_EQ(copies, 0) << "each change restarts the wait";
+    QTest::qWait(400);
+    EXPECT_EQ(copies, 1);
+    EXPECT_EQ(UndoStates(), states + 1);
+    EXPECT_FALSE(commit.pending());
+    // A direct call commits at once and stops a running wait.
+    commit.Restart();
+    commit.Timer1Timer();
+    QTest::qWait(400);
+    EXPECT_EQ(copies, 2);
 }
 
 TEST_F(PageGesturesTest, TheGestureToolSavesAMoveThatRendersShiftedByTheDrag) {
