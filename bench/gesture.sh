@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Benchmark, not a test: the page view's gestures on the corpus's largest drawing (the file whose
-# first page has the most content, or FILE), through the gestures test program (Release build):
+# Benchmark, not a test: the page view's gestures on the corpus's largest drawing (of the largest
+# files, the one whose first page has the most content; or FILE), through the gestures test program (Release build):
 # a band over the whole page selects everything, the pointer hovers, then the selection is dragged
 # by its frame and dropped. Goals: median time per move event (hover and drag) under 16 ms, the
 # release under 1 s. There is no other program to compare with.
@@ -23,6 +23,9 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# Candidates: the largest files of the corpus (the drawing is looked for among them).
+candidates=${HALVORA_BENCH_CANDIDATES:-40}
+
 # The first page's media box and content length of a file, tab-separated; nothing when it fails.
 page_one() {
   timeout 60 "$probe" "$1" 2>/dev/null | /usr/bin/python3 -c '
@@ -34,7 +37,7 @@ print("%s\t%s" % (p.get("content_length", 0), " ".join(str(v) for v in p["media"
 file=${1:-}
 if [ -z "$file" ]; then
   best=0
-  for f in "$corpus"/qpdf/*.pdf "$corpus"/pdfjs/*.pdf; do
+  for f in $(ls -S "$corpus"/qpdf/*.pdf "$corpus"/pdfjs/*.pdf | head -n "$candidates"); do
     info=$(page_one "$f")
     [ -n "$info" ] || continue
     n=${info%%$'\t'*}

@@ -2,6 +2,7 @@
 #include "gui/page_view_tools.h"
 
 #include "edit/gestures/press_mapping.h"
+#include "edit/objects/content_splice.h"
 #include "gui/cursors.h"
 #include "gui/gui_services.h"
 #include "gui/page_layout.h"
@@ -25,11 +26,6 @@
 namespace halvora {
 
 namespace {
-
-int32_t RoundedPage(double pageed) {
-    if (!std::isfinite(pageed)) return 0;
-    return static_cast<int32_t>(std::clamp(std::nearbyint(pageed), -1e9, 1e9));
-}
 
 ToolGroup GroupOf(ToolFamily f) {
     switch (f) {
@@ -84,7 +80,7 @@ void PageViewTools::RefreshToolModel() {
 
 std::optional<PressValues> PageViewTools::PressAt(QPoint at, Qt::MouseButton button,
                                                   Qt::KeyboardModifiers mods) const {
-    const int32_t n = RoundedPage(doc_.view.pageed);
+    const int32_t n = CurrentPageNumber(doc_);
     const QRect shown = view_.lastPageRect(n);
     if (shown.isEmpty()) return std::nullopt;
     const TPageRec& rec = doc_.pages[static_cast<size_t>(n - 1)];

@@ -45,6 +45,9 @@ void SelectionMarks(DocumentState& doc, const GestureState& g, int32_t page, Dra
                               QPoint(frame.x4, frame.y4)});
     }
     if (!move && !m) return;
+    // Past this many marks the moved picture of the selection shows the drag alone: drawing each
+    // mark at every move would make the drag of a large drawing lag behind the pointer.
+    constexpr size_t kMaxMarks = 1000;
     for (const ttext& t : doc.texte) {
         if (t.page != page || !t.selected || (t.objtyp != kObjText && t.objtyp != kObjPicture)) continue;
         TTextMarkInt q = RareOf(t).selectedhhrect;
@@ -55,6 +58,10 @@ void SelectionMarks(DocumentState& doc, const GestureState& g, int32_t page, Dra
             q.y1 += dy, q.y2 += dy, q.y3 += dy, q.y4 += dy;
         }
         d.quads.push_back(q);
+        if (d.quads.size() > kMaxMarks) {
+            d.quads.clear();
+            return;
+        }
     }
 }
 

@@ -14,10 +14,6 @@ namespace halvora {
 
 namespace {
 
-void Call(const ToolRoutines::Press& routine, const PressValues& p) {
-    if (routine) routine(p);
-}
-
 // A drag starts once the pointer is more than 5 pixels from the press on an axis.
 bool BeyondThreshold(int32_t x, int32_t y, int32_t sx, int32_t sy) {
     return std::abs(int64_t{x} - sx) > 5 || std::abs(int64_t{y} - sy) > 5;
@@ -46,7 +42,7 @@ void PageGestures::MouseMove(const PressValues& p) {
     if (t.Raised(ToolGroup::Stamps) && !t.Is("AccountingStamp") && !t.Is("DateStampAction") &&
         !t.Is("DateTimeStamp")) {
         view_.SetCursorCode(cursor::kDrag);
-        return Call(routines.CreationMove, p);
+        return ToolRoutines::Call(routines.CreationMove, p);
     }
     if (g.canstartdragcomment) {
         if (BeyondThreshold(p.X, p.Y, g.canstartdragcommentx, g.canstartdragcommenty)) StartAnnotationDrag(p);
@@ -74,7 +70,7 @@ void PageGestures::MouseMove(const PressValues& p) {
         g.inellstart || g.inlinestart || g.inarrowstart || g.infreehighlightstart) {
         if (g.inpencil || g.inmarker) g.brushcords.push_back({p.X, p.Y});
         if (!t.In(ToolGroup::Grafik, "MeasureAction") || g.inmeasure) view_.SetCursorCode(cursor::kCross);
-        Call(routines.CreationMove, p);
+        ToolRoutines::Call(routines.CreationMove, p);
         view_.Repaint();
         return;
     }
@@ -93,7 +89,7 @@ void PageGestures::MouseMove(const PressValues& p) {
         return;
     }
     if (!t.PointerOrSelection()) {
-        Call(routines.CreationMove, p);
+        ToolRoutines::Call(routines.CreationMove, p);
         return;
     }
     PointerHover(p);
@@ -110,7 +106,7 @@ void PageGestures::PointerHover(const PressValues& p) {
                           p.X, p.Y)
             : setdragmod2(hv, state.globalselected, state.globalrre, p.X, p.Y);
     if (sel.cursor) view_.SetCursorCode(*sel.cursor);
-    Call(routines.PointerHover, p);
+    ToolRoutines::Call(routines.PointerHover, p);
 }
 
 void PageGestures::SelectionTransformPreview(const PressValues& p) {

@@ -72,6 +72,10 @@ public:
 // gesture as it was.
 struct ToolRoutines {
     using Press = std::function<void(const PressValues&)>;
+    // Runs a routine that is filled in; an empty one does nothing.
+    static void Call(const Press& routine, const PressValues& p) {
+        if (routine) routine(p);
+    }
     Press StampToolClick, PictureToolClick, PictureAreaDeleteClick, AddPictureToolClick;
     Press GraphicsAreaToolClick, TextAreaToolClick, VectorShapeToolClick, VectorObjectToolClick;
     Press VectorTextToolClick, AddTextToolClick, AddTextAllPagesClick, TextObjectToolClick;

@@ -16,10 +16,6 @@ bool AnyOf(const ToolModel& t, ToolGroup g, std::initializer_list<std::string_vi
     return false;
 }
 
-void Call(const ToolRoutines::Press& routine, const PressValues& p) {
-    if (routine) routine(p);
-}
-
 }  // namespace
 
 void PageGestures::MouseDown(const PressValues& p) {
@@ -41,7 +37,7 @@ void PageGestures::MouseDown(const PressValues& p) {
     const bool zoomLike = tools.Is("LupeBtn") || tools.In(ToolGroup::NewPic, "Bildzoomen1") ||
                           tools.In(ToolGroup::Textblock, "Textblockzoomen1");
     if (p.button == Qt::RightButton && !zoomLike) {
-        Call(routines.ShowContextMenuAtClick, p);
+        ToolRoutines::Call(routines.ShowContextMenuAtClick, p);
         return;
     }
     if (p.button == Qt::LeftButton || (zoomLike && p.button == Qt::RightButton)) {
@@ -107,13 +103,13 @@ void PageGestures::ClickMouseTool(const PressValues& p) {
         return;
     }
     if (t.Raised(ToolGroup::Stamps)) {
-        if (!t.addStampToAllPages) return Call(routines.StampToolClick, p);
+        if (!t.addStampToAllPages) return ToolRoutines::Call(routines.StampToolClick, p);
         const int32_t current = p.page;
         for (uint32_t n = 1; n <= doc_.pages.count; ++n) {
             PressValues on = p;
             on.page = static_cast<int32_t>(n);
             view_.SetPageNumber(on.page);
-            Call(routines.StampToolClick, on);
+            ToolRoutines::Call(routines.StampToolClick, on);
         }
         view_.SetPageNumber(current);
         return;
@@ -133,14 +129,14 @@ void PageGestures::ClickMouseTool(const PressValues& p) {
     if (AnyOf(t, ToolGroup::TextAdd, {"SplitTextObject1", "TextFreetextedit1", "Hervorheben1", "Durchstreichen1",
                                       "Unterstreichen1"})) {
         if (t.Is("Hervorheben1") || t.Is("Durchstreichen1") || t.Is("Unterstreichen1")) g.textmarking = true;
-        return Call(routines.TextMarkingPress, p);
+        return ToolRoutines::Call(routines.TextMarkingPress, p);
     }
     if (t.Raised(ToolGroup::NewPic) && !t.Is("Bildhinzufgen1") && !t.Is("AddNewPicBtn") &&
         !t.Is("DeletePicturesOnAllPages") && (p.button == Qt::LeftButton || t.Is("Bildzoomen1"))) {
-        return Call(routines.PictureToolClick, p);
+        return ToolRoutines::Call(routines.PictureToolClick, p);
     }
     if (t.Raised(ToolGroup::Textblock) && (p.button == Qt::LeftButton || t.Is("Textblockzoomen1"))) {
-        return Call(routines.TextBlockToolClick, p);
+        return ToolRoutines::Call(routines.TextBlockToolClick, p);
     }
     if (t.In(ToolGroup::Grafik, "MeasureAction")) {
         g.inmeasure = true;
@@ -152,13 +148,13 @@ void PageGestures::ClickMouseTool(const PressValues& p) {
     }
     if (AnyOf(t, ToolGroup::Grafik, {"DeleteAreaOnAllPages", "GraphicsDeletearea1", "GraphicsMovearea1",
                                      "GraphicsChangearea1"})) {
-        return Call(routines.GraphicsAreaToolClick, p);
+        return ToolRoutines::Call(routines.GraphicsAreaToolClick, p);
     }
     if (AnyOf(t, ToolGroup::TextAdd, {"TextDeleteareaOnAllPages1", "TextDeletearea1", "Redaction", "TextMovearea1"})) {
-        return Call(routines.TextAreaToolClick, p);
+        return ToolRoutines::Call(routines.TextAreaToolClick, p);
     }
-    if (t.In(ToolGroup::NewPic, "DeletePicturesOnAllPages")) return Call(routines.PictureAreaDeleteClick, p);
-    if (AnyOf(t, ToolGroup::NewPic, {"Bildhinzufgen1", "AddNewPicBtn"})) return Call(routines.AddPictureToolClick, p);
+    if (t.In(ToolGroup::NewPic, "DeletePicturesOnAllPages")) return ToolRoutines::Call(routines.PictureAreaDeleteClick, p);
+    if (AnyOf(t, ToolGroup::NewPic, {"Bildhinzufgen1", "AddNewPicBtn"})) return ToolRoutines::Call(routines.AddPictureToolClick, p);
     if (t.In(ToolGroup::Grafik, "AddVektorBtn") &&
         (t.subtool == "ToolButton8" || t.subtool == "ToolButton12" || t.subtool == "ToolButton13")) {
         // Brush strokes and vector chains: page pixels with y from the page bottom.
@@ -170,19 +166,19 @@ void PageGestures::ClickMouseTool(const PressValues& p) {
         view_.Repaint();
         return;
     }
-    if (AnyOf(t, ToolGroup::Grafik, {"AddVektorBtn", "DimensionAction"})) return Call(routines.VectorShapeToolClick, p);
+    if (AnyOf(t, ToolGroup::Grafik, {"AddVektorBtn", "DimensionAction"})) return ToolRoutines::Call(routines.VectorShapeToolClick, p);
     if (t.In(ToolGroup::Grafik, "PipetteBtn")) {
         doc_.objectedit.Shape1 = view_.PixelAt(p.origX, p.origY);
         return;
     }
-    if (AnyOf(t, ToolGroup::Grafik, {"DelVektorBtn", "GraphicsMove1"})) return Call(routines.VectorObjectToolClick, p);
-    if (t.In(ToolGroup::Grafik, "AddVectorText")) return Call(routines.VectorTextToolClick, p);
-    if (t.In(ToolGroup::TextAdd, "AddTextToAllPagesBtn")) return Call(routines.AddTextAllPagesClick, p);
-    if (t.In(ToolGroup::TextAdd, "TextAusgeben1")) return Call(routines.AddTextToolClick, p);
-    if (t.In(ToolGroup::TextAdd, "AddTextDirectBtn")) return Call(routines.AddTextDirect, p);
+    if (AnyOf(t, ToolGroup::Grafik, {"DelVektorBtn", "GraphicsMove1"})) return ToolRoutines::Call(routines.VectorObjectToolClick, p);
+    if (t.In(ToolGroup::Grafik, "AddVectorText")) return ToolRoutines::Call(routines.VectorTextToolClick, p);
+    if (t.In(ToolGroup::TextAdd, "AddTextToAllPagesBtn")) return ToolRoutines::Call(routines.AddTextAllPagesClick, p);
+    if (t.In(ToolGroup::TextAdd, "TextAusgeben1")) return ToolRoutines::Call(routines.AddTextToolClick, p);
+    if (t.In(ToolGroup::TextAdd, "AddTextDirectBtn")) return ToolRoutines::Call(routines.AddTextDirect, p);
     if (AnyOf(t, ToolGroup::TextAdd, {"TextToVectorBtn", "Textandernneu1", "Textndern1", "Textlschen1",
                                       "TextReplacetext1", "TextMove1", "TextFont1", "TextPosition1"})) {
-        return Call(routines.TextObjectToolClick, p);
+        return ToolRoutines::Call(routines.TextObjectToolClick, p);
     }
     if (t.PointerOrSelection()) return PointerToolMouseDown(p);
     if (t.Is("HandBtn")) {

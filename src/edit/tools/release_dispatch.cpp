@@ -18,14 +18,6 @@
 
 namespace halvora {
 
-namespace {
-
-void Call(const ToolRoutines::Press& routine, const PressValues& p) {
-    if (routine) routine(p);
-}
-
-}  // namespace
-
 void PageGestures::MouseUp(const PressValues& p) {
     GestureState& g = state;
     g.incanmoveselectedobjects = false;
@@ -39,20 +31,20 @@ void PageGestures::MouseUp(const PressValues& p) {
     const bool right = p.button == Qt::RightButton;
     if (g.inrevisioncloud || g.inpolygon) {
         // Left releases only add points at their presses; the right button ends the chain.
-        if (right) Call(routines.CreateAtRelease, p);
+        if (right) ToolRoutines::Call(routines.CreateAtRelease, p);
         return;
     }
     if (g.inaddbrushcords && tools.In(ToolGroup::Grafik, "AddVektorBtn") &&
         (tools.subtool == "ToolButton12" || tools.subtool == "ToolButton13")) {
-        if (right) Call(routines.CreateAtRelease, p);
+        if (right) ToolRoutines::Call(routines.CreateAtRelease, p);
         return;
     }
     if (g.inpolyline) {
-        if (right) Call(routines.CreateAtRelease, p);
+        if (right) ToolRoutines::Call(routines.CreateAtRelease, p);
         return;
     }
     if (g.inmarker || g.inpencil || g.inlinestart || g.inarrowstart || g.infreehighlightstart) {
-        Call(routines.CreateAtRelease, p);
+        ToolRoutines::Call(routines.CreateAtRelease, p);
         return;
     }
     if (g.inmoveselectedobjects) {
@@ -64,7 +56,7 @@ void PageGestures::MouseUp(const PressValues& p) {
         return;
     }
     if (g.textmarking) {
-        Call(routines.CreateAtRelease, p);
+        ToolRoutines::Call(routines.CreateAtRelease, p);
         return;
     }
     if (g.draging == 1) {
@@ -76,10 +68,10 @@ void PageGestures::MouseUp(const PressValues& p) {
         return;
     }
     if (tools.Raised(ToolGroup::Kommentar) && p.button == Qt::LeftButton) {
-        Call(routines.CreateAtRelease, p);
+        ToolRoutines::Call(routines.CreateAtRelease, p);
         return;
     }
-    Call(routines.ObjectDragRelease, p);
+    ToolRoutines::Call(routines.ObjectDragRelease, p);
 }
 
 void PageGestures::EndRubberBand(const PressValues& p) {
