@@ -93,10 +93,6 @@ void VectorView::paintEvent(QPaintEvent*) {
     const Vectoriser& model = form_.model_;
     if (model.picture().poi == nullptr) return;
     const QSize size(static_cast<int>(model.width() * z), static_cast<int>(model.height() * z));
-    if (this->size() != size) {
-        resize(size);  // the resize paints again
-        return;
-    }
     QPainter painter(this);
     if (form_.ViewPicCheck->isChecked())
         painter.drawImage(QRect(QPoint(0, 0), size), form_.image_);
@@ -146,6 +142,7 @@ TMirendoForm::TMirendoForm(Translation& translation, QWidget* parent)
     BuildControls();
     LoadStoredOptions();
     image_ = MonoImage(model_.picture());
+    ResizeView();
     resize(1000, 700);
 }
 
@@ -256,7 +253,7 @@ void TMirendoForm::BuildControls() {
     SelectScannerBtn->setEnabled(scanner_->available());
     ScanBtn->setEnabled(scanner_->available());
 
-    connect(ZoomEd, &QSpinBox::valueChanged, this, [this] { PaintBox1->update(); });
+    connect(ZoomEd, &QSpinBox::valueChanged, this, [this] { ResizeView(); });
     connect(SkaleOutEd, &QSpinBox::valueChanged, this, [this] { PaintBox1->update(); });
     connect(ShowLinesCheck, &QCheckBox::toggled, this, [this] {
         PaintBox1->update();
@@ -328,9 +325,15 @@ bool TMirendoForm::UseScannedDib(dib picture) {
     return true;
 }
 
+void TMirendoForm::ResizeView() {
+    const double z = zoom();
+    PaintBox1->resize(static_cast<int>(model_.width() * z), static_cast<int>(model_.height() * z));
+    PaintBox1->update();
+}
+
 void TMirendoForm::PictureChanged() {
     image_ = MonoImage(model_.picture());
-    PaintBox1->update();
+    ResizeView();
     // The view's width is known once the window is laid out: a picture given before the window
     // shows is fitted when it does.
     fitPending_ = !isVisible();

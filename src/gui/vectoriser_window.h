@@ -108,6 +108,8 @@ private:
     void StoreOptions() const;
     void ReadSettings();
     void PictureChanged();
+    // The view's size at the zoom: the picture's pixels times zoom / 100, cut to whole pixels.
+    void ResizeView();
     void FitZoom();
     void SetWorking(bool working);
     void Message(int number, const QString& suffix);

@@ -108,6 +108,12 @@ TEST_F(VectoriserWindow, OpenScaleRecogniseSave) {
     ASSERT_TRUE(form.OpenPic(QString::fromStdString(picture.string())));
     EXPECT_EQ(form.model().width(), 200);
     EXPECT_EQ(form.ZoomEd->value(), ZoomToFit(form.ScrollBox1->viewport()->width(), 200));
+    // The view takes the picture's size at the zoom.
+    const double z = form.ZoomEd->value() / 100.0;
+    EXPECT_EQ(form.PaintBox1->size(), QSize(static_cast<int>(200 * z), static_cast<int>(100 * z)));
+    form.ZoomEd->setValue(250);
+    EXPECT_EQ(form.PaintBox1->size(), QSize(500, 250));
+    form.ZoomEd->setValue(static_cast<int>(z * 100));
 
     // The frame's width is 160 pixels; call it 80 units.
     DrawScale(20, 50, 180, 50, 80);
