@@ -87,7 +87,10 @@ TLayerForm::TLayerForm(DocumentState& doc, QWidget* parent) : QDialog(parent), d
     auto* column = new QVBoxLayout(this);
     column->addWidget(TreeView1_, 1);
     column->addLayout(row);
-    column->addWidget(OkCancel(this));
+    // The buttons act at once; the window only closes.
+    auto* close = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    connect(close, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    column->addWidget(close);
     resize(400, 420);
 }
 
@@ -195,12 +198,11 @@ void TAddOnlySomeForm::MarkSelected(bool deleted) {
     for (QTreeWidgetItem* item : ListView1_->selectedItems()) item->setText(1, deleted ? deletedText_ : keptText_);
 }
 
-bool ShowLayers(TMainForm& form) {
+void ShowLayers(TMainForm& form) {
     TLayerForm dialog(form.doc(), &form);
-    const bool accepted = dialog.exec() == QDialog::Accepted;
+    dialog.exec();
     // The groups' flags change the painting of every page.
     form.RefreshActiveView();
-    return accepted;
 }
 
 void ShowFontList(TMainForm& form) {

@@ -77,8 +77,8 @@ private:
     QString deletedText_, keptText_;
 };
 
-// The layer window for the document; true when it was closed with OK.
-bool ShowLayers(TMainForm& form);
+// The layer window for the document; the view shows the groups' new states afterwards.
+void ShowLayers(TMainForm& form);
 // The fonts window of the document.
 void ShowFontList(TMainForm& form);
 

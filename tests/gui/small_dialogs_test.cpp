@@ -360,6 +360,21 @@ TEST(SmallDialogs, CropPictureClicksAtHalfSize) {
     EXPECT_EQ(form.crop().cropmode, 0);
 }
 
+TEST(SmallDialogs, MagnifierShowsAQuarterOfItsSizeFourTimesLarger) {
+    TMagnifyForm magnifier;
+    magnifier.resize(80, 60);
+    EXPECT_EQ(magnifier.grabSize(), QSize(20, 15));
+    QImage bit(20, 15, QImage::Format_RGB32);
+    bit.fill(Qt::red);
+    for (int y = 0; y < 15; ++y)
+        for (int x = 10; x < 20; ++x) bit.setPixel(x, y, qRgb(0, 0, 255));
+    magnifier.setBitmap(bit);
+    const QImage shown = magnifier.grab().toImage();
+    EXPECT_EQ(shown.pixelColor(36, 30), QColor(Qt::red));
+    EXPECT_EQ(shown.pixelColor(44, 30), QColor(Qt::blue));
+    EXPECT_TRUE(magnifier.windowFlags() & Qt::WindowStaysOnTopHint);
+}
+
 // Two layers, the second in a labelled nested list and hidden when the document opens.
 std::string LayerPdf() {
     const std::string ops = "0 0 1 rg 10 10 100 100 re f\n";
