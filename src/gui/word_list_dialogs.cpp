@@ -107,7 +107,9 @@ std::vector<std::string> TAddWordForm::unrecognisedWords() const {
     return out;
 }
 
-void TAddWordForm::AddWordClick() { Memo1_->appendPlainText(Edit1_->text()); }
+void TAddWordForm::AddWordClick() {
+    if (!Edit1_->text().isEmpty()) Memo1_->appendPlainText(Edit1_->text());
+}
 
 void TAddWordForm::AddSelectedClick() {
     for (int i = ListView1_->count() - 1; i >= 0; --i) {
