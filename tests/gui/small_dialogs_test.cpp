@@ -475,6 +475,8 @@ TEST(SmallDialogs, AddOnlySomePagesMarksRowsAndShowsTheirPages) {
     form.show();
     QTest::mouseClick(form.list()->viewport(), Qt::LeftButton, {}, row.center());
     EXPECT_EQ(shown, (std::vector<int32_t>{13}));
+    QTest::keyClick(form.list(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(form.list()->selectedItems().size(), 4);
 }
 
 TEST(SmallDialogs, AddWordWritesTheUserWordListAndTheNextStartReadsIt) {
