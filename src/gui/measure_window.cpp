@@ -2,6 +2,7 @@
 #include "gui/measure_window.h"
 
 #include "gui/main_form.h"
+#include "gui/number_boxes.h"
 
 #include <algorithm>
 
@@ -23,10 +24,7 @@ namespace halvora {
 namespace {
 
 QDoubleSpinBox* Scale(QWidget* parent, const char* name) {
-    auto* box = new QDoubleSpinBox(parent);
-    box->setObjectName(name);
-    box->setDecimals(4);
-    box->setRange(0.0001, 1e9);
+    QDoubleSpinBox* box = LengthBox(parent, name, 4, 0.0001, 1e9);
     box->setValue(1);
     return box;
 }
@@ -59,10 +57,7 @@ TMeasureForm::TMeasureForm(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::Win
     RxSpinEdit2_ = Scale(this, "RxSpinEdit2");
     ComboBox1_ = Units(this, "ComboBox1");
     ComboBox2_ = Units(this, "ComboBox2");
-    DigitsEd_ = new QSpinBox(this);
-    DigitsEd_->setObjectName("DigitsEd");
-    DigitsEd_->setRange(0, 15);
-    DigitsEd_->setValue(4);
+    DigitsEd_ = NumberBox(this, "DigitsEd", 0, 15, 1, 4);
     setValues(MeasureValues{});
     for (QDoubleSpinBox* box : {RxSpinEdit1_, RxSpinEdit2_})
         connect(box, &QDoubleSpinBox::valueChanged, this, &TMeasureForm::Changed);

@@ -3,6 +3,7 @@
 
 #include "gui/ask_values.h"
 #include "gui/dialog_buttons.h"
+#include "gui/number_boxes.h"
 #include "gui/small_controls.h"
 
 #include <QComboBox>
@@ -20,14 +21,6 @@
 namespace halvora {
 
 namespace {
-
-QSpinBox* Number(QWidget* parent, const char* name, int low, int high, int value) {
-    auto* box = new QSpinBox(parent);
-    box->setObjectName(name);
-    box->setRange(low, high);
-    box->setValue(value);
-    return box;
-}
 
 QLineEdit* Edit(QWidget* parent, const QString& name) {
     auto* edit = new QLineEdit(parent);
@@ -77,7 +70,7 @@ TAccountingRecordForm::TAccountingRecordForm(QWidget* parent) : QDialog(parent) 
     ComboBox1_->setObjectName("ComboBox1");
     ComboBox1_->setEditable(true);
     ComboBox1_->addItems(QFontDatabase::families());
-    FontSizeEd_ = Number(this, "FontSizeEd", 1, 1000, 12);
+    FontSizeEd_ = NumberBox(this, "FontSizeEd", 1, 1000, 1, 12);
     colour_ = new TVarenColorComboBox(this);
     colour_->setObjectName("ColorBox");
     colour_->SetColorValue(0);
@@ -146,7 +139,7 @@ void TEnterURLForm::showEvent(QShowEvent* event) {
 TNumberofPagesForm::TNumberofPagesForm(QWidget* parent) : QDialog(parent) {
     setObjectName("NumberofPagesForm");
     setWindowTitle(tr("Add a number of new pages"));
-    RxSpinEdit1_ = Number(this, "RxSpinEdit1", 1, 10000, 1);
+    RxSpinEdit1_ = NumberBox(this, "RxSpinEdit1", 1, 10000, 1, 1);
     auto* form = new QFormLayout(this);
     form->addRow(tr("Number of pages:"), RxSpinEdit1_);
     form->addRow(OkCancel(this));
@@ -160,8 +153,8 @@ void TNumberofPagesForm::showEvent(QShowEvent* event) {
 TOpaCityForm::TOpaCityForm(QWidget* parent) : QDialog(parent) {
     setObjectName("OpaCityForm");
     setWindowTitle(tr("Opacity"));
-    SOpaEd_ = Number(this, "SOpaEd", 1, 100, 100);
-    FOpaEd_ = Number(this, "FOpaEd", 1, 100, 100);
+    SOpaEd_ = NumberBox(this, "SOpaEd", 1, 100, 1, 100);
+    FOpaEd_ = NumberBox(this, "FOpaEd", 1, 100, 1, 100);
     TrackBar1_ = OpacitySlider(this, "TrackBar1", SOpaEd_);
     TrackBar2_ = OpacitySlider(this, "TrackBar2", FOpaEd_);
     auto* form = new QFormLayout(this);
