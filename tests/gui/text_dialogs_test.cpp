@@ -103,6 +103,25 @@ std::vector<FontBoxItem> Items(int n) {
     return items;
 }
 
+// The record of the run showing text on the current page, or -1.
+int32_t RunShowing(DocumentState& doc, std::u16string_view text) {
+    for (uint32_t i = 0; i < doc.texte.count; ++i) {
+        if (doc.texte[i].textobj && doc.texte[i].textobj->codetext == text) return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+
+// The window with a one-page file open that shows "Hello" in Helvetica as /F1; null when it
+// does not open.
+std::unique_ptr<TMainForm> HelloForm(const ScratchFolder& folder) {
+    const fs::path pdf = folder.path() / "text.pdf";
+    std::ofstream(pdf, std::ios::binary) << OnePagePdf("BT /F1 24 Tf 20 100 Td (Hello) Tj ET");
+    auto form = ShownForm(folder);
+    if (!form->OpenFile(pdf.string())) return nullptr;
+    QTest::qWait(50);
+    return form;
+}
+
 class TextDialogsTest : public ::testing::Test {
 protected:
     ScratchFolder folder;
@@ -218,11 +237,8 @@ TEST_F(TextDialogsTest, AddTextHandsOverWhatWasEntered) {
 }
 
 TEST_F(TextDialogsTest, PreviewIsTakenBackOnCancel) {
-    const fs::path pdf = folder.path() / "text.pdf";
-    std::ofstream(pdf, std::ios::binary) << OnePagePdf("BT /F1 24 Tf 20 100 Td (Hello) Tj ET");
-    auto form = ShownForm(folder);
-    ASSERT_TRUE(form->OpenFile(pdf.string()));
-    QTest::qWait(50);
+    auto form = HelloForm(folder);
+    ASSERT_NE(form, nullptr);
     DocumentState& doc = form->doc();
     const std::vector<uint8_t> before = doc.pages[0].content;
     std::vector<uint8_t> during;
@@ -433,20 +449,9 @@ TEST_F(TextDialogsTest, ChangeTextCaretAndGlyphTable) {
     dialog.reject();
 }
 
-// The record of the run showing text on the current page, or -1.
-int32_t RunShowing(DocumentState& doc, std::u16string_view text) {
-    for (uint32_t i = 0; i < doc.texte.count; ++i) {
-        if (doc.texte[i].textobj && doc.texte[i].textobj->codetext == text) return static_cast<int32_t>(i);
-    }
-    return -1;
-}
-
 TEST_F(TextDialogsTest, ChangeOfTheContextMenuRewritesTheRun) {
-    const fs::path pdf = folder.path() / "text.pdf";
-    std::ofstream(pdf, std::ios::binary) << OnePagePdf("BT /F1 24 Tf 20 100 Td (Hello) Tj ET");
-    auto form = ShownForm(folder);
-    ASSERT_TRUE(form->OpenFile(pdf.string()));
-    QTest::qWait(50);
+    auto form = HelloForm(folder);
+    ASSERT_NE(form, nullptr);
     DocumentState& doc = form->doc();
     const int32_t run = RunShowing(doc, u"Hello");
     ASSERT_GE(run, 0);
@@ -471,11 +476,8 @@ TEST_F(TextDialogsTest, ChangeOfTheContextMenuRewritesTheRun) {
 }
 
 TEST_F(TextDialogsTest, FontOfTheContextMenuRewritesTheRun) {
-    const fs::path pdf = folder.path() / "text.pdf";
-    std::ofstream(pdf, std::ios::binary) << OnePagePdf("BT /F1 24 Tf 20 100 Td (Hello) Tj ET");
-    auto form = ShownForm(folder);
-    ASSERT_TRUE(form->OpenFile(pdf.string()));
-    QTest::qWait(50);
+    auto form = HelloForm(folder);
+    ASSERT_NE(form, nullptr);
     DocumentState& doc = form->doc();
     const int32_t run = RunShowing(doc, u"Hello");
     ASSERT_GE(run, 0);
