@@ -121,9 +121,11 @@ bool FontOfRun(TMainForm& form, int32_t objnr) {
 
 std::optional<std::u16string> ChangeTextOfRun(TMainForm& form, int32_t objnr, const std::u16string& text) {
     DocumentState& doc = form.doc();
-    const ttext* t = RunOf(doc, objnr);
-    if (!t) return std::nullopt;
-    return RunTextEditForm(FormTextDialogs(form).changeText(KindOf(doc, *t)), *t, text);
+    if (const ttext* t = RunOf(doc, objnr)) return RunTextEditForm(FormTextDialogs(form).changeText(KindOf(doc, *t)), *t, text);
+    // Without its run the text is still edited, without preview and glyph table.
+    ttext none;
+    none.fontnr = -1;
+    return RunTextEditForm(FormTextDialogs(form).changeText(ChangeTextKind::Simple), none, text);
 }
 
 std::optional<AddVectorTextValues> AskVectorText(TMainForm& form) {

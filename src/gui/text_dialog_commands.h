@@ -61,7 +61,8 @@ bool AddTextAtViewPoint(TMainForm& form, int32_t x, int32_t y);
 // "Font" of run objnr of the current page. False when nothing changed.
 bool FontOfRun(TMainForm& form, int32_t objnr);
 // The Change text dialog for run objnr (the one for two-byte fonts when its font has two-byte
-// codes or a code page): the changed text, or nullopt on Cancel.
+// codes or a code page; without preview and glyph table when objnr names no run): the changed
+// text, or nullopt on Cancel.
 std::optional<std::u16string> ChangeTextOfRun(TMainForm& form, int32_t objnr, const std::u16string& text);
 std::optional<AddVectorTextValues> AskVectorText(TMainForm& form);
 std::optional<SelectFontValues> AskSelectFont(TMainForm& form, std::u16string_view current);

@@ -472,6 +472,13 @@ TEST_F(TextDialogsTest, ChangeOfTheContextMenuRewritesTheRun) {
             EXPECT_EQ(doc.pages[0].content, before);
         }
     }
+    // Without a run (a caller that knows none) the text is edited all the same.
+    WhenShown<TTextEditForm>([](TTextEditForm& d) {
+        EXPECT_EQ(d.copy().fontnr, -1);
+        d.Edit1->setText("Hi");
+        d.BitBtn1->click();
+    });
+    EXPECT_EQ(ChangeTextOfRun(*form, -1, u"Hello"), u"Hi");
     doc.flags.modifieddocument = false;
 }
 
