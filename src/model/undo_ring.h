@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace halvora {
@@ -17,6 +18,9 @@ struct UndoRingState {
     bool nosaveundo = false;
     // Whether the Undo action ("Undo", Ctrl+Z) is enabled.
     bool EditUndogobacktothesavedstate1 = false;
+    // Selects annotation index (0-based) of 1-based page pagenr again after its page was restored;
+    // the page view's editing installs it. Without it the annotation only becomes current.
+    std::function<void(int32_t pagenr, int32_t index)> selectfield;
 };
 
 // Records the current state of 1-based page `thepage` as its newest undo state. The first state

@@ -97,9 +97,13 @@ void ReStoreFromUndo(DocumentState& doc) {
             InterPretComAppearances(doc, page);
             page.acomment = 0;
             const int32_t selected = page.undo().undoacom[static_cast<size_t>(n - 1)];
-            // TODO(object editing): select the annotation through SelectFieldnr, which also shows
-            // the annotation window, once it exists.
-            if (selected >= 1 && static_cast<uint32_t>(selected) <= page.comments.count) page.acomment = selected;
+            if (selected >= 1 && static_cast<uint32_t>(selected) <= page.comments.count) {
+                if (doc.undo.selectfield) {
+                    doc.undo.selectfield(p + 1, selected - 1);
+                } else {
+                    page.acomment = selected;
+                }
+            }
         }
     }
     doc.undo.EditUndogobacktothesavedstate1 = UndoPossible(doc);

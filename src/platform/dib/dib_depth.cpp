@@ -111,6 +111,12 @@ void DepthUpTo(dib& d, int32_t bits) {
     d = std::move(raised);
 }
 
+void DIBCheckDepth16(dib& d) {
+    if (!HasPixels(d)) return;
+    const int32_t bits = DibBitCount(d);
+    if (bits == 16 || bits == 32) DepthUpTo(d, 24);
+}
+
 void DibDepthDownTo(dib& d, int32_t bits) {
     if (!HasPixels(d) || bits != 1 || DibBitCount(d) == 1) return;
     const int32_t w = DibWidth(d), h = DibHeight(d);

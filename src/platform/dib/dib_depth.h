@@ -18,6 +18,11 @@ dib MakeDIBCopy(const dib& source);
 // A 24-bit picture, a target not above the depth, or a picture that cannot be made stays as it is.
 void DepthUpTo(dib& d, int32_t bits);
 
+// A 16- or 32-bit picture becomes a 24-bit one of the same colours (16 bits as 5-5-5 with the top
+// bit ignored, each component times 8; 32 bits by their first three bytes); other depths and
+// pictures without pixels stay as they are.
+void DIBCheckDepth16(dib& d);
+
 // Reduces a picture to one bit (the only target) with Floyd-Steinberg error diffusion on its
 // grey value; the result's palette is entry 0 black, entry 1 white. A 1-bit picture keeps its
 // pixels and palette.

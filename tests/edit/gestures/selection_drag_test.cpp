@@ -2,7 +2,10 @@
 // page-space matrix of the release.
 #include "edit/gestures/selection_drag.h"
 
+#include "edit/edit_fixture.h"
 #include "edit/objects/matrix_maths.h"
+#include "edit/objects/matrix_transformation.h"
+#include "edit/objects/selection.h"
 
 #include <gtest/gtest.h>
 
@@ -127,6 +130,46 @@ TEST(SelectionDrag, ReleaseMoveIsOneTranslationInPoints) {
     // Snapping adds its shift.
     r.snap = {4, 0};
     EXPECT_FLOAT_EQ((*SelectionReleaseMatrix(r))[4], 39);
+}
+
+TEST(SelectionDrag, ReleaseMatrixMovesTheSelectedObjectsByTheDrag) {
+    testing::EditFixture f({"10 10 m 50 10 l S\nBT /F1 12 Tf 20 150 Td (Hello) Tj ET\n"
+                            "q 30 0 0 30 120 120 cm /Im1 Do Q"});
+    DocumentState& doc = f.doc();
+    EditSelectall1Click(doc);
+    SelectionRelease r;
+    r.drag.handle = 9;
+    r.drag.press = {100, 100};
+    r.pointer = {148, 76};
+    r.view = PageViewOf(doc, 1);
+    const auto m = SelectionReleaseMatrix(r);
+    ASSERT_TRUE(m);
+    const int32_t undos = doc.pages[0].undocount;
+    ASSERT_TRUE(DoMatrixTransformation(doc, *m, 0, 0, 0));
+    EXPECT_EQ(doc.pages[0].undocount, undos + 1);
+    int seen = 0;
+    for (const ttext& t : doc.texte) {
+        if (t.page != 1 || IsStateMarker(t)) continue;
+        if (t.objtyp == kObjPath) {
+            // The line's drawn segment starts at (10, 10) + (36, 18).
+            for (const TPathPoint& p : t.path) {
+                if (!p.draws) continue;
+                EXPECT_NEAR(p.startx, 46, 1e-3);
+                EXPECT_NEAR(p.starty, 28, 1e-3);
+                ++seen;
+                break;
+            }
+        } else if (t.objtyp == kObjText && t.textobj && !t.textobj->codetext.empty()) {
+            EXPECT_NEAR(t.textobj->matrix2[4], 56, 1e-3);
+            EXPECT_NEAR(t.textobj->matrix2[5], 168, 1e-3);
+            ++seen;
+        } else if (t.objtyp == kObjPicture) {
+            EXPECT_NEAR(t.matrix0[4], 156, 1e-3);
+            EXPECT_NEAR(t.matrix0[5], 138, 1e-3);
+            ++seen;
+        }
+    }
+    EXPECT_EQ(seen, 3);
 }
 
 TEST(SelectionDrag, ReleaseResizeKeepsTheAnchor) {

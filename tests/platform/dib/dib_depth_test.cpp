@@ -36,6 +36,25 @@ dib Sample(int32_t bits) {
     return d;
 }
 
+TEST(DibDepth, CheckDepth16MakesTrueColourOfSixteenAndThirtyTwoBits) {
+    dib d;
+    newdib(d, 2, 1, 16);
+    setpixel(d, 0, 0, 0x7FFF);
+    setpixel(d, 1, 0, 0x8000 | 31 << 10);  // the top bit is no colour
+    DIBCheckDepth16(d);
+    ASSERT_EQ(DibBitCount(d), 24);
+    EXPECT_EQ(Rgb(DibColourAt(d, 0, 0)), 0xF8F8F8u);
+    EXPECT_EQ(Rgb(DibColourAt(d, 1, 0)), 0x0000F8u);
+    dib eight = Sample(8);
+    const dib kept = MakeDIBCopy(eight);
+    DIBCheckDepth16(eight);
+    EXPECT_EQ(DibBitCount(eight), 8);
+    EXPECT_EQ(Rgb(DibColourAt(eight, 3, 2)), Rgb(DibColourAt(kept, 3, 2)));
+    dib none;
+    DIBCheckDepth16(none);
+    EXPECT_EQ(none.poi, nullptr);
+}
+
 TEST(DibDepth, RaisingKeepsEveryColour) {
     // (from, to, depth afterwards)
     const std::vector<std::tuple<int32_t, int32_t, int32_t>> cases = {
