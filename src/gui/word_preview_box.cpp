@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
 
 #include <algorithm>
@@ -54,7 +55,14 @@ void WordPreviewBox::Relayout() {
         const word::PreviewSizes s = word::PreviewSizesOf(*doc_, dpi_, doc_->zoom);
         need = QSize(s.boxwidth, s.boxheight);
     }
-    const QSize inside = scrollBox_->viewport()->size();
+    // The inside the scroll area keeps beside the scroll bars the pages will need: a box as wide
+    // as the inside must not bring a horizontal bar of its own.
+    const QSize most = scrollBox_->maximumViewportSize();
+    const int bar = scrollBox_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scrollBox_);
+    bool vertical = need.height() > most.height();
+    const bool horizontal = need.width() > most.width() - (vertical ? bar : 0);
+    vertical = vertical || (horizontal && need.height() > most.height() - bar);
+    const QSize inside(most.width() - (vertical ? bar : 0), most.height() - (horizontal ? bar : 0));
     const QSize size(std::max(need.width(), inside.width()), std::max(need.height(), inside.height()));
     centre_ = QPoint((size.width() - need.width()) / 2, (size.height() - need.height()) / 2);
     if (this->size() != size) setFixedSize(size);

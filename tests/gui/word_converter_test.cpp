@@ -166,6 +166,7 @@ TEST_F(WordConverterTest, PreviewCentresInAWideAreaAndPansTenPixelsPerMove) {
     // The pages need their width plus 36 pixels; the rest is shared on both sides.
     EXPECT_GT(box->centring().x(), 0);
     EXPECT_EQ(box->width(), viewport->width());
+    EXPECT_FALSE(f->scrollBox()->horizontalScrollBar()->isVisible());
     EXPECT_NEAR(box->centring().x() * 2 + (box->width() - 2 * box->centring().x()), box->width(), 1);
 
     QScrollBar* v = f->scrollBox()->verticalScrollBar();
