@@ -115,8 +115,15 @@ void Reader::ApplyFkpProperties(size_t fc) {
 }
 
 bool Reader::ApplySectionAt(int32_t cp) {
+    // The sections holding cp (both ends included): the one starting after it and, at a
+    // boundary, the one ending there; the last of them counts. Found by halving, as section
+    // starts only grow.
     bool first = false;
-    for (size_t i = 0; i < sedFcSepx_.size(); ++i) {
+    const size_t n = sedFcSepx_.size();
+    if (n == 0 || sedCps_.size() < n + 1) return false;
+    const auto starts = std::span<const int32_t>(sedCps_).first(n);
+    const auto after = static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), cp) - starts.begin());
+    for (size_t i = after >= 2 ? after - 2 : 0; i < after; ++i) {
         if (cp < sedCps_[i] || cp > sedCps_[i + 1]) continue;
         sep = sepDefaults;
         if (sedFcSepx_[i] != 0xFFFFFFFFu) {
