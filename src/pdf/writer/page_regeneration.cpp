@@ -114,6 +114,8 @@ void WritePath(DocumentState& doc, Writer& w, const ttext& t) {
 }
 
 // The code's bytes as an encoding CMap reads them back: the shortest length that gives the code.
+// A byte follows the candidate, since the reader cut short at the string's end takes whatever is
+// left: a lone byte of a two-byte code space would seem to read as one byte.
 std::string CMapCodeHex(const EncodingCMap& cmap, char16_t unit) {
     const uint32_t value = unit == kCodeZero ? 0 : unit;
     for (int length = 1; length <= 2; ++length) {
@@ -121,7 +123,9 @@ std::string CMapCodeHex(const EncodingCMap& cmap, char16_t unit) {
         std::vector<uint8_t> bytes;
         if (length == 2) bytes.push_back(static_cast<uint8_t>(value >> 8));
         bytes.push_back(static_cast<uint8_t>(value));
+        bytes.push_back(0);
         if (cmap.NextCode(bytes).length == length) {
+            bytes.pop_back();
             std::string hex;
             for (const uint8_t b : bytes) hex += kHex[b >> 4], hex += kHex[b & 15];
             return hex;
@@ -315,6 +319,11 @@ std::vector<TNotWritten> DeInterPretPage(DocumentState& doc, int32_t apag) {
         missing.push_back({apag + 1, static_cast<int32_t>(i), why});
         doc.services().log.append(u"Page " + FromUtf8(std::to_string(apag + 1)) + u": object " +
                                   FromUtf8(std::to_string(i)) + u" could not be written again (" + FromUtf8(why) + u")");
+    }
+    // A page rebuilt without some of its marks would lose them on save: it keeps its content.
+    if (!missing.empty()) {
+        doc.services().log.append(u"Page " + FromUtf8(std::to_string(apag + 1)) + u" keeps its content as it was");
+        return missing;
     }
     const std::string& bytes = w.Bytes();
     StoreContent(doc.pages[static_cast<uint32_t>(apag)], std::vector<uint8_t>(bytes.begin(), bytes.end()));

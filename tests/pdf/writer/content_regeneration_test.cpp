@@ -90,6 +90,30 @@ TEST_F(Regeneration, CodePageFontsGetTheirCodesBack) {
     EXPECT_NE(out.find("[<93FA967B318365>]TJ"), std::string::npos) << out;
 }
 
+// Codes of an embedded CMap with a two-byte code space stay two bytes, however small their value.
+TEST_F(Regeneration, TwoByteCMapCodesKeepTheirLength) {
+    const std::string cmap =
+        "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /T2 def\n"
+        "1 begincodespacerange <0000> <FFFF> endcodespacerange\n"
+        "1 begincidrange <0000> <FFFF> 0 endcidrange endcmap end end";
+    ClassicPdf pdf;
+    pdf.Obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.Obj(2, "<< /Type /Pages /Kids [ 3 0 R ] /Count 1 /MediaBox [ 0 0 200 200 ] >>");
+    pdf.Obj(3, "<< /Type /Page /Parent 2 0 R /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>");
+    pdf.Obj(4, StreamObj("BT /F1 14 Tf 10 100 Td <00430068> Tj ET"));
+    pdf.Obj(5, "<< /Type /Font /Subtype /Type0 /BaseFont /Arial /Encoding 7 0 R /DescendantFonts [ 6 0 R ] >>");
+    pdf.Obj(6, "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Arial "
+               "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /DW 1000 >>");
+    pdf.Obj(7, StreamObj(cmap));
+    Open(doc, Finish(pdf, 7));
+    ASSERT_NE(PageToEdit(doc, 1, false), nullptr);
+    InterpretPageAgain(doc, 0);
+    DeInterPretPage(doc, 0);
+    const std::span<const uint8_t> c = PageContent(doc.pages[0]);
+    const std::string out(c.begin(), c.end());
+    EXPECT_NE(out.find("[<00430068>]TJ"), std::string::npos) << out;
+}
+
 TEST_F(Regeneration, RegeneratedPagesReadBackToTheSamePoints) {
     const std::string out = Regenerated(doc, "2 0 0 2 10 10 cm 0.5 w 0 0 m 10 0 l 10 10 5 15 0 10 c h B 3 0 0 3 0 0 cm 1 1 4 4 re f");
     std::vector<TPathPoint> before;
@@ -110,8 +134,11 @@ TEST_F(Regeneration, RegeneratedPagesReadBackToTheSamePoints) {
     }
 }
 
+// A record that cannot be written is reported, and its page keeps the content it had rather
+// than losing the mark.
 TEST_F(Regeneration, RecordsThatCannotBeWrittenAreReported) {
-    Open(doc, OnePage("BT /F1 12 Tf (A) Tj ET 0 0 m 5 5 l S"));
+    const std::string content = "BT /F1 12 Tf (A) Tj ET 0 0 m 5 5 l S";
+    Open(doc, OnePage(content));
     ASSERT_NE(PageToEdit(doc, 1, false), nullptr);
     InterpretPageAgain(doc, 0);
     for (ttext& t : doc.texte)
@@ -120,6 +147,9 @@ TEST_F(Regeneration, RecordsThatCannotBeWrittenAreReported) {
     ASSERT_EQ(missing.size(), 1u);
     EXPECT_EQ(missing[0].page, 1);
     EXPECT_EQ(missing[0].why, "no font");
+    EXPECT_FALSE(doc.pages[0].contentchanged);
+    const std::span<const uint8_t> c = PageContent(doc.pages[0]);
+    EXPECT_EQ(std::string(c.begin(), c.end()), content);
     // A page outside the document changes nothing.
     EXPECT_TRUE(DeInterPretPage(doc, 3).empty());
 }
