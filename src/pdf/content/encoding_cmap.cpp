@@ -158,6 +158,16 @@ EncodingCMap::Code EncodingCMap::NextCode(std::span<const uint8_t> bytes) const 
     return {v, std::max(length, 1)};
 }
 
+bool EncodingCMap::Holds(std::span<const uint8_t> code) const {
+    for (const Space& s : spaces_) {
+        if (static_cast<size_t>(s.length) != code.size()) continue;
+        bool inside = true;
+        for (size_t i = 0; i < code.size() && inside; ++i) inside = code[i] >= s.low[i] && code[i] <= s.high[i];
+        if (inside) return true;
+    }
+    return false;
+}
+
 uint32_t EncodingCMap::Cid(Code code) const {
     if (code.length == 1) return one_.empty() ? 0 : one_[code.value & 0xFF];
     if (code.length == 2) return two_.empty() ? 0 : two_[code.value & 0xFFFF];

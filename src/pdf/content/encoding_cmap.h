@@ -30,6 +30,8 @@ public:
     // bytes decides its length; bytes no range holds take the length of a range that holds the
     // first byte, else one byte.
     Code NextCode(std::span<const uint8_t> bytes) const;
+    // Whether a code-space range of exactly that many bytes holds the code.
+    bool Holds(std::span<const uint8_t> code) const;
     // The CID of a code; 0 (the missing glyph) when no mapping covers it.
     uint32_t Cid(Code code) const;
 

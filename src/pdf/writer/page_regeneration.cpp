@@ -113,18 +113,20 @@ void WritePath(DocumentState& doc, Writer& w, const ttext& t) {
     }
 }
 
-// The code's bytes as an encoding CMap reads them back: the shortest length that gives the code.
-// A byte follows the candidate, since the reader cut short at the string's end takes whatever is
-// left: a lone byte of a two-byte code space would seem to read as one byte.
+// The code's bytes as an encoding CMap reads them back: the shortest length whose code-space
+// range holds the code, else the shortest the reader takes for it outside every range. A byte
+// follows the candidate, since the reader cut short at the string's end takes whatever is left.
 std::string CMapCodeHex(const EncodingCMap& cmap, char16_t unit) {
     const uint32_t value = unit == kCodeZero ? 0 : unit;
-    for (int length = 1; length <= 2; ++length) {
-        if (length == 1 && value > 0xFF) continue;
-        std::vector<uint8_t> bytes;
-        if (length == 2) bytes.push_back(static_cast<uint8_t>(value >> 8));
-        bytes.push_back(static_cast<uint8_t>(value));
-        bytes.push_back(0);
-        if (cmap.NextCode(bytes).length == length) {
+    for (const bool inrange : {true, false}) {
+        for (int length = 1; length <= 2; ++length) {
+            if (length == 1 && value > 0xFF) continue;
+            std::vector<uint8_t> bytes;
+            if (length == 2) bytes.push_back(static_cast<uint8_t>(value >> 8));
+            bytes.push_back(static_cast<uint8_t>(value));
+            if (inrange && !cmap.Holds(bytes)) continue;
+            bytes.push_back(0);
+            if (cmap.NextCode(bytes).length != length) continue;
             bytes.pop_back();
             std::string hex;
             for (const uint8_t b : bytes) hex += kHex[b >> 4], hex += kHex[b & 15];

@@ -90,17 +90,18 @@ TEST_F(Regeneration, CodePageFontsGetTheirCodesBack) {
     EXPECT_NE(out.find("[<93FA967B318365>]TJ"), std::string::npos) << out;
 }
 
-// Codes of an embedded CMap with a two-byte code space stay two bytes, however small their value.
+// Codes of an embedded CMap's two-byte range stay two bytes, however small their value, even
+// where their low byte is outside every one-byte range.
 TEST_F(Regeneration, TwoByteCMapCodesKeepTheirLength) {
     const std::string cmap =
         "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /T2 def\n"
-        "1 begincodespacerange <0000> <FFFF> endcodespacerange\n"
-        "1 begincidrange <0000> <FFFF> 0 endcidrange endcmap end end";
+        "2 begincodespacerange <20> <20> <0000> <19FF> endcodespacerange\n"
+        "1 begincidrange <0000> <19FF> 0 endcidrange endcmap end end";
     ClassicPdf pdf;
     pdf.Obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
     pdf.Obj(2, "<< /Type /Pages /Kids [ 3 0 R ] /Count 1 /MediaBox [ 0 0 200 200 ] >>");
     pdf.Obj(3, "<< /Type /Page /Parent 2 0 R /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>");
-    pdf.Obj(4, StreamObj("BT /F1 14 Tf 10 100 Td <00430068> Tj ET"));
+    pdf.Obj(4, StreamObj("BT /F1 14 Tf 10 100 Td <004300AF20> Tj ET"));
     pdf.Obj(5, "<< /Type /Font /Subtype /Type0 /BaseFont /Arial /Encoding 7 0 R /DescendantFonts [ 6 0 R ] >>");
     pdf.Obj(6, "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Arial "
                "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /DW 1000 >>");
@@ -111,7 +112,7 @@ TEST_F(Regeneration, TwoByteCMapCodesKeepTheirLength) {
     DeInterPretPage(doc, 0);
     const std::span<const uint8_t> c = PageContent(doc.pages[0]);
     const std::string out(c.begin(), c.end());
-    EXPECT_NE(out.find("[<00430068>]TJ"), std::string::npos) << out;
+    EXPECT_NE(out.find("[<004300AF20>]TJ"), std::string::npos) << out;
 }
 
 TEST_F(Regeneration, RegeneratedPagesReadBackToTheSamePoints) {
