@@ -1,6 +1,6 @@
 // Screenshots of the page size dialog (lengths) and the script list (document contents) on a real
 // display, kept as test output; runs only when HALVORA_DIALOG_SHOTS names the folder (see
-// length_content_screenshots_test.sh).
+// dialog_screenshots_test.sh).
 #include "gui/page_size_dialog.h"
 #include "gui/script_dialogs.h"
 #include "model/document_state.h"

@@ -1,5 +1,5 @@
 // A picture of the search and small dialogs, taken from the screen when the run is given a
-// display (tests/gui/small_dialogs_screenshot_test.sh runs this under Xvfb); skipped otherwise.
+// display (tests/gui/dialog_screenshots_test.sh runs this under Xvfb); skipped otherwise.
 #include "gui/content_edit_dialogs.h"
 #include "gui/search_dialogs.h"
 #include "gui/small_value_dialogs.h"

@@ -541,7 +541,7 @@ bool ShootDialog(QWidget& dialog, const fs::path& folder, const char* name) {
     return colours.size() > 8;
 }
 
-// Runs only on a display (tests/gui/text_dialog_screenshots_test.sh under Xvfb).
+// Runs only on a display (tests/gui/dialog_screenshots_test.sh under Xvfb).
 TEST(TextDialogScreenshots, AddTextAndChangeText) {
     const char* out = std::getenv("HALVORA_SCREENSHOT_DIR");
     if (!out || !*out) GTEST_SKIP() << "HALVORA_SCREENSHOT_DIR is not set";
