@@ -6,6 +6,7 @@
 #include "annotations/appearance_reading.h"
 #include "annotations/comment_entries.h"
 #include "annotations/comment_links.h"
+#include "annotations/field_tree.h"
 #include "model/document_state.h"
 #include "pdf/file/object_lookup.h"
 #include "pdf/file/xref_table.h"
@@ -62,6 +63,15 @@ std::optional<std::pair<int32_t, int32_t>> ReadOneComment(DocumentState& doc, TP
         c.dirwokids = std::move(ctx.withoutkids);
         c.dirrest = std::move(ctx.rest);
     }
+    if (c.kind == kAnnotWidget && !c.parentsetted && !c.captionsetted && c.comsetted) {
+        // A widget that is no field of its own belongs to the field whose /Kids names it.
+        if (const auto field = FieldOfKid(doc, {c.comobj, c.comgen})) {
+            c.parentobj = field->first;
+            c.parentgen = field->second;
+            c.parentsetted = true;
+            ctx.parent = field;
+        }
+    }
     const std::u16string& da = !c.dastring.empty() ? c.dastring : doc.form.globalda;
     if (!da.empty()) c.textcolor = DefaultAppearanceColour(doc, da);
     // Points of lines and ink are kept relative to the rectangle's top-left corner.
@@ -95,9 +105,17 @@ void ReadPageAnnotations(DocumentState& doc) {
     if (!doc.form.knownobjectsbuilt) BuildKnownObjects(doc);
     TPageRec& page = *doc.apage;
     const bool er = doc.parse.er;
-    // Records appended during the walk (parent fields) are read too.
+    // Records appended during the walk (parent fields) are read too. Only widgets and fields have
+    // a field above them (a popup's /Parent is its markup annotation), and only an object that
+    // exists becomes a record: a save writes every record, so a record of a missing object or of
+    // another page's annotation took an object number twice.
     for (uint32_t i = 0; i < page.comments.count; ++i) {
-        if (const auto parent = ReadOneComment(doc, page, i)) AddParentRecord(doc, page, *parent);
+        const auto parent = ReadOneComment(doc, page, i);
+        if (!parent) continue;
+        const TComment& c = page.comments[i];
+        if (c.kind != kAnnotWidget && !c.fromparent) continue;
+        if (!ObjectPosition(doc, parent->first, parent->second)) continue;
+        AddParentRecord(doc, page, *parent);
     }
     doc.parse.er = er;
 }
@@ -113,10 +131,14 @@ void ReadAcroForm(DocumentState& doc) {
     FormState& form = doc.form;
     form.globalda.clear();
     form.globaldr.clear();
+    form.acroformrest.clear();
     form.bestehendeAcroform.clear();
     form.bestehendeAcroformCO.clear();
     form.knownobjects.clear();
     form.knownobjectsbuilt = false;
+    form.fieldsentry.clear();
+    form.kidparents.clear();
+    form.kidparentsbuilt = false;
     const CatalogState& cat = doc.catalog;
     std::optional<int32_t> at;
     if (cat.acroformsetted) {
@@ -142,7 +164,11 @@ void ReadAcroForm(DocumentState& doc) {
             form.globaldr = EntryText(e);
         } else if (key == "/Fields") {
             if (!form.readformfields && isarray) form.bestehendeAcroform = elements();
-        } else if (key == "/CO" && isarray && e.tokens.size() > 3) {
+            form.fieldsentry = e.tokens;
+        } else if (key != "/Fields" && key != "/CO") {
+            form.acroformrest += EntryText(e);
+        }
+        if (key == "/CO" && isarray && e.tokens.size() > 3) {
             if (!form.readformfields) {
                 form.bestehendeAcroformCO = elements();
                 continue;
@@ -159,6 +185,26 @@ void ReadAcroForm(DocumentState& doc) {
     doc.parse.er = er;
 }
 
+namespace {
+
+// A check box or radio button without appearance states (a damaged file) is on when its state
+// names an on state that its field's value agrees with, or, without a state, when the value of a
+// check box is not /Off; that state is then its on state.
+void SetCheckedWithoutAppearance(DocumentState& doc, const CommentLocator& locator, CommentPos at) {
+    TComment& c = doc.pages[at.page].comments[at.index];
+    const int32_t button = GetBtnType(doc.pages[at.page].comments, at.index);
+    if (button != kCheckBox && button != kRadioButton && button != kRadioNoToggleOff) return;
+    const std::optional<std::u16string> value = InheritedValue(doc, locator, at);
+    std::u16string on = AppearanceStateName(c);
+    if (on.empty() && button == kCheckBox && value) on = *value;
+    if (on.size() < 2 || on[0] != u'/' || on == u"/Off") return;
+    if (value && *value != on) return;
+    c.ischecked = true;
+    c.checkedstate = on;
+}
+
+}  // namespace
+
 void SetCheckedStates(DocumentState& doc) {
     const CommentLocator locator(doc);
     for (uint32_t p = 0; p < doc.pages.count; ++p) {
@@ -166,7 +212,10 @@ void SetCheckedStates(DocumentState& doc) {
         for (uint32_t k = 0; k < page.comments.count; ++k) {
             TComment& c = page.comments[k];
             c.ischecked = false;
-            if (c.apps.count == 0) continue;
+            if (c.apps.count == 0) {
+                SetCheckedWithoutAppearance(doc, locator, {p, k});
+                continue;
+            }
             // The value of the field, which a radio group keeps on its parent; without one the
             // state the widget shows.
             std::u16string value;

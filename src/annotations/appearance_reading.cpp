@@ -8,7 +8,9 @@
 #include "pdf/content/interpreter.h"
 #include "pdf/file/filters/filter_chain.h"
 #include "pdf/file/object_lookup.h"
+#include "pdf/resources/content_renaming.h"
 #include "pdf/resources/resource_merging.h"
+#include "pdf/resources/resource_record_seam.h"
 #include "pdf/resources/xobject_directory.h"
 
 #include <algorithm>
@@ -17,6 +19,11 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 
 namespace halvora {
 
@@ -96,31 +103,67 @@ void ReadResourcePositions(DocumentState& doc, TComAppearance& a) {
     a.extgstatepos = p.extgpos, a.extgstatepossetted = p.extgsetted;
 }
 
+// The object (number, generation) a resource entry names, or kRessDirectValue and the position
+// of a value written in place; graphics states are often dictionaries written so.
+std::optional<std::pair<int32_t, int32_t>> ResourceEntryObject(const TDirEntry& e, int32_t kind) {
+    if (IsReferenceEntry(e)) {
+        const auto o = IntegerOf(e.tokens[1]);
+        const auto g = IntegerOf(e.tokens[2]);
+        if (!o || !g) return std::nullopt;
+        return std::pair{*o, *g};
+    }
+    if (e.tokens.size() >= 2 && (e.tokens[1] != "<<" || (kind != kRessFont && kind != kRessXObject))) {
+        return std::pair{kRessDirectValue, e.valuepos};
+    }
+    return std::nullopt;
+}
+
+// Patterns and shadings are found by name on every page, so an appearance's /P0 would stand in
+// for the page's /P0: they join the lists under a name of their own, made from the resource's
+// object (or the position of a value written in place), so that every stream naming the same
+// object shares one record.
+std::u16string AppearancePatternName(int32_t kind, int32_t obj, int32_t gen) {
+    std::string name = kind == kRessPattern ? "/HvApPat" : "/HvApSh";
+    name += obj == kRessDirectValue ? "At" + std::to_string(gen) : std::to_string(obj) + "_" + std::to_string(gen);
+    return Latin1ToUtf16(name);
+}
+
 // One ressapp entry per entry of the sub-dictionary at pos, owned by pseudo page `owner`
 // (kept in nrtoset).
 void ReadAppearanceResources(DocumentState& doc, int32_t kind, int32_t pos, int32_t owner) {
     ParsedObjectStack ps;
     for (const TDirEntry& e : ParseDictionaryEntriesAt(ps, doc.fb, pos)) {
-        int32_t obj = 0, gen = 0;
-        if (IsReferenceEntry(e)) {
-            const auto o = IntegerOf(e.tokens[1]);
-            const auto g = IntegerOf(e.tokens[2]);
-            if (!o || !g) continue;
-            obj = *o;
-            gen = *g;
-        } else if (e.tokens.size() >= 2 && e.tokens[1] != "<<") {
-            obj = kRessDirectValue;
-            gen = e.valuepos;
-        } else {
-            continue;
-        }
+        const auto object = ResourceEntryObject(e, kind);
+        if (!object) continue;
         TRessEntry* r = doc.merging.ressapp.Add();
         r->kind = kind;
-        r->obj = obj;
-        r->gen = gen;
+        r->obj = object->first;
+        r->gen = object->second;
         r->nrtoset = owner;
         r->oldname = Latin1ToUtf16(e.tokens[0]);
     }
+}
+
+// The stream's pattern and shading names with the names their records were given.
+std::unordered_map<std::string, std::string> AppearancePatternNames(DocumentState& doc, const TComAppearance& a) {
+    std::unordered_map<std::string, std::string> names;
+    FileBuffer& fb = doc.fb;
+    const int32_t saved = fb.GetLexPos();
+    const bool er = doc.parse.er;
+    for (const auto& [kind, setted, pos] : {std::tuple{kRessPattern, a.patternpossetted, a.patternpos},
+                                            std::tuple{kRessShading, a.shadingpossetted, a.shadingpos}}) {
+        if (!setted || pos < 0 || pos >= fb.flen) continue;
+        ParsedObjectStack ps;
+        for (const TDirEntry& e : ParseDictionaryEntriesAt(ps, fb, pos)) {
+            const auto object = ResourceEntryObject(e, kind);
+            if (!object) continue;
+            const std::u16string name = AppearancePatternName(kind, object->first, object->second);
+            names.emplace(e.tokens[0], Utf16ToLatin1(name));
+        }
+    }
+    doc.parse.er = er;
+    fb.SetLexPos(saved);
+    return names;
 }
 
 // Pass 3: the resources of each stream under a pseudo page number of its own.
@@ -187,13 +230,30 @@ void LoadAppearanceResources(DocumentState& doc, const AppearanceOwners& owners)
     // Entries of earlier pages were handled with their page: start behind them.
     uint32_t& first = doc.form.ressapphandled;
     if (first > ress.count) first = 0;
+    std::unordered_set<std::u16string> patterns;
     for (uint32_t i = first; i < ress.count; ++i, first = i) {
         if (ress[i].processed) continue;
         ress[i].processed = true;
         const TRessEntry r = ress[i];
-        if (r.kind != kRessXObject && r.kind != kRessFont) continue;
         const std::optional<int32_t> pos = ResourcePosition(doc, r);
         if (!pos) continue;
+        const ResourceRecordSeam& seam = ResourceRecords();
+        if (r.kind == kRessExtGState || r.kind == kRessColorSpace) {
+            // Valid on the stream's pseudo page only; read with the page's own ones later in the
+            // opening.
+            const auto add = r.kind == kRessExtGState ? seam.RegisterPageExtGState : seam.RegisterPageColorSpace;
+            if (add) add(doc, r.nrtoset, r.oldname, *pos);
+            continue;
+        }
+        if (r.kind == kRessPattern || r.kind == kRessShading) {
+            // Read with the page's own ones later in the opening, once per resource of the page.
+            const std::u16string name = AppearancePatternName(r.kind, r.obj, r.gen);
+            if (!patterns.insert(name).second) continue;
+            const auto add = r.kind == kRessPattern ? seam.AppendMergedPattern : seam.AppendMergedShading;
+            if (add) add(doc, name, *pos);
+            continue;
+        }
+        if (r.kind != kRessXObject && r.kind != kRessFont) continue;
         if (r.kind == kRessFont) {
             LoadAppearanceFont(doc, owners, r, *pos);
             continue;
@@ -260,6 +320,10 @@ void InterPretComAppearances(DocumentState& doc, TPageRec& page) {
             const std::optional<std::array<float, 6>> init = InitialAppearanceMatrix(c, a);
             if (!init || !a.streamsetted) continue;
             std::vector<uint8_t> sbuf = a.stream;
+            // The stream keeps the names of its resources (a save writes it back with them).
+            if (a.patternpossetted || a.shadingpossetted) {
+                RenameContentNames(sbuf, sbuf.size(), AppearancePatternNames(doc, a));
+            }
             auto slen = static_cast<int32_t>(sbuf.size());
             const TMatrixx m = *init;
             try {

@@ -52,9 +52,24 @@ void ReadValue(CommentReadContext& ctx, const TDirEntry& e) {
         if (const auto at = ObjectPosition(ctx.doc, e.tokens[1], e.tokens[2])) {
             const int32_t saved = fb.GetLexPos();
             fb.SetLexPos(*at);
-            c.text = InterPretString(fb.ReadToken());
+            const std::string token = fb.ReadToken();
             fb.SetLexPos(saved);
+            if (token.empty() || token == "<<" || (token[0] != '(' && token[0] != '<')) {
+                // Not a text (a signature's dictionary, a name): no text, the reference is kept.
+                c.text.clear();
+                c.vraw = Latin1ToUtf16(e.tokens[1] + " " + e.tokens[2] + " R");
+                c.vrawshown = c.text;
+            } else {
+                c.text = InterPretString(token);
+            }
         }
+    } else if (Tok(e, 1) == "[") {
+        // Several choices: the first one is shown, the array itself is kept.
+        std::u16string raw;
+        for (size_t i = 1; i < e.tokens.size(); ++i) raw += Latin1ToUtf16(e.tokens[i]) + u" ";
+        c.text = e.tokens.size() > 3 ? InterPretString(Tok(e, 2)) : std::u16string();
+        c.vraw = std::move(raw);
+        c.vrawshown = c.text;
     } else {
         c.text = InterPretString(Tok(e, 1));
     }
@@ -87,6 +102,8 @@ void ReadRect(CommentReadContext& ctx, const TDirEntry& e) {
     r.y2 = InchY(ctx, *b);
     if (r.y1 > r.y2) std::swap(r.y1, r.y2);
     if (r.x1 > r.x2) std::swap(r.x1, r.x2);
+    r.rectraw = BlankSeparatedText(e);
+    r.rectread = {r.x1, r.y1, r.x2, r.y2};
 }
 
 void ReadLine(CommentReadContext& ctx, const TDirEntry& e) {
@@ -249,6 +266,15 @@ const std::unordered_map<std::string_view, EntryReader>& Rows() {
     return rows;
 }
 
+// EntryText(e) appended to out without a string of its own: a page of thousands of links reads
+// every entry this way.
+void AppendEntryText(std::u16string& out, const TDirEntry& e) {
+    for (const std::string& t : e.tokens) {
+        for (const char ch : t) out += static_cast<char16_t>(static_cast<unsigned char>(ch));
+        out += u"\r\n";
+    }
+}
+
 }  // namespace
 
 void ReadCommentEntry(CommentReadContext& ctx, const TDirEntry& e) {
@@ -261,13 +287,13 @@ void ReadCommentEntry(CommentReadContext& ctx, const TDirEntry& e) {
         return;
     }
     if (key == "/Kids") return ReadKids(ctx.c, e);
-    const std::u16string text = EntryText(e);
-    ctx.withoutkids += text;
+    const size_t start = ctx.withoutkids.size();
+    AppendEntryText(ctx.withoutkids, e);
     const auto& rows = Rows();
     if (const auto it = rows.find(key); it != rows.end()) {
         it->second(ctx, e);
     } else {
-        ctx.rest += text;
+        ctx.rest.append(ctx.withoutkids, start);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace halvora {
 
@@ -26,6 +27,10 @@ struct CommentReadContext {
 
 // Applies one entry of the dictionary to the record.
 void ReadCommentEntry(CommentReadContext& ctx, const TDirEntry& e);
+
+// The tokens of an array written in place ("[" ... "]"), or of the array object a reference
+// names, read up to its closing bracket; the lexer position is kept.
+std::vector<std::string> ArrayTokens(DocumentState& doc, const TDirEntry& e);
 
 // The nested readers; each takes the whole entry (key first).
 void ReadAppearanceCharacteristics(DocumentState& doc, TComment& c, const TDirEntry& e);

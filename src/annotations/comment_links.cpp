@@ -33,6 +33,16 @@ void ForEachParentIn(const TDynaArray<TComment>& coms, uint32_t index, Visit&& v
     }
 }
 
+// The first parent record of coms[index] within coms.
+std::optional<uint32_t> ParentIn(const TDynaArray<TComment>& coms, uint32_t index) {
+    const TComment& r = coms[index];
+    if (!r.parentsetted) return std::nullopt;
+    for (uint32_t i = 0; i < coms.count; ++i) {
+        if (i != index && IsParentOf(coms[i], r)) return i;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 CommentLocator::CommentLocator(const DocumentState& doc) {
@@ -188,17 +198,22 @@ int32_t getnewflex(const TDynaArray<TComment>& coms, std::minstd_rand& random) {
 }
 
 int32_t GetBtnType(const TDynaArray<TComment>& coms, uint32_t index) {
+    // The nearest button field up the tree decides; a field between the widget and its group
+    // that carries no flags of its own inherits them from further up.
     int32_t kind = kNotAButton;
-    ForEachParentIn(coms, index, [&](const TComment& p) {
-        if (p.formtype != u"/Btn") return;
-        if (p.ffflags & kFfRadio) {
-            kind = p.ffflags & kFfNoToggleToOff ? kRadioNoToggleOff : kRadioButton;
-        } else if (p.ffflags & kFfPushButton) {
-            kind = kPushButton;
-        } else {
-            kind = kCheckBox;
+    std::set<uint32_t> passed{index};
+    std::optional<uint32_t> at = ParentIn(coms, index);
+    while (at && passed.insert(*at).second) {
+        const TComment& p = coms[*at];
+        if (p.formtype == u"/Btn") {
+            if (p.ffflags & kFfRadio) {
+                return p.ffflags & kFfNoToggleToOff ? kRadioNoToggleOff : kRadioButton;
+            }
+            if (p.ffflags & kFfPushButton) return kPushButton;
+            if (kind == kNotAButton) kind = kCheckBox;
         }
-    });
+        at = ParentIn(coms, *at);
+    }
     if (kind != kNotAButton) return kind;
     const TComment& c = coms[index];
     if (c.formtype != u"/Btn") return kNotAButton;

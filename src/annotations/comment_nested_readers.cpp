@@ -8,6 +8,7 @@
 #include "pdf/file/object_lookup.h"
 #include "pdf/file/pdf_string.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace halvora {
@@ -31,30 +32,6 @@ std::vector<std::string> DictionaryTokens(DocumentState& doc, const TDirEntry& e
         }
     }
     out.emplace_back(">>");
-    return out;
-}
-
-// The tokens of an array written in place ("[" ... "]"), or of the array object a reference
-// names, read up to its closing bracket.
-std::vector<std::string> ArrayTokens(DocumentState& doc, const TDirEntry& e) {
-    if (Tok(e.tokens, 1) == "[") return {e.tokens.begin() + 1, e.tokens.end()};
-    std::vector<std::string> out;
-    if (!IsReferenceEntry(e)) return out;
-    const auto at = ObjectPosition(doc, e.tokens[1], e.tokens[2]);
-    if (!at) return out;
-    FileBuffer& fb = doc.fb;
-    const int32_t saved = fb.GetLexPos();
-    fb.SetLexPos(*at);
-    int depth = 0;
-    while (fb.GetLexPos() < fb.flen) {
-        std::string t = fb.ReadToken();
-        if (t == "endobj") break;
-        if (t == "[") ++depth;
-        const bool closes = t == "]" && --depth <= 0;
-        out.push_back(std::move(t));
-        if (closes) break;
-    }
-    fb.SetLexPos(saved);
     return out;
 }
 
@@ -129,58 +106,128 @@ size_t ReadStates(TComment& c, int32_t kind, const std::vector<std::string>& t, 
     return i;
 }
 
+// The index after the value that starts at t[j]: a dictionary or array with everything inside,
+// a reference "n g R", or one token.
+size_t ValueEnd(const std::vector<std::string>& t, size_t j) {
+    if (j >= t.size()) return j;
+    if (t[j] == "<<" || t[j] == "[") {
+        int depth = 0;
+        for (; j < t.size(); ++j) {
+            if (t[j] == "<<" || t[j] == "[") ++depth;
+            if ((t[j] == ">>" || t[j] == "]") && --depth == 0) return j + 1;
+        }
+        return j;
+    }
+    if (j + 2 < t.size() && t[j + 2] == "R" && IntegerOf(t[j]) && IntegerOf(t[j + 1])) return j + 3;
+    return j + 1;
+}
+
+// Calls take(key, index of its value) for each entry directly inside the dictionary of tokens
+// (key, "<<", entries, ">>"). Every value is passed over whole, so that a name value that is also
+// a key ("/S /S") or a nested dictionary's entries are never taken for keys of this one.
+template <typename Take>
+void ForEachEntry(const std::vector<std::string>& t, Take take) {
+    if (t.size() < 3 || t[1] != "<<") return;
+    const size_t last = t.size() - 1;  // the closing ">>"
+    for (size_t i = 2; i < last;) {
+        const std::string& key = t[i];
+        const size_t end = std::min(ValueEnd(t, i + 1), last);
+        if (!key.empty() && key[0] == '/') take(key, i + 1);
+        i = std::max(end, i + 1);
+    }
+}
+
+bool IsName(const std::string& s) { return s.size() > 1 && s[0] == '/'; }
+
+// The entries of an /MK dictionary's tokens other than the four the record takes apart, each
+// token followed by a blank, so that the writer can give them back.
+std::u16string OtherMkEntries(const std::vector<std::string>& t) {
+    std::u16string out;
+    ForEachEntry(t, [&](const std::string& key, size_t v) {
+        if (key == "/R" || key == "/CA" || key == "/BC" || key == "/BG") return;
+        out += Latin1ToUtf16(key) + u" ";
+        const size_t end = std::min(ValueEnd(t, v), t.size() - 1);
+        for (size_t k = v; k < end; ++k) out += Latin1ToUtf16(t[k]) + u" ";
+    });
+    return out;
+}
+
 }  // namespace
+
+std::vector<std::string> ArrayTokens(DocumentState& doc, const TDirEntry& e) {
+    if (Tok(e.tokens, 1) == "[") return {e.tokens.begin() + 1, e.tokens.end()};
+    std::vector<std::string> out;
+    if (!IsReferenceEntry(e)) return out;
+    const auto at = ObjectPosition(doc, e.tokens[1], e.tokens[2]);
+    if (!at) return out;
+    FileBuffer& fb = doc.fb;
+    const int32_t saved = fb.GetLexPos();
+    fb.SetLexPos(*at);
+    int depth = 0;
+    while (fb.GetLexPos() < fb.flen) {
+        std::string t = fb.ReadToken();
+        if (t == "endobj") break;
+        if (t == "[") ++depth;
+        const bool closes = t == "]" && --depth <= 0;
+        out.push_back(std::move(t));
+        if (closes) break;
+    }
+    fb.SetLexPos(saved);
+    return out;
+}
 
 void ReadAppearanceCharacteristics(DocumentState& doc, TComment& c, const TDirEntry& e) {
     const std::vector<std::string> t = DictionaryTokens(doc, e);
-    for (size_t i = 1; i < t.size(); ++i) {
-        if (t[i] == "/R") {
-            const auto v = NumberOf(Tok(t, i + 1));
-            c.rotate = v ? static_cast<int32_t>(*v) : 0;
-        } else if (t[i] == "/CA") {
-            c.ca = InterPretString(Tok(t, i + 1));
-        } else if (t[i] == "/BC") {
-            if (const auto col = MkColour(doc, t, i + 1)) {
+    ForEachEntry(t, [&](const std::string& key, size_t v) {
+        if (key == "/R") {
+            const auto n = NumberOf(Tok(t, v));
+            c.rotate = n ? static_cast<int32_t>(*n) : 0;
+        } else if (key == "/CA") {
+            c.ca = InterPretString(Tok(t, v));
+        } else if (key == "/BC") {
+            if (const auto col = MkColour(doc, t, v)) {
                 c.bccolor = *col;
                 c.bccolorsetted = true;
             }
-        } else if (t[i] == "/BG") {
-            if (const auto col = MkColour(doc, t, i + 1)) {
+        } else if (key == "/BG") {
+            if (const auto col = MkColour(doc, t, v)) {
                 c.bgcolor = *col;
                 c.bgcolorsetted = true;
             }
         }
-    }
+    });
+    c.mkrest = OtherMkEntries(t);
+    c.mkicon = c.mkrest.find(u"/I ") != std::u16string::npos;
 }
 
 void ReadBorderStyle(DocumentState& doc, TComment& c, const TDirEntry& e) {
     c.bspresent = true;
     c.lw = 1;
     const std::vector<std::string> t = DictionaryTokens(doc, e);
-    for (size_t i = 1; i < t.size(); ++i) {
-        if (t[i] == "/W") {
-            if (const auto v = NumberOf(Tok(t, i + 1))) c.lw = static_cast<float>(*v);
-        } else if (t[i] == "/S") {
-            c.style = Latin1ToUtf16(Tok(t, i + 1));
-        } else if (t[i] == "/D" && Tok(t, i + 1) == "[") {
+    ForEachEntry(t, [&](const std::string& key, size_t v) {
+        if (key == "/W") {
+            if (const auto n = NumberOf(Tok(t, v))) c.lw = static_cast<float>(*n);
+        } else if (key == "/S") {
+            if (IsName(Tok(t, v))) c.style = Latin1ToUtf16(Tok(t, v));
+        } else if (key == "/D" && Tok(t, v) == "[") {
             c.dcount = 0;
-            for (i += 2; i < t.size() && t[i] != "]"; ++i) {
-                const auto v = NumberOf(t[i]);
-                if (v && c.dcount < static_cast<int32_t>(c.d.size())) c.d[static_cast<size_t>(c.dcount++)] = static_cast<float>(*v);
+            for (size_t i = v + 1; i < t.size() && t[i] != "]"; ++i) {
+                const auto n = NumberOf(t[i]);
+                if (n && c.dcount < static_cast<int32_t>(c.d.size())) c.d[static_cast<size_t>(c.dcount++)] = static_cast<float>(*n);
             }
         }
-    }
+    });
 }
 
 void ReadBorderEffect(DocumentState& doc, TComment& c, const TDirEntry& e) {
     const std::vector<std::string> t = DictionaryTokens(doc, e);
-    for (size_t i = 1; i < t.size(); ++i) {
-        if (t[i] == "/S") {
-            c.bes = Latin1ToUtf16(Tok(t, i + 1));
-        } else if (t[i] == "/I") {
-            if (const auto v = NumberOf(Tok(t, i + 1))) c.bei = static_cast<float>(*v);
+    ForEachEntry(t, [&](const std::string& key, size_t v) {
+        if (key == "/S") {
+            if (IsName(Tok(t, v))) c.bes = Latin1ToUtf16(Tok(t, v));
+        } else if (key == "/I") {
+            if (const auto n = NumberOf(Tok(t, v))) c.bei = static_cast<float>(*n);
         }
-    }
+    });
 }
 
 void ReadOptions(DocumentState& doc, TComment& c, const TDirEntry& e) {

@@ -60,6 +60,7 @@ struct TComAppearanceFields {
     int32_t length = 0;
     int32_t obj = 0, gen = 0;
     std::vector<uint8_t> stream;  // the decoded bytes
+    bool rebuilt = false;      // made or rewritten by the save's appearance pass
     bool filterssetted = false;
     std::vector<std::string> filters;
     std::array<float, 6> matrix{1, 0, 0, 1, 0, 0};
@@ -123,6 +124,8 @@ struct TCommentFields {
     int32_t fontnrtouse = 0;     // n of the resource name /FontToUse<n>
     int32_t fonttoset = 0;
     std::u16string ca;           // /MK /CA: the button caption
+    std::u16string mkrest;       // the other /MK entries (icons, captions of other states)
+    bool mkicon = false;         // /MK names an icon (/I)
     std::u16string style;        // /BS /S as written
     std::u16string subtype;      // /Subtype as written
     std::u16string dirrest;      // entries no field keeps (and /CA), written back by the writer
@@ -131,6 +134,8 @@ struct TCommentFields {
     std::u16string formtype;     // /FT as written
     std::u16string caption;      // /T: the partial field name
     std::u16string text;         // /V or /Contents, whichever comes later
+    std::u16string vraw;         // a /V that is no text (an array of choices), as read
+    std::u16string vrawshown;    // the text it was read as: vraw is written back while text is this
     std::array<float, 10> d{};   // /BS /D dashes, PDF units
     float caalpha = 0;
     float linkxp = 0, linkyp = 0;
@@ -139,6 +144,9 @@ struct TCommentFields {
     float lw = 0;                // /BS /W, PDF units
     float x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // the rectangle, inches; (x1, y1) top-left
     float ox1 = 0, oy1 = 0, ox2 = 0, oy2 = 0;
+    // The /Rect entry as read and the rectangle it gave: written back while the rectangle is that.
+    std::u16string rectraw;
+    std::array<float, 4> rectread{};
     std::array<float, 4> lline{};  // /L, inches relative to (x1, y1)
     bool textsetted = false;
     bool captionsetted = false;

@@ -3,6 +3,7 @@
 #include "annotations/appearance_choice.h"
 #include "annotations/appearance_reading.h"
 #include "annotations/comment_links.h"
+#include "annotations/stamp_appearance.h"
 #include "foundation/circle_geometry.h"
 #include "foundation/ui_messages.h"
 #include "model/document_state.h"
@@ -15,8 +16,11 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QPainterPath>
+#include <QPolygonF>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -50,6 +54,7 @@ public:
 
     void PaintAll() {
         for (uint32_t i = 0; i < coms_.count; ++i) {
+            if (NeedsStandardStampAppearance(coms_[i])) GetStampAppearance(doc_, page_, coms_[i]);
             const TComment& c = coms_[i];
             if (c.fromparent) continue;  // a field of the tree, not an annotation of the page
             const PaintSource source = AnnotationPaintSource(coms_, i);
@@ -72,6 +77,16 @@ public:
 private:
     const ViewOptions& Options() const { return doc_.viewoptions; }
 
+    // A standard stamp without an appearance of the file's: the generated one, made again after
+    // a change. An appearance that came with the file is never replaced here, so that moving a
+    // stamp does not lose its own drawing.
+    static bool NeedsStandardStampAppearance(const TComment& c) {
+        if (c.kind == kAnnotWidget || c.name < kFirstStampName || c.name > kFirstStampName + 13) return false;
+        if (c.apps.count == 0) return true;
+        if (!c.comchanged) return false;
+        return std::all_of(c.apps.begin(), c.apps.end(), [](const TComAppearance& a) { return a.oldobj == 0; });
+    }
+
     // The file's normal appearance placed with its transformed box on the record's rectangle.
     void PaintAppearance(const TComment& c) {
         const TComAppearance* chosen = NormalAppearanceToPaint(c);
@@ -93,11 +108,35 @@ private:
         rc.opfy = static_cast<float>(box_.y1 - (box_.y2 - c.y2 * 72.0) + offy);
         PaintSession as(doc_, s_.host, rc);
         as.thepage = a.pagenr + 1;
-        p_.setClipRect(QRect(e.left(), e.top(), e.width() - 1, e.height() - 1));
+        if (const auto slanted = SlantedBox(c, m, b, offx, offy, e)) {
+            p_.setClipPath(*slanted);
+        } else {
+            p_.setClipRect(QRect(e.left(), e.top(), e.width() - 1, e.height() - 1));
+        }
         PaintFormXObject(as, a.objects, p_, bit_, -1, false);
         p_.setClipping(false);
         p_.setTransform(bit_.StartTransform());
         DottedBorder(e);
+    }
+
+    // A turned or slanted appearance shows only inside its box as its matrix places it: a
+    // parallelogram within the rectangle (edges e), which alone bounds an upright one.
+    static std::optional<QPainterPath> SlantedBox(const TComment& c, const std::array<float, 6>& m,
+                                                  const std::array<float, 4>& b, double offx, double offy,
+                                                  const QRect& e) {
+        if ((m[1] == 0 && m[2] == 0) || (m[0] == 0 && m[3] == 0)) return std::nullopt;
+        const double w = (c.x2 - c.x1) * 72.0, h = (c.y2 - c.y1) * 72.0;
+        if (!(w > 0) || !(h > 0)) return std::nullopt;
+        QPolygonF corners;
+        for (const auto& [x, y] : {std::pair{b[0], b[1]}, std::pair{b[2], b[1]}, std::pair{b[2], b[3]}, std::pair{b[0], b[3]}}) {
+            const double fx = (m[0] * x + m[2] * y + m[4] - offx) / w;
+            const double fy = (m[1] * x + m[3] * y + m[5] - offy) / h;
+            corners << QPointF(e.left() + fx * (e.right() - e.left()), e.bottom() - fy * (e.bottom() - e.top()));
+        }
+        QPainterPath path;
+        path.addPolygon(corners);
+        path.closeSubpath();
+        return path;
     }
 
     bool ToolActive() const { return Options().formtoolactive; }
@@ -148,7 +187,7 @@ private:
                 return;
             }
             case kAnnotHighlight:
-                for (const TTextMark& q : c.quads) BlendHighlight(q, c.color);
+                for (const TTextMark& q : c.quads) BlendHighlight(q, c.color, Opacity(c));
                 return;
             case kAnnotLine: DrawLineAnnotation(p_, v_, c); return;
             case kAnnotSquare:
@@ -160,9 +199,15 @@ private:
         }
     }
 
+    // The annotation's /CA, 1 without one.
+    static double Opacity(const TComment& c) {
+        return c.caalphapresent && std::isfinite(c.caalpha) ? std::clamp(static_cast<double>(c.caalpha), 0.0, 1.0) : 1.0;
+    }
+
     // A marker pen over the quad: every channel darkened by the highlight colour's, with round caps
-    // on quads that run left to right and are at least 5 pixels high.
-    void BlendHighlight(const TTextMark& q, uint32_t colour) {
+    // on quads that run left to right and are at least 5 pixels high. A highlight with /CA below
+    // 1 darkens by that share only (one at 0.4 was drawn at full strength).
+    void BlendHighlight(const TTextMark& q, uint32_t colour, double opacity) {
         const int32_t xs[4] = {v_.X(q.x1), v_.X(q.x2), v_.X(q.x3), v_.X(q.x4)};
         const int32_t ys[4] = {v_.Y(q.y1), v_.Y(q.y2), v_.Y(q.y3), v_.Y(q.y4)};
         int32_t left = *std::min_element(xs, xs + 4), right = *std::max_element(xs, xs + 4);
@@ -190,8 +235,11 @@ private:
                 if (x < l0 && (!lcap || std::hypot(x - lc.x, y - lc.y) > lr)) continue;
                 if (x > r0 && (!rcap || std::hypot(x - rc.x, y - rc.y) > rr)) continue;
                 QRgb& px = line[x - bit_.startx];
-                px = qRgba(std::max(0, qRed(px) + hr - 255), std::max(0, qGreen(px) + hg - 255),
-                           std::max(0, qBlue(px) + hb - 255), qAlpha(px));
+                auto blend = [opacity](int p, int h) {
+                    const int marked = std::max(0, p + h - 255);
+                    return static_cast<int>(std::lround(p + opacity * (marked - p)));
+                };
+                px = qRgba(blend(qRed(px), hr), blend(qGreen(px), hg), blend(qBlue(px), hb), qAlpha(px));
             }
         }
     }

@@ -4,6 +4,7 @@
 #include "annotation_fixture.h"
 
 #include "annotations/appearance_choice.h"
+#include "foundation/utf.h"
 
 #include <cmath>
 
@@ -78,6 +79,33 @@ TEST_F(Reading, BorderStyleByReferenceAndDefaultWidth) {
     EXPECT_EQ(Com(0).style, u"/U");
     EXPECT_EQ(Com(0).dcount, 2);
 }
+
+struct BorderCase {
+    const char* entries;
+    float width;
+    const char* style;
+    const char* effect;
+};
+
+class Borders : public AnnotationFile, public ::testing::WithParamInterface<BorderCase> {};
+
+// A value named like a key ("/S /S", the solid style) is a value: it neither ends the dictionary
+// nor is taken for the next key.
+TEST_P(Borders, ValuesNamedLikeKeysStayValues) {
+    Open(OneAnnotation(std::string("<< /Subtype /Polygon ") + GetParam().entries + " /T (after) >>"));
+    const TComment& c = Com(0);
+    EXPECT_EQ(c.lw, GetParam().width);
+    EXPECT_EQ(c.style, FromUtf8(GetParam().style));
+    EXPECT_EQ(c.bes, FromUtf8(GetParam().effect));
+}
+
+INSTANTIATE_TEST_SUITE_P(Annotation, Borders,
+                         ::testing::Values(BorderCase{"/BS << /Type /Border /W 1 /S /S >>", 1, "/S", ""},
+                                           BorderCase{"/BS << /S /S /W 4 >>", 4, "/S", ""},
+                                           BorderCase{"/BS << /S /W /W 2 >>", 2, "/W", ""},
+                                           // Not a name: no style rather than a stray token.
+                                           BorderCase{"/BS << /W 3 /S 7 >>", 3, "", ""},
+                                           BorderCase{"/BE << /S /S /I 1 >> /BS << /S /D /D [2] >>", 1, "/D", "/S"}));
 
 struct ColourCase {
     const char* entries;
@@ -320,6 +348,41 @@ TEST_F(Reading, SecondParentEntryAndThePageTreeAreNoParents) {
     EXPECT_EQ(Com(0).parentobj, 7);
     EXPECT_EQ(Com(2).caption, u"a");
     EXPECT_FALSE(Com(1).parentsetted);
+}
+
+// Only a widget's or field's /Parent that exists becomes a record: a popup names its markup
+// annotation (here one that no page lists) and a widget a missing object. Such records were
+// written again on save, under a number another object had.
+TEST_F(Reading, ParentsThatAreNoFieldsOrAreMissingGiveNoRecords) {
+    PdfObjects o = OnePage("[5 0 R 6 0 R]");
+    o.Set(5, "<< /Subtype /Popup /Parent 7 0 R /Rect [0 0 10 10] >>");
+    o.Set(6, "<< /Subtype /Widget /Parent 9 0 R /T (w) /Rect [0 20 10 30] >>");
+    o.Set(7, "<< /Subtype /Text /Popup 5 0 R /Rect [0 0 5 5] >>");
+    Open(o);
+    ASSERT_EQ(Comments().count, 2u);
+    EXPECT_EQ(Com(0).parentobj, 7);  // the popup still knows its annotation
+    EXPECT_EQ(Com(1).parentobj, 9);
+}
+
+// Widgets that only the field's /Kids names (no /Parent of their own) belong to that field: a
+// radio button below a field without a name, a check box, and a /Fields array and /Kids stored
+// as objects of their own; a /Kids cycle ends the walk.
+TEST_F(Reading, WidgetsNamedOnlyInKidsFindTheirField) {
+    PdfObjects o = OnePage("[5 0 R 6 0 R]", "<< /Fields 12 0 R >>");
+    o.Set(5, "<< /Subtype /Widget /Rect [0 0 10 10] >>");
+    o.Set(6, "<< /Subtype /Widget /Rect [0 20 10 30] >>");
+    o.Set(7, "<< /T (r1) /FT /Btn /Ff 32768 /V /2 /Kids [8 0 R] >>");
+    o.Set(8, "<< /FT /Btn /Parent 7 0 R /Kids 11 0 R >>");
+    o.Set(9, "<< /T (box) /FT /Btn /Kids [6 0 R 9 0 R] >>");
+    o.Set(11, "[5 0 R 7 0 R]");
+    o.Set(12, "[7 0 R 9 0 R]");
+    Open(o);
+    EXPECT_EQ(Com(0).parentobj, 8);
+    EXPECT_EQ(GetBtnType(Comments(), 0), kRadioButton);
+    EXPECT_EQ(getCompleteCommentCaption(doc, {0, 0}), u"r1");
+    EXPECT_EQ(Com(1).parentobj, 9);
+    EXPECT_EQ(GetBtnType(Comments(), 1), kCheckBox);
+    EXPECT_EQ(getCompleteCommentCaption(doc, {0, 1}), u"box");
 }
 
 TEST_F(Reading, SwitchedOffTheRecordsKeepOnlyWhereTheyAre) {

@@ -36,11 +36,11 @@ constexpr size_t kSamplePages = 2;     // annotated pages per file in the sample
 constexpr size_t kFullPages = 20;      // and in the whole-corpus run
 constexpr int kChannelTolerance = 48;
 constexpr double kMaxDifferingShare = 0.02;
-// The goal is 95 %; lines on the rectangle's edge, substituted fonts and highlights drawn by the
-// program over other annotations keep the figure below it for now, so the test holds
-// the level reached: 89.7 % of the sample, 78.5 % of the whole corpus.
-constexpr double kMinAgreeingShare = 0.86;
-constexpr double kMinAgreeingShareFull = 0.76;
+// The goal is 95 %: the whole corpus reaches 94.4 % (glyphs placed on whole pixels, hairlines of
+// at least one pixel, open popups drawn over their icons, highlights with caps and a crop box of
+// fractional height keep the rest apart), and the test holds a little below.
+constexpr double kMinAgreeingShare = 0.95;
+constexpr double kMinAgreeingShareFull = 0.935;
 
 struct Rect {
     int page = 0;

@@ -5,6 +5,7 @@
 // sample of the corpus is saved and its first pages compared; HALVORA_FULL_CORPUS takes every
 // file, HALVORA_ROUNDTRIP_ALL renders and extracts every page.
 #include "corpus_files.h"
+#include "rebuilt_appearances.h"
 #include "subprocess.h"
 
 #include <gtest/gtest.h>
@@ -221,6 +222,12 @@ protected:
         } else if (Text(file, range) != Text(saved, range)) {
             o.verdict = Verdict::Failed;
             o.why = "pdftotext gives another text";
+        }
+        // Fields the save draws anew on purpose (no appearance in the file, push buttons, states of
+        // the value) change the page's pixels and text.
+        if (o.verdict == Verdict::Failed && SaveRebuildsAppearances(file, range.all)) {
+            o.verdict = Verdict::Excepted;
+            o.why += " (form-field appearances rebuilt by rule)";
         }
     }
 

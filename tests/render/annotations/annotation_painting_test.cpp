@@ -69,6 +69,15 @@ TEST(AnnotationPainting, HighlightDarkensLikeAMarkerWithCapsFromFivePixels) {
     EXPECT_EQ(PixelAt(img, 38, 211), grey);                // no cap under 5 pixels
 }
 
+TEST(AnnotationPainting, HighlightWithOpacityDarkensByItsShare) {
+    // Orange at /CA 0.4 over white: green 255 - 0.4 x (255 - 98), blue 255 - 0.4 x 255.
+    RenderDoc d = Page({"<</Type /Annot /Subtype /Highlight /Rect [30 100 70 160] /C [1 0.384 0] /CA 0.4"
+                        " /QuadPoints [30 160 70 160 30 140 70 140]>>"});
+    ASSERT_TRUE(d.opened);
+    const QImage img = d.Paint(96);
+    EXPECT_EQ(PixelAt(img, 60, 66), qRgb(255, 192, 153) & 0xFFFFFFu);
+}
+
 TEST(AnnotationPainting, CloudBumpsFollowTheRadiusAndVanishBelowAPixel) {
     QImage img(400, 400, kWorkFormat);
     // A square of 96-pixel edges at 96 dpi and zoom 100: radius Round(96 x 50 / 72) = 67, one
@@ -109,6 +118,81 @@ TEST(AnnotationPainting, SquareWithOpacityHalfIsDrawnAtAlpha127) {
     // Red at alpha 127 over white: 255 - 127 in green and blue.
     EXPECT_NEAR(qGreen(inside), 128, 1);
     EXPECT_NEAR(qBlue(inside), 128, 1);
+}
+
+// An appearance stroked along its own box and turned half round by its matrix: the lines on the
+// rectangle's left and top edges light the pixels inside it, those on the right and bottom edges
+// the pixels outside, which the rectangle cuts off (the coordinates are kept in inches, so the
+// far edges come a rounding error short of their pixel border).
+TEST(AnnotationPainting, LinesOnTheRectanglesFarEdgesAreCutOff) {
+    RenderDoc d = Page({"<</Type /Annot /Subtype /FreeText /DA () /Rect [122 150 142 160] /AP <</N 6 0 R>>>>",
+                        Stream("0 0 1 RG 0 0 20 10 re S",
+                               " /Type /XObject /Subtype /Form /BBox [0 0 20 10] /Matrix [-1 0 0 -1 0 0]")});
+    ASSERT_TRUE(d.opened);
+    const QImage img = d.Paint(72);
+    // The rectangle covers columns 122 to 141 and rows 40 to 49.
+    EXPECT_EQ(PixelAt(img, 122, 45), 0x0000FFu);
+    EXPECT_EQ(PixelAt(img, 130, 40), 0x0000FFu);
+    EXPECT_EQ(PixelAt(img, 141, 45), 0xFFFFFFu);
+    EXPECT_EQ(PixelAt(img, 130, 49), 0xFFFFFFu);
+    EXPECT_EQ(PixelAt(img, 142, 45), 0xFFFFFFu);
+}
+
+// An appearance's own graphics states and colour spaces count, also when written in place: a
+// watermark at opacity 0.1 leaves the page readable (it was painted solid), and a colour space
+// of the appearance gives its colour.
+TEST(AnnotationPainting, AppearanceGraphicsStatesAndColourSpacesApply) {
+    RenderDoc d = Page({"<</Type /Annot /Subtype /Stamp /Rect [20 20 120 120] /AP <</N 6 0 R>>>>",
+                        Stream("/Faint gs 0 0 1 rg 0 0 50 100 re f /Q0 gs /Grey cs 0.5 sc 50 0 50 100 re f",
+                               " /Type /XObject /Subtype /Form /BBox [0 0 100 100] /Resources <</ExtGState"
+                               " <</Faint <</ca 0.1>> /Q0 7 0 R>> /ColorSpace <</Grey /DeviceGray>>>>"),
+                        "<</ca 1>>"},
+                       true);
+    ASSERT_TRUE(d.opened);
+    const QImage img = d.Paint(72);
+    // Blue at 0.1 over the page's grey 128: 128 - 13 in red and green, 128 + 13 in blue.
+    const QRgb faint = PixelAt(img, 40, 120);
+    EXPECT_NEAR(qRed(faint), 115, 2);
+    EXPECT_NEAR(qBlue(faint), 140, 2);
+    // Grey 0.5 from the appearance's colour space, opaque again.
+    EXPECT_EQ(PixelAt(img, 100, 120), 0x808080u);
+}
+
+// An appearance's patterns and shadings are its own: its /P0 fills with its blue while the page's
+// /P0 stays red, and a shading written in place paints through "sh".
+TEST(AnnotationPainting, AppearancePatternsAndShadingsAreItsOwn) {
+    auto flat = [](const std::string& rgb) {
+        return "<</ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 1 0] /Extend [true true] /Function <</FunctionType 2"
+               " /Domain [0 1] /C0 [" + rgb + "] /C1 [" + rgb + "] /N 1>>>>";
+    };
+    RenderDoc d("/Pattern cs /P0 scn 0 0 100 200 re f", "<</Pattern <</P0 7 0 R>>>>",
+                {{5, "<</Type /Annot /Subtype /Stamp /Rect [100 50 200 150] /AP <</N 6 0 R>>>>"},
+                 {6, Stream("/Pattern cs /P0 scn 0 0 50 100 re f q 50 0 50 100 re W n /Sh0 sh Q",
+                            " /Type /XObject /Subtype /Form /BBox [0 0 100 100] /Resources <</Pattern <</P0 8 0 R>>"
+                            " /Shading <</Sh0 " + flat("0 1 0") + ">>>>")},
+                 {7, "<</PatternType 2 /Shading " + flat("1 0 0") + ">>"},
+                 {8, "<</PatternType 2 /Shading " + flat("0 0 1") + ">>"}},
+                "0 0 200 200", " /Annots [5 0 R]");
+    ASSERT_TRUE(d.opened);
+    const QImage img = d.Paint(72);
+    EXPECT_EQ(PixelAt(img, 50, 100), 0xFF0000u);
+    EXPECT_EQ(PixelAt(img, 125, 100), 0x0000FFu);
+    EXPECT_EQ(PixelAt(img, 175, 100), 0x00FF00u);
+}
+
+// A slanted appearance shows only inside its box as the matrix places it: the box [0 0 100 100]
+// under [1 0 1 1 0 0] is the parallelogram (0 0) (100 0) (200 100) (100 100) on the rectangle
+// [0 50 200 150], so a fill of everything leaves the rectangle's two corner triangles white.
+TEST(AnnotationPainting, SlantedAppearanceShowsOnlyInsideItsBox) {
+    RenderDoc d = Page({"<</Type /Annot /Subtype /Stamp /Rect [0 50 200 150] /AP <</N 6 0 R>>>>",
+                        Stream("0 0 1 rg -100 -100 400 400 re f",
+                               " /Type /XObject /Subtype /Form /BBox [0 0 100 100] /Matrix [1 0 1 1 0 0]")});
+    ASSERT_TRUE(d.opened);
+    const QImage img = d.Paint(72);
+    EXPECT_EQ(PixelAt(img, 50, 140), 0x0000FFu);   // 10 above the bottom edge, inside
+    EXPECT_EQ(PixelAt(img, 150, 60), 0x0000FFu);   // 10 below the top edge, inside
+    EXPECT_EQ(PixelAt(img, 180, 140), 0xFFFFFFu);  // lower right corner of the rectangle
+    EXPECT_EQ(PixelAt(img, 20, 60), 0xFFFFFFu);    // upper left corner
 }
 
 TEST(AnnotationPainting, LineEndingsNoneAndOpenArrowOnlyAtTheEnd) {

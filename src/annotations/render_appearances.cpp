@@ -1,0 +1,382 @@
+// The appearance pass of a save over every field of the document.
+#include "annotations/render_appearances.h"
+
+#include "annotations/appearance_text.h"
+#include "annotations/field_format.h"
+#include "foundation/ansi_code_page.h"
+#include "foundation/utf.h"
+#include "model/document_state.h"
+
+#include <cmath>
+#include <optional>
+
+namespace halvora {
+
+namespace {
+
+std::u16string U(const std::string& s) { return FromUtf8(s); }
+std::u16string Int(int32_t v) { return U(std::to_string(v)); }
+
+bool IsListBox(const TComment& c) { return c.formtype == u"/Ch" && !(c.ffflags & kFfCombo); }
+bool IsCombo(const TComment& c) { return c.formtype == u"/Ch" && (c.ffflags & kFfCombo); }
+bool IsMultiLine(const TComment& c) { return c.formtype != u"/Ch" && (c.ffflags & kFfMultiline); }
+
+std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
+
+struct Pass {
+    DocumentState& doc;
+    CommentLocator locator;
+    int32_t helvobj, zadbobj;
+    float lastsize = 0;  // the size in effect of the previous field
+
+    const TPDFFont* ChosenFont(const TComment& c) const {
+        if (!c.setfontforcom || c.fonttoset < 0 || static_cast<uint32_t>(c.fonttoset) >= doc.fontrecords.fonts.count) {
+            return nullptr;
+        }
+        return &doc.fontrecords.fonts[static_cast<uint32_t>(c.fonttoset)];
+    }
+
+    std::u16string FontEntry(const TComment& c, const TPDFFont& f) const {
+        return u"/FontToUse" + Int(c.fontnrtouse) + u" " + Int(f.fontobj) + u" " + Int(f.fontgen) + u" R";
+    }
+
+    // The field's chosen font entered into the document's default resources.
+    void EnterFontInGlobalDR(const TComment& c) {
+        const TPDFFont* f = ChosenFont(c);
+        if (f == nullptr) return;
+        std::u16string& dr = doc.form.globaldr;
+        const std::u16string entry = FontEntry(c, *f);
+        if (dr.empty()) {
+            dr = u"/DR<</Font<<" + entry + u">>>>";
+            return;
+        }
+        const size_t font = dr.find(u"/Font");
+        if (font == std::u16string::npos || dr.find(entry) != std::u16string::npos) return;
+        const size_t open = dr.find(u"<<", font);
+        if (open != std::u16string::npos) dr.insert(open + 2, entry + u" ");
+    }
+
+    void SetChosenFontTexts(TComment& c) {
+        const TPDFFont* f = ChosenFont(c);
+        if (f == nullptr) return;
+        c.drstring = u"/DR<</Font<<" + FontEntry(c, *f) + u">>>>";
+        c.dastring = u"/DA(/FontToUse" + Int(c.fontnrtouse) + (IsListBox(c) ? u" 12 Tf " : u" 0 Tf ") +
+                     U(AppColour(c.textcolor)) + u" rg )";
+    }
+
+    std::u16string HelvDA(const TComment& c) const {
+        return (IsListBox(c) ? u"/DA(/Helv 12 Tf " : u"/DA(/Helv 0 Tf ") + U(AppColour(c.textcolor)) + u" rg )";
+    }
+    std::u16string HelvDR() const { return u"/DR<</Font<</Helv " + Int(helvobj) + u" 0 R>>>>"; }
+
+    // The value the field shows: its own or its parent's, line breaks as CR LF.
+    std::u16string Value(CommentPos at) const {
+        const TComment& c = CommentAt(doc, at);
+        if (auto v = InheritedValue(doc, locator, at)) return *v;
+        return NormaliseLineBreaks(c.text);
+    }
+
+    FieldTextInputs Inputs(const TComment& c, const std::string& border, float w, float h, float bboxwidth) {
+        const float requested = IsMultiLine(c) || IsListBox(c) ? 12.0f : h - 4.5f;
+        const FixedDA fixed = FixDAFontSize(c.dastring, requested);
+        if (fixed.size) lastsize = *fixed.size;
+        FieldTextInputs in;
+        in.border = border;
+        in.innerda = InnerDA(fixed.da);
+        in.size = lastsize;
+        in.height = h;
+        in.width = w;
+        in.bboxwidth = bboxwidth;
+        in.quadding = c.quadding;
+        in.textwidth = [this, &c](std::u16string_view t, float size) { return FieldTextWidth(doc, c, t, size); };
+        return in;
+    }
+
+    // The field text T of a text or choice field (empty for a combo box without a match).
+    std::string FieldText(const TComment& c, CommentPos at, const FieldTextInputs& in, bool formatted) {
+        std::u16string v = Value(at);
+        if (IsCombo(c)) return ComboFieldText(in, v, c.opts);
+        if (IsListBox(c)) return ListFieldText(in, v, c.opts);
+        // A password is never shown: one asterisk per character.
+        if (c.ffflags & kFfPassword) v = std::u16string(GetFirstLine(v).size(), u'*');
+        if (IsMultiLine(c)) return MultiLineFieldText(in, v);
+        v = GetFirstLine(v);
+        if (formatted && !c.fscript.empty()) v = FormatFFString(v, c.fscript);
+        return SingleLineFieldText(in, v);
+    }
+
+    static float W(const TComment& c) { return std::fabs(c.x2 - c.x1) * 72; }
+    static float H(const TComment& c) { return std::fabs(c.y2 - c.y1) * 72; }
+
+    // A new entry with the rules every new appearance follows.
+    static TComAppearance& NewEntry(TComment& c) {
+        TComAppearance& a = *c.apps.Add();
+        a.matrix = {1, 0, 0, 1, 0, 0};
+        const float w = W(c), h = H(c);
+        a.bbox = {0, 0, w, h};
+        if (c.oh != 0 && h != 0) a.bbox = {0, 0, w / h * static_cast<float>(c.oh), static_cast<float>(c.oh)};
+        return a;
+    }
+    static void Finish(TComAppearance& a, const std::string& text) {
+        a.kind = kAppAll;
+        a.toread = false;
+        a.rebuilt = true;
+        a.objects.Clear();
+        a.stream = Bytes(text);
+        a.length = static_cast<int32_t>(a.stream.size());
+        a.streamsetted = true;
+    }
+
+    static BorderLook Look(const TComment& c) { return {c.lw, c.bccolor, c.bgcolor, c.bccolorsetted, c.bgcolorsetted}; }
+
+    // Heights and widths of the field's text area: a quarter turn exchanges them.
+    static std::pair<float, float> TextArea(const TComment& c) {
+        if (c.rotate == 90 || c.rotate == 270) return {std::fabs(c.x2 - c.x1) * 72, (c.y2 - c.y1) * 72};
+        return {std::fabs(c.y2 - c.y1) * 72, (c.x2 - c.x1) * 72};
+    }
+
+    // A text or choice field without appearance gets one, the rotation inside its stream.
+    void NewTextAppearance(TComment& c, CommentPos at) {
+        SetChosenFontTexts(c);
+        if (c.dastring.empty()) {
+            c.dastring = HelvDA(c);
+        } else if (c.drstring.empty() && !doc.form.globaldr.empty()) {
+            c.drstring = doc.form.globaldr;
+        }
+        if (c.drstring.empty()) c.drstring = HelvDR();
+        TComAppearance& a = NewEntry(c);
+        WriteNewTextStream(c, at, a);
+    }
+
+    void WriteNewTextStream(TComment& c, CommentPos at, TComAppearance& a) {
+        a.resources = u"/Resources" + c.drstring.substr(std::min<size_t>(3, c.drstring.size()));
+        std::string b = BorderText(Look(c), a.bbox);
+        const std::string w = AppNumber(a.bbox[2]), h = AppNumber(a.bbox[3]);
+        if (c.rotate == 270) b += " 0 -1 1 0 0 " + h + " cm ";
+        if (c.rotate == 90) b += " 0 1 -1 0 " + w + " 0 cm ";
+        if (c.rotate == 180) b += " -1 0 0 -1 " + w + " " + h + " cm ";
+        const auto [hh, ww] = TextArea(c);
+        const FieldTextInputs in = Inputs(c, b, ww, hh, a.bbox[2]);
+        Finish(a, FieldText(c, at, in, false));
+    }
+
+    // The field's resources with its default resources' fonts in them.
+    void MergeResources(const TComment& c, TComAppearance& a) {
+        std::u16string res = a.resources;
+        const size_t nonblank = res.find_first_not_of(u" \r\n\t");
+        if (nonblank == std::u16string::npos || Trim(res) == u"/Resources") {
+            std::u16string dr = c.drstring;
+            for (size_t p = dr.find(u"/DR"); p != std::u16string::npos; p = dr.find(u"/DR", p + 10)) dr.replace(p, 3, u"/Resources");
+            a.resources = dr;
+            return;
+        }
+        const size_t open = res.find(u"<<");
+        if (open == std::u16string::npos) return;  // a referenced dictionary stays as it is
+        const size_t font = FontToken(res);
+        if (font != std::u16string::npos) {
+            const TPDFFont* f = ChosenFont(c);
+            if (f == nullptr) return;
+            const std::u16string entry = FontEntry(c, *f);
+            const size_t fontopen = res.find(u"<<", font);
+            if (fontopen != std::u16string::npos && res.find(entry) == std::u16string::npos) res.insert(fontopen + 2, entry + u" ");
+        } else {
+            const size_t dropen = c.drstring.find(u"<<");
+            const size_t drclose = c.drstring.rfind(u">>");
+            if (dropen != std::u16string::npos && drclose != std::u16string::npos && drclose > dropen) {
+                res.insert(open + 2, c.drstring.substr(dropen + 2, drclose - dropen - 2));
+            }
+        }
+        a.resources = res;
+    }
+
+    // A changed text or choice field: its field text replaces the marked part of every stream;
+    // a stream without that part gets a new stream.
+    void RewriteTextAppearances(TComment& c, CommentPos at) {
+        if (c.dastring.empty()) c.dastring = doc.form.globalda;
+        if (c.drstring.empty()) c.drstring = doc.form.globaldr;
+        if (c.dastring.empty()) {
+            c.dastring = HelvDA(c);
+        } else if (!c.setfontforcom) {
+            c.dastring = ReplaceDAColour(c.dastring, c.textcolor);
+        }
+        if (c.drstring.empty()) c.drstring = HelvDR();
+        for (TComAppearance& a : c.apps) {
+            DropLoaded(a);
+            const std::string old(a.stream.begin(), a.stream.end());
+            const size_t tx = old.find("/Tx BMC");
+            const size_t emc = tx == std::string::npos ? tx : old.find("EMC", tx);
+            if (emc == std::string::npos) {
+                const int32_t kind = a.kind;
+                a.resources.clear();
+                a.matrix = {1, 0, 0, 1, 0, 0};
+                a.bbox = NewEntryBox(c);
+                WriteNewTextStream(c, at, a);
+                a.kind = kind;
+                continue;
+            }
+            MergeResources(c, a);
+            const float w = W(c), h = H(c);
+            a.bbox = {0, 0, w, h};
+            switch (c.rotate) {
+                case 90: a.matrix = {0, 1, -1, 0, w, 0}; break;
+                case 180: a.matrix = {-1, 0, 0, -1, w, h}; break;
+                case 270: a.matrix = {0, -1, 1, 0, 0, h}; break;
+                default: a.matrix = {1, 0, 0, 1, 0, 0}; break;
+            }
+            if (c.rotate == 90 || c.rotate == 270) a.bbox = {0, 0, h, w};
+            const std::string b = BorderText(Look(c), a.bbox);
+            const auto [hh, ww] = TextArea(c);
+            const FieldTextInputs in = Inputs(c, b, ww, hh, a.bbox[2]);
+            const std::string t = FieldText(c, at, in, true);
+            const std::string spliced = old.substr(0, tx) + t + old.substr(emc + 3);
+            a.stream = Bytes(spliced);
+            a.length = static_cast<int32_t>(a.stream.size());
+            a.streamsetted = true;
+            a.toread = false;
+            a.rebuilt = true;
+            a.objects.Clear();
+        }
+    }
+
+    static std::array<float, 4> NewEntryBox(const TComment& c) {
+        const float w = W(c), h = H(c);
+        if (c.oh != 0 && h != 0) return {0, 0, w / h * static_cast<float>(c.oh), static_cast<float>(c.oh)};
+        return {0, 0, w, h};
+    }
+
+    static std::u16string Trim(std::u16string_view s) {
+        const size_t b = s.find_first_not_of(u" \r\n\t");
+        if (b == std::u16string_view::npos) return {};
+        const size_t e = s.find_last_not_of(u" \r\n\t");
+        return std::u16string(s.substr(b, e - b + 1));
+    }
+
+    // The first "/Font" name token of a resources text (not /FontFile or the like).
+    static size_t FontToken(const std::u16string& s) {
+        for (size_t p = s.find(u"/Font"); p != std::u16string::npos; p = s.find(u"/Font", p + 1)) {
+            const size_t after = p + 5;
+            if (after >= s.size()) return p;
+            const char16_t c = s[after];
+            if (c == u' ' || c == u'\r' || c == u'\n' || c == u'\t' || c == u'<' || c == u'/' || c == u'[' || c == u'(') return p;
+        }
+        return std::u16string::npos;
+    }
+
+    void DropLoaded(const TComAppearance& a) {
+        if (!a.rebuilt && a.oldobj > 0) doc.form.droppedappearances.push_back(a.oldobj);
+    }
+
+    void PushButton(TComment& c) {
+        for (const TComAppearance& a : c.apps) DropLoaded(a);
+        c.apps.Clear();
+        TComAppearance& a = NewEntry(c);
+        a.resources = u"/Resources << /Font << /Helv " + Int(helvobj) + u" 0 R >> /ProcSet[/PDF/Text]>>";
+        const float t = FieldTextWidth(doc, c, c.ca, 8);
+        Finish(a, PushButtonText(BorderText(Look(c), a.bbox), c.ca, (c.x2 - c.x1) * 72, (c.y2 - c.y1) * 72, t, c.textcolor));
+    }
+
+    char RandomLetter() {
+        std::uniform_int_distribution<int> letter(0, 25);
+        return static_cast<char>('a' + letter(doc.form.flexrandom));
+    }
+
+    // A state name no other kid of the radio button's parent on this page shows.
+    std::u16string RadioStateName(const TDynaArray<TComment>& coms, uint32_t index) {
+        std::u16string name = u"/";
+        name += static_cast<char16_t>(RandomLetter());
+        const TComment& c = coms[index];
+        if (!c.parentsetted) return name;
+        const auto parent = locator.Parent(c);
+        if (!parent) return name;
+        const TComment& p = CommentAt(doc, *parent);
+        for (bool clash = true; clash;) {
+            clash = false;
+            for (const TComment& w : coms) {
+                bool kid = false;
+                for (const TComKid& k : p.ckids) kid = kid || (k.byflex ? w.flex == k.flex : w.comobj == k.obj && w.comgen == k.gen);
+                if (!kid) continue;
+                for (const TComAppearance& a : w.apps) clash = clash || a.statename == name;
+            }
+            if (clash) name += static_cast<char16_t>(RandomLetter());
+        }
+        return name;
+    }
+
+    void CheckOrRadio(TDynaArray<TComment>& coms, uint32_t index, int32_t btntype) {
+        TComment& c = coms[index];
+        const bool radio = btntype == kRadioButton || btntype == kRadioNoToggleOff;
+        // A button that is on keeps the on state its file named; others get a new one.
+        const bool named = c.ischecked && c.checkedstate.size() > 1;
+        const std::u16string name = named ? c.checkedstate : radio ? RadioStateName(coms, index) : u"/Yes";
+        if (radio) c.checkedstate = name;
+        TComAppearance& a = NewEntry(c);
+        a.statename = name;
+        a.resources = u"/Resources << /Font << /ZaDb " + Int(zadbobj) + u" 0 R >> /ProcSet[/PDF/Text]>>";
+        const char glyph = radio ? 'l' : doc.viewoptions.crossincheckboxes ? '5' : '4';
+        Finish(a, DingbatText(glyph, a.bbox[3], c.textcolor));
+        a.statename = name;
+    }
+
+    void Visit(uint32_t p, uint32_t k) {
+        TDynaArray<TComment>& coms = doc.pages[p].comments;
+        TComment& c = coms[k];
+        EnterFontInGlobalDR(c);
+        const int32_t btn = GetBtnType(coms, k);
+        if (c.kind == kAnnotWidget && !KeepsIconAppearance(c, btn) && (c.apps.count == 0 || btn == kPushButton)) {
+            if (btn == kNotAButton) {
+                NewTextAppearance(c, {p, k});
+            } else if (btn == kPushButton) {
+                PushButton(c);
+            } else {
+                CheckOrRadio(coms, k, btn);
+            }
+            return;
+        }
+        // Other annotations keep the appearances of their own; buttons keep their states.
+        if (!c.comchanged || c.kind != kAnnotWidget || btn != kNotAButton) return;
+        if (c.setfontforcom) SetChosenFontTexts(c);
+        RewriteTextAppearances(c, {p, k});
+    }
+};
+
+}  // namespace
+
+bool KeepsIconAppearance(const TComment& c, int32_t btntype) {
+    return btntype == kPushButton && c.mkicon && c.apps.count > 0;
+}
+
+float FieldTextWidth(const DocumentState& doc, const TComment& c, std::u16string_view text, float size) {
+    int32_t nr = -1;
+    if (c.setfontforcom) {
+        nr = c.fonttoset;
+    } else if (c.fontnrpreset) {
+        nr = c.fontnrpre;
+    }
+    const auto& fonts = doc.fontrecords.fonts;
+    if (nr < 0 || static_cast<uint32_t>(nr) >= fonts.count) return HelveticaTextWidth(text, size);
+    const TPDFFont& f = fonts[static_cast<uint32_t>(nr)];
+    if (f.cidfont) return HelveticaTextWidth(text, size);
+    float sum = 0;
+    for (const char16_t ch : text) {
+        const int32_t code = static_cast<uint8_t>(ToCp1252(ch));
+        const int32_t i = code - f.firstchar;
+        if (i >= 0 && i < 256 && f.widthdefined[static_cast<size_t>(i)]) {
+            const float scale = f.type3 ? (f.hasfontmatrix ? f.fontmatrix[0] : 0.001f) : 0.001f;
+            sum += f.widths[static_cast<size_t>(i)] * scale * size;
+        } else {
+            sum += HelveticaTextWidth(std::u16string_view(&ch, 1), size);
+        }
+    }
+    return sum;
+}
+
+void RenderFieldAppearances(DocumentState& doc, int32_t helvobj, int32_t zadbobj) {
+    doc.form.droppedappearances.clear();
+    Pass pass{doc, CommentLocator(doc), helvobj, zadbobj};
+    for (uint32_t p = 0; p < doc.pages.count; ++p) {
+        if (doc.pages[p].deleted) continue;
+        for (uint32_t k = 0; k < doc.pages[p].comments.count; ++k) pass.Visit(p, k);
+    }
+}
+
+}  // namespace halvora

@@ -1,0 +1,26 @@
+// The appearance pass of a save: default appearances (/DA), default resources (/DR) and
+// appearance streams of the form fields brought up to date with their values, colours, borders,
+// fonts and rotation. Works on the records only; the writer stores them afterwards.
+#pragma once
+
+#include "annotations/comment_links.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace halvora {
+
+class DocumentState;
+
+// The whole pass. helvobj and zadbobj are the numbers of the form fonts /Helv and /ZaDb.
+void RenderFieldAppearances(DocumentState& doc, int32_t helvobj, int32_t zadbobj);
+
+// The width of text at size in the field's font (its chosen font, the font its appearance
+// names, or Helvetica).
+float FieldTextWidth(const DocumentState& doc, const TComment& c, std::u16string_view text, float size);
+
+// Whether the record is a push button that shows an icon of its own (/MK /I).
+bool KeepsIconAppearance(const TComment& c, int32_t btntype);
+
+}  // namespace halvora

@@ -1,0 +1,113 @@
+// Keyword highlights over the interpreted text objects of every page.
+#include "render/keyword_highlights.h"
+
+#include "annotations/comment_record.h"
+#include "annotations/markup_records.h"
+#include "model/document_state.h"
+#include "model/modified_state.h"
+#include "pdf/content/interpreter.h"
+#include "pdf/file/page_content.h"
+#include "render/page_painter.h"
+#include "render/text_marking.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cwctype>
+
+namespace halvora {
+
+namespace {
+
+constexpr double kScale = 8;
+
+char16_t Fold(char16_t c) {
+    if (c >= 0xD800 && c <= 0xDFFF) return c;
+    return static_cast<char16_t>(std::towlower(static_cast<wint_t>(c)));
+}
+
+// The 1-based position of the first case-insensitive occurrence; 0 when there is none.
+int32_t FindFolded(std::u16string_view text, std::u16string_view folded) {
+    if (folded.empty() || text.size() < folded.size()) return 0;
+    for (size_t i = 0; i + folded.size() <= text.size(); ++i) {
+        size_t k = 0;
+        while (k < folded.size() && Fold(text[i + k]) == folded[k]) ++k;
+        if (k == folded.size()) return static_cast<int32_t>(i + 1);
+    }
+    return 0;
+}
+
+std::u16string Folded(std::u16string_view text) {
+    std::u16string out(text);
+    for (char16_t& c : out) c = Fold(c);
+    return out;
+}
+
+}  // namespace
+
+std::optional<int32_t> FindKeyword(const ttext& t, std::u16string_view keyword) {
+    if (t.objtyp != kObjText || !t.textobj) return std::nullopt;
+    const std::u16string folded = Folded(keyword);
+    for (const std::u16string* text : {&t.textobj->codetext, &t.textobj->disptext, &t.textobj->unitext}) {
+        if (const int32_t p = FindFolded(*text, folded)) return p;
+    }
+    return std::nullopt;
+}
+
+int32_t MarkKeywords(DocumentState& doc, const std::vector<KeywordRow>& rows, const std::u16string& author) {
+    const bool any = std::any_of(rows.begin(), rows.end(), [](const KeywordRow& r) { return !r.keyword.empty(); });
+    if (!any) return 0;
+    Progress& progress = doc.services().progress;
+    const auto pages = static_cast<int32_t>(doc.pages.count);
+    // Every page is interpreted once; its text objects are then found through an index by page,
+    // so each keyword costs one pass over the document's objects.
+    for (int32_t p = 1; p <= pages; ++p) {
+        if (progress.cancelled()) return 0;
+        TPageRec& rec = doc.pages[static_cast<size_t>(p - 1)];
+        if (rec.interpreted || !LoadPageContent(doc, rec)) continue;
+        InterPretPage(doc, rec.content, rec.contentlen, p, false, false, nullptr, doc.texte, doc.Ltexte, false, false, 0, 0);
+        doc.pages[static_cast<size_t>(p - 1)].interpreted = true;
+    }
+    std::vector<std::vector<uint32_t>> byPage(static_cast<size_t>(pages) + 1);
+    for (uint32_t k = 0; k < doc.texte.count; ++k) {
+        const ttext& t = doc.texte[k];
+        if (t.objtyp == kObjText && t.textobj && t.page >= 1 && t.page <= pages) byPage[static_cast<size_t>(t.page)].push_back(k);
+    }
+    int32_t made = 0;
+    for (const KeywordRow& row : rows) {
+        if (row.keyword.empty()) continue;
+        const int32_t kind = MarkupKindOfRow(row.kindindex);
+        for (int32_t p = 1; p <= pages && !progress.cancelled(); ++p) {
+            const TPageRec& page = doc.pages[static_cast<size_t>(p - 1)];
+            const TPageBox box = PageBoxOf(page);
+            // Boxes in eighths of a point from the box's left edge and from the top that record
+            // geometry is measured from (the boxes are rounded to whole units).
+            const float top = CommentPageTop(page.croppresent, std::max(page.cropbox.y1, page.cropbox.y2),
+                                             std::max(page.mediabox.y1, page.mediabox.y2));
+            const auto height = static_cast<int32_t>(std::lround((top - box.y1) * kScale));
+            for (const uint32_t k : byPage[static_cast<size_t>(p)]) {
+                const ttext& t = doc.texte[k];
+                const std::optional<int32_t> at = FindKeyword(t, row.keyword);
+                if (!at) continue;
+                const std::vector<PixelBox> cells = CharacterBoxes(t, box, kScale, height, doc.screenfont);
+                const auto first = static_cast<size_t>(*at - 1);
+                const size_t last = std::min(cells.size(), first + row.keyword.size());
+                if (first >= last) continue;
+                PixelBox r = cells[first];
+                for (size_t i = first + 1; i < last; ++i) {
+                    r.left = std::min(r.left, cells[i].left), r.top = std::min(r.top, cells[i].top);
+                    r.right = std::max(r.right, cells[i].right), r.bottom = std::max(r.bottom, cells[i].bottom);
+                }
+                const float x0 = box.x1 / 72;
+                const double inch = 72 * kScale;
+                AddMarkupAnnotation(doc, p, static_cast<float>(r.left / inch) + x0, static_cast<float>(r.top / inch),
+                                    static_cast<float>(r.right / inch) + x0, static_cast<float>(r.bottom / inch), kind,
+                                    row.colour, author);
+                ++made;
+            }
+        }
+    }
+    if (made > 0) SetStateToModified(doc);
+    return made;
+}
+
+}  // namespace halvora

@@ -1,0 +1,166 @@
+// "Highlight keywords" on a small document: every case of a keyword, once per text object and not
+// across objects, the rectangle over the words pdftotext finds, the page box's left edge, the
+// caption, the saved /Highlight objects, and removing the new markups again.
+#include "annotations/annotation_fixture.h"
+
+#include "annotations/markup_records.h"
+#include "pdf/writer/document_save.h"
+#include "render/keyword_highlights.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <regex>
+
+namespace halvora::testing {
+namespace {
+
+// Standard output of a command line of fixed arguments (no user input reaches the shell).
+std::string Output(const std::string& command) {
+    std::string out;
+    if (FILE* f = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) out.append(buffer, n);
+        pclose(f);
+    }
+    return out;
+}
+
+// A page whose box starts at `left` with the text objects drawn `left` points further right.
+PdfObjects TextPage(int left, const std::string& annots = "[]") {
+    auto at = [left](int x, int y) { return std::to_string(x + left) + " " + std::to_string(y) + " Td "; };
+    const std::string content = "BT /F1 12 Tf " + at(100, 700) + "(Total: 5) Tj ET\n" +  // one mark
+                                "BT /F1 12 Tf " + at(100, 680) + "(TOTAL and total) Tj ET\n" +  // once
+                                "BT /F1 12 Tf " + at(100, 660) + "(To) Tj ET\n" +  // split: none
+                                "BT /F1 12 Tf " + at(114, 660) + "(tal) Tj ET\n" +
+                                "BT /F1 12 Tf " + at(100, 640) + "(subtotal) Tj ET\n";
+    const std::string box = "/MediaBox [" + std::to_string(left) + " 0 " + std::to_string(612 + left) + " 792]";
+    PdfObjects o = OnePage(annots, "", box + " /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >>");
+    // Written out here: the render tests' fixtures have a Stream helper of their own.
+    o.Set(4, "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
+    o.Set(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    return o;
+}
+
+class KeywordHighlights : public AnnotationFile {
+protected:
+    std::vector<KeywordRow> Rows(std::u16string keyword, int32_t kind = 0) {
+        std::vector<KeywordRow> rows(10);
+        rows[3] = {std::move(keyword), 0x00FFFF, kind};
+        return rows;
+    }
+    static std::filesystem::path TmpPath(const std::string& name) {
+        const char* base = std::getenv("HALVORA_TEST_TMP");
+        return std::filesystem::path(base && *base ? base : "/tmp") / ("keyword-" + std::to_string(getpid()) + "-" + name);
+    }
+    std::filesystem::path Saved(const std::string& name) {
+        const auto path = TmpPath(name);
+        EXPECT_EQ(SavePDFNEW(doc, path.string()), 1);
+        return path;
+    }
+};
+
+TEST_F(KeywordHighlights, EveryCaseOncePerTextObjectNotAcrossObjects) {
+    Open(TextPage(0));
+    EXPECT_EQ(MarkKeywords(doc, Rows(u"Total"), u""), 3);
+    ASSERT_EQ(Comments().count, 3u);
+    for (const TComment& c : Comments()) {
+        EXPECT_EQ(c.kind, kAnnotHighlight);
+        EXPECT_EQ(c.caption, u" ") << "one blank without the author option";
+        EXPECT_EQ(c.flags, 4);
+        ASSERT_EQ(c.quads.count, 1u);
+        const TTextMark& q = c.quads[0];
+        // The rectangle is the quad's bounds, not an inch beyond it.
+        EXPECT_FLOAT_EQ(c.x1, q.x1);
+        EXPECT_FLOAT_EQ(c.x2, q.x4);
+        EXPECT_FLOAT_EQ(c.y1, q.y1);
+        EXPECT_FLOAT_EQ(c.y2, q.y4);
+        EXPECT_LT(c.x1, c.x2);
+        EXPECT_LT(c.y1, c.y2);
+    }
+    EXPECT_TRUE(doc.flags.modifieddocument);
+    EXPECT_EQ(MarkKeywords(doc, Rows(u"Total", 1), LoginName()), 3);
+    EXPECT_EQ(Comments()[3].kind, kAnnotUnderline);
+    EXPECT_EQ(Comments()[3].caption, LoginName());
+    EXPECT_EQ(MarkKeywords(doc, Rows(u"nothing like it", 2), u""), 0);
+    EXPECT_EQ(MarkKeywords(doc, Rows(u""), u""), 0);
+}
+
+TEST_F(KeywordHighlights, TheMarkCoversTheWordAndFollowsThePageBox) {
+    Open(TextPage(0));
+    MarkKeywords(doc, Rows(u"Total"), u"");
+    const TComment first = [&] {
+        TComment c;
+        static_cast<TCommentFields&>(c) = Comments()[0];
+        return c;
+    }();
+    // pdftotext's word "Total:" lies under the first mark (its box holds the keyword's letters).
+    const std::filesystem::path saved = Saved("box0.pdf");
+    const std::string bbox = Output("pdftotext -bbox -f 1 -l 1 '" + saved.string() + "' - 2>/dev/null");
+    std::smatch m;
+    if (std::regex_search(bbox, m, std::regex("xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">Total:"))) {
+        const double xmin = std::stod(m[1]), ymin = std::stod(m[2]), xmax = std::stod(m[3]), ymax = std::stod(m[4]);
+        EXPECT_NEAR(first.x1 * 72, xmin, 1.5);
+        EXPECT_LT(first.x2 * 72, xmax);           // "Total" without the colon
+        EXPECT_GT(first.x2 * 72, xmin + 20);
+        EXPECT_LT(first.y1 * 72, ymax);           // overlaps the word's line
+        EXPECT_GT(first.y2 * 72, ymin);
+    } else {
+        ADD_FAILURE() << "pdftotext found no word Total: in\n" << bbox;
+    }
+    std::filesystem::remove(saved);
+
+    // The same page with its box starting one inch further right: the mark lies one inch right.
+    HeadlessServices other;
+    DocumentState shifted{other.services()};
+    const std::string bytes = TextPage(72).Bytes();
+    const auto path = TmpPath("shifted.pdf");
+    std::ofstream(path, std::ios::binary) << bytes;
+    ASSERT_EQ(openfilenow(shifted, path.string()), kOpenRead);
+    MarkKeywords(shifted, Rows(u"Total"), u"");
+    ASSERT_EQ(shifted.pages[0].comments.count, 3u);
+    const TComment& moved = shifted.pages[0].comments[0];
+    EXPECT_NEAR(moved.x1, first.x1 + 1, 1e-3);
+    EXPECT_NEAR(moved.x2, first.x2 + 1, 1e-3);
+    EXPECT_NEAR(moved.quads[0].x1, first.x1 + 1, 1e-3);
+    EXPECT_NEAR(moved.y1, first.y1, 1e-3);
+    std::filesystem::remove(path);
+}
+
+TEST_F(KeywordHighlights, SavedFileHoldsTheMarkupsWithTheirQuadPoints) {
+    Open(TextPage(0));
+    ASSERT_EQ(MarkKeywords(doc, Rows(u"total"), u""), 3);
+    const std::filesystem::path saved = Saved("saved.pdf");
+    EXPECT_EQ(Output("qpdf --check '" + saved.string() + "' >/dev/null 2>&1; echo $?"), "0\n");
+    const std::string objects = Output("qpdf --qdf --object-streams=disable '" + saved.string() + "' - 2>/dev/null");
+    const std::regex highlight("/Subtype /Highlight");
+    const std::regex quads("/QuadPoints \\[\\s*([-0-9.]+\\s+){7}[-0-9.]+\\s*\\]");
+    EXPECT_EQ(std::distance(std::sregex_iterator(objects.begin(), objects.end(), highlight), std::sregex_iterator()), 3);
+    EXPECT_EQ(std::distance(std::sregex_iterator(objects.begin(), objects.end(), quads), std::sregex_iterator()), 3);
+    std::filesystem::remove(saved);
+}
+
+TEST_F(KeywordHighlights, DeletingNewMarkupsKeepsThoseOfTheFile) {
+    Open(TextPage(0, "[6 0 R 7 0 R 8 0 R]")
+             .Set(6, "<< /Type /Annot /Subtype /Highlight /Rect [100 700 130 712] /QuadPoints [100 712 130 712 100 700 130 700] >>")
+             .Set(7, "<< /Type /Annot /Subtype /Underline /Rect [100 680 130 692] /QuadPoints [100 692 130 692 100 680 130 680] >>")
+             .Set(8, "<< /Type /Annot /Subtype /StrikeOut /Rect [100 660 130 672] /QuadPoints [100 672 130 672 100 660 130 660] >>"));
+    ASSERT_EQ(Comments().count, 3u);
+    EXPECT_EQ(DeleteNewHighlights(doc), 0);
+    EXPECT_FALSE(doc.flags.modifieddocument);
+    MarkKeywords(doc, Rows(u"Total", 2), u"");
+    MarkKeywords(doc, Rows(u"Total", 0), u"");
+    ASSERT_EQ(Comments().count, 9u);
+    doc.flags.modifieddocument = false;
+    EXPECT_EQ(DeleteNewHighlights(doc), 6);
+    EXPECT_TRUE(doc.flags.modifieddocument);
+    ASSERT_EQ(Comments().count, 3u);
+    for (uint32_t i = 0; i < 3; ++i) EXPECT_TRUE(Comments()[i].readed);
+}
+
+}  // namespace
+}  // namespace halvora::testing
