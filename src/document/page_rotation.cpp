@@ -3,6 +3,7 @@
 #include "document/page_rotation.h"
 
 #include "model/document_state.h"
+#include "model/modified_state.h"
 #include "pdf/content/interpreter.h"
 #include "pdf/file/page_content.h"
 
@@ -43,8 +44,8 @@ TPageBox EffectiveBox(const TPageRec& page) {
 
 }  // namespace
 
-void PageRotatePhysical(DocumentState& doc, int32_t apag, float degrees, bool dointerpret) {
-    if (apag < 1 || static_cast<uint32_t>(apag) > doc.pages.count) return;
+bool PageRotatePhysical(DocumentState& doc, int32_t apag, float degrees, bool dointerpret) {
+    if (apag < 1 || static_cast<uint32_t>(apag) > doc.pages.count) return false;
     TPageRec* page = doc.pages.GetObject(static_cast<uint32_t>(apag - 1));
 
     const float a = static_cast<float>(degrees * std::numbers::pi / 180);
@@ -61,14 +62,14 @@ void PageRotatePhysical(DocumentState& doc, int32_t apag, float degrees, bool do
             hh = std::max(hh, std::fabs(s * u + c * v));
         }
     }
+    // Tested first: a page whose content cannot be turned keeps its boxes too.
+    if (!LoadPageContent(doc, *page)) {
+        doc.services().messages.show(MessageKind::Error, doc.translation.LanguageMessage(53));
+        return false;
+    }
     page->mediabox = {0, 0, 2 * hw, 2 * hh};
     page->pagebox = page->mediabox;
     page->croppresent = false;
-
-    if (!LoadPageContent(doc, *page)) {
-        doc.services().messages.show(MessageKind::Error, doc.translation.LanguageMessage(53));
-        return;
-    }
     const std::string prefix = RotationPrefix(c, s, hw, hh, w, h, box.x1, box.y1);
     const size_t used = std::min(page->content.size(), static_cast<size_t>(std::max(page->contentlen, 0)));
     std::vector<uint8_t> content(prefix.begin(), prefix.end());
@@ -81,13 +82,26 @@ void PageRotatePhysical(DocumentState& doc, int32_t apag, float degrees, bool do
                       false, 0, 0);
         doc.pages[static_cast<size_t>(apag - 1)].interpreted = true;
     }
+    return true;
+}
+
+void RotatePagesLogical(DocumentState& doc, const std::vector<bool>& selected, int32_t degrees) {
+    bool turned = false;
+    for (uint32_t n = 0; n < doc.pages.count && n < selected.size(); ++n) {
+        if (!selected[n]) continue;
+        TPageRec& page = doc.pages[n];
+        page.rotate = ((page.rotate + degrees) % 360 + 360) % 360;
+        page.needsrepaint = true;
+        turned = true;
+    }
+    if (turned) SetStateToModified(doc);
 }
 
 void RemovePageRotationExecute(DocumentState& doc) {
     for (uint32_t n = 1; n <= doc.pages.count; ++n) {
         const int32_t r = doc.pages[n - 1].rotate;
         if (r == 0) continue;
-        PageRotatePhysical(doc, static_cast<int32_t>(n), static_cast<float>(-r), false);
+        if (!PageRotatePhysical(doc, static_cast<int32_t>(n), static_cast<float>(-r), false)) continue;
         TPageRec* page = doc.pages.GetObject(n - 1);
         page->rotate = 0;
         page->interpreted = false;

@@ -75,8 +75,8 @@ TEST_F(PageRotationTest, PagesOutsideTheDocumentAndUndecodedContent) {
     EXPECT_EQ(Content(1), "0 0 m 10 10 l S");
 
     doc.pages[0].loaded = false;
-    PageRotatePhysical(doc, 1, 90, false);
-    EXPECT_NEAR(doc.pages[0].mediabox.x2, 100, 1e-3);  // the box changes all the same
+    EXPECT_FALSE(PageRotatePhysical(doc, 1, 90, false));
+    EXPECT_NEAR(doc.pages[0].mediabox.x2, 200, 1e-3);  // the page stays wholly as it was
     EXPECT_EQ(Content(1), "0 0 m 10 10 l S");
     ASSERT_EQ(hs.messages.shown().size(), 1u);
     EXPECT_EQ(hs.messages.shown()[0], u"The content of the page could not be decoded!");

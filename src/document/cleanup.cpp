@@ -1,0 +1,210 @@
+// Clean-up commands over all pages.
+#include "document/cleanup.h"
+
+#include "document/page_cycle.h"
+#include "document/reachable_objects.h"
+#include "edit/objects/content_splice.h"
+#include "edit/objects/delete_copy_paste.h"
+#include "foundation/temp_files.h"
+#include "model/document_state.h"
+#include "model/modified_state.h"
+#include "pdf/file/object_lookup.h"
+#include "pdf/file/open_document.h"
+#include "pdf/file/page_content.h"
+#include "pdf/resources/xobject_directory.h"
+#include "pdf/writer/document_save.h"
+
+#include <array>
+#include <deque>
+#include <optional>
+
+namespace halvora {
+
+bool InterpretForSelection(DocumentState& doc, int32_t p) {
+    if (PageToEdit(doc, p, false) == nullptr) return false;
+    doc.view.pageed = p;
+    doc.interp.globalrrepage = p;
+    InterpretPageAgain(doc, p - 1);
+    return true;
+}
+
+namespace {
+
+template <class Pick>
+int32_t SelectOnPage(DocumentState& doc, int32_t p, Pick&& pick) {
+    int32_t selected = 0;
+    for (ttext& t : doc.texte) {
+        t.selected = t.page == p && pick(t);
+        selected += t.selected;
+    }
+    return selected;
+}
+
+// The resource dictionary of a page with every sub-dictionary given by reference resolved one
+// level: two pages compare equal only when they name the same objects under the same names.
+std::string ResolvedResources(DocumentState& doc, const TPageRec& page) {
+    if (!page.hasres) return {};
+    std::string text;
+    ParsedObjectStack ps;
+    for (const TDirEntry& e : ParseDictionaryEntriesAt(ps, doc.fb, page.respos)) {
+        text += EntryToken(e, 0) + " ";
+        const std::optional<int32_t> at = IsReferenceEntry(e) ? EntryValuePosition(doc, e) : std::nullopt;
+        if (at) {
+            text += "<< ";
+            for (const TDirEntry& d : ParseDictionaryEntriesAt(ps, doc.fb, *at)) {
+                for (const std::string& t : d.tokens) text += t + " ";
+            }
+            text += ">> ";
+        } else {
+            for (size_t i = 1; i < e.tokens.size(); ++i) text += e.tokens[i] + " ";
+        }
+    }
+    return text;
+}
+
+constexpr std::array<std::string_view, 7> kNameBeforeOperator = {"Do", "gs", "sh", "scn", "SCN", "cs", "CS"};
+
+}  // namespace
+
+int32_t RemoveObjectsOfKind(DocumentState& doc, bool text) {
+    int32_t changed = 0;
+    for (int32_t p = 1; p <= static_cast<int32_t>(doc.pages.count); ++p) {
+        if (!InterpretForSelection(doc, p)) continue;
+        const int32_t n = SelectOnPage(doc, p, [text](const ttext& t) {
+            return text ? t.objtyp == kObjText : t.objtyp == kObjPicture || t.objtyp == kObjPath;
+        });
+        if (n > 0 && DelSelectedObjects(doc)) ++changed;
+    }
+    if (changed > 0) SetStateToModified(doc);
+    return changed;
+}
+
+int32_t RemoveInvalidPictures(DocumentState& doc) {
+    int32_t removed = 0;
+    for (int32_t p = 1; p <= static_cast<int32_t>(doc.pages.count); ++p) {
+        if (!InterpretForSelection(doc, p)) continue;
+        const int32_t n = SelectOnPage(doc, p, [&doc](const ttext& t) {
+            if (t.objtyp != kObjPicture) return false;
+            if (t.bildnr < 0 || static_cast<uint32_t>(t.bildnr) >= doc.pictures.bilder.count) return t.bildnr == -2;
+            TBild& b = doc.pictures.bilder[static_cast<size_t>(t.bildnr)];
+            if (b.isform) return false;
+            if (b.di.poi == nullptr) {
+                try {
+                    LoadOnePicture(doc, b);
+                } catch (...) {
+                }
+            }
+            return b.di.poi == nullptr;
+        });
+        if (n > 0 && DelSelectedObjects(doc)) removed += n;
+    }
+    if (removed > 0) SetStateToModified(doc);
+    return removed;
+}
+
+std::vector<bool> DuplicatePages(DocumentState& doc) {
+    const size_t count = doc.pages.count;
+    std::vector<bool> decoded(count), marked(count, false);
+    std::vector<std::string> resources(count);
+    for (size_t i = 0; i < count; ++i) {
+        decoded[i] = LoadPageContent(doc, doc.pages[i]);
+        if (decoded[i]) resources[i] = ResolvedResources(doc, doc.pages[i]);
+    }
+    const auto content = [&doc](size_t i) {
+        const TPageRec& p = doc.pages[i];
+        return std::span<const uint8_t>(p.content.data(), std::min(p.content.size(), static_cast<size_t>(std::max(p.contentlen, 0))));
+    };
+    for (size_t i = 0; i + 1 < count; ++i) {
+        if (marked[i] || !decoded[i]) continue;
+        for (size_t j = i + 1; j < count; ++j) {
+            if (marked[j] || !decoded[j] || resources[i] != resources[j]) continue;
+            const auto a = content(i), b = content(j);
+            marked[j] = a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+        }
+    }
+    return marked;
+}
+
+int32_t RemoveDuplicatepagesExecute(DocumentState& doc) {
+    const std::vector<bool> marks = DuplicatePages(doc);
+    int32_t n = 0;
+    for (size_t i = 0; i < marks.size(); ++i) {
+        doc.pages[i].deleted = marks[i];
+        n += marks[i];
+    }
+    DeleteMarkedPagesExecute(doc);
+    return n;
+}
+
+void CollectUsedRefNames(DocumentState& doc, std::span<const uint8_t> content, std::set<std::string>& names) {
+    LexerRedirect redirect(doc.fb, content.data(), static_cast<int32_t>(content.size()));
+    FileBuffer& fb = doc.fb;
+    std::deque<std::string> window(7);
+    // Only name tokens are resource names ("1 scn" names no pattern).
+    const auto use = [&names](const std::string& t) {
+        if (!t.empty() && t[0] == '/') names.insert(t);
+    };
+    while (fb.GetLexPos() < fb.flen) {
+        window.pop_front();
+        window.push_back(fb.ReadContentOperand());
+        const std::string& t = window[6];
+        if (t == "ID") {
+            // Inline image data up to "EI" followed by white space (or the end).
+            int32_t p = fb.GetLexPos();
+            while (p + 1 < fb.flen) {
+                const uint8_t after = p + 2 < fb.flen ? fb.fi[p + 2] : ' ';
+                if (fb.fi[p] == 'E' && fb.fi[p + 1] == 'I' && (after == '\r' || after == '\n' || after == ' ' || after == 0 || after == '\f'))
+                    break;
+                ++p;
+            }
+            fb.SetLexPos(p + 2);
+            continue;
+        }
+        if (window[5] == "/CS" || window[5] == "/ColorSpace") use(t);
+        if (t == "Tf") use(window[4]);
+        for (const std::string_view op : kNameBeforeOperator) {
+            if (t == op) use(window[5]);
+        }
+    }
+}
+
+int32_t FileReducefilesize(DocumentState& doc) {
+    if (doc.pages.count == 0) return 0;
+    const std::string name = doc.opening.afilename;
+    // Pass 1: resource entries no page content uses.
+    std::set<std::string> used;
+    for (TPageRec& page : doc.pages) {
+        if (!LoadPageContent(doc, page)) {
+            // A page that cannot be read could use any name: keep every entry.
+            used.clear();
+            break;
+        }
+        CollectUsedRefNames(doc, std::span<const uint8_t>(page.content.data(), static_cast<size_t>(std::max(page.contentlen, 0))), used);
+    }
+    doc.saveinputs.refnames = used;
+    int32_t removed = 0;
+    try {
+        TempFile first("temppdf", ".pdf");
+        const bool written = SavePDFNEW(doc, first.name()) == 1;
+        doc.saveinputs.refnames.clear();
+        if (!written || openfilenow(doc, first.name()) != kOpenRead) {
+            doc.opening.afilename = name;
+            return 0;
+        }
+        // Pass 2: objects no reference from the trailer reaches.
+        doc.saveinputs.parsed = ReachableObjects(doc);
+        TempFile second("temppdf", ".pdf");
+        const bool written2 = SavePDFNEW(doc, second.name()) == 1;
+        removed = doc.saveinputs.removedobjects;
+        doc.saveinputs.parsed.clear();
+        if (written2) openfilenow(doc, second.name());
+    } catch (const std::exception&) {
+        doc.saveinputs.refnames.clear();
+        doc.saveinputs.parsed.clear();
+    }
+    doc.opening.afilename = name;
+    SetStateToModified(doc);
+    return removed;
+}
+
+}  // namespace halvora

@@ -1,0 +1,237 @@
+// The merge run: per input a reading pass of its own (the pre-pass for encrypted and unreadable
+// inputs, in memory), the objects renumbered and copied, then the outlines, the information
+// dictionary, the catalog, the new page-tree root, the table and the trailer.
+#include "document/merge/document_merger.h"
+
+#include "document/merge/merge_copy.h"
+#include "document/merge/merge_input.h"
+#include "document/merge/merge_outlines.h"
+#include "document/merge/merge_output.h"
+#include "foundation/atomic_file.h"
+#include "foundation/utf.h"
+#include "model/document_state.h"
+#include "pdf/file/prepass/prepass_reader.h"
+#include "pdf/file/prepass/rewriter.h"
+#include "pdf/writer/document_save.h"
+#include "pdf/writer/info_writer.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+
+namespace halvora {
+
+namespace {
+
+// A plain copy from the pre-pass that this pass still cannot read goes through the pre-pass
+// once more, never more often.
+constexpr int kPrepassRounds = 2;
+
+std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& name) {
+    std::ifstream f(name, std::ios::binary);
+    if (!f) return std::nullopt;
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    if (f.bad()) return std::nullopt;
+    return bytes;
+}
+
+std::string PadLeft(int64_t n, size_t width) {
+    std::string s = std::to_string(n);
+    while (s.size() < width) s.insert(s.begin(), '0');
+    return s;
+}
+
+// The version box index of the file's header version, or nothing.
+std::optional<int32_t> HeaderVersion(const std::vector<uint8_t>& bytes) {
+    if (bytes.size() < 8 || bytes[5] != '1' || bytes[6] != '.') return std::nullopt;
+    if (bytes[7] < '2' || bytes[7] > '7') return std::nullopt;
+    return bytes[7] - '2';
+}
+
+class MergeRun {
+public:
+    MergeRun(Services services, const MergeSettings& settings) : services_(services), settings_(settings) {}
+
+    void Input(const std::string& name, int position, int count, MergeResult& result);
+    void Finish(MergeResult& result);
+    MergeOutput out;
+
+private:
+    std::u16string Message(int n) const { return settings_.message ? settings_.message(n) : std::u16string(); }
+    void Error(std::u16string text) { services_.messages.show(MessageKind::Error, text); }
+    // The input's bytes in a form this pass reads, through the pre-pass when needed; nothing when
+    // the input failed (its message was shown).
+    bool ReadInput(std::unique_ptr<MergeInput>& in, std::vector<uint8_t> bytes, const std::string& name);
+    void WriteInfo();
+
+    Services services_;
+    const MergeSettings& settings_;
+    BookmarkTree tree_;
+    std::string kids_;
+    int32_t pagecount_ = 0;
+};
+
+bool MergeRun::ReadInput(std::unique_ptr<MergeInput>& in, std::vector<uint8_t> bytes, const std::string& name) {
+    for (int round = 0;; ++round) {
+        bool wantsprepass = false;
+        in = std::make_unique<MergeInput>();
+        if (ReadMergeInput(*in, std::move(bytes), wantsprepass)) return true;
+        if (!wantsprepass || round >= kPrepassRounds) break;
+        auto prepass = std::make_unique<PrepassState>();
+        if (settings_.message) prepass->languageMessage = settings_.message;
+        std::vector<uint8_t> again(in->fb.FileBytes());
+        const bool read = round == 0 ? LoadAndDecryptPDF(*prepass, services_, name) == 1
+                                     : LoadAndDecryptPDFBytes(*prepass, services_, std::move(again), name) == 1;
+        bytes.clear();
+        if (!read || RewritePDFToMemory(*prepass, services_, bytes, RewriteOptions{}, name) != 1) {
+            Error(Message(64));
+            break;
+        }
+    }
+    Error(Message(26) + u" " + FromUtf8(name));
+    return false;
+}
+
+void MergeRun::Input(const std::string& name, int position, int count, MergeResult& result) {
+    services_.progress.step(count > 0 ? position * 100 / count : 0);
+    services_.progress.status(Message(63) + FromUtf8(std::filesystem::path(name).filename().string()));
+    std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(name);
+    if (!bytes) {
+        Error(Message(27) + FromUtf8(name));
+        result.failed.push_back(name);
+        return;
+    }
+    if (const auto v = HeaderVersion(*bytes)) result.versionbox = *v;
+
+    std::unique_ptr<MergeInput> in;
+    const int32_t firstnumber = out.NextNumber();
+    bool ok = ReadInput(in, std::move(*bytes), name);
+    if (ok) {
+        for (int32_t n = 1; n < in->count(); ++n) {
+            MergeEntry& e = in->objs[static_cast<size_t>(n)];
+            e.newnr = e.inuse ? out.Reserve(e.gen) : 0;
+        }
+        ok = CountMergePages(*in);
+        if (!ok) {
+            out.Release(firstnumber);
+            Error(Message(26) + u" " + FromUtf8(name));
+        }
+    }
+    if (!ok) {
+        result.failed.push_back(name);
+        return;
+    }
+    if (in->outsetted) {
+        services_.progress.status(Message(25));
+        ReadMergeOutlines(*in, tree_);
+    }
+    services_.progress.status(Message(65) + FromUtf8(std::to_string(in->count())));
+    for (int32_t n = 1; n < in->count(); ++n) {
+        const MergeEntry& e = in->objs[static_cast<size_t>(n)];
+        if (!e.inuse) continue;
+        if (n == in->pagesobj && e.gen == in->pagesgen) kids_ += MergeNumber(e.newnr) + " " + MergeNumber(e.gen) + " R ";
+        CopyMergeObject(*in, n, out);
+    }
+    pagecount_ += in->pagecount;
+    ++result.merged;
+}
+
+void MergeRun::WriteInfo() {
+    static const DocumentInfoState kEmpty;
+    const DocumentInfoState& info = settings_.info ? *settings_.info : kEmpty;
+    const int32_t i = out.Reserve(0);
+    out.Begin(i);
+    out.WCR(MergeNumber(i) + " 0 obj");
+    out.WCR("<<");
+    const std::pair<const char*, const std::u16string*> texts[] = {
+        {"/Producer", &info.producer}, {"/Creator", &info.creator}, {"/Author", &info.author},
+        {"/Title", &info.title},       {"/Subject", &info.subject}, {"/Keywords", &info.keywords}};
+    for (const auto& [key, text] : texts) out.WCR(std::string(key) + " (" + TextStringBody(*text) + ")");
+    out.WCR("/CreationDate (" + PDFDateText(info.creationdate, info.creationtime, settings_.bias) + ")");
+    out.WCR("/ModDate (" + PDFDateText(info.moddate, info.modtime, settings_.bias) + ")");
+    out.WCR(">>");
+    out.WCR("endobj");
+}
+
+void MergeRun::Finish(MergeResult& result) {
+    const int32_t outlines = WriteMergeOutlines(tree_, out);
+    WriteInfo();
+    const int32_t c = out.Reserve(0);
+    out.Begin(c);
+    out.WCR(MergeNumber(c) + " 0 obj");
+    out.WCR("<<");
+    out.WCR("/Type /Catalog");
+    out.WCR("/Pages 1 0 R");
+    out.WCR("/Outlines " + MergeNumber(outlines) + " 0 R");
+    out.WCR(">>");
+    out.WCR("endobj");
+
+    out.Begin(1);
+    out.WCR("1 0 obj");
+    out.WCR("<<");
+    out.WCR("/Type /Pages");
+    out.WCR("/Kids [ " + kids_ + "]");
+    out.WCR("/Count " + MergeNumber(pagecount_));
+    out.WCR(">>");
+    out.WCR("endobj");
+
+    const int64_t xref = out.Position();
+    const int32_t size = out.NextNumber();
+    out.WCR("xref");
+    out.WCRLF("0 " + MergeNumber(size));
+    out.WCRLF("0000000000 65535 f");
+    for (const MergeOutEntry& e : out.entries) out.WCRLF(PadLeft(e.offset, 10) + " " + PadLeft(e.gen, 5) + " n");
+    out.WCR("trailer");
+    out.WCR("<<");
+    out.WCR("/Size " + MergeNumber(size));
+    out.WCR("/Info " + MergeNumber(size - 2) + " 0 R");
+    out.WCR("/Root " + MergeNumber(size - 1) + " 0 R");
+    out.WCR(">>");
+    out.WCR("startxref");
+    out.WCR(MergeNumber(xref));
+    out.WCR("%%EOF");
+    result.pages = pagecount_;
+}
+
+}  // namespace
+
+MergeResult MergeFiles(Services services, const MergeSettings& settings, const std::string& fn0,
+                       const std::vector<std::string>& inputs) {
+    MergeResult result;
+    result.versionbox = settings.versionbox;
+    MergeRun run(services, settings);
+    run.out.WCR(PDFHeaderLine(settings.versionbox));
+    run.out.WCR("%\xE2\xE3\xCF\xD3");
+    const int count = static_cast<int>(inputs.size());
+    for (int i = 0; i < count && !services.progress.cancelled(); ++i) run.Input(inputs[static_cast<size_t>(i)], i + 1, count, result);
+    run.Finish(result);
+    services.progress.step(0);
+    if (!WriteFileAtomically(fn0, run.out.bytes)) {
+        services.messages.show(MessageKind::Error,
+                               (settings.message ? settings.message(5) : std::u16string()) + FromUtf8(fn0));
+        return result;
+    }
+    result.result = 1;
+    return result;
+}
+
+int32_t AddPDFs2One(DocumentState& doc, const std::string& fn0, const std::vector<std::string>& inputs,
+                    MergeResult* details) {
+    if (doc.opening.inopenfile) return 0;
+    doc.opening.inopenfile = true;
+    doc.BreakingNow = false;
+    MergeSettings settings;
+    settings.info = &doc.info;
+    settings.bias = doc.program.timezone.Bias;
+    settings.versionbox = doc.opening.PDFVersionBox;
+    settings.message = [&doc](int n) { return doc.translation.LanguageMessage(n); };
+    MergeResult result = MergeFiles(doc.services(), settings, fn0, inputs);
+    doc.opening.PDFVersionBox = result.versionbox;
+    doc.opening.inopenfile = false;
+    if (details) *details = result;
+    return result.result;
+}
+
+}  // namespace halvora

@@ -1,0 +1,161 @@
+// Clean-up commands: names the content uses, duplicate pages judged by content and resources,
+// the size reduction, and object removal by kind.
+#include "document/cleanup.h"
+#include "document/empty_pages.h"
+#include "merge_fixture.h"
+#include "model/document_state.h"
+#include "pdf/file/open_with_prepass.h"
+#include "pdf/file/page_content.h"
+#include "pdf/writer/document_save.h"
+
+#include <gtest/gtest.h>
+
+namespace halvora {
+namespace {
+
+using testing::ClassicPdf;
+
+struct Opened {
+    HeadlessServices hs;
+    DocumentState doc{hs.services()};
+    explicit Opened(const std::string& file) { EXPECT_TRUE(openthePDFnow(doc, file)); }
+};
+using testing::WriteTmp;
+
+TEST(Cleanup, UsedNamesOfContent) {
+    HeadlessServices hs;
+    DocumentState doc(hs.services());
+    const struct {
+        std::string content;
+        std::set<std::string> names;
+    } cases[] = {
+        {"BT /F1 12 Tf (x) Tj ET", {"/F1"}},
+        {"q /Im1 Do Q /GS1 gs /Sh1 sh", {"/Im1", "/GS1", "/Sh1"}},
+        {"/CS0 cs 1 scn /P1 scn /CS1 CS", {"/CS0", "/P1", "/CS1"}},
+        {"BI /W 1 /H 1 /CS /CS2 /BPC 8 ID \x01\x02\x03 EI /Im2 Do", {"/CS2", "/Im2"}},
+        // Names inside inline image data are no names.
+        {"BI /W 2 /H 1 /CS /G /BPC 8 ID /X Do EI", {"/G"}},
+        {"/F2 Tf", {}},
+    };
+    for (const auto& c : cases) {
+        std::set<std::string> names;
+        const std::vector<uint8_t> bytes(c.content.begin(), c.content.end());
+        CollectUsedRefNames(doc, bytes, names);
+        names.erase("");
+        EXPECT_EQ(names, c.names) << c.content;
+    }
+}
+
+std::string TwoPagePdf(const std::string& image2) {
+    // Pages 1 and 2 draw "/Im1 Do"; page 3 draws the same with page 1's resources object.
+    return ClassicPdf({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 6 0 R /Resources 7 0 R >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 6 0 R /Resources << /XObject << /Im1 " + image2 + " >> >> >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 6 0 R /Resources 7 0 R >>",
+        "<< /Length 30 >>\nstream\nq 100 0 0 100 0 0 cm /Im1 Do Q\nendstream",
+        "<< /XObject << /Im1 8 0 R >> >>",
+        "<< /Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 /Length 1 >>\nstream\n\x10\nendstream",
+        "<< /Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 /Length 1 >>\nstream\n\xF0\nendstream",
+    });
+}
+
+TEST(Cleanup, DuplicatesNeedEqualContentAndEqualResources) {
+    HeadlessServices hs;
+    DocumentState doc(hs.services());
+    // Page 2 draws another picture under the same name: not a duplicate; page 3 is.
+    ASSERT_TRUE(openthePDFnow(doc, WriteTmp("dups.pdf", TwoPagePdf("9 0 R"))));
+    EXPECT_EQ(DuplicatePages(doc), (std::vector<bool>{false, false, true}));
+    // Page 2 names the same picture: it is a duplicate too.
+    DocumentState same(hs.services());
+    ASSERT_TRUE(openthePDFnow(same, WriteTmp("dups2.pdf", TwoPagePdf("8 0 R"))));
+    EXPECT_EQ(DuplicatePages(same), (std::vector<bool>{false, true, true}));
+    EXPECT_EQ(RemoveDuplicatepagesExecute(same), 2);
+    EXPECT_EQ(same.pages.count, 1u);
+    // Pages whose content is not decoded are never duplicates.
+    doc.pages[0].loaded = false;
+    doc.pages[0].contentpending = false;
+    doc.pages[2].loaded = false;
+    doc.pages[2].contentpending = false;
+    doc.pages[0].contents.Clear();
+    doc.pages[2].contents.Clear();
+    EXPECT_EQ(DuplicatePages(doc), (std::vector<bool>{false, false, false}));
+}
+
+TEST(Cleanup, ReduceDropsUnusedFontsAndUnreachedObjects) {
+    const std::string pdf = ClassicPdf({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R "
+        "/Resources << /Font << /F1 5 0 R /F2 6 0 R >> >> >>",
+        "<< /Length 22 >>\nstream\nBT /F1 12 Tf (a) Tj ET\nendstream",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>",
+        "<< /Orphan (nobody points here) >>",
+    });
+    HeadlessServices hs;
+    DocumentState doc(hs.services());
+    const std::string file = WriteTmp("reduce.pdf", pdf);
+    ASSERT_TRUE(openthePDFnow(doc, file));
+    EXPECT_GE(FileReducefilesize(doc), 2);  // the orphan and the unused font
+    EXPECT_EQ(doc.opening.afilename, file);
+    EXPECT_TRUE(doc.flags.modifieddocument);
+    const std::string out = testing::TestTmp() + "/reduced.pdf";
+    ASSERT_EQ(SavePDFNEW(doc, out), 1);
+    const std::string bytes = testing::ReadAll(out);
+    EXPECT_EQ(bytes.find("/Courier"), std::string::npos);
+    EXPECT_EQ(bytes.find("nobody points here"), std::string::npos);
+    EXPECT_NE(bytes.find("/Helvetica"), std::string::npos);
+}
+
+TEST(Cleanup, RemoveTextKeepsThePaths) {
+    const std::string content = "0 0 m 50 50 l S BT /F1 12 Tf 10 10 Td (hello) Tj ET";
+    const std::string pdf = ClassicPdf({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>",
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+    });
+    HeadlessServices hs;
+    DocumentState doc(hs.services());
+    ASSERT_TRUE(openthePDFnow(doc, WriteTmp("text.pdf", pdf)));
+    EXPECT_EQ(RemoveObjectsOfKind(doc, true), 1);
+    const TPageRec& p = doc.pages[0];
+    const std::string now(p.content.begin(), p.content.begin() + p.contentlen);
+    EXPECT_EQ(now.find("hello"), std::string::npos) << now;
+    EXPECT_NE(now.find("50 50 l S"), std::string::npos) << now;
+}
+
+RenderedPage Sheet(int dark, uint32_t ink = 0xFF000000u) {
+    RenderedPage p{100, 100, std::vector<uint32_t>(10000, 0xFFFFFFFFu)};
+    for (int i = 0; i < dark; ++i) p.pixels[static_cast<size_t>(i) * 97 % 10000] = ink;
+    return p;
+}
+
+TEST(Cleanup, EmptyPagesHoldAtMostOnePixelInAHundredOfInk) {
+    EXPECT_TRUE(LooksEmpty(Sheet(0)));
+    EXPECT_TRUE(LooksEmpty(Sheet(100)));
+    EXPECT_FALSE(LooksEmpty(Sheet(101)));
+    EXPECT_TRUE(LooksEmpty(Sheet(10000, 0xFFC8C8C8u)));   // light grey paper: every channel 200
+    EXPECT_FALSE(LooksEmpty(Sheet(10000, 0xFFC7FFFFu)));  // one channel 199 is ink
+
+    // Pages 1 and 3 render empty, page 2 does not, page 4 renders nothing: 1 and 3 go.
+    Opened o(WriteTmp("four.pdf", testing::PagesPdf(4, "E")));
+    const PageRenderer render = [](DocumentState&, int32_t p, double zoom) -> std::optional<RenderedPage> {
+        EXPECT_EQ(zoom, 72);
+        if (p == 4) return std::nullopt;
+        return Sheet(p == 2 ? 5000 : 3);
+    };
+    EXPECT_EQ(DelEmptyPagesBtnExecute(o.doc, render, false), 2);
+    EXPECT_TRUE(o.doc.pages[0].deleted);
+    EXPECT_FALSE(o.doc.pages[1].deleted);
+    EXPECT_TRUE(o.doc.pages[2].deleted);
+    EXPECT_FALSE(o.doc.pages[3].deleted);
+    DelEmptyPagesBtnExecute(o.doc, render, true);
+    EXPECT_EQ(o.doc.pages.count, 2u);
+}
+
+}  // namespace
+}  // namespace halvora

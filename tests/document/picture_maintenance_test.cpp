@@ -1,0 +1,196 @@
+// Whole-list picture work: the conversions, the numbered BMP files and reading them back.
+#include "document/picture_maintenance.h"
+#include "merge_fixture.h"
+#include "model/document_state.h"
+#include "pdf/file/open_with_prepass.h"
+#include "pdf/resources/pixel_colour.h"
+#include "pdf/writer/document_save.h"
+#include "platform/dib/dib_depth.h"
+#include "platform/dib/dib_invert.h"
+#include "platform/dib/dib_library.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace halvora {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ClassicPdf;
+using testing::TestTmp;
+using testing::WriteTmp;
+
+// One page drawing, in its /XObject order: a 2 x 1 RGB picture (red, white), a 2 x 1 grey
+// picture (0x40, 0xC0), a form, and a 1 x 1 grey picture.
+std::string FourXObjectsPdf() {
+    return ClassicPdf({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R /Resources << /XObject << /Im1 5 0 R "
+        "/Im2 6 0 R /Fm1 7 0 R /Im3 8 0 R >> >> >>",
+        "<< /Length 52 >>\nstream\nq 50 0 0 50 0 0 cm /Im1 Do /Im2 Do /Fm1 Do /Im3 Do Q\nendstream",
+        "<< /Type /XObject /Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Length 6 "
+        ">>\nstream\n" + std::string("\xFF\x00\x00\xFF\xFF\xFF", 6) + "\nendstream",
+        "<< /Type /XObject /Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 /Length 2 "
+        ">>\nstream\n\x40\xC0\nendstream",
+        "<< /Type /XObject /Subtype /Form /BBox [0 0 1 1] /Length 10 >>\nstream\n0 0 1 1 re\nendstream",
+        "<< /Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 /Length 1 "
+        ">>\nstream\n\x80\nendstream",
+    });
+}
+
+struct Opened {
+    HeadlessServices hs;
+    DocumentState doc{hs.services()};
+    explicit Opened(const std::string& file) { EXPECT_TRUE(openthePDFnow(doc, file)); }
+    // The record drawn under name (such as "/Im1").
+    TBild& Picture(const std::u16string& name) {
+        for (TBild& b : doc.pictures.bilder)
+            for (const TPicPage& p : b.picpages)
+                if (p.name == name) return b;
+        ADD_FAILURE() << "no picture of that name";
+        return doc.pictures.bilder[0];
+    }
+};
+
+dib Rgb(std::initializer_list<uint32_t> colours) {
+    dib d;
+    newdib(d, static_cast<int32_t>(colours.size()), 1, 24);
+    int32_t x = 0;
+    for (uint32_t c : colours) setpixel(d, x++, 0, c);
+    return d;
+}
+
+TEST(PictureConversion, PixelsOfEachSwitch) {
+    // Colours are COLORREF (red in the low byte); grey = (30 R + 59 G + 11 B) div 100.
+    const dib source = Rgb({0x0000FF, 0xFFFFFF, 0x808080, 0x7F7F7F, 0x00FF00});
+    const struct {
+        const char* what;
+        ConversionSwitches c;
+        int32_t bits;
+        std::vector<uint32_t> values;
+    } cases[] = {
+        {"black and white above the threshold", {true, false, false, false, false, 127}, 1, {0, 1, 1, 0, 1}},
+        {"black and white at threshold 0", {true, false, false, false, false, 0}, 1, {1, 1, 1, 1, 1}},
+        {"grey", {}, 8, {76, 255, 128, 127, 150}},
+        // The plain formula: red is magenta and yellow ink, green cyan and yellow ink.
+        {"cyan plate", {false, true, false, false, false, 127}, 8, {255, 255, 255, 255, 0}},
+        {"magenta plate", {false, false, true, false, false, 127}, 8, {0, 255, 255, 255, 255}},
+        {"black plate", {false, false, false, false, true, 127}, 8, {255, 255, 128, 127, 255}},
+        {"cyan wins over black", {false, true, false, false, true, 127}, 8, {255, 255, 255, 255, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const dib out = ConvertedPicture(source, c.c, TRGBTOCMYK(PlainRGBToCMYK));
+        ASSERT_NE(out.poi, nullptr);
+        EXPECT_EQ(DibBitCount(out), c.bits);
+        for (int32_t x = 0; x < 5; ++x) EXPECT_EQ(getpixel(out, x, 0), c.values[static_cast<size_t>(x)]) << x;
+        // 8-bit results lie on the grey ramp, 1-bit ones are black and white.
+        EXPECT_EQ(DibColourAt(out, 1, 0).r, c.bits == 1 ? 255 : getpixel(out, 1, 0));
+    }
+    // A palette picture is read through its palette; no picture gives none.
+    dib indexed;
+    newdib(indexed, 1, 1, 4);
+    indexed.SetPaletteEntry(0, 0, 0, 255);
+    EXPECT_EQ(getpixel(ConvertedPicture(indexed, {}, TRGBTOCMYK(PlainRGBToCMYK)), 0, 0), 28u);
+    EXPECT_EQ(ConvertedPicture(dib{}, {}, TRGBTOCMYK(PlainRGBToCMYK)).poi, nullptr);
+}
+
+TEST(PictureConversion, AllPicturesOfADocument) {
+    Opened o(WriteTmp("convert.pdf", FourXObjectsPdf()));
+    // A stencil takes the fill colour: it has no colours to convert.
+    o.Picture(u"/Im3").imagemask = true;
+    ConversionSwitches c;
+    c.toblackwhite = true;
+    c.toblackwhitetreshold = 100;
+    EXPECT_EQ(ConvertAllPics(o.doc, c), 2);
+    TBild& rgb = o.Picture(u"/Im1");
+    EXPECT_TRUE(rgb.changed);
+    EXPECT_EQ(DibBitCount(rgb.di), 1);
+    EXPECT_EQ(getpixel(rgb.di, 0, 0), 0u);
+    EXPECT_EQ(getpixel(rgb.di, 1, 0), 1u);
+    // The form and the stencil are left alone: a stencil has no colours of its own.
+    EXPECT_FALSE(o.Picture(u"/Fm1").changed);
+    EXPECT_FALSE(o.Picture(u"/Im3").changed);
+    // The saved file holds the converted pictures.
+    const std::string out = TestTmp() + "/converted.pdf";
+    ASSERT_EQ(SavePDFNEW(o.doc, out), 1);
+    Opened again(out);
+    for (const char16_t* name : {u"/Im1", u"/Im2"}) {
+        EXPECT_EQ(again.Picture(name).bpp, 1);
+        EXPECT_EQ(again.Picture(name).width, 2);
+    }
+}
+
+TEST(PictureFolder, FileNames) {
+    const std::pair<uint32_t, const char*> cases[] = {
+        {1, "out0001.bmp"}, {5, "out0005.bmp"}, {9999, "out9999.bmp"}, {10000, "out10000.bmp"}};
+    for (const auto& [position, name] : cases) EXPECT_EQ(PictureFileName(position), name);
+}
+
+std::string FreshFolder(const std::string& name) {
+    const fs::path folder = fs::path(TestTmp()) / name;
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    return folder.string();
+}
+
+TEST(PictureFolder, WrittenAndReadBack) {
+    Opened o(WriteTmp("folder.pdf", FourXObjectsPdf()));
+    ASSERT_TRUE(o.doc.pictures.bilder[2].isform);
+    const std::string folder = FreshFolder("pictures");
+    const PictureFolderResult written = SaveAllPicturesin(o.doc, folder);
+    EXPECT_TRUE(written.ok());
+    EXPECT_EQ(written.done, 3);
+    // The form's position is skipped; the numbers are positions in the list.
+    for (const auto& [name, present] : std::vector<std::pair<std::string, bool>>{
+             {"out0001.bmp", true}, {"out0002.bmp", true}, {"out0003.bmp", false}, {"out0004.bmp", true}})
+        EXPECT_EQ(fs::exists(folder + "/" + name), present) << name;
+
+    // An unchanged folder gives the same pixels back.
+    {
+        Opened same(WriteTmp("folder.pdf", FourXObjectsPdf()));
+        const PictureFolderResult read = LoadAllPicturesin(same.doc, folder);
+        EXPECT_TRUE(read.ok());
+        EXPECT_EQ(read.done, 3);
+        EXPECT_EQ(getpixel(same.Picture(u"/Im1").di, 0, 0), 0x0000FFu);
+    }
+
+    // Edited files: the first inverted, the second damaged, the fourth (read into a stencil)
+    // replaced by an 8-bit picture.
+    o.Picture(u"/Im3").imagemask = true;
+    dib first;
+    OpenDib(first, folder + "/out0001.bmp", kOpenByContent);
+    DibInvert(first);
+    ASSERT_TRUE(SaveDib(first, folder + "/out0001.bmp", static_cast<int32_t>(DibFileType::Bmp)));
+    std::ofstream(folder + "/out0002.bmp", std::ios::binary) << "BM not a picture";
+    dib grey;
+    newdib(grey, 8, 1, 8);
+    ASSERT_TRUE(SaveDib(grey, folder + "/out0004.bmp", static_cast<int32_t>(DibFileType::Bmp)));
+
+    const PictureFolderResult read = LoadAllPicturesin(o.doc, folder);
+    ASSERT_EQ(read.failed.size(), 1u);
+    EXPECT_EQ(fs::path(read.failed[0]).filename(), "out0002.bmp");
+    EXPECT_EQ(read.done, 2);
+    EXPECT_EQ(getpixel(o.Picture(u"/Im1").di, 0, 0), 0xFFFF00u);  // red inverted: cyan
+    EXPECT_TRUE(o.Picture(u"/Im1").changed);
+    EXPECT_FALSE(o.Picture(u"/Im2").changed);
+    EXPECT_EQ(DibBitCount(o.Picture(u"/Im3").di), 8);
+    EXPECT_FALSE(o.Picture(u"/Im3").imagemask);
+}
+
+TEST(PictureFolder, ReplacedReferenceBecomesNewPicture) {
+    TBild b;
+    b.obj = 12;
+    b.toincludeonlyref = true;
+    MarkPictureReplaced(b);
+    EXPECT_TRUE(b.changed);
+    EXPECT_TRUE(b.toinclude);
+    EXPECT_FALSE(b.toincludeonlyref);
+    EXPECT_EQ(b.obj, 0);
+}
+
+}  // namespace
+}  // namespace halvora

@@ -1,0 +1,358 @@
+// The page commands judged by qpdf and poppler on the corpus: merged files and parts pass
+// `qpdf --check`, hold the pages they should, each page's decoded content equals its source
+// page's, and pdftoppm renders it pixel for pixel like its source (pages of files with optional
+// content apart: the merged catalog drops it). ROTATE turns every page by 180 degrees. Groups of
+// ten files; CI takes a sample, HALVORA_FULL_CORPUS=1 all of them.
+#include "corpus_files.h"
+#include "json_value.h"
+#include "picture_compare.h"
+#include "png_image.h"
+#include "qpdf_reference.h"
+#include "subprocess.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <array>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+namespace halvora::integration {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+struct Source {
+    fs::path file;
+    std::optional<std::string> password;
+    std::string name;
+};
+
+std::vector<std::string> WithQpdfPassword(const std::optional<std::string>& pw, std::vector<std::string> args) {
+    if (pw && !pw->empty()) args.insert(args.begin() + 1, "--password=" + *pw);
+    return args;
+}
+
+bool QpdfAccepts(const Source& s) {
+    return RunProcess(WithQpdfPassword(s.password, {"qpdf", "--check", s.file.string()}), 120s).Exited(0);
+}
+
+std::optional<std::vector<ReferencePage>> Pages(const fs::path& file, const std::optional<std::string>& pw) {
+    const ProcessResult r = RunProcess(WithQpdfPassword(pw, {"qpdf", "--json", "--json-key=pages", "--json-key=qpdf",
+                                                              "--decode-level=generalized", "--json-stream-data=inline",
+                                                              file.string()}),
+                                       300s);
+    if (!r.Exited(0) && !r.Exited(3)) return std::nullopt;
+    const auto json = ParseJson(r.out);
+    std::string why;
+    return json ? ReferencePages(*json, why) : std::nullopt;
+}
+
+// The pages pdftoppm renders at 36 dpi, in order.
+std::vector<RgbImage> Render(const fs::path& file, const std::optional<std::string>& pw, const fs::path& folder,
+                             bool annotations = false) {
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    std::vector<std::string> args = {"pdftoppm", "-r", "36", "-png"};
+    if (!annotations) args.push_back("-hide-annotations");
+    if (pw && !pw->empty()) args.insert(args.end(), {"-upw", *pw});
+    args.insert(args.end(), {file.string(), (folder / "p").string()});
+    RunProcess(args, 600s);
+    std::vector<fs::path> pngs;
+    for (const auto& e : fs::directory_iterator(folder)) pngs.push_back(e.path());
+    std::sort(pngs.begin(), pngs.end(), [](const fs::path& a, const fs::path& b) {
+        return a.string().size() != b.string().size() ? a.string().size() < b.string().size() : a < b;
+    });
+    std::vector<RgbImage> out;
+    for (const fs::path& p : pngs) out.push_back(ReadPngRgb(p).value_or(RgbImage{}));
+    return out;
+}
+
+bool HasOptionalContent(const fs::path& file) { return ReadBytes(file).find("/OCProperties") != std::string::npos; }
+
+// One page expected in a written file: which source page it copies.
+struct Expected {
+    const Source* source;
+    size_t page;  // 0-based
+};
+
+class PagesOracle : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!fs::exists(HALVORA_CORPUS_DIR)) GTEST_SKIP() << "no corpus";
+        if (!ToolPresent("qpdf") || !ToolPresent("pdftoppm")) GTEST_SKIP() << "qpdf or poppler-utils absent";
+        scratch_ = ScratchFolder("pages-oracle");
+        ASSERT_FALSE(scratch_.empty());
+    }
+    void TearDown() override {
+        if (!scratch_.empty()) fs::remove_all(scratch_);
+    }
+
+    // Corpus files qpdf accepts, with their passwords (those without a known password left out).
+    std::vector<Source> Accepted(size_t every) {
+        std::vector<Source> all;
+        for (const fs::path& f : CorpusFiles(HALVORA_CORPUS_DIR, every)) {
+            const std::string name = CorpusName(f);
+            if (ReadBytes(f).find("/Encrypt") != std::string::npos && !CorpusPassword(name)) continue;
+            all.push_back({f, CorpusPassword(name), name});
+        }
+        std::vector<char> ok(all.size(), 0);
+        std::vector<fs::path> files;
+        for (const Source& s : all) files.push_back(s.file);
+        ForEachFile(files, [&](size_t i) { ok[i] = QpdfAccepts(all[i]) && Pages(all[i].file, all[i].password).has_value(); });
+        std::vector<Source> accepted;
+        for (size_t i = 0; i < all.size(); ++i) {
+            if (ok[i]) accepted.push_back(all[i]);
+        }
+        return accepted;
+    }
+
+    // The pages tool's run; its JSON report.
+    ProcessResult RunPages(const std::vector<std::string>& args, const std::vector<const Source*>& passwords = {}) {
+        std::vector<std::string> argv = {HALVORA_PAGES_PATH};
+        if (!passwords.empty()) {
+            const fs::path list = scratch_ / "passwords.txt";
+            std::ofstream f(list);
+            for (const Source* s : passwords) {
+                if (s->password) f << s->file.string() << "|" << *s->password << "\n";
+            }
+            argv.insert(argv.end(), {"--passwords", list.string()});
+        }
+        argv.insert(argv.end(), args.begin(), args.end());
+        return RunProcess(argv, 900s);
+    }
+
+    // The written file against the pages it should hold; failures name the source.
+    void Judge(const fs::path& out, const std::vector<Expected>& want, const std::optional<std::string>& outpw = {}) {
+        SCOPED_TRACE(out.filename().string());
+        ASSERT_TRUE(RunProcess(WithQpdfPassword(outpw, {"qpdf", "--check", out.string()}), 300s).Exited(0))
+            << "qpdf --check fails";
+        const auto pages = Pages(out, outpw);
+        ASSERT_TRUE(pages.has_value());
+        ASSERT_EQ(pages->size(), want.size());
+        std::map<const Source*, std::vector<ReferencePage>> sourcepages;
+        std::map<const Source*, std::vector<RgbImage>> sourcepictures;
+        const std::vector<RgbImage> pictures = Render(out, outpw, scratch_ / "out");
+        ASSERT_EQ(pictures.size(), want.size());
+        for (size_t i = 0; i < want.size(); ++i) {
+            const Source* s = want[i].source;
+            if (!sourcepages.count(s)) {
+                sourcepages[s] = Pages(s->file, s->password).value_or(std::vector<ReferencePage>{});
+                sourcepictures[s] = Render(s->file, s->password, scratch_ / "source");
+            }
+            const auto& sp = sourcepages[s];
+            ASSERT_LT(want[i].page, sp.size()) << s->name;
+            const ReferencePage& a = (*pages)[i];
+            const ReferencePage& b = sp[want[i].page];
+            if (a.contentknown && b.contentknown) {
+                EXPECT_TRUE(a.content == b.content || a.contentlineends == b.contentlineends)
+                    << s->name << " page " << want[i].page + 1 << ": the decoded content differs";
+            }
+            if (HasOptionalContent(s->file) || want[i].page >= sourcepictures[s].size()) continue;
+            EXPECT_EQ(PixelsThatDiffer(pictures[i], sourcepictures[s][want[i].page]), 0)
+                << s->name << " page " << want[i].page + 1 << " renders differently";
+        }
+    }
+
+    fs::path scratch_;
+};
+
+size_t Every() { return std::getenv("HALVORA_FULL_CORPUS") ? 1 : 15; }
+
+TEST_F(PagesOracle, AddedFilesTenAtATime) {
+    const std::vector<Source> files = Accepted(Every());
+    ASSERT_FALSE(files.empty());
+    for (size_t g = 0; g < files.size(); g += 10) {
+        std::vector<std::string> args = {"-", (scratch_ / "merged.pdf").string(), "add"};
+        std::vector<const Source*> group;
+        std::vector<Expected> want;
+        for (size_t i = g; i < std::min(files.size(), g + 10); ++i) {
+            const Source& s = files[i];
+            group.push_back(&s);
+            args.push_back(s.file.string());
+            const size_t n = Pages(s.file, s.password).value_or(std::vector<ReferencePage>{}).size();
+            for (size_t p = 0; p < n; ++p) want.push_back({&s, p});
+        }
+        const ProcessResult r = RunPages(args, group);
+        ASSERT_TRUE(r.Exited(0)) << "group from " << files[g].name << ": " << r.out;
+        Judge(scratch_ / "merged.pdf", want);
+    }
+}
+
+TEST_F(PagesOracle, ExtractSplitAndDeleteOnMultiPageFiles) {
+    std::vector<Source> files = Accepted(Every());
+    int done = 0;
+    for (const Source& s : files) {
+        const size_t n = Pages(s.file, s.password).value_or(std::vector<ReferencePage>{}).size();
+        if (n < 3 || n > 60 || s.password) continue;
+        SCOPED_TRACE(s.name);
+        // Pages 1 and 3 extracted; page 2 on its own file; page 2 deleted.
+        ASSERT_TRUE(RunPages({s.file.string(), (scratch_ / "ex.pdf").string(), "extract", "1,3"}).Exited(0));
+        Judge(scratch_ / "ex.pdf", {{&s, 0}, {&s, 2}});
+        ASSERT_TRUE(RunPages({s.file.string(), (scratch_ / "part.pdf").string(), "split", "2"}).Exited(0));
+        Judge(scratch_ / "part2.pdf", {{&s, 1}});
+        ASSERT_TRUE(RunPages({s.file.string(), (scratch_ / "del.pdf").string(), "delete", "2"}).Exited(0));
+        std::vector<Expected> rest;
+        for (size_t p = 0; p < n; ++p) {
+            if (p != 1) rest.push_back({&s, p});
+        }
+        Judge(scratch_ / "del.pdf", rest);
+        if (++done >= (std::getenv("HALVORA_FULL_CORPUS") ? 1000 : 4)) break;
+    }
+    EXPECT_GT(done, 0);
+}
+
+TEST_F(PagesOracle, AnUnknownPasswordLeavesThatFileOut) {
+    const fs::path locked = fs::path(HALVORA_CORPUS_DIR) / "qpdf" / "qpdf_qtest_qpdf_enc-R3,V2,U=view,O=master.pdf";
+    const fs::path open = fs::path(HALVORA_CORPUS_DIR) / "qpdf" / "examples_qtest_bookmarks_1.pdf";
+    if (!fs::exists(locked) || !fs::exists(open)) GTEST_SKIP() << "corpus files absent";
+    const Source wrong{locked, std::string("not-the-password"), "locked"};
+    const ProcessResult r = RunPages({"-", (scratch_ / "m.pdf").string(), "add", open.string(), locked.string()}, {&wrong});
+    EXPECT_TRUE(r.Exited(1)) << r.out;
+    EXPECT_NE(r.out.find("enc-R3,V2,U=view,O=master.pdf"), std::string::npos) << r.out;
+    const Source ok{open, std::nullopt, "open"};
+    const size_t n = Pages(open, std::nullopt).value_or(std::vector<ReferencePage>{}).size();
+    std::vector<Expected> want;
+    for (size_t p = 0; p < n; ++p) want.push_back({&ok, p});
+    Judge(scratch_ / "m.pdf", want);
+    // With the password the file is merged in plain form.
+    const Source right{locked, std::string("view"), "locked"};
+    ASSERT_TRUE(RunPages({"-", (scratch_ / "m2.pdf").string(), "add", locked.string()}, {&right}).Exited(0));
+    want.clear();
+    for (size_t p = 0; p < Pages(locked, right.password).value_or(std::vector<ReferencePage>{}).size(); ++p) want.push_back({&right, p});
+    Judge(scratch_ / "m2.pdf", want);
+}
+
+// Each picture turned by 180 degrees.
+RgbImage Turned(const RgbImage& a) {
+    RgbImage t = a;
+    const size_t n = static_cast<size_t>(a.width) * a.height;
+    for (size_t i = 0; i < n; ++i) std::copy_n(&a.rgb[3 * (n - 1 - i)], 3, &t.rgb[3 * i]);
+    return t;
+}
+
+std::string RotateValues(const fs::path& file, const std::optional<std::string>& pw) {
+    std::string rotations;
+    for (const ReferencePage& p : Pages(file, pw).value_or(std::vector<ReferencePage>{})) rotations += std::to_string(p.rotate) + " ";
+    return rotations;
+}
+
+TEST_F(PagesOracle, RotateTurnsEveryPageAndSavesOverTheFile) {
+    int done = 0;
+    for (const Source& s : Accepted(Every() * 2)) {
+        if (s.password) continue;
+        const auto before = Pages(s.file, s.password);
+        if (!before || before->empty()) continue;  // ROTATE refuses a file without pages
+        SCOPED_TRACE(s.name);
+        const fs::path copy = scratch_ / "rotate.pdf";
+        fs::copy_file(s.file, copy, fs::copy_options::overwrite_existing);
+        ASSERT_TRUE(RunProcess({ProgramPath(), "ROTATE", copy.string()}, 600s).Exited(0));
+        ASSERT_TRUE(RunProcess({"qpdf", "--check", copy.string()}, 300s).Exited(0));
+        std::string want;
+        for (const ReferencePage& p : *before) want += std::to_string((p.rotate + 180) % 360) + " ";
+        EXPECT_EQ(RotateValues(copy, std::nullopt), want);
+        // The save writes annotations from their records: their pixels are the annotation tests'.
+        if (!HasOptionalContent(s.file) && ReadBytes(s.file).find("/Annots") == std::string::npos) {
+            const std::vector<RgbImage> a = Render(s.file, s.password, scratch_ / "a");
+            const std::vector<RgbImage> b = Render(copy, std::nullopt, scratch_ / "b");
+            ASSERT_EQ(a.size(), b.size());
+            // Anti-aliased edges of a turned page may fall a pixel apart.
+            for (size_t i = 0; i < a.size(); ++i) {
+                const RgbImage turned = Turned(a[i]);
+                EXPECT_TRUE(NeighbourMismatch(turned, b[i]) < 0.02 || MeanAbsDifference(turned, b[i]) <= 8.0) << "page " << i + 1;
+            }
+        }
+        ++done;
+    }
+    EXPECT_GT(done, 0);
+    // A file that does not open, and one that cannot be written over, fail and stay as they were.
+    const fs::path junk = scratch_ / "junk.pdf";
+    std::ofstream(junk) << "no pdf";
+    EXPECT_TRUE(RunProcess({ProgramPath(), "ROTATE", junk.string()}, 60s).Exited(1));
+    EXPECT_EQ(ReadBytes(junk), "no pdf");
+    EXPECT_TRUE(RunProcess({ProgramPath(), "ROTATE", (scratch_ / "missing.pdf").string()}, 60s).Exited(1));
+    // A folder nothing can be written into (immutable; skipped where chattr cannot do that).
+    const fs::path folder = scratch_ / "locked";
+    fs::create_directories(folder);
+    const fs::path file = folder / "a.pdf";
+    fs::copy_file(fs::path(HALVORA_CORPUS_DIR) / "qpdf" / "examples_qtest_bookmarks_1.pdf", file);
+    const std::string bytes = ReadBytes(file);
+    if (RunProcess({"chattr", "+i", folder.string()}, 30s).Exited(0)) {
+        EXPECT_TRUE(RunProcess({ProgramPath(), "ROTATE", file.string()}, 60s).Exited(1));
+        RunProcess({"chattr", "-i", folder.string()}, 30s);
+        EXPECT_EQ(ReadBytes(file), bytes);
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+    }
+}
+
+// The pictures pdfimages lists: width and height of each, by page.
+std::vector<std::array<int, 3>> ListedPictures(const fs::path& file) {
+    const ProcessResult r = RunProcess({"pdfimages", "-list", file.string()}, 120s);
+    std::vector<std::array<int, 3>> out;
+    std::istringstream in(r.out);
+    std::string line;
+    for (int i = 0; std::getline(in, line); ++i) {
+        if (i < 2) continue;  // the heading and its rule
+        std::istringstream fields(line);
+        int page = 0, num = 0, w = 0, h = 0;
+        std::string type;
+        if (fields >> page >> num >> type >> w >> h) out.push_back({page, w, h});
+    }
+    return out;
+}
+
+TEST_F(PagesOracle, PrintingToThePdfHook) {
+    if (!ToolPresent("pdfimages")) GTEST_SKIP() << "pdfimages absent";
+    int done = 0;
+    for (const Source& s : Accepted(Every() * 3)) {
+        // Annotations are painted by their own painters, which poppler's may not match: files
+        // with them are left to the annotation tests.
+        const std::string bytes = ReadBytes(s.file);
+        if (s.password || HasOptionalContent(s.file) || bytes.find("/Annots") != std::string::npos) continue;
+        const auto pages = Pages(s.file, std::nullopt);
+        if (!pages || pages->empty() || pages->size() > 20) continue;
+        SCOPED_TRACE(s.name);
+        const fs::path out = scratch_ / "printed.pdf";
+        fs::remove(out);
+        setenv("HALVORA_PRINT_TO_PDF", out.string().c_str(), 1);
+        const ProcessResult r = RunProcess({ProgramPath(), "PRINT", s.file.string()}, 600s);
+        unsetenv("HALVORA_PRINT_TO_PDF");
+        // Pages with an empty box are skipped and fail the run; the corpus pages have boxes.
+        ASSERT_TRUE(r.Exited(0));
+        const auto printed = ListedPictures(out);
+        ASSERT_EQ(printed.size(), pages->size());
+        // The printout holds the annotations' appearances: the source is rendered with them.
+        const std::vector<RgbImage> a = Render(s.file, std::nullopt, scratch_ / "a", true);
+        const std::vector<RgbImage> b = Render(out, std::nullopt, scratch_ / "b");
+        ASSERT_EQ(a.size(), b.size());
+        for (size_t i = 0; i < pages->size(); ++i) {
+            const ReferencePage& p = (*pages)[i];
+            EXPECT_EQ(printed[i][0], static_cast<int>(i + 1));
+            // 150 dpi on a 96-dpi screen: 156 %, no fit, no margins (the large-page rule aside).
+            const double w = p.media[2] - p.media[0], h = p.media[3] - p.media[1];
+            if (w * 156.25 / 100 < 5000) {
+                const bool turned = p.rotate == 90 || p.rotate == 270;
+                const int bw = static_cast<int>(std::nearbyint(w * 96 / 72 * 1.56));
+                const int bh = static_cast<int>(std::nearbyint(h * 96 / 72 * 1.56));
+                EXPECT_EQ(printed[i][1], turned ? bh : bw) << "page " << i + 1;
+                EXPECT_EQ(printed[i][2], turned ? bw : bh) << "page " << i + 1;
+            }
+            EXPECT_LE(MeanAbsDifference(a[i], b[i]), 8.0) << "page " << i + 1;
+        }
+        if (++done >= 3) break;
+    }
+    EXPECT_GT(done, 0);
+    // Without that hook a printer must exist: an unknown one fails the run.
+    const fs::path any = fs::path(HALVORA_CORPUS_DIR) / "qpdf" / "examples_qtest_bookmarks_1.pdf";
+    EXPECT_TRUE(RunProcess({ProgramPath(), "PRINTTO", any.string(), "no-such-printer-here"}, 120s).Exited(1));
+    // With CUPS and its PDF queue the job goes through.
+    if (RunProcess({"lpstat", "-p", "PDF"}, 30s).Exited(0)) {
+        EXPECT_TRUE(RunProcess({ProgramPath(), "PRINTTO", any.string(), "PDF"}, 300s).Exited(0));
+    }
+}
+
+}  // namespace
+}  // namespace halvora::integration
