@@ -1,7 +1,10 @@
 // Depth and size conversions of pictures.
 #include "platform/dib/dib_depth.h"
 
+#include "platform/dib/dib_dither.h"
 #include "platform/dib/dib_library.h"
+#include "platform/dib/dib_popularity.h"
+#include "platform/dib/dib_resize.h"
 
 #include <algorithm>
 #include <cmath>
@@ -117,77 +120,56 @@ void DIBCheckDepth16(dib& d) {
     if (bits == 16 || bits == 32) DepthUpTo(d, 24);
 }
 
-void DibDepthDownTo(dib& d, int32_t bits) {
-    if (!HasPixels(d) || bits != 1 || DibBitCount(d) == 1) return;
-    const int32_t w = DibWidth(d), h = DibHeight(d);
+void DibDepthDownTo(dib& d, int32_t bits, Progress* progress) {
+    if (!HasPixels(d) || bits < 1) return;
+    const int32_t old = DibBitCount(d);
+    const bool handled = (bits == 1 && (old == 24 || old == 8 || old == 4)) || (bits == 4 && (old == 24 || old == 8)) ||
+                         (bits == 8 && old == 24);
+    if (!handled) return;
     dib reduced;
-    newdib(reduced, w, h, 1);
+    newdib(reduced, DibWidth(d), DibHeight(d), bits);
     if (reduced.poi == nullptr) return;
-    // Errors of the current and the next row, with one guard cell at each end.
-    std::vector<int32_t> cur(static_cast<size_t>(w) + 2, 0), next(static_cast<size_t>(w) + 2, 0);
-    for (int32_t y = 0; y < h; ++y) {
-        const uint8_t* src = d.TopRow(y);
-        uint8_t* dst = reduced.TopRow(y);
-        std::fill(next.begin(), next.end(), 0);
-        for (int32_t x = 0; x < w; ++x) {
-            const DibRgb c = ColourInRow(d, src, x, DibBitCount(d));
-            const int32_t grey = (c.r * 299 + c.g * 587 + c.b * 114) / 1000;
-            const int32_t v = grey + cur[static_cast<size_t>(x) + 1] / 16;
-            const int32_t out = v >= 128 ? 255 : 0;
-            if (out) dst[x >> 3] = static_cast<uint8_t>(dst[x >> 3] | (0x80 >> (x & 7)));
-            const int32_t e = v - out;
-            cur[static_cast<size_t>(x) + 2] += e * 7;
-            next[static_cast<size_t>(x)] += e * 3;
-            next[static_cast<size_t>(x) + 1] += e * 5;
-            next[static_cast<size_t>(x) + 2] += e;
-        }
-        std::swap(cur, next);
+    if (bits > 1) {
+        // The popularity palette: 16 colours on 3 bits per channel, 256 on 4.
+        const std::vector<PALETTEENTRY> colours = PopularColours(d, 1 << bits, bits == 4 ? 5 : 4);
+        for (size_t i = 0; i < colours.size(); ++i)
+            reduced.SetPaletteEntry(static_cast<int>(i), colours[i].peRed, colours[i].peGreen, colours[i].peBlue);
     }
+    DitherToPalette(d, reduced, progress);
     d = std::move(reduced);
 }
 
-void ResizeDIB(dib& d, int32_t width, int32_t height, bool interpolate) {
-    if (!HasPixels(d) || width < 1 || height < 1) return;
-    const int32_t w = DibWidth(d), h = DibHeight(d), old = DibBitCount(d);
-    if (width == w && height == h) return;
-    const bool keepIndices = old == 1 || !interpolate;
-    const int32_t bits = keepIndices && old <= 8 ? old : 24;
-    dib resized;
-    newdib(resized, width, height, bits);
-    if (resized.poi == nullptr) return;
-    if (bits <= 8) CopyPalette(d, resized, 1 << bits);
-    for (int32_t y = 0; y < height; ++y) {
-        uint8_t* dst = resized.TopRow(y);
-        // Pixel centres of the result mapped onto the source.
-        const double sy = std::clamp((y + 0.5) * h / height - 0.5, 0.0, static_cast<double>(h - 1));
-        const int32_t y0 = static_cast<int32_t>(sy), y1 = std::min(y0 + 1, h - 1);
-        const double fy = sy - y0;
-        for (int32_t x = 0; x < width; ++x) {
-            const double sx = std::clamp((x + 0.5) * w / width - 0.5, 0.0, static_cast<double>(w - 1));
-            const int32_t x0 = static_cast<int32_t>(sx), x1 = std::min(x0 + 1, w - 1);
-            if (keepIndices) {
-                const int32_t nx = std::min(static_cast<int32_t>(static_cast<int64_t>(x) * w / width), w - 1);
-                const int32_t ny = std::min(static_cast<int32_t>(static_cast<int64_t>(y) * h / height), h - 1);
-                const uint8_t* srow = d.TopRow(ny);
-                if (bits == 24)
-                    PutRgb(dst, x, ColourInRow(d, srow, nx, old));
-                else if (bits == 1)
-                    dst[x >> 3] = static_cast<uint8_t>(dst[x >> 3] | IndexAt(srow, nx, 1) << (7 - (x & 7)));
-                else
-                    PutIndex(dst, x, bits, IndexAt(srow, nx, old));
-                continue;
+void ScannedDepthUpTo(dib& d) {
+    if (!HasPixels(d)) return;
+    const int32_t old = DibBitCount(d);
+    if (old != 1 && old != 4 && old != 8) return;
+    const int32_t w = DibWidth(d), h = DibHeight(d);
+    dib raised;
+    newdib(raised, w, h, 24);
+    if (raised.poi == nullptr) return;
+    for (int32_t y = 0; y < h; ++y) {
+        const uint8_t* src = d.TopRow(y);
+        uint8_t* dst = raised.TopRow(y);
+        for (int32_t x = 0; x < w; ++x) {
+            if (old == 1) {
+                // Bit 0 is black and bit 1 white, whatever the colour table says.
+                const uint8_t v = IndexAt(src, x, 1) ? 255 : 0;
+                PutRgb(dst, x, {v, v, v});
+            } else {
+                const PALETTEENTRY& p = d.pal.pal[IndexAt(src, x, old) & 0xFF];
+                PutRgb(dst, x, {p.peRed, p.peGreen, p.peBlue});
             }
-            const double fx = sx - x0;
-            const DibRgb a = ColourInRow(d, d.TopRow(y0), x0, old), b = ColourInRow(d, d.TopRow(y0), x1, old);
-            const DibRgb c = ColourInRow(d, d.TopRow(y1), x0, old), e = ColourInRow(d, d.TopRow(y1), x1, old);
-            auto mix = [&](uint8_t p, uint8_t q, uint8_t r, uint8_t s) {
-                const double top = p + (q - p) * fx, bottom = r + (s - r) * fx;
-                return static_cast<uint8_t>(std::lround(top + (bottom - top) * fy));
-            };
-            PutRgb(dst, x, {mix(a.r, b.r, c.r, e.r), mix(a.g, b.g, c.g, e.g), mix(a.b, b.b, c.b, e.b)});
         }
     }
-    d = std::move(resized);
+    d = std::move(raised);
+}
+
+void ResizeDIB(dib& d, int32_t width, int32_t height, bool interpolate) {
+    if (!HasPixels(d)) return;
+    const int32_t bits = DibBitCount(d);
+    if (bits == 16 || bits == 32) DepthUpTo(d, 24);
+    dib resized = ResizePicture(d, width, height, interpolate, {.oneBitRowsFromTop = false, .zeroToOne = true});
+    if (resized.poi != nullptr) d = std::move(resized);
 }
 
 }  // namespace halvora

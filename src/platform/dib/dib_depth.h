@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/dib/dib.h"
+#include "platform/services.h"
 
 #include <cstdint>
 
@@ -23,14 +24,20 @@ void DepthUpTo(dib& d, int32_t bits);
 // pictures without pixels stay as they are.
 void DIBCheckDepth16(dib& d);
 
-// Reduces a picture to one bit (the only target) with Floyd-Steinberg error diffusion on its
-// grey value; the result's palette is entry 0 black, entry 1 white. A 1-bit picture keeps its
-// pixels and palette.
-void DibDepthDownTo(dib& d, int32_t bits);
+// Reduces a picture in place by serpentine error diffusion (DitherToPalette): to 1 bit (black,
+// white) from 24, 8 or 4 bits, to 4 bits from 24 or 8 with the 16 most frequent colours (3 bits
+// per channel), to 8 bits from 24 with the 256 most frequent (4 bits per channel). Other pairs,
+// and a picture that cannot be made, leave it as it is.
+void DibDepthDownTo(dib& d, int32_t bits, Progress* progress = nullptr);
 
-// Resamples to width x height, bilinear when interpolate is set, else nearest pixel. Palette
-// pictures are interpolated in true colour and so come back with 24 bits, 1-bit pictures
-// nearest-pixel with their palette. Sizes below 1, or a picture without pixels, change nothing.
+// The scanned-page editor's raising to 24 bits: 1-bit pixels become black for 0 and white for 1
+// whatever the colour table says, 4- and 8-bit ones their palette colour. Other depths, and a
+// picture that cannot be made, stay as they are.
+void ScannedDepthUpTo(dib& d);
+
+// Replaces the picture by ResizePicture's result with sizes below 1 taken as 1 and rows of every
+// depth in storage order; 16- and 32-bit pictures become 24-bit first. A picture without pixels,
+// or a result that cannot be made, changes nothing.
 void ResizeDIB(dib& d, int32_t width, int32_t height, bool interpolate);
 
 // The colour (red, green, blue) pixel (x, y from the top) shows, through the palette for

@@ -6,6 +6,29 @@
 
 namespace halvora::dibcodec {
 
+namespace {
+
+bool ReadDeepPng(png_image& image, dib& d) {
+    image.format = PNG_FORMAT_LINEAR_RGB;
+    const size_t samples = static_cast<size_t>(image.width) * image.height * 3;
+    std::vector<uint16_t> deep(samples);
+    if (!png_image_finish_read(&image, nullptr, deep.data(), 0, nullptr)) {
+        png_image_free(&image);
+        return false;
+    }
+    png_image_free(&image);
+    FlatPicture f;
+    f.width = static_cast<int32_t>(image.width);
+    f.height = static_cast<int32_t>(image.height);
+    f.pixels.resize(samples);
+    // Red, green, blue in; blue, green, red out.
+    for (size_t i = 0; i < samples; i += 3)
+        for (size_t c = 0; c < 3; ++c) f.pixels[i + c] = static_cast<uint8_t>((deep[i + 2 - c] * 255u + 32767u) / 65535u);
+    return FromFlat(f, d);
+}
+
+}  // namespace
+
 bool ReadPng(Input in, dib& d) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
@@ -17,6 +40,11 @@ bool ReadPng(Input in, dib& d) {
         png_image_free(&image);
         return false;
     }
+    // Sixteen-bit samples: libpng's simplified reading would take them as linear light and encode
+    // them for sRGB when it makes eight bits, brightening every colour. Opaque ones are read as
+    // they are and scaled here instead.
+    const bool deep = !mapped && (image.format & PNG_FORMAT_FLAG_LINEAR) != 0 && (image.format & PNG_FORMAT_FLAG_ALPHA) == 0;
+    if (deep) return ReadDeepPng(image, d);
     image.format = mapped ? PNG_FORMAT_BGR_COLORMAP : PNG_FORMAT_BGR;
     FlatPicture f;
     f.width = static_cast<int32_t>(image.width);

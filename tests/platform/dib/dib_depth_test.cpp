@@ -3,6 +3,7 @@
 #include "platform/dib/dib.h"
 #include "platform/dib/dib_depth.h"
 #include "platform/dib/dib_library.h"
+#include "platform/dib/dib_resize.h"
 
 #include <gtest/gtest.h>
 
@@ -107,23 +108,83 @@ TEST(DibDepth, ResizeSizesAndInterpolation) {
         EXPECT_EQ(DibWidth(d), nw);
         EXPECT_EQ(DibHeight(d), nh);
     }
-    // A black-to-white pair of pixels doubled: the inner pixels are blends, the outer kept.
+    // A black-to-white pair doubled: 10-bit weights up to 1023, so white comes out 253 and the
+    // blends sit at the left pixel's steps.
     dib d;
     newdib(d, 2, 1, 24);
     setpixel(d, 1, 0, 0xFFFFFF);
     ResizeDIB(d, 4, 1, true);
-    EXPECT_EQ(Rgb(DibColourAt(d, 0, 0)), 0u);
-    EXPECT_EQ(Rgb(DibColourAt(d, 3, 0)), 0xFFFFFFu);
-    EXPECT_EQ(DibColourAt(d, 1, 0).r, 64);
-    EXPECT_EQ(DibColourAt(d, 2, 0).r, 191);
-    // One-bit pictures stay one bit with their palette.
+    for (const auto& [x, red] : std::vector<std::pair<int32_t, int>>{{0, 0}, {1, 126}, {2, 253}, {3, 253}})
+        EXPECT_EQ(DibColourAt(d, x, 0).r, red) << x;
+    // Palette pictures keep depth and palette; sizes below one become one.
     dib bw = Sample(1);
     ResizeDIB(bw, 10, 6, true);
     EXPECT_EQ(DibBitCount(bw), 1);
     EXPECT_EQ(Rgb(DibColourAt(bw, 2, 0)), Rgb(DibColourAt(Sample(1), 1, 0)));
-    // Nothing for sizes below one.
     ResizeDIB(bw, 0, 6, true);
-    EXPECT_EQ(DibWidth(bw), 10);
+    EXPECT_EQ(DibWidth(bw), 1);
+    EXPECT_EQ(DibHeight(bw), 6);
+}
+
+// One routine serves the picture editor, the scanned-page editor and the writers; they differ in
+// how 1-bit rows are counted and whether a size of 0 becomes 1.
+TEST(DibResize, RulesOfTheCallers) {
+    // A 1 x 3 one-bit picture, top row set, halved in height: counted from the top the set row is
+    // picked, in storage order (bottom row first) it is not.
+    dib column;
+    newdib(column, 1, 3, 1);
+    setpixel(column, 0, 0, 1);
+    struct Case {
+        ResizeRules rules;
+        int32_t width, height;
+        bool made;
+        uint32_t top;
+    };
+    for (const Case& c : std::vector<Case>{{{.oneBitRowsFromTop = true, .zeroToOne = false}, 1, 2, true, 1},
+                                           {{.oneBitRowsFromTop = false, .zeroToOne = true}, 1, 2, true, 0},
+                                           {{.oneBitRowsFromTop = true, .zeroToOne = false}, 0, 2, false, 0},
+                                           {{.oneBitRowsFromTop = false, .zeroToOne = true}, 0, 0, true, 0}}) {
+        const dib r = ResizePicture(column, c.width, c.height, false, c.rules);
+        ASSERT_EQ(r.poi != nullptr, c.made) << c.width << "x" << c.height;
+        if (c.made) {
+            EXPECT_EQ(getpixel(r, 0, 0), c.top) << c.width << "x" << c.height;
+        }
+    }
+    // Same size: exact without interpolation, every byte b as (1023 x ((1023 x b) >> 10)) >> 10 with.
+    dib grey;
+    newdib(grey, 3, 2, 24);
+    setpixel(grey, 0, 0, 0xFF8001);
+    EXPECT_EQ(getpixel(ResizePicture(grey, 3, 2, false), 0, 0), 0xFF8001u);
+    EXPECT_EQ(getpixel(ResizePicture(grey, 3, 2, true), 0, 0), 0xFD7E00u);
+    // Shrinking never interpolates; a 4-bit picture doubled repeats each pixel.
+    setpixel(grey, 1, 0, 0x102030);
+    EXPECT_EQ(getpixel(ResizePicture(grey, 1, 1, true), 0, 0), getpixel(grey, 0, 1));
+    dib nibbles;
+    newdib(nibbles, 3, 1, 4);
+    for (uint32_t x = 0; x < 3; ++x) setpixel(nibbles, static_cast<int32_t>(x), 0, 5 + x);
+    const dib doubled = ResizePicture(nibbles, 6, 1, true);
+    for (int32_t x = 0; x < 6; ++x) EXPECT_EQ(getpixel(doubled, x, 0), static_cast<uint32_t>(5 + x / 2)) << x;
+}
+
+TEST(DibDepth, ScannedRaisingIgnoresTheOneBitPalette) {
+    // White on black in the colour table still comes out black for 0 and white for 1; palette
+    // pictures show their colours.
+    dib bw;
+    newdib(bw, 2, 1, 1);
+    bw.SetPaletteEntry(0, 255, 255, 255);
+    bw.SetPaletteEntry(1, 0, 0, 0);
+    setpixel(bw, 1, 0, 1);
+    ScannedDepthUpTo(bw);
+    ASSERT_EQ(DibBitCount(bw), 24);
+    EXPECT_EQ(Rgb(DibColourAt(bw, 0, 0)), 0u);
+    EXPECT_EQ(Rgb(DibColourAt(bw, 1, 0)), 0xFFFFFFu);
+    for (int32_t bits : {4, 8}) {
+        const dib before = Sample(bits);
+        dib d = MakeDIBCopy(before);
+        ScannedDepthUpTo(d);
+        ASSERT_EQ(DibBitCount(d), 24);
+        EXPECT_EQ(Rgb(DibColourAt(d, 4, 2)), Rgb(DibColourAt(before, 4, 2))) << bits;
+    }
 }
 
 TEST(DibDepth, CopyIsDeep) {
