@@ -19,6 +19,14 @@ public:
 
 }  // namespace
 
+bool Scanner::ScanPictures(const ScanSettings&, const std::function<void(dib)>& onPicture,
+                           const std::function<void(int)>&, std::string& error, const std::function<bool()>& cancelled) {
+    dib picture;
+    if (!Scan(picture, error, cancelled)) return false;
+    onPicture(std::move(picture));
+    return true;
+}
+
 std::unique_ptr<Scanner> MakeScanner() {
 #if HALVORA_HAVE_SANE
     return MakeSaneScanner();

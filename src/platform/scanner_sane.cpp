@@ -2,7 +2,10 @@
 
 #include "platform/dib/dib_library.h"
 
+#include <algorithm>
 #include <cstring>
+#include <stdexcept>
+#include <string>
 
 #if HALVORA_HAVE_SANE
 #include <sane/sane.h>
@@ -99,6 +102,90 @@ std::vector<ScannerDevice> ListDevices() {
     return devices;
 }
 
+// Sets one option by its name; the value is text converted to the option's type.
+bool SetOption(SANE_Handle h, const std::string& name, const std::string& value, std::string& error) {
+    for (SANE_Int i = 1;; ++i) {
+        const SANE_Option_Descriptor* d = sane_get_option_descriptor(h, i);
+        if (d == nullptr) break;
+        if (d->name == nullptr || name != d->name) continue;
+        if (!SANE_OPTION_IS_SETTABLE(d->cap) || !SANE_OPTION_IS_ACTIVE(d->cap)) {
+            error = "The scanner option " + name + " cannot be set.";
+            return false;
+        }
+        SANE_Int info = 0;
+        SANE_Status status = SANE_STATUS_INVAL;
+        try {
+            if (d->type == SANE_TYPE_STRING) {
+                std::vector<char> text(std::max<size_t>(static_cast<size_t>(std::max<SANE_Int>(d->size, 0)), value.size() + 1), '\0');
+                std::copy(value.begin(), value.end(), text.begin());
+                status = sane_control_option(h, i, SANE_ACTION_SET_VALUE, text.data(), &info);
+            } else if (d->type == SANE_TYPE_INT || d->type == SANE_TYPE_BOOL) {
+                SANE_Word w = value == "yes" || value == "true" ? 1 : value == "no" || value == "false" ? 0 : std::stoi(value);
+                status = sane_control_option(h, i, SANE_ACTION_SET_VALUE, &w, &info);
+            } else if (d->type == SANE_TYPE_FIXED) {
+                SANE_Word w = SANE_FIX(std::stod(value));
+                status = sane_control_option(h, i, SANE_ACTION_SET_VALUE, &w, &info);
+            }
+        } catch (const std::exception&) {
+            status = SANE_STATUS_INVAL;
+        }
+        if (status != SANE_STATUS_GOOD) {
+            error = "The scanner option " + name + " cannot be set to " + value + ": " + sane_strstatus(status);
+            return false;
+        }
+        return true;
+    }
+    error = "The scanner has no option " + name + ".";
+    return false;
+}
+
+// Reads the frame that sane_start began into a picture.
+bool ReadFrame(SANE_Handle h, dib& picture, const std::function<void(int)>& onProgress, std::string& error,
+               const std::function<bool()>& cancelled) {
+    SANE_Parameters p{};
+    const SANE_Status got = sane_get_parameters(h, &p);
+    if (got != SANE_STATUS_GOOD) {
+        error = std::string("Scanning failed: ") + sane_strstatus(got);
+        return false;
+    }
+    if (p.format != SANE_FRAME_GRAY && p.format != SANE_FRAME_RGB) {
+        error = "The scanner sends colours in separate passes, which is not supported.";
+        return false;
+    }
+    const int64_t expected = p.lines > 0 && p.bytes_per_line > 0 ? int64_t{p.lines} * p.bytes_per_line : 0;
+    std::vector<uint8_t> data;
+    std::vector<uint8_t> buffer(1 << 16);
+    int shown = -1;
+    while (true) {
+        if (cancelled()) return false;
+        SANE_Int length = 0;
+        const SANE_Status status = sane_read(h, buffer.data(), static_cast<SANE_Int>(buffer.size()), &length);
+        if (status == SANE_STATUS_EOF) break;
+        if (status != SANE_STATUS_GOOD) {
+            error = std::string("Scanning failed: ") + sane_strstatus(status);
+            return false;
+        }
+        if (length < 0 || static_cast<size_t>(length) > buffer.size()) {
+            error = "The scanner sent more than it was asked for.";
+            return false;
+        }
+        if (data.size() + static_cast<size_t>(length) > kMaxDibBytes) {
+            error = "The scanned picture is too large.";
+            return false;
+        }
+        data.insert(data.end(), buffer.begin(), buffer.begin() + length);
+        if (expected > 0 && onProgress) {
+            const int percent = static_cast<int>(std::min<int64_t>(100, static_cast<int64_t>(data.size()) * 100 / expected));
+            if (percent != shown) onProgress(shown = percent);
+        }
+    }
+    if (!ScanToDib(data, p.pixels_per_line, p.bytes_per_line, p.format == SANE_FRAME_RGB ? 3 : 1, p.depth, picture)) {
+        error = "The scanner sent a picture that cannot be read.";
+        return false;
+    }
+    return true;
+}
+
 class SaneScanner final : public Scanner {
 public:
     bool available() const override { return true; }
@@ -110,6 +197,14 @@ public:
     }
 
     bool Scan(dib& picture, std::string& error, const std::function<bool()>& cancelled) override {
+        bool got = false;
+        const bool ok = ScanPictures({}, [&](dib d) { picture = std::move(d), got = true; }, {}, error, cancelled);
+        return ok && got;
+    }
+
+    bool ScanPictures(const ScanSettings& settings, const std::function<void(dib)>& onPicture,
+                      const std::function<void(int)>& onProgress, std::string& error,
+                      const std::function<bool()>& cancelled) override {
         SaneSession session;
         if (!session.ok()) {
             error = "The scanning library could not be started.";
@@ -130,43 +225,21 @@ public:
             return false;
         }
         SaneHandle handle(raw);
-        SANE_Status status = sane_start(handle.get());
-        SANE_Parameters p{};
-        if (status == SANE_STATUS_GOOD) status = sane_get_parameters(handle.get(), &p);
-        if (status != SANE_STATUS_GOOD) {
-            error = std::string("Scanning failed: ") + sane_strstatus(status);
-            return false;
-        }
-        if (p.format != SANE_FRAME_GRAY && p.format != SANE_FRAME_RGB) {
-            error = "The scanner sends colours in separate passes, which is not supported.";
-            return false;
-        }
-        std::vector<uint8_t> data;
-        std::vector<uint8_t> buffer(1 << 16);
-        while (true) {
-            if (cancelled()) return false;
-            SANE_Int length = 0;
-            status = sane_read(handle.get(), buffer.data(), static_cast<SANE_Int>(buffer.size()), &length);
-            if (status == SANE_STATUS_EOF) break;
+        for (const auto& [option, value] : settings.options)
+            if (!SetOption(handle.get(), option, value, error)) return false;
+        for (int sheet = 0;; ++sheet) {
+            const SANE_Status status = sane_start(handle.get());
+            // An empty feeder ends a multiple scan; before the first sheet it is a failure.
+            if (status == SANE_STATUS_NO_DOCS && sheet > 0) return true;
             if (status != SANE_STATUS_GOOD) {
                 error = std::string("Scanning failed: ") + sane_strstatus(status);
                 return false;
             }
-            if (length < 0 || static_cast<size_t>(length) > buffer.size()) {
-                error = "The scanner sent more than it was asked for.";
-                return false;
-            }
-            if (data.size() + static_cast<size_t>(length) > kMaxDibBytes) {
-                error = "The scanned picture is too large.";
-                return false;
-            }
-            data.insert(data.end(), buffer.begin(), buffer.begin() + length);
+            dib picture;
+            if (!ReadFrame(handle.get(), picture, onProgress, error, cancelled)) return false;
+            onPicture(std::move(picture));
+            if (!settings.multiple) return true;
         }
-        if (!ScanToDib(data, p.pixels_per_line, p.bytes_per_line, p.format == SANE_FRAME_RGB ? 3 : 1, p.depth, picture)) {
-            error = "The scanner sent a picture that cannot be read.";
-            return false;
-        }
-        return true;
     }
 };
 

@@ -1,0 +1,51 @@
+// Pictures from outside the document as pages: scanned sheets, picture files and pasted
+// clipboard pictures. A picture becomes a new page that it fills with its aspect ratio kept, at
+// the end of the document or at the position of the current page.
+#pragma once
+
+#include "platform/dib/dib.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace halvora {
+
+class DocumentState;
+
+// The rectangle in page points that a picture of w x h pixels fills in the box left, bottom,
+// right, top: the full width or the full height, from the top left.
+struct PictureRect {
+    float left = 0, bottom = 0, right = 0, top = 0;
+};
+PictureRect FitPictureInBox(int32_t w, int32_t h, float left, float bottom, float right, float top);
+
+// Places picture (taken over) on a new page: appended at the end when addPages is set or no page
+// of the document is current, else put at the current page's position (the page there and the
+// ones after it move one place back). A document without pages gets its first page. The new page
+// becomes current. False when nothing was added (no pixels, or the page could not be made).
+bool UseScannedDib(DocumentState& doc, dib picture, bool addPages);
+
+// "Import pictures...": each file as a new page at the end, in the order given. The files that
+// could not be read are returned (message 27 was shown for each); the others are still added.
+std::vector<std::string> ImportPicturesExecute(DocumentState& doc, const std::vector<std::string>& files);
+
+// A clipboard picture (a BMP file's bytes, as image/bmp offers it) read through the BMP reader
+// with every size checked; 16- and 32-bit pictures become 24-bit. Empty when it is no picture.
+dib ClipboardPicture(std::span<const uint8_t> bmp);
+
+// Centring a scanned page picture: the move in view pixels (right, down) that puts the centre of
+// the picture's dark area at the page's centre. picture is the 24-bit picture; x0..x1, y0..y1 its
+// box on the page in view pixels (y downwards); the page's size in view pixels. Dark: grey below
+// threshold. ignoreThin counts only columns with more than H / 20 dark pixels; noVertical gives
+// no move down. Nothing when the picture has no dark pixel.
+struct CentreMove {
+    int32_t right = 0, down = 0;
+};
+std::optional<CentreMove> CentreOfDarkArea(const dib& picture, int32_t threshold, bool ignoreThin, bool noVertical,
+                                           int32_t x0, int32_t x1, int32_t y0, int32_t y1, int32_t pageWidth,
+                                           int32_t pageHeight);
+
+}  // namespace halvora

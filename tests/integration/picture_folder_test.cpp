@@ -1,0 +1,194 @@
+// WRITEALLPICS and READALLPICS on corpus files with pictures: the BMP files hold what pdfimages
+// extracts, and reading the unchanged folder back gives a clean file with the same pictures whose
+// pages look as before.
+#include "corpus_files.h"
+#include "png_image.h"
+#include "subprocess.h"
+
+#include "platform/dib/dib_depth.h"
+#include "platform/dib/dib_library.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+
+namespace halvora::integration {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const fs::path kCorpus = HALVORA_CORPUS_DIR;
+
+struct ListedImage {
+    int page = 0, width = 0, height = 0, bpc = 0;
+    std::string type, colour;
+    bool plain = false;  // a grey, RGB or indexed picture pdfimages writes as it is stored
+};
+
+// pdfimages -list: page num type width height color comp bpc enc interp object ID ...
+std::vector<ListedImage> ListImages(const fs::path& pdf) {
+    std::vector<ListedImage> images;
+    const ProcessResult r = RunProcess({"pdfimages", "-list", pdf.string()}, 300s);
+    if (!r.Exited(0)) return images;
+    std::istringstream lines(r.out);
+    std::string line;
+    std::getline(lines, line);
+    std::getline(lines, line);
+    while (std::getline(lines, line)) {
+        std::istringstream f(line);
+        ListedImage i;
+        int num = 0, comp = 0;
+        std::string enc;
+        if (!(f >> i.page >> num >> i.type >> i.width >> i.height >> i.colour >> comp >> i.bpc >> enc)) continue;
+        // JPEG decoders may differ in their last bits: only losslessly stored pictures count.
+        i.plain = i.type == "image" && (i.colour == "gray" || i.colour == "rgb" || i.colour == "index") &&
+                  (i.bpc == 8 || (i.bpc <= 8 && i.colour == "index")) && enc != "jpeg" && enc != "jpx";
+        images.push_back(i);
+    }
+    return images;
+}
+
+std::string Sizes(const std::vector<ListedImage>& images) {
+    std::string s;
+    for (const ListedImage& i : images) s += std::to_string(i.width) + "x" + std::to_string(i.height) + " ";
+    return s;
+}
+
+RgbImage RgbOf(const dib& d) {
+    RgbImage image;
+    image.width = DibWidth(d);
+    image.height = DibHeight(d);
+    image.rgb.reserve(static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 3);
+    for (int32_t y = 0; y < image.height; ++y) {
+        for (int32_t x = 0; x < image.width; ++x) {
+            const DibRgb c = DibColourAt(d, x, y);
+            image.rgb.insert(image.rgb.end(), {c.r, c.g, c.b});
+        }
+    }
+    return image;
+}
+
+// Page pictures at 72 dpi, in page order.
+std::vector<RgbImage> Pages(const fs::path& pdf, const fs::path& folder) {
+    fs::create_directories(folder);
+    std::vector<RgbImage> pages;
+    if (!RunProcess({"pdftoppm", "-r", "72", "-png", pdf.string(), (folder / "p").string()}, 600s).Exited(0)) return pages;
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(folder)) files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    for (const fs::path& f : files)
+        if (auto image = ReadPngRgb(f)) pages.push_back(std::move(*image));
+    return pages;
+}
+
+class PictureFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* tool : {"qpdf", "pdfimages", "pdftoppm", "env"})
+            if (!ToolPresent(tool)) GTEST_SKIP() << tool << " is not installed";
+        if (!fs::exists(kCorpus)) GTEST_SKIP() << "no corpus";
+        folder_ = ScratchFolder("picfolder");
+        ASSERT_FALSE(folder_.empty());
+    }
+    void TearDown() override {
+        std::error_code ec;
+        if (!folder_.empty()) fs::remove_all(folder_, ec);
+    }
+    ProcessResult Run(const std::string& form, const fs::path& pdf, const fs::path& folder) {
+        return RunProcess({"env", "TMPDIR=" + folder_.string(), "XDG_DATA_HOME=" + (folder_ / "data").string(),
+                           ProgramPath(), form, pdf.string(), folder.string()},
+                          900s);
+    }
+    fs::path folder_;
+};
+
+TEST_F(PictureFolder, UnchangedFolderReadsBack) {
+    std::vector<fs::path> files;
+    if (std::getenv("HALVORA_FULL_CORPUS")) {
+        files = CorpusFiles(kCorpus, 1);
+    } else {
+        for (const char* name : {"pdfjs/issue1905.pdf", "pdfjs/160F-2019.pdf", "qpdf/qpdf_qtest_qpdf_image-streams.pdf"})
+            files.push_back(kCorpus / name);
+    }
+    int32_t tried = 0, passed = 0, pictures = 0;
+    for (const fs::path& source : files) {
+        const std::string name = CorpusName(source);
+        if (!fs::exists(source) || CorpusPassword(name)) continue;
+        const std::vector<ListedImage> listed = ListImages(source);
+        if (listed.empty()) continue;
+        SCOPED_TRACE(name);
+        ++tried;
+        const fs::path work = folder_ / "work";
+        fs::remove_all(work);
+        fs::create_directories(work);
+        const fs::path pdf = work / "in.pdf";
+        fs::copy_file(source, pdf);
+        const fs::path bmps = work / "pics";
+        const ProcessResult written = Run("WRITEALLPICS", pdf, bmps);
+        if (!written.Exited(0)) {
+            if (FilesThatDoNotOpen().count(name)) continue;
+            ADD_FAILURE() << "WRITEALLPICS failed";
+            continue;
+        }
+        // Every plain picture pdfimages extracts is one of the BMP files, pixel for pixel.
+        std::vector<RgbImage> written_bmps;
+        for (const auto& e : fs::directory_iterator(bmps)) {
+            dib d;
+            OpenDib(d, e.path().string(), kOpenByContent);
+            if (d.poi) written_bmps.push_back(RgbOf(d));
+        }
+        pictures += static_cast<int32_t>(written_bmps.size());
+        const fs::path extracted = work / "x";
+        fs::create_directories(extracted);
+        ASSERT_TRUE(RunProcess({"pdfimages", "-png", pdf.string(), (extracted / "i").string()}, 600s).Exited(0));
+        std::vector<fs::path> pngs;
+        for (const auto& e : fs::directory_iterator(extracted)) pngs.push_back(e.path());
+        std::sort(pngs.begin(), pngs.end());
+        for (size_t i = 0; i < pngs.size() && i < listed.size(); ++i) {
+            if (!listed[i].plain) continue;
+            const auto png = ReadPngRgb(pngs[i]);
+            if (!png) continue;
+            const bool found = std::any_of(written_bmps.begin(), written_bmps.end(), [&](const RgbImage& b) {
+                return b.width == png->width && b.height == png->height && b.rgb == png->rgb;
+            });
+            EXPECT_TRUE(found) << "image " << i << " of " << listed[i].colour << " " << listed[i].width << "x" << listed[i].height;
+        }
+
+        const std::vector<RgbImage> before = Pages(pdf, work / "before");
+        const ProcessResult read = Run("READALLPICS", pdf, bmps);
+        ASSERT_TRUE(read.Exited(0));
+        EXPECT_TRUE(RunProcess({"qpdf", "--check", pdf.string()}, 300s).Exited(0));
+        const std::vector<ListedImage> after = ListImages(pdf);
+        EXPECT_EQ(Sizes(after), Sizes(listed));
+        const bool colourManaged = std::any_of(listed.begin(), listed.end(), [](const ListedImage& i) {
+            return i.colour == "cmyk" || i.colour == "icc" || i.colour == "lab" || i.colour == "sep" || i.colour == "devn";
+        });
+        const std::vector<RgbImage> now = Pages(pdf, work / "after");
+        ASSERT_EQ(now.size(), before.size());
+        double worst = 0;
+        for (size_t p = 0; p < now.size(); ++p) worst = std::max(worst, MeanAbsDifference(before[p], now[p]));
+        if (!colourManaged) {
+            EXPECT_LE(worst, 1.0) << "mean difference of a page, in levels";
+        }
+        if (!::testing::Test::HasFailure()) ++passed;
+    }
+    std::cout << "WRITEALLPICS/READALLPICS: " << passed << " of " << tried << " files, " << pictures << " pictures\n";
+}
+
+TEST_F(PictureFolder, MissingFolderFailsAndKeepsTheInput) {
+    const fs::path source = kCorpus / "pdfjs/160F-2019.pdf";
+    if (!fs::exists(source)) GTEST_SKIP() << "no picture file";
+    const fs::path pdf = folder_ / "in.pdf";
+    fs::copy_file(source, pdf);
+    const std::string bytes = ReadBytes(pdf);
+    const ProcessResult r = Run("READALLPICS", pdf, folder_ / "missing");
+    EXPECT_TRUE(r.started && r.Exited(1));
+    EXPECT_EQ(ReadBytes(pdf), bytes);
+}
+
+}  // namespace
+}  // namespace halvora::integration
