@@ -25,6 +25,8 @@ void ClearAll(DocumentState& doc) {
     ClearCopyTexte(doc);
     // Each page record owns its content, comments and undo ring.
     doc.pages.Clear();
+    doc.pagelist = {};
+    doc.bookmarkpick = {};
     // TODO(page operations): empty the deleted-page marks (dels) once they exist.
 }
 

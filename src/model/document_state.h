@@ -6,6 +6,7 @@
 #include "annotations/form_state.h"
 #include "model/document_flags.h"
 #include "model/object_edit_state.h"
+#include "model/page_list_state.h"
 #include "model/program_state.h"
 #include "model/save_options.h"
 #include "model/undo_ring.h"
@@ -62,6 +63,9 @@ public:
     TPageRec* apage = nullptr;
     TDynaArray<TPageRec> pages{&apage};
     PageTreeState pagetree;
+    // The page list's rows and thumbnails, in page order.
+    PageListState pagelist;
+    BookmarkPickState bookmarkpick;
 
     // The catalog's entries and positions, the names dictionary, and the optional content.
     CatalogState catalog;

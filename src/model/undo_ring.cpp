@@ -18,7 +18,8 @@ std::vector<uint8_t> Compressed(const std::vector<uint8_t>& content, int32_t con
         std::min<int64_t>(std::max<int32_t>(contentlen, 0), static_cast<int64_t>(content.size())));
     uLongf size = compressBound(length);
     std::vector<uint8_t> out(size);
-    if (compress2(out.data(), &size, content.data(), length, Z_DEFAULT_COMPRESSION) != Z_OK) return {};
+    // The fastest level: states stay in memory only, and every edit of a large page saves one.
+    if (compress2(out.data(), &size, content.data(), length, Z_BEST_SPEED) != Z_OK) return {};
     out.resize(size);
     return out;
 }
@@ -53,6 +54,7 @@ void SaveForUndo(DocumentState& doc, int32_t thepage) {
 
     const auto n = static_cast<size_t>(page.undocount);
     page.undo().undocoms[n].Clear();
+    page.undo().undocoms[n].Reserve(page.comments.count);
     for (const TComment& comment : page.comments) {
         CopyComment(comment, *page.undo().undocoms[n].Add(), false);
     }

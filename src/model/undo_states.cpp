@@ -60,6 +60,7 @@ void RestoreSlot(TPageRec& page, int32_t slot) {
     page.content = Inflated(page.undo().undobuf[s]);
     page.contentlen = static_cast<int32_t>(page.content.size());
     page.comments.Clear();
+    page.comments.Reserve(page.undo().undocoms[s].count);
     for (const TComment& comment : page.undo().undocoms[s]) CopyComment(comment, *page.comments.Add(), false);
     page.mediabox = page.undo().undobox[s].mediabox;
     page.cropbox = page.undo().undobox[s].cropbox;

@@ -7,6 +7,7 @@
 #include "edit/objects/view_geometry.h"
 #include "model/document_state.h"
 #include "model/undo_states.h"
+#include "object_steps.h"
 #include "pdf/content/interpreter_selection.h"
 #include "pdf/file/open_with_prepass.h"
 #include "pdf/writer/document_save.h"
@@ -43,7 +44,8 @@ bool ReadFloats(std::istringstream& words, std::vector<float>& values, size_t co
 }
 
 // Runs one step; an empty result means it ran.
-std::string RunStep(DocumentState& doc, int32_t page, const std::string& verb, std::istringstream& words) {
+std::string RunStep(DocumentState& doc, int32_t page, const std::string& verb, std::istringstream& words,
+                    std::vector<std::string>& unredacted) {
     std::vector<float> v;
     std::string extra;
     const auto selectionPage = [&] {
@@ -132,6 +134,7 @@ std::string RunStep(DocumentState& doc, int32_t page, const std::string& verb, s
         RckgngigmachenbiszumgespeichertenZustand1Click(doc);
         return {};
     }
+    if (const auto object = RunObjectStep(doc, page, verb, words, unredacted)) return *object;
     return "unknown step \"" + verb + "\"";
 }
 
@@ -176,10 +179,16 @@ RunResult Run(const std::string& in, const std::string& out, std::deque<std::str
     RunResult r;
     std::string json = "{\"result\": ";
     std::string list;
+    std::vector<std::string> unredacted;
     const auto finish = [&](bool ok, std::string reason) {
         r.ok = ok;
+        r.partial = ok && !unredacted.empty();
+        if (r.partial) {
+            reason = "not redacted:";
+            for (const std::string& u : unredacted) reason += " " + u + ";";
+        }
         r.reason = std::move(reason);
-        r.json = json + (ok ? "0" : "1") + ", \"steps\": [" + list + "]}\n";
+        r.json = json + (!ok ? "1" : r.partial ? "2" : "0") + ", \"steps\": [" + list + "]}\n";
         return r;
     };
     if (!openthePDFnow(doc, in)) return finish(false, "cannot open " + in);
@@ -216,7 +225,7 @@ RunResult Run(const std::string& in, const std::string& out, std::deque<std::str
         }
         const std::optional<std::string> text =
             verb == "page" || verb == "defer" ? std::optional<std::string>("") : RunTextStep(doc, page, verb, words, textstate, extra);
-        const std::string failure = text ? *text : RunStep(doc, page, verb, words);
+        const std::string failure = text ? *text : RunStep(doc, page, verb, words, unredacted);
         if (!failure.empty()) return finish(false, verb + ": " + failure);
         if (!list.empty()) list += ", ";
         const int32_t n = doc.interp.globalrrepage != 0 ? doc.interp.globalrrepage : page;

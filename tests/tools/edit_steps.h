@@ -9,6 +9,7 @@ namespace editsteps {
 
 struct RunResult {
     bool ok = false;
+    bool partial = false;  // it ran, but a redaction left something under its area
     std::string reason;  // why it failed
     std::string json;    // the printed result, with a final newline
 };

@@ -5,13 +5,16 @@
 //
 // One step a line on page N (default 1): select all|text|paths|pictures, select-rect X1 Y1 X2 Y2
 // [surround], move DX DY, rotate DEG, scale PCT, skew XDEG YDEG, mirror, flip, align MODE (0 to
-// 10), delete, copy, paste [back], top, bottom, undo; the text steps of text_steps.cpp (runs,
-// font, addtext, outline K|all, ...); page N makes the following steps work on page N; defer
+// 10), delete, copy, paste [back], top, bottom, undo; the object steps of object_steps.cpp (shape,
+// path, color, width, fill, opacity, ungroup, split, redact X1 Y1 X2 Y2); the text steps of
+// text_steps.cpp (runs, font, addtext, outline K|all, ...); page N makes the following steps work on page N; defer
 // leaves the pages that later steps change uninterpreted. Lengths and positions are points, positions
 // from the lower-left corner of the page's effective page box. OUT "-" saves nothing. Prints
 //   {"result": R, "steps": [{"step": "move", "selected": N, "content_sha256": "..."}, ...]}
 // R and the exit status are 0 when every step ran and the save succeeded, else 1, with the
-// reason on stderr; OUT is then untouched. --positions adds to every step "positions": [[x, y],
+// reason on stderr; OUT is then untouched. A redaction that left something under its area (an
+// annotation, a picture that could not be decoded, a form that could not be split) makes them 2,
+// with what it left on stderr; OUT is saved. --positions adds to every step "positions": [[x, y],
 // ...], where each drawable record of the page lies (paths by their first point, text runs by
 // their start, pictures by their origin).
 #include "edit_steps.h"
@@ -58,5 +61,5 @@ int main(int argc, char** argv) {
     const editsteps::RunResult r = editsteps::Run(in, out, std::move(passwords), page, steps, positions);
     if (!r.reason.empty()) std::fprintf(stderr, "edit: %s\n", r.reason.c_str());
     std::fwrite(r.json.data(), 1, r.json.size(), stdout);
-    return r.ok ? 0 : 1;
+    return !r.ok ? 1 : r.partial ? 2 : 0;
 }

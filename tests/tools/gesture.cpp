@@ -10,19 +10,23 @@
 //   move X Y [mods]              the pointer moves, with the buttons still held
 //   dclick X Y                   a double click
 //   key KEY [mods]               a key by its Qt name (Escape, Delete, Z, Left)
+//   type TEXT                    the rest of the line (UTF-8) typed into the focused widget
 //   answer yes|no|cancel|ok      answers the next question or message
 //   wait MS                      lets the event loop run
 // X Y are points from the lower-left corner of the page's effective page box; "frame" is the
 // middle of the selection frame's left band; "@ DX DY" is the last press moved by DX, DY points.
 // OUT "-" saves nothing. Prints
-//   {"result": R, "selected": [record indices], "comments": N, "undo_states": N, "content_sha256": "..."}
-// R and the exit status are 0 only when every line ran and the save succeeded; else 1 with the
+//   {"result": R, "selected": [record indices], "comments": N, "undo_states": N, "content_sha256": "...",
+//    "caret": {"page": P, "object": O, "position": K, "anchor": [O2, K2]}}
+// with the typing caret's page (-1 without a caret), its record's place among the page's records,
+// the character it stands after (-1 before the first) and the marking's other end. R and the exit status are 0 only when every line ran and the save succeeded; else 1 with the
 // reason on stderr. --times writes each command's verb and its time in milliseconds to FILE, a
 // line each (the gesture benchmark reads it).
 #include "edit/objects/content_splice.h"
 #include "gui/main_form.h"
 #include "gui/page_view.h"
 #include "gui/page_view_tools.h"
+#include "gui/page_view_typing.h"
 #include "gui/tool_selection.h"
 #include "model/document_state.h"
 #include "pdf/writer/document_save.h"
@@ -66,7 +70,16 @@ struct Options {
     std::string times;
 };
 
-std::string Json(DocumentState& doc, int32_t page, bool ok) {
+std::string CaretJson(TMainForm& form) {
+    CaretModel c;
+    if (auto* typing = form.findChild<PageViewTyping*>("PageViewTyping"); typing && typing->typing()) c = typing->caret();
+    const auto n = [](int32_t v) { return std::to_string(v); };
+    return "{\"page\": " + n(c.cursorpage) + ", \"object\": " + n(c.cursorObj) + ", \"position\": " + n(c.cursorPos) +
+           ", \"anchor\": [" + n(c.cursorobj2) + ", " + n(c.cursorpos2) + "]}";
+}
+
+std::string Json(TMainForm& form, int32_t page, bool ok) {
+    DocumentState& doc = form.doc();
     std::string selected;
     for (uint32_t i = 0; i < doc.texte.count; ++i) {
         if (!doc.texte[i].selected) continue;
@@ -82,7 +95,8 @@ std::string Json(DocumentState& doc, int32_t page, bool ok) {
     }
     return std::string("{\"result\": ") + (ok ? "0" : "1") + ", \"selected\": [" + selected +
            "], \"comments\": " + std::to_string(comments) + ", \"undo_states\": " +
-           std::to_string(doc.undo.undopages.size()) + ", \"content_sha256\": \"" + sha + "\"}\n";
+           std::to_string(doc.undo.undopages.size()) + ", \"content_sha256\": \"" + sha + "\", \"caret\": " +
+           CaretJson(form) + "}\n";
 }
 
 int Run(const Options& o) {
@@ -110,7 +124,7 @@ int Run(const Options& o) {
         form.FirstShow();
         const auto fail = [&](const std::string& why) {
             std::fprintf(stderr, "gesture: %s\n", why.c_str());
-            std::fputs(Json(form.doc(), o.page, false).c_str(), stdout);
+            std::fputs(Json(form, o.page, false).c_str(), stdout);
             return 1;
         };
         DocumentState& doc = form.doc();
@@ -145,7 +159,7 @@ int Run(const Options& o) {
             if (!why.empty()) {
                 status = fail(why);
             } else {
-                std::fputs(Json(doc, o.page, true).c_str(), stdout);
+                std::fputs(Json(form, o.page, true).c_str(), stdout);
                 status = 0;
             }
         }

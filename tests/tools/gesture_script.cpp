@@ -10,6 +10,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QDialog>
 #include <QApplication>
 #include <QInputDialog>
 #include <QKeySequence>
@@ -52,6 +53,13 @@ void AnswerModal() {
         input->setTextValue(QString::fromStdString(*pendingPassword));
         pendingPassword.reset();
         input->accept();
+    } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+        // The tools' own dialogs: "answer ok" confirms one as it stands, "answer cancel" closes it.
+        if (answers.empty()) return;
+        const QMessageBox::StandardButton b = answers.front();
+        answers.pop_front();
+        if (b == QMessageBox::Ok || b == QMessageBox::Yes) dialog->accept();
+        else dialog->reject();
     }
 }
 
@@ -70,6 +78,7 @@ public:
         if (verb == "option") return Option(words);
         if (verb == "press" || verb == "release" || verb == "move" || verb == "dclick") return Mouse(verb, words);
         if (verb == "key") return Key(words);
+        if (verb == "type") return Type(line);
         if (verb == "answer") return Answer(words);
         if (verb == "wait") {
             int ms = 0;
@@ -92,6 +101,8 @@ private:
             return "no tool " + name;
         }
         QApplication::processEvents();
+        // A tool that drops the page pictures leaves no page to press on until the view paints.
+        if (view_.lastPageRect(CurrentPageNumber(form_.doc())).isEmpty()) view_.PaintBox1Paint();
         return {};
     }
 
@@ -219,6 +230,17 @@ private:
         if (!why.empty()) return why;
         view_.setFocus();
         QTest::keyClick(&view_, static_cast<Qt::Key>(seq[0].key()), mods | seq[0].keyboardModifiers());
+        QApplication::processEvents();
+        return {};
+    }
+
+    // The rest of the line (UTF-8) typed into the focused widget.
+    std::string Type(const std::string& line) {
+        const size_t at = line.find("type");
+        const std::string text = at + 5 <= line.size() ? line.substr(at + 5) : std::string();
+        if (text.empty()) return "type needs TEXT";
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &view_;
+        QTest::keyClicks(target, QString::fromUtf8(text.c_str()));
         QApplication::processEvents();
         return {};
     }

@@ -13,12 +13,12 @@ namespace halvora {
 namespace {
 
 // Screen pixels per inch.
-double PerInch(const AnnotationView& v) { return v.dpi * v.zoom / 100.0; }
+double PerInch(const AnnotationDragView& v) { return v.dpi * v.zoom / 100.0; }
 
-double InchesX(const AnnotationView& v, double px) { return px / PerInch(v) + v.pageboxleft / 72.0; }
-double InchesY(const AnnotationView& v, double py) { return py / PerInch(v); }
+double InchesX(const AnnotationDragView& v, double px) { return px / PerInch(v) + v.pageboxleft / 72.0; }
+double InchesY(const AnnotationDragView& v, double py) { return py / PerInch(v); }
 
-float OnGrid(const AnnotationView& v, double inches) {
+float OnGrid(const AnnotationDragView& v, double inches) {
     if (!v.grid || !(v.gridwidth > 0)) return static_cast<float>(inches);
     return static_cast<float>(v.gridwidth * std::nearbyint(inches / v.gridwidth));
 }
@@ -43,7 +43,7 @@ void NormaliseLine(TComment& com, float a, float b, float c, float d) {
 
 }  // namespace
 
-bool dragit(TComment& com, AnnotationDrag& drag, const AnnotationView& v, int32_t x, int32_t y) {
+bool dragit(TComment& com, AnnotationDrag& drag, const AnnotationDragView& v, int32_t x, int32_t y) {
     if (!(PerInch(v) > 0) || !std::isfinite(PerInch(v))) return false;
     const int32_t dx = x - drag.ausx, dy = y - drag.ausy;
     const auto ddx = static_cast<float>(dx / PerInch(v)), ddy = static_cast<float>(dy / PerInch(v));
@@ -128,7 +128,7 @@ void RememberStartBoxes(TPageRec& page) {
     }
 }
 
-bool EndAnnotationDrag(TPageRec& page, AnnotationDrag& drag, const AnnotationView& v, int32_t x, int32_t y) {
+bool EndAnnotationDrag(TPageRec& page, AnnotationDrag& drag, const AnnotationDragView& v, int32_t x, int32_t y) {
     if (drag.dragmod == 9) {
         bool any = false;
         for (uint32_t i = page.comments.count; i-- > 0;) {
@@ -151,7 +151,7 @@ bool EndAnnotationDrag(TPageRec& page, AnnotationDrag& drag, const AnnotationVie
     return true;
 }
 
-bool ArrowKeyMove(TComment& com, ArrowKey key, int32_t rotation, bool ctrl, const AnnotationView& v,
+bool ArrowKeyMove(TComment& com, ArrowKey key, int32_t rotation, bool ctrl, const AnnotationDragView& v,
                   bool fixformfields) {
     if (fixformfields && com.kind == kAnnotWidget) return false;
     const bool grid = v.grid && v.gridwidth > 0;

@@ -22,7 +22,7 @@ struct AnnotationDrag {
 };
 
 // Page pixels of the view and the form grid.
-struct AnnotationView {
+struct AnnotationDragView {
     double zoom = 100;
     int32_t dpi = 96;
     float pageboxleft = 0;  // the page box's left edge, points
@@ -33,7 +33,7 @@ struct AnnotationView {
 // Applies the pointer (x, y) in page pixels to com, from its start box (ox1 .. oy2) and the drag.
 // Returns false, changing nothing, when the start box has no place on the screen (values absurd
 // or not finite) or the vertex does not exist.
-bool dragit(TComment& com, AnnotationDrag& drag, const AnnotationView& v, int32_t x, int32_t y);
+bool dragit(TComment& com, AnnotationDrag& drag, const AnnotationDragView& v, int32_t x, int32_t y);
 
 // At the press: every annotation of the page keeps its box as the start box (ox1 .. oy2) that
 // the drag computes from.
@@ -43,7 +43,7 @@ void RememberStartBoxes(TPageRec& page);
 // annotation moves (from the last to the first); otherwise the page's current annotation is
 // dragged and its vertices follow a resize of the box. Each record's start box must have been
 // set at the press (RememberStartBoxes). Returns whether any record was dragged.
-bool EndAnnotationDrag(TPageRec& page, AnnotationDrag& drag, const AnnotationView& v, int32_t x, int32_t y);
+bool EndAnnotationDrag(TPageRec& page, AnnotationDrag& drag, const AnnotationDragView& v, int32_t x, int32_t y);
 
 // The arrow keys on the selected annotation.
 enum class ArrowKey : uint8_t { Up, Down, Left, Right };
@@ -51,7 +51,7 @@ enum class ArrowKey : uint8_t { Up, Down, Left, Right };
 // one millimetre, the grid width with the grid on (the moved edges then land on the grid), or
 // one screen pixel with Ctrl. A form-field widget stays while its position is fixed. Returns
 // whether the box moved.
-bool ArrowKeyMove(TComment& com, ArrowKey key, int32_t rotation, bool ctrl, const AnnotationView& v,
+bool ArrowKeyMove(TComment& com, ArrowKey key, int32_t rotation, bool ctrl, const AnnotationDragView& v,
                   bool fixformfields);
 
 }  // namespace halvora

@@ -8,6 +8,7 @@
 #include "model/document_state.h"
 #include "model/modified_state.h"
 #include "pdf/content/interpreter_selection.h"
+#include "foundation/utf.h"
 
 #include <algorithm>
 #include <cmath>
@@ -114,18 +115,12 @@ std::string NewName(DocumentState& doc, const char* prefix, const std::function<
     }
 }
 
-std::string Narrow(const std::u16string& s) {
-    std::string out;
-    for (const char16_t c : s) out += static_cast<char>(c & 0xFF);
-    return out;
-}
-
 // The lines that set the record's graphics state name(s) on page n.
 std::string GStateText(DocumentState& doc, const ttext& t, int32_t n) {
     if (t.gstatenr <= 0 || static_cast<uint32_t>(t.gstatenr) > doc.GStates.count) return {};
     std::string s;
     for (const TPicPage& p : doc.GStates[static_cast<size_t>(t.gstatenr - 1)].pages) {
-        if (p.page == n - 1) s += Narrow(p.name) + " gs\r\n";
+        if (p.page == n - 1) s += Utf16ToLatin1(p.name) + " gs\r\n";
     }
     return s;
 }
@@ -154,9 +149,9 @@ bool FontNameTaken(const DocumentState& doc, const std::u16string& name) {
 // recorded with the picture for that page.
 std::string PictureName(DocumentState& doc, int32_t bildnr, int32_t n) {
     TBild& b = doc.pictures.bilder[static_cast<size_t>(bildnr)];
-    if (b.toinclude && !b.toincludename.empty()) return Narrow(b.toincludename);
+    if (b.toinclude && !b.toincludename.empty()) return Utf16ToLatin1(b.toincludename);
     for (const TPicPage& p : b.picpages) {
-        if (p.page == n - 1) return Narrow(p.name);
+        if (p.page == n - 1) return Utf16ToLatin1(p.name);
     }
     const std::string name = NewName(doc, "/Pic", [&](const std::u16string& s) { return PictureNameTaken(doc, s); });
     TBild& again = doc.pictures.bilder[static_cast<size_t>(bildnr)];
@@ -168,7 +163,7 @@ std::string PictureName(DocumentState& doc, int32_t bildnr, int32_t n) {
 std::string FontName(DocumentState& doc, int32_t fontnr, int32_t n) {
     TPDFFont& f = doc.fontrecords.fonts[static_cast<size_t>(fontnr)];
     for (uint32_t i = 0; i < f.resnames.count && i < f.respages.count; ++i) {
-        if (f.respages[i] == n - 1) return Narrow(f.resnames[i]);
+        if (f.respages[i] == n - 1) return Utf16ToLatin1(f.resnames[i]);
     }
     const std::string name = NewName(doc, "/Font", [&](const std::u16string& s) { return FontNameTaken(doc, s); });
     TPDFFont& again = doc.fontrecords.fonts[static_cast<size_t>(fontnr)];
@@ -212,13 +207,13 @@ void PathText(DocumentState& doc, const ttext& t, int32_t n, std::string& s) {
             s += N(p.endx) + " " + N(p.endy) + " m" + crlf;
         }
     }
-    s += " " + Narrow(t.textcommand) + crlf;
+    s += " " + Utf16ToLatin1(t.textcommand) + crlf;
 }
 
 // The run's operand shown with Tj or TJ: the line-moving operators would take operands or move
 // the run away from the matrix just set.
 std::string ShowText(const ttext& t) {
-    std::string s = Narrow(t.textcommand);
+    std::string s = Utf16ToLatin1(t.textcommand);
     if (s.ends_with("\"")) return s.substr(0, s.size() - 1) + "Tj";
     if (s.ends_with("'")) return s.substr(0, s.size() - 1) + "Tj";
     return s;

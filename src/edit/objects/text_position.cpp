@@ -23,7 +23,12 @@ float RunWidth(const ttext& t) {
     return static_cast<float>(w);
 }
 
-// The sum of the numbers in front of the first string of a TJ array operand.
+int32_t PageOf(const DocumentState& doc, bool editcursorpage, int32_t caretpage) {
+    return editcursorpage ? caretpage : CurrentPageNumber(doc);
+}
+
+}  // namespace
+
 float LeadingNumbers(const std::u16string& command) {
     size_t i = 0;
     while (i < command.size() && command[i] <= u' ') ++i;
@@ -49,12 +54,6 @@ float LeadingNumbers(const std::u16string& command) {
     }
     return static_cast<float>(sum);
 }
-
-int32_t PageOf(const DocumentState& doc, bool editcursorpage, int32_t caretpage) {
-    return editcursorpage ? caretpage : CurrentPageNumber(doc);
-}
-
-}  // namespace
 
 float RunStart(const ttext& t) {
     if (!t.textobj) return 0;

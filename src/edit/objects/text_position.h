@@ -12,6 +12,10 @@ namespace halvora {
 
 class DocumentState;
 
+// The sum of the numbers in front of the first string of a TJ array operand (0 for other
+// operands).
+float LeadingNumbers(const std::u16string& command);
+
 // Where the run starts along its line, before the numbers that open its TJ array: the reader
 // counts those into xoffset, and the operator applies them again when it is shown.
 float RunStart(const ttext& t);

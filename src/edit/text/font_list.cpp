@@ -5,6 +5,7 @@
 #include "edit/objects/selection.h"
 #include "edit/objects/text_position.h"
 #include "edit/text/new_font.h"
+#include "edit/text/run_restating.h"
 #include "edit/text/text_operator_editing.h"
 #include "foundation/number_text.h"
 #include "foundation/temp_files.h"
@@ -13,6 +14,7 @@
 #include "pdf/file/open_with_prepass.h"
 #include "pdf/resources/resource_merging.h"
 #include "pdf/writer/document_save.h"
+#include "foundation/utf.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,27 +22,6 @@
 namespace halvora {
 
 namespace {
-
-std::string N(double v) { return FloatToStrFixed18(static_cast<float>(v)); }
-
-std::string Narrow(const std::u16string& s) {
-    std::string out;
-    for (const char16_t c : s) out += static_cast<char>(c & 0xFF);
-    return out;
-}
-
-// The run's own font under the name it has on page n (the last matching use).
-std::string OwnFontName(const DocumentState& doc, const ttext& t, int32_t n) {
-    if (t.fontnr < 0 || static_cast<uint32_t>(t.fontnr) >= doc.fontrecords.fonts.count) return "/Arial";
-    const TPDFFont& f = doc.fontrecords.fonts[static_cast<size_t>(t.fontnr)];
-    std::u16string name = f.resname;
-    if (!f.newfont) {
-        for (uint32_t i = 0; i < f.resnames.count && i < f.respages.count; ++i) {
-            if (f.respages[i] == n - 1) name = f.resnames[i];
-        }
-    }
-    return Narrow(name);
-}
 
 // The objects a font record knows of as its own.
 std::vector<int32_t> FontObjects(const TPDFFont& f) {
@@ -82,23 +63,8 @@ void RenameFontOnPage(DocumentState& doc, const TPDFFont& f, int32_t index, cons
 
 int32_t SetFontForObjects(DocumentState& doc, const ttext& t, double fontsize, const std::string& newfont) {
     const int32_t n = CurrentPageNumber(doc);
-    TPageRec* page = PageToEdit(doc, n, false);
-    if (page == nullptr || !t.textobj || t.page != n) return -1;
-    const ttextobj& o = *t.textobj;
-    const TMatrixx& m = t.matrix0;
-    const float start = RunStart(t);
-    const std::string font = newfont.empty() ? OwnFontName(doc, t, n) : newfont;
-    const std::string prefix = " ET q BT " + N(m[0]) + " " + N(m[1]) + " " + N(m[2]) + " " + N(m[3]) + " " +
-                               N(start * m[0] + m[4]) + " " + N(start * m[1] + m[5]) + " Tm\r" + N(o.charspacing) +
-                               " Tc\r" + N(o.wordspacing) + " Tw\r" + N(o.hscaling) + " Tz\r0 TL\r" +
-                               getColorCommand(doc, t.col2, false) + "\r" + font + " " + N(t.fsizeTf * fontsize) +
-                               " Tf\r";
-    const std::string suffix = " ET Q BT " + N(m[0]) + " " + N(m[1]) + " " + N(m[2]) + " " + N(m[3]) + " " + N(m[4]) +
-                               " " + N(m[5]) + " Tm\r[()" + N(RestoreJump(t)) + "]TJ\r";
-    const std::span<const uint8_t> old = PageContent(*page);
-    if (t.streampos < 0 || t.streamend2 < t.streampos || static_cast<size_t>(t.streamend2) > old.size()) return -1;
-    StoreContent(*page, WithInsertions(old, {{t.streampos, 0, prefix}, {t.streamend2, 1, suffix}}));
-    return static_cast<int32_t>(prefix.size());
+    const std::string font = newfont.empty() ? RunFontName(doc, t, n, true) : newfont;
+    return RestateTextRun(doc, t, getColorCommand(doc, t.col2, false), font, static_cast<float>(t.fsizeTf * fontsize));
 }
 
 bool ChangeFontforObjects(DocumentState& doc, int32_t fontnr2, const std::string& resname, double fontsize) {
@@ -160,7 +126,7 @@ bool DeleteFont(DocumentState& doc, int32_t i, int32_t replacement) {
         if (static_cast<int32_t>(k) == i) continue;
         for (const int32_t o : FontObjects(fs.fonts[k])) std::erase(objects, o);
     }
-    const std::string resname = Narrow(fs.fonts[static_cast<size_t>(replacement)].resname);
+    const std::string resname = Utf16ToLatin1(fs.fonts[static_cast<size_t>(replacement)].resname);
     for (uint32_t p = 1; p <= doc.pages.count; ++p) {
         const int32_t page = static_cast<int32_t>(p);
         doc.view.pageed = page;

@@ -14,6 +14,7 @@
 #include "pdf/content/char_code.h"
 #include "pdf/file/pdf_string.h"
 #include "pdf/writer/pdf_string_encoders.h"
+#include "foundation/utf.h"
 
 #include <algorithm>
 #include <cmath>
@@ -48,19 +49,14 @@ std::string FontResource(const TPDFFont& f, int32_t pageindex) {
             if (f.respages[i] == pageindex) name = f.resnames[i];
         }
     }
-    std::string out;
-    for (const char16_t c : name) out += static_cast<char>(c & 0xFF);
-    return out;
+    return Utf16ToLatin1(name);
 }
 
 // The string operand of a line: (literal) or <hex>, without the brackets' operator.
 std::string Operand(const TPDFFont& font, std::u16string line, bool reverse) {
     if (reverse) std::reverse(line.begin(), line.end());
     if (font.fontcodepage > 0) {
-        const std::u16string bytes = UnicodeToCodePageBytes(line, font.fontcodepage);
-        std::string b;
-        for (const char16_t c : bytes) b += static_cast<char>(c & 0xFF);
-        return "(" + EscapeLiteralA(b) + ")";
+        return "(" + EscapeLiteralA(Utf16ToLatin1(UnicodeToCodePageBytes(line, font.fontcodepage))) + ")";
     }
     if (font.cidfont) {
         const std::u16string codes = ProcessFROMUnicode(&font, line);

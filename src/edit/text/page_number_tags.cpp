@@ -1,6 +1,7 @@
 #include "edit/text/page_number_tags.h"
 
 #include <algorithm>
+#include <string>
 
 namespace halvora {
 
@@ -27,6 +28,40 @@ TagInsertion InsertTag(std::vector<std::u16string> lines, int64_t s, std::u16str
     out.caret = a + static_cast<int64_t>(at) + length;
     out.line = k;
     out.lines = std::move(lines);
+    return out;
+}
+
+TagInsertion InsertAtMemoCaret(std::vector<std::u16string> lines, int64_t s, std::u16string_view tag) {
+    int64_t end = 0;
+    for (const std::u16string& line : lines) end += static_cast<int64_t>(line.size()) + 2;
+    if (lines.empty() || s < end) return InsertTag(std::move(lines), s, tag);
+    TagInsertion out;
+    out.lines = std::move(lines);
+    out.lines.emplace_back(tag);
+    out.line = out.lines.size() - 1;
+    out.caret = end + static_cast<int64_t>(tag.size());
+    return out;
+}
+
+std::u16string ReplacePageFields(std::u16string_view text, int64_t number, int64_t count) {
+    const auto value = [](int64_t v) {
+        const std::string digits = v > 0 ? std::to_string(v) : std::string();
+        return std::u16string(digits.begin(), digits.end());
+    };
+    const std::u16string numbertext = value(number), counttext = value(count);
+    std::u16string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        if (text.substr(i).starts_with(kPageNumberTag)) {
+            out += numbertext;
+            i += kPageNumberTag.size();
+        } else if (text.substr(i).starts_with(kPageCountTag)) {
+            out += counttext;
+            i += kPageCountTag.size();
+        } else {
+            out += text[i++];
+        }
+    }
     return out;
 }
 

@@ -24,4 +24,12 @@ struct TagInsertion {
 // beyond the last line appends to that line.
 TagInsertion InsertTag(std::vector<std::u16string> lines, int64_t s, std::u16string_view tag);
 
+// As InsertTag, but a caret after the last line's end (its length + 2 counted), as in a memo whose
+// text ends with a line break, puts the tag on a new last line.
+TagInsertion InsertAtMemoCaret(std::vector<std::u16string> lines, int64_t s, std::u16string_view tag);
+
+// The text with every page number tag replaced by number and every page count tag by count; a tag
+// whose value is not above 0 is removed.
+std::u16string ReplacePageFields(std::u16string_view text, int64_t number, int64_t count);
+
 }  // namespace halvora

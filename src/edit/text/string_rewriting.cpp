@@ -1,6 +1,7 @@
 #include "edit/text/string_rewriting.h"
 
 #include "edit/objects/content_splice.h"
+#include "edit/objects/text_position.h"
 #include "edit/text/string_scanner.h"
 #include "edit/text/text_unicode.h"
 #include "foundation/number_text.h"
@@ -8,6 +9,7 @@
 #include "model/modified_state.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace halvora {
 
@@ -70,6 +72,20 @@ bool AnyNonZero(std::span<const float> widths, size_t n) {
     }
     return false;
 }
+
+}  // namespace
+
+std::string ShowArrayText(std::u16string_view codes, std::span<const float> widths, float firstmove, uint8_t smode) {
+    return ArrayText(codes, widths, firstmove, smode);
+}
+
+float LeadingMove(const ttext& t) {
+    if (!t.textobj || t.fsizeTf == 0 || t.textobj->hscaling == 0) return 0;
+    const ttextobj& o = *t.textobj;
+    return (RunStart(t) - o.xoffset) * 1000.0f / std::fabs(t.fsizeTf) * 100.0f / o.hscaling;
+}
+
+namespace {
 
 ttext* Record(DocumentState& doc, int32_t index) {
     if (index < 0 || static_cast<uint32_t>(index) >= doc.texte.count) return nullptr;
@@ -186,7 +202,7 @@ bool DelCharacters(DocumentState& doc, int32_t obj, int32_t pos, int32_t count, 
     std::vector<float> widths = o.gwids;
     widths.resize(o.codetext.size(), 0.0f);
     const std::u16string codes = o.codetext;
-    return SetNewText(doc, obj, codes, widths, donotinterpretnew, 0);
+    return SetNewText(doc, obj, codes, widths, donotinterpretnew, LeadingMove(*t));
 }
 
 bool DelOneCharacter(DocumentState& doc, int32_t obj, int32_t pos, bool donotinterpretnew) {

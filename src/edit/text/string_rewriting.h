@@ -11,10 +11,19 @@
 namespace halvora {
 
 class DocumentState;
+struct ttext;
 
 // The literal-string byte rule: "(", ")" and "\" get a "\" in front, a byte below 32 is written
 // as "\" and three octal digits, every other byte as it is.
 void AppendLiteralByte(std::string& out, uint8_t b);
+
+// A TJ array operand "[...]" for codes in the string form of smode, with widths[k] the number
+// after glyph k and firstmove a number in front of the first glyph.
+std::string ShowArrayText(std::u16string_view codes, std::span<const float> widths, float firstmove, uint8_t smode);
+
+// The TJ numbers in front of a run's first glyph, in thousandths of text space (0 unless its
+// operand is an array that opens with numbers): a rewrite keeps them so the run keeps its place.
+float LeadingMove(const ttext& t);
 
 // Writes run objtoset's operand anew from newtext (one code per glyph, U+FFFF for code 0) with
 // nwidths[k] the TJ number after glyph k and firstmove a TJ number before the first glyph. A Tj,

@@ -2,6 +2,7 @@
 
 #include "model/document_state.h"
 #include "pdf/content/font_record.h"
+#include "foundation/utf.h"
 
 #include <algorithm>
 #include <set>
@@ -40,7 +41,7 @@ FontDialogSetup FontDialogSetupFor(const DocumentState& doc, const ttext& t) {
     if (!setup.items.empty()) {
         const FontBoxItem& chosen = setup.items[static_cast<size_t>(setup.selected)];
         v.fontnr2 = chosen.fontnr;
-        for (const char16_t c : chosen.resname) v.resname += static_cast<char>(c & 0xFF);
+        v.resname = Utf16ToLatin1(chosen.resname);
     }
     return setup;
 }

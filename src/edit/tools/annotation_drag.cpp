@@ -36,8 +36,8 @@ AnnotationDrag PageGestures::AnnotationDragOf() const {
     return d;
 }
 
-AnnotationView PageGestures::AnnotationViewOf(const PressValues& p) const {
-    AnnotationView v;
+AnnotationDragView PageGestures::AnnotationViewOf(const PressValues& p) const {
+    AnnotationDragView v;
     v.zoom = p.z;
     v.dpi = p.s;
     v.pageboxleft = PageViewOf(doc_, p.page).apagefx;

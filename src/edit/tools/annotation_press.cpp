@@ -34,6 +34,8 @@ bool NearSegment(const Px& a, const Px& b, int32_t x, int32_t y, double tol) {
                        static_cast<float>(b.y), static_cast<float>(x), static_cast<float>(y), static_cast<float>(tol));
 }
 
+}  // namespace
+
 bool AnnotationHit(const HandleView& v, const TComment& c, double pixelsPerPoint, int32_t x, int32_t y) {
     if (c.kind >= kAnnotStrikeOut && c.kind <= kAnnotUnderline) {
         for (const TTextMark& q : c.quads) {
@@ -63,8 +65,6 @@ bool AnnotationHit(const HandleView& v, const TComment& c, double pixelsPerPoint
     const auto tl = Pixel(v, c.x1, c.y1), br = Pixel(v, c.x2, c.y2);
     return tl && br && PointInBoxInt(x, y, tl->x, tl->y, br->x, br->y);
 }
-
-}  // namespace
 
 bool PageGestures::SelectAnnotationAtClick(const PressValues& p) {
     const SelectFilter f = doc_.objectedit.filter;

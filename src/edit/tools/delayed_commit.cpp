@@ -1,5 +1,6 @@
 #include "edit/tools/delayed_commit.h"
 
+#include "annotations/form_calculation.h"
 #include "model/document_state.h"
 #include "model/undo_ring.h"
 
@@ -21,9 +22,18 @@ void DelayedCommit::Timer1Timer() {
     nexttimer1withnosaveundo = false;
     timer_.stop();
     const int32_t n = lastatvicecommentpage;
-    if (n < 1 || static_cast<uint32_t>(n) > doc_.pages.count) return;
-    const TPageRec& page = doc_.pages[static_cast<size_t>(n - 1)];
-    if (page.acomment < 1 || static_cast<uint32_t>(page.acomment) > page.comments.count || !copyValues) return;
+    if (n >= 1 && static_cast<uint32_t>(n) <= doc_.pages.count) {
+        const TPageRec& page = doc_.pages[static_cast<size_t>(n - 1)];
+        if (page.acomment >= 1 && static_cast<uint32_t>(page.acomment) <= page.comments.count && copyValues) {
+            Commit(n, quiet);
+        }
+    }
+    fontsizehasbeenmodified = false;
+    // Changed values feed the calculated fields.
+    if (doc_.form.needtocalcformfields) CalculateFormFields(doc_);
+}
+
+void DelayedCommit::Commit(int32_t n, bool quiet) {
     // The services that copy the values save no states: the burst gets exactly one.
     const bool old = doc_.undo.nosaveundo;
     if (!quiet) doc_.undo.nosaveundo = true;

@@ -126,6 +126,14 @@ DragPreview PreviewOf(DocumentState& doc, const PageGestures& gestures) {
                        g.Lineoldy + g.dragy - g.LineDragStarty);
     }
     if (current >= 1 && static_cast<uint32_t>(current) <= doc.pages.count) AnnotationMarks(doc, g, current, d);
+    if (!g.flowlines.empty()) {
+        d.page = current;
+        for (const auto& [a, b] : g.flowlines) d.flowlines.emplace_back(a.x, a.y, b.x, b.y);
+    }
+    if (!g.endpointmarks.empty() && (d.page == 0 || d.page == current)) {
+        d.page = current;
+        for (const PixelPoint& m : g.endpointmarks) d.endpoints.emplace_back(m.x, m.y);
+    }
     const int32_t selpage = SelectionPage(doc);
     if (g.globalselected && selpage >= 1) {
         d.page = selpage;

@@ -39,6 +39,8 @@ struct DragPreview {
     std::optional<QLine> lineends;
     std::vector<QPoint> vertices;
     bool closed = false;
+    std::vector<QPoint> endpoints;            // path end points a drawing tool snaps to
+    std::vector<QLine> flowlines;             // a reflow limit line being dragged (red)
 };
 
 DragPreview PreviewOf(DocumentState& doc, const PageGestures& gestures);

@@ -5,6 +5,7 @@
 #include "edit/objects/view_geometry.h"
 #include "model/document_state.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace halvora {
@@ -43,6 +44,33 @@ HandleView HandleViewOf(DocumentState& doc, const PressValues& p, const ToolMode
     v.dpi = p.s;
     if (p.page >= 1 && static_cast<uint32_t>(p.page) <= doc.pages.count) v.pageboxleft = PageViewOf(doc, p.page).apagefx;
     return v;
+}
+
+SnapView SnapViewOf(const DocumentState& doc, const PressValues& p) {
+    SnapView v;
+    v.zoom = p.z;
+    v.dpi = p.s;
+    v.height = p.H;
+    v.ctrl = p.ctrl();
+    v.showvertices = doc.viewoptions.ShowVertexesCheck;
+    if (p.page >= 1 && static_cast<uint32_t>(p.page) <= doc.pages.count) {
+        const TPageBox& box = doc.pages[static_cast<size_t>(p.page - 1)].pagebox;
+        v.originx = std::min(box.x1, box.x2);
+        v.originy = std::min(box.y1, box.y2);
+    }
+    return v;
+}
+
+std::span<const PixelPoint> StrokeInProgress(const GestureState& g) {
+    if (!g.inaddbrushcords) return {};
+    return g.brushcords;
+}
+
+std::pair<float, float> SnappedPress(const DocumentState& doc, const GestureState& g, const PressValues& p) {
+    const double k = p.k();
+    auto x = static_cast<float>(p.X * k), y = static_cast<float>((p.H - 1 - p.Y) * k);
+    SnapToEndpoints(doc, p.page, StrokeInProgress(g), SnapViewOf(doc, p), x, y);
+    return {x, y};
 }
 
 bool InFrameBand(const TRect& r, int32_t x, int32_t y) {

@@ -25,6 +25,9 @@ void PageGestures::CancelGesture() {
     if (g.draging == 1) RestoreDraggedAnnotations();
     g.draging = 0;
     g.ziehen = false;
+    // A shape or stroke being placed is dropped.
+    g.addpicmode = 0;
+    g.inaddbrushcords = false;
     g.angletext.clear();
     view_.Repaint();
 }
@@ -71,6 +74,8 @@ bool PageGestures::KeyDown(int key, Qt::KeyboardModifiers mods) {
                 RckgngigmachenbiszumgespeichertenZustand1Click(doc_);
                 view_.ContentChanged();
                 SelectionChanged();
+                // The annotation window shows the annotation undo selected again.
+                if (routines.AnnotationSelectionChanged) routines.AnnotationSelectionChanged();
             }
             return true;
         case Qt::Key_C:

@@ -4,6 +4,7 @@
 // clears them, so that each gesture ends exactly once.
 #pragma once
 
+#include "edit/gestures/press_mapping.h"
 #include "pdf/content/page_object.h"
 
 #include <cstdint>
@@ -12,11 +13,6 @@
 #include <vector>
 
 namespace halvora {
-
-struct IntPoint {
-    int32_t x = 0;
-    int32_t y = 0;
-};
 
 struct GestureState {
     // Multi-click tools.
@@ -30,8 +26,13 @@ struct GestureState {
     bool infreehighlightstart = false;
     int32_t freehighlightstartx = 0, freehighlightstarty = 0;
     bool inaddbrushcords = false;
-    std::vector<IntPoint> brushcords;
+    std::vector<PixelPoint> brushcords;
+    // Path end points near the pointer while a drawing tool places points (page pixels).
+    std::vector<PixelPoint> endpointmarks;
     bool textmarking = false;
+    // The reflow limit line being dragged, and its double line as drawn (page pixels).
+    FlowLimitHit movingflowlimit = FlowLimitHit::None;
+    std::vector<std::pair<PixelPoint, PixelPoint>> flowlines;
 
     // Two-press page modes: crop (current, odd, even or all pages), fine rotation, page copy.
     bool inpagecrop = false, inpagecropoddpages = false, inpagecropevenpages = false, inpagecropallpages = false;

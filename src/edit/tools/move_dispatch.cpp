@@ -9,10 +9,20 @@
 #include "model/document_state.h"
 
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 namespace halvora {
 
 namespace {
+
+// The tools that place points on path ends: measuring, and adding vector objects up to their
+// first corner (the brush draws freely).
+bool MarksEndpoints(const ToolModel& t, const GestureState& g) {
+    if (g.inmeasure || t.In(ToolGroup::Grafik, "MeasureAction")) return true;
+    if (t.In(ToolGroup::Grafik, "DimensionAction")) return g.addpicmode <= 1;
+    return t.In(ToolGroup::Grafik, "AddVektorBtn") && t.subtool != "ToolButton8" && g.addpicmode <= 1;
+}
 
 // A drag starts once the pointer is more than 5 pixels from the press on an axis.
 bool BeyondThreshold(int32_t x, int32_t y, int32_t sx, int32_t sy) {
@@ -27,7 +37,7 @@ bool PageGestures::GestureUnderWay() const {
            g.inpolygon || g.inrevisioncloud || g.inellstart || g.inrectstart || g.inlinestart || g.inarrowstart ||
            g.infreehighlightstart || g.inmoveselectedobjects || g.incanmoveselectedobjects || g.inzeigerselect ||
            g.canstartdragcomment || g.ziehen || g.textmarking || g.inaddbrushcords || g.inpagecropstart ||
-           g.inpagefinerotstart || g.inpagecopystart;
+           g.inpagefinerotstart || g.inpagecopystart || g.movingflowlimit != FlowLimitHit::None;
 }
 
 void PageGestures::MouseMove(const PressValues& p) {
@@ -38,6 +48,8 @@ void PageGestures::MouseMove(const PressValues& p) {
     g.dragx = p.X;
     g.dragy = p.Y;
     const ToolModel& t = tools;
+    UpdateEndpointMarks(p);
+    if (FlowLimitMove(p)) return;
 
     if (t.Raised(ToolGroup::Stamps) && !t.Is("AccountingStamp") && !t.Is("DateStampAction") &&
         !t.Is("DateTimeStamp")) {
@@ -93,6 +105,19 @@ void PageGestures::MouseMove(const PressValues& p) {
         return;
     }
     PointerHover(p);
+}
+
+void PageGestures::UpdateEndpointMarks(const PressValues& p) {
+    GestureState& g = state;
+    std::vector<PixelPoint> marks;
+    if (MarksEndpoints(tools, g)) {
+        const double k = p.k();
+        marks = ShowEndpoints(doc_, p.page, StrokeInProgress(g), SnapViewOf(doc_, p), static_cast<float>(p.X * k),
+                              static_cast<float>((p.H - 1 - p.Y) * k));
+    }
+    if (marks == g.endpointmarks) return;
+    g.endpointmarks = std::move(marks);
+    view_.Repaint();
 }
 
 void PageGestures::PointerHover(const PressValues& p) {

@@ -4,6 +4,7 @@
 // else, and every edit a gesture makes, happens here.
 #pragma once
 
+#include "edit/gestures/page_gestures.h"
 #include "edit/tools/gesture_state.h"
 #include "edit/tools/tool_model.h"
 
@@ -17,8 +18,9 @@
 namespace halvora {
 
 class DocumentState;
+struct TextMarkingState;
 struct AnnotationDrag;
-struct AnnotationView;
+struct AnnotationDragView;
 struct TComment;
 struct TPageRec;
 
@@ -65,6 +67,10 @@ public:
     virtual int32_t AskYesNoCancel(std::u16string_view text, std::u16string_view caption) = 0;
     // The paint box's colour at a point (red in the low byte).
     virtual uint32_t PixelAt(int32_t x, int32_t y) = 0;
+    // Direct text editing: the caret page and its reflow limits.
+    virtual TextMarkingState& Marking() = 0;
+    // The view holds the keyboard focus (text typed on the page goes to it).
+    virtual bool HasKeyboardFocus() const = 0;
 };
 
 // Tool routines that belong to later parts of the program (creation tools, text tools, the
@@ -97,8 +103,6 @@ struct ToolRoutines {
     std::function<bool()> DeleteAnnotations;
     // The page is copied to the clipboard as a picture.
     std::function<void()> CopyPageToClipboard;
-    // Pages turned by a drawn line (degrees, counter-clockwise).
-    std::function<bool(int32_t page, double degrees)> PageRotatePhysical;
 };
 
 class PageGestures {
@@ -122,7 +126,6 @@ public:
     // Resets what picking a tool resets of the gestures.
     void ToolPicked();
     // The crop commands: the current page, or every odd, even or every page.
-    enum class CropPages : uint8_t { Current, Odd, Even, All };
     void StartPageCrop(CropPages pages);
     void StartFineRotation();
     void StartPageCopy();
@@ -131,6 +134,9 @@ public:
     void RefreshSelectionRect();
     // Ends every gesture in progress without an edit (Escape).
     void CancelGesture();
+    // Annotation index (1-based) of the page becomes the selected one (added to the selection with
+    // add); a pending edit of the annotation window is committed first.
+    void SelectComment(TPageRec& page, int32_t index, bool add);
     // A press-and-drag gesture is under way: the page under the pointer stays the current page.
     bool GestureUnderWay() const;
 
@@ -144,7 +150,6 @@ private:
     bool ClickOnSelectedObject(const PressValues& p);
     bool SelectObjectAtClick(const PressValues& p);
     bool SelectAnnotationAtClick(const PressValues& p);
-    void SelectComment(TPageRec& page, int32_t index, bool add);
     bool PressInCloseBox(const PressValues& p, const TComment& com);
     bool GrabVertexAtClick(const PressValues& p);
     void StartSelectionMove(const PressValues& p, bool rotationFields);
@@ -159,10 +164,18 @@ private:
 
     void StartAnnotationDrag(const PressValues& p);
     AnnotationDrag AnnotationDragOf() const;
-    AnnotationView AnnotationViewOf(const PressValues& p) const;
+    AnnotationDragView AnnotationViewOf(const PressValues& p) const;
     void RestoreDraggedAnnotations();
     bool MoveAnnotationByKey(int key, bool ctrl);
     void PointerHover(const PressValues& p);
+    // The marks of the path end points a drawing tool would snap to near the pointer.
+    void UpdateEndpointMarks(const PressValues& p);
+    // The reflow limit lines while a text is typed on the page: true when the event was theirs.
+    bool TypingDirectly();
+    FlowLimitHit FlowLimitUnder(const PressValues& p);
+    bool FlowLimitPress(const PressValues& p);
+    bool FlowLimitMove(const PressValues& p);
+    bool FlowLimitRelease();
     void SelectionTransformPreview(const PressValues& p);
     void AnnotationDragPreview(const PressValues& p);
     bool ApplyToSelection(const TMatrixx& m);

@@ -2,6 +2,8 @@
 // tool dispatcher that starts the gesture of the current tool.
 #include "edit/tools/page_gestures.h"
 
+#include "edit/gestures/pixel_rounding.h"
+#include "edit/tools/gesture_geometry.h"
 #include "model/document_state.h"
 
 namespace halvora {
@@ -32,6 +34,7 @@ void PageGestures::MouseDown(const PressValues& p) {
     state.dragy = p.Y;
     state.dragmoved = false;
     state.undecodedreported = false;
+    if (FlowLimitPress(p)) return;
 
     // These tools take both buttons: the left enlarges, the right shrinks.
     const bool zoomLike = tools.Is("LupeBtn") || tools.In(ToolGroup::NewPic, "Bildzoomen1") ||
@@ -55,16 +58,17 @@ void PageGestures::ClickMouseTool(const PressValues& p) {
             g.measure.clear();
             g.measurefinished = false;
         }
-        double x = p.X * k, y = (p.H - 1 - p.Y) * k;
+        auto x = static_cast<float>(p.X * k), y = static_cast<float>((p.H - 1 - p.Y) * k);
         // Ctrl keeps the last point's height, Alt its x (Ctrl wins).
         if (!g.measure.empty()) {
             if (p.ctrl()) {
-                y = (p.H - 1) * k - g.measure.back().second;
+                y = static_cast<float>((p.H - 1) * k - g.measure.back().second);
             } else if (p.alt()) {
                 x = g.measure.back().first;
             }
         }
-        g.measure.emplace_back(static_cast<float>(x), static_cast<float>((p.H - 1) * k - y));
+        SnapToEndpoints(doc_, p.page, StrokeInProgress(g), SnapViewOf(doc_, p), x, y);
+        g.measure.emplace_back(x, static_cast<float>((p.H - 1) * k - y));
         view_.Repaint();
         return;
     }
@@ -142,7 +146,8 @@ void PageGestures::ClickMouseTool(const PressValues& p) {
         g.inmeasure = true;
         g.measure.clear();
         g.measurefinished = false;
-        g.measure.emplace_back(static_cast<float>(p.X * k), static_cast<float>(p.Y * k));
+        const auto [x, y] = SnappedPress(doc_, g, p);
+        g.measure.emplace_back(x, static_cast<float>((p.H - 1) * k - y));
         view_.Repaint();
         return;
     }
@@ -157,12 +162,17 @@ void PageGestures::ClickMouseTool(const PressValues& p) {
     if (AnyOf(t, ToolGroup::NewPic, {"Bildhinzufgen1", "AddNewPicBtn"})) return ToolRoutines::Call(routines.AddPictureToolClick, p);
     if (t.In(ToolGroup::Grafik, "AddVektorBtn") &&
         (t.subtool == "ToolButton8" || t.subtool == "ToolButton12" || t.subtool == "ToolButton13")) {
-        // Brush strokes and vector chains: page pixels with y from the page bottom.
-        if (!g.inaddbrushcords) {
+        // Brush strokes and vector chains: page pixels with y from the page bottom. A brush stroke
+        // starts where it is pressed; the other points snap to path ends and to the stroke.
+        if (!g.inaddbrushcords && t.subtool == "ToolButton8") {
             g.brushcords.clear();
-            g.inaddbrushcords = true;
+            g.brushcords.push_back({p.X, p.H - 1 - p.Y});
+        } else {
+            if (!g.inaddbrushcords) g.brushcords.clear();
+            const auto [x, y] = SnappedPress(doc_, g, p);
+            g.brushcords.push_back({RoundPixelOr(x / k, p.X), RoundPixelOr(y / k, p.H - 1 - p.Y)});
         }
-        g.brushcords.push_back({p.X, p.H - 1 - p.Y});
+        g.inaddbrushcords = true;
         view_.Repaint();
         return;
     }

@@ -8,6 +8,7 @@
 #include "edit/objects/delete_copy_paste.h"
 #include "edit/objects/matrix_maths.h"
 #include "edit/objects/matrix_transformation.h"
+#include "edit/objects/path_editing.h"
 #include "edit/objects/selection.h"
 #include "edit/objects/view_geometry.h"
 #include "model/document_state.h"
@@ -39,6 +40,7 @@ void PageGestures::MouseUp(const PressValues& p) {
         if (right) ToolRoutines::Call(routines.CreateAtRelease, p);
         return;
     }
+    if (FlowLimitRelease()) return;
     if (g.inpolyline) {
         if (right) ToolRoutines::Call(routines.CreateAtRelease, p);
         return;
@@ -107,7 +109,7 @@ void PageGestures::EndVertexDrag(const PressValues& p) {
     const std::optional<std::string> text = DeInterPretVektor(t);
     if (!text) return;
     doc_.interp.maintainselection = true;
-    if (ReCreateVektorPageSrc(doc_, t.streamend2, t.streamend, *text, true)) {
+    if (ReCreateVektorPageSrc(doc_, t.streamend2, PathTextLastByte(t), *text, true)) {
         SetStateToModified(doc_);
         view_.ContentChanged();
     }

@@ -13,8 +13,8 @@ namespace halvora {
 namespace {
 
 // 72 dpi at zoom 100: a pixel is a point, 72 to the inch.
-AnnotationView View(int32_t dpi = 72) {
-    AnnotationView v;
+AnnotationDragView View(int32_t dpi = 72) {
+    AnnotationDragView v;
     v.dpi = dpi;
     return v;
 }
@@ -98,7 +98,7 @@ TEST(AnnotationDrag, FormGridSnapsOnlyTheDraggedEdges) {
     TComment c = Box();
     c.x2 = c.ox2 = 3.03f;
     // At 100 dpi the box is 100 .. 303 pixels wide, its left handle at (90, 150).
-    AnnotationView v = View(100);
+    AnnotationDragView v = View(100);
     v.grid = true;
     v.gridwidth = 0.25f;
     AnnotationDrag d = Press(c, 90, 150, 100);
@@ -201,7 +201,7 @@ TEST(AnnotationDrag, ArrowKeysFollowThePageRotation) {
     TComment c = Box();
     ASSERT_TRUE(ArrowKeyMove(c, ArrowKey::Right, 0, true, View(), false));
     EXPECT_FLOAT_EQ(c.x1, 1 + 1 / 72.0f);
-    AnnotationView grid = View();
+    AnnotationDragView grid = View();
     grid.grid = true;
     grid.gridwidth = 0.25f;
     c = Box();

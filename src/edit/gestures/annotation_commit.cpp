@@ -1,0 +1,69 @@
+#include "edit/gestures/annotation_commit.h"
+
+#include "annotations/comment_links.h"
+#include "pdf/content/page_object.h"
+#include "model/document_state.h"
+
+#include <cmath>
+
+namespace halvora {
+
+namespace {
+
+// A choice field stores the export value of the chosen option; no choice, no value.
+std::u16string NewValue(const TComment& com, const AnnotationWindowValues& v) {
+    if (com.formtype != u"/Ch") return v.text;
+    if (!v.choice || *v.choice < 0 || static_cast<uint32_t>(*v.choice) >= com.opts.count) return {};
+    return com.opts[static_cast<size_t>(*v.choice)].value;
+}
+
+bool IsButtonWithState(int32_t b) { return b == kCheckBox || b == kRadioNoToggleOff || b == kRadioButton; }
+
+}  // namespace
+
+bool CopyAnnotationWindowValues(DocumentState& doc, int32_t pagenr, const AnnotationWindowValues& v) {
+    if (pagenr < 1 || static_cast<uint32_t>(pagenr) > doc.pages.count) return false;
+    TPageRec& page = doc.pages[static_cast<size_t>(pagenr - 1)];
+    if (page.acomment < 1 || static_cast<uint32_t>(page.acomment) > page.comments.count) return false;
+    const CommentPos at{static_cast<uint32_t>(pagenr - 1), static_cast<uint32_t>(page.acomment - 1)};
+    const std::u16string value = NewValue(page.comments[at.index], v);
+    const int32_t b = GetBtnType(page.comments, at.index);
+    const bool widget = page.comments[at.index].kind == kAnnotWidget;
+    // A check box or radio button keeps its state through its own handler: its value here is no edit.
+    if (!(widget && IsButtonWithState(b))) {
+        const TComment& com = page.comments[at.index];
+        if (com.text.empty() || value != com.text) ComChangeAllSiblings(page.comments, at.index);
+    }
+    SetCommentText(doc, at, value);
+    if (widget && v.fieldheight && std::isfinite(*v.fieldheight) && *v.fieldheight > 0) {
+        const auto height = static_cast<float>(*v.fieldheight / 72.0);
+        for (uint32_t i = 0; i < page.comments.count; ++i) {
+            TComment& c = page.comments[i];
+            if (i == at.index || (c.selected && c.kind == kAnnotWidget)) c.y2 = c.y1 + height;
+        }
+    }
+    SetCommentCaption(doc, at, v.caption);
+    TComment& com = page.comments[at.index];
+    if (v.buttoncaption) com.ca = *v.buttoncaption;
+    com.date = NowAsDateTime();
+    if (widget && b == kPushButton) com.comchanged = true;
+    // The stored look no longer matches: the record is drawn from its values again.
+    if (!widget) {
+        for (TComAppearance& a : com.apps) ClearTextList(a.objects);
+        com.apps.Clear();
+    }
+    if (com.kind == kAnnotPopup && com.parentsetted) {
+        if (const auto parent = FindParent(doc, at, true)) {
+            TComment& note = CommentAt(doc, *parent);
+            const TComment& popup = CommentAt(doc, at);
+            note.caption = popup.caption;
+            note.captionsetted = popup.captionsetted;
+            note.text = popup.text;
+            note.color = popup.color;
+            note.date = popup.date;
+        }
+    }
+    return true;
+}
+
+}  // namespace halvora

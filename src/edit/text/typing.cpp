@@ -1,0 +1,223 @@
+#include "edit/text/typing.h"
+
+#include "edit/objects/content_splice.h"
+#include "edit/text/char_insert.h"
+#include "edit/text/new_text.h"
+#include "edit/text/string_rewriting.h"
+#include "edit/text/text_flow.h"
+#include "edit/text/text_unicode.h"
+#include "edit/text/typing_steps.h"
+#include "edit/objects/view_geometry.h"
+#include "model/document_state.h"
+#include "pdf/content/font_record.h"
+#include "model/modified_state.h"
+#include "model/undo_ring.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+
+namespace halvora {
+
+namespace {
+
+// Whether code of font fontnr shows ch: a font with a Unicode map must map the code to it, a
+// one-byte font needs a code below 256.
+bool FontShows(DocumentState& doc, int32_t fontnr, char16_t code, char16_t ch) {
+    if (fontnr < 0 || static_cast<uint32_t>(fontnr) >= doc.fontrecords.fonts.count) return true;
+    const TPDFFont& f = doc.fontrecords.fonts[static_cast<size_t>(fontnr)];
+    const uint32_t v = code == 0xFFFF ? 0 : code;
+    if (f.unicoderanges.count > 0) {
+        bool mapped = false;
+        for (const TToUnicodeRange& r : f.unicoderanges) mapped |= r.fromcode <= v && v <= r.tocode;
+        if (!mapped) return false;
+        return CodesToUnicode(&f, std::u16string(1, code)) == std::u16string(1, ch);
+    }
+    return f.cidfont || v <= 255;
+}
+
+}  // namespace
+
+std::optional<CaretRun> CaretRunOf(DocumentState& doc, const CaretModel& c) {
+    const std::optional<int32_t> index = CaretRecord(doc, c);
+    if (!index) return std::nullopt;
+    const ttext& t = doc.texte[static_cast<size_t>(*index)];
+    if (t.objtyp != kObjText || !t.textobj) return std::nullopt;
+    return CaretRun{*index, ClassOfAngle(RunAngle(t)), RunRectOf(doc, *index)};
+}
+
+int32_t CodeCount(const DocumentState& doc, int32_t index) {
+    if (index < 0 || static_cast<uint32_t>(index) >= doc.texte.count) return 0;
+    const ttext& t = doc.texte[static_cast<size_t>(index)];
+    return t.textobj ? static_cast<int32_t>(t.textobj->codetext.size()) : 0;
+}
+
+void RecomputeRunWidth(ttext& t) {
+    if (!t.textobj) return;
+    const ttextobj& o = *t.textobj;
+    double w = 0;
+    for (size_t i = 0; i < o.codetext.size(); ++i) {
+        w += (i < o.wids.size() ? o.wids[i] : 0.0f) + (i < o.adds.size() ? o.adds[i] : 0.0f);
+    }
+    t.wid = static_cast<float>(w * o.hscaling / 100.0);
+}
+
+int32_t NeighbourOf(DocumentState& doc, const CaretModel& c, int32_t index, TextClass cls, Way way,
+                    bool previouslinenearonly) {
+    // Which look-up means which reading direction, by the text's class.
+    using Find = int32_t (*)(DocumentState&, const CaretModel&, int32_t);
+    static const auto top = [](DocumentState& d, const CaretModel& m, int32_t i) {
+        return GetObjectOnthetop(d, m, i, true);
+    };
+    Find right = GetObjectOntheright, left = GetObjectOntheleft, bottom = GetObjectOntheBottom, up = top;
+    if (way == Way::PreviousLine && cls == TextClass::Upright && previouslinenearonly) {
+        return GetObjectOnthetop(doc, c, index, false);
+    }
+    Find f = nullptr;
+    switch (cls) {
+        case TextClass::Upright: f = std::array<Find, 4>{right, left, bottom, up}[static_cast<size_t>(way)]; break;
+        case TextClass::Down180: f = std::array<Find, 4>{left, right, up, bottom}[static_cast<size_t>(way)]; break;
+        case TextClass::Up90: f = std::array<Find, 4>{up, bottom, right, left}[static_cast<size_t>(way)]; break;
+        case TextClass::Down90: f = std::array<Find, 4>{bottom, up, left, right}[static_cast<size_t>(way)]; break;
+    }
+    return f(doc, c, index);
+}
+
+void CaretTo(DocumentState& doc, CaretModel& c, int32_t index, int32_t pos) {
+    SetCursorobj(c, TellMeCursorObjNr(doc, c, index));
+    SetCursorpos(c, pos);
+}
+
+bool StepToNeighbour(DocumentState& doc, CaretModel& c, Way way) {
+    const std::optional<CaretRun> run = CaretRunOf(doc, c);
+    if (!run) return false;
+    const int32_t n = NeighbourOf(doc, c, run->index, run->cls, way);
+    if (n < 0) return false;
+    CaretTo(doc, c, n, -1);
+    CalcNewCursorPos(doc, c);
+    return true;
+}
+
+void ReflowStep(DocumentState& doc, CaretModel& c, const CaretRun& run, const CaretGeometry& before,
+                const CaretGeometry& after) {
+    if (!c.reflow) return;
+    // The caret's move along the line in pixels of the upright page: right and up count.
+    const float sx = static_cast<float>(after.x - before.x);
+    const float sy = static_cast<float>(before.y - after.y);
+    switch (run.cls) {
+        case TextClass::Up90: CorrectObjsOnTheTop(doc, c, run.index, 0, sy, run.r); break;
+        case TextClass::Down90: CorrectObjsOnTheBottom(doc, c, run.index, 0, sy, run.r); break;
+        case TextClass::Down180: CorrectObjsOnTheLeft(doc, c, run.index, sx, 0, run.r); break;
+        case TextClass::Upright: CorrectObjsOnTheRight(doc, c, run.index, sx, 0, run.r); break;
+    }
+}
+
+void MarkCaretPageChanged(DocumentState& doc, const CaretModel& c) {
+    if (!CaretPageValid(doc, c)) return;
+    doc.pages[static_cast<size_t>(c.cursorpage - 1)].contentchanged = true;
+    SetStateToModified(doc);
+}
+
+bool DeleteBeforeCaret(DocumentState& doc, CaretModel& c) {
+    if (c.cursorPos < 0) return false;
+    const std::optional<CaretRun> run = CaretRunOf(doc, c);
+    if (!run) return false;
+    const std::optional<CaretGeometry> before = CaretAt(doc, run->index, c.cursorPos);
+    if (!DelOneCharacter(doc, run->index, c.cursorPos, false)) return false;
+    RecomputeRunWidth(doc.texte[static_cast<size_t>(run->index)]);
+    SetCursorpos(c, c.cursorPos - 1);
+    UpdateIndrawOnlyVisible(c, run->r, 0, 0, false);
+    const std::optional<CaretGeometry> after = CaretAt(doc, run->index, c.cursorPos);
+    if (before && after) ReflowStep(doc, c, *run, *before, *after);
+    return true;
+}
+
+void LeaveEmptyObject(DocumentState& doc, CaretModel& c) {
+    const std::optional<int32_t> index = CaretRecord(doc, c);
+    if (!index || CodeCount(doc, *index) > 0) return;
+    if (CaretBack(doc, c, false, false)) {
+        CaretForward(doc, c, false, false);
+    } else if (CaretForward(doc, c, false, false)) {
+        CaretBack(doc, c, false, false);
+    }
+}
+
+bool StartTyping(DocumentState& doc, CaretModel& c) {
+    if (!CaretPageValid(doc, c)) return false;
+    if (!PageToEdit(doc, c.cursorpage)) return false;  // message 53
+    if (!CaretRunOf(doc, c)) return false;
+    CalcNewCursorPos(doc, c);
+    // The state before the caret was set: Undo takes a burst of typing back to it.
+    SaveForUndo(doc, c.cursorpage);
+    return true;
+}
+
+bool StartNewText(DocumentState& doc, CaretModel& c, int32_t x, int32_t y, int32_t fontnr, float size) {
+    const int32_t page = CurrentPageNumber(doc);
+    NewTextValues v;
+    v.fontnr = fontnr;
+    v.size = size;
+    if (!AddNewTextAtViewPoint(doc, x, y, v)) return false;
+    // The new run: the empty show that starts nearest the point.
+    int32_t best = -1;
+    int64_t bestd = INT64_MAX;
+    for (size_t i = 0; i < doc.texte.count; ++i) {
+        const ttext& t = doc.texte[i];
+        if (t.page != page || t.objtyp != kObjText || !t.textobj || !t.textobj->codetext.empty()) continue;
+        const std::optional<CaretGeometry> g = CaretAt(doc, static_cast<int32_t>(i), -1);
+        if (!g) continue;
+        const int64_t d = std::llabs(int64_t{g->x} - x) + std::llabs(int64_t{g->y} - y);
+        if (d < bestd) best = static_cast<int32_t>(i), bestd = d;
+    }
+    if (best < 0) return false;
+    CaretModel n;
+    n.cursorpage = page;
+    PlaceCaret(n, TellMeCursorObjNr(doc, n, best), -1);
+    FindMaxx(doc, n, true, -1, false, 0, 0);
+    n.undoeverychar = c.undoeverychar;
+    if (!StartTyping(doc, n)) return false;
+    c = n;
+    return true;
+}
+
+KeyOutcome TypeChar(DocumentState& doc, CaretModel& c, char16_t ch) {
+    KeyOutcome out;
+    if (ch < 32 || !c.HasCaret() || !CaretPageValid(doc, c)) return out;
+    if (c.HasMarking()) {
+        out.changed = DeleteMarkierung(doc, c);
+        out.handled = true;
+    }
+    const std::optional<CaretRun> run = CaretRunOf(doc, c);
+    if (!run) return out;
+    const ttext& t = doc.texte[static_cast<size_t>(run->index)];
+    const std::u16string codes = DeMakeUpStrtt2tt2(doc, std::u16string(1, ch), false, t.fontnr, false);
+    if (codes.empty() || !FontShows(doc, t.fontnr, codes[0], ch)) return out;
+    const int32_t n = CodeCount(doc, run->index);
+    const int32_t pos = std::min(c.cursorPos + 1, n);
+    const std::optional<CaretGeometry> before = CaretAt(doc, run->index, c.cursorPos);
+    if (!InsertOneCharacter(doc, run->index, pos, codes[0], ch, false)) return out;
+    SetCursorpos(c, pos);
+    UpdateIndrawOnlyVisible(c, run->r, 0, 0, true);
+    const std::optional<CaretGeometry> after = CaretAt(doc, run->index, c.cursorPos);
+    if (before && after) ReflowStep(doc, c, *run, *before, *after);
+    c.cursorobj2 = c.cursorObj;
+    c.cursorpos2 = c.cursorPos;
+    CalcNewCursorPos(doc, c);
+    if (c.undoeverychar) SaveForUndo(doc, c.cursorpage);
+    out.handled = out.changed = true;
+    return out;
+}
+
+KeyOutcome PasteText(DocumentState& doc, CaretModel& c, std::u16string_view text,
+                     const std::function<bool()>& cancelled) {
+    KeyOutcome out;
+    for (const char16_t ch : text) {
+        if (cancelled && cancelled()) break;
+        const KeyOutcome k = ch == u'\r' ? EditKey(doc, c, EditKeyCode::Enter, false, false) : TypeChar(doc, c, ch);
+        out.handled |= k.handled;
+        out.changed |= k.changed;
+    }
+    return out;
+}
+
+}  // namespace halvora
