@@ -4,7 +4,7 @@
 # - src/app/main.cpp (the executable).
 file(GLOB_RECURSE HALVORA_ALL_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*.cpp)
 
-set(HALVORA_GUI_PATTERN "/src/(render|edit/tools|imageeditor)/|FUnit\\.cpp$|_gui\\.cpp$|/gui/")
+set(HALVORA_GUI_PATTERN "/src/(render|edit/tools)/|FUnit\\.cpp$|_gui\\.cpp$|/gui/")
 set(HALVORA_CORE_SOURCES ${HALVORA_ALL_SOURCES})
 list(FILTER HALVORA_CORE_SOURCES EXCLUDE REGEX "${HALVORA_GUI_PATTERN}|/src/app/main\\.cpp$")
 
@@ -37,7 +37,7 @@ endif()
 
 # The windows: Qt Widgets, above the core and the page painter.
 file(GLOB_RECURSE HALVORA_GUI_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/gui/*.cpp
-  ${PROJECT_SOURCE_DIR}/src/imageeditor/*.cpp ${PROJECT_SOURCE_DIR}/src/edit/tools/*.cpp)
+  ${PROJECT_SOURCE_DIR}/src/edit/tools/*.cpp)
 if(HALVORA_GUI_SOURCES)
   find_package(Qt6 REQUIRED COMPONENTS Widgets PrintSupport)
   add_library(halvora_gui STATIC ${HALVORA_GUI_SOURCES})

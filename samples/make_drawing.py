@@ -1,7 +1,12 @@
 #!/usr/bin/env python3
 """Writes drawing.pdf: a one-page technical drawing (frame, a bracket outline with a hole, a
 dimension line and a title) used by the README's example and by the benchmarks."""
+import os
+import sys
 import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "fixtures"))
+from classic_pdf import classic_pdf  # noqa: E402
 
 K = 0.5523  # the usual control-point factor of a circle in four curves
 
@@ -35,15 +40,5 @@ objects = [
     b"<< /Length " + str(len(data)).encode() + b" /Filter /FlateDecode >>\nstream\n" + data + b"\nendstream",
     b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
 ]
-out = bytearray(b"%PDF-1.4\n%\xe2\xe3\xcf\xd3\n")
-offsets = []
-for number, body in enumerate(objects, start=1):
-    offsets.append(len(out))
-    out += f"{number} 0 obj\n".encode() + body + b"\nendobj\n"
-xref = len(out)
-out += f"xref\n0 {len(objects) + 1}\n0000000000 65535 f \n".encode()
-for offset in offsets:
-    out += f"{offset:010d} 00000 n \n".encode()
-out += f"trailer\n<< /Size {len(objects) + 1} /Root 1 0 R >>\nstartxref\n{xref}\n%%EOF\n".encode()
 with open("drawing.pdf", "wb") as f:
-    f.write(out)
+    f.write(classic_pdf(objects))

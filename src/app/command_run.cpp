@@ -2,12 +2,19 @@
 #include "app/command_run.h"
 
 #include "app/dialogs/document_scripts.h"
+#include "app/form_commands.h"
+#include "document/page_rotation.h"
+#include "document/picture_maintenance.h"
 #include "model/document_state.h"
 #include "export/dxf_export.h"
 #include "foundation/utf.h"
 #include "pdf/file/open_with_prepass.h"
 #include "pdf/writer/document_save.h"
+#include "pdf/writer/pdfa_save.h"
+#include "pdf/writer/save_commands.h"
 #include "pdf/writer/shrink_command.h"
+
+#include <filesystem>
 
 namespace halvora {
 
@@ -90,6 +97,17 @@ int ShrinkFile(DocumentState& doc, const CommandLine& cmd) {
 
 namespace {
 
+// ROTATE: every page turned by 180 degrees (twice "Rotate +90°" on all pages) and the file saved
+// over, through a new file renamed into place only when complete.
+int RotateFile(DocumentState& doc, const CommandLine& cmd) {
+    if (!OpenForCommand(doc, cmd, u"ROTATE")) return kExitFailure;
+    const std::vector<bool> all(doc.pages.count, true);
+    RotatePagesLogical(doc, all, 90);
+    RotatePagesLogical(doc, all, 90);
+    if (SavePDFNEW(doc, doc.opening.afilename) != 1) return Failed(doc, u"ROTATE: " + Quoted(cmd.input) + u" could not be saved");
+    return kExitSuccess;
+}
+
 // JAVASCRIPT: the script file becomes a document script named after it, and the opened file is
 // saved over (through a temporary file in its folder, so a failure leaves it as it was).
 int AddScriptToFile(DocumentState& doc, const CommandLine& cmd) {
@@ -100,13 +118,62 @@ int AddScriptToFile(DocumentState& doc, const CommandLine& cmd) {
     return SavePDFNEW(doc, doc.opening.afilename) == 1 ? kExitSuccess : kExitFailure;
 }
 
+// Names every file of a folder-wide picture step that failed; the run then ends with status 1.
+int FailedFiles(DocumentState& doc, const std::u16string& command, const PictureFolderResult& r) {
+    for (const std::string& file : r.failed) Failed(doc, command + u": " + Quoted(file) + u" failed");
+    return kExitFailure;
+}
+
+// PDFA1: the document converted and written to the output as PDF/A-1b; the input stays as it
+// was. Whatever keeps the file from passing is named and nothing is written.
+int PdfaFile(DocumentState& doc, const CommandLine& cmd) {
+    if (!OpenForCommand(doc, cmd, u"PDFA1")) return kExitFailure;
+    return ConvertAndSavePDFA(doc, cmd.target).written ? kExitSuccess : kExitFailure;
+}
+
+// WRITEALLPICS: every picture into the folder as out0001.bmp ...; the folder is made as the
+// menu command makes it. Nothing is saved.
+int WriteAllPicsFile(DocumentState& doc, const CommandLine& cmd) {
+    if (!OpenForCommand(doc, cmd, u"WRITEALLPICS")) return kExitFailure;
+    PictureFolderResult result;
+    const bool handed = SaveAllPicturesBtnExecute(doc, cmd.target, [&result](DocumentState& d, const std::string& folder) {
+        result = SaveAllPicturesin(d, folder);
+    });
+    if (!handed) return kExitFailure;
+    return result.ok() ? kExitSuccess : FailedFiles(doc, u"WRITEALLPICS: the picture could not be written to", result);
+}
+
+// READALLPICS: the pictures replaced from the folder's BMP files and the file saved over. A
+// missing folder or a present file that cannot be read saves nothing.
+int ReadAllPicsFile(DocumentState& doc, const CommandLine& cmd) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(cmd.target, ec)) {
+        return Failed(doc, u"READALLPICS: the folder " + Quoted(cmd.target) + u" does not exist");
+    }
+    if (!OpenForCommand(doc, cmd, u"READALLPICS")) return kExitFailure;
+    const PictureFolderResult result = LoadAllPicturesin(doc, cmd.target);
+    if (!result.ok()) return FailedFiles(doc, u"READALLPICS: the picture could not be read from", result);
+    if (SavePDFNEW(doc, doc.opening.afilename) != 1) {
+        return Failed(doc, u"READALLPICS: " + Quoted(cmd.input) + u" could not be saved");
+    }
+    return kExitSuccess;
+}
+
 }  // namespace
 
-int CarryOutWithoutWindow(DocumentState& doc, const CommandLine& cmd) {
+int CarryOutWithoutWindow(DocumentState& doc, const CommandLine& cmd,
+                          const std::function<int(DocumentState&, const CommandLine&)>& print) {
+    if ((cmd.form == CommandForm::Print || cmd.form == CommandForm::PrintTo) && print) return print(doc, cmd);
     if (cmd.form == CommandForm::JavaScript && !cmd.replace) return AddScriptToFile(doc, cmd);
     if (cmd.form == CommandForm::Decrypt) return DecryptFile(doc, cmd);
+    if (cmd.form == CommandForm::Rotate) return RotateFile(doc, cmd);
     if (cmd.form == CommandForm::Shrink) return ShrinkFile(doc, cmd);
+    if (cmd.form == CommandForm::PDFA1) return PdfaFile(doc, cmd);
+    if (cmd.form == CommandForm::WriteAllPics) return WriteAllPicsFile(doc, cmd);
+    if (cmd.form == CommandForm::ReadAllPics) return ReadAllPicsFile(doc, cmd);
     if (cmd.form == CommandForm::ExportDXF && !cmd.replace) return ExportDxf(doc, cmd);
+    if (cmd.form == CommandForm::ImportCSV) return FillFormFromCsv(doc, cmd);
+    if (cmd.replace && cmd.replace->where == ReplaceWhere::FormFields) return ReplaceInFormFields(doc, cmd);
     if (cmd.EndsProgram()) {
         // No conversion's subsystem is part of this build yet.
         return NotAvailable(doc, u"the command-line conversion " + ConversionName(cmd) + u" of " + Quoted(cmd.input) +

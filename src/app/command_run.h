@@ -6,6 +6,8 @@
 
 #include "app/command_line.h"
 
+#include <functional>
+
 namespace halvora {
 
 class DocumentState;
@@ -15,6 +17,8 @@ inline constexpr int kExitFailure = 1;
 inline constexpr int kExitNotAvailable = 2;
 
 // Returns the process's exit status.
-int CarryOutWithoutWindow(DocumentState& doc, const CommandLine& cmd);
+// print carries out PRINT and PRINTTO when given.
+int CarryOutWithoutWindow(DocumentState& doc, const CommandLine& cmd,
+                          const std::function<int(DocumentState&, const CommandLine&)>& print = {});
 
 }  // namespace halvora

@@ -25,7 +25,8 @@ int Failed(MessageSink& messages, const char* what) {
 
 }  // namespace
 
-int RunWithoutWindow(const std::vector<std::string>& params, const std::filesystem::path& progpath) {
+int RunWithoutWindow(const std::vector<std::string>& params, const std::filesystem::path& progpath,
+                     const WindowLayerCommand& print) {
     HeadlessServices hs;
     SetAllocationFailureSink(&hs.messages);
     int status = kExitFailure;
@@ -34,7 +35,7 @@ int RunWithoutWindow(const std::vector<std::string>& params, const std::filesyst
         auto doc = std::make_unique<DocumentState>(hs.services());
         try {
             FormCreate(*doc, params, progpath);
-            if (const std::optional<CommandLine> cmd = FormShow(*doc)) status = CarryOutWithoutWindow(*doc, *cmd);
+            if (const std::optional<CommandLine> cmd = FormShow(*doc)) status = CarryOutWithoutWindow(*doc, *cmd, print);
         } catch (const std::exception& e) {
             status = Failed(hs.messages, e.what());
         } catch (...) {

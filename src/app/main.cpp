@@ -4,6 +4,7 @@
 #include "app/headless_run.h"
 #include "app/program_folder.h"
 #include "app/termination_signals.h"
+#include "gui/print_job.h"
 #include "gui/window_run.h"
 
 #include <string>
@@ -15,5 +16,5 @@ int main(int argc, char** argv) {
     const std::filesystem::path progpath = halvora::ProgramFolder();
     if (!halvora::ParseCommandLine(params, progpath).EndsProgram() && halvora::DisplayAvailable())
         return halvora::RunWithWindow(params, progpath);
-    return halvora::RunWithoutWindow(params, progpath);
+    return halvora::RunWithoutWindow(params, progpath, halvora::PrintFromCommandLine);
 }

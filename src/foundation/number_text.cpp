@@ -26,31 +26,47 @@ std::string Format(double x, std::chars_format format, int precision) {
 // 18 significant digits, then zeros up to the 18th decimal place.
 std::string FixedWithSignificantDigits(double x) {
     constexpr int kDigits = 18;
-    char buffer[64];
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::scientific, kDigits - 1);
-    const std::string_view sci(buffer, static_cast<size_t>(r.ptr - buffer));
-    const size_t e = sci.find('e');
-    const bool negative = sci[0] == '-';
-    std::string digits;
-    for (const char c : sci.substr(0, e)) {
-        if (IsDigitChar(c)) digits += c;
+    char sci[64];
+    const auto r = std::to_chars(sci, sci + sizeof sci, x, std::chars_format::scientific, kDigits - 1);
+    const char* p = sci;
+    const bool negative = *p == '-';
+    if (negative) ++p;
+    // The significant digits without the point; digits[0] stands for 10^exponent.
+    char digits[kDigits];
+    int count = 0;
+    for (; p < r.ptr && *p != 'e'; ++p) {
+        if (IsDigitChar(*p) && count < kDigits) digits[count++] = *p;
     }
-    const int exponent = std::stoi(std::string(sci.substr(e + 1)));
-    // digits[0] stands for 10^exponent.
-    std::string integer;
-    std::string fraction;
+    int exponent = 0;
+    if (p < r.ptr) {
+        const char* e = p + 1;
+        if (e < r.ptr && *e == '+') ++e;
+        std::from_chars(e, r.ptr, exponent);
+    }
+    // Built in one string: the moved objects of a large page write hundreds of thousands of these.
+    std::string text;
+    text.reserve(64);
+    if (negative) text += '-';
+    int fraction = 0;
     if (exponent >= 0) {
-        const auto whole = static_cast<size_t>(exponent) + 1;
-        integer = digits.substr(0, std::min(whole, digits.size()));
-        if (whole > digits.size()) integer.append(whole - digits.size(), '0');
-        if (whole < digits.size()) fraction = digits.substr(whole);
+        const int whole = exponent + 1;
+        text.append(digits, static_cast<size_t>(std::min(whole, count)));
+        if (whole > count) text.append(static_cast<size_t>(whole - count), '0');
+        text += '.';
+        if (whole < count) {
+            fraction = count - whole;
+            text.append(digits + whole, static_cast<size_t>(fraction));
+        }
     } else {
-        integer = "0";
-        fraction.assign(static_cast<size_t>(-exponent - 1), '0');
-        fraction += digits;
+        text += "0.";
+        fraction = std::min(-exponent - 1, kDigits);
+        text.append(static_cast<size_t>(fraction), '0');
+        const int shown = std::min(count, kDigits - fraction);
+        text.append(digits, static_cast<size_t>(shown));
+        fraction += shown;
     }
-    fraction.resize(kDigits, '0');
-    return WithoutNegativeZero((negative ? "-" : "") + integer + "." + fraction);
+    text.append(static_cast<size_t>(kDigits - fraction), '0');
+    return WithoutNegativeZero(std::move(text));
 }
 
 constexpr double kNotConvertible = 999999999999.0;

@@ -87,4 +87,10 @@ std::u16string Latin1ToUtf16(std::string_view bytes) {
     return out;
 }
 
+std::string Utf16ToLatin1(std::u16string_view text) {
+    std::string out(text.size(), '\0');
+    for (size_t i = 0; i < text.size(); ++i) out[i] = static_cast<char>(text[i] & 0xFF);
+    return out;
+}
+
 }  // namespace halvora

@@ -12,5 +12,7 @@ std::string ToUtf8(std::u16string_view text);
 std::u16string FromUtf8(std::string_view text);
 // One UTF-16 unit per byte (Latin-1), as tokens of the lexer are read.
 std::u16string Latin1ToUtf16(std::string_view bytes);
+// The low byte of each UTF-16 unit: names and tokens read one unit per byte go back to their bytes.
+std::string Utf16ToLatin1(std::u16string_view text);
 
 }  // namespace halvora

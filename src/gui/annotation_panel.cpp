@@ -3,6 +3,7 @@
 
 #include "annotations/comment_links.h"
 #include "edit/objects/selection.h"
+#include "gui/small_controls.h"
 #include "model/document_state.h"
 #include "model/modified_state.h"
 
@@ -87,9 +88,9 @@ TAnnotationForm::TAnnotationForm(QWidget* parent) : QDialog(parent, Qt::Tool) {
     add("ComFontBtn", new QPushButton(tr("Font..."), this));
     add("FontSizeLabel", new QLabel(tr("Height/Font size:"), this));
     add("FontSizeEd", new QSpinBox(this));
-    add("FontColorBox", new QComboBox(this));
-    add("CommentColorBox", new QComboBox(this));
-    add("CommentIntColorBox", new QComboBox(this));
+    add("FontColorBox", new TVarenColorComboBox(this));
+    add("CommentColorBox", new TVarenColorComboBox(this));
+    add("CommentIntColorBox", new TVarenColorComboBox(this));
     add("DontFillBtn", new QPushButton(tr("Don't fill"), this));
     add("LineWidEd", new QSpinBox(this));
     add("MultilineCheck", new QCheckBox(tr("Multi line field"), this));
@@ -100,6 +101,20 @@ TAnnotationForm::TAnnotationForm(QWidget* parent) : QDialog(parent, Qt::Tool) {
     add("DuplicateBtn", new QPushButton(tr("Duplicate selected fields"), this));
     add("Label17", new QLabel(tr("Link"), this));
     add("FollowLink", new QPushButton(tr("Following this link"), this));
+    add("OpenUpCheck", new QCheckBox(tr("Pop up the comment when opening the pdf file"), this));
+    add("DelComBtn", new QPushButton(tr("Delete"), this));
+    auto* align = static_cast<QComboBox*>(controls_.at("AlignBox"));
+    align->addItems({tr("Left align"), tr("Center"), tr("Right align")});
+    auto* icons = static_cast<QComboBox*>(controls_.at("IconBox"));
+    for (const char* item : {"Icon: comment", "Icon: insert", "Icon: note", "Icon: paragraph", "Icon: new paragraph",
+                             "Icon: key", "Icon: help", "Stamp: approved", "Stamp: as is", "Stamp: confidential",
+                             "Stamp: departmental", "Stamp: draft", "Stamp: experimental", "Stamp: expired",
+                             "Stamp: final", "Stamp: for comment", "Stamp: for public release", "Stamp: not approved",
+                             "Stamp: not for public release", "Stamp: sold", "Stamp: top secret"})
+        icons->addItem(tr(item));
+    static_cast<QSpinBox*>(controls_.at("FontSizeEd"))->setRange(0, 2000);
+    static_cast<QSpinBox*>(controls_.at("LineWidEd"))->setRange(0, 100);
+    controls_.at("KommentarMemo")->setToolTip(tr("Filled"));
     controls_.at("CommentColorBox")->setToolTip(tr("Line color"));
     controls_.at("CommentIntColorBox")->setToolTip(tr("Background color"));
     controls_.at("FontColorBox")->setToolTip(tr("Font color"));

@@ -2,6 +2,7 @@
 #include "gui/content_edit_dialogs.h"
 
 #include "gui/dialog_buttons.h"
+#include "gui/text_dialog_parts.h"
 #include "edit/text/memo_search.h"
 #include "foundation/row_moves.h"
 #include "foundation/translation.h"
@@ -142,9 +143,7 @@ TEditTextsForm::TEditTextsForm(Translation& translation, QWidget* parent) : QDia
     QDialogButtonBox* buttons = ChangeAndCancel(this);
     QPushButton* missing = buttons->addButton(tr("Missing characters?"), QDialogButtonBox::HelpRole);
     missing->setObjectName("BitBtnXP1");
-    connect(missing, &QPushButton::clicked, this, [this] {
-        if (onMissingCharacters) onMissingCharacters();
-    });
+    connect(missing, &QPushButton::clicked, this, [this] { ShowMissingCharacters(this); });
     auto* column = new QVBoxLayout(this);
     column->addWidget(StringGrid1_, 1);
     column->addWidget(buttons);

@@ -6,7 +6,6 @@
 
 #include <QDialog>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -71,8 +70,6 @@ public:
     std::vector<std::u16string> changedTexts() const;
     QTableWidget* grid() const { return StringGrid1_; }
 
-    // "Missing characters?"; shows nothing until set.
-    std::function<void()> onMissingCharacters;
 
 protected:
     // The grid's resizes: both columns take half its width less 10 pixels.

@@ -8,6 +8,7 @@
 #include "gui/system_font_dialog.h"
 #include "model/document_state.h"
 #include "pdf/content/font_record.h"
+#include "foundation/utf.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -112,7 +113,7 @@ FontDialogValues TFontForm::values() const {
     if (item >= 0 && static_cast<size_t>(item) < items_.size()) {
         const FontBoxItem& chosen = items_[static_cast<size_t>(item)];
         v.fontnr2 = chosen.fontnr;
-        for (const char16_t c : chosen.resname) v.resname += static_cast<char>(c & 0xFF);
+        v.resname = Utf16ToLatin1(chosen.resname);
     }
     v.colour = SwapRedBlue(VarenColorComboBox1->ColorValue());
     v.angle = static_cast<float>(WinkelEd->value());
@@ -186,13 +187,18 @@ SelectFontValues TSelectFontForm::values() const {
 void TSelectFontForm::ComboBox1Change() { OkBtn->setEnabled(ComboBox1->currentIndex() >= 0); }
 
 void TSelectFontForm::NewFontBtnClick() {
-    // Latin charset, no Unicode encoding: the annotation fonts are simple fonts.
+    // The charset of the Add text dialog, never Unicode encoding: the annotation fonts are simple
+    // fonts.
     const std::unique_ptr<QFontDialog> dialog(NewFontDialog(this));
-    if (!AddSystemFontNow(doc_, *dialog, {nullptr, EmbedCheck, nullptr, nullptr})) return;
-    FillList();
-    {
+    const std::u16string before = ComboBox1->currentText().toStdU16String();
+    if (!AddSystemFontNow(doc_, *dialog, {charsetSource, EmbedCheck, nullptr, nullptr})) return;
+    FillList(before);
+    // The new font is chosen when the list offers it; a Japanese font is not offered here.
+    const auto newest = static_cast<int32_t>(doc_.fontrecords.fonts.count) - 1;
+    const auto it = std::find_if(items_.begin(), items_.end(), [newest](const SelectFontItem& i) { return i.fontnr == newest; });
+    if (it != items_.end()) {
         const QSignalBlocker quiet(ComboBox1);
-        ComboBox1->setCurrentIndex(ComboBox1->count() - 1);
+        ComboBox1->setCurrentIndex(static_cast<int>(it - items_.begin()));
     }
     ComboBox1Change();
 }

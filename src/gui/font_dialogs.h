@@ -69,6 +69,9 @@ public:
     QCheckBox* EmbedCheck = nullptr;
     QPushButton* OkBtn = nullptr;
     QPushButton* CancelBtn = nullptr;
+    // "Charset for new fonts" of the Add text dialog, which "Add new font..." follows; Latin
+    // when none is set.
+    const QComboBox* charsetSource = nullptr;
 
 private:
     DocumentState& doc_;

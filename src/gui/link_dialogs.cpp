@@ -4,7 +4,9 @@
 #include "gui/ask_values.h"
 #include "gui/dialog_buttons.h"
 #include "gui/number_boxes.h"
+#include "gui/page_icons.h"
 #include "model/document_state.h"
+#include "render/page_picture.h"
 #include "render/page_painter.h"
 
 #include <QFileDialog>
@@ -25,14 +27,6 @@
 
 namespace halvora {
 
-namespace {
-
-constexpr int kPageOrigin = 5;
-// Painting stops asking after this many rounds, whatever the interpretation says.
-constexpr int kPaintRounds = 8;
-
-}  // namespace
-
 LocationPreview::LocationPreview(QWidget* parent, DocumentState& doc, ViewHost& host, LinkLocation& location)
     : QWidget(parent), doc_(doc), host_(host), location_(location) {
     setObjectName("PaintBox3");
@@ -48,34 +42,17 @@ void LocationPreview::setPage(int32_t page, double zoom) {
 }
 
 void LocationPreview::Repaint() {
-    picture_ = QImage();
-    if (doc_.pages.count > 0) {
-        TBitmapPart bit;
-        PaintPageArgs args;
-        args.page = page_;
-        args.zoom = zoom_;
-        args.dpi = dpi();
-        PaintPageResult r;
-        for (int round = 0; round < kPaintRounds; ++round) {
-            r = PaintPage(doc_, host_, args, bit);
-            if (!r.paintagain) break;
-        }
-        picture_ = bit.image.copy(0, 0, r.width, r.height);
-    }
+    picture_ = PaintPagePicture(doc_, host_, page_, zoom_, dpi());
     // The paint box takes the page's size.
-    resize(picture_.width() + 2 * kPageOrigin, picture_.height() + 2 * kPageOrigin);
+    resize(picture_.width() + 2 * kPreviewOrigin, picture_.height() + 2 * kPreviewOrigin);
     update();
 }
 
 void LocationPreview::paintEvent(QPaintEvent*) {
     if (doc_.pages.count == 0) return;
     QPainter p(this);
-    p.drawImage(kPageOrigin, kPageOrigin, picture_);
-    const PreviewPoint c = CrossAt(location_, dpi(), zoom_);
-    p.setPen(QPen(Qt::red, 2));
-    p.setBackgroundMode(Qt::OpaqueMode);
-    p.drawLine(c.x - 10, c.y - 10, c.x + 10, c.y + 10);
-    p.drawLine(c.x + 10, c.y - 10, c.x - 10, c.y + 10);
+    p.drawImage(kPreviewOrigin, kPreviewOrigin, picture_);
+    DrawTargetCross(p, CrossAt(location_, dpi(), zoom_));
 }
 
 void LocationPreview::mousePressEvent(QMouseEvent* event) {

@@ -1,20 +1,34 @@
 // The main window's construction, first showing, opening and closing.
 #include "gui/main_form.h"
 #include "gui/page_exports.h"
+#include "gui/page_operations.h"
+#include "gui/picture_commands.h"
+#include "gui/print_commands.h"
 
 #include "app/command_line.h"
 #include "app/first_show.h"
 #include "app/shut_down.h"
 #include "app/start_up.h"
+#include "edit/gestures/annotation_select.h"
 #include "gui/action_catalogue.h"
+#include "gui/annotation_commands.h"
+#include "gui/annotation_panel_edits.h"
+#include "gui/measure_commands.h"
+#include "gui/stamps_menu.h"
 #include "gui/colour_picker.h"
+#include "gui/creation_tools.h"
 #include "gui/cursors.h"
 #include "gui/dropped_files.h"
 #include "gui/export_commands.h"
 #include "gui/word_converter.h"
+#include "gui/watermark_window.h"
 #include "gui/file_browser.h"
+#include "gui/forwarding_commands.h"
+#include "gui/object_commands.h"
 #include "gui/document_tabs.h"
 #include "gui/palette_panel.h"
+#include "gui/annotation_panel_commit.h"
+#include "gui/page_view_tools.h"
 #include "gui/tool_selection.h"
 #include "gui/first_page_hooks.h"
 #include "gui/interface_options.h"
@@ -69,6 +83,8 @@ TMainForm::TMainForm(std::vector<std::string> params, const std::filesystem::pat
     errors_ = new ErrorMessagesForm(this);
     doc_ = std::make_unique<DocumentState>(Services{messages_, *opening_, prompter_, *errors_});
     FormCreate(*doc_, std::move(params), progpath);
+    // Undo selects the annotation it restores, as a click would.
+    InstallUndoFieldSelection(*doc_);
     pal24dib_ = ColourPickerPicture();
     if (pal24dib_.isNull()) {
         messages_.show(MessageKind::Error, u"Error: Not enough memory to work correcly with this program!!!");
@@ -89,12 +105,18 @@ TMainForm::TMainForm(std::vector<std::string> params, const std::filesystem::pat
     BuildMenus();
     BuildToolBars();
     BuildTabs();
+    // The annotation window follows the page view's selection and commits its edits through it.
+    ConnectDelayedCommit(*annotationPanel_, pageTools_->commit(), *doc_);
+    pageTools_->gestures().routines.AnnotationSelectionChanged = [this] { commentchanged(); };
     ConnectCommands();
+    ConnectPageCommands();
     ConnectPageExports(*this);
     ConnectExportCommands(*this);
     ConnectWordConverter(*this);
+    ConnectWatermarkWindow(*this);
     ConnectVectoriser(*this);
     ConnectTextDialogs(*this);
+    ConnectCreationTools(*this);
     ConnectViewCommands();
     ConnectViewToggles();
     ConnectOptionToggles();
@@ -235,8 +257,7 @@ void TMainForm::BuildTabs() {
     });
     tabs_->addTab(openTab, tr("Open PDF file"));
     tabs_->addTab(view_, tr("Edit"));
-    tabs_->addTab(placeholder("TabSheet1"), tr("Pages"));
-    tabs_->addTab(placeholder("TabSheet5"), tr("Bookmarks"));
+    BuildPageTabs();
     BuildDocumentTabs();
     tabs_->setCurrentIndex(kEditTab);
 
@@ -303,7 +324,17 @@ void TMainForm::ConnectCommands() {
         UpdateCaption();
     });
     ConnectShrinkAndRepair(*this);
+    ConnectPictureCommands(*this);
     ConnectSmallCommands(*this);
+    ConnectForwardingCommands(*this);
+    ConnectObjectCommands(*this);
+    new AnnotationCommands(*this);
+    new StampsMenu(*this);
+    // The panel's edits commit through the page view tools' delayed commit.
+    new AnnotationPanelEdits(*annotationPanel_, *this);
+    new MeasureCommands(*this);
+    ConnectPrintCommands(*this);
+    ConnectPageOperations(*this);
 }
 
 void TMainForm::ConnectViewCommands() {
@@ -504,6 +535,7 @@ bool TMainForm::OpenFile(const std::string& name) {
         view_->vertScrollBar()->setValue(0);
     }
     docTabs_->LoadFromDocument();
+    RefillPageTabs();
     UpdateCaption();
     UpdatePageBox();
     view_->PaintBox1Paint();
@@ -518,6 +550,7 @@ void TMainForm::RunDocumentWork(const std::function<void()>& work) {
     view_->DelAllPageBits();
     double& page = doc_->view.pageed;
     if (!(page >= 1 && page <= doc_->pages.count)) page = doc_->pages.count > 0 ? 1 : 0;
+    RefillPageTabs();
     UpdateCaption();
     UpdatePageBox();
     view_->PaintBox1Paint();
@@ -593,10 +626,7 @@ void TMainForm::DropFiles(const std::vector<std::string>& files) {
         messages_.show(MessageKind::Information,
                        u"Placing dropped pictures on a page is not available in this build.");
     }
-    if (!dropped.pdfs.empty()) {
-        messages_.show(MessageKind::Information,
-                       u"Appending the pages of dropped PDF files is not available in this build.");
-    }
+    AddPagesList(*this, dropped.pdfs);
 }
 
 }  // namespace halvora

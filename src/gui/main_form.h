@@ -38,6 +38,8 @@ class DocumentTabs;
 class DxfPanel;
 class PalettePanel;
 class TAnnotationForm;
+class TBookmarksTab;
+class TPagesTab;
 class TDXFExportForm;
 struct CommandLine;
 
@@ -77,9 +79,15 @@ public:
     DxfPanel& dxfPanel() { return *dxfPanel_; }
     TDXFExportForm& dxfExportForm() { return *dxfForm_; }
     TAnnotationForm& annotationPanel() { return *annotationPanel_; }
+    TPagesTab& pagesTab() { return *pagesTab_; }
+    TBookmarksTab& bookmarksTab() { return *bookmarksTab_; }
+    // After the page list, the bookmarks or a page command changed the document.
+    void documentChangedByPages();
 
     // After an annotation of the current page was selected, created or changed.
     void commentchanged();
+    // The window caption: the file name and the modified mark.
+    void UpdateCaption();
     // The DXF export command: asks for the file name and exports.
     void DoExportasDXF();
     // The export of the chosen page range into fname; message 161 when no path was found.
@@ -133,6 +141,9 @@ private:
     void BuildToolMenus();
     void ConnectTools(QWidget* leftPanel, QToolBar* toolBar, QToolBar* leftBar);
     void BuildDocumentTabs();
+    void BuildPageTabs();
+    void RefillPageTabs();
+    void ConnectPageCommands();
     void BuildOptionToggles();
     void ConnectOptionToggles();
     void OpenTabShowHide();
@@ -148,7 +159,6 @@ private:
     void ShowSpellErrorsCheckExecute(bool on);
     void CarryOutCommandLine(const CommandLine& cmd);
     void UpdatePageBox();
-    void UpdateCaption();
 
     // Services first: the document state refers to them.
     BoxMessageSink messages_;
@@ -172,6 +182,8 @@ private:
     QMenu* textPopup_ = nullptr;
     QMenu* picPopup_ = nullptr;
     DocumentTabs* docTabs_ = nullptr;
+    TPagesTab* pagesTab_ = nullptr;
+    TBookmarksTab* bookmarksTab_ = nullptr;
     PalettePanel* palette_ = nullptr;
     DxfPanel* dxfPanel_ = nullptr;
     TDXFExportForm* dxfForm_ = nullptr;

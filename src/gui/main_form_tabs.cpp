@@ -5,6 +5,7 @@
 #include "export/dxf_options_storage.h"
 #include "foundation/options_file.h"
 #include "gui/annotation_panel.h"
+#include "gui/annotation_panel_edits.h"
 #include "gui/document_tabs.h"
 #include "gui/dxf_panel.h"
 #include "gui/option_dialogs.h"
@@ -94,6 +95,7 @@ void TMainForm::ShowSettingsAfterOptions() {
 
 void TMainForm::commentchanged() {
     halvora::commentchanged(*doc_, *annotationPanel_, frameGeometry());
+    if (auto* edits = annotationPanel_->findChild<AnnotationPanelEdits*>()) edits->Load();
     UpdateCaption();
 }
 

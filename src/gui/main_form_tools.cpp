@@ -5,6 +5,7 @@
 #include "gui/gui_services.h"
 
 #include "gui/page_view_tools.h"
+#include "gui/page_view_typing.h"
 #include "gui/tool_selection.h"
 
 #include <QAction>
@@ -54,6 +55,7 @@ void TMainForm::ConnectTools(QWidget* leftPanel, QToolBar* toolBar, QToolBar* le
     toolSelection_->Connect(leftPanel);
     pageTools_ = new PageViewTools(*doc_, *view_, *toolSelection_, *this, this);
     pageTools_->BuildSelectionFilter(menuAnchor("&Selection"));
+    new PageViewTyping(*doc_, *view_, *pageTools_, this);
     toolSelection_->onToolShown = [this](QAction* picked) {
         if (QAction* current = action("CurrentToolAction")) {
             current->setIcon(picked->icon());

@@ -7,6 +7,7 @@
 #include "gui/main_form.h"
 #include "gui/number_boxes.h"
 #include "gui/small_controls.h"
+#include "gui/system_font_dialog.h"
 #include "model/document_state.h"
 
 #include <QButtonGroup>
@@ -137,7 +138,8 @@ TPageNumbersForm::TPageNumbersForm(DocumentState& doc, QWidget* parent) : QDialo
     connect(BitBtn1, &QPushButton::clicked, this, [this] { InsertTagAtCaret(kPageNumberTag); });
     connect(BitBtnXP1, &QPushButton::clicked, this, [this] { InsertTagAtCaret(kPageCountTag); });
     connect(fontRow.NewFontBtn, &QPushButton::clicked, this, [this] {
-        if (AddNewFontFromRow(doc_, this, fontRow, ComboBox1)) UpdateOk();
+        TTrueTypeFontDialog dialog(this);
+        if (AddSystemFontNow(doc_, dialog, {fontRow.CharSetBox, fontRow.EmbedCheck, nullptr, ComboBox1})) UpdateOk();
     });
     connect(this, &QDialog::accepted, this, &TPageNumbersForm::Store);
     LoadStored();

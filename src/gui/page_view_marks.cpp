@@ -60,6 +60,14 @@ void markrecrotate(QPainter& p, const QRect& rre, QPoint centre, bool dragging) 
     p.restore();
 }
 
+// A path end point the pointer snaps to: a white square in a black one.
+void endpunkt(QPainter& p, QPoint at) {
+    p.setPen(QPen(Qt::white, 1));
+    p.drawRect(QRect(at - QPoint(5, 5), QSize(10, 10)));
+    p.setPen(QPen(Qt::black, 1));
+    p.drawRect(QRect(at - QPoint(6, 6), QSize(12, 12)));
+}
+
 }  // namespace
 
 void DrawBlinkLine(QPainter& p, QPointF a, QPointF b, bool withline) {
@@ -109,7 +117,42 @@ void GlobalTouch(QPainter& p, const QRect& rre) {
     p.restore();
 }
 
+void PageViewTools::PaintCreationPreview(QPainter& p) {
+    if (!creationPreview) return;
+    const CreationPreview c = creationPreview();
+    if (c.page < 1 || static_cast<uint32_t>(c.page) > doc_.pages.count) return;
+    const QRect shown = view_.lastPageRect(c.page);
+    if (shown.isEmpty()) return;
+    const int32_t r = CombinedRotation(doc_.view.viewrotation, doc_.pages[static_cast<size_t>(c.page - 1)].rotate);
+    p.save();
+    p.setClipRect(shown);
+    p.setTransform(PageToBox(r, shown), true);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    for (const PreviewPath& path : c.paths) {
+        if (path.strokeFirst) p.strokePath(path.path, path.pen);
+        if (path.brush.style() != Qt::NoBrush) p.fillPath(path.path, path.brush);
+        if (!path.strokeFirst && path.pen.style() != Qt::NoPen) p.strokePath(path.path, path.pen);
+    }
+    for (const QPolygon& q : c.marks) {
+        // Translucent yellow with a dash-dot outline.
+        p.setBrush(QColor(255, 255, 0, 64));
+        p.setPen(QPen(QColor(0, 0, 0, 128), 0, Qt::DashDotLine));
+        p.drawPolygon(q);
+    }
+    p.setBrush(Qt::NoBrush);
+    if (c.band) {
+        p.setPen(BandPen());
+        p.drawRect(*c.band);
+    }
+    if (c.moved) {
+        p.setPen(QPen(Qt::red, 0));
+        p.drawRect(*c.moved);
+    }
+    p.restore();
+}
+
 void PageViewTools::PaintMarks(QPainter& p) {
+    PaintCreationPreview(p);
     const DragPreview d = PreviewOf(doc_, gestures_);
     if (d.page < 1 || static_cast<uint32_t>(d.page) > doc_.pages.count) return;
     const QRect shown = view_.lastPageRect(d.page);
@@ -163,6 +206,11 @@ void PageViewTools::PaintMarks(QPainter& p) {
         p.drawLine(*d.cross + QPoint(-5, -5), *d.cross + QPoint(5, 5));
         p.drawLine(*d.cross + QPoint(5, -5), *d.cross + QPoint(-5, 5));
     }
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setBrush(Qt::NoBrush);
+    for (const QPoint& at : d.endpoints) endpunkt(p, at);
+    p.setPen(QPen(Qt::red, 0));
+    for (const QLine& l : d.flowlines) p.drawLine(l);
     p.restore();
 }
 

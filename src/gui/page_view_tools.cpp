@@ -1,6 +1,7 @@
 // The page view's mouse and keys handed to the gestures, and the window services they call.
 #include "gui/page_view_tools.h"
 
+#include "edit/gestures/pointer_position.h"
 #include "edit/gestures/press_mapping.h"
 #include "edit/objects/content_splice.h"
 #include "gui/cursors.h"
@@ -8,7 +9,6 @@
 #include "gui/page_layout.h"
 #include "gui/page_view.h"
 #include "gui/tool_selection.h"
-#include "document/page_rotation.h"
 #include "model/document_state.h"
 #include "render/view_host.h"
 
@@ -52,11 +52,7 @@ PageViewTools::PageViewTools(DocumentState& doc, PageView& view, ToolSelection& 
     view_.installEventFilter(this);
     view_.paintBox()->paintOver = [this](QPainter& p) { PaintMarks(p); };
     tools_.onToolsUnchecked = [this] { gestures_.ToolPicked(); };
-    gestures_.routines.PageRotatePhysical = [this](int32_t page, double degrees) {
-        PageRotatePhysical(doc_, page, static_cast<float>(degrees), true);
-        return true;
-    };
-    gestures_.routines.CommitAnnotationEdit = [this] { commit_.Timer1Timer(); };
+    gestures_.routines.CommitAnnotationEdit = [this] { commit_.CommitPending(); };
     commit_.repaintPage = [this](int32_t) { ContentChanged(); };
     RefreshToolModel();
 }
@@ -162,12 +158,26 @@ void PageViewTools::MouseEvent(QMouseEvent* e, QEvent::Type type) {
         view_.setFocus();
         if (p) gestures_.MouseDown(*p);
     } else if (type == QEvent::MouseMove) {
+        if (p) {
+            const LengthUnit unit =
+                InterfaceLengthUnit(doc_.translation.TranslationLanguage, doc_.program.options.LanguageEnglish2);
+            host_.SetStatusText(1, PointerPositionText(p->X, p->Y, p->z, p->s, unit));
+        }
+        if (e->buttons().testFlag(Qt::LeftButton) && !gestures_.tools.Is("HandBtn")) AutoScroll(at);
         if (p) gestures_.MouseMove(*p);
     } else {
         PressValues none;
         gestures_.MouseUp(p ? *p : none);
     }
     host_.SetStatusText(0, QString::fromStdString(gestures_.state.angletext).toStdU16String());
+}
+
+void PageViewTools::AutoScroll(QPoint at) {
+    // A drag held within 10 pixels of the view's edge scrolls it by 20 pixels per movement.
+    const auto step = [](int32_t pos, int32_t length) { return pos >= 0 && pos <= 10 ? -20 : pos >= length - 10 && pos <= length ? 20 : 0; };
+    const QSize size = view_.paintBox()->size();
+    if (const int32_t dx = step(at.x(), size.width())) view_.horzScrollBar()->setValue(view_.horzScrollBar()->value() + dx);
+    if (const int32_t dy = step(at.y(), size.height())) view_.vertScrollBar()->setValue(view_.vertScrollBar()->value() + dy);
 }
 
 void PageViewTools::Repaint() { view_.paintBox()->update(); }
@@ -184,6 +194,9 @@ void PageViewTools::SetCursorCode(int32_t code) {
 }
 
 void PageViewTools::ChangePageWithClick(int32_t y) { view_.ChangePageWithClick(y); }
+
+TextMarkingState& PageViewTools::Marking() { return view_.marking; }
+bool PageViewTools::HasKeyboardFocus() const { return view_.hasFocus(); }
 
 void PageViewTools::SetPageNumber(int32_t n) {
     doc_.view.pageed = n;

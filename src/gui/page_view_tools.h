@@ -4,12 +4,14 @@
 // the window.
 #pragma once
 
+#include "edit/tools/creation_preview.h"
 #include "edit/tools/delayed_commit.h"
 #include "edit/tools/page_gestures.h"
 
 #include <QEvent>
 #include <QObject>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -53,6 +55,8 @@ public:
     std::optional<QPoint> BoxPointOf(int32_t n, int32_t x, int32_t y) const;
     // The cursor code last set.
     int32_t cursorCode() const { return cursor_; }
+    // The preview of the creation tool's gesture, drawn over the page pictures.
+    std::function<CreationPreview()> creationPreview;
 
     // ToolView
     void Repaint() override;
@@ -68,6 +72,8 @@ public:
     std::optional<int32_t> PageTopRow(int32_t n) const override;
     int32_t AskYesNoCancel(std::u16string_view text, std::u16string_view caption) override;
     uint32_t PixelAt(int32_t x, int32_t y) override;
+    TextMarkingState& Marking() override;
+    bool HasKeyboardFocus() const override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -75,8 +81,10 @@ protected:
 private:
     void RefreshToolModel();
     void MouseEvent(QMouseEvent* e, QEvent::Type type);
+    void AutoScroll(QPoint at);
     // The marks over the page pictures: the selection frame and the preview of the drag.
     void PaintMarks(QPainter& p);
+    void PaintCreationPreview(QPainter& p);
 
     DocumentState& doc_;
     PageView& view_;

@@ -1,6 +1,7 @@
 // The colour palette, its read-out and the line-width sample.
 #include "gui/palette_panel.h"
 
+#include "annotations/line_styles.h"
 #include "gui/gui_services.h"
 #include "imageeditor/hsl_colour.h"
 #include "model/document_state.h"
@@ -10,6 +11,10 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QPixmap>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -17,6 +22,30 @@
 namespace halvora {
 
 namespace {
+
+// The picture of a line-style button: a thick stroke drawn in the style it stands for.
+QIcon LineStyleIcon(std::string_view button, int32_t style) {
+    QPixmap picture(28, 18);
+    picture.fill(Qt::white);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPen pen(Qt::black, button == "LineDashStyle" ? 2 : 6);
+    if (button == "LineCapStyle") {
+        pen.setCapStyle(style == 1 ? Qt::RoundCap : style == 2 ? Qt::SquareCap : Qt::FlatCap);
+        p.setPen(pen);
+        p.drawLine(QPointF(6, 9), QPointF(20, 9));
+    } else if (button == "LineJoinStyle") {
+        pen.setJoinStyle(style == 1 ? Qt::RoundJoin : style == 2 ? Qt::BevelJoin : Qt::MiterJoin);
+        p.setPen(pen);
+        p.drawPolyline(QPolygonF({QPointF(5, 15), QPointF(14, 4), QPointF(23, 15)}));
+    } else {
+        static const QList<qreal> kDashes[] = {{}, {4, 2}, {2, 2}, {6, 2, 2, 2}, {1, 3}};
+        if (style > 0 && style < 5) pen.setDashPattern(kDashes[style]);
+        p.setPen(pen);
+        p.drawLine(QPointF(2, 9), QPointF(26, 9));
+    }
+    return QIcon(picture);
+}
 
 QColor ToQColor(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
@@ -129,14 +158,39 @@ PalettePanel::PalettePanel(DocumentState& doc, const QImage& pal24dib, QWidget* 
     linieEd_->setRange(0.01, 500);
     linieEd_->setDecimals(2);
     linieEd_->setValue(1);
-    linieEd_->setToolTip(tr("Line width"));
+    linieEd_->setToolTip(QString::fromStdString(LineWidthHint(1)));
     column->addWidget(linieEd_);
+    // The line-style buttons show their style and step to the next one.
+    auto* styles = new QHBoxLayout;
+    const struct {
+        const char* name;
+        const char* hint;
+        int32_t count;
+        int32_t LineStyles::*style;
+    } buttons[] = {{"LineCapStyle", "Line cap style", kLineCaps, &LineStyles::cap},
+                   {"LineJoinStyle", "Line join style", kLineJoins, &LineStyles::join},
+                   {"LineDashStyle", "Line dash style", kLineDashes, &LineStyles::dash}};
+    for (const auto& b : buttons) {
+        auto* button = new QToolButton(this);
+        button->setObjectName(b.name);
+        button->setToolTip(tr(b.hint));
+        button->setIcon(LineStyleIcon(b.name, lineStyles_.*b.style));
+        connect(button, &QToolButton::clicked, this, [this, button, b] {
+            int32_t& style = lineStyles_.*b.style;
+            style = NextLineStyle(style, b.count);
+            button->setIcon(LineStyleIcon(b.name, style));
+        });
+        styles->addWidget(button);
+    }
+    column->addLayout(styles);
     sample_ = new SampleBox(*this, this);
     column->addWidget(sample_);
     column->addStretch();
     connect(linieEd_, &QDoubleSpinBox::valueChanged, this, [this](double value) {
         doc_.program.options.LinieEd = value;
+        linieEd_->setToolTip(QString::fromStdString(LineWidthHint(value)));
         PaintSample();
+        if (!setlineednochange_ && applyLineWidth) applyLineWidth(value);
     });
     timer_.setInterval(3000);
     connect(&timer_, &QTimer::timeout, this, [this] { AColTimer1Timer(); });
@@ -156,7 +210,9 @@ int32_t PalettePanel::samplePenWidth() const {
 void PalettePanel::ShowColours() {
     Fill(shape1_, doc_.objectedit.Shape1);
     Fill(shape2_, doc_.objectedit.Shape2);
+    setlineednochange_ = true;
     linieEd_->setValue(doc_.program.options.LinieEd);
+    setlineednochange_ = false;
     PaintSample();
 }
 

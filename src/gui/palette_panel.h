@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "annotations/line_styles.h"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -43,6 +45,8 @@ public:
     uint32_t lineColour() const;
     uint32_t fillColour() const;
     double lineWidth() const;
+    // The line styles of the cap, join and dash buttons, for shapes being drawn.
+    const LineStyles& lineStyles() const { return lineStyles_; }
     QTimer& readOutTimer() { return timer_; }
     QWidget* sample() const { return sample_; }
     QWidget* palette() const;
@@ -54,6 +58,9 @@ public:
     // selected objects; unset while the editing routines are not part of the program.
     std::function<bool(uint32_t colour)> applyToMarkedText;
     std::function<void(uint32_t line, uint32_t fill, bool lineOnly)> applyToObjects;
+    // Applies a width typed into the line-width box to the selected objects; a width the program
+    // shows there itself is not applied.
+    std::function<void(double width)> applyLineWidth;
     // The page view's horizontal resolution (the sample draws at 100 %).
     std::function<double()> viewDpi;
 
@@ -70,6 +77,8 @@ private:
     QLabel* blue_ = nullptr;
     QFrame* acolShape_ = nullptr;
     QDoubleSpinBox* linieEd_ = nullptr;
+    bool setlineednochange_ = false;
+    LineStyles lineStyles_;
     QWidget* sample_ = nullptr;
     QTimer timer_;
     int64_t samplePaints_ = 0;

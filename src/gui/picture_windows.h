@@ -23,6 +23,7 @@ public:
     void setBitmap(const QImage& bit);
     // The size of the area to grab for the current window size.
     QSize grabSize() const;
+    const QImage& bitmap() const { return bit_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -3,6 +3,7 @@
 
 #include "gui/ask_values.h"
 #include "gui/dialog_buttons.h"
+#include "gui/text_dialog_parts.h"
 #include "gui/number_boxes.h"
 #include "gui/small_controls.h"
 
@@ -77,9 +78,7 @@ TAccountingRecordForm::TAccountingRecordForm(QWidget* parent) : QDialog(parent) 
     auto* missing = new QPushButton(tr("Missing characters?"), this);
     missing->setObjectName("MissingBtn");
     missing->setAutoDefault(false);
-    connect(missing, &QPushButton::clicked, this, [this] {
-        if (onMissingCharacters) onMissingCharacters();
-    });
+    connect(missing, &QPushButton::clicked, this, [this] { ShowMissingCharacters(this); });
     auto* form = new QFormLayout;
     form->addRow(tr("Font:"), ComboBox1_);
     form->addRow(tr("Font size:"), FontSizeEd_);

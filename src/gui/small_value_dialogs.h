@@ -7,7 +7,6 @@
 #include <QDialog>
 
 #include <array>
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -34,8 +33,6 @@ public:
     QSpinBox* fontSizeEdit() const { return FontSizeEd_; }
     TVarenColorComboBox* colourBox() const { return colour_; }
 
-    // "Missing characters?"; nothing until set.
-    std::function<void()> onMissingCharacters;
 
 protected:
     void showEvent(QShowEvent* event) override;

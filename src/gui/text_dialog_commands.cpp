@@ -1,6 +1,7 @@
 // The main window's text and font dialogs and their commands.
 #include "gui/text_dialog_commands.h"
 
+#include "annotations/comment_record.h"
 #include "gui/add_text_dialog.h"
 #include "gui/change_text_dialog.h"
 #include "gui/font_dialogs.h"
@@ -14,6 +15,8 @@
 
 #include <QAction>
 #include <QMenu>
+
+#include <random>
 
 namespace halvora {
 
@@ -46,7 +49,10 @@ TFontForm& TextDialogSet::font() {
 }
 
 TSelectFontForm& TextDialogSet::selectFont() {
-    if (!selectFont_) selectFont_ = new TSelectFontForm(form_.doc(), &form_);
+    if (!selectFont_) {
+        selectFont_ = new TSelectFontForm(form_.doc(), &form_);
+        selectFont_->charsetSource = addText().fontRow.CharSetBox;
+    }
     return *selectFont_;
 }
 
@@ -134,6 +140,24 @@ std::optional<AddVectorTextValues> AskVectorText(TMainForm& form) {
 
 std::optional<SelectFontValues> AskSelectFont(TMainForm& form, std::u16string_view current) {
     return RunSelectFontForm(FormTextDialogs(form).selectFont(), current);
+}
+
+bool ChooseCommentFont(TMainForm& form, TComment& c) {
+    const auto& fonts = form.doc().fontrecords.fonts;
+    const auto named = [&fonts](bool set, int32_t nr) {
+        return set && nr >= 0 && static_cast<uint32_t>(nr) < fonts.count ? fonts[static_cast<size_t>(nr)].basefont
+                                                                         : std::u16string();
+    };
+    std::u16string current = named(c.setfontforcom, c.fonttoset);
+    if (current.empty()) current = named(c.fontnrpreset, c.fontnrpre);
+    const std::optional<SelectFontValues> chosen = AskSelectFont(form, current);
+    if (!chosen || chosen->fontnr < 0) return false;
+    c.setfontforcom = true;
+    c.fonttoset = chosen->fontnr;
+    // The field's resource name /FontToUse<n>: a number unlikely to meet one in the file.
+    c.fontnrtouse = std::uniform_int_distribution<int32_t>(0, 999'999)(form.doc().objectedit.namerandom) + 100'000;
+    c.comchanged = true;
+    return true;
 }
 
 std::optional<PageNumbersValues> AskPageNumbers(TMainForm& form, const std::vector<std::u16string>& fonts,

@@ -17,6 +17,7 @@
 
 namespace halvora {
 
+struct TComment;
 class TMainForm;
 class TAddTextForm;
 class TAddVectorTextForm;
@@ -66,6 +67,11 @@ bool FontOfRun(TMainForm& form, int32_t objnr);
 std::optional<std::u16string> ChangeTextOfRun(TMainForm& form, int32_t objnr, const std::u16string& text);
 std::optional<AddVectorTextValues> AskVectorText(TMainForm& form);
 std::optional<SelectFontValues> AskSelectFont(TMainForm& form, std::u16string_view current);
+// The annotation panel's "Font..." for form field c: "Select font" with the field's font chosen
+// when listed; on OK the field takes the chosen font (setfontforcom, fonttoset, a new
+// fontnrtouse) and is marked changed. False on Cancel. The panel then restarts its commit timer,
+// marks the document modified and repaints.
+bool ChooseCommentFont(TMainForm& form, TComment& c);
 std::optional<PageNumbersValues> AskPageNumbers(TMainForm& form, const std::vector<std::u16string>& fonts,
                                                 int32_t selected, LengthUnit unit);
 

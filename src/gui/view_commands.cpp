@@ -1,6 +1,7 @@
 // Zoom, navigation and view rotation.
 #include "gui/view_commands.h"
 
+#include "document/page_list.h"
 #include "gui/page_layout.h"
 #include "gui/page_view.h"
 #include "model/document_state.h"
@@ -85,6 +86,7 @@ void ZoomOutClick(DocumentState& doc, PageView& view) { SetZoomed(doc, view, doc
 
 void SetPage(DocumentState& doc, PageView& view, int32_t n) {
     if (doc.pages.count == 0) return;
+    DropInterpretationsWhenMany(doc);
     doc.view.pageed = std::clamp<int32_t>(n, 1, static_cast<int32_t>(doc.pages.count));
     {
         QuietScrollBars quiet(view);

@@ -89,31 +89,55 @@ std::u16string ChooseInstalledFont(const std::u16string& name, const std::vector
     return best;
 }
 
-const std::vector<std::u16string>& InstalledFamilies() {
-    static const std::vector<std::u16string> families = [] {
-        std::vector<std::u16string> out;
-        FcPattern* pattern = FcPatternCreate();
-        FcObjectSet* set = FcObjectSetBuild(FC_FAMILY, nullptr);
-        FcFontSet* fonts = pattern && set ? FcFontList(nullptr, pattern, set) : nullptr;
-        if (fonts) {
-            for (int i = 0; i < fonts->nfont; ++i) {
-                FcChar8* family = nullptr;
-                if (FcPatternGetString(fonts->fonts[i], FC_FAMILY, 0, &family) != FcResultMatch) continue;
-                const std::u16string name = FromUtf8(reinterpret_cast<const char*>(family));
-                if (std::find(out.begin(), out.end(), name) == out.end()) out.push_back(name);
-            }
-            FcFontSetDestroy(fonts);
+namespace {
+
+// The first family name of every font fontconfig lists with the format (any when null), each once,
+// in fontconfig's order.
+std::vector<std::u16string> ListFamilies(const char* format) {
+    std::vector<std::u16string> out;
+    FcPattern* pattern = FcPatternCreate();
+    if (pattern && format) FcPatternAddString(pattern, FC_FONTFORMAT, reinterpret_cast<const FcChar8*>(format));
+    FcObjectSet* set = FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcFontSet* fonts = pattern && set ? FcFontList(nullptr, pattern, set) : nullptr;
+    if (fonts) {
+        for (int i = 0; i < fonts->nfont; ++i) {
+            FcChar8* family = nullptr;
+            if (FcPatternGetString(fonts->fonts[i], FC_FAMILY, 0, &family) != FcResultMatch) continue;
+            const std::u16string name = FromUtf8(reinterpret_cast<const char*>(family));
+            if (std::find(out.begin(), out.end(), name) == out.end()) out.push_back(name);
         }
-        if (set) FcObjectSetDestroy(set);
-        if (pattern) FcPatternDestroy(pattern);
-        return out;
-    }();
+        FcFontSetDestroy(fonts);
+    }
+    if (set) FcObjectSetDestroy(set);
+    if (pattern) FcPatternDestroy(pattern);
+    return out;
+}
+
+}  // namespace
+
+const std::vector<std::u16string>& InstalledFamilies() {
+    static const std::vector<std::u16string> families = ListFamilies(nullptr);
+    return families;
+}
+
+std::vector<std::u16string> InstalledTrueTypeFamilies() {
+    std::vector<std::u16string> families = ListFamilies("TrueType");
+    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
+    std::sort(families.begin(), families.end(), [&lower](const std::u16string& a, const std::u16string& b) {
+        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                            [&lower](char16_t x, char16_t y) { return lower(x) < lower(y); });
+    });
     return families;
 }
 
 void LoadInstalledFont(DocumentState& doc, TPDFFont& font) {
     if (font.faceloaded || font.nosystemface || !font.fontdata.empty()) return;
-    const std::u16string face = SubstituteFaceName(font.fontname.size() > 1 ? font.fontname : std::u16string(u"Arial"));
+    const std::u16string name = font.fontname.size() > 1 ? font.fontname : std::u16string(u"Arial");
+    // The three standard families keep their own names here: fontconfig gives the installed
+    // faces of the same design (fonts-urw-base35), where the Windows names stand for other
+    // designs of the same widths.
+    const bool standard = name == u"Courier" || name == u"Helvetica" || name == u"Times";
+    const std::u16string face = standard ? name : SubstituteFaceName(name);
     // The answer per face name and style, for the run.
     static std::map<std::tuple<std::u16string, bool, bool>, MatchedFont> answers;
     const auto key = std::make_tuple(face, font.bold, font.italic);

@@ -27,6 +27,9 @@ std::u16string ChooseInstalledFont(const std::u16string& name, const std::vector
 
 // The families fontconfig lists, in its order.
 const std::vector<std::u16string>& InstalledFamilies();
+// The families with TrueType font files (glyf outlines, which a simple TrueType font embeds),
+// sorted without regard to case; fonts with CFF or Type 1 outlines are not among them.
+std::vector<std::u16string> InstalledTrueTypeFamilies();
 
 // Loads the installed font standing for the record into it (once: a failure is remembered).
 void LoadInstalledFont(DocumentState& doc, TPDFFont& font);

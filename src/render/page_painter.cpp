@@ -3,6 +3,7 @@
 #include "model/document_state.h"
 #include "pdf/content/interpreter.h"
 #include "pdf/file/page_content.h"
+#include "pdf/file/page_tree.h"
 #include "render/annotation_painter.h"
 #include "render/object_painter.h"
 #include "render/text_marking.h"
@@ -51,16 +52,7 @@ bool EnsureInterpreted(DocumentState& doc, int32_t page) {
 
 }  // namespace
 
-TPageBox PageBoxOf(const TPageRec& page) {
-    if (!page.croppresent) return page.mediabox;
-    TPageBox b = page.cropbox;
-    const TPageBox& m = page.mediabox;
-    b.x1 = std::max(b.x1, std::min(m.x1, m.x2));
-    b.y1 = std::max(b.y1, std::min(m.y1, m.y2));
-    b.x2 = std::min(b.x2, std::max(m.x1, m.x2));
-    b.y2 = std::min(b.y2, std::max(m.y1, m.y2));
-    return b;
-}
+TPageBox PageBoxOf(const TPageRec& page) { return EffectivePageBox(page); }
 
 int32_t PagePixels(double length, double scale) {
     const double v = std::nearbyint(length * scale);

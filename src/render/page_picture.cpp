@@ -47,9 +47,8 @@ QImage DibToQImage(const dib& picture) {
     return image;
 }
 
-bool PaintPageToDib(DocumentState& doc, ViewHost& host, int32_t page, double zoom, double dpi, dib& out) {
-    out.Release();
-    if (page < 1 || static_cast<uint32_t>(page) > doc.pages.count) return false;
+QImage PaintPagePicture(DocumentState& doc, ViewHost& host, int32_t page, double zoom, double dpi) {
+    if (page < 1 || static_cast<uint32_t>(page) > doc.pages.count) return {};
     PaintPageArgs args;
     args.page = page;
     args.zoom = zoom;
@@ -60,9 +59,17 @@ bool PaintPageToDib(DocumentState& doc, ViewHost& host, int32_t page, double zoo
         r = PaintPage(doc, host, args, bit);
         if (!r.paintagain) break;
     }
-    if (!r.painted) return false;
-    const int32_t state = RotationState(doc.pages[static_cast<size_t>(page - 1)].rotate);
-    return Bitmap2DIB(TurnForOutput(bit.image, state), out);
+    if (!r.painted || bit.image.isNull()) return {};
+    return bit.image.copy(0, 0, r.width, r.height);
+}
+
+bool PaintPageToDib(DocumentState& doc, ViewHost& host, int32_t page, double zoom, double dpi, dib& out,
+                    bool upright) {
+    out.Release();
+    const QImage picture = PaintPagePicture(doc, host, page, zoom, dpi);
+    if (picture.isNull()) return false;
+    const int32_t state = upright ? 0 : RotationState(doc.pages[static_cast<size_t>(page - 1)].rotate);
+    return Bitmap2DIB(TurnForOutput(picture, state), out);
 }
 
 }  // namespace halvora

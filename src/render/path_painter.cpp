@@ -27,23 +27,27 @@ const TPathPoint* FirstSegment(const ttext& t) {
     return t.path.empty() ? nullptr : &t.path.front();
 }
 
-// A thin stroke made only of segments along the page's axes, in pixels of the whole page, each
-// point moved to the middle of its pixel, so that the one-pixel line covers whole pixels instead
-// of two half-lit rows or columns. Nothing for a path with curves or slanted segments.
-std::optional<QPainterPath> PixelAlignedHairline(const QPainterPath& path, const QTransform& toWhole) {
+// How far short of a pixel border a hairline still counts as lying on it, in pixels.
+constexpr double kBorderSlack = 1e-3;
+
+// The path with every point moved by snap (whole-page pixels in, whole-page pixels out), when it
+// is made only of moves and lines along the axes with moderate coordinates; nothing otherwise.
+template <class Snap>
+std::optional<QPainterPath> SnappedAxisPath(const QPainterPath& path, Snap&& snap) {
     if (path.elementCount() < 2 || path.elementCount() > 100000) return std::nullopt;
     QPainterPath out;
+    out.setFillRule(Qt::WindingFill);
     QPointF previous;
     for (int i = 0; i < path.elementCount(); ++i) {
         const QPainterPath::Element e = path.elementAt(i);
         if (!(e.isMoveTo() || e.isLineTo())) return std::nullopt;
-        const QPointF q = toWhole.map(QPointF(e.x, e.y));
+        const QPointF q(e.x, e.y);
         if (!std::isfinite(q.x()) || !std::isfinite(q.y()) || std::fabs(q.x()) > 1e7 || std::fabs(q.y()) > 1e7)
             return std::nullopt;
         if (e.isLineTo() && std::fabs(q.x() - previous.x()) > 1e-6 && std::fabs(q.y() - previous.y()) > 1e-6)
             return std::nullopt;
         previous = q;
-        const QPointF snapped(std::floor(q.x()) + 0.5, std::floor(q.y()) + 0.5);
+        const QPointF snapped(snap(q.x()), snap(q.y()));
         if (e.isMoveTo()) {
             out.moveTo(snapped);
         } else {
@@ -51,6 +55,31 @@ std::optional<QPainterPath> PixelAlignedHairline(const QPainterPath& path, const
         }
     }
     return out;
+}
+
+// A thin stroke made only of segments along the page's axes, in pixels of the whole page, each
+// point moved to the middle of its pixel, so that the one-pixel line covers whole pixels instead
+// of two half-lit rows or columns. A line on a pixel border lights the pixel after it;
+// coordinates a rounding error short of the border (kept in inches) count as on it. Nothing for a
+// path with curves or slanted segments.
+std::optional<QPainterPath> PixelAlignedHairline(const QPainterPath& path, const QTransform& toWhole) {
+    return SnappedAxisPath(toWhole.map(path), [](double v) { return std::floor(v + kBorderSlack) + 0.5; });
+}
+
+// A stroke wider than a pixel whose outline runs only along the page's axes (solid, no round
+// caps or joins), in pixels of the whole page, with every edge of the outline moved to the
+// nearest pixel border: the line keeps sharp edges and a whole number of pixels, as other viewers
+// adjust such strokes. Nothing for any other stroke.
+std::optional<QPainterPath> PixelAlignedStroke(const QPainterPath& path, const QPen& pen, const QTransform& toWhole) {
+    if (path.elementCount() < 2 || path.elementCount() > 100000 || pen.style() != Qt::SolidLine) return std::nullopt;
+    if (pen.capStyle() == Qt::RoundCap || pen.joinStyle() == Qt::RoundJoin) return std::nullopt;
+    const double scale = std::sqrt(std::fabs(toWhole.determinant()));
+    if (!(scale > 0) || !std::isfinite(scale)) return std::nullopt;
+    QPen devicepen = pen;
+    devicepen.setWidthF(pen.widthF() * scale);
+    QPainterPathStroker stroker(devicepen);
+    return SnappedAxisPath(stroker.createStroke(toWhole.map(path)),
+                           [](double v) { return std::floor(v + 0.5 + kBorderSlack); });
 }
 
 }  // namespace
@@ -158,13 +187,16 @@ void PaintPathRecord(ListContext& c, ttext& t, int fillalpha, int strokealpha) {
             if (t.pat0 > 0 && !c.opaque && FillWithPattern(c, path, t.pat0, t.pat0col, fillalpha)) {
             } else {
                 const QColor colour = ToQColor(t.col2, fillalpha);
-                p.fillPath(path, colour);
-                if (!t.stroke) {
-                    // The fill's one-pixel outline in its own colour closes the gaps between
-                    // adjacent fills.
-                    QPen outline(colour);
-                    outline.setWidthF(1.0 / z);
-                    StrokeAsFill(p, path, outline);
+                if (const auto box = SnappedClipRect(path, c.PageToWhole())) {
+                    // A filled rectangle along the axes covers whole pixels, at least one each
+                    // way (rules of tables drawn as thin rectangles stay one sharp pixel).
+                    p.resetTransform();
+                    p.fillRect(box->translated(-c.Start()), colour);
+                    p.setTransform(c.toDevice);
+                } else {
+                    // No outline of the fill's colour around it: that made every shape half a
+                    // pixel fatter on each side, and text drawn as paths came out bold.
+                    p.fillPath(path, colour);
                 }
             }
         }
@@ -192,6 +224,11 @@ void PaintPathRecord(ListContext& c, ttext& t, int fillalpha, int strokealpha) {
                 } else {
                     StrokeAsFill(p, path, pen);
                 }
+            } else if (const auto adjusted = PixelAlignedStroke(path, pen, c.PageToWhole())) {
+                p.resetTransform();
+                p.translate(-c.Start().x(), -c.Start().y());
+                p.fillPath(*adjusted, pen.brush());
+                p.setTransform(c.toDevice);
             } else {
                 StrokeAsFill(p, path, pen);
             }

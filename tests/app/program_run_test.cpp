@@ -88,30 +88,86 @@ std::string Listing(const fs::path& folder) {
     return names;
 }
 
-TEST_F(ProgramRunTest, ConversionFormsSayTheyAreNotAvailableAndFail) {
+// One page drawing a 2 x 2 RGB picture.
+std::string PicturePdf() {
+    const std::string pixels("\xFF\x00\x00\x00\xFF\x00\x00\x00\xFF\xFF\xFF\xFF", 12);
+    ClassicPdf pdf;
+    pdf.Obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.Obj(2, "<< /Type /Pages /Kids [ 3 0 R ] /Count 1 >>");
+    pdf.Obj(3, "<< /Type /Page /Parent 2 0 R /MediaBox [ 0 0 100 100 ] /Contents 4 0 R /Resources << /XObject << /Im1 5 0 R >> >> >>");
+    pdf.Obj(4, "<< /Length 30 >>\nstream\nq 100 0 0 100 0 0 cm /Im1 Do Q\nendstream");
+    pdf.Obj(5, "<< /Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Length 12 >>\nstream\n" +
+                   pixels + "\nendstream");
+    pdf.StartXRef(pdf.XRef(AllRows(5), "<< /Size 6 /Root 1 0 R >>"));
+    return pdf.text;
+}
+
+// WRITEALLPICS makes its folder and writes the pictures; READALLPICS saves only when every
+// present file could be read, and a failing run leaves the input as it was.
+TEST_F(ProgramRunTest, PictureFolderForms) {
+    const fs::path pdf = prog() / "pic.pdf";
+    WriteWholeFile(pdf, PicturePdf());
+    const std::string original = ReadWholeFile(pdf);
+    const fs::path folder = scratch.path() / "out" / "pics";
+    const ProgramRun written = Run({"WRITEALLPICS", pdf.string(), folder.string()});
+    EXPECT_EQ(written.exitcode, 0) << written.err;
+    ASSERT_TRUE(fs::exists(folder / "out0001.bmp"));
+    EXPECT_EQ(ReadWholeFile(pdf), original);
+
+    const fs::path bmp = folder / "out0001.bmp";
+    const std::string good = ReadWholeFile(bmp);
+    WriteWholeFile(bmp, "BM damaged");
+    const ProgramRun damaged = Run({"READALLPICS", pdf.string(), folder.string()});
+    EXPECT_EQ(damaged.exitcode, 1);
+    EXPECT_TRUE(Contains(damaged.err, "out0001.bmp")) << damaged.err;
+    EXPECT_EQ(ReadWholeFile(pdf), original);
+
+    // A file stands where the folder would be made.
+    WriteWholeFile(scratch.path() / "blocked", "x");
+    const ProgramRun blocked = Run({"WRITEALLPICS", pdf.string(), (scratch.path() / "blocked" / "pics").string()});
+    EXPECT_EQ(blocked.exitcode, 1);
+
+    WriteWholeFile(bmp, good);
+    const ProgramRun read = Run({"READALLPICS", pdf.string(), folder.string()});
+    EXPECT_EQ(read.exitcode, 0) << read.err;
+    const std::string saved = ReadWholeFile(pdf);
+    EXPECT_NE(saved, original);
+    EXPECT_EQ(saved.rfind("%PDF-", 0), 0u);
+}
+
+TEST_F(ProgramRunTest, ConversionFormsOfFilesThatDoNotOpenFail) {
     WriteWholeFile(prog() / "inprog.pdf", "%PDF-1.4\n");
     const std::string p = (prog() / "inprog.pdf").string();
-    struct Case {
-        Args args;
-        std::string form;
-        std::string input;
-    };
-    const std::vector<Case> cases = {
-        {{"inprog.pdf", "fill.CSV"}, "CSV", p},
-        {{"rotate", "inprog.pdf"}, "ROTATE", p},
-        {{"Pdfa1", "dir/a.pdf", "out.pdf"}, "PDFA1", "dir/a.pdf"},
-        {{"writeallpics", "a.pdf", "pics"}, "WRITEALLPICS", "a.pdf"},
-        {{"READALLPICS", "a.pdf", "pics"}, "READALLPICS", "a.pdf"},
-        {{"print", "a.pdf"}, "PRINT", "a.pdf"},
-        {{"PRINTTO", "a.pdf", "printer"}, "PRINTTO", "a.pdf"},
-        {{"inprog.pdf", "Replace", "a", "with", "b", "inFormFields"}, "Replace", p},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.form);
-        const ProgramRun run = Run(c.args);
-        EXPECT_NE(run.exitcode, 0);
-        EXPECT_TRUE(Contains(run.err, "conversion " + c.form + " of \"" + c.input + "\" is not available")) << run.err;
+    // The picture and PDF/A forms are carried out: a file that does not open fails them.
+    for (const auto& [args, line] : std::vector<std::pair<Args, std::string>>{
+             {{"Pdfa1", "dir/a.pdf", "out.pdf"}, "PDFA1: \"dir/a.pdf\" could not be opened"},
+             {{"writeallpics", "dir/a.pdf", "pics"}, "WRITEALLPICS: \"dir/a.pdf\" could not be opened"}}) {
+        const ProgramRun run = Run(args);
+        EXPECT_EQ(run.exitcode, 1);
+        EXPECT_TRUE(Contains(run.err, line)) << run.err;
     }
+    const ProgramRun readall = Run({"READALLPICS", "a.pdf", "pics"});
+    EXPECT_EQ(readall.exitcode, 1);
+    EXPECT_TRUE(Contains(readall.err, "READALLPICS: the folder \"pics\" does not exist")) << readall.err;
+    // The form forms are carried out: a file that does not open fails them and stays as it was.
+    const ProgramRun csv = Run({"inprog.pdf", "fill.CSV"});
+    EXPECT_NE(csv.exitcode, 0);
+    EXPECT_TRUE(Contains(csv.err, "CSV form filling: \"" + p + "\" could not be opened")) << csv.err;
+    const ProgramRun replace = Run({"inprog.pdf", "Replace", "a", "with", "b", "inFormFields"});
+    EXPECT_NE(replace.exitcode, 0);
+    EXPECT_TRUE(Contains(replace.err, "Replace in form fields: \"" + p + "\" could not be opened")) << replace.err;
+    // So are PRINT and PRINTTO.
+    for (const Args& args : {Args{"print", "a.pdf"}, Args{"PRINTTO", "a.pdf", "printer"}}) {
+        const ProgramRun print = Run(args);
+        EXPECT_EQ(print.exitcode, 1);
+        EXPECT_TRUE(Contains(print.err, ": \"" + (prog() / "a.pdf").string() + "\" could not be opened") ||
+                    Contains(print.err, ": \"a.pdf\" could not be opened")) << print.err;
+    }
+    // So is ROTATE: the file that does not open is left as it was.
+    const ProgramRun rotate = Run({"rotate", "inprog.pdf"});
+    EXPECT_EQ(rotate.exitcode, 1);
+    EXPECT_TRUE(Contains(rotate.err, "ROTATE: \"" + p + "\" could not be opened")) << rotate.err;
+    EXPECT_EQ(ReadWholeFile(prog() / "inprog.pdf"), "%PDF-1.4\n");
     // SHRINK is carried out: a file that does not open fails it, and no output appears.
     const ProgramRun shrink = Run({"SHRINK", "a.pdf", "o.pdf", "x", "50"});
     EXPECT_NE(shrink.exitcode, 0);

@@ -194,17 +194,22 @@ TEST_F(MainWindowTest, FileBrowserOpensAFileAndRemembersItsFolder) {
     EXPECT_EQ(form->pageControl()->currentIndex(), kEditTab);
 }
 
-TEST_F(MainWindowTest, DroppedFilesSayWhatIsNotAvailable) {
-    const fs::path pdf = Write(folder.path() / "more.pdf", DrawnPdf({{300, 200}}));
+TEST_F(MainWindowTest, DroppedPdfFilesAppendTheirPagesInTheirOrder) {
+    const fs::path one = Write(folder.path() / "one.pdf", DrawnPdf({{300, 200}}));
+    const fs::path two = Write(folder.path() / "two.pdf", DrawnPdf({{400, 300}, {500, 400}}));
     const fs::path text = Write(folder.path() / "notes.txt", "notes");
     auto form = ShownForm(folder);
     AnsweredTexts().clear();
     form->DropFiles({text.string()});
+    EXPECT_EQ(form->doc().pages.count, 0u);
+    // Into a window without a document: the files become an untitled, modified document.
+    form->DropFiles({two.string(), text.string(), one.string()});
     EXPECT_TRUE(AnsweredTexts().empty());
-    AnswerBoxes({QMessageBox::Ok});
-    form->DropFiles({pdf.string(), text.string()});
-    ASSERT_EQ(AnsweredTexts().size(), 1u);
-    EXPECT_TRUE(AnsweredTexts()[0].contains("not available"));
+    ASSERT_EQ(form->doc().pages.count, 3u);
+    EXPECT_FLOAT_EQ(form->doc().pages[0].mediabox.x2, 400);
+    EXPECT_FLOAT_EQ(form->doc().pages[2].mediabox.x2, 300);
+    EXPECT_TRUE(form->doc().opening.afilename.empty());
+    EXPECT_TRUE(form->doc().flags.modifieddocument);
 }
 
 TEST_F(MainWindowTest, FilesThatDoNotOpenLeaveTheWindowEmptyWithTheReadersMessage) {

@@ -1,7 +1,9 @@
 // The page view's gestures on small drawn documents: clicks, bands, drags of the selection and
 // its handles, vertex drags, the page crop and the keys, judged on the document (records, content
 // bytes, undo states); pixels only for the previews.
+#include "edit/gestures/handle_zones.h"
 #include "edit/objects/content_splice.h"
+#include "gui/annotation_panel.h"
 #include "gui/gui_test_support.h"
 #include "gui/main_form.h"
 #include "gui/page_view.h"
@@ -13,6 +15,11 @@
 #include "tools/gesture_script.h"
 #include "tools/sha256_hex.h"
 
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QStatusBar>
 #include <QScrollBar>
 #include <QTest>
 
@@ -234,7 +241,7 @@ TEST_F(PageGesturesTest, AClickOnTheSelectionTogglesRotateModeAndItsHandlesTurnA
 
 TEST_F(PageGesturesTest, OddPageCropCropsPagesOneAndThreeWithAnUndoStateEach) {
     const size_t states = UndoStates();
-    form->pageTools().gestures().StartPageCrop(PageGestures::CropPages::Odd);
+    form->pageTools().gestures().StartPageCrop(CropPages::Odd);
     Run("press 10 10\nrelease 10 10\npress 200 300\nrelease 200 300");
     for (int32_t n = 1; n <= 4; ++n) EXPECT_EQ(doc().pages[static_cast<size_t>(n - 1)].croppresent, n % 2 == 1) << n;
     const TPageBox& box = doc().pages[0].cropbox;
@@ -291,6 +298,9 @@ TEST_F(PageGesturesTest, AVertexDragMovesThePointOfThePath) {
     ASSERT_GE(line->path.size(), 2u);
     EXPECT_NEAR(line->path.back().endx, 92, 0.8);
     EXPECT_NEAR(line->path.back().endy, 69, 0.8);
+    // The rewritten path ends at its "S": the line break after it is kept.
+    const std::vector<uint8_t> c = Content(1);
+    EXPECT_NE(std::string(c.begin(), c.end()).find("S\r\n\nq 40 0 0 30 250 300 cm"), std::string::npos);
 }
 
 TEST_F(PageGesturesTest, AnnotationHandleDragsChangeTheRecordWithOneUndoState) {
@@ -363,7 +373,7 @@ TEST_F(PageGesturesTest, TheZoomAndHandToolsTakeTheirPresses) {
 
 TEST_F(PageGesturesTest, PickingAToolEndsACropThatWaitsForItsSecondPress) {
     PageGestures& g = form->pageTools().gestures();
-    g.StartPageCrop(PageGestures::CropPages::Current);
+    g.StartPageCrop(CropPages::Current);
     Run("press 10 10\nrelease 10 10\ntool Selection1\npress 200 200\nrelease 200 200");
     EXPECT_FALSE(g.state.inpagecrop);
     EXPECT_FALSE(doc().pages[0].croppresent);
@@ -376,20 +386,158 @@ TEST_F(PageGesturesTest, TheDelayedCommitMakesOneUndoStatePerBurst) {
     int copies = 0;
     commit.copyValues = [&](int32_t) { ++copies; };
     const size_t states = UndoStates();
+    // Three changes 100 ms apart: 300 ms in all, but never 300 ms after the last change.
+    QElapsedTimer sinceChange;
     for (int i = 0; i < 3; ++i) {
         commit.Restart();
+        sinceChange.start();
         QTest::qWait(100);
+        if (sinceChange.elapsed() >= DelayedCommit::kDelayMs) {
+            GTEST_SKIP() << "the machine was too busy to keep a 100 ms wait below the delay";
+        }
     }
     EXPECT_EQ(copies, 0) << "each change restarts the wait";
-    QTest::qWait(400);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return copies > 0; }, 5000));
+    QTest::qWait(100);
     EXPECT_EQ(copies, 1);
     EXPECT_EQ(UndoStates(), states + 1);
     EXPECT_FALSE(commit.pending());
     // A direct call commits at once and stops a running wait.
     commit.Restart();
     commit.Timer1Timer();
-    QTest::qWait(400);
     EXPECT_EQ(copies, 2);
+    QTest::qWait(2 * DelayedCommit::kDelayMs);
+    EXPECT_EQ(copies, 2);
+}
+
+TEST_F(PageGesturesTest, DrawingToolsSnapToPathEndsWithinFivePixels) {
+    doc().viewoptions.ShowVertexesCheck = true;
+    GestureState& g = form->pageTools().gestures().state;
+    Run("tool MeasureAction");
+    GoToPage(1);  // the graphics tools' panel changed the view's size
+    // The open path ends at (80, 60); 3 points are 4 pixels at 96 dpi and 100 %, 4.5 points 6.
+    struct Case {
+        const char* press;
+        bool snaps;
+    };
+    for (const Case c : {Case{"83 57", true}, Case{"84.5 60", false}, Case{"83 57 ctrl", false}}) {
+        g.inmeasure = false;
+        Run(std::string("press ") + c.press + "\nrelease " + c.press);
+        ASSERT_TRUE(g.inmeasure) << c.press;
+        const auto [x, fromtop] = g.measure.back();
+        const float y = 399 - fromtop;  // the page is 533 pixels (399.75 points) high
+        EXPECT_EQ(std::abs(x - 80) < 0.01f && std::abs(y - 60) < 0.01f, c.snaps) << c.press << ": " << x << " " << y;
+    }
+    // Moving near the end marks it; Ctrl or moving away takes the mark off.
+    Run("move 83 57");
+    EXPECT_EQ(g.endpointmarks.size(), 1u);
+    Run("move 83 57 ctrl");
+    EXPECT_TRUE(g.endpointmarks.empty());
+    Run("move 83 57\nmove 200 200");
+    EXPECT_TRUE(g.endpointmarks.empty());
+
+    // A vector polyline's points snap the same way (page pixels, y from the page bottom).
+    g.inmeasure = false;
+    Run("tool AddVektorBtn\ntool ToolButton12");
+    GoToPage(1);
+    Run("press 83 57\nrelease 83 57");
+    ASSERT_FALSE(g.brushcords.empty());
+    EXPECT_EQ(g.brushcords.back(), (PixelPoint{107, 80}));
+}
+
+TEST_F(PageGesturesTest, ADragHeldAtTheViewsEdgeScrollsAndTheStatusBarShowsThePointer) {
+    doc().program.options.LanguageEnglish2 = true;
+    // 90 points right of the page's left edge and 48 pixels below its top: 1.25 and 0.5 inch.
+    Run("move 90 363");
+    const auto* position = form->statusBar()->findChild<QLabel*>("StatusBarPanel2");
+    ASSERT_NE(position, nullptr);
+    EXPECT_EQ(position->text(), "(31.75 mm, 12.70 mm)");
+
+    QWidget* box = form->view().paintBox();
+    QScrollBar* vert = form->view().vertScrollBar();
+    ASSERT_GT(vert->maximum(), 100) << "four pages do not fit the view";
+    const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent e(type, QPointF(at), box->mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
+        QApplication::sendEvent(box, &e);
+        QApplication::processEvents();
+    };
+    const int32_t mid = box->width() / 2, bottom = box->height() - 5;
+    send(QEvent::MouseButtonPress, QPoint(mid, box->height() / 2), Qt::LeftButton, Qt::LeftButton);
+    const int32_t start = vert->value();
+    send(QEvent::MouseMove, QPoint(mid, bottom), Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(vert->value(), start + 20);
+    send(QEvent::MouseMove, QPoint(mid, bottom + 1), Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(vert->value(), start + 40) << "each movement held at the edge scrolls on";
+    send(QEvent::MouseMove, QPoint(mid, 5), Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(vert->value(), start + 20);
+    send(QEvent::MouseMove, QPoint(mid, box->height() / 2), Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(vert->value(), start + 20) << "away from the edge";
+    send(QEvent::MouseButtonRelease, QPoint(mid, box->height() / 2), Qt::LeftButton, Qt::NoButton);
+    send(QEvent::MouseMove, QPoint(mid, bottom), Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(vert->value(), start + 20) << "no button held";
+}
+
+TEST_F(PageGesturesTest, AReflowLimitLineIsDraggedOnlyWhileTypingOnThePage) {
+    TextMarkingState& m = form->view().marking;
+    m.maxflowx = 300;  // 400 pixels from the left edge
+    GestureState& g = form->pageTools().gestures().state;
+    // Without a caret the line is not there: the press starts the pointer's rubber band.
+    Run("press 300.5 200");
+    EXPECT_EQ(g.movingflowlimit, FlowLimitHit::None);
+    Run("release 300.5 200");
+
+    m.cursorpage = 1;
+    form->activateWindow();
+    form->view().setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ASSERT_TRUE(form->view().hasFocus());
+    Run("move 300.5 200");
+    EXPECT_EQ(form->pageTools().cursorCode(), cursor::kHSplit);
+    Run("press 300.5 200\nmove 330 200");
+    EXPECT_EQ(g.movingflowlimit, FlowLimitHit::X);
+    EXPECT_FLOAT_EQ(m.maxflowx, 330);
+    ASSERT_EQ(g.flowlines.size(), 2u);
+    EXPECT_EQ(g.flowlines[0].first.x, 440);
+    EXPECT_EQ(g.flowlines[1].first.x, 442);
+    Run("release 330 200");
+    EXPECT_EQ(g.movingflowlimit, FlowLimitHit::None);
+    EXPECT_TRUE(g.flowlines.empty());
+    EXPECT_FLOAT_EQ(m.maxflowx, 330) << "the release keeps the new limit";
+    EXPECT_TRUE(SelectedKinds(1).empty()) << "the drag selected nothing";
+}
+
+TEST_F(PageGesturesTest, TheAnnotationWindowCommitsTypingOnceAndUndoSelectsTheRestoredAnnotation) {
+    Run("press 190 270\nrelease 190 270");
+    TAnnotationForm& panel = form->annotationPanel();
+    ASSERT_TRUE(panel.isVisible()) << "the window follows the selected line annotation";
+    auto* memo = qobject_cast<QPlainTextEdit*>(panel.control("KommentarMemo"));
+    ASSERT_NE(memo, nullptr);
+    const TComment& line = doc().pages[0].comments[0];
+    const size_t states = UndoStates();
+    QTest::keyClicks(memo, "ab");
+    QTest::qWait(150);
+    QTest::keyClicks(memo, "c");
+    EXPECT_TRUE(line.text.empty()) << "the burst is still going on";
+    QTest::qWait(500);
+    EXPECT_EQ(line.text, u"abc");
+    EXPECT_EQ(UndoStates(), states + 1) << "one undo state for the burst";
+
+    // Selecting another annotation commits the pending edit to the first one at once.
+    QTest::keyClicks(memo, "d");
+    Run("press 40 180\nrelease 40 180");
+    EXPECT_EQ(doc().pages[0].comments[0].text, u"abcd");
+    EXPECT_EQ(doc().pages[0].acomment, 2);
+    EXPECT_EQ(UndoStates(), states + 2);
+    // A selection without an edit commits nothing.
+    Run("press 190 270\nrelease 190 270");
+    EXPECT_EQ(UndoStates(), states + 2);
+
+    // Undo brings the text back and selects the annotation it restored.
+    Run("key Z ctrl");
+    EXPECT_EQ(doc().pages[0].comments[0].text, u"abc");
+    EXPECT_EQ(doc().pages[0].acomment, 1);
+    EXPECT_TRUE(doc().pages[0].comments[0].selected);
+    EXPECT_FALSE(doc().pages[0].comments[1].selected);
 }
 
 TEST_F(PageGesturesTest, TheGestureToolSavesAMoveThatRendersShiftedByTheDrag) {

@@ -9,6 +9,7 @@
 #include "gui/main_form.h"
 #include "gui/page_numbers_dialog.h"
 #include "gui/small_controls.h"
+#include "gui/system_font_dialog.h"
 #include "gui/text_dialog_commands.h"
 #include "gui/tool_selection.h"
 #include "gui/vector_text_dialog.h"
@@ -20,11 +21,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFontDialog>
 #include <QFontComboBox>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -407,6 +411,76 @@ TEST_F(TextDialogsTest, PageNumberTagsGoInAtTheCaret) {
     EXPECT_EQ(numbers.Memo1->textCursor().position(), numbers.Memo1->toPlainText().size());
 }
 
+// The families fontconfig lists with TrueType files (their first names).
+QSet<QString> FontconfigTrueTypeFamilies() {
+    QProcess fc;
+    fc.start("fc-list", {":fontformat=TrueType", "family"});
+    QSet<QString> families;
+    if (!fc.waitForFinished(20000) || fc.exitCode() != 0) return families;
+    for (const QString& line : QString::fromUtf8(fc.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
+        families.insert(line.section(',', 0, 0).trimmed());
+    return families;
+}
+
+TEST_F(TextDialogsTest, AddNewFontFollowsTheAddTextCharsetAndPageNumbersOffersTrueTypeOnly) {
+    if (!fs::exists(kSans)) GTEST_SKIP() << "no DejaVu Sans";
+    auto form = ShownForm(folder);
+    DocumentState& doc = form->doc();
+    TextDialogSet& set = FormTextDialogs(*form);
+    TSelectFontForm& select = set.selectFont();
+    // Select font's "Add new font..." takes the Add text dialog's charset; a Japanese font is no
+    // simple font, so its list does not offer it and keeps its choice.
+    struct Case {
+        int charset;
+        int32_t codepage;
+        bool offered;
+    };
+    for (const Case c : {Case{1, 932, false}, Case{0, 0, true}}) {
+        set.addText().fontRow.CharSetBox->setCurrentIndex(c.charset);
+        select.FillList();
+        const QString before = select.ComboBox1->currentText();
+        WhenShown<QFontDialog>([](QFontDialog& d) {
+            d.setCurrentFont(QFont("DejaVu Sans"));
+            d.accept();
+        });
+        select.NewFontBtnClick();
+        const TPDFFont& added = doc.fontrecords.fonts[doc.fontrecords.fonts.count - 1];
+        EXPECT_EQ(added.fontname, u"DejaVu Sans");
+        EXPECT_EQ(added.fontcodepage, c.codepage) << c.charset;
+        EXPECT_EQ(select.ComboBox1->currentText(), c.offered ? ToQString(added.basefont) : before) << c.charset;
+        EXPECT_EQ(select.OkBtn->isEnabled(), c.offered);
+    }
+
+    // Page numbers: the TrueType families fontconfig lists, nothing else (the URW fonts have CFF
+    // and Type 1 outlines only); Cancel adds nothing, OK adds the chosen face and style.
+    TPageNumbersForm& numbers = set.pageNumbers();
+    numbers.Prepare({u"/F1"}, 0, LengthUnit::Millimetre);
+    numbers.Memo1->setPlainText("Page <pageno>");
+    const uint32_t fonts = doc.fontrecords.fonts.count;
+    WhenShown<TTrueTypeFontDialog>([](TTrueTypeFontDialog& d) { d.reject(); });
+    numbers.fontRow.NewFontBtn->click();
+    EXPECT_EQ(doc.fontrecords.fonts.count, fonts);
+    QSet<QString> offered;
+    WhenShown<TTrueTypeFontDialog>([&offered](TTrueTypeFontDialog& d) {
+        for (int i = 0; i < d.FamilyList->count(); ++i) offered.insert(d.FamilyList->item(i)->text());
+        d.FamilyList->setCurrentItem(d.FamilyList->findItems("DejaVu Sans", Qt::MatchExactly).value(0));
+        d.BoldCheck->setChecked(true);
+        d.OkBtn->click();
+    });
+    numbers.fontRow.NewFontBtn->click();
+    const QSet<QString> trueType = FontconfigTrueTypeFamilies();
+    if (!trueType.isEmpty()) {
+        EXPECT_EQ(offered, trueType);
+    }
+    EXPECT_FALSE(offered.contains("Nimbus Sans"));
+    ASSERT_EQ(doc.fontrecords.fonts.count, fonts + 1);
+    const TPDFFont& added = doc.fontrecords.fonts[fonts];
+    EXPECT_EQ(added.basefont, u"/DejaVu#20Sans,Bold");
+    EXPECT_EQ(added.fontcodepage, 0);
+    EXPECT_EQ(numbers.ComboBox1->currentText(), ToQString(added.resname));
+    EXPECT_TRUE(numbers.OkBtn->isEnabled());
+}
+
 TEST_F(TextDialogsTest, ChangeTextCaretAndGlyphTable) {
     auto form = ShownForm(folder);
     DocumentState& doc = form->doc();
@@ -571,6 +645,16 @@ TEST(TextDialogScreenshots, AddTextAndChangeText) {
     change.Edit1->setCursorPosition(5);
     EXPECT_TRUE(ShootDialog(change, folder, "change_text.png"));
     change.reject();
+
+    TTrueTypeFontDialog fonts;
+    fonts.FamilyList->setCurrentItem(fonts.FamilyList->findItems("DejaVu Sans", Qt::MatchExactly).value(0));
+    fonts.BoldCheck->setChecked(true);
+    fonts.resize(320, 360);
+    fonts.move(0, 0);
+    fonts.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fonts));
+    EXPECT_TRUE(ShootDialog(fonts, folder, "truetype_font.png"));
+    fonts.reject();
 }
 
 }  // namespace

@@ -435,5 +435,116 @@ TEST(MakeUpTextCorpus, RunsAgreeWithPdftotext) {
     EXPECT_GE(ratio, 0.98);
 }
 
+// All words of pdftotext -bbox output with their boxes.
+std::vector<std::pair<std::string, WordBox>> Words(const std::string& xml) {
+    std::vector<std::pair<std::string, WordBox>> words;
+    for (size_t at = xml.find("<word "); at != std::string::npos; at = xml.find("<word ", at + 1)) {
+        const size_t open = xml.find('>', at), close = xml.find("</word>", at);
+        if (open == std::string::npos || close == std::string::npos) break;
+        const std::string word = xml.substr(open + 1, close - open - 1);
+        if (auto box = FindWord(xml.substr(at), word)) words.emplace_back(word, *box);
+    }
+    return words;
+}
+
+std::string Extracted(const fs::path& pdf, const fs::path& folder, const std::string& name) {
+    const fs::path prefix = folder / name;
+    if (!RunProcess({"pdfimages", pdf.string(), prefix.string()}, 120s).Exited(0)) return {};
+    std::string all;
+    for (const auto& e : fs::directory_iterator(folder)) {
+        if (e.path().filename().string().rfind(name + "-", 0) != 0) continue;
+        std::ifstream in(e.path(), std::ios::binary);
+        all += std::string(std::istreambuf_iterator<char>(in), {}) + "|";
+    }
+    return all;
+}
+
+TEST(RedactionOracle, TheWordAndWhatLiesUnderItLeaveTheFile) {
+    if (!ToolsPresent() || !RunProcess({"pdftotext", "-v"}, 30s).started) GTEST_SKIP() << "qpdf or poppler is missing";
+    const fs::path folder = ScratchFolder("redaction-oracle");
+    ASSERT_FALSE(folder.empty());
+    // The word in the middle of a line, invisible text below it, a short line wholly under the
+    // area, a line crossing the page and the area, and a picture under the area.
+    const fs::path in = folder / "in.pdf";
+    Write(in, testing::BuildPdf({"BT /F1 12 Tf 20 150 Td (Keep Secret After) Tj ET "
+                                 "BT 3 Tr /F1 12 Tf 20 120 Td [(Keep) -250 (Hidden) -250 (After)] TJ ET "
+                                 "0 0 1 RG 58 140 m 80 160 l S 1 0 0 RG 10 135 m 190 135 l S "
+                                 "q 20 0 0 20 60 125 cm /Im1 Do Q"}));
+    const ProcessResult before = RunProcess({"pdftotext", "-bbox", in.string(), "-"}, 60s);
+    ASSERT_TRUE(before.Exited(0));
+    const auto secret = FindWord(before.out, "Secret");
+    const auto hidden = FindWord(before.out, "Hidden");
+    ASSERT_TRUE(secret && hidden);
+    // The area from above the first line to below the second, over both middle words.
+    const double x1 = std::min(secret->xmin, hidden->xmin) + 0.2, x2 = std::max(secret->xmax, hidden->xmax) - 0.2;
+    const double top = 200 - secret->ymin + 2, bottom = 200 - hidden->ymax - 2;
+    std::ostringstream step;
+    step << "redact " << x1 << " " << bottom << " " << x2 << " " << top << "\n";
+    const fs::path out = folder / "out.pdf";
+    const ProcessResult r = Edit(in, out.string(), step.str(), folder);
+    ASSERT_TRUE(r.Exited(0)) << r.out;
+    EXPECT_TRUE(QpdfClean(out));
+
+    const ProcessResult after = RunProcess({"pdftotext", "-bbox", out.string(), "-"}, 60s);
+    ASSERT_TRUE(after.Exited(0));
+    for (const auto& [word, box] : Words(after.out)) {
+        const bool meets = box.xmax > x1 && box.xmin < x2 && 200 - box.ymin > bottom && 200 - box.ymax < top;
+        EXPECT_FALSE(meets) << word;
+    }
+    const auto keep = FindWord(after.out, "Keep");
+    const auto afterword = FindWord(after.out, "After");
+    const auto was = FindWord(before.out, "After");
+    ASSERT_TRUE(keep && afterword && was);
+    EXPECT_NEAR(afterword->xmin, was->xmin, 0.5);
+
+    // The removed codes are gone from the content, the line wholly under the area too; the
+    // crossing line stays.
+    const ProcessResult qdf = RunProcess({"qpdf", "--qdf", "--object-streams=disable", out.string(), "-"}, 60s);
+    ASSERT_TRUE(qdf.Exited(0));
+    EXPECT_EQ(qdf.out.find("Secret"), std::string::npos);
+    EXPECT_EQ(qdf.out.find("Hidden"), std::string::npos);
+    EXPECT_EQ(qdf.out.find("58 140 m"), std::string::npos);
+    EXPECT_NE(qdf.out.find("10 135 m"), std::string::npos);
+
+    // The picture is another one now.
+    const std::string old = Extracted(in, folder, "old"), now = Extracted(out, folder, "new");
+    ASSERT_FALSE(old.empty());
+    EXPECT_NE(old, now);
+
+    // Away from the area the page looks as before.
+    const auto a = Render(in, folder, "a");
+    const auto b = Render(out, folder, "b");
+    ASSERT_TRUE(a && b);
+    const auto rowtop = static_cast<int32_t>(200 - top) - 2, rowbottom = static_cast<int32_t>(200 - bottom) + 2;
+    EXPECT_LE(MeanDifference(*a, 0, 0, a->width, rowtop, *b, 0, 0, false), 2.0);
+    EXPECT_LE(MeanDifference(*a, 0, rowbottom, a->width, a->height - rowbottom, *b, 0, rowbottom, false), 2.0);
+}
+
+TEST(RedactionOracle, AnAnnotationLeftOverTheAreaMakesTheStatusTwo) {
+    const fs::path folder = ScratchFolder("redaction-annotation");
+    ASSERT_FALSE(folder.empty());
+    const std::string page = "BT /F1 12 Tf 20 150 Td (Secret) Tj ET";
+    std::string pdf = testing::BuildPdf({page});
+    // The page gets an annotation over the word.
+    const std::string annot = "/Annots [<< /Type /Annot /Subtype /Square /Rect [10 140 90 170] >>] ";
+    pdf.replace(pdf.find("/MediaBox"), 0, annot);
+    // qpdf writes the file again with the offsets that the insertion moved.
+    const fs::path broken = folder / "broken.pdf";
+    Write(broken, pdf);
+    const fs::path in = folder / "in.pdf";
+    const ProcessResult mended = RunProcess({"qpdf", broken.string(), in.string()}, 60s);
+    if (!mended.Exited(0) && !mended.Exited(3)) GTEST_SKIP() << "qpdf is not installed";
+    const fs::path stepfile = folder / "steps.txt";
+    Write(stepfile, "redact 15 145 85 165\n");
+    const fs::path out = folder / "out.pdf";
+    const ProcessResult r = RunProcess({"/bin/sh", "-c", "exec \"$0\" \"$1\" \"$2\" < \"$3\" 2>&1", kTool, in.string(),
+                                        out.string(), stepfile.string()},
+                                       600s);
+    EXPECT_TRUE(r.Exited(2)) << r.out;
+    EXPECT_NE(r.out.find("\"result\": 2"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Square"), std::string::npos) << r.out;
+    EXPECT_TRUE(fs::exists(out));
+}
+
 }  // namespace
 }  // namespace halvora::integration

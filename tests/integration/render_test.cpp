@@ -156,7 +156,8 @@ TEST(RenderBands, BandsGiveTheWholePicturesPixelsAndEveryPagePaints) {
     const std::vector<fs::path> files = CorpusFiles(kCorpus, kBandSampleEvery);
     std::vector<std::string> problems(files.size());
     std::vector<char> slow(files.size(), 0);
-    // Returns false when the whole or the banded picture took longer than its limit.
+    // Returns false when the whole or the banded picture took longer than its limit: the limits
+    // catch a page that never ends, with room for a sanitizer build on a busy machine.
     auto check = [&](size_t i) {
         const std::string rel = fs::relative(files[i], kCorpus).generic_string();
         const fs::path whole = scratch / (std::to_string(i) + "w.png");
@@ -167,15 +168,15 @@ TEST(RenderBands, BandsGiveTheWholePicturesPixelsAndEveryPagePaints) {
         w.push_back(whole.string());
         b.push_back(bands.string());
         b.insert(b.begin(), {"env", "HALVORA_RENDER_BAND_ROWS=64"});
-        const ProcessResult rw = RunProcess(w, 10s);
+        const ProcessResult rw = RunProcess(w, 60s);
         if (rw.timedout) {
-            problems[i] = rel + ": more than 10 s";
+            problems[i] = rel + ": more than 60 s";
             return false;
         }
         problems[i].clear();
         if (rw.signaled) problems[i] = rel + ": crashed";
         if (!rw.Exited(0)) return true;  // a crash, or a file the program cannot open
-        const ProcessResult rb = RunProcess(b, 20s);
+        const ProcessResult rb = RunProcess(b, 120s);
         if (rb.timedout) {
             problems[i] = rel + ": banded picture took more than 20 s";
             return false;

@@ -27,8 +27,10 @@
 #include <cstdlib>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <iterator>
 #include <sstream>
+#include <utility>
 
 namespace halvora::integration {
 namespace {
@@ -135,6 +137,24 @@ int32_t ImageCount(const fs::path& pdf, const std::vector<std::string>& password
     return count;
 }
 
+// The pictures (not stencil masks) MuPDF paints over every page; nothing when it reads no page.
+std::optional<int32_t> TracedImageCount(const fs::path& pdf, const std::vector<std::string>& password) {
+    const auto marks = TraceMarks(pdf, "1-N", password.empty() ? std::nullopt : std::optional<std::string>(password[1]));
+    if (!marks) return std::nullopt;
+    return static_cast<int32_t>(std::count_if(marks->begin(), marks->end(), [](const TraceMark& m) { return m.kind == "image"; }));
+}
+
+// Originals that pdfimages and mutool both fail to read (qpdf reads them): their picture count
+// as judged by hand from qpdf --show-pages --with-images and the file's objects.
+const std::map<std::string, std::pair<int32_t, std::string>> kPictureCountsByHand = {
+    {"pdfjs/issue9105_other.pdf", {0, "no header or startxref, its one page written inside /Kids; the page shows text, "
+                                      "no image object or inline image"}},
+    {"pdfjs/poppler-91414-0-54.pdf", {0, "/Count is a stream; one page of text, no image object or inline image"}},
+    {"qpdf/qpdf_qtest_qpdf_bad-direct-root.pdf", {0, "damaged throughout; the page names /Im1 as object 3, which is cut off "
+                                                     "before its 'obj'; no stream in the file"}},
+    {"qpdf/qpdf_qtest_qpdf_many-nulls.pdf", {0, "/Count 0 over one page that has no content; arrays of nulls, no image"}},
+};
+
 struct Totals {
     int files = 0, repaired = 0, repairQpdf = 0, pagesCompared = 0, pagesMatching = 0, picturesQpdf = 0,
         picturesListed = 0, inlineQpdf = 0, failures = 0, pagesTraced = 0, pagesTracedAlike = 0;
@@ -163,6 +183,9 @@ const std::map<std::string, std::string> kTraceDifferences = {
     {"pdfjs/visibility_expressions.pdf",
      "optional content hidden by /VE expressions: the regenerated page holds what is visible (pdftotext reads the "
      "same text); mutool ignores /VE and paints the hidden text of the original"},
+    {"qpdf/qpdf_qtest_qpdf_resolved-field-conflicts.pdf",
+     "the radio group's value is /2 while all three buttons show their on states: the save writes the states of the "
+     "value, so two dots less are painted"},
 };
 
 // The regenerated page p against the original under mutool trace: a failure when they part,
@@ -254,7 +277,17 @@ TEST_F(RewriteCorpus, RepairPicturesAndInlineOutputs) {
             ADD_FAILURE() << name << ": --repair failed";
         }
         // --pictures 0..3: qpdf clean, the same pictures listed; mode 0 renders like the original.
-        const int32_t images = ImageCount(file, pw);
+        // pdfimages fails on some damaged originals: those are counted through mutool trace (then
+        // the outputs too), or where MuPDF reads no page either, by hand.
+        int32_t images = ImageCount(file, pw);
+        std::optional<int32_t> traced;
+        if (images < 0 && mutool) traced = TracedImageCount(file, pw);
+        if (traced) {
+            images = *traced;
+        } else if (const auto known = kPictureCountsByHand.find(name); images < 0 && known != kPictureCountsByHand.end()) {
+            images = known->second.first;
+            std::cout << "  pictures counted by hand " << name << ": " << images << " [" << known->second.second << "]\n";
+        }
         for (int mode = 0; mode <= 3; ++mode) {
             const fs::path out = folder_ / ("pictures" + std::to_string(mode) + ".pdf");
             ProcessResult r = rewrite({"--pictures", std::to_string(mode)}, out);
@@ -264,7 +297,8 @@ TEST_F(RewriteCorpus, RepairPicturesAndInlineOutputs) {
             }
             ++t.picturesQpdf;
             std::string encodings;
-            const int32_t listed = ImageCount(out, {}, &encodings);
+            const int32_t byPdfimages = ImageCount(out, {}, &encodings);
+            const int32_t listed = traced ? TracedImageCount(out, {}).value_or(-1) : byPdfimages;
             if (listed == images) {
                 ++t.picturesListed;
             } else {

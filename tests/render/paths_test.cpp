@@ -28,13 +28,42 @@ TEST(Paths, EvenOddAndNonzeroFills) {
     EXPECT_TRUE(Inked(nonzero.Paint(), 50, 50));
 }
 
-TEST(Paths, AFillIsOutlinedWithOnePixelOfItsColour) {
-    // The square ends half-way through pixel 20: its outline inks the pixel beyond.
+TEST(Paths, AFilledRectangleCoversTheWholePixelsItTouches) {
+    // The square ends half-way through pixel 20, which it inks; pixel 21 stays white.
     RenderDoc d("0 g 10 10 10.5 10.5 re f");
     ASSERT_TRUE(d.opened);
     const QImage img = d.Paint();
     EXPECT_TRUE(Inked(img, 20, 85));
-    EXPECT_FALSE(Inked(img, 22, 85));
+    EXPECT_FALSE(Inked(img, 21, 85));
+}
+
+// A fill covers what its path covers and no more: the triangle's upright edge at x = 30.2 covers
+// a fifth of pixel 30 (light grey) and none of pixel 31. Drawn with an outline of its own colour,
+// pixel 30 came out dark and letters drawn as paths came out bold.
+TEST(Paths, AFillIsNotFattenedByAnOutline) {
+    RenderDoc d("0 g 10 10 m 30.2 10 l 30.2 90 l h f");
+    ASSERT_TRUE(d.opened);
+    const QImage img = d.Paint();
+    EXPECT_EQ(PixelAt(img, 29, 20), 0x000000u);
+    EXPECT_NEAR(qRed(PixelAt(img, 30, 20)), 204, 12);
+    EXPECT_EQ(PixelAt(img, 31, 20), 0xFFFFFFu);
+}
+
+// A stroke wider than a pixel along the axes has sharp edges on pixel borders, as in other
+// viewers: 5 points centred at x = 10.35 fill columns 8 to 12 and leave 7 and 13 white (drawn
+// exactly, they were a fifth and four fifths red).
+TEST(Paths, WideStrokesAlongTheAxesLieOnWholePixels) {
+    RenderDoc d("1 0 0 RG 5 w 10.35 20 m 10.35 60 l 40.35 60 l S");
+    ASSERT_TRUE(d.opened);
+    const QImage img = d.Paint();
+    for (int x = 8; x <= 12; ++x) EXPECT_EQ(PixelAt(img, x, 50), 0xFF0000u) << x;
+    EXPECT_EQ(PixelAt(img, 7, 50), 0xFFFFFFu);
+    EXPECT_EQ(PixelAt(img, 13, 50), 0xFFFFFFu);
+    // The horizontal leg at y = 60 (row 40 from the top) covers rows 38 to 42, its miter corner too.
+    for (int y = 38; y <= 42; ++y) EXPECT_EQ(PixelAt(img, 25, y), 0xFF0000u) << y;
+    EXPECT_EQ(PixelAt(img, 25, 37), 0xFFFFFFu);
+    EXPECT_EQ(PixelAt(img, 25, 43), 0xFFFFFFu);
+    EXPECT_EQ(PixelAt(img, 8, 38), 0xFF0000u);
 }
 
 TEST(Paths, ThinDashedLinesUseAOnePixelPenWithDashesInPixels) {

@@ -5,6 +5,8 @@
 #include "render/glyph_cache.h"
 #include "render/installed_fonts.h"
 #include "render/text_painter.h"
+#include "foundation/utf.h"
+#include "platform/font_match.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +49,25 @@ TEST(InstalledFonts, SubstitutionAndChoice) {
     // Nothing alike: the name stays.
     EXPECT_EQ(ChooseInstalledFont(u"xyz", {u"Abc"}, score), u"xyz");
     EXPECT_EQ(score, 0);
+}
+
+// A standard family that the file does not embed is drawn with the installed face of its own
+// design (the base-35 fonts fontconfig offers for it), not with the Windows face of the same
+// widths: Courier is no Courier New.
+TEST(InstalledFonts, StandardFamiliesTakeTheFacesOfTheirDesign) {
+    HeadlessServices hs;
+    DocumentState doc(hs.services());
+    const std::pair<std::u16string, std::string> cases[] = {
+        {u"Courier", "NimbusMonoPS-Regular"}, {u"Helvetica", "NimbusSans-Regular"}, {u"Times", "NimbusRoman-Regular"}};
+    for (const auto& [name, file] : cases) {
+        const MatchedFont want = MatchFontFile(ToUtf8(name), false, false);
+        if (want.file.find(file) == std::string::npos) GTEST_SKIP() << "fonts-urw-base35 is not installed";
+        TPDFFont font;
+        font.fontname = name;
+        LoadInstalledFont(doc, font);
+        EXPECT_TRUE(font.faceloaded);
+        EXPECT_TRUE(font.fontdata == ReadFontFileBytes(want.file)) << file;
+    }
 }
 
 TEST(GlyphCache, GlyphsFrom30000BytesAreNotKept) {

@@ -113,6 +113,13 @@ TEST(Transparency, GroupsArePlacedByTheirMatrixOnceAndClippedToTheirBox) {
           {6, Stream("1 g 0 0 100 100 re f", group)}}},
         {"group form with its box in an object of its own", "/F Do", "<</XObject <</F 5 0 R>>>>",
          {{5, Stream("0 g 0 0 100 100 re f", shared)}, {6, "[0 0 40 100]"}}},
+        // A form's own graphics state is read after the pass that loaded the form: its mask group
+        // still has to be loaded (the fill was painted unmasked).
+        {"soft-mask group of a form's graphics state", "/F Do", "<</XObject <</F 5 0 R>>>>",
+         {{5, Stream("/G gs 0 g 0 0 100 100 re f",
+                     "/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Resources <</ExtGState <</G 7 0 R>>>>")},
+          {6, Stream("1 g 0 0 100 100 re f", group)},
+          {7, "<</Type /ExtGState /SMask <</S /Luminosity /G 6 0 R>>>>"}}},
     };
     for (const Case& c : cases) {
         RenderDoc d(c.content, c.resources, c.objects);

@@ -2,7 +2,8 @@
 // a page preview, the background picture's placement and the files whose pages are appended.
 #pragma once
 
-#include <cmath>
+#include "document/preview_point.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -26,17 +27,12 @@ struct LinkLocation {
 };
 // A click at pixel (x, y) of the preview (dpi pixels per inch, zoom percent) as the destination.
 inline LinkLocation LocationFromClick(int32_t x, int32_t y, double dpi, double zoom) {
-    if (dpi <= 0 || zoom <= 0) return {};
-    return {static_cast<float>(x * 72 / dpi * 100 / zoom), static_cast<float>(y * 72 / dpi * 100 / zoom)};
+    const PagePointPt p = PointFromPreviewClick(x, y, dpi, zoom);
+    return {p.x, p.y};
 }
 // The preview pixel the cross marking the destination is centred on (halves to even).
-struct PreviewPoint {
-    int32_t x = 0, y = 0;
-    friend bool operator==(const PreviewPoint&, const PreviewPoint&) = default;
-};
 inline PreviewPoint CrossAt(const LinkLocation& at, double dpi, double zoom) {
-    return {static_cast<int32_t>(std::nearbyint(zoom * (dpi * at.x / 72) / 100)),
-            static_cast<int32_t>(std::nearbyint(zoom * (dpi * at.y / 72) / 100))};
+    return PreviewPixelOf(at.x, at.y, dpi, zoom);
 }
 // A page number typed above the page count falls back to the last page.
 inline int32_t ShownPage(int32_t page, int32_t pageCount) { return page > pageCount ? pageCount : page; }

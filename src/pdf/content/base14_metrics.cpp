@@ -26,6 +26,14 @@ std::optional<int32_t> Base14MetricWidth(const TBase14Font& font, int32_t code) 
     return m.width;
 }
 
+std::optional<int32_t> Base14MetricWidthByName(const TBase14Font& font, std::string_view name) {
+    const size_t lines = std::min(font.metrics.size(), static_cast<size_t>(std::max(0, font.lastindex + 1)));
+    for (size_t i = 0; i < lines; ++i) {
+        if (font.metrics[i].name == name) return font.metrics[i].width;
+    }
+    return std::nullopt;
+}
+
 void ApplyBase14WidthsToFont(TPDFFont& font) {
     const TBase14Font* metrics = FindBase14Font(font.basefont);
     if (!metrics) return;
@@ -37,13 +45,22 @@ void ApplyBase14WidthsToFont(TPDFFont& font) {
         const bool inside = k >= 0 && k <= 255;
         if (inside && font.widthdefined[static_cast<size_t>(k)]) continue;
         int32_t c = i;
+        std::optional<int32_t> width;
         if (font.glyphnamedefined[static_cast<size_t>(i)]) {
-            const int32_t row = CharsetRowOfGlyphName(font.glyphnames[static_cast<size_t>(i)]);
-            if (row < 0) continue;
-            c = tables.CharsetCodeTable[0][static_cast<size_t>(row)];
-            font.glyphindex[static_cast<size_t>(i)] = c;
+            const std::string& name = font.glyphnames[static_cast<size_t>(i)];
+            const int32_t row = CharsetRowOfGlyphName(name);
+            if (row < 0) {
+                // A name of the font's own (a1, a2 ... of ZapfDingbats) has its metric by name;
+                // without one the width was left to the default, a third of a check mark's.
+                width = Base14MetricWidthByName(*metrics, name);
+            } else {
+                c = tables.CharsetCodeTable[0][static_cast<size_t>(row)];
+                font.glyphindex[static_cast<size_t>(i)] = c;
+                width = Base14MetricWidth(*metrics, c);
+            }
+        } else {
+            width = Base14MetricWidth(*metrics, c);
         }
-        const std::optional<int32_t> width = Base14MetricWidth(*metrics, c);
         if (!width || !inside) continue;
         font.widths[static_cast<size_t>(k)] = static_cast<float>(*width);
         font.widthdefined[static_cast<size_t>(k)] = true;

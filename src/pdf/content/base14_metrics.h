@@ -35,6 +35,9 @@ const TBase14Font* FindBase14Font(std::u16string_view basefont);
 // The width that line code - 32 gives when that line is the metric of code; none otherwise.
 std::optional<int32_t> Base14MetricWidth(const TBase14Font& font, int32_t code);
 
+// The width of the metric line named `name` (without slash); none when no line has that name.
+std::optional<int32_t> Base14MetricWidthByName(const TBase14Font& font, std::string_view name);
+
 // Gives an unread record named after one of the ten fonts the metric widths of its codes that
 // have none yet (glyph names looked up by their StandardEncoding code); sets hasencoding.
 void ApplyBase14WidthsToFont(TPDFFont& font);

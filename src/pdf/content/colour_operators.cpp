@@ -47,11 +47,20 @@ Side SideOf(TInterpState& st) { return IsFillOperator(st) ? FillSide(st) : Strok
 // Operand o1 is slot 5, o2 slot 4, ... o5 slot 1.
 const std::string& O(const TInterpState& st, int n) { return st.window.slot[static_cast<size_t>(6 - n)]; }
 
+// Values outside 0..1 are held to the nearest end, as every viewer shows them (a component of
+// 120 is full, not 120 * 255 modulo 256).
 uint8_t ComponentOf(double value) {
+    if (std::isnan(value)) return 0;
+    return static_cast<uint8_t>(std::nearbyint(std::clamp(value, 0.0, 1.0) * 255));
+}
+
+// A CalGray value is a luminance after its gamma (A to the power G); shown in sRGB like the other
+// colours, 0.5 at gamma 1 is a light grey (188), not the device grey 128.
+uint8_t CalGrayComponent(double value, float gamma) {
     if (!std::isfinite(value)) return 0;
-    const double rounded = std::nearbyint(value * 255);
-    const double low = std::fmod(rounded, 256.0);
-    return static_cast<uint8_t>(static_cast<int32_t>(low < 0 ? low + 256 : low));
+    const double y = std::pow(std::clamp(value, 0.0, 1.0), double{gamma});
+    const double encoded = y <= 0.0031308 ? 12.92 * y : 1.055 * std::pow(y, 1 / 2.4) - 0.055;
+    return static_cast<uint8_t>(std::nearbyint(std::clamp(encoded, 0.0, 1.0) * 255));
 }
 
 // Lab values are taken to the nearest integer without scaling.
@@ -151,7 +160,12 @@ void ApplyByOperandCount(TInterpState& st, Side side, const TTColor* color, bool
     const bool hasrecord = color != nullptr;
     const std::initializer_list<int> listed = {5, 4, 3, 2};
     uint8_t grey = 0;
-    if (!ConvertOperands(st, listed, [&] { grey = ColourComponent(O(st, 1), 78); })) return;
+    if (!ConvertOperands(st, listed, [&] {
+            const double value = StrToFloatChecked(O(st, 1), 78);
+            grey = hasrecord && color->calgamma > 0 ? CalGrayComponent(value, color->calgamma) : ComponentOf(value);
+        })) {
+        return;
+    }
     side.colour = grey * 65793u;
 
     uint32_t three = 0;

@@ -23,8 +23,8 @@ void SetColorOperator(TInterpState& st);
 // Index of the last colour-space record known under the name on the run's page, or -1.
 int32_t NamedColourSpace(TInterpState& st, const std::string& name);
 
-// A colour component: the number times 255 to the nearest integer (halves to even), low 8 bits,
-// so values outside 0..1 wrap around. Throws StrToFloatError when the text is no number.
+// A colour component: the number held to 0..1, times 255 to the nearest integer (halves to
+// even). Throws StrToFloatError when the text is no number.
 uint8_t ColourComponent(std::string_view text, int site);
 // red + 256 green + 65536 blue.
 inline uint32_t MakeColour(uint8_t r, uint8_t g, uint8_t b) { return r + 256u * g + 65536u * b; }

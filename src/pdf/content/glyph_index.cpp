@@ -5,6 +5,7 @@
 #include "pdf/content/font_record.h"
 #include "pdf/content/glyph_table.h"
 #include "pdf/content/page_object.h"
+#include "foundation/utf.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -17,12 +18,6 @@ namespace halvora {
 namespace {
 
 constexpr int32_t kSymbolicFlag = 4;
-
-std::string Latin1(std::u16string_view s) {
-    std::string out;
-    for (const char16_t c : s) out += static_cast<char>(c & 0xFF);
-    return out;
-}
 
 FT_UInt NameIndex(FT_Face face, const std::string& name) {
     if (name.empty() || !FT_HAS_GLYPH_NAMES(face)) return 0;
@@ -114,7 +109,7 @@ void GetType1GlyphCodeForCharCode(TPDFFont& font, int32_t& i, bool retten) {
         return;
     }
     const bool symbolic = (font.fontflags & kSymbolicFlag) != 0;
-    const std::string basename = Latin1(CharCodeToGlyphName(code, font.baseencoding));
+    const std::string basename = Utf16ToLatin1(CharCodeToGlyphName(code, font.baseencoding));
     FT_UInt g = 0;
     if (font.fontsubtype == 1 && font.embedded && !symbolic) {
         g = NameIndex(face, basename);

@@ -187,6 +187,18 @@ int32_t FindEndMarker(const FileBuffer& fb, int32_t from) {
     return fb.flen;
 }
 
+// Where the search for the end marker begins. ASCII85 data may hold "EI" and a line break among
+// its characters (a large image nearly always does), so its marker is looked for behind the "~>"
+// that ends the data; without one, from the start.
+int32_t EndMarkerSearchStart(const FileBuffer& fb, const InlineImage& img, int32_t start) {
+    const std::string& first = img.filters.front();
+    if (first != "/A85" && first != "/ASCII85Decode") return start;
+    for (int32_t i = start; i + 1 < fb.flen; ++i) {
+        if (fb.fi[i] == '~' && fb.fi[i + 1] == '>') return i + 2;
+    }
+    return start;
+}
+
 // Moves the lexer behind the marker found at `e` and returns the position of its last byte.
 int32_t PassMarker(FileBuffer& fb, int32_t e) {
     if (e >= fb.flen) {
@@ -351,7 +363,7 @@ int32_t ReadInlineImageData(TInterpState& st, InlineImage& img) {
     // The lexer stands on "ID"; exactly one separator byte follows it.
     const int32_t start = std::min(fb.fpos + 3, fb.flen);
     if (!img.filters.empty()) {
-        const int32_t e = FindEndMarker(fb, start);
+        const int32_t e = FindEndMarker(fb, EndMarkerSearchStart(fb, img, start));
         img.data.assign(fb.fi + start, fb.fi + std::max(e, start));
         return PassMarker(fb, e);
     }

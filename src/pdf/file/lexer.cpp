@@ -3,8 +3,10 @@
 // Strings and names come back exactly as written; decoding them is left to the string routines.
 #include "pdf/file/file_buffer.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace halvora {
 
@@ -102,6 +104,77 @@ TokenScanEnd ScanToken(FileBuffer& fb, std::string& t) {
     }
 }
 
+// Where a name, number or keyword ends: white space or a delimiter; ')' and '{' belong to it.
+constexpr bool EndsPlainToken(uint8_t c) {
+    return IsWhite(c) || c == '%' || c == '[' || c == ']' || c == '/' || c == '(' || c == '<' || c == '>';
+}
+
+// The classes of the plain-token scan by byte, one look-up per character: white space, a
+// character that ends a plain token (white space too), a backslash.
+constexpr uint8_t kWhiteClass = 1, kEndClass = 2, kBackslashClass = 4;
+constexpr std::array<uint8_t, 256> kPlainClasses = [] {
+    std::array<uint8_t, 256> classes{};
+    for (int c = 0; c < 256; ++c) {
+        const auto byte = static_cast<uint8_t>(c);
+        if (IsWhite(byte)) classes[byte] |= kWhiteClass;
+        if (EndsPlainToken(byte)) classes[byte] |= kEndClass;
+        if (byte == '\\') classes[byte] |= kBackslashClass;
+    }
+    return classes;
+}();
+
+// SkipWhiteAfterToken for the plain tokens: stands on the next other character, or one past the
+// end as the end marker's read leaves it.
+void SkipWhite(FileBuffer& fb) {
+    while (fb.fpos < fb.flen && (kPlainClasses[fb.fi[fb.fpos]] & kWhiteClass)) ++fb.fpos;
+    if (fb.fpos == fb.flen) fb.fpos = fb.flen + 1;
+}
+
+// ReadToken for a token that needs no character-by-character scan; false (nothing read) for
+// any other.
+bool ReadPlainToken(FileBuffer& fb, std::string& t) {
+    // Most tokens of a dictionary are names, numbers, keywords, brackets and "<<" ">>", which
+    // need no look at string rules: they are cut out whole. Anything else, and any token that
+    // touches the buffer's end, a backslash or "stream", is scanned character by character.
+    if (fb.fpos < 0 || fb.fpos >= fb.flen) return false;
+    const uint8_t first = fb.fi[fb.fpos];
+    int32_t end = fb.fpos;
+    if (first == '[' || first == ']') {
+        end = fb.fpos + 1;
+    } else if ((first == '<' || first == '>') && fb.fpos + 1 < fb.flen && fb.fi[fb.fpos + 1] == first) {
+        end = fb.fpos + 2;
+        // "<<" runs on into a plain character that follows it straight away, and takes a comment
+        // after it with it.
+        if (first == '<' && (end >= fb.flen || !EndsPlainToken(fb.fi[end]) || fb.fi[end] == '%')) return false;
+    } else {
+        if (EndsPlainToken(first) && first != '/') return false;
+        end = fb.fpos + 1;
+        while (end < fb.flen) {
+            const uint8_t k = kPlainClasses[fb.fi[end]];
+            if (k & kEndClass) break;
+            if (k & kBackslashClass) return false;
+            ++end;
+        }
+        if (end >= fb.flen || first == '\\') return false;
+        if (end - fb.fpos == 6 && std::string_view(reinterpret_cast<const char*>(fb.fi + fb.fpos), 6) == "stream") return false;
+    }
+    t.assign(reinterpret_cast<const char*>(fb.fi + fb.fpos), static_cast<size_t>(end - fb.fpos));
+    fb.fpos = end;
+    if (first != '[' && first != ']' && first != '<' && first != '>') {
+        // The character that ended a plain token: white space is taken, a comment skipped.
+        const uint8_t c = fb.fi[fb.fpos];
+        if (IsWhite(c)) {
+            ++fb.fpos;
+        } else if (c == '%') {
+            uint8_t k;
+            do k = fb.ReadLexChar();
+            while (k != kCR && k != kLF);
+        }
+    }
+    SkipWhite(fb);
+    return true;
+}
+
 }  // namespace
 
 void FileBuffer::SkipWhiteAfterToken() {
@@ -115,6 +188,7 @@ void FileBuffer::SkipWhiteAfterToken() {
 
 std::string FileBuffer::ReadToken() {
     std::string t;
+    if (ReadPlainToken(*this, t)) return t;
     for (;;) {
         if (fpos > flen) return t;
         const TokenScanEnd end = ScanToken(*this, t);

@@ -257,6 +257,7 @@ int32_t openfilenow(DocumentState& doc, const std::string& fn) {
     doc.parse.FreeParsedObject();
     ApplyCalculationOrder(doc);
     doc.pagetree.Clear();
+    FillPageListRows(doc);
     // The page box, page list and view of the main window are set by the main window from the
     // document (PageModeIndex, ZoomToWidthAfterOpening).
     // TODO(text editing): AddNewFontNow once the new-font records exist.

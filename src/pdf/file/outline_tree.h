@@ -46,6 +46,17 @@ public:
     void Clear();
     // Adds a node as the last child of parent, or at the top level when parent is null.
     Node* Add(Node* parent, std::u16string caption);
+    // Removes the node with every node below it.
+    void Delete(Node* node);
+    // Takes the node out of its place and inserts it among the children of parent (the top level
+    // when null) in front of `before`, or last when before is null or not a child there. Refused
+    // (false) when parent is the node itself or below it.
+    bool Move(Node* node, Node* parent, const Node* before);
+    // The list the node is one of, and its place in it.
+    std::vector<std::unique_ptr<Node>>& SiblingsOf(const Node& node) { return node.parent ? node.parent->children : roots_; }
+    static size_t IndexOf(const std::vector<std::unique_ptr<Node>>& siblings, const Node* node);
+    // Every node in tree order (a node before its children, children in order).
+    std::vector<Node*> InTreeOrder() const;
     // Number of nodes at all levels.
     size_t Count() const { return count_; }
     const std::vector<std::unique_ptr<Node>>& TopLevel() const { return roots_; }

@@ -4,7 +4,9 @@
 #include "foundation/utf.h"
 #include "pdf/file/page_tree.h"
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace halvora {
 
@@ -120,11 +122,23 @@ void ReadOnePageObject(DocumentState& doc) {
             ReadPageAnnotsList(doc);
         }
     }
+    page.pagebox = EffectivePageBox(page);
     for (const TDirEntry& e : parse.dirs) *page.entries.Add() = e;
     parse.FreeParsedObject();
 }
 
 }  // namespace
+
+TPageBox EffectivePageBox(const TPageRec& page) {
+    if (!page.croppresent) return page.mediabox;
+    TPageBox b = page.cropbox;
+    const TPageBox& m = page.mediabox;
+    b.x1 = std::max(b.x1, std::min(m.x1, m.x2));
+    b.y1 = std::max(b.y1, std::min(m.y1, m.y2));
+    b.x2 = std::min(b.x2, std::max(m.x1, m.x2));
+    b.y2 = std::min(b.y2, std::max(m.y1, m.y2));
+    return b;
+}
 
 void ReadPageMediaBox(DocumentState& doc) {
     TPageBox box;
@@ -183,16 +197,20 @@ void ReadPageAnnotsList(DocumentState& doc) {
         fb.SetLexPos(e.valuepos);
         fb.ReadToken();  // the "["
     }
-    TDynaArray<TComment>& comments = doc.apage->comments;
+    // The entries first, so that the list grows once: a record is large, and a page may list tens
+    // of thousands of annotations.
+    struct Listed {
+        int32_t pos = 0;  // an inline dictionary's "<<", or 0 for a reference
+        int32_t obj = 0, gen = 0;
+    };
+    std::vector<Listed> listed;
     std::string before2, before1;
     while (fb.GetLexPos() <= fb.flen) {
         const int32_t at = fb.GetLexPos();
         const std::string token = fb.ReadToken();
         if (token == "]") break;
         if (token == "<<") {
-            TComment* c = AddNewComment(comments);
-            c->compos = at;
-            c->compossetted = true;
+            listed.push_back({at, 0, 0});
             // Skip the inline dictionary, nested ones included.
             int depth = 1;
             while (depth > 0 && fb.GetLexPos() <= fb.flen) {
@@ -203,16 +221,27 @@ void ReadPageAnnotsList(DocumentState& doc) {
         } else if (token == "R") {
             int32_t obj = 0;
             int32_t gen = 0;
-            if (TokenToInt(before2, obj) && TokenToInt(before1, gen)) {
-                TComment* c = AddNewComment(comments);
-                c->comobj = obj;
-                c->comgen = gen;
-                c->readed = true;
-                c->comsetted = true;
-            }
+            if (TokenToInt(before2, obj) && TokenToInt(before1, gen)) listed.push_back({0, obj, gen});
         }
         before2 = std::move(before1);
         before1 = token;
+    }
+    TDynaArray<TComment>& comments = doc.apage->comments;
+    comments.Reserve(comments.count + listed.size());
+    // A new record as AddNewComment makes it, with the clock read once for all.
+    const double now = NowAsDateTime();
+    for (const Listed& l : listed) {
+        TComment* c = comments.Add();
+        c->date = now;
+        if (l.pos != 0) {
+            c->compos = l.pos;
+            c->compossetted = true;
+        } else {
+            c->comobj = l.obj;
+            c->comgen = l.gen;
+            c->readed = true;
+            c->comsetted = true;
+        }
     }
     if (referenced) fb.SetLexPos(saved);
 }

@@ -70,6 +70,10 @@ void ReadPageTree(DocumentState& doc);
 // Creates the page records from the walked nodes and reads each page object.
 void ReadPageObjects(DocumentState& doc);
 
+// The box a page shows: its crop box cut to its media box, or the media box without a crop box.
+// The reader gives every page this box, so that it holds before the page is first painted.
+TPageBox EffectivePageBox(const TPageRec& page);
+
 // Entry readers of ReadPageObjects; each reads the current entry of doc.parse into doc.apage.
 void ReadPageMediaBox(DocumentState& doc);
 void ReadPageCropBox(DocumentState& doc);

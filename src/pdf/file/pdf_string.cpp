@@ -111,6 +111,13 @@ std::u16string konvertSlash(std::u16string_view s) {
         }
         ++i;
         if (i == s.size()) break;  // a backslash at the very end escapes nothing
+        if (s[i] == kCR || s[i] == kLF) {
+            // A backslash before an end of line continues the string on the next line: the
+            // backslash and the one end of line (CR, LF or CR LF) stand for nothing.
+            if (s[i] == kCR && i + 1 < s.size() && s[i + 1] == kLF) ++i;
+            ++i;
+            continue;
+        }
         if (!IsOctal(s[i])) {
             out += SimpleEscape(s[i++]);
             continue;
@@ -138,7 +145,13 @@ std::u16string InterPretString(std::u16string_view ss) {
     // An empty hex string is empty text, not the two brackets.
     if (ss == u"<>") return {};
     if (ss.size() >= 3 && ss[0] == '<') return konverttoWide(HexToBytes(ss));
-    return konverttoWide(ohneklammerW(konvertSlash(ss)));
+    // The brackets go first, then the escapes: an escaped bracket or backslash at the end, and an
+    // escaped backslash before an end of line, are text.
+    if (ss.size() > 1 && ss.front() == '(') {
+        ss.remove_prefix(1);
+        if (!ss.empty() && ss.back() == ')') ss.remove_suffix(1);
+    }
+    return konverttoWide(konvertSlash(ss));
 }
 
 std::u16string InterPretString(std::string_view ss) { return InterPretString(Widen(ss)); }

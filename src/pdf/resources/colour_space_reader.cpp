@@ -155,7 +155,10 @@ void ReadICCKey(TTColor& color, const std::string& key, const std::string& value
     }
 }
 
-void ReadICCBased(DocumentState& doc, TTColor& color) {
+// Calls take(key, value) for the entries of the dictionary at the lexer's position, written in
+// place or as an object of its own; the lexer position is kept.
+template <typename Take>
+void VisitColourSpaceDictionary(DocumentState& doc, Take take) {
     FileBuffer& fb = doc.fb;
     const int32_t start = fb.GetLexPos();
     const std::string t = fb.ReadToken();
@@ -164,16 +167,38 @@ void ReadICCBased(DocumentState& doc, TTColor& color) {
         for (int32_t i = 0; i < 101 && !AtEnd(fb); ++i) {
             const std::string token = fb.ReadToken();
             if (token == ">>") break;
-            ReadICCKey(color, previous, token);
+            take(previous, token);
             previous = token;
         }
     } else if (const auto pos = ObjectPosition(doc, t, fb.ReadToken())) {
         fb.SetLexPos(*pos);
         ParsedObjectStack parse;
-        VisitDictionaryEntries(parse, fb,
-                               [&](const TDirEntry& e) { ReadICCKey(color, EntryToken(e, 0), EntryToken(e, 1)); });
+        VisitDictionaryEntries(parse, fb, [&](const TDirEntry& e) { take(EntryToken(e, 0), EntryToken(e, 1)); });
     }
     fb.SetLexPos(start);
+}
+
+void ReadICCBased(DocumentState& doc, TTColor& color) {
+    VisitColourSpaceDictionary(doc, [&color](const std::string& key, const std::string& value) {
+        ReadICCKey(color, key, value);
+    });
+}
+
+// The /Gamma of a CalGray dictionary, written in place or as an object of its own. The white
+// point only scales luminance to its own white, and the black point is left out, as the common
+// renderers do.
+void ReadCalGray(DocumentState& doc, TTColor& color) {
+    color.ikind = 1;
+    color.calgamma = 1;
+    const auto take = [&color](const std::string& key, const std::string& value) {
+        if (key != "/Gamma") return;
+        try {
+            const double g = StrToFloatChecked(value, 0);
+            if (std::isfinite(g) && g > 0 && g <= 100) color.calgamma = static_cast<float>(g);
+        } catch (const StrToFloatError&) {
+        }
+    };
+    VisitColourSpaceDictionary(doc, take);
 }
 
 void ReadIndexed(DocumentState& doc, TTColor& color) {
@@ -206,6 +231,8 @@ void ReadFamily(DocumentState& doc, TTColor& color) {
         ReadLabRange(fb, color);
     } else if (family == "/Indexed") {
         ReadIndexed(doc, color);
+    } else if (family == "/CalGray") {
+        ReadCalGray(doc, color);
     }
 }
 

@@ -50,6 +50,7 @@ struct TTColor {
     bool palfiltersetted = false;
     bool readpal = false;
     uint32_t sepcol = 0;         // display colour of a Separation, red in the low byte
+    float calgamma = 0;          // /Gamma of a CalGray space (1 when not given); 0 for other spaces
     std::vector<std::string> palfilters;
     PFunc func;                  // tint transform of Separation and DeviceN
 };

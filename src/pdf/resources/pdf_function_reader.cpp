@@ -98,8 +98,39 @@ void ReadFunctionList(DocumentState& doc, TFunc& f, int32_t pos) {
     fb.SetLexPos(saved);
 }
 
-void ReadEntry(DocumentState& doc, TFunc& f, const TDirEntry& e) {
-    if (e.tokens.size() < 2) return;
+// An entry whose array is an object of its own ("/Bounds 100 0 R") as if written in place: the
+// key, the array's tokens and its position.
+TDirEntry ResolvedArrayEntry(DocumentState& doc, const TDirEntry& e) {
+    if (!IsReferenceEntry(e)) return e;
+    const std::optional<int32_t> at = EntryValuePosition(doc, e);
+    if (!at) return e;
+    FileBuffer& fb = doc.fb;
+    const int32_t saved = fb.GetLexPos();
+    fb.SetLexPos(*at);
+    TDirEntry array;
+    array.valuepos = *at;
+    array.tokens.push_back(e.tokens[0]);
+    std::string t = fb.ReadToken();
+    if (t == "[") {
+        do {
+            array.tokens.push_back(std::move(t));
+            t = fb.ReadToken();
+        } while (t != "]" && t != "endobj" && fb.fpos <= fb.flen);
+        array.tokens.emplace_back("]");
+    }
+    fb.SetLexPos(saved);
+    return array.tokens.size() > 1 ? array : e;
+}
+
+// Keys whose value is an array.
+bool ArrayKey(const std::string& key) {
+    return key == "/Range" || key == "/Domain" || key == "/Size" || key == "/Encode" || key == "/Decode" ||
+           key == "/C0" || key == "/C1" || key == "/Bounds" || key == "/Functions";
+}
+
+void ReadEntry(DocumentState& doc, TFunc& f, const TDirEntry& read) {
+    if (read.tokens.size() < 2) return;
+    const TDirEntry& e = ArrayKey(read.tokens[0]) ? ResolvedArrayEntry(doc, read) : read;
     const std::string& key = e.tokens[0];
     if (key == "/Filter") {
         ReadFilters(doc, f, e);

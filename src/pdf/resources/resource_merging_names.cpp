@@ -2,7 +2,9 @@
 // token, so that only name tokens change: strings, comments and inline-image data keep their
 // bytes even when they happen to contain a name, and a name is found whatever delimiter follows.
 #include "model/document_state.h"
+#include "pdf/resources/content_renaming.h"
 #include "pdf/resources/resource_merging.h"
+#include "foundation/utf.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -20,14 +22,6 @@ constexpr bool IsWhite(uint8_t c) { return c == 0 || c == 9 || c == 10 || c == 1
 constexpr bool IsDelimiter(uint8_t c) {
     return c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' || c == '{' || c == '}' ||
            c == '/' || c == '%';
-}
-
-// Names are bytes: one UTF-16 unit per byte of the file.
-std::string NameBytes(const std::u16string& name) {
-    std::string s;
-    s.reserve(name.size());
-    for (const char16_t c : name) s += static_cast<char>(c & 0xFF);
-    return s;
 }
 
 class ContentRenamer {
@@ -120,21 +114,28 @@ private:
 
 }  // namespace
 
+bool RenameContentNames(std::vector<uint8_t>& content, size_t length,
+                        const std::unordered_map<std::string, std::string>& names) {
+    if (names.empty()) return false;
+    length = std::min(length, content.size());
+    std::vector<uint8_t> out;
+    if (!ContentRenamer(content.data(), length, names).Run(out)) return false;
+    if (out.size() > static_cast<size_t>(INT32_MAX)) return false;
+    content.swap(out);
+    return true;
+}
+
 void ReplaceNames(const TDynaArray<TRessEntry>& entries, std::vector<uint8_t>& dbuf, int32_t& slen,
                   int32_t thepage, bool queryispattern) {
     // The first entry of an old name wins.
     std::unordered_map<std::string, std::string> names;
     for (const TRessEntry& r : entries) {
         if (r.nrtoset != thepage || r.setispattern != queryispattern || r.oldname.size() < 2) continue;
-        names.emplace(NameBytes(r.oldname), NameBytes(r.newname));
+        names.emplace(Utf16ToLatin1(r.oldname), Utf16ToLatin1(r.newname));
     }
     if (names.empty()) return;
     const size_t length = std::min(dbuf.size(), static_cast<size_t>(std::max(slen, 0)));
-    std::vector<uint8_t> out;
-    if (!ContentRenamer(dbuf.data(), length, names).Run(out)) return;
-    if (out.size() > static_cast<size_t>(INT32_MAX)) return;
-    dbuf.swap(out);
-    slen = static_cast<int32_t>(dbuf.size());
+    if (RenameContentNames(dbuf, length, names)) slen = static_cast<int32_t>(dbuf.size());
 }
 
 void ReplaceNames(DocumentState& doc, std::vector<uint8_t>& dbuf, int32_t& slen, int32_t thepage,

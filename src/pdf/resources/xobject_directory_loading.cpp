@@ -7,6 +7,7 @@
 #include "pdf/resources/resource_record_seam.h"
 #include "pdf/resources/xobject_directory.h"
 
+#include <array>
 #include <string>
 #include <unordered_map>
 
@@ -122,15 +123,21 @@ void AddSoftMaskRecords(DocumentState& doc) {
 
 void ReadPicturesAndSoftMasks(DocumentState& doc) {
     const ResourceRecordSeam& seam = ResourceRecords();
+    // The forms loaded in a pass may bring graphics states of their own, whose soft masks are
+    // groups to load in the next pass: the passes go on while any of the lists grows.
+    const auto counts = [&doc] {
+        return std::array<uint32_t, 4>{doc.pictures.bilder.count, doc.GStates.count, doc.patterns.count,
+                                       doc.shadings.count};
+    };
     for (int32_t pass = 0; pass < kMaxMergePasses; ++pass) {
-        const uint32_t before = doc.pictures.bilder.count;
+        const auto before = counts();
         RunReader(seam.ReadInExtGState, doc);
         RunReader(seam.ReadInProperties, doc);
         RunReader(seam.ReadinPatterns, doc);
         RunReader(seam.ReadinShadings, doc);
         LoadAllPictures(doc);
         AddSoftMaskRecords(doc);
-        if (doc.pictures.bilder.count == before) break;
+        if (counts() == before) break;
     }
 }
 

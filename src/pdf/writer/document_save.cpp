@@ -10,6 +10,7 @@
 #include "pdf/writer/loaded_object_copy.h"
 #include "pdf/writer/new_graphics_states.h"
 #include "pdf/writer/object_marking.h"
+#include "pdf/writer/output_intent.h"
 #include "pdf/writer/page_tree_writer.h"
 #include "pdf/writer/picture_objects_writer.h"
 #include "pdf/writer/pending_save_steps.h"
@@ -33,6 +34,7 @@ void NumberingPass(DocumentState& doc, SaveInProgress& save) {
     BuildPictureResources(doc, save);
     BuildOtherResources(doc, save);
     ReserveMetadataEntry(doc, save);
+    ReserveOutputIntent(doc, save);
     ReserveAcroFormEntry(doc, save);
     CountNewAnnotations(doc, save);
     ReserveNamesEntry(doc, save);
@@ -57,6 +59,7 @@ void WritingPass(DocumentState& doc, SaveInProgress& save) {
     WriteFontObjects(doc, save);
     WritePictureObjects(doc, save);
     WriteXMPMetadata(doc, save);
+    WriteOutputIntent(doc, save);
     WriteAcroForm(doc, save);
     WriteNamesDictionary(doc, save);
     WriteEmbeddedFiles(doc, save);
@@ -126,7 +129,9 @@ bool SavePDFToMemory(DocumentState& doc, std::string& bytes) {
     SaveInProgress save(std::max(doc.xref.aobs(), 1));
     save.out.reserve(static_cast<size_t>(doc.fb.flen) + 4096);
     save.documentid = RandomIdHex();
-    save.packing = std::any_of(doc.xref.objs.begin(), doc.xref.objs.end(), [](const TXRefEntry& e) { return e.packed; });
+    // PDF/A-1 files have no object streams: their objects are written one by one.
+    save.packing = !doc.saveinputs.createpdfa &&
+                   std::any_of(doc.xref.objs.begin(), doc.xref.objs.end(), [](const TXRefEntry& e) { return e.packed; });
     // Object streams need version 1.5: a lower (or no) choice is raised to it.
     int32_t version = doc.opening.PDFVersionBox;
     if (save.packing && (version < 3 || version > 5)) version = 3;

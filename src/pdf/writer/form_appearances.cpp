@@ -1,10 +1,10 @@
 // Form-field appearances before a save.
 #include "pdf/writer/form_appearances.h"
 
+#include "annotations/render_appearances.h"
+
 namespace halvora {
 
-// No record in this build is a new or changed field: every loaded field keeps its loaded
-// appearance objects, which the copy pass writes unchanged.
-void RenderAppearances(DocumentState&, int32_t, int32_t) {}
+void RenderAppearances(DocumentState& doc, int32_t helvobj, int32_t zadbobj) { RenderFieldAppearances(doc, helvobj, zadbobj); }
 
 }  // namespace halvora

@@ -1,6 +1,6 @@
-// The appearance streams of form fields, built before the copy pass of a save. Loaded fields keep
-// the appearances they were loaded with (their objects are copied as they are); appearances of
-// new or changed fields come with the form-field writer.
+// The appearance streams of form fields, built before the copy pass of a save: fields without
+// appearance, push buttons and changed text and choice fields get new streams (marked rebuilt);
+// every other loaded appearance object is copied as it is.
 #pragma once
 
 #include <cstdint>

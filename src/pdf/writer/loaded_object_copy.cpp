@@ -9,6 +9,7 @@
 #include "pdf/writer/token_tree.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <set>
 
@@ -298,6 +299,24 @@ bool FindLoadedObjectExtent(DocumentState& doc, int32_t objnr, LoadedObjectExten
     return header;
 }
 
+namespace {
+
+// A loaded object stream or cross-reference stream: a PDF/A-1 file holds none (its objects are
+// written one by one and its table is a classic one).
+bool StructureStream(const DocumentState& doc, const LoadedObjectExtent& x) {
+    if (x.streamdata < 0 || x.streamdata <= x.body || x.streamdata > doc.fb.flen) return false;
+    const std::string_view dict(reinterpret_cast<const char*>(doc.fb.fi) + x.body, static_cast<size_t>(x.streamdata - x.body));
+    for (const std::string_view type : {std::string_view("/ObjStm"), std::string_view("/XRef")}) {
+        for (size_t at = dict.find(type); at != std::string_view::npos; at = dict.find(type, at + 1)) {
+            const size_t after = at + type.size();
+            if (after >= dict.size() || !std::isalnum(static_cast<unsigned char>(dict[after]))) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 void CopyLoadedObjects(DocumentState& doc, SaveInProgress& save) {
     std::set<int32_t> keptstreams;  // content streams of pages neither deleted nor changed
     for (const TPageRec& page : doc.pages) {
@@ -321,6 +340,7 @@ void CopyLoadedObjects(DocumentState& doc, SaveInProgress& save) {
         }
         LoadedObjectExtent x;
         if (!FindLoadedObjectExtent(doc, i, x)) continue;
+        if (doc.saveinputs.createpdfa && StructureStream(doc, x)) continue;
         const TXRefEntry& e = doc.xref.objs[static_cast<size_t>(i)];
         if (Packable(save, e, x)) {
             PackOne(run, i, x);

@@ -7,6 +7,7 @@
 #include "pdf/writer/flate_stream_writer.h"
 #include "pdf/writer/pdf_string_encoders.h"
 #include "pdf/writer/save_in_progress.h"
+#include "foundation/utf.h"
 
 #include <algorithm>
 #include <functional>
@@ -18,13 +19,6 @@ namespace halvora {
 namespace {
 
 std::string Ref(int32_t obj, int32_t gen) { return std::to_string(obj) + " " + std::to_string(gen) + " R"; }
-
-std::string Narrow(std::u16string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (const char16_t c : text) out += static_cast<char>(c & 0xFF);
-    return out;
-}
 
 // The names dictionary keeps its loaded number only when it is an object of its own.
 bool NamesKeepsLoadedNumber(const DocumentState& doc) {
@@ -83,7 +77,7 @@ std::string_view DataOf(const TNamedStream& s) {
 // characters a byte string cannot.
 std::string FileSpecName(std::u16string_view name) {
     const bool bytes = std::all_of(name.begin(), name.end(), [](char16_t c) { return c < 256; });
-    if (bytes) return "(" + Narrow(EscapeLiteralW(name)) + ")";
+    if (bytes) return "(" + Utf16ToLatin1(EscapeLiteralW(name)) + ")";
     return NameTreeKeyString(name);
 }
 
@@ -129,7 +123,7 @@ void WriteScript(const DocumentState& doc, SaveInProgress& save, const TNamedStr
 
 }  // namespace
 
-std::string NameTreeKeyString(std::u16string_view name) { return "(" + Narrow(EncodePDFStringUTF16Octal(name)) + ")"; }
+std::string NameTreeKeyString(std::u16string_view name) { return "(" + Utf16ToLatin1(EncodePDFStringUTF16Octal(name)) + ")"; }
 
 std::string ScriptStreamBytes(const TNamedStream& s) {
     const std::string_view data = DataOf(s);
@@ -139,7 +133,7 @@ std::string ScriptStreamBytes(const TNamedStream& s) {
         text += static_cast<char16_t>(static_cast<uint8_t>(data[i]) | (static_cast<uint8_t>(data[i + 1]) << 8));
     }
     while (!text.empty() && text.back() == 0) text.pop_back();
-    if (std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 128; })) return Narrow(text);
+    if (std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 128; })) return Utf16ToLatin1(text);
     std::string out = "\xFE\xFF";
     for (const char16_t c : text) {
         out += static_cast<char>(c >> 8);
@@ -218,8 +212,15 @@ void WriteNamesDictionary(DocumentState& doc, SaveInProgress& save) {
         OpenReserved(save, n.namesobj);
     }
     save.WritePDFLine("<<");
-    save.WritePDFLine("/EmbeddedFiles " + Ref(n.newembsettedobj, n.newembsettedgen) + " ");
-    save.WritePDFLine("/JavaScript " + Ref(n.newjavasettedobj, n.newjavasettedgen) + " ");
+    // A PDF/A file names no empty trees of kinds it may not hold; full ones stay and are found by
+    // the PDF/A checks.
+    const bool pdfa = doc.saveinputs.createpdfa;
+    const bool files = std::any_of(doc.nametrees.EmbeddedFiles.begin(), doc.nametrees.EmbeddedFiles.end(),
+                                   [](const TNamedStream& s) { return !s.deleted; });
+    const bool scripts = std::any_of(doc.nametrees.java.begin(), doc.nametrees.java.end(),
+                                     [&doc](const TNamedStream& s) { return ScriptWritten(doc, s); });
+    if (!pdfa || files) save.WritePDFLine("/EmbeddedFiles " + Ref(n.newembsettedobj, n.newembsettedgen) + " ");
+    if (!pdfa || scripts) save.WritePDFLine("/JavaScript " + Ref(n.newjavasettedobj, n.newjavasettedgen) + " ");
     save.WritePDFLine(doc.catalog.namesdircont);
     save.WritePDFLine(">>");
     save.WritePDFLine("endobj");

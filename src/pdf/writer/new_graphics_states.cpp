@@ -4,6 +4,7 @@
 #include "model/document_state.h"
 #include "foundation/number_text.h"
 #include "pdf/writer/save_in_progress.h"
+#include "foundation/utf.h"
 
 namespace halvora {
 
@@ -12,12 +13,6 @@ namespace {
 // A state made by editing carries its one name in its first page entry.
 bool Written(const TGStateRec& s) { return s.isnew && s.pages.count > 0 && !s.pages[0].name.empty(); }
 
-std::string Narrow(const std::u16string& s) {
-    std::string out;
-    for (const char16_t c : s) out += static_cast<char>(c & 0xFF);
-    return out;
-}
-
 }  // namespace
 
 void ReserveNewGraphicsStates(DocumentState& doc, SaveInProgress& save) {
@@ -25,7 +20,7 @@ void ReserveNewGraphicsStates(DocumentState& doc, SaveInProgress& save) {
     for (const TGStateRec& s : doc.GStates) {
         if (!Written(s)) continue;
         if (!save.gsres.empty()) save.gsres += ' ';
-        save.gsres += Narrow(s.pages[0].name) + " " + std::to_string(save.Reserve()) + " 0 R";
+        save.gsres += Utf16ToLatin1(s.pages[0].name) + " " + std::to_string(save.Reserve()) + " 0 R";
     }
 }
 

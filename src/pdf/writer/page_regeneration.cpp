@@ -289,9 +289,8 @@ bool WritePicture(DocumentState& doc, Writer& w, const ttext& t, std::string& wh
     }
     w.Line(" q");
     GStateLine(w, t);
-    const uint32_t c = t.col2;
-    w.Line(N(static_cast<float>(c & 0xFF) / 255.0f) + " " + N(static_cast<float>(c >> 8 & 0xFF) / 255.0f) + " " +
-           N(static_cast<float>(c >> 16 & 0xFF) / 255.0f) + " rg");
+    // A stencil paints in the fill colour: written in the colour model of the rest of the page.
+    w.Line(getColorCommand(doc, t.col2, false));
     w.Line(SixNumbers(t.matrix0) + " cm");
     w.Line(name + " Do Q");
     return true;

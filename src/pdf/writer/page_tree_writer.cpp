@@ -5,6 +5,7 @@
 #include "foundation/number_text.h"
 #include "pdf/file/page_content.h"
 #include "pdf/writer/annotation_copies.h"
+#include "pdf/writer/annotation_objects_writer.h"
 #include "pdf/writer/flate_stream_writer.h"
 #include "pdf/writer/object_marking.h"
 #include "pdf/writer/pending_save_steps.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <charconv>
 #include <exception>
+#include <set>
 #include <string_view>
 
 namespace halvora {
@@ -144,11 +146,10 @@ void WriteAnnotsArray(DocumentState& doc, SaveInProgress& save, uint32_t index, 
     std::string line = "[ ";
     for (uint32_t k = 0; k < page.comments.count; ++k) {
         const TComment& c = page.comments[k];
-        if (AnnotationWriterPresent() && !c.readed) continue;  // the writer lists its own objects
-        if (c.fromparent) continue;                            // a field of the tree, no annotation
+        if (c.fromparent || !ListedInAnnots(c)) continue;  // a field of the tree, no annotation
         if (const int32_t copy = AnnotationCopyNumber(save, index, k); copy > 0) {
             line += Ref(copy, 0) + " ";
-        } else if (c.readed && c.comobj > 0) {
+        } else if ((c.readed || WrittenFromRecord(c)) && c.comobj > 0) {
             line += Ref(c.comobj, c.comgen) + " ";
         } else if (c.compossetted) {
             const std::string dict = InlineAnnotation(doc, c.compos);
@@ -175,7 +176,7 @@ void WriteOnePage(DocumentState& doc, SaveInProgress& save, uint32_t index) {
         WriteNewContentStream(doc, save, page, f);
     }
     f.pagepos = save.Position();
-    save.WritePDFLine(std::to_string(page.obj) + " " + std::to_string(page.gen) + " obj");
+    save.WritePDFLine(std::to_string(f.pageobj) + " " + std::to_string(f.pagegen) + " obj");
     save.WritePDFLine("<<");
     bool resources = false;
     for (const TDirEntry& e : page.entries) {
@@ -218,9 +219,9 @@ void WriteRoot(DocumentState& doc, SaveInProgress& save) {
     save.WritePDFLine("/Type /Pages");
     std::string kids = "/Kids [ ";
     int32_t count = 0;
-    for (const TPageRec& page : doc.pages) {
-        if (page.deleted) continue;
-        kids += Ref(page.obj, page.gen) + " ";
+    for (uint32_t i = 0; i < doc.pages.count; ++i) {
+        if (doc.pages[i].deleted) continue;
+        kids += Ref(save.pagefields[i].pageobj, save.pagefields[i].pagegen) + " ";
         ++count;
     }
     save.WritePDFLine(kids + "]");
@@ -249,14 +250,40 @@ std::string PageEntryText(DocumentState& doc, SaveInProgress& save, const TPageR
     return out;
 }
 
+namespace {
+
+// The number each page is written under; a deleted page keeps 0 when a kept page is written
+// under its number (that number is not freed).
+void NumberPageObjects(DocumentState& doc, SaveInProgress& save) {
+    std::set<int32_t> written;
+    for (uint32_t i = 0; i < doc.pages.count; ++i) {
+        const TPageRec& page = doc.pages[i];
+        TPageSaveFields& f = save.pagefields[i];
+        f.pageobj = page.obj;
+        f.pagegen = page.gen;
+        if (page.deleted || written.insert(page.obj).second) continue;
+        // A page object the tree lists twice is read as two pages: the second is written as a
+        // copy under a number of its own, or the file would hold two objects of one number.
+        f.pageobj = save.NextUnreserved();
+        f.pagegen = 0;
+    }
+    for (uint32_t i = 0; i < doc.pages.count; ++i) {
+        if (doc.pages[i].deleted && written.count(doc.pages[i].obj)) save.pagefields[i].pageobj = 0;
+    }
+}
+
+}  // namespace
+
 void WritePageTree(DocumentState& doc, SaveInProgress& save) {
+    NumberPageObjects(doc, save);
     if (doc.catalog.pagessetted) WriteRoot(doc, save);
     for (uint32_t i = 0; i < doc.pages.count; ++i) {
         if (!doc.pages[i].deleted) WriteOnePage(doc, save, i);
     }
-    for (const TPageRec& page : doc.pages) {
+    for (uint32_t i = 0; i < doc.pages.count; ++i) {
+        const TPageRec& page = doc.pages[i];
         if (!page.deleted) continue;
-        save.freenumbers.push_back(page.obj);
+        if (save.pagefields[i].pageobj > 0) save.freenumbers.push_back(page.obj);
         for (const TContentRef& c : page.contents) {
             if (c.valid) save.freenumbers.push_back(c.obj);
         }

@@ -161,7 +161,10 @@ void WritePictureObjects(DocumentState& doc, SaveInProgress& save) {
         if (plan.jbig2 && plan.globals != save.counter + 1) save.failed = true;
         if (plan.jbig2) ++save.counter;
         WritePlanned(doc, save, plan);
-        if (!plan.added && doc.saveinputs.shrinkpdfnow) KeepLoadedWhenNotSmaller(doc, save, plan, mark, xrefs);
+        // The CMYK and PDF/A saves rewrite pictures to change what they are, not their size.
+        const SaveInputs& in = doc.saveinputs;
+        if (!plan.added && in.shrinkpdfnow && !in.saveascmykpictures && !in.createpdfa)
+            KeepLoadedWhenNotSmaller(doc, save, plan, mark, xrefs);
     }
     if (save.failed && save.failure.empty()) save.failure = u"a picture was not written under the number reserved for it";
 }

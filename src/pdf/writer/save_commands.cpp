@@ -3,11 +3,13 @@
 
 #include "model/document_state.h"
 #include "model/modified_state.h"
+#include "foundation/switch_for.h"
 #include "foundation/utf.h"
 #include "pdf/file/prepass/prepass_reader.h"
 #include "pdf/file/prepass/rewriter.h"
 #include "pdf/writer/document_save.h"
 #include "pdf/writer/font_program_embedding.h"
+#include "pdf/writer/pdfa_save.h"
 #include "pdf/writer/save_backup.h"
 
 #include <filesystem>
@@ -43,25 +45,6 @@ void SaveTo(DocumentState& doc, const std::string& target, bool backup) {
         return;
     }
     if (SaveEncrypted(doc, target, doc.opening.afilename, backup)) doc.flags.SaveWasSuccessful = true;
-}
-
-// Sets a save switch for one command and clears it on every way out.
-class SwitchFor {
-public:
-    explicit SwitchFor(bool& flag) : flag_(flag) { flag_ = true; }
-    ~SwitchFor() { flag_ = false; }
-    SwitchFor(const SwitchFor&) = delete;
-    SwitchFor& operator=(const SwitchFor&) = delete;
-
-private:
-    bool& flag_;
-};
-
-// A font that a PDF/A file would need embedded but whose program is neither in the file nor
-// available (Type3 glyphs are part of the file).
-bool CannotBeEmbedded(const TPDFFont& f) {
-    if (f.fontsubtype == 3 || f.hasfontfile) return false;
-    return f.fontdata.empty() || f.fontsubtype == 1;
 }
 
 }  // namespace
@@ -113,21 +96,7 @@ void SaveCMYKEmbeddedFontsBtnExecute(DocumentState& doc, const std::function<voi
 }
 
 bool MarkAsPDFAcompilantBtnExecute(DocumentState& doc, const std::string& name) {
-    if (doc.pages.count == 0 || name.empty()) return false;
-    TryToLoadAllFonts(doc);
-    for (const TPDFFont& f : doc.fontrecords.fonts) {
-        if (CannotBeEmbedded(f)) {
-            doc.services().messages.show(MessageKind::Error, doc.translation.LanguageMessage(185));
-            return false;
-        }
-    }
-    SwitchFor pdfa(doc.saveinputs.createpdfa);
-    const int32_t version = doc.opening.PDFVersionBox;
-    doc.opening.PDFVersionBox = 2;  // PDF/A-1 is based on PDF 1.4
-    doc.flags.SaveWasSuccessful = false;
-    SaveBtnClick(doc, name);
-    doc.opening.PDFVersionBox = version;
-    return doc.flags.SaveWasSuccessful;
+    return ConvertAndSavePDFA(doc, name).written;
 }
 
 bool SaveAllPicturesBtnExecute(DocumentState& doc, const std::string& folder,

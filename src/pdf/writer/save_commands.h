@@ -26,10 +26,8 @@ void SaveandEmbedAllFontsBtnExecute(DocumentState& doc, const std::string& name)
 // "Save as PDF file with CMYK colors and embed all TrueType Fonts...": saveAsCMYK is the "convert
 // everything to CMYK" save, run with every font embedded.
 void SaveCMYKEmbeddedFontsBtnExecute(DocumentState& doc, const std::function<void(DocumentState&)>& saveAsCMYK);
-// The PDF/A-1b save to name: fonts are fetched first; a font that can still not be embedded
-// (no program, or a Type1 font without one) stops it with message 185. The file is written as
-// version 1.4 with the PDF/A identification and embedded font programs. False when nothing
-// was written.
+// The PDF/A-1b save to name (ConvertAndSavePDFA): false when nothing was written, with every
+// reason shown.
 bool MarkAsPDFAcompilantBtnExecute(DocumentState& doc, const std::string& name);
 // "Save all pictures as...": folder is the text confirmed in the folder dialog; an empty text
 // shows message 158 and writes nothing. Otherwise the folder is created with its parents and

@@ -7,12 +7,15 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace halvora {
+
+struct AnnotationSaveState;
 
 // A copy of a loaded annotation that an earlier page already lists: written under its own number
 // so that no annotation object sits on two pages.
@@ -71,6 +74,7 @@ struct TPageSaveFields {
     bool sharedcontentnew = false;  // the changed content gets a new number: another page shares it
     int32_t newcontentobj = 0;
     int64_t pagepos = -1;           // output position of the page object
+    int32_t pageobj = 0, pagegen = 0;  // the number it is written under (see WritePageTree)
     int64_t contentpos = -1;        // output position of the new content stream
     // "name obj gen R" entries of pictures and fonts that editing named on this page.
     std::string editedxobjects, editedfonts;
@@ -140,10 +144,12 @@ public:
     int32_t helvobj = 0, zadbobj = 0;
     std::string fontres, xobjres, csres, shadingres, patternres, gsres;
     std::string metadataentry, acroformentry, namesentry, outlinesentry;
-    std::vector<std::u16string> writtenfieldnames;
+    int32_t outputintentobj = 0;  // PDF/A: the output intent, the profile the number after it
+    std::set<std::u16string> writtenfieldnames;  // full field names written in this save
     std::vector<TPatchPosition> patchpositions;
     std::set<int32_t> sharedcontents;
     std::vector<TAnnotationCopy> annotationcopies;  // in page and annotation order
+    std::shared_ptr<AnnotationSaveState> annotations;  // the annotation writer's look-ups
     int32_t newcontentcount = 0;
     PagedTable<uint8_t> replaced;  // per loaded object number: not copied
     std::vector<TPicturePlan> pictureplans;  // in picture-list order

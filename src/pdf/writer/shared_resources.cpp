@@ -6,6 +6,7 @@
 #include "pdf/file/object_lookup.h"
 #include "pdf/resources/resource_merging.h"
 #include "pdf/writer/object_marking.h"
+#include "pdf/writer/picture_xobject_writer.h"
 #include "pdf/writer/resource_marking.h"
 #include "pdf/writer/save_in_progress.h"
 #include "pdf/writer/token_tree.h"
@@ -14,6 +15,11 @@
 #include <string_view>
 
 namespace halvora {
+
+namespace {
+// The name regenerated PDF/A content selects its calibrated colour space by.
+constexpr std::string_view kPdfaColourSpaceName = "/calrgb45643";
+}  // namespace
 
 namespace {
 
@@ -46,12 +52,6 @@ void AppendEntry(std::string& text, const std::string& entry) {
     text += entry;
 }
 
-std::string Latin1(const std::u16string& s) {
-    std::string out;
-    for (const char16_t c : s) out += static_cast<char>(c & 0xFF);
-    return out;
-}
-
 // A dictionary value as a tree: written in place, or the dictionary of the object it names.
 TokenNode ResolvedDictionary(DocumentState& doc, const TokenNode& value) {
     if (value.kind != TokenNode::Kind::Reference) return value;
@@ -62,14 +62,45 @@ TokenNode ResolvedDictionary(DocumentState& doc, const TokenNode& value) {
     return ParseTokenValue(tokens, from);
 }
 
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// A name with its #xx escapes decoded: /I#6d2 in the content and /Im2 in the dictionary are one
+// name.
+std::string PlainName(std::string_view name) {
+    std::string out;
+    out.reserve(name.size());
+    for (size_t i = 0; i < name.size(); ++i) {
+        if (name[i] == '#' && i + 2 < name.size() && HexValue(name[i + 1]) >= 0 && HexValue(name[i + 2]) >= 0) {
+            out += static_cast<char>(HexValue(name[i + 1]) * 16 + HexValue(name[i + 2]));
+            i += 2;
+        } else {
+            out += name[i];
+        }
+    }
+    return out;
+}
+
+std::set<std::string> PlainNames(const std::set<std::string>& names) {
+    std::set<std::string> out;
+    for (const std::string& n : names) out.insert(PlainName(n));
+    return out;
+}
+
 // Appends "name value" for every entry of dict whose name content uses and that is not written
-// yet.
+// yet; `used` and `written` hold plain names.
 void AppendUsedEntries(const TokenNode& dict, const std::set<std::string>& used, std::set<std::string>& written,
                        std::string& out) {
     if (dict.kind != TokenNode::Kind::Dictionary) return;
     for (size_t i = 0; i + 1 < dict.items.size(); i += 2) {
         const TokenNode& key = dict.items[i];
-        if (key.tokens.size() != 1 || !used.count(key.tokens[0]) || !written.insert(key.tokens[0]).second) continue;
+        if (key.tokens.size() != 1) continue;
+        const std::string name = PlainName(key.tokens[0]);
+        if (!used.count(name) || !written.insert(name).second) continue;
         AppendTokenText(key, out);
         AppendTokenText(dict.items[i + 1], out);
     }
@@ -102,7 +133,7 @@ bool PlacesFormWithoutResources(DocumentState& doc, const TokenNode& pageres, co
         const TokenNode xobjects = ResolvedDictionary(doc, pageres.items[i + 1]);
         for (size_t k = 0; k + 1 < xobjects.items.size(); k += 2) {
             const TokenNode& name = xobjects.items[k];
-            if (name.tokens.size() != 1 || !used.count(name.tokens[0])) continue;
+            if (name.tokens.size() != 1 || !used.count(PlainName(name.tokens[0]))) continue;
             const TokenNode x = ResolvedDictionary(doc, xobjects.items[k + 1]);
             if (HasEntry(x, "/Subtype", "/Form") && !HasEntry(x, "/Resources")) return true;
         }
@@ -116,7 +147,7 @@ void AddOwnNames(DocumentState& doc, const TokenNode& pageres, std::set<std::str
         if (!KindOfKey(pageres.items[i])) continue;
         const TokenNode sub = ResolvedDictionary(doc, pageres.items[i + 1]);
         for (size_t k = 0; k + 1 < sub.items.size(); k += 2) {
-            if (sub.items[k].tokens.size() == 1) used.insert(sub.items[k].tokens[0]);
+            if (sub.items[k].tokens.size() == 1) used.insert(PlainName(sub.items[k].tokens[0]));
         }
     }
 }
@@ -144,7 +175,7 @@ void CollectNamesGivenByEditing(DocumentState& doc, SaveInProgress& save) {
         if (b.obj <= 0) continue;
         for (const TPicPage& p : b.picpages) {
             if (TPageSaveFields* f = target(p.page); f && !p.name.empty()) {
-                AppendEntry(f->editedxobjects, Latin1(p.name) + RefText(b.obj, b.gen));
+                AppendEntry(f->editedxobjects, Utf16ToLatin1(p.name) + RefText(b.obj, b.gen));
             }
         }
     }
@@ -160,7 +191,7 @@ void CollectNamesGivenByEditing(DocumentState& doc, SaveInProgress& save) {
         if (value.empty()) continue;
         for (uint32_t i = 0; i < font.resnames.count && i < font.respages.count; ++i) {
             if (TPageSaveFields* f = target(font.respages[i])) {
-                AppendEntry(f->editedfonts, Latin1(font.resnames[i]) + value);
+                AppendEntry(f->editedfonts, Utf16ToLatin1(font.resnames[i]) + value);
             }
         }
     }
@@ -209,7 +240,7 @@ void BuildOtherResources(DocumentState& doc, SaveInProgress& save) {
     }
     for (const TRessEntry& r : doc.merging.ress) {
         if (r.duplicate) continue;
-        const std::string name = Latin1(r.newname);
+        const std::string name = Utf16ToLatin1(r.newname);
         std::string* text = TextOfKind(save, r.kind);
         if (text == nullptr || !used.count(name)) continue;
         if (r.obj == kRessDirectValue) {
@@ -221,6 +252,11 @@ void BuildOtherResources(DocumentState& doc, SaveInProgress& save) {
         }
     }
     CollectNamesGivenByEditing(doc, save);
+    // PDF/A content is regenerated in the one calibrated space. The spaces content still names
+    // (inline pictures, patterns) stay: without them the file would not draw.
+    if (doc.saveinputs.createpdfa && save.csres.find(std::string(kPdfaColourSpaceName) + " ") == std::string::npos) {
+        AppendEntry(save.csres, std::string(kPdfaColourSpaceName) + " " + std::string(kCalRgbSpace));
+    }
 }
 
 void AppendRewrittenResources(DocumentState& doc, SaveInProgress& save, const TPageRec& page, const TokenNode& res,
@@ -230,7 +266,7 @@ void AppendRewrittenResources(DocumentState& doc, SaveInProgress& save, const TP
         AppendTokenText(res, out);
         return;
     }
-    std::set<std::string> used = ContentResourceNames(doc, save, page);
+    std::set<std::string> used = PlainNames(ContentResourceNames(doc, save, page));
     if (PlacesFormWithoutResources(doc, dict, used)) AddOwnNames(doc, dict, used);
     out += " <<";
     for (size_t i = 0; i + 1 < dict.items.size(); i += 2) {

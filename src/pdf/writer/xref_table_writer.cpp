@@ -99,7 +99,7 @@ void AddPageXRefEntries(DocumentState& doc, SaveInProgress& save) {
         const TPageRec& page = doc.pages[i];
         const TPageSaveFields& f = save.pagefields[i];
         if (!page.deleted) {
-            save.xrefs.push_back({page.obj, f.pagepos, page.gen, true});
+            save.xrefs.push_back({f.pageobj, f.pagepos, f.pagegen, true});
             if (f.contentpos >= 0) {
                 if (f.sharedcontentnew) {
                     save.xrefs.push_back({f.newcontentobj, f.contentpos, 0, true});
@@ -109,8 +109,10 @@ void AddPageXRefEntries(DocumentState& doc, SaveInProgress& save) {
             }
             continue;
         }
-        cursor.Next();
-        save.xrefs.push_back({page.obj, cursor.Current(), kFreeGeneration, false});
+        if (f.pageobj > 0) {
+            cursor.Next();
+            save.xrefs.push_back({page.obj, cursor.Current(), kFreeGeneration, false});
+        }
         for (const TContentRef& c : page.contents) {
             if (!c.valid || save.sharedcontents.count(c.obj) || ListsNumber(save, c.obj)) continue;
             cursor.Next();

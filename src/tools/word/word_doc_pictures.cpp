@@ -5,8 +5,10 @@
 #include "pdf/file/filters/inflate_buffer.h"
 #include "platform/dib/dib_library.h"
 #include "tools/word/word_metafile.h"
+#include "tools/word/word_units.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace halvora::word::doc {
 
@@ -37,9 +39,10 @@ dib BitmapBlip(Input record, const RecordHeader& h) {
     return picture;
 }
 
-// The picture of a metafile blip: its deflated metafile played on a bitmap of its bounds plus
-// one pixel. Throws EDecompressionError when the data does not inflate.
-dib MetafileBlip(Input record, const RecordHeader& h) {
+// The picture of a metafile blip: its deflated metafile played on a bitmap of `target` pixels, or
+// of its bounds plus one pixel when that is smaller (see MetafilePixels). Throws
+// EDecompressionError when the data does not inflate.
+dib MetafileBlip(Input record, const RecordHeader& h, PixelSize target) {
     dib picture;
     const size_t at = h.instance & 1 ? 32 : 16;
     uint32_t cbSize = 0, cbSave = 0, left = 0, top = 0, right = 0, bottom = 0;
@@ -59,23 +62,43 @@ dib MetafileBlip(Input record, const RecordHeader& h) {
     InflateRawBuffer(in, cbSize, metafile, kMaxMetafile);
     const int64_t w = static_cast<int64_t>(static_cast<int32_t>(right)) - static_cast<int32_t>(left) + 1;
     const int64_t hgt = static_cast<int64_t>(static_cast<int32_t>(bottom)) - static_cast<int32_t>(top) + 1;
-    if (w >= 1 && hgt >= 1 && w <= INT32_MAX && hgt <= INT32_MAX)
-        MetafileToDib(metafile, static_cast<int32_t>(w), static_cast<int32_t>(hgt), picture);
+    const PixelSize size = MetafilePixels(w, hgt, target);
+    if (size.width >= 1 && size.height >= 1) MetafileToDib(metafile, size.width, size.height, picture);
     return picture;
 }
 
 }  // namespace
+
+PixelSize MetafilePixels(int64_t boundsWidth, int64_t boundsHeight, PixelSize target) {
+    if (boundsWidth < 1 || boundsHeight < 1 || boundsWidth > INT32_MAX || boundsHeight > INT32_MAX) return {};
+    const PixelSize bounds{static_cast<int32_t>(boundsWidth), static_cast<int32_t>(boundsHeight)};
+    if (target.width < 1 || target.height < 1) return bounds;
+    // Bounds may be in any unit (LibreOffice writes hundredths of a millimetre); the picture is
+    // stretched to its box on the page anyway, so pixels beyond what the page shows only cost.
+    return {std::min(bounds.width, target.width), std::min(bounds.height, target.height)};
+}
+
+int32_t PixelsAt(double mm, int32_t dpi) {
+    const double px = std::ceil(mm / kMmPerInch * dpi - 1e-6);
+    return px >= 1 ? static_cast<int32_t>(std::min(px, double{INT32_MAX})) : 1;
+}
 
 void Reader::ReadPicture() {
     if (chp.fcPic < 0) return;
     const Input data(*data_);
     const auto at = static_cast<size_t>(chp.fcPic);
     uint32_t lcb = 0;
-    uint16_t cbHeader = 0, mm = 0, dxaGoal = 0, dyaGoal = 0;
+    uint16_t cbHeader = 0, mm = 0, dxaGoal = 0, dyaGoal = 0, mx = 0, my = 0;
     if (!Get32(data, at, lcb) || !Get16(data, at + 4, cbHeader) || !Get16(data, at + 6, mm) || !Get16(data, at + 0x1C, dxaGoal) ||
-        !Get16(data, at + 0x1E, dyaGoal))
+        !Get16(data, at + 0x1E, dyaGoal) || !Get16(data, at + 0x20, mx) || !Get16(data, at + 0x22, my))
         return;
     if (mm != 100 || lcb <= cbHeader) return;
+    // The size on the page: the picture's own size scaled by mx and my (thousandths; 0 is unset).
+    // Word keeps dxaGoal when a picture is resized, so without the scale every resized picture
+    // would come out at its original size.
+    const double wmm = TwipsToMm(static_cast<int16_t>(dxaGoal)) * (mx ? mx / 1000.0 : 1.0);
+    const double hmm = TwipsToMm(static_cast<int16_t>(dyaGoal)) * (my ? my / 1000.0 : 1.0);
+    const PixelSize onPage = wmm > 0 && hmm > 0 ? PixelSize{PixelsAt(wmm, doc_.printerdpi), PixelsAt(hmm, doc_.printerdpi)} : PixelSize{};
     const std::optional<Input> art = Slice(data, at + cbHeader, lcb - cbHeader);
     if (!art) return;
     size_t p = 0;
@@ -96,11 +119,11 @@ void Reader::ReadPicture() {
         if (h.type == kJpeg || h.type == kPng || (h.type == kWmf && (h.instance & ~1u) == 0x216)) {
             dib picture;
             try {
-                picture = h.type == kWmf ? MetafileBlip(*record, h) : BitmapBlip(*record, h);
+                picture = h.type == kWmf ? MetafileBlip(*record, h, onPage) : BitmapBlip(*record, h);
             } catch (const EDecompressionError&) {
                 return;  // this picture is skipped; the text goes on
             }
-            if (picture.poi) AddPictureChar(std::move(picture), TwipsToMm(static_cast<int16_t>(dxaGoal)), TwipsToMm(static_cast<int16_t>(dyaGoal)));
+            if (picture.poi) AddPictureChar(std::move(picture), wmm, hmm);
             return;
         }
         p += 8 + static_cast<size_t>(h.length);

@@ -133,6 +133,17 @@ double HeaderDistanceMm(double distance, double margin);
 
 inline double TwipsToMm(double twips) { return twips / 1440.0 * 25.39995; }
 
+struct PixelSize {
+    int32_t width = 0, height = 0;
+    friend bool operator==(const PixelSize&, const PixelSize&) = default;
+};
+// The bitmap a metafile with these bounds (right - left + 1, bottom - top + 1) plays into: the
+// bounds, each side cut to `target` (the picture's size on the page at the output resolution)
+// when that is given and smaller. None for empty or impossible bounds.
+PixelSize MetafilePixels(int64_t boundsWidth, int64_t boundsHeight, PixelSize target);
+// The pixels a length in mm covers at `dpi`, at least one.
+int32_t PixelsAt(double mm, int32_t dpi);
+
 class Reader {
 public:
     explicit Reader(WordDocument& doc) : doc_(doc) {}

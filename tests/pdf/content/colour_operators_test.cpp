@@ -60,6 +60,11 @@ protected:
         Add("/Short", 1, kColourSpaceIndexed, 0, 3, false, 0, nullptr);
         doc.colour.colors[doc.colour.colors.count - 1].indexcount = 2;
         doc.colour.colors[doc.colour.colors.count - 1].rpal = {0, 128, 0, 255, 0};
+        // CalGray at gamma 1 and 5.
+        Add("/Cal1", 1, kColourSpaceDevice, 0, 1, false, 0, nullptr);
+        doc.colour.colors[doc.colour.colors.count - 1].calgamma = 1;
+        Add("/Cal5", 1, kColourSpaceDevice, 0, 1, false, 0, nullptr);
+        doc.colour.colors[doc.colour.colors.count - 1].calgamma = 5;
         for (const char* name : {"/P1", "/P2", "/P1"}) doc.patterns.Add()->name = Latin1ToUtf16(name);
     }
 
@@ -92,8 +97,10 @@ TEST_F(ColourTest, DeviceColoursAreConvertedAtOnce) {
         {"0.5 G", 0, 0x808080, "/DeviceGray", "/DeviceGray"},
         {"1 0 0 rg", 255, 0, "/DeviceRGB", "/DeviceGray"},
         {"0 0.2 1 RG", 0, Rgb(0, 51, 255), "/DeviceGray", "/DeviceRGB"},
-        {"1.2 g", Rgb(50, 50, 50), 0, "/DeviceGray", "/DeviceGray"},
-        {"-0.2 g", Rgb(205, 205, 205), 0, "/DeviceGray", "/DeviceGray"},
+        // Components outside 0..1 are held to the nearest end.
+        {"1.2 g", Rgb(255, 255, 255), 0, "/DeviceGray", "/DeviceGray"},
+        {"-0.2 g", 0, 0, "/DeviceGray", "/DeviceGray"},
+        {"120 60 -40 rg", Rgb(255, 255, 0), 0, "/DeviceRGB", "/DeviceGray"},
         {"0 0 0 1 K", 0, 0, "/DeviceGray", "/DeviceCMYK"},
         {"1 0 0 0 k", Rgb(0, 255, 255), 0, "/DeviceCMYK", "/DeviceGray"},
         {"0.4 0 0 0.6 k", PlainCmyk(102, 0, 0, 153), 0, "/DeviceCMYK", "/DeviceGray"},
@@ -181,6 +188,12 @@ TEST_F(ColourTest, ComponentsInTheSelectedSpace) {
         {"/Pal cs 1.5 sc", Rgb(0, 0, 255), 0},
         {"/Pal cs 17 sc", Rgb(0, 0, 255), 0},
         {"/Short cs 1 sc", 0, 0},  // a lookup too short for the index keeps the colour
+        // CalGray is a luminance (A to the power of the gamma) shown in sRGB, held to 0 .. 1.
+        {"/Cal1 cs 0.5 sc", 0xBCBCBC, 1},
+        {"/Cal1 cs 1.5 sc", 0xFFFFFF, 1},
+        {"/Cal1 cs 0 sc", 0, 1},
+        {"/Cal5 cs 0.9 sc", 0xCACACA, 1},
+        {"/Cal5 cs 0.75 scn", 0x868686, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.content);

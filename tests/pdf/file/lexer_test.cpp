@@ -62,6 +62,15 @@ TEST(LexReadToken, SplitsInputIntoTokens) {
         {"/A(x)/B<41>/C[", {"/A", "(x)", "/B", "<41>", "/C", "["}},
         {"<</S/JavaScript>>endobj", {"<<", "/S", "/JavaScript", ">>", "endobj"}},
         {"\t\f7", {"", "7"}},
+        // Plain tokens that end in a comment, run into "<<" or hold a backslash or braces.
+        {"/A%c\n/B", {"/A", "/B"}},
+        {"<<%c\n/A", {"<<", "/A"}},
+        {"<<a b", {"<<a", "b"}},
+        {"//A /", {"/", "/A", "/"}},
+        {"a\\b c\\", {"a\\b", "c\\"}},
+        {"{1 add} 2", {"{1", "add}", "2"}},
+        {"1 0 R\t/Next", {"1", "0", "R", "/Next"}},
+        {"<</Length 3>>stream\nabc", {"<<", "/Length", "3", ">>", "stream", "abc"}},
     };
     for (const auto& c : cases) EXPECT_EQ(AllTokens(c.input), c.expected) << c.input;
 }

@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 
+#include <optional>
 #include <utility>
 
 namespace halvora::testing {
@@ -89,6 +90,8 @@ struct PageEntryCase {
     bool croppresent;
     TPageBox cropbox;
     int32_t rotate;
+    // The box the page shows, from the reading on: the crop box cut to the media box.
+    std::optional<TPageBox> pagebox = std::nullopt;
 };
 
 class PageEntries : public PageReading, public ::testing::WithParamInterface<PageEntryCase> {};
@@ -103,7 +106,8 @@ TEST_P(PageEntries, AreReadFromThePageObject) {
                            {12, "[0 0 11 0 R 9 0 R]"}}));
     ASSERT_EQ(doc.pages.count, 1u);
     ExpectBox(Page(0).mediabox, c.mediabox.x1, c.mediabox.y1, c.mediabox.x2, c.mediabox.y2);
-    ExpectBox(Page(0).pagebox, c.mediabox.x1, c.mediabox.y1, c.mediabox.x2, c.mediabox.y2);
+    const TPageBox shown = c.pagebox.value_or(c.mediabox);
+    ExpectBox(Page(0).pagebox, shown.x1, shown.y1, shown.x2, shown.y2);
     EXPECT_EQ(Page(0).croppresent, c.croppresent);
     ExpectBox(Page(0).cropbox, c.cropbox.x1, c.cropbox.y1, c.cropbox.x2, c.cropbox.y2);
     EXPECT_EQ(Page(0).rotate, c.rotate);
@@ -122,10 +126,14 @@ INSTANTIATE_TEST_SUITE_P(
                       // Numbers of the box may be objects of their own, in the entry or in a referenced array.
                       PageEntryCase{"/MediaBox [0 0 11 0 R 9 0 R]", {0, 0, 250, 180}, false, kNone, 0},
                       PageEntryCase{"/MediaBox 12 0 R", {0, 0, 250, 180}, false, kNone, 0},
-                      PageEntryCase{"/CropBox [11 0 R 0 0 9 0 R]", kA4, true, {0, 0, 250, 180}, 0},
+                      PageEntryCase{"/CropBox [11 0 R 0 0 9 0 R]", kA4, true, {0, 0, 250, 180}, 0, TPageBox{0, 0, 250, 180}},
                       PageEntryCase{"/MediaBox [0 0 99 0 R 792]", kA4, false, kNone, 0},
                       PageEntryCase{"/MediaBox [0 0 11 0 R]", kA4, false, kNone, 0},
-                      PageEntryCase{"/CropBox [300 400 10 20]", kA4, true, {10, 20, 300, 400}, 0},
+                      PageEntryCase{"/CropBox [300 400 10 20]", kA4, true, {10, 20, 300, 400}, 0, TPageBox{10, 20, 300, 400}},
+                      // A crop box reaching out of the media box shows only the media box's part,
+                      // whichever entry comes first.
+                      PageEntryCase{"/CropBox [-10 50 300 150] /MediaBox [0 0 200 200]", {0, 0, 200, 200}, true,
+                                    {-10, 50, 300, 150}, 0, TPageBox{0, 50, 200, 150}},
                       PageEntryCase{"/Rotate -90", kA4, false, kNone, 270},
                       PageEntryCase{"/Rotate 450", kA4, false, kNone, 90},
                       PageEntryCase{"/Rotate 360", kA4, false, kNone, 360},

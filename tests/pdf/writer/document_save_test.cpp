@@ -244,15 +244,61 @@ TEST_F(DocumentSave, AnAnnotationListedByTwoPagesGetsASecondObject) {
     }
     EXPECT_EQ(numbers.size(), 4u);
     EXPECT_EQ(back.pages[0].comments[0].comobj, 5);
-    // Every copy holds the annotation's dictionary; the loaded /Annots array object is not kept.
+    // Every copy holds the annotation's dictionary as loaded (the first listing is written from
+    // its record); the loaded /Annots array object is not kept.
     for (const int32_t n : numbers) {
         const size_t at = saved.find("\r" + std::to_string(n) + " 0 obj\r");
         ASSERT_NE(at, std::string::npos) << n;
+        if (n == 5) {
+            EXPECT_NE(saved.find("/Subtype /Text", at), std::string::npos);
+            EXPECT_EQ(back.pages[0].comments[0].text, u"shared");
+            continue;
+        }
         const std::string expected =
             "\r" + std::to_string(n) + " 0 obj\r<< /Type /Annot /Subtype /Text /Rect [ 0 0 10 10 ] /Contents (shared) >>";
         EXPECT_EQ(saved.compare(at, expected.size(), expected), 0) << saved.substr(at, expected.size());
     }
     EXPECT_EQ(saved.find("\r7 0 obj\r"), std::string::npos);
+}
+
+// A tree listing one page object twice gives two pages; the save writes the second under a number
+// of its own (one number written twice made the save fail), as it is and with new content.
+TEST_F(DocumentSave, APageObjectListedTwiceIsWrittenAsTwoPages) {
+    ClassicPdf pdf;
+    pdf.Obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.Obj(2, "<< /Type /Pages /Kids [ 3 0 R 3 0 R 4 0 R ] /Count 3 /MediaBox [ 0 0 100 100 ] >>");
+    pdf.Obj(3, "<< /Type /Page /Parent 2 0 R /Contents 5 0 R /Annots [ 7 0 R ] >>");
+    pdf.Obj(4, "<< /Type /Page /Parent 2 0 R /Contents 6 0 R >>");
+    pdf.Obj(5, StreamObj("0 0 m 10 10 l S"));
+    pdf.Obj(6, StreamObj("1 0 0 RG 0 0 m 5 5 l S"));
+    pdf.Obj(7, "<< /Type /Annot /Subtype /Text /Rect [ 0 0 10 10 ] /Contents (note) >>");
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "content written anew" : "content as loaded");
+        Open(doc, Finish(pdf, 7));
+        ASSERT_EQ(doc.pages.count, 3u);
+        std::string content = "0 0 m 10 10 l S";
+        if (changed) {
+            content = "0 0 1 rg 0 0 50 50 re f";
+            for (const uint32_t i : {0u, 1u}) {
+                doc.pages[i].content.assign(content.begin(), content.end());
+                doc.pages[i].contentlen = static_cast<int32_t>(content.size());
+            }
+            doc.saveinputs.contentchanged.insert(3);
+        }
+        const std::string saved = SaveAndReopen();
+        ASSERT_EQ(back.pages.count, 3u);
+        EXPECT_EQ(back.pages[0].obj, 3);
+        EXPECT_EQ(back.pages[2].obj, 4);
+        EXPECT_GT(back.pages[1].obj, 7);
+        EXPECT_EQ(saved.find("\r3 0 obj"), saved.rfind("\r3 0 obj")) << "page object 3 written twice";
+        for (const uint32_t i : {0u, 1u}) {
+            ASSERT_TRUE(LoadPageContent(back, back.pages[i]));
+            EXPECT_EQ(std::string(back.pages[i].content.begin(), back.pages[i].content.end()), content + "\n");
+            ASSERT_EQ(back.pages[i].comments.count, 1u);
+        }
+        EXPECT_NE(back.pages[0].comments[0].comobj, back.pages[1].comments[0].comobj);
+        doc.saveinputs.contentchanged.clear();
+    }
 }
 
 TEST_F(DocumentSave, FailedSaveLeavesTheTargetUntouched) {

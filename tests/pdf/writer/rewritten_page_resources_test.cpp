@@ -126,6 +126,30 @@ TEST_F(RewrittenPageResources, AFormWithoutOwnResourcesKeepsThePagesResources) {
     }
 }
 
+// A name with #xx escapes is the same name written plainly: the page keeps the picture whichever
+// form the content or the inherited dictionary gives it, and drops the one it does not draw.
+TEST_F(RewrittenPageResources, EscapedNamesMatchTheirPlainForm) {
+    const std::string picture = StreamObj(std::string(1, '\x80'), " /Type /XObject /Subtype /Image /Width 1 "
+                                                                   "/Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray");
+    ClassicPdf pdf;
+    pdf.Obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.Obj(2, "<< /Type /Pages /Kids [ 3 0 R ] /Count 1 /MediaBox [ 0 0 100 100 ] "
+               "/Resources << /XObject << /#49m1 5 0 R /Im2 6 0 R /Im3 7 0 R >> >> >>");
+    pdf.Obj(3, "<< /Type /Page /Parent 2 0 R /Contents 4 0 R >>");
+    pdf.Obj(4, StreamObj("/Im1 Do /I#6d2 Do /Im3 Do"));
+    pdf.Obj(5, picture);
+    pdf.Obj(6, picture);
+    pdf.Obj(7, picture);
+    Open(doc, Finish(pdf, 7));
+    ASSERT_EQ(doc.pages.count, 1u);
+    Rewrite(0, "q /Im1 Do Q q /I#6d2 Do Q");
+    const std::string page = ObjectText(SaveAndReopen(), 3);
+    for (const char* kept : {"/#49m1 5 0 R", "/Im2 6 0 R"}) {
+        EXPECT_NE(page.find(kept), std::string::npos) << kept << " missing in\n" << page;
+    }
+    EXPECT_EQ(page.find("/Im3"), std::string::npos) << page;
+}
+
 TEST_F(RewrittenPageResources, APageWithoutStreamOrResourcesGetsBoth) {
     ClassicPdf pdf;
     pdf.Obj(1, "<< /Type /Catalog /Pages 2 0 R >>");

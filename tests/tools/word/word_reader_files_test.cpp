@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <iterator>
+#include <sstream>
 #include <random>
 #include <regex>
 
@@ -104,7 +107,7 @@ TEST(WordReaderFiles, FixturesReadTheirContent) {
              {"sections", "pages", "2"},
              {"headers", "onall", "[0, 0, 5, 5, 6, 6]"},
              {"headers", "pages", "4"},
-             {"pictures", "pictures", "[[64, 32], [48, 40], [2541, 1271]]"},
+             {"pictures", "pictures", "[[64, 32], [48, 40], [1182, 591]]"},
          }) {
         const DocRun r = RunTool(kFixtures / (e.name + ".doc"), dir / (e.name + ".pdf"), "--text");
         ASSERT_EQ(r.exitcode, 0) << e.name << r.err;
@@ -164,6 +167,25 @@ std::vector<size_t> PageCharacters(const fs::path& pdf) {
     return counts;
 }
 
+struct ListedImage {
+    int width = 0, height = 0, ppi = 0;  // ppi across
+};
+
+// The pictures `pdfimages -list` shows, in order.
+std::vector<ListedImage> ListImages(const fs::path& pdf) {
+    std::vector<ListedImage> images;
+    std::istringstream lines(Shell("pdfimages -list '" + pdf.string() + "'").out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream row(line);
+        std::vector<std::string> f{std::istream_iterator<std::string>(row), {}};
+        // page num type width height color comp bpc enc interp object ID x-ppi y-ppi size ratio
+        if (f.size() < 14 || f[2] != "image") continue;
+        images.push_back({std::stoi(f[3]), std::stoi(f[4]), std::stoi(f[12])});
+    }
+    return images;
+}
+
 TEST(WordReaderFiles, PdfAgreesWithLibreOfficesPdfOfTheSameDocument) {
     if (!Installed("soffice") || !Installed("pdftotext") || !Installed("pdfimages")) GTEST_SKIP() << "soffice or poppler-utils missing";
     const fs::path dir = TempDir("pdf_oracle");
@@ -180,9 +202,18 @@ TEST(WordReaderFiles, PdfAgreesWithLibreOfficesPdfOfTheSameDocument) {
             EXPECT_LE(std::abs(static_cast<double>(a[p]) - static_cast<double>(b[p])), 0.15 * static_cast<double>(b[p]))
                 << name << " page " << p + 1 << ": " << a[p] << " against " << b[p];
     }
-    // Each picture at its pixel size.
-    const std::string list = Shell("pdfimages -list '" + (dir / "pictures_ours.pdf").string() + "'").out;
-    for (const char* size : {"64    32", "48    40", "2541  1271"}) EXPECT_NE(list.find(size), std::string::npos) << size << "\n" << list;
+    // Each picture at its pixel size, and the pictures LibreOffice keeps as pixels at its size on
+    // the page (the same pixels per inch); the metafile, which it keeps as drawing, at 600 dpi.
+    const std::vector<ListedImage> list = ListImages(dir / "pictures_ours.pdf"), theirs = ListImages(dir / "pictures.pdf");
+    ASSERT_EQ(list.size(), 3u);
+    ASSERT_EQ(theirs.size(), 2u);
+    const std::array<std::array<int, 2>, 3> sizes{{{64, 32}, {48, 40}, {1182, 591}}};
+    for (size_t i = 0; i < list.size(); ++i) {
+        EXPECT_EQ(list[i].width, sizes[i][0]) << i;
+        EXPECT_EQ(list[i].height, sizes[i][1]) << i;
+        const int ppi = i < theirs.size() ? theirs[i].ppi : 600;
+        EXPECT_NEAR(list[i].ppi, ppi, 0.03 * ppi) << i;
+    }
 }
 
 // A copy of a fixture with `bytes` written at offset `at` of its stream `stream` (found in the

@@ -289,7 +289,7 @@ TEST(WordReaderTables, TwelveCellRowKeepsItsBoundaries) {
 }
 
 // A Data stream with one PICF at offset 0 whose OfficeArt data holds a PNG blip in a BSE.
-Bytes PictureData(uint16_t mm) {
+Bytes PictureData(uint16_t mm, uint16_t mx = 0, uint16_t my = 0) {
     dib pic;
     newdib(pic, 6, 4, 24);
     Bytes png;
@@ -323,6 +323,8 @@ Bytes PictureData(uint16_t mm) {
     set16(6, mm);
     set16(0x1C, 1440);
     set16(0x1E, 720);
+    set16(0x20, mx);
+    set16(0x22, my);
     return Join({picf, art});
 }
 
@@ -343,6 +345,45 @@ TEST(WordReaderPictures, PngBlipBecomesAPictureCharacterOnlyForOfficeArtMapping)
             EXPECT_TRUE(r.doc.Bilder.empty());
         }
     }
+}
+
+TEST(WordReaderPictures, ScaleInThePicfSizesThePictureOnThePage) {
+    struct Case {
+        uint16_t mx, my;
+        double w, h;  // mm
+    };
+    for (const Case c : {Case{0, 0, 25.39995, 12.699975}, Case{1000, 1000, 25.39995, 12.699975}, Case{2000, 500, 50.7999, 6.3499875}}) {
+        DocSpec spec{.text = u"a\x01" u"b\r", .chars = {{1, 2, Join({Sprm(0x6A03, 0), Sprm(0x0855, 1)})}}, .data = PictureData(100, c.mx, c.my)};
+        ReadDoc r(BuildDoc(spec));
+        ASSERT_EQ(r.why, "");
+        const Teinzeichen& ch = r.doc.felder[0].zeilen[0].zeichen[1];
+        EXPECT_NEAR(ch.w, c.w, 1e-9) << c.mx;
+        EXPECT_NEAR(ch.h, c.h, 1e-9) << c.my;
+    }
+}
+
+TEST(WordReaderPictures, MetafileBitmapIsItsBoundsCutToItsPixelsOnThePage) {
+    using doc::MetafilePixels;
+    using doc::PixelSize;
+    struct Case {
+        int64_t w, h;
+        PixelSize target, want;
+    };
+    for (const Case c : {
+             // LibreOffice's bounds of a 5 x 2.5 cm picture (1/100 mm) against its 600 dpi pixels
+             Case{5001, 2501, {1182, 591}, {1182, 591}},
+             Case{100, 50, {1182, 591}, {100, 50}},    // small bounds are kept, as stored
+             Case{5001, 40, {1182, 591}, {1182, 40}},  // each side on its own
+             Case{5001, 2501, {}, {5001, 2501}},       // no size on the page: the bounds
+             Case{0, 10, {10, 10}, {}},
+             Case{10, -3, {10, 10}, {}},
+             Case{int64_t{1} << 32, 10, {10, 10}, {}},
+         })
+        EXPECT_EQ(MetafilePixels(c.w, c.h, c.target), c.want) << c.w << " x " << c.h;
+    // 5 cm at 600 dpi covers 1181.1 pixels; a width of nothing still gets one.
+    EXPECT_EQ(doc::PixelsAt(50, 600), 1182);
+    EXPECT_EQ(doc::PixelsAt(25.39995, 600), 600);
+    EXPECT_EQ(doc::PixelsAt(0, 600), 1);
 }
 
 TEST(WordReaderFailures, EachRefusalNamesItsReason) {

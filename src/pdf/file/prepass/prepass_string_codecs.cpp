@@ -1,5 +1,6 @@
 // String codecs of the pre-pass: literal bodies, hexadecimal text and raw bytes.
 #include "pdf/file/prepass/prepass_string_codecs.h"
+#include "foundation/utf.h"
 
 #include <cstdint>
 
@@ -142,11 +143,6 @@ std::u16string BytesToChars(std::string_view bytes) {
     return out;
 }
 
-std::string CharsToBytes(std::u16string_view chars) {
-    std::string out;
-    out.reserve(chars.size());
-    for (char16_t c : chars) out += static_cast<char>(c & 0xFF);
-    return out;
-}
+std::string CharsToBytes(std::u16string_view chars) { return Utf16ToLatin1(chars); }
 
 }  // namespace halvora

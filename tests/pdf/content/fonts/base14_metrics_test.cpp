@@ -50,10 +50,13 @@ TEST_F(Base14Widths, OnlyCodes32To126) {
     EXPECT_EQ(std::count(f.widthdefined.begin(), f.widthdefined.end(), true), 95);
     const TPDFFont& s = ReadNamed("/Symbol");
     EXPECT_EQ(std::count(s.widthdefined.begin(), s.widthdefined.end(), true), 95);
-    // ZapfDingbats' codes carry their built-in glyph names a1, a2 ..., which are not Latin names.
+    // ZapfDingbats' codes carry their built-in glyph names a1, a2 ...: their widths are found by
+    // name, beyond 126 too (without them a check mark was drawn at the width of a space).
     const TPDFFont& z = ReadNamed("/ZapfDingbats");
-    EXPECT_EQ(std::count(z.widthdefined.begin(), z.widthdefined.end(), true), 1);
     EXPECT_TRUE(z.widthdefined[32]);
+    EXPECT_EQ(z.widths[52], 846.0f);  // a20, the check mark
+    EXPECT_TRUE(z.widthdefined[161]);
+    EXPECT_FALSE(z.widthdefined[31]);
 }
 
 TEST_F(Base14Widths, NoExactNameNoMetrics) {
@@ -109,6 +112,20 @@ TEST(Base14Metrics, GlyphNamesAreLookedUpByTheirStandardCode) {
     EXPECT_FALSE(f.widthdefined[67]);
     EXPECT_EQ(f.glyphindex[67], 169);
     EXPECT_EQ(f.widths[97], 444.0f);  // code 97 has no glyph name: its own code
+}
+
+TEST(Base14Metrics, NamesOfTheFontsOwnAreLookedUpByName) {
+    // ZapfDingbats' built-in names: the check marks a19 and a20 keep their widths.
+    TPDFFont f;
+    f.basefont = u"/ZapfDingbats";
+    for (const auto& [code, name] : {std::pair{51, "a19"}, {52, "a20"}, {53, "nosuchname"}}) {
+        f.glyphnamedefined[static_cast<size_t>(code)] = true;
+        f.glyphnames[static_cast<size_t>(code)] = name;
+    }
+    ApplyBase14WidthsToFont(f);
+    EXPECT_EQ(f.widths[51], 755.0f);
+    EXPECT_EQ(f.widths[52], 846.0f);
+    EXPECT_FALSE(f.widthdefined[53]);
 }
 
 TEST(Base14Metrics, LookUpNeedsTheLineOfThatCode) {

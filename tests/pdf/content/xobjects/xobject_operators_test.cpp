@@ -2,8 +2,10 @@
 // boxes, optional-content visibility, the inline dictionary's abbreviations and the data's end.
 #include "pdf/content/inline_image.h"
 #include "pdf/content/interpreter_fixture.h"
+#include "platform/dib/dib_depth.h"
 
 #include <string>
+#include <utility>
 
 namespace halvora {
 namespace {
@@ -236,6 +238,24 @@ TEST_F(XObjectTest, InlineImagesAreRecordedFromBIToTheEndMarker) {
     // Hidden images and images whose data is short make no record.
     Run("BI /W 8 /H 2 /BPC 8 /CS /G ID 12345678EI\n");
     EXPECT_TRUE(Pictures().empty());
+}
+
+TEST_F(XObjectTest, ASCII85InlineDataEndsBehindItsEndOfDataMark) {
+    // "EI" and a line break are ASCII85 characters and white space: the four samples 113 121 125
+    // 236 are coded "EI!!!". The data runs to its "~>", and the content behind it is read.
+    std::string content = "BI /W 4 /H 1 /BPC 8 /CS /G /F /A85 ID EI\n!!!~>\nEI\n0 0 m 1 1 l S";
+    Run(content);
+    const auto pictures = Pictures();
+    ASSERT_EQ(pictures.size(), 1u);
+    const ttext& t = *pictures[0];
+    EXPECT_EQ(t.streamend, static_cast<int32_t>(content.find("~>\nEI") + 5));
+    ASSERT_TRUE(RareOf(t).bilddi);
+    ASSERT_EQ(DibWidth(*RareOf(t).bilddi), 4);
+    const dib& di = *RareOf(t).bilddi;
+    for (const auto& [x, v] : {std::pair{0, 113}, std::pair{1, 121}, std::pair{2, 125}, std::pair{3, 236}}) {
+        EXPECT_EQ(DibColourAt(di, x, 0).g, v) << x;
+    }
+    EXPECT_EQ(Paths().size(), 1u);
 }
 
 TEST_F(XObjectTest, IndexedInlineImagesGetTheirPaletteAndTheNextImageNone) {

@@ -4,6 +4,7 @@
 #include "pdf/resources/colour_space_record.h"
 
 #include <string>
+#include <utility>
 
 namespace halvora {
 namespace {
@@ -57,6 +58,25 @@ TEST_F(ColourSpaceReading, DeviceIccPatternAndOtherFamilies) {
         const TTColor color = Read(c.num);
         EXPECT_EQ(color.kind, c.kind);
         EXPECT_EQ(color.ikind, c.ikind);
+    }
+}
+
+TEST_F(ColourSpaceReading, CalGrayKeepsItsGamma) {
+    ClassicPdf pdf;
+    pdf.Obj(1, "[/CalGray << /WhitePoint [1 1 1] /Gamma 2.2 >>]")
+        .Obj(2, "[/CalGray 3 0 R]")
+        .Obj(3, "<< /WhitePoint [0.9505 1 1.089] /Gamma 5 >>")
+        .Obj(4, "[/CalGray << /WhitePoint [1 1 1] /BlackPoint [0.7 0.7 0.7] >>]")
+        .Obj(5, "[/CalGray << /Gamma -3 >>]")
+        .Obj(6, "[/CalRGB << /Gamma [2 2 2] >>]");
+    Load(pdf);
+    // No gamma, or one that is no positive number, is 1; other families have none.
+    const std::pair<int, float> cases[] = {{1, 2.2f}, {2, 5.0f}, {4, 1.0f}, {5, 1.0f}, {6, 0.0f}};
+    for (const auto& [num, gamma] : cases) {
+        SCOPED_TRACE(num);
+        const TTColor color = Read(num);
+        EXPECT_FLOAT_EQ(color.calgamma, gamma);
+        EXPECT_EQ(color.ikind, num == 6 ? 0 : 1);
     }
 }
 

@@ -87,6 +87,34 @@ TEST_F(FunctionReading, StitchingWithDirectAndIndirectPieces) {
     EXPECT_NEAR(First(*f, 0.5f), 10, 1e-6);
 }
 
+// Writers that share arrays put /Bounds, /Encode, /Functions and even /Domain in objects of
+// their own; a gradient read without them painted one flat colour.
+TEST_F(FunctionReading, ArraysHeldAsObjectsOfTheirOwn) {
+    ClassicPdf pdf;
+    pdf.Obj(1, "<</FunctionType 3 /Domain 5 0 R /Bounds 3 0 R /Encode 4 0 R /Functions 2 0 R>>")
+        .Obj(2, "[6 0 R << /FunctionType 2 /Domain [0 1] /C0 [10] /C1 [20] /N 1 >>]")
+        .Obj(3, "[0.5]")
+        .Obj(4, "[0 1 0 1]")
+        .Obj(5, "[0 1]")
+        .Obj(6, "<</FunctionType 2 /Domain [0 1] /C0 7 0 R /C1 [1] /N 1>>")
+        .Obj(7, "[ 0 ]")
+        .Obj(8, "<</FunctionType 2 /C0 9 0 R /C1 [1] /N 1>>")
+        .Obj(9, "/NotAnArray")
+        .Obj(10, "<</FunctionType 2 /C0 99 0 R /C1 [1] /N 1>>");
+    Load(pdf);
+    const PFunc f = ReadObject(1);
+    EXPECT_EQ(f->domain, (std::vector<float>{0, 1}));
+    EXPECT_EQ(f->bounds, (std::vector<float>{0.5f}));
+    EXPECT_EQ(f->encode, (std::vector<float>{0, 1, 0, 1}));
+    ASSERT_EQ(f->functions.size(), 2u);
+    EXPECT_EQ(f->functions[0].obj, 6);
+    EXPECT_NEAR(First(*f, 0.25f), 0.5, 1e-6);
+    EXPECT_NEAR(First(*f, 0.75f), 15, 1e-6);
+    // A reference to something else, or to nothing, leaves the entry unread.
+    EXPECT_TRUE(ReadObject(8)->c0.empty());
+    EXPECT_TRUE(ReadObject(10)->c0.empty());
+}
+
 TEST_F(FunctionReading, AtTheLexerPositionTheLexerStays) {
     ClassicPdf pdf;
     pdf.Obj(1, "[/Separation /Spot /DeviceGray 2 0 R]")

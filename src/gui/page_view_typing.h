@@ -1,0 +1,94 @@
+// Direct typing in the page view: an application-wide key filter hands the keys typed while the
+// view has the focus to the typing core, the view shows its own blinking 2-pixel caret and the
+// marking inverted over the page picture, and the clipboard takes marked text as formatted text
+// and gives text to type.
+#pragma once
+
+#include "edit/text/caret_model.h"
+#include "edit/text/typing.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+
+#include <optional>
+#include <vector>
+
+class QAction;
+class QImage;
+class QKeyEvent;
+class QMimeData;
+class QPainter;
+class QWidget;
+
+namespace halvora {
+
+class DocumentState;
+class PageView;
+class PageViewTools;
+struct PressValues;
+
+// Inverts the cells (pixels of the page as shown, moved by offset) on the painter: XOR with white,
+// so drawing them twice gives the picture back.
+void DrawMarkingToCanvas(QPainter& p, const std::vector<QRect>& cells);
+
+// The copied paragraphs as the clipboard's formatted text (HTML with sizes and colours) and plain
+// text.
+QMimeData* CopiedTextMime(const std::vector<CopiedParagraph>& paragraphs);
+
+class PageViewTyping final : public QObject {
+    Q_OBJECT
+public:
+    PageViewTyping(DocumentState& doc, PageView& view, PageViewTools& tools, QWidget* window);
+
+    CaretModel& caret() { return caret_; }
+    // Sets the caret after character pos of record index (its page becomes the caret page) and
+    // gives the view the focus. False (message 53 once) when the page's content is not decoded.
+    bool StartAt(int32_t index, int32_t pos, bool reflow);
+    // A press of the typing tool (or a double click on a text run): the caret goes to the run
+    // under the press, else typing ends.
+    bool ClickToCaret(const PressValues& p, bool reflow);
+    // Ends typing: the caret goes away; page and positions stay.
+    void EndTyping();
+    bool typing() const { return caret_.HasCaret() && active_; }
+
+    // The caret and the marking in pixels of the paint box (empty when not shown).
+    QRect caretOnScreen() const;
+    std::vector<QRect> markingOnScreen();
+
+    // The keys (also what the event filter hands on).
+    bool HandleKey(QKeyEvent* e);
+    void CopyText();
+    void PasteTextFromClipboard();
+    // "Copy the text to the clipboard": the document's text as the text export lays it out.
+    void CopyDocumentText();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Activate(const CaretModel& c);
+    // New text at a press: an empty run with the caret in it.
+    bool NewTextAt(const PressValues& p);
+    void AfterEdit(bool changed);
+    // Scrolls the view vertically so that the caret is inside it.
+    void ScrollCursorinView();
+    void SyncMarkingState();
+    void Paint(QPainter& p);
+    std::optional<QRect> ShownRect(const TRect& r) const;
+    bool Option(const char* name) const;
+    bool DoubleClick(QPoint at);
+
+    DocumentState& doc_;
+    PageView& view_;
+    PageViewTools& tools_;
+    QWidget* window_;
+    CaretModel caret_;
+    bool active_ = false;
+    bool blinkOn_ = true;
+    QTimer blink_;
+    QElapsedTimer lastKey_;
+    bool askedslow_ = false;
+};
+
+}  // namespace halvora

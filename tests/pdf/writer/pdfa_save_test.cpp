@@ -1,0 +1,145 @@
+// The PDF/A-1b save: the checks on written bytes, the sRGB output intent, and the conversion of
+// a document that is written only when it passes, leaving the document as it was.
+#include "pdf/writer/output_intent.h"
+#include "pdf/writer/pdfa_findings.h"
+#include "pdf/writer/pdfa_save.h"
+#include "save_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace halvora {
+namespace {
+
+using testing::AllRows;
+using testing::ClassicPdf;
+using testing::SaveFixture;
+using testing::StreamObj;
+
+bool Mentions(const std::vector<std::string>& findings, const std::string& kind) {
+    for (const std::string& f : findings)
+        if (f.find(kind) != std::string::npos) return true;
+    return false;
+}
+
+// A page whose resources, content and catalog extras come from the case.
+std::string PageWith(const std::string& resources, const std::string& content, const std::string& catalogExtra = {},
+                     const std::string& extraObject = "<< >>", const std::string& version = "1.4",
+                     const std::string& trailerExtra = {}) {
+    ClassicPdf pdf("%PDF-" + version + "\n");
+    pdf.Obj(1, "<< /Type /Catalog /Pages 2 0 R" + catalogExtra + " >>");
+    pdf.Obj(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.Obj(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R /Resources << " + resources + " >> >>");
+    pdf.Obj(4, StreamObj(content));
+    pdf.Obj(5, extraObject);
+    return SaveFixture::Finish(pdf, 5, trailerExtra);
+}
+
+TEST(PdfaFindings, EachKindIsNamed) {
+    const std::string image = "/Type /XObject /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 ";
+    const struct {
+        const char* kind;
+        std::string file;
+    } cases[] = {
+        {"constant alpha below 1", PageWith("/ExtGState << /G1 << /ca 0.5 >> >>", "/G1 gs")},
+        {"soft mask", PageWith("/XObject << /Im1 5 0 R >>", "/Im1 Do", "", StreamObj("\x10", image + "/ColorSpace /DeviceGray /SMask 5 0 R"))},
+        {"transparency group", PageWith("/XObject << /X 5 0 R >>", "/X Do", "", StreamObj("", " /Subtype /Form /BBox [0 0 1 1] /Group << /S /Transparency >>"))},
+        {"blend mode", PageWith("/ExtGState << /G1 << /BM /Multiply >> >>", "/G1 gs")},
+        {"DeviceCMYK colour", PageWith("/XObject << /Im1 5 0 R >>", "/Im1 Do", "", StreamObj("\x10\x10\x10\x10", image + "/ColorSpace /DeviceCMYK"))},
+        {"DeviceCMYK colour", PageWith("", "0 0 0 1 k 0 0 10 10 re f")},
+        {"LZW-compressed data", PageWith("/XObject << /Im1 5 0 R >>", "/Im1 Do", "", StreamObj("\x80", image + "/ColorSpace /DeviceGray /Filter /LZWDecode"))},
+        {"JPEG 2000 (JPX) data", PageWith("/XObject << /Im1 5 0 R >>", "/Im1 Do", "", StreamObj("j", image + "/Filter /JPXDecode"))},
+        {"JavaScript", PageWith("", "", " /OpenAction << /S /JavaScript /JS (app.alert(1)) >>")},
+        {"Launch action", PageWith("", "", " /OpenAction << /S /Launch /F (run.sh) >>")},
+        {"embedded files", PageWith("", "", " /Names << /EmbeddedFiles 5 0 R >>", "<< /Names [] >>")},
+        {"font without embedded program", PageWith("/Font << /F1 5 0 R >>", "BT /F1 9 Tf (a) Tj ET", "", "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>")},
+        {"font without embedded program", PageWith("/Font << /F1 5 0 R >>", "", "", "<< /Type /Font /Subtype /TrueType /BaseFont /Arial /FontDescriptor << /Flags 32 >> >>")},
+        {"encryption", PageWith("", "", "", "<< /Filter /Standard >>", "1.4", " /Encrypt 5 0 R")},
+        {"header is not %PDF-1.4", PageWith("", "", "", "<< >>", "1.5")},
+        {"no /GTS_PDFA1 output intent", PageWith("", "")},
+        {"no unfiltered XMP metadata", PageWith("", "")},
+    };
+    for (const auto& c : cases) {
+        const std::vector<std::string> findings = PdfaFindings(c.file);
+        EXPECT_TRUE(Mentions(findings, c.kind)) << c.kind;
+    }
+    // Objects the document does not reach are not part of it.
+    EXPECT_FALSE(Mentions(PdfaFindings(PageWith("", "", "", "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>")), "font"));
+    // What PDF/A allows is no finding: no soft mask, a normal blend mode, full alpha, grey and RGB
+    // colour, a font with its program.
+    const std::string allowed =
+        PageWith("/ExtGState << /G1 << /SMask /None /BM /Normal /CA 1 /ca 1.0 >> >> /Font << /F1 5 0 R >>",
+                 "/G1 gs 0.5 g 1 0 0 rg BT /F1 9 Tf (k) Tj ET", "", 
+                 "<< /Type /Font /Subtype /TrueType /BaseFont /Arial /FontDescriptor << /FontFile2 4 0 R >> >>");
+    const std::vector<std::string> findings = PdfaFindings(allowed);
+    for (const char* kind : {"soft mask", "blend mode", "alpha", "DeviceCMYK", "font", "encryption", "header"})
+        EXPECT_FALSE(Mentions(findings, kind)) << kind;
+}
+
+TEST(PdfaOutputIntent, ProfileIsVersionTwoSrgb) {
+    const std::string profile = SrgbProfileV2();
+    ASSERT_GT(profile.size(), 128u);
+    EXPECT_EQ(static_cast<uint8_t>(profile[8]), 2);         // major version
+    EXPECT_EQ(profile.substr(12, 4), "mntr");                // display class
+    EXPECT_EQ(profile.substr(16, 4), "RGB ");
+    EXPECT_EQ(profile.substr(36, 4), "acsp");
+    EXPECT_EQ(profile.find("mluc"), std::string::npos);      // no version 4 text types
+    EXPECT_NE(OutputIntentDictionary(7).find("/S /GTS_PDFA1"), std::string::npos);
+    EXPECT_NE(OutputIntentDictionary(7).find("/DestOutputProfile 7 0 R"), std::string::npos);
+}
+
+class PdfaSave : public SaveFixture {};
+
+// A red square and a grey picture: nothing a conversion cannot make PDF/A.
+std::string ShapesAndPicture() {
+    ClassicPdf pdf;
+    pdf.Obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.Obj(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.Obj(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /Resources << /XObject << /Im1 5 0 R >> >> >>");
+    pdf.Obj(4, StreamObj("1 0 0 rg 10 10 50 50 re f q 40 0 0 40 100 100 cm /Im1 Do Q"));
+    pdf.Obj(5, StreamObj("\x10\x80\xF0\x40", " /Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceGray /BitsPerComponent 8"));
+    return SaveFixture::Finish(pdf, 5, " /Info << /Title (Shapes) /Producer (test) >>");
+}
+
+TEST_F(PdfaSave, ConvertedFilePassesAndDocumentStays) {
+    Open(doc, ShapesAndPicture());
+    const std::vector<uint8_t> before(doc.pages[0].content.begin(), doc.pages[0].content.end());
+    const bool modifiedBefore = doc.flags.modifieddocument;
+    const std::string name = doc.opening.afilename;
+    const PdfaSaveResult result = ConvertAndSavePDFA(doc, Path("a.pdf"));
+    ASSERT_TRUE(result.written) << (result.findings.empty() ? "" : result.findings[0]);
+    const std::string written = ReadFile(Path("a.pdf"));
+    EXPECT_TRUE(PdfaFindings(written).empty());
+    EXPECT_EQ(written.rfind("%PDF-1.4", 0), 0u);
+    EXPECT_NE(written.find("/GTS_PDFA1"), std::string::npos);
+    EXPECT_NE(written.find("/calrgb45643"), std::string::npos);
+    // The document shows and saves its own content, under its own name and state.
+    EXPECT_EQ(std::vector<uint8_t>(doc.pages[0].content.begin(), doc.pages[0].content.end()), before);
+    EXPECT_EQ(doc.flags.modifieddocument, modifiedBefore);
+    EXPECT_EQ(doc.opening.afilename, name);
+    EXPECT_FALSE(doc.saveinputs.createpdfa);
+    EXPECT_FALSE(doc.saveinputs.shrinkpdfnow);
+    EXPECT_FALSE(doc.objectedit.tocalrgb);
+    std::string plain;
+    ASSERT_TRUE(SavePDFToMemory(doc, plain));
+    EXPECT_EQ(plain.find("/GTS_PDFA1"), std::string::npos);
+}
+
+TEST_F(PdfaSave, FindingsWriteNothing) {
+    // A transparent graphics state survives the regeneration: nothing is written and the target
+    // keeps what it held.
+    ClassicPdf pdf;
+    pdf.Obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.Obj(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.Obj(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /Group << /S /Transparency >> >>");
+    pdf.Obj(4, StreamObj("0 0 1 rg 10 10 50 50 re f"));
+    Open(doc, Finish(pdf, 4));
+    WriteFile(Path("target.pdf"), "old");
+    const PdfaSaveResult result = ConvertAndSavePDFA(doc, Path("target.pdf"));
+    EXPECT_FALSE(result.written);
+    EXPECT_TRUE(Mentions(result.findings, "transparency group"));
+    EXPECT_EQ(ReadFile(Path("target.pdf")), "old");
+    EXPECT_TRUE(hs.messages.errorShown());
+}
+
+}  // namespace
+}  // namespace halvora
