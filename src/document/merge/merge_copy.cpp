@@ -16,12 +16,6 @@ namespace halvora {
 
 namespace {
 
-std::optional<int32_t> ToInt(std::string_view token) {
-    int32_t v = 0;
-    if (!TokenToInt(token, v)) return std::nullopt;
-    return v;
-}
-
 std::string_view Bytes(const FileBuffer& fb, int64_t from, int64_t to) {
     from = std::clamp<int64_t>(from, 0, fb.flen);
     to = std::clamp<int64_t>(to, from, fb.flen);
@@ -45,11 +39,11 @@ void WriteTokens(const std::vector<std::string>& tokens, MergeOutput& out) {
 std::optional<int32_t> StreamLength(MergeInput& in, const std::vector<TDirEntry>& entries) {
     for (const TDirEntry& e : entries) {
         if (EntryToken(e, 0) != "/Length") continue;
-        if (!IsReferenceEntry(e)) return ToInt(EntryToken(e, 1));
-        const auto n = ToInt(EntryToken(e, 1));
+        if (!IsReferenceEntry(e)) return TokenAsInt(EntryToken(e, 1));
+        const auto n = TokenAsInt(EntryToken(e, 1));
         const int32_t saved = in.fb.GetLexPos();
         std::optional<int32_t> length;
-        if (n && GotoMergeObject(in, *n)) length = ToInt(in.fb.ReadToken());
+        if (n && GotoMergeObject(in, *n)) length = TokenAsInt(in.fb.ReadToken());
         in.fb.SetLexPos(saved);
         return length;
     }
@@ -93,8 +87,8 @@ std::string RewriteLiteralToken(std::string_view token) {
 void RenumberReferences(const MergeInput& in, std::vector<std::string>& t, size_t first) {
     for (size_t j = std::max<size_t>(first, 2); j < t.size(); ++j) {
         if (t[j] != "R") continue;
-        const auto n = ToInt(t[j - 2]);
-        if (!n || !ToInt(t[j - 1])) continue;
+        const auto n = TokenAsInt(t[j - 2]);
+        if (!n || !TokenAsInt(t[j - 1])) continue;
         if (in.InUse(*n) && in.objs[static_cast<size_t>(*n)].newnr > 0) {
             t[j - 2] = MergeNumber(in.objs[static_cast<size_t>(*n)].newnr);
         } else {

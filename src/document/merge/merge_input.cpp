@@ -15,12 +15,6 @@ namespace halvora {
 
 namespace {
 
-std::optional<int32_t> ToInt(std::string_view token) {
-    int32_t v = 0;
-    if (!TokenToInt(token, v)) return std::nullopt;
-    return v;
-}
-
 // Tries to match the marker at every position from the back, `stride` bytes per try; on a match
 // the lexer stands after the marker.
 bool FindEndMarker(FileBuffer& fb, std::string_view marker, int32_t stride) {
@@ -39,7 +33,7 @@ std::optional<int32_t> StartXref(FileBuffer& fb) {
         return std::nullopt;
     for (int i = 0; i < 3; ++i) fb.StepBackToken();
     if (!fb.MatchLexString("startxref")) return std::nullopt;
-    return ToInt(fb.ReadToken()).value_or(0);
+    return TokenAsInt(fb.ReadToken()).value_or(0);
 }
 
 // Positions of every word "xref" in the file, found once per input for sections whose offset
@@ -98,14 +92,14 @@ bool ReadSectionEntries(MergeInput& in) {
             if (e.defined) continue;
             e.defined = true;
             e.inuse = keyword != "f";
-            e.offset = ToInt(offset).value_or(0);
-            e.gen = ToInt(gen).value_or(0);
+            e.offset = TokenAsInt(offset).value_or(0);
+            e.gen = TokenAsInt(gen).value_or(0);
         }
         const std::string next = fb.ReadToken();
         if (next == "trailer") return true;
-        if (const auto s = ToInt(next)) {
+        if (const auto s = TokenAsInt(next)) {
             start = *s;
-            if (const auto c = ToInt(fb.ReadToken())) count = *c;
+            if (const auto c = TokenAsInt(fb.ReadToken())) count = *c;
         } else {
             count = 0;
         }
@@ -119,15 +113,15 @@ std::optional<int32_t> ReadMergeTrailer(MergeInput& in) {
     for (const TDirEntry& e : ParseDictionaryEntries(in.ps, in.fb)) {
         const std::string& key = EntryToken(e, 0);
         if (key == "/Root" && IsReferenceEntry(e) && !in.rootfound) {
-            in.rootobj = ToInt(EntryToken(e, 1)).value_or(0);
-            in.rootgen = ToInt(EntryToken(e, 2)).value_or(0);
+            in.rootobj = TokenAsInt(EntryToken(e, 1)).value_or(0);
+            in.rootgen = TokenAsInt(EntryToken(e, 2)).value_or(0);
             in.rootfound = true;
         } else if (key == "/Encrypt") {
             in.encryptsetted = true;
         } else if (key == "/XRefStm") {
             in.xrefstream = true;
         } else if (key == "/Prev" && e.tokens.size() >= 2) {
-            prev = ToInt(EntryToken(e, 1));
+            prev = TokenAsInt(EntryToken(e, 1));
         }
     }
     return prev;
@@ -161,7 +155,7 @@ bool PointsAtOwnHeader(MergeInput& in, int32_t n) {
     const MergeEntry& e = in.objs[static_cast<size_t>(n)];
     if (e.offset < 0 || e.offset >= in.fb.flen) return false;
     in.fb.SetLexPos(e.offset);
-    const auto v = ToInt(in.fb.ReadToken());
+    const auto v = TokenAsInt(in.fb.ReadToken());
     return v && *v == n;
 }
 
@@ -176,13 +170,13 @@ void RescanMergeFile(MergeInput& in) {
         const int32_t start = fb.GetLexPos();
         std::string w = fb.ReadRawWord();
         if (w == "obj") {
-            const auto n = ToInt(w2);
+            const auto n = TokenAsInt(w2);
             // Numbers far beyond what the file can hold are damage, not objects.
             if (n && *n >= 1 && *n <= kMaxObjectNumber && *n <= int64_t{fb.flen}) {
                 Grow(in, int64_t{*n} + 1);
                 MergeEntry& e = in.objs[static_cast<size_t>(*n)];
                 e.offset = p2;
-                e.gen = ToInt(w1).value_or(0);
+                e.gen = TokenAsInt(w1).value_or(0);
                 e.inuse = true;
             }
         }
@@ -232,7 +226,7 @@ void ReadRootMediaBox(MergeInput& in) {
     for (const TDirEntry& e : ParseDictionaryEntries(in.ps, in.fb)) {
         if (EntryToken(e, 0) != "/MediaBox") continue;
         if (IsReferenceEntry(e)) {
-            const auto n = ToInt(EntryToken(e, 1));
+            const auto n = TokenAsInt(EntryToken(e, 1));
             if (!n || !GotoMergeObject(in, *n) || in.fb.ReadToken() != "[") return;
             std::vector<std::string> t{""};
             for (int i = 0; i < 4; ++i) t.push_back(in.fb.ReadToken());
@@ -250,12 +244,12 @@ bool ReadMergeCatalog(MergeInput& in) {
         const std::string& key = EntryToken(e, 0);
         if (!IsReferenceEntry(e)) continue;
         if (key == "/Pages" && !in.pagesfound) {
-            in.pagesobj = ToInt(EntryToken(e, 1)).value_or(0);
-            in.pagesgen = ToInt(EntryToken(e, 2)).value_or(0);
+            in.pagesobj = TokenAsInt(EntryToken(e, 1)).value_or(0);
+            in.pagesgen = TokenAsInt(EntryToken(e, 2)).value_or(0);
             in.pagesfound = true;
         } else if (key == "/Outlines" && !in.outsetted) {
-            in.outobj = ToInt(EntryToken(e, 1)).value_or(0);
-            in.outgen = ToInt(EntryToken(e, 2)).value_or(0);
+            in.outobj = TokenAsInt(EntryToken(e, 1)).value_or(0);
+            in.outgen = TokenAsInt(EntryToken(e, 2)).value_or(0);
             in.outsetted = true;
         }
     }
@@ -277,8 +271,8 @@ struct NodeKids {
 
 void AddTriples(const std::vector<std::string>& t, size_t first, NodeKids& out) {
     for (size_t i = first; i + 2 < t.size() && t[i] != "]"; i += 3) {
-        const auto n = ToInt(t[i]);
-        const auto g = ToInt(t[i + 1]);
+        const auto n = TokenAsInt(t[i]);
+        const auto g = TokenAsInt(t[i + 1]);
         if (n && g && t[i + 2] == "R") out.kids.emplace_back(*n, *g);
     }
 }
@@ -293,7 +287,7 @@ NodeKids CollectKids(MergeInput& in) {
         out.inner = true;
         if (EntryToken(e, 1) == "[") {
             AddTriples(e.tokens, 2, out);
-        } else if (const auto n = ToInt(EntryToken(e, 1)); n && IsReferenceEntry(e)) {
+        } else if (const auto n = TokenAsInt(EntryToken(e, 1)); n && IsReferenceEntry(e)) {
             const int32_t saved = in.fb.GetLexPos();
             if (GotoMergeObject(in, *n) && in.fb.ReadToken() == "[") {
                 std::vector<std::string> t;

@@ -18,14 +18,8 @@ namespace {
 constexpr size_t kLongestTitle = 255;
 constexpr size_t kCutTitle = 254;
 
-std::optional<int32_t> ToInt(std::string_view token) {
-    int32_t v = 0;
-    if (!TokenToInt(token, v)) return std::nullopt;
-    return v;
-}
-
 std::optional<int32_t> RefNumber(const TDirEntry& e) {
-    return IsReferenceEntry(e) ? ToInt(EntryToken(e, 1)) : std::nullopt;
+    return IsReferenceEntry(e) ? TokenAsInt(EntryToken(e, 1)) : std::nullopt;
 }
 
 std::u16string Widen(std::string_view s) {
@@ -47,7 +41,7 @@ std::u16string ReadTitle(MergeInput& in, const TDirEntry& e) {
     std::string token = EntryToken(e, 1);
     if (IsReferenceEntry(e)) {
         const int32_t saved = in.fb.GetLexPos();
-        const auto n = ToInt(token);
+        const auto n = TokenAsInt(token);
         token = n && GotoMergeObject(in, *n) ? in.fb.ReadToken() : std::string();
         in.fb.SetLexPos(saved);
     }
@@ -105,7 +99,7 @@ std::string RenumberTextRefs(const MergeInput& in, std::string_view text) {
         std::string t = fb.ReadToken();
         if (t.empty()) continue;
         if (t == "R" && count == 2) {
-            const auto n = ToInt(older);
+            const auto n = TokenAsInt(older);
             if (n && in.InUse(*n) && in.objs[static_cast<size_t>(*n)].newnr > 0) {
                 const MergeEntry& e = in.objs[static_cast<size_t>(*n)];
                 out += MergeNumber(e.newnr) + " " + MergeNumber(e.gen) + " R\r";

@@ -1,5 +1,6 @@
 #include "edit/objects/picture_commands.h"
 
+#include "document/picture_maintenance.h"
 #include "edit/objects/colour_command.h"
 #include "edit/objects/content_splice.h"
 #include "edit/objects/new_shapes.h"
@@ -137,13 +138,8 @@ bool ReplacePicFrom(DocumentState& doc, int32_t popupobjnr, const std::string& f
         b->width = DibWidth(b->di);
         b->height = DibHeight(b->di);
         b->bpp = bits;
-        b->changed = true;
         if (bits > 2) b->imagemask = false;
-        if (b->toincludeonlyref) {
-            b->toinclude = true;
-            b->toincludeonlyref = false;
-            b->obj = 0;
-        }
+        MarkPictureReplaced(*b);
         t->imask = false;
     }
     SetStateToModified(doc);

@@ -1,5 +1,6 @@
 #include "edit/tools/picture_tools.h"
 
+#include "document/picture_maintenance.h"
 #include "edit/objects/colour_command.h"
 #include "edit/objects/content_splice.h"
 #include "edit/objects/delete_copy_paste.h"
@@ -145,13 +146,8 @@ bool CropPictureObject(DocumentState& doc, int32_t index, TRect crop, const NewP
         b->di = std::move(out);
         b->width = nw;
         b->height = nh;
-        b->changed = true;
         if (bits > 2) b->imagemask = false;
-        if (b->toincludeonlyref) {
-            b->toinclude = true;
-            b->toincludeonlyref = false;
-            b->obj = 0;
-        }
+        MarkPictureReplaced(*b);
     }
     const bool placed = SetGraphicsMatrix(doc, m, from, end);
     InterpretPageAgain(doc, page - 1);

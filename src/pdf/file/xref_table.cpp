@@ -43,6 +43,12 @@ bool TokenToInt(std::string_view token, int32_t& value) {
     return true;
 }
 
+std::optional<int32_t> TokenAsInt(std::string_view token) {
+    int32_t v = 0;
+    if (!TokenToInt(token, v)) return std::nullopt;
+    return v;
+}
+
 bool findobjstart(DocumentState& doc, int32_t obj, int32_t gen) {
     FileBuffer& fb = doc.fb;
     if (obj == kMovePosition) {

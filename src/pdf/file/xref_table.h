@@ -6,6 +6,7 @@
 #include "foundation/paged_table.h"
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -61,6 +62,8 @@ struct XRefState {
 // The integer conversion the structure readers use for tokens: an optional sign and decimal
 // digits that fit 32 bits; anything else (reals, overflow, empty) does not convert.
 bool TokenToInt(std::string_view token, int32_t& value);
+// The same conversion for callers that carry "no number" along.
+std::optional<int32_t> TokenAsInt(std::string_view token);
 
 // Places the lexer after the header ("n g obj") of object obj. obj == -9999 moves to position gen.
 bool findobjstart(DocumentState& doc, int32_t obj, int32_t gen);
