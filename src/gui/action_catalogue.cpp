@@ -53,7 +53,9 @@ constexpr std::array kActions = {
     ActionSpec{"FlippagesBtn", "Create flip pages website...", "&File", "", 1, false, false, true},
     ActionSpec{"FileReducefilesize1", "Reduce file size...", "&File", "", 1, false, false, true},
     ActionSpec{"FilePrint1", "&Print...", "&File", "Ctrl+P", 1, false, false, true},
-    ActionSpec{"FilePrintAcrobat1", "Print with the PDF viewer...", "&File", "", 1, false, false, false},
+    ActionSpec{"FilePrintAcrobat1", "Print with the PDF viewer...", "&File", "", 1, false, false, true},
+    ActionSpec{"FilePagesetup2", "Page setup...", "&File", "", 1, false, false, true},
+    ActionSpec{"PrinterSetupAction", "Printer setup...", "&File", "", 1, false, false, true},
     ActionSpec{"FileQuit1", "&Quit", "&File", "Ctrl+Q", 1, false, false, true},
     // Advanced
     ActionSpec{"ShowSpellErrorsCheck", "Show spell errors", "&Advanced", "", 1, true, false, true},

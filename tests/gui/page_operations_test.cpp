@@ -6,7 +6,9 @@
 #include "gui/gui_test_support.h"
 #include "edit/pdf_builder.h"
 #include "gui/main_form.h"
+#include "gui/page_setup_dialog.h"
 #include "gui/page_size_dialog.h"
+#include "gui/print_commands.h"
 #include "gui/search_dialogs.h"
 #include "model/document_state.h"
 #include "pdf/file/open_with_prepass.h"
@@ -224,6 +226,50 @@ TEST_F(PageOperationsTest, TextSplitsAndDeletesPages) {
     form->action("DeletePagesWhichContainsTextString")->trigger();
     EXPECT_EQ(form->doc().pages.count, 3u);  // pages 3 and 5 go, page 1 is before the start
     EXPECT_TRUE(form->doc().flags.modifieddocument);
+}
+
+// "Print with the PDF viewer..." hands the print program a copy of the document as its one
+// argument; the document keeps its name and modified state, and a failing program changes nothing.
+TEST_F(PageOperationsTest, PrintProgramGetsACopyOfTheDocument) {
+    Open({300, 310});
+    std::vector<std::pair<QString, QStringList>> runs;
+    PrintProgramRunner() = [&runs](const QString& program, const QStringList& arguments) {
+        runs.emplace_back(program, arguments);
+        return false;
+    };
+    const std::string name = form->doc().opening.afilename;
+    const bool modified = form->doc().flags.modifieddocument;
+    form->action("FilePrintAcrobat1")->trigger();
+    PrintProgramRunner() = nullptr;
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].first, "lp");
+    ASSERT_EQ(runs[0].second.size(), 1);
+    const fs::path copy = runs[0].second[0].toStdString();
+    EXPECT_TRUE(copy.is_absolute());
+    EXPECT_EQ(WidthsOf(copy), (std::vector<float>{300, 310}));
+    EXPECT_EQ(form->doc().opening.afilename, name);
+    EXPECT_EQ(form->doc().flags.modifieddocument, modified);
+}
+
+// "Page setup..." shows the current page and keeps the values only on OK.
+TEST_F(PageOperationsTest, PageSetupKeepsTheValuesOnOk) {
+    Open({300, 310});
+    const float dpi = form->doc().program.options.printDPI;
+    WhenShown<TPageSetupForm>([](TPageSetupForm& d) {
+        EXPECT_FALSE(d.PaintBox1->picture.isNull());
+        d.DPIEd->setValue(300);
+        d.reject();
+    });
+    form->action("FilePagesetup2")->trigger();
+    EXPECT_EQ(form->doc().program.options.printDPI, dpi);
+    WhenShown<TPageSetupForm>([](TPageSetupForm& d) {
+        d.DPIEd->setValue(300);
+        d.MarginXEd->setValue(5);
+        d.accept();
+    });
+    form->action("FilePagesetup2")->trigger();
+    EXPECT_EQ(form->doc().program.options.printDPI, 300);
+    EXPECT_EQ(form->doc().program.options.printmarginx, 5);
 }
 
 }  // namespace
