@@ -178,6 +178,8 @@ constexpr std::array kActions = {
     // Whole-document clean-up
     ActionSpec{"RemoveText", "Remove all text objects", "&Advanced", "", 1, false, false, true},
     ActionSpec{"RemoveAllPictures", "Remove all pictures and graphics", "&Advanced", "", 1, false, false, true},
+    ActionSpec{"RemoveShadingAction", "Remove all shading objects on this page", "&Advanced", "", 1, false, false,
+               true},
     ActionSpec{"Action13", "Remove invalid pictures", "&Advanced", "", 1, false, false, true},
     ActionSpec{"DelEmptyPagesBtn", "Mark all empty pages as deleted (also in scanned documents)...", "&Page", "", 1,
                false, false, true},

@@ -364,6 +364,13 @@ void ConnectPagePartCommands(TMainForm& form) {
     on("AddCropMarginAction", [&form] { AddCropMarginActionExecute(form); });
     on("RemoveText", [&form, &doc] { form.RunDocumentWork([&doc] { RemoveObjectsOfKind(doc, true); }); });
     on("RemoveAllPictures", [&form, &doc] { form.RunDocumentWork([&doc] { RemoveObjectsOfKind(doc, false); }); });
+    on("RemoveShadingAction", [&form, &doc] {
+        const double current = doc.view.pageed;
+        form.RunDocumentWork([&doc, current] {
+            RemoveShadingActionExecute(doc);
+            doc.view.pageed = current;
+        });
+    });
     on("Action13", [&form] { RemoveInvalidPicturesExecute(form); });
     on("FileReducefilesize1", [&form] { FileReducefilesize1Click(form); });
     on("DelEmptyPagesBtn", [&form, &doc] {
