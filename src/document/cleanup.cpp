@@ -15,6 +15,7 @@
 #include "pdf/writer/document_save.h"
 
 #include <array>
+#include <cmath>
 #include <deque>
 #include <optional>
 
@@ -77,6 +78,17 @@ int32_t RemoveObjectsOfKind(DocumentState& doc, bool text) {
     }
     if (changed > 0) SetStateToModified(doc);
     return changed;
+}
+
+bool RemoveShadingActionExecute(DocumentState& doc) {
+    const double current = std::nearbyint(doc.view.pageed);
+    if (!(current >= 1 && current <= doc.pages.count)) return false;
+    const auto p = static_cast<int32_t>(current);
+    if (PageToEdit(doc, p) == nullptr || !InterpretForSelection(doc, p)) return false;
+    const int32_t n = SelectOnPage(doc, p, [](const ttext& t) { return t.objtyp == kObjPath && t.issh; });
+    if (n == 0 || !DelSelectedObjects(doc)) return false;
+    SetStateToModified(doc);
+    return true;
 }
 
 int32_t RemoveInvalidPictures(DocumentState& doc) {

@@ -25,6 +25,10 @@ int32_t RemoveObjectsOfKind(DocumentState& doc, bool text);
 // names none) are cut. The number removed.
 int32_t RemoveInvalidPictures(DocumentState& doc);
 
+// "Remove all shading objects on this page": the current page's "sh" objects. False when there
+// was none, or the page's content is not decoded (message 53).
+bool RemoveShadingActionExecute(DocumentState& doc);
+
 // The pages that repeat an earlier page: equal decoded content and equal resources (the same
 // objects under the same names). Pages whose content is not decoded are never duplicates.
 std::vector<bool> DuplicatePages(DocumentState& doc);

@@ -61,7 +61,8 @@ void TMainForm::ConnectPageCommands() {
     on("RemoveWhiteMarginsAction", [this] { RemoveWhiteMarginsActionExecute(*this); });
     on("EditEditcontentpagesourcecode1", [this] { EditBtnClick(*this); });
     on("ShowDifferenceBtn", [this] { ShowDifferenceBtnExecute(*this); });
-    pagesTab_->addPopupActions({action("RotPagesLeftBtn"), action("RotPagesRightBtn")});
+    pagesTab_->addPopupActions(
+        {action("RotPagesLeftBtn"), action("RotPagesRightBtn"), action("PropertiesChangesize1"), action("PagesExtractpages1")});
 }
 
 }  // namespace halvora

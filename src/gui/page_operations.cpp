@@ -10,6 +10,7 @@
 #include "gui/add_pages_dialog.h"
 #include "gui/document_list_dialogs.h"
 #include "gui/main_form.h"
+#include "gui/page_part_commands.h"
 #include "gui/small_value_dialogs.h"
 #include "model/document_state.h"
 
@@ -138,23 +139,42 @@ void FileNewandemptyPDFfile1Click(TMainForm& form) {
             if (!doc.flags.SaveWasSuccessful) return;
         }
     }
-    form.RunDocumentWork([&] { NewEmptyDocument(doc); });
+    bool opened = false;
+    form.RunDocumentWork([&] { opened = NewEmptyDocument(doc); });
+    // The new document's page gets its size from the page size dialog.
+    if (!opened || doc.pages.count == 0) return;
+    SelectPageRows(doc, {0});
+    ChangeSizeBtnClick(form);
 }
 
+bool PageSizeDialogAfterNewPage(TMainForm& form) { return form.action("ShowPageSizeDialogCheck")->isChecked(); }
+
+// Each new page, with "Show page size dialog after adding a new and empty page", is given its size
+// before the next one is added.
 void AddNewPages(TMainForm& form, int32_t n) {
     DocumentState& doc = form.doc();
-    form.RunDocumentWork([&] {
-        for (int32_t k = 0; k < n && AddNewEmptyPage(doc); ++k) {
-        }
-        // The new last page is the one the page list shows selected.
-        if (doc.pages.count > 0) SelectPageRows(doc, {static_cast<int32_t>(doc.pages.count) - 1});
-    });
+    for (int32_t k = 0; k < n; ++k) {
+        bool added = false;
+        form.RunDocumentWork([&] {
+            added = AddNewEmptyPage(doc);
+            // The new last page is the one the page list shows selected.
+            if (doc.pages.count > 0) SelectPageRows(doc, {static_cast<int32_t>(doc.pages.count) - 1});
+        });
+        if (!added) return;
+        if (PageSizeDialogAfterNewPage(form)) ChangeSizeBtnClick(form);
+    }
 }
 
 void InsertNewPages(TMainForm& form, int32_t n) {
     const int32_t apag = InsertionPage(form);
     DocumentState& doc = form.doc();
-    form.RunDocumentWork([&] { InsertNewEmptyPages(doc, n, apag); });
+    int32_t inserted = 0;
+    form.RunDocumentWork([&] { inserted = InsertNewEmptyPages(doc, n, apag); });
+    if (inserted <= 0 || !PageSizeDialogAfterNewPage(form)) return;
+    std::vector<int32_t> rows;
+    for (int32_t k = 0; k < inserted; ++k) rows.push_back(apag - 1 + k);
+    SelectPageRows(doc, rows);
+    ChangeSizeBtnClick(form);
 }
 
 void SplitFavBtnClick(TMainForm& form) {

@@ -8,6 +8,7 @@
 #include "gui/main_form.h"
 #include "gui/number_boxes.h"
 #include "gui/small_controls.h"
+#include "gui/status_panels.h"
 #include "gui/system_font_dialog.h"
 #include "gui/text_dialog_parts.h"
 #include "model/document_state.h"
@@ -20,7 +21,6 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileDialog>
@@ -34,6 +34,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -42,10 +43,11 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTextBlock>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 
 namespace halvora {
 
@@ -134,14 +136,20 @@ void LoadFont(QSettings& s, const QString& key, WatermarkFont& f) {
 }  // namespace
 
 std::function<void(const std::string&)>& DefaultApplicationOpener() {
+    // One argument to xdg-open, no shell: the name is never read as a command or an option.
     static std::function<void(const std::string&)> opener = [](const std::string& file) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(ShownName(file)));
+        QProcess::startDetached("xdg-open", {ShownName(file)});
     };
     return opener;
 }
 
 void OpenPDFFileInDefaultApplication(const std::string& file) {
-    if (DefaultApplicationOpener()) DefaultApplicationOpener()(file);
+    // Only a local file that exists, by its absolute name (which never begins with "-").
+    std::error_code ec;
+    if (file.empty()) return;
+    const std::filesystem::path path = std::filesystem::absolute(file, ec);
+    if (ec || !std::filesystem::is_regular_file(path, ec)) return;
+    if (DefaultApplicationOpener()) DefaultApplicationOpener()(path.string());
 }
 
 TLissentForm::TLissentForm(TMainForm& form, QWidget* parent) : QDialog(parent), form_(form) {
@@ -659,11 +667,18 @@ void TLissentForm::OpenPicBtnClick() {
     if (NoPicChecked->isChecked()) AddPicCheck->setChecked(true);
 }
 
+RowProgress TLissentForm::RowProgressShown() {
+    // The picture's rows move the main window's progress bar.
+    return [this](int32_t percent) {
+        if (ProgressPanel* panel = form_.progressPanel()) panel->setPosition(percent);
+    };
+}
+
 void TLissentForm::OpenBtnClick() {
     const QString file = chooseSettingsToOpen ? chooseSettingsToOpen() : QString();
     if (file.isEmpty()) return;
     settingsopendir_ = FileName(QFileInfo(file).absolutePath());
-    const PwsReadResult r = LoadPwsFile(FileName(file), settings());
+    const PwsReadResult r = LoadPwsFile(FileName(file), settings(), RowProgressShown());
     if (!r.settings) {
         DocumentState& doc = form_.doc();
         doc.services().messages.show(MessageKind::Error, doc.translation.LanguageMessage(27) + file.toStdU16String() +
@@ -679,7 +694,7 @@ void TLissentForm::SaveBtnClick() {
     const QString file = chooseSettingsToSave ? chooseSettingsToSave() : QString();
     if (file.isEmpty()) return;
     settingssavedir_ = FileName(QFileInfo(file).absolutePath());
-    if (!SavePwsFile(FileName(file), settings())) {
+    if (!SavePwsFile(FileName(file), settings(), RowProgressShown())) {
         DocumentState& doc = form_.doc();
         doc.services().messages.show(MessageKind::Error, doc.translation.LanguageMessage(124) + file.toStdU16String());
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/dib/dib.h"
+#include "tools/watermark/pws_file.h"
 #include "tools/watermark/watermark_batch.h"
 #include "tools/watermark/watermark_settings.h"
 
@@ -120,6 +121,8 @@ private:
     void FollowAspect(bool widthChanged);
     void SetPicture(dib picture);
     bool AskToSaveDocument();
+    // Reports the picture rows of a settings file read or written on the main window.
+    RowProgress RowProgressShown();
     // The whole-number fields the form storage keeps (the page fields of text 2 and the picture's
     // first page are not kept).
     std::vector<QSpinBox*> keptNumbers() const;

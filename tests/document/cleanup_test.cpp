@@ -128,6 +128,38 @@ TEST(Cleanup, RemoveTextKeepsThePaths) {
     EXPECT_NE(now.find("50 50 l S"), std::string::npos) << now;
 }
 
+// Only the current page's shadings go; its paths and the other pages stay.
+TEST(Cleanup, RemoveShadingOnlyOnTheCurrentPage) {
+    const std::string content = "q /Sh0 sh Q 0 0 m 50 50 l S";
+    const std::string stream = "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream";
+    const std::string resources =
+        "/Resources << /Shading << /Sh0 << /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 100 0] /Function "
+        "<< /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> >> >> >>";
+    const std::string pdf = ClassicPdf({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R 5 0 R] /Count 2 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R " + resources + " >>",
+        stream,
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 6 0 R " + resources + " >>",
+        stream,
+    });
+    HeadlessServices hs;
+    DocumentState doc(hs.services());
+    ASSERT_TRUE(openthePDFnow(doc, WriteTmp("shading.pdf", pdf)));
+    doc.view.pageed = 2;
+    ASSERT_TRUE(RemoveShadingActionExecute(doc));
+    EXPECT_TRUE(doc.flags.modifieddocument);
+    const auto text = [&doc](size_t i) {
+        TPageRec& p = doc.pages[i];
+        LoadPageContent(doc, p);
+        return std::string(p.content.begin(), p.content.begin() + p.contentlen);
+    };
+    EXPECT_EQ(text(1).find("sh"), std::string::npos) << text(1);
+    EXPECT_NE(text(1).find("50 50 l S"), std::string::npos) << text(1);
+    EXPECT_NE(text(0).find("/Sh0 sh"), std::string::npos) << text(0);
+    EXPECT_FALSE(RemoveShadingActionExecute(doc));  // nothing left to remove
+}
+
 RenderedPage Sheet(int dark, uint32_t ink = 0xFF000000u) {
     RenderedPage p{100, 100, std::vector<uint32_t>(10000, 0xFFFFFFFFu)};
     for (int i = 0; i < dark; ++i) p.pixels[static_cast<size_t>(i) * 97 % 10000] = ink;

@@ -1,6 +1,7 @@
 // New vector shapes: the style and path lines each drawing tool writes, where they go in the
 // content, and the path record the page holds afterwards.
 #include "edit/objects/new_shapes.h"
+#include "edit/pdf_builder.h"
 #include "edit_fixture.h"
 #include "pdf/file/page_record.h"
 
@@ -83,6 +84,31 @@ TEST(NewShapes, BehindTheContentInItsOwnSaveRestore) {
     const std::string content = f.Content();
     ASSERT_TRUE(content.starts_with("\rq\r\n/ExtG")) << content;
     EXPECT_TRUE(content.ends_with("10 10 m\r\n50 10 l\r\n50 40 l\r\n10 40 l\r\nf\r\n\r\n\rQ\r\n0 0 m 10 10 l S\n")) << content;
+}
+
+// A page without content streams (here one of two, the other with content) is an empty page that
+// takes a shape: the shape is its content, and a save gives it a stream of its own.
+TEST(NewShapes, OnAPageWithoutContentStreams) {
+    for (const std::string contents : {"", "/Contents [] ", "/Contents null "}) {
+        SCOPED_TRACE(contents);
+        auto f = EditFixture::FromPdf(testing::PdfOfObjects(
+            {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] " + contents + ">>",
+             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 5 0 R >>",
+             "<< /Length 15 >>\nstream\n0 0 m 10 10 l S\nendstream"}));
+        NewShape s = Shape(ShapeTool::Rectangle, 10, 10, 50, 40);
+        ASSERT_TRUE(AddNewGrafik(f->doc(), s));
+        EXPECT_TRUE(f->services().messages.shown().empty());
+        EXPECT_TRUE(f->doc().flags.modifieddocument);
+        const std::string content = f->Content(1);
+        EXPECT_NE(content.find("10 10 m\r\n50 10 l\r\n50 40 l\r\n10 40 l\r\n"), std::string::npos) << content;
+        ASSERT_EQ(f->Drawables(1).size(), 1u);
+
+        const auto reopened = f->SaveAndReopen("out.pdf", 1);
+        EXPECT_EQ(reopened->Content(1), content + "\n");  // the reader ends each stream with a LF
+        EXPECT_EQ(reopened->Drawables(1).size(), 1u);
+        EXPECT_EQ(reopened->Content(2), "0 0 m 10 10 l S\n");
+    }
 }
 
 TEST(NewShapes, DashJoinCapAndWidth) {

@@ -226,6 +226,22 @@ TEST_F(WatermarkWindowTest, FinalBoxesAndOneOutputOpened) {
     SetAutoOk(false);
 }
 
+// The opener gets only existing local files, each by an absolute name that no program reads as an
+// option; missing files, folders and addresses are not opened.
+TEST_F(WatermarkWindowTest, OnlyExistingLocalFilesAreOpened) {
+    const fs::path dashed = folder.path() / "-dashed.pdf";
+    std::ofstream(dashed) << "%PDF-1.4\n";
+    const fs::path before = fs::current_path();
+    fs::current_path(folder.path());
+    for (const std::string& name : std::vector<std::string>{"", "missing.pdf", folder.path().string(),
+                                                            "https://example.org/a.pdf", "-dashed.pdf"}) {
+        OpenPDFFileInDefaultApplication(name);
+    }
+    fs::current_path(before);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(fs::path(opened[0]), dashed);
+}
+
 TEST_F(WatermarkWindowTest, TheCloseQueryComesFirst) {
     const fs::path a = Pdf("a.pdf");
     ASSERT_TRUE(form->OpenFile(Pdf("open.pdf").string()));

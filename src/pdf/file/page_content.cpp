@@ -192,6 +192,15 @@ private:
 
 // Reads and decodes the page's content streams and joins them into its content.
 void ReadPageContents(DocumentState& doc, TPageRec& page) {
+    // A page without content streams (no /Contents, an empty array, null or a missing object) is
+    // an empty page: it shows nothing and takes new content like any other.
+    if (page.contents.count == 0) {
+        page.content.clear();
+        page.contentlen = 0;
+        page.interpreted = false;
+        page.loaded = true;
+        return;
+    }
     std::vector<uint8_t> pagebuf;
     bool appended = false;
     for (uint32_t i = 0; i < page.contents.count; ++i) {

@@ -151,7 +151,13 @@ WatermarkFont ReadFont(Reader& r, const FamilyLookup& families) {
     return f;
 }
 
-void WritePicture(Writer& w, const dib& d) {
+// Row r of the picture's rows as a percentage of the last row's index (a single row counts as
+// done), then 0 once all rows are through.
+void ReportRow(const RowProgress& progress, int32_t row, int32_t rows) {
+    if (progress) progress(rows > 1 ? static_cast<int32_t>(static_cast<int64_t>(row) * 100 / (rows - 1)) : 100);
+}
+
+void WritePicture(Writer& w, const dib& d, const RowProgress& progress) {
     const BITMAPINFOHEADER& h = d.pmi->bmiHeader;
     w.Int(kHeaderSize);
     w.Int(h.biWidth);
@@ -164,11 +170,16 @@ void WritePicture(Writer& w, const dib& d) {
     w.Int(h.biYPelsPerMeter);
     w.Int(0);
     w.Int(0);
-    w.Raw(d.poi, static_cast<size_t>(d.bytew) * static_cast<size_t>(h.biHeight));
+    const auto stride = static_cast<size_t>(d.bytew);
+    for (int32_t row = 0; row < h.biHeight; ++row) {
+        w.Raw(d.poi + stride * static_cast<size_t>(row), stride);
+        ReportRow(progress, row, h.biHeight);
+    }
+    if (progress) progress(0);
 }
 
 // The picture: header and rows, checked against the bytes present before the rows are allocated.
-dib ReadPicture(Reader& r) {
+dib ReadPicture(Reader& r, const RowProgress& progress) {
     const std::string header = r.Take(kHeaderSize);
     const auto i32 = [&](size_t at) {
         uint32_t v = 0;
@@ -186,8 +197,13 @@ dib ReadPicture(Reader& r) {
     if (rows > r.Left()) throw IoError("the picture's rows run past the end of the file");
     dib d;
     if (!d.Allocate(width, height, 24)) throw IoError("the picture is too large");
-    const std::string bytes = r.Take(static_cast<size_t>(rows));
-    std::memcpy(d.poi, bytes.data(), bytes.size());
+    const auto rowbytes = static_cast<size_t>(stride);
+    for (int32_t row = 0; row < height; ++row) {
+        const std::string bytes = r.Take(rowbytes);
+        std::memcpy(d.poi + rowbytes * static_cast<size_t>(row), bytes.data(), rowbytes);
+        ReportRow(progress, row, height);
+    }
+    if (progress) progress(0);
     d.pmi->bmiHeader.biXPelsPerMeter = i32(24);
     d.pmi->bmiHeader.biYPelsPerMeter = i32(28);
     return d;
@@ -200,7 +216,7 @@ void SetMode(MarkPages& p, int32_t v) {
     if (v >= 0 && v <= 2) p = static_cast<MarkPages>(v);
 }
 
-void ReadBody(Reader& r, WatermarkSettings& s, const FamilyLookup& families) {
+void ReadBody(Reader& r, WatermarkSettings& s, const FamilyLookup& families, const RowProgress& progress) {
     const int32_t n = r.Int();
     if (n < 0 || static_cast<uint64_t>(n) * 4 > r.Left()) throw IoError("the number of files cannot be right");
     s.files.clear();
@@ -233,7 +249,7 @@ void ReadBody(Reader& r, WatermarkSettings& s, const FamilyLookup& families) {
     s.picturedir = PathFromFile(r.Ansi());
     s.settingsopendir = PathFromFile(r.Ansi());
     s.settingssavedir = PathFromFile(r.Ansi());
-    p.picture = ReadPicture(r);
+    p.picture = ReadPicture(r, progress);
     // The width's and then the height's handler: with the aspect kept, the height stays.
     p.width = width;
     p.height = height;
@@ -278,7 +294,7 @@ void ReadBody(Reader& r, WatermarkSettings& s, const FamilyLookup& families) {
 
 }  // namespace
 
-std::string PwsFileBytes(const WatermarkSettings& s) {
+std::string PwsFileBytes(const WatermarkSettings& s, const RowProgress& progress) {
     Writer w;
     w.Int(static_cast<int32_t>(s.files.size()));
     for (const std::string& f : s.files) w.Ansi(PathToFile(f));
@@ -306,7 +322,7 @@ std::string PwsFileBytes(const WatermarkSettings& s) {
     w.Ansi(PathToFile(s.picturedir));
     w.Ansi(PathToFile(s.settingsopendir));
     w.Ansi(PathToFile(s.settingssavedir));
-    WritePicture(w, p.picture);
+    WritePicture(w, p.picture, progress);
     WriteFont(w, t.font);
     w.Double(t.lastpage);
     w.Double(p.lastpage);
@@ -337,12 +353,13 @@ std::string PwsFileBytes(const WatermarkSettings& s) {
     return w.Take();
 }
 
-PwsReadResult ParsePwsFile(std::string_view bytes, const WatermarkSettings& current, const FamilyLookup& families) {
+PwsReadResult ParsePwsFile(std::string_view bytes, const WatermarkSettings& current, const FamilyLookup& families,
+                           const RowProgress& progress) {
     PwsReadResult result;
     WatermarkSettings s = current;
     try {
         Reader r(bytes);
-        ReadBody(r, s, families);
+        ReadBody(r, s, families, progress);
     } catch (const IoError& e) {
         result.error = e.what();
         return result;
@@ -355,16 +372,17 @@ PwsReadResult ParsePwsFile(std::string_view bytes, const WatermarkSettings& curr
     return result;
 }
 
-PwsReadResult LoadPwsFile(const std::filesystem::path& file, const WatermarkSettings& current) {
+PwsReadResult LoadPwsFile(const std::filesystem::path& file, const WatermarkSettings& current,
+                          const RowProgress& progress) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return {std::nullopt, "the file cannot be opened"};
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     if (in.bad()) return {std::nullopt, "the file cannot be read"};
-    return ParsePwsFile(bytes, current, InstalledFamilyStartingWith);
+    return ParsePwsFile(bytes, current, InstalledFamilyStartingWith, progress);
 }
 
-bool SavePwsFile(const std::filesystem::path& file, const WatermarkSettings& s) {
-    return WriteFileAtomically(file, PwsFileBytes(s));
+bool SavePwsFile(const std::filesystem::path& file, const WatermarkSettings& s, const RowProgress& progress) {
+    return WriteFileAtomically(file, PwsFileBytes(s, progress));
 }
 
 }  // namespace halvora

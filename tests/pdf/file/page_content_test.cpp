@@ -88,6 +88,24 @@ TEST_F(PageContent, ContentPutInPlaceBeforeTheFirstUseIsKept) {
     EXPECT_FALSE(Page(0).contentpending);
 }
 
+// A page without content streams is an empty page: decoded, empty, and with nothing reported.
+TEST_F(PageContent, PageWithoutContentStreamsIsAnEmptyLoadedPage) {
+    for (const std::string page : {"<< /Type /Page >>", "<< /Type /Page /Contents [] >>",
+                                   "<< /Type /Page /Contents null >>", "<< /Type /Page /Contents 9 0 R >>"}) {
+        SCOPED_TRACE(page);
+        ClassicPdf pdf;
+        pdf.Obj(2, "<< /Type /Pages /Kids [3 0 R] >>");
+        pdf.Obj(3, page);
+        ReadPagesAndContent(pdf);
+        EXPECT_TRUE(LoadPageContent(doc, Page(0)));
+        EXPECT_TRUE(Page(0).loaded);
+        EXPECT_TRUE(Page(0).content.empty());
+        EXPECT_EQ(Page(0).contentlen, 0);
+        EXPECT_FALSE(Page(0).contentchanged);
+        doc.pages.Clear();
+    }
+}
+
 struct LengthCase {
     const char* name;
     std::string body;  // of object 4

@@ -229,6 +229,24 @@ TEST(WatermarkSettingsFile, CutsLoadAtGroupBoundariesOnly) {
     EXPECT_EQ(loaded, 6u);  // after the picture and after each of groups 1 to 5
 }
 
+// Reading and writing report each picture row as a percentage of the last row's index, then 0;
+// a single row counts as done.
+TEST(WatermarkSettingsFile, PictureRowsReportProgress) {
+    const auto families = [](std::u16string_view, bool, size_t) { return std::u16string(); };
+    for (const auto& [height, expected] : std::vector<std::pair<int32_t, std::vector<int32_t>>>{
+             {5, {0, 25, 50, 75, 100, 0}}, {1, {100, 0}}}) {
+        WatermarkSettings s;
+        s.pic.picture.Allocate(4, height, 24);
+        s.outdir = "Out";
+        std::vector<int32_t> written, read;
+        const std::string bytes = PwsFileBytes(s, [&](int32_t p) { written.push_back(p); });
+        EXPECT_EQ(written, expected) << height;
+        const PwsReadResult r = ParsePwsFile(bytes, WatermarkSettings(), families, [&](int32_t p) { read.push_back(p); });
+        ASSERT_TRUE(r.settings) << r.error;
+        EXPECT_EQ(read, expected) << height;
+    }
+}
+
 TEST(WatermarkSettingsFile, ImpossibleSizesAndFoldersAreRefused) {
     WatermarkSettings s;
     s.pic.picture.Allocate(3, 2, 24);
