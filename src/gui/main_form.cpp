@@ -2,6 +2,7 @@
 #include "gui/main_form.h"
 #include "gui/page_exports.h"
 #include "gui/page_operations.h"
+#include "gui/search_commands.h"
 #include "gui/picture_commands.h"
 #include "gui/print_commands.h"
 
@@ -335,6 +336,7 @@ void TMainForm::ConnectCommands() {
     new MeasureCommands(*this);
     ConnectPrintCommands(*this);
     ConnectPageOperations(*this);
+    ConnectSearchCommands(*this);
 }
 
 void TMainForm::ConnectViewCommands() {

@@ -203,8 +203,9 @@ int32_t MoveRuns(DocumentState& doc, CaretModel& c, const std::vector<Move>& mov
     return static_cast<int32_t>(closings.size());
 }
 
-// The flow limits in pixels.
-int32_t FlowPx(double z, float limit) { return RoundPixelOr(limit * z, 0); }
+// The flow limits in pixels. A limit set far beyond the page (the searches switch the limits off
+// with 1e10) stays far beyond it instead of falling back to the page's corner.
+int32_t FlowPx(double z, float limit) { return RoundPixelOr(std::clamp(limit * z, -kMaxPixel, kMaxPixel), 0); }
 
 }  // namespace
 
