@@ -67,7 +67,9 @@ protected:
             EXPECT_EQ(e.path().extension(), ".pdf") << "left behind: " << e.path();
         }
         const fs::path priv = tmp() / ("halvora-" + std::to_string(geteuid()));
-        if (fs::exists(priv)) EXPECT_TRUE(fs::is_empty(priv));
+        if (fs::exists(priv)) {
+            EXPECT_TRUE(fs::is_empty(priv));
+        }
         return run;
     }
 
@@ -136,14 +138,14 @@ TEST_F(ReplaceCommandTest, FailuresLeaveTheInputAsItWas) {
     const ProgramRun broken = Replace(damaged, {"Hello", "With", "Howdy", "inText"});
     EXPECT_EQ(broken.exitcode, 1);
     EXPECT_EQ(ReadWholeFile(damaged), "%PDF-1.4\nnothing of a PDF file\n");
-    // A content stream that does not decode.
+    // A content stream in a filter page content cannot have: the page is not decoded.
     const fs::path undecodable = work() / "undecodable.pdf";
     WriteWholeFile(undecodable, PdfOfObjects({"<< /Type /Catalog /Pages 2 0 R >>",
                                               "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
                                               "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R >>",
-                                              "<< /Length 10 /Filter /FlateDecode >>\nstream\nnot flate!\nendstream"}));
+                                              "<< /Length 10 /Filter /DCTDecode >>\nstream\nnot a JPEG\nendstream"}));
     const std::string undecodablebytes = ReadWholeFile(undecodable);
-    const ProgramRun notdecoded = Replace(undecodable, {"flate", "With", "x"});
+    const ProgramRun notdecoded = Replace(undecodable, {"JPEG", "With", "x"});
     EXPECT_EQ(notdecoded.exitcode, 1) << notdecoded.err;
     EXPECT_EQ(ReadWholeFile(undecodable), undecodablebytes);
 

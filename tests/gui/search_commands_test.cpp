@@ -64,8 +64,10 @@ TEST_F(SearchCommandsTest, ReplaceInTextObjectsAndSearchMarksTheHit) {
     EXPECT_NE(Content().find("(Howdy world) Tj"), std::string::npos) << Content();
     EXPECT_TRUE(form->doc().flags.modifieddocument);
 
-    WhenShown<TSearchReplaceForm>([](TSearchReplaceForm& d) {
-        EXPECT_EQ(d.windowTitle(), "Search");
+    const QString search = QString::fromStdU16String(form->doc().translation.LanguageMessage(139));
+    WhenShown<TSearchReplaceForm>([search](TSearchReplaceForm& d) {
+        EXPECT_EQ(d.windowTitle(), search);
+        EXPECT_EQ(d.replaceAllButton()->text(), search);
         EXPECT_FALSE(d.replaceEdit()->isVisible());
         EXPECT_FALSE(d.onlySelected()->isVisible());
         EXPECT_TRUE(Child<QLabel>(d, "Label4")->isVisible());

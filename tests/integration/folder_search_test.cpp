@@ -73,7 +73,9 @@ TEST(FolderSearch, CorpusCopyWithALinkCycle) {
         EXPECT_NE(Folded(text.out).find("the"), std::string::npos) << "pdftotext shows no \"the\" in " << file;
     }
     for (const fs::path& file : copies) {
-        if (!listed.count(file)) EXPECT_FALSE(RunHolds(file, word)) << "a run holds the word in " << file;
+        if (!listed.count(file)) {
+            EXPECT_FALSE(RunHolds(file, word)) << "a run holds the word in " << file;
+        }
     }
     std::error_code ec;
     fs::remove_all(tree, ec);

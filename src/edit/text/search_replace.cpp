@@ -13,6 +13,7 @@
 #include "pdf/file/pdf_string.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -98,6 +99,7 @@ public:
     void Reset() {
         texts_.assign(doc_.texte.count, std::nullopt);
         next_.assign(doc_.texte.count, kUnknown);
+        neighbours_.reset();
     }
 
     const std::u16string& Text(int32_t i) {
@@ -111,11 +113,12 @@ public:
     int32_t Next(int32_t i) {
         int32_t& next = next_[static_cast<size_t>(i)];
         if (next != kUnknown) return next;
+        if (!neighbours_) neighbours_ = std::make_unique<FlowNeighbours>(doc_, caret_);
         switch (ClassOfAngle(RunAngle(doc_.texte[static_cast<size_t>(i)]))) {
-            case TextClass::Up90: next = GetObjectOnthetop(doc_, caret_, i, true); break;
-            case TextClass::Down90: next = GetObjectOntheBottom(doc_, caret_, i); break;
-            case TextClass::Down180: next = GetObjectOntheleft(doc_, caret_, i); break;
-            case TextClass::Upright: next = GetObjectOntheright(doc_, caret_, i); break;
+            case TextClass::Up90: next = neighbours_->Top(i, true); break;
+            case TextClass::Down90: next = neighbours_->Bottom(i); break;
+            case TextClass::Down180: next = neighbours_->Left(i); break;
+            case TextClass::Upright: next = neighbours_->Right(i); break;
         }
         return next;
     }
@@ -126,6 +129,7 @@ private:
     CaretModel caret_;
     std::vector<std::optional<std::u16string>> texts_;
     std::vector<int32_t> next_;
+    std::unique_ptr<FlowNeighbours> neighbours_;
 };
 
 // Joins the texts that follow object i in reading direction until found(joined) holds; the
