@@ -3,6 +3,7 @@
 
 #include "app/dialogs/document_scripts.h"
 #include "app/form_commands.h"
+#include "app/replace_commands.h"
 #include "document/page_rotation.h"
 #include "document/picture_maintenance.h"
 #include "model/document_state.h"
@@ -174,6 +175,7 @@ int CarryOutWithoutWindow(DocumentState& doc, const CommandLine& cmd,
     if (cmd.form == CommandForm::ExportDXF && !cmd.replace) return ExportDxf(doc, cmd);
     if (cmd.form == CommandForm::ImportCSV) return FillFormFromCsv(doc, cmd);
     if (cmd.replace && cmd.replace->where == ReplaceWhere::FormFields) return ReplaceInFormFields(doc, cmd);
+    if (cmd.replace) return ReplaceFromCommandLine(doc, cmd);
     if (cmd.EndsProgram()) {
         // No conversion's subsystem is part of this build yet.
         return NotAvailable(doc, u"the command-line conversion " + ConversionName(cmd) + u" of " + Quoted(cmd.input) +

@@ -15,6 +15,8 @@ class DocumentState;
 inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitFailure = 1;
 inline constexpr int kExitNotAvailable = 2;
+// A replacement that found nothing to replace: the file was left as it was.
+inline constexpr int kExitNothingReplaced = 3;
 
 // Returns the process's exit status.
 // print carries out PRINT and PRINTTO when given.

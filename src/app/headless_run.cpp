@@ -45,9 +45,11 @@ int RunWithoutWindow(const std::vector<std::string>& params, const std::filesyst
         FormDestroy(*doc);
     }
     SetAllocationFailureSink(nullptr);
-    if (status == kExitSuccess && hs.messages.errorShown()) status = kExitFailure;
+    if ((status == kExitSuccess || status == kExitNothingReplaced) && hs.messages.errorShown()) status = kExitFailure;
     // A failing run always says so, also where the code that failed said nothing.
-    if (status != kExitSuccess && !hs.messages.errorShown()) Failed(hs.messages, "the command could not be carried out");
+    if (status != kExitSuccess && status != kExitNothingReplaced && !hs.messages.errorShown()) {
+        Failed(hs.messages, "the command could not be carried out");
+    }
     return status;
 }
 

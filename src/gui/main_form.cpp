@@ -3,6 +3,7 @@
 #include "gui/page_exports.h"
 #include "gui/page_operations.h"
 #include "gui/page_part_commands.h"
+#include "gui/search_commands.h"
 #include "gui/picture_commands.h"
 #include "gui/print_commands.h"
 
@@ -337,6 +338,7 @@ void TMainForm::ConnectCommands() {
     ConnectPrintCommands(*this);
     ConnectPageOperations(*this);
     ConnectPagePartCommands(*this);
+    ConnectSearchCommands(*this);
 }
 
 void TMainForm::ConnectViewCommands() {

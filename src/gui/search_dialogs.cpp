@@ -7,6 +7,8 @@
 #include "model/document_state.h"
 
 #include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QRadioButton>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHeaderView>
@@ -53,18 +55,23 @@ TSearchReplaceForm::TSearchReplaceForm(Kind kind, QWidget* parent) : QDialog(par
     Edit2_ = Edit(this, "Edit2");
     auto* form = new QFormLayout;
     form->addRow(tr("Search text:"), Edit1_);
-    form->addRow(tr("Replace text:"), Edit2_);
+    Label2_ = new QLabel(tr("Replace text:"), this);
+    Label2_->setObjectName("Label2");
+    form->addRow(Label2_, Edit2_);
     auto* column = new QVBoxLayout(this);
     column->addLayout(form);
     OnlySelectedObjectsCheck_ = new QCheckBox(tr("Only selected objects"), this);
     OnlySelectedObjectsCheck_->setObjectName("OnlySelectedObjectsCheck");
+    Label4_ = new QLabel(
+        tr("You can use the * character as wildcard character for a number of arbitrary characters."), this);
+    Label4_->setObjectName("Label4");
     if (kind == Kind::Text) {
         column->addWidget(new QLabel(tr("You can use the ? character as wildcard character."), this));
-        column->addWidget(new QLabel(
-            tr("You can use the * character as wildcard character for a number of arbitrary characters."), this));
+        column->addWidget(Label4_);
         column->addWidget(OnlySelectedObjectsCheck_);
     } else {
         OnlySelectedObjectsCheck_->hide();
+        Label4_->hide();
         auto* help = new QPlainTextEdit(this);
         help->setObjectName("HelpMemo");
         help->setReadOnly(true);
@@ -76,7 +83,18 @@ TSearchReplaceForm::TSearchReplaceForm(Kind kind, QWidget* parent) : QDialog(par
     }
     column->addWidget(ActionAndCancel(this, ReplaceAllBtn_, tr("Replace all"), "ReplaceAllBtn"));
     connect(Edit1_, &QLineEdit::textChanged, this, &TSearchReplaceForm::UpdateButton);
+    caption_ = windowTitle();
+    button_ = ReplaceAllBtn_->text();
     UpdateButton();
+}
+
+void TSearchReplaceForm::setSearchMode(bool on, const QString& caption) {
+    Edit2_->setVisible(!on);
+    Label2_->setVisible(!on);
+    OnlySelectedObjectsCheck_->setVisible(!on);
+    Label4_->setVisible(on);
+    setWindowTitle(on ? caption : caption_);
+    ReplaceAllBtn_->setText(on ? caption : button_);
 }
 
 void TSearchReplaceForm::UpdateButton() { ReplaceAllBtn_->setEnabled(ReplaceAllEnabled(values())); }
@@ -232,6 +250,64 @@ std::optional<SearchReplaceValues> AskFormFieldReplace(TMainForm& form) {
 
 std::optional<SearchReplaceValues> AskTextReplace(QWidget* parent, const SearchReplaceValues& start) {
     TSearchReplaceForm dialog(TSearchReplaceForm::Kind::Text, parent);
+    dialog.setSearchMode(false);
+    return AskValues(dialog, start);
+}
+
+std::optional<std::u16string> AskTextSearch(QWidget* parent, const std::u16string& start, const QString& caption) {
+    TSearchReplaceForm dialog(TSearchReplaceForm::Kind::Text, parent);
+    dialog.setSearchMode(true, caption);
+    const std::optional<SearchReplaceValues> v = AskValues(dialog, SearchReplaceValues{start, {}, false});
+    if (!v) return std::nullopt;
+    return v->search;
+}
+
+TReplacePricesForm::TReplacePricesForm(QWidget* parent) : QDialog(parent) {
+    setObjectName("ReplacePricesForm");
+    setWindowTitle(tr("Replace prices"));
+    RadioButton1_ = new QRadioButton(tr("use point as decimal separator"), this);
+    RadioButton1_->setObjectName("RadioButton1");
+    RadioButton1_->setChecked(true);
+    UseComma_ = new QRadioButton(tr("use comma as decimal separator"), this);
+    UseComma_->setObjectName("UseComma");
+    PriceMultEd_ = new QDoubleSpinBox(this);
+    PriceMultEd_->setObjectName("PriceMultEd");
+    PriceMultEd_->setRange(0.01, 100);
+    PriceMultEd_->setSingleStep(0.1);
+    PriceMultEd_->setDecimals(2);
+    PriceMultEd_->setValue(1);
+    OnlySelectedObjectsCheck_ = new QCheckBox(tr("Only selected objects"), this);
+    OnlySelectedObjectsCheck_->setObjectName("OnlySelectedObjectsCheck");
+    auto* explanation = new QLabel(tr("Every price needs to be in a separate text object and it needs two decimals "
+                                      "after the decimal separator. For example: 19.00 or 19,00"),
+                                   this);
+    explanation->setWordWrap(true);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* form = new QFormLayout;
+    form->addRow(tr("Price multiplicator:"), PriceMultEd_);
+    auto* column = new QVBoxLayout(this);
+    column->addWidget(explanation);
+    column->addWidget(RadioButton1_);
+    column->addWidget(UseComma_);
+    column->addLayout(form);
+    column->addWidget(OnlySelectedObjectsCheck_);
+    column->addWidget(buttons);
+}
+
+void TReplacePricesForm::setValues(const ReplacePricesValues& v) {
+    (v.usecomma ? UseComma_ : RadioButton1_)->setChecked(true);
+    PriceMultEd_->setValue(v.factor);
+    OnlySelectedObjectsCheck_->setChecked(v.onlyselected);
+}
+
+ReplacePricesValues TReplacePricesForm::values() const {
+    return {UseComma_->isChecked(), PriceMultEd_->value(), OnlySelectedObjectsCheck_->isChecked()};
+}
+
+std::optional<ReplacePricesValues> AskReplacePrices(QWidget* parent, const ReplacePricesValues& start) {
+    TReplacePricesForm dialog(parent);
     return AskValues(dialog, start);
 }
 

@@ -11,6 +11,8 @@
 #include <optional>
 
 class QCheckBox;
+class QDoubleSpinBox;
+class QRadioButton;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -32,6 +34,9 @@ public:
     SearchReplaceValues values() const;
     // The form-field search hides "Only selected objects"; false shows it again.
     void setFormFieldMode(bool on);
+    // The searches: no replacement text and no "Only selected objects", the caption and the button
+    // say `caption`, and the "*" hint shows. The replacements hide that hint: they know no "*".
+    void setSearchMode(bool on, const QString& caption = {});
 
     QLineEdit* searchEdit() const { return Edit1_; }
     QLineEdit* replaceEdit() const { return Edit2_; }
@@ -46,8 +51,26 @@ private:
 
     QLineEdit* Edit1_ = nullptr;
     QLineEdit* Edit2_ = nullptr;
+    QLabel* Label2_ = nullptr;
+    QLabel* Label4_ = nullptr;
     QCheckBox* OnlySelectedObjectsCheck_ = nullptr;
     QPushButton* ReplaceAllBtn_ = nullptr;
+    QString caption_, button_;
+};
+
+// "Replace prices...".
+class TReplacePricesForm final : public QDialog {
+    Q_OBJECT
+public:
+    explicit TReplacePricesForm(QWidget* parent = nullptr);
+    void setValues(const ReplacePricesValues& v);
+    ReplacePricesValues values() const;
+
+private:
+    QRadioButton* RadioButton1_ = nullptr;
+    QRadioButton* UseComma_ = nullptr;
+    QDoubleSpinBox* PriceMultEd_ = nullptr;
+    QCheckBox* OnlySelectedObjectsCheck_ = nullptr;
 };
 
 // "Search in all files of a folder...". The folder is kept in the window settings.
@@ -116,6 +139,9 @@ private:
 std::optional<SearchReplaceValues> AskFormFieldReplace(TMainForm& form);
 // The dialogs shown modally, starting from the values the command kept; nothing when cancelled.
 std::optional<SearchReplaceValues> AskTextReplace(QWidget* parent, const SearchReplaceValues& start);
+// The text search: the search text after "Search", nothing when cancelled; caption: message 139.
+std::optional<std::u16string> AskTextSearch(QWidget* parent, const std::u16string& start, const QString& caption);
+std::optional<ReplacePricesValues> AskReplacePrices(QWidget* parent, const ReplacePricesValues& start);
 std::optional<SearchReplaceValues> AskSourceReplace(QWidget* parent, const SearchReplaceValues& start);
 std::optional<FolderSearchValues> AskFolderSearch(QWidget* parent, const FolderSearchValues& start);
 std::optional<BatchSearchValues> AskBatchReplace(QWidget* parent, const BatchSearchValues& start);

@@ -17,6 +17,14 @@ struct SearchReplaceValues {
 };
 inline bool ReplaceAllEnabled(const SearchReplaceValues& v) { return !v.search.empty(); }
 
+// "Replace prices...": the separator, the factor (0.01 to 100) and "Only selected objects".
+struct ReplacePricesValues {
+    bool usecomma = false;
+    double factor = 1;
+    bool onlyselected = false;
+    friend bool operator==(const ReplacePricesValues&, const ReplacePricesValues&) = default;
+};
+
 // "Search in all files of a folder...".
 struct FolderSearchValues {
     std::u16string folder, search;

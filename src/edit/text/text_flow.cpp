@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 #include <optional>
 #include <span>
 #include <cmath>
@@ -203,8 +204,9 @@ int32_t MoveRuns(DocumentState& doc, CaretModel& c, const std::vector<Move>& mov
     return static_cast<int32_t>(closings.size());
 }
 
-// The flow limits in pixels.
-int32_t FlowPx(double z, float limit) { return RoundPixelOr(limit * z, 0); }
+// The flow limits in pixels. A limit set far beyond the page (the searches switch the limits off
+// with 1e10) stays far beyond it instead of falling back to the page's corner.
+int32_t FlowPx(double z, float limit) { return RoundPixelOr(std::clamp(limit * z, -kMaxPixel, kMaxPixel), 0); }
 
 }  // namespace
 
@@ -213,59 +215,84 @@ FlowPixels FlowInPixels(DocumentState& doc, const CaretModel& c) {
     return {FlowPx(z, c.maxflowx), FlowPx(z, c.maxflowy), FlowPx(z, c.maxflowx2), FlowPx(z, c.maxflowy2)};
 }
 
-int32_t GetObjectOntheright(DocumentState& doc, const CaretModel& c, int32_t obj) {
-    const ttext* self = Record(doc, obj);
-    if (!self || !CaretPageValid(doc, c)) return -1;
-    const TRect R = RunRectOf(doc, obj);
+struct FlowNeighbours::Runs {
+    std::vector<Run> runs;
+};
+
+FlowNeighbours::FlowNeighbours(DocumentState& doc, const CaretModel& c)
+    : doc_(doc), valid_(CaretPageValid(doc, c)), runs_(std::make_unique<Runs>()) {
+    if (!valid_) return;
+    f_ = FlowInPixels(doc, c);
+    runs_->runs = PageRuns(doc, c);
+}
+
+FlowNeighbours::~FlowNeighbours() = default;
+
+int32_t FlowNeighbours::Right(int32_t obj) const {
+    const ttext* self = Record(doc_, obj);
+    if (!self || !valid_) return -1;
+    const TRect R = RunRectOf(doc_, obj);
     const bool empty = !self->textobj || self->textobj->codetext.empty();
-    const FlowPixels f = FlowInPixels(doc, c);
     return Nearest(
-        PageRuns(doc, c),
+        runs_->runs,
         [&](const Run& o) {
             const bool side = empty ? o.r.left >= R.left : R.left < o.r.left;
-            return o.index != obj && OnLine(R, o.r) && side && o.r.right < f.x;
+            return o.index != obj && OnLine(R, o.r) && side && o.r.right < f_.x;
         },
         [&](const Run& o) { return int64_t{o.r.left} - R.left; });
 }
 
-int32_t GetObjectOntheleft(DocumentState& doc, const CaretModel& c, int32_t obj) {
-    if (!Record(doc, obj) || !CaretPageValid(doc, c)) return -1;
-    const TRect R = RunRectOf(doc, obj);
-    const FlowPixels f = FlowInPixels(doc, c);
+int32_t FlowNeighbours::Left(int32_t obj) const {
+    if (!Record(doc_, obj) || !valid_) return -1;
+    const TRect R = RunRectOf(doc_, obj);
     return Nearest(
-        PageRuns(doc, c),
-        [&](const Run& o) { return OnLine(R, o.r) && o.r.left < R.left && o.r.left > f.x2; },
+        runs_->runs,
+        [&](const Run& o) { return OnLine(R, o.r) && o.r.left < R.left && o.r.left > f_.x2; },
         [&](const Run& o) { return int64_t{R.right} - o.r.right; });
 }
 
-int32_t GetObjectOntheBottom(DocumentState& doc, const CaretModel& c, int32_t obj) {
-    if (!Record(doc, obj) || !CaretPageValid(doc, c)) return -1;
-    const TRect R = RunRectOf(doc, obj);
-    const FlowPixels f = FlowInPixels(doc, c);
+int32_t FlowNeighbours::Bottom(int32_t obj) const {
+    if (!Record(doc_, obj) || !valid_) return -1;
+    const TRect R = RunRectOf(doc_, obj);
     return Nearest(
-        PageRuns(doc, c),
+        runs_->runs,
         [&](const Run& o) {
             const int32_t h = o.r.bottom - o.r.top;
-            return o.index != obj && OverlapX(R, o.r) && o.r.top + h / 3 >= R.bottom && o.r.bottom <= f.y &&
-                   o.r.left >= f.x2 && o.r.right <= f.x;
+            return o.index != obj && OverlapX(R, o.r) && o.r.top + h / 3 >= R.bottom && o.r.bottom <= f_.y &&
+                   o.r.left >= f_.x2 && o.r.right <= f_.x;
         },
         [&](const Run& o) { return int64_t{o.r.top} - R.top; });
 }
 
-int32_t GetObjectOnthetop(DocumentState& doc, const CaretModel& c, int32_t obj, bool mustnotbeinnextline) {
-    if (!Record(doc, obj) || !CaretPageValid(doc, c)) return -1;
-    const TRect R = RunRectOf(doc, obj);
-    const FlowPixels f = FlowInPixels(doc, c);
+int32_t FlowNeighbours::Top(int32_t obj, bool mustnotbeinnextline) const {
+    if (!Record(doc_, obj) || !valid_) return -1;
+    const TRect R = RunRectOf(doc_, obj);
     return Nearest(
-        PageRuns(doc, c),
+        runs_->runs,
         [&](const Run& o) {
             const int32_t h = o.r.bottom - o.r.top;
             if (o.index == obj || R.bottom - o.r.bottom <= 0) return false;
             if (!mustnotbeinnextline && o.r.bottom < 2 * R.top - R.bottom) return false;
-            return OverlapX(R, o.r) && R.top >= o.r.bottom - h / 3 && o.r.top >= f.y2 && o.r.left >= f.x2 &&
-                   o.r.right <= f.x;
+            return OverlapX(R, o.r) && R.top >= o.r.bottom - h / 3 && o.r.top >= f_.y2 && o.r.left >= f_.x2 &&
+                   o.r.right <= f_.x;
         },
         [&](const Run& o) { return int64_t{R.bottom} - o.r.bottom; });
+}
+
+int32_t GetObjectOntheright(DocumentState& doc, const CaretModel& c, int32_t obj) {
+    return FlowNeighbours(doc, c).Right(obj);
+}
+
+int32_t GetObjectOntheleft(DocumentState& doc, const CaretModel& c, int32_t obj) {
+    return FlowNeighbours(doc, c).Left(obj);
+}
+
+int32_t GetObjectOntheBottom(DocumentState& doc, const CaretModel& c, int32_t obj) {
+    return FlowNeighbours(doc, c).Bottom(obj);
+}
+
+int32_t GetObjectOnthetop(DocumentState& doc, const CaretModel& c, int32_t obj, bool mustnotbeinnextline) {
+    return FlowNeighbours(doc, c).Top(obj, mustnotbeinnextline);
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include "edit/text/caret_model.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace halvora {
 
@@ -17,6 +18,27 @@ struct FlowPixels {
     int32_t x = 0, y = 0, x2 = 0, y2 = 0;  // right, bottom, left, top
 };
 FlowPixels FlowInPixels(DocumentState& doc, const CaretModel& c);
+
+// The neighbour look-ups below for many objects of one page: the page's runs and the flow area
+// are gathered once, when made (the page must not change while it is used).
+class FlowNeighbours {
+public:
+    FlowNeighbours(DocumentState& doc, const CaretModel& c);
+    ~FlowNeighbours();
+    FlowNeighbours(const FlowNeighbours&) = delete;
+    FlowNeighbours& operator=(const FlowNeighbours&) = delete;
+    int32_t Right(int32_t obj) const;
+    int32_t Left(int32_t obj) const;
+    int32_t Bottom(int32_t obj) const;
+    int32_t Top(int32_t obj, bool mustnotbeinnextline) const;
+
+private:
+    struct Runs;
+    DocumentState& doc_;
+    bool valid_ = false;
+    FlowPixels f_;
+    std::unique_ptr<Runs> runs_;
+};
 
 // Neighbour look-ups from record obj: the index in texte of the nearest run, -1 for none.
 int32_t GetObjectOntheright(DocumentState& doc, const CaretModel& c, int32_t obj);

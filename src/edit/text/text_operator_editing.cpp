@@ -161,7 +161,9 @@ void Finish(DocumentState& doc, TPageRec& page, std::vector<uint8_t> bytes, int3
 }
 
 void NoStrings(DocumentState& doc, const TextEditArgs& a) {
-    if (!a.nochange) doc.services().messages.show(MessageKind::Error, doc.translation.LanguageMessage(59));
+    if (!a.nochange && !a.searchandreplace) {
+        doc.services().messages.show(MessageKind::Error, doc.translation.LanguageMessage(59));
+    }
 }
 
 }  // namespace

@@ -32,6 +32,8 @@ struct TextEditArgs {
     int32_t fontnr = -1;          // the font the strings are written in now
     int32_t fontnr2 = -1;         // the font they are to be written in
     bool delit = false, zusammen = false, interpretnew = true, editall = false, nochange = false, gettext = false;
+    // Search and replace runs: a range without strings is passed over silently.
+    bool searchandreplace = false;
 };
 
 struct TextEditResult {

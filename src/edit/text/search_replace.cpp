@@ -1,0 +1,346 @@
+#include "edit/text/search_replace.h"
+
+#include "edit/objects/content_splice.h"
+#include "edit/objects/selection.h"
+#include "edit/objects/view_geometry.h"
+#include "edit/text/caret_model.h"
+#include "edit/text/text_flow.h"
+#include "edit/text/text_operator_editing.h"
+#include "model/document_state.h"
+#include "model/modified_state.h"
+#include "pdf/content/char_code.h"
+#include "pdf/content/interpreter.h"
+#include "pdf/file/pdf_string.h"
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace halvora {
+
+namespace {
+
+int32_t PageCount(const DocumentState& doc) { return static_cast<int32_t>(doc.pages.count); }
+
+// Shows page p for a search: it becomes the current page and is interpreted unless it is.
+void ShowPage(DocumentState& doc, int32_t p) {
+    doc.view.pageed = p;
+    if (!doc.pages[static_cast<size_t>(p - 1)].interpreted) InterpretPageAgain(doc, p - 1);
+}
+
+// Going to another page drops what the pages before were interpreted into, so that a long run
+// holds one page at a time.
+void GoToPage(DocumentState& doc, int32_t p, bool keepinterpreted) {
+    if (p != CurrentPageNumber(doc) && !keepinterpreted) deinterpretall(doc);
+    ShowPage(doc, p);
+}
+
+bool IsTextOf(const ttext& t, int32_t p) { return t.page == p && t.objtyp == kObjText && t.textobj != nullptr; }
+
+// The text-range editor over one object's strings, joined into one text, with the engine as its
+// dialog: the object is rewritten only when the engine replaced something.
+bool ReplaceInObject(DocumentState& doc, const ttext& t, const ReplaceSettings& settings, bool interpret) {
+    TextEditArgs a;
+    a.gfrom = t.streampos;
+    a.gtoo = t.streamend;
+    a.fontnr = t.fontnr;
+    a.fontnr2 = t.fontnr;
+    a.zusammen = true;
+    a.interpretnew = interpret;
+    a.searchandreplace = true;
+    TextDialogs engine;
+    engine.changetext = [&settings](const std::u16string& text) -> std::optional<std::u16string> {
+        std::u16string changed = text;
+        if (!SuchundErsetz(changed, settings)) return std::nullopt;
+        return changed;
+    };
+    return EditTextFromTo(doc, a, engine).written;
+}
+
+// The text of one object as the text-range editor reads it: its strings joined by the mark.
+std::u16string DecodedText(DocumentState& doc, const ttext& t) {
+    TextEditArgs a;
+    a.gfrom = t.streampos;
+    a.gtoo = t.streamend;
+    a.fontnr = t.fontnr;
+    a.fontnr2 = t.fontnr;
+    a.zusammen = true;
+    a.gettext = true;
+    a.nochange = true;
+    a.searchandreplace = true;
+    return EditTextFromTo(doc, a, {}).decodedtext;
+}
+
+// Marks a hit as the selection marks it.
+void MarkHit(DocumentState& doc, ttext& t, int32_t p) {
+    t.selected = true;
+    doc.interp.globalrrepage = p;
+    ComputeSelectionQuad(doc, t, PageViewOf(doc, p), QuadVariant::ReRender);
+}
+
+// The caret model of the flow operations: the page searched, and no limit to the flow.
+CaretModel FlowCaret(int32_t p) {
+    CaretModel c;
+    c.cursorpage = p;
+    c.maxflowx = 1e10f;
+    c.maxflowy = 1e10f;
+    c.maxflowx2 = -1e10f;
+    c.maxflowy2 = -1e10f;
+    return c;
+}
+
+// The texts of one page and the next object of each in reading direction, looked up once each
+// until the page changes.
+class FlowPage {
+public:
+    FlowPage(DocumentState& doc, int32_t p) : doc_(doc), caret_(FlowCaret(p)) { Reset(); }
+
+    void Reset() {
+        texts_.assign(doc_.texte.count, std::nullopt);
+        next_.assign(doc_.texte.count, kUnknown);
+        neighbours_.reset();
+    }
+
+    const std::u16string& Text(int32_t i) {
+        auto& text = texts_[static_cast<size_t>(i)];
+        if (!text) text = DecodedText(doc_, doc_.texte[static_cast<size_t>(i)]);
+        return *text;
+    }
+
+    // The next object in reading direction: by the text angle above, below, on the left or on the
+    // right; -1 for none.
+    int32_t Next(int32_t i) {
+        int32_t& next = next_[static_cast<size_t>(i)];
+        if (next != kUnknown) return next;
+        if (!neighbours_) neighbours_ = std::make_unique<FlowNeighbours>(doc_, caret_);
+        switch (ClassOfAngle(RunAngle(doc_.texte[static_cast<size_t>(i)]))) {
+            case TextClass::Up90: next = neighbours_->Top(i, true); break;
+            case TextClass::Down90: next = neighbours_->Bottom(i); break;
+            case TextClass::Down180: next = neighbours_->Left(i); break;
+            case TextClass::Upright: next = neighbours_->Right(i); break;
+        }
+        return next;
+    }
+
+private:
+    static constexpr int32_t kUnknown = -2;
+    DocumentState& doc_;
+    CaretModel caret_;
+    std::vector<std::optional<std::u16string>> texts_;
+    std::vector<int32_t> next_;
+    std::unique_ptr<FlowNeighbours> neighbours_;
+};
+
+// Joins the texts that follow object i in reading direction until found(joined) holds; the
+// objects joined, empty when the chain ended first.
+template <typename Found>
+std::vector<int32_t> JoinUntil(DocumentState& doc, FlowPage& page, int32_t i, std::u16string joined, Found found) {
+    std::vector<int32_t> chain;
+    int32_t at = i;
+    for (uint32_t steps = 0; steps < doc.texte.count; ++steps) {
+        const int32_t next = page.Next(at);
+        if (next < 0 || static_cast<uint32_t>(next) >= doc.texte.count || next == i) return {};
+        chain.push_back(next);
+        const ttext& t = doc.texte[static_cast<size_t>(next)];
+        const bool text = t.objtyp == kObjText && t.textobj != nullptr;
+        // Marks inside a joined object's text are dropped: its strings all go into object i.
+        if (text) joined += WithoutMarks(page.Text(next));
+        if (found(joined)) return chain;
+        if (!text) return {};
+        at = next;
+    }
+    return {};
+}
+
+}  // namespace
+
+bool SearchCancelled(DocumentState& doc) { return doc.flags.escapepressed || doc.services().progress.cancelled(); }
+
+int32_t SearchandReplacewithinTextObjects(DocumentState& doc, const ReplaceSettings& settings) {
+    int32_t written = 0;
+    doc.flags.escapepressed = false;
+    for (int32_t p = 1; p <= PageCount(doc); ++p) {
+        if (SearchCancelled(doc)) break;
+        GoToPage(doc, p, settings.onlyselected);
+        bool changed = false;
+        for (size_t i = doc.texte.count; i-- > 0;) {
+            const ttext& t = doc.texte[i];
+            if (!IsTextOf(t, p) || (settings.onlyselected && !t.selected)) continue;
+            if (ReplaceInObject(doc, t, settings, false)) {
+                ++written;
+                changed = true;
+            }
+        }
+        if (changed) InterpretPageAgain(doc, p - 1);
+    }
+    if (doc.interp.PaintBox1Paint) doc.interp.PaintBox1Paint();
+    return written;
+}
+
+int32_t SearchWithinTextObjects(DocumentState& doc, std::u16string_view search, int32_t startpage) {
+    const std::u16string pattern = UpperForSearch(WithoutMarks(search));
+    doc.flags.escapepressed = false;
+    for (int32_t p = std::max(startpage, 1); p <= PageCount(doc); ++p) {
+        if (SearchCancelled(doc)) break;
+        ShowPage(doc, p);
+        int32_t hits = 0;
+        for (ttext& t : doc.texte) {
+            if (!IsTextOf(t, p)) continue;
+            const ttextobj& o = *t.textobj;
+            const TPDFFont* font = t.fontnr >= 0 && static_cast<uint32_t>(t.fontnr) < doc.fontrecords.fonts.count
+                                       ? &doc.fontrecords.fonts[static_cast<size_t>(t.fontnr)]
+                                       : nullptr;
+            bool hit = false;
+            for (const std::u16string& text : {ProcessToUnicode(font, o.codetext), o.codetext, o.disptext, o.unitext}) {
+                if ((hit = CompareWildString(pattern, UpperForSearch(text)))) break;
+            }
+            t.selected = false;
+            if (hit) {
+                MarkHit(doc, t, p);
+                ++hits;
+            }
+        }
+        if (hits > 0) return p;
+    }
+    return 0;
+}
+
+int32_t SearchwithTextFlow(DocumentState& doc, std::u16string_view search, int32_t firstpage) {
+    const std::u16string pattern = UpperForSearch(search);
+    doc.flags.escapepressed = false;
+    for (int32_t p = std::max(firstpage, 1); p <= PageCount(doc); ++p) {
+        if (SearchCancelled(doc)) break;
+        GoToPage(doc, p, false);
+        FlowPage page(doc, p);
+        for (ttext& t : doc.texte) {
+            if (t.page == p) t.selected = false;
+        }
+        const auto found = [&pattern](const std::u16string& text) {
+            return CompareWildString(pattern, UpperForSearch(WithoutMarks(text)));
+        };
+        int32_t hits = 0;
+        for (size_t k = doc.texte.count; k-- > 0;) {
+            const auto i = static_cast<int32_t>(k);
+            if (!IsTextOf(doc.texte[k], p)) continue;
+            const std::u16string& text = page.Text(i);
+            std::vector<int32_t> chain;
+            if (!found(text)) {
+                chain = JoinUntil(doc, page, i, WithoutMarks(text), found);
+                if (chain.empty()) continue;
+            }
+            MarkHit(doc, doc.texte[k], p);
+            for (const int32_t j : chain) MarkHit(doc, doc.texte[static_cast<size_t>(j)], p);
+            ++hits;
+        }
+        if (hits > 0) {
+            if (doc.interp.PaintBox1Paint) doc.interp.PaintBox1Paint();
+            return p;
+        }
+    }
+    if (doc.interp.PaintBox1Paint) doc.interp.PaintBox1Paint();
+    return 0;
+}
+
+int32_t SearchandReplacewithTextFlow(DocumentState& doc, const ReplaceSettings& settings) {
+    if (settings.search.empty()) return 0;
+    const std::u16string pattern = UpperForSearch(settings.search);
+    const auto found = [&pattern](const std::u16string& text) {
+        return poswildcard(pattern, UpperForSearch(WithoutMarks(text))) > 0;
+    };
+    int32_t merged = 0;
+    doc.flags.escapepressed = false;
+    for (int32_t p = 1; p <= PageCount(doc) && !SearchCancelled(doc); ++p) {
+        GoToPage(doc, p, false);
+        FlowPage page(doc, p);
+        bool changed = false;
+        for (size_t k = doc.texte.count; k-- > 0;) {
+            const auto i = static_cast<int32_t>(k);
+            if (k >= doc.texte.count || !IsTextOf(doc.texte[k], p)) continue;
+            if (settings.onlyselected && !doc.texte[k].selected) continue;
+            const std::u16string text = page.Text(i);
+            if (found(text)) continue;  // the replacement below finds it inside the object
+            const std::vector<int32_t> chain = JoinUntil(doc, page, i, WithoutMarks(text), found);
+            if (chain.empty()) continue;
+            std::u16string joined = text;
+            for (const int32_t j : chain) joined += WithoutMarks(page.Text(j));
+            // The first object takes the joined text, the others lose theirs. Each edit reads the
+            // page again; the objects keep their places in the list.
+            ReplaceSettings merge;
+            merge.search = text;
+            merge.replacement = joined;
+            if (!ReplaceInObject(doc, doc.texte[k], merge, true)) continue;
+            for (const int32_t j : chain) {
+                if (static_cast<uint32_t>(j) >= doc.texte.count || !IsTextOf(doc.texte[static_cast<size_t>(j)], p)) continue;
+                const ttext& t = doc.texte[static_cast<size_t>(j)];
+                TextEditArgs a;
+                a.gfrom = t.streampos;
+                a.gtoo = t.streamend;
+                a.fontnr = t.fontnr;
+                a.fontnr2 = t.fontnr;
+                a.delit = true;
+                a.zusammen = true;
+                a.searchandreplace = true;
+                EditTextFromTo(doc, a, {});
+            }
+            ++merged;
+            changed = true;
+            page.Reset();
+        }
+        if (changed) InterpretPageAgain(doc, p - 1);
+    }
+    return merged + SearchandReplacewithinTextObjects(doc, settings);
+}
+
+SourceReplaceResult SearchandReplacewithinsourcecode(DocumentState& doc, std::u16string_view search,
+                                                     std::u16string_view replacement) {
+    SourceReplaceResult result;
+    const std::u16string find = konvertSlash(search);
+    std::u16string put = konvertSlash(replacement);
+    for (char16_t& c : put) c = c == kDecodedZero ? 0 : c;
+    if (find.empty()) return result;
+    std::vector<uint8_t> needle;
+    for (const char16_t c : find) {
+        const char16_t v = c == kDecodedZero ? 0 : c;
+        if (v > 255) return result;  // a character above 255 matches no byte
+        needle.push_back(static_cast<uint8_t>(v));
+    }
+    std::string bytes;
+    for (const char16_t c : put) bytes += static_cast<char>(c & 0xFF);
+    doc.flags.escapepressed = false;
+    for (int32_t p = 1; p <= PageCount(doc); ++p) {
+        if (SearchCancelled(doc)) {
+            result.cancelled = true;
+            break;
+        }
+        TPageRec* page = PageToEdit(doc, p, false);
+        if (page == nullptr) {
+            ++result.undecoded;
+            continue;
+        }
+        const std::span<const uint8_t> content = PageContent(*page);
+        ContentBuilder out;
+        int32_t here = 0;
+        size_t from = 0;
+        for (size_t i = 0; i + needle.size() <= content.size();) {
+            if (std::equal(needle.begin(), needle.end(), content.begin() + static_cast<std::ptrdiff_t>(i))) {
+                out.Append(content.subspan(from, i - from));
+                out.Append(bytes);
+                i += needle.size();
+                from = i;
+                ++here;
+            } else {
+                ++i;
+            }
+        }
+        if (here == 0) continue;
+        out.Append(content.subspan(from));
+        StoreContent(*page, out.Take());
+        page->interpreted = false;
+        result.replaced += here;
+    }
+    if (result.replaced > 0) SetStateToModified(doc);
+    return result;
+}
+
+}  // namespace halvora

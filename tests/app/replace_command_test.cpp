@@ -1,0 +1,170 @@
+// "a.pdf Replace old With new [inText|inTextFlow]" run as a process on small files: what qpdf and
+// pdftotext find afterwards, exit 3 with the file untouched when nothing matched, and exit 1 with
+// the input as it was and no temporary file for files that cannot be opened, decoded or written.
+#include "app_test_support.h"
+#include "edit/pdf_builder.h"
+#include "integration/subprocess.h"
+#include "run_program.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <unistd.h>
+
+namespace halvora {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace halvora::testing;
+using namespace std::chrono_literals;
+using integration::RunProcess;
+
+bool ToolMissing(const char* tool) { return !RunProcess({tool, "--version"}, 30s).started; }
+
+std::string Run1(int x, int y, const std::string& operand) {
+    return "BT /F1 12 Tf " + std::to_string(x) + " " + std::to_string(y) + " Td " + operand + " ET\n";
+}
+
+// The text pdftotext finds, blanks and line ends removed.
+std::string TextOf(const fs::path& pdf) {
+    std::string text = RunProcess({"pdftotext", pdf.string(), "-"}, 60s).out;
+    std::erase_if(text, [](char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\f'; });
+    return text;
+}
+
+// The content stream of page 1 as qpdf writes it uncompressed.
+std::string QdfContent(const fs::path& pdf, const fs::path& qdf) {
+    RunProcess({"qpdf", "--qdf", "--normalize-content=n", "--object-streams=disable", pdf.string(), qdf.string()}, 60s);
+    return ReadWholeFile(qdf);
+}
+
+class ReplaceCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!fs::exists(ProgramPath())) FAIL() << "the program is not built: " << ProgramPath();
+        if (ToolMissing("qpdf") || ToolMissing("pdftotext")) GTEST_SKIP() << "qpdf or pdftotext absent";
+        fs::create_directories(tmp());
+        fs::create_directories(work());
+    }
+
+    fs::path tmp() const { return scratch.path() / "tmp"; }
+    fs::path work() const { return scratch.path() / "work"; }
+
+    ProgramRun Replace(const fs::path& pdf, std::vector<std::string> tail) {
+        std::vector<std::string> args{pdf.string(), "Replace"};
+        args.insert(args.end(), tail.begin(), tail.end());
+        ProgramRun run = RunProgram(args, {{"HOME", scratch.path().string()},
+                                           {"XDG_DATA_HOME", (scratch.path() / "data").string()},
+                                           {"TMPDIR", tmp().string()},
+                                           {"HALVORA_DATA_DIR", (scratch.path() / "prog").string()}});
+        EXPECT_TRUE(run.started);
+        EXPECT_FALSE(run.timedout);
+        EXPECT_FALSE(run.signaled);
+        // Nothing is left beside the file or in the private temporary folder.
+        for (const auto& e : fs::directory_iterator(pdf.parent_path())) {
+            EXPECT_EQ(e.path().extension(), ".pdf") << "left behind: " << e.path();
+        }
+        const fs::path priv = tmp() / ("halvora-" + std::to_string(geteuid()));
+        if (fs::exists(priv)) {
+            EXPECT_TRUE(fs::is_empty(priv));
+        }
+        return run;
+    }
+
+    ScratchFolder scratch;
+};
+
+TEST_F(ReplaceCommandTest, WordsInRunsStringsAndSplitRuns) {
+    const std::map<std::string, std::string> fixtures = {
+        {"run", Run1(20, 150, "(Hello world) Tj")},
+        {"strings", Run1(20, 150, "[(Hel) -20 (lo world)] TJ")},
+        // "Hel" is 18 points wide in Helvetica 12: "lo" follows at once.
+        {"runs", Run1(20, 150, "(Hel) Tj") + Run1(38, 150, "(lo world) Tj")},
+    };
+    struct Case {
+        std::string fixture;
+        std::vector<std::string> where;  // after "With Howdy"
+        int exitcode;
+    };
+    const std::vector<Case> cases = {
+        {"run", {}, 0},           {"run", {"inText"}, 0},        {"run", {"INTEXTFLOW"}, 0},
+        {"strings", {}, 3},       {"strings", {"intext"}, 0},    {"strings", {"inTextFlow"}, 0},
+        {"runs", {"other"}, 3},   {"runs", {"inText"}, 3},       {"runs", {"inTextFlow"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture + " " + (c.where.empty() ? "" : c.where[0]));
+        const fs::path pdf = work() / (c.fixture + ".pdf");
+        WriteWholeFile(pdf, BuildPdf({fixtures.at(c.fixture)}));
+        const std::string before = ReadWholeFile(pdf);
+        std::vector<std::string> tail{"Hello", "With", "Howdy"};
+        tail.insert(tail.end(), c.where.begin(), c.where.end());
+        const ProgramRun run = Replace(pdf, tail);
+        EXPECT_EQ(run.exitcode, c.exitcode) << run.err;
+        if (c.exitcode == 3) {
+            EXPECT_EQ(ReadWholeFile(pdf), before);
+            continue;
+        }
+        EXPECT_TRUE(RunProcess({"qpdf", "--check", pdf.string()}, 60s).Exited(0));
+        const std::string text = TextOf(pdf);
+        EXPECT_NE(text.find("Howdyworld"), std::string::npos) << text;
+        EXPECT_EQ(text.find("Hello"), std::string::npos) << text;
+        fs::remove(pdf);
+    }
+}
+
+TEST_F(ReplaceCommandTest, SourceCodeHoldsExactlyTheReplacedBytes) {
+    const fs::path pdf = work() / "source.pdf";
+    WriteWholeFile(pdf, BuildPdf({"0 0 1 rg\n" + Run1(20, 150, "(a\\(b) Tj") + "0 0 1 rg 10 10 50 50 re f\n"}));
+    // The texts take PDF string escapes: "\(" is "(", "\n" a line end.
+    const ProgramRun run = Replace(pdf, {"0 0 1 rg\\n", "With", "1 0 0 rg\\n"});
+    EXPECT_EQ(run.exitcode, 0) << run.err;
+    const ProgramRun escaped = Replace(pdf, {"a\\\\\\(", "With", "x\\\\)"});
+    EXPECT_EQ(escaped.exitcode, 0) << escaped.err;
+    const std::string qdf = QdfContent(pdf, scratch.path() / "qdf.pdf");
+    EXPECT_NE(qdf.find("stream\n1 0 0 rg\nBT /F1 12 Tf 20 150 Td (x\\)b) Tj ET\n0 0 1 rg 10 10 50 50 re f\n"), std::string::npos)
+        << qdf;
+}
+
+TEST_F(ReplaceCommandTest, FailuresLeaveTheInputAsItWas) {
+    const std::string good = BuildPdf({Run1(20, 150, "(Hello) Tj")});
+    // A file that is not there, and one that is no PDF file.
+    const ProgramRun missing = Replace(work() / "missing.pdf", {"Hello", "With", "Howdy"});
+    EXPECT_EQ(missing.exitcode, 1);
+    EXPECT_NE(missing.err.find("missing.pdf"), std::string::npos) << missing.err;
+    const fs::path damaged = work() / "damaged.pdf";
+    WriteWholeFile(damaged, "%PDF-1.4\nnothing of a PDF file\n");
+    const ProgramRun broken = Replace(damaged, {"Hello", "With", "Howdy", "inText"});
+    EXPECT_EQ(broken.exitcode, 1);
+    EXPECT_EQ(ReadWholeFile(damaged), "%PDF-1.4\nnothing of a PDF file\n");
+    // A content stream in a filter page content cannot have: the page is not decoded.
+    const fs::path undecodable = work() / "undecodable.pdf";
+    WriteWholeFile(undecodable, PdfOfObjects({"<< /Type /Catalog /Pages 2 0 R >>",
+                                              "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                              "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R >>",
+                                              "<< /Length 10 /Filter /DCTDecode >>\nstream\nnot a JPEG\nendstream"}));
+    const std::string undecodablebytes = ReadWholeFile(undecodable);
+    const ProgramRun notdecoded = Replace(undecodable, {"JPEG", "With", "x"});
+    EXPECT_EQ(notdecoded.exitcode, 1) << notdecoded.err;
+    EXPECT_EQ(ReadWholeFile(undecodable), undecodablebytes);
+
+    // A folder the new file cannot be written into (immutable for root, read-only otherwise).
+    const fs::path locked = scratch.path() / "locked";
+    fs::create_directories(locked);
+    const fs::path pdf = locked / "a.pdf";
+    WriteWholeFile(pdf, good);
+    const bool root = geteuid() == 0;
+    const bool made = root ? std::system(("chattr +i '" + locked.string() + "' 2>/dev/null").c_str()) == 0
+                           : (fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec), true);
+    if (!made) GTEST_SKIP() << "the folder cannot be made unwritable here";
+    const ProgramRun unwritable = Replace(pdf, {"Hello", "With", "Howdy", "inText"});
+    if (root) std::system(("chattr -i '" + locked.string() + "'").c_str());
+    fs::permissions(locked, fs::perms::owner_all);
+    EXPECT_EQ(unwritable.exitcode, 1);
+    EXPECT_EQ(ReadWholeFile(pdf), good);
+    EXPECT_EQ(std::distance(fs::directory_iterator(locked), fs::directory_iterator()), 1);
+}
+
+}  // namespace
+}  // namespace halvora
