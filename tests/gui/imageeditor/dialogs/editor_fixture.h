@@ -4,12 +4,14 @@
 
 #include "foundation/translation.h"
 #include "gui/dialog_answers.h"
+#include "gui/imageeditor/dialogs/editor_controls.h"
 #include "gui/imageeditor/commands/editor_commands.h"
 #include "imageeditor/image_frame.h"
 #include "platform/dib/dib_library.h"
 #include "platform/headless_services.h"
 
 #include <QApplication>
+#include <QSettings>
 
 #include <cstring>
 #include <filesystem>
