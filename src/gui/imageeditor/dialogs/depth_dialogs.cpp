@@ -127,9 +127,9 @@ void TFreeDepthForm::done(int result) {
 }
 
 // The palette editor's squares: 15 x 15 pixels on an 18-pixel grid, row by row.
-class PaletteBox final : public QWidget {
+class PaletteSquares final : public QWidget {
 public:
-    PaletteBox(TPaleditForm& form, QWidget* parent) : QWidget(parent), form_(form) {
+    PaletteSquares(TPaleditForm& form, QWidget* parent) : QWidget(parent), form_(form) {
         setObjectName("PaintBox1");
         setFixedSize(200, 24 * 18);  // 11 squares a row
         setMouseTracking(true);
@@ -163,7 +163,7 @@ TPaleditForm::TPaleditForm(QWidget* parent, Translation& translation, const LPAL
     setObjectName("PaleditForm");
     setWindowTitle(tr("Edit color palette"));
     auto* column = new QVBoxLayout(this);
-    PaintBox1 = new PaletteBox(*this, this);
+    PaintBox1 = new PaletteSquares(*this, this);
     InfoLabel = new QLabel(this);
     InfoLabel->setObjectName("InfoLabel");
     column->addWidget(PaintBox1);

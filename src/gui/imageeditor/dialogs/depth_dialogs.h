@@ -48,14 +48,14 @@ protected:
     void done(int result) override;
 };
 
-class PaletteBox;
+class PaletteSquares;
 
 class TPaleditForm final : public QDialog {
     Q_OBJECT
 public:
     TPaleditForm(QWidget* parent, Translation& translation, const LPAL& palette);
     LPAL pal;
-    PaletteBox* PaintBox1;
+    PaletteSquares* PaintBox1;
     QLabel* InfoLabel;
     // The entry whose square holds (x, y), edges included; -1 when none.
     int EntryAt(int x, int y) const;
