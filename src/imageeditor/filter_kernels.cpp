@@ -134,6 +134,9 @@ filtertype FilterFromBytes(const uint8_t* p) {
 }
 
 std::vector<filtertype> ReadUserFilters(const std::filesystem::path& file) {
+    // Reading a folder would raise a stream error: anything but a file is unreadable.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error)) return {};
     std::ifstream in(file, std::ios::binary);
     if (!in) return {};
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
