@@ -498,6 +498,7 @@ constexpr OptionCheck kOptionChecks[] = {
     {"DonotUseGDIPlusCheck", &TOptions::DonotUseGDIPlusCheck},
     {"NeverShowBorderCheck", &TOptions::NeverShowBorderCheck},
     {"streifenbilder", &TOptions::streifenbilder},
+    {"SaveUndoAfterEveryCharCheck", &TOptions::SaveUndoAfterEveryCharCheck},
 };
 
 void TMainForm::ApplyOptions() {
