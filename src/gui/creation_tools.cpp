@@ -14,6 +14,7 @@
 #include "gui/page_context_menus.h"
 #include "gui/page_view.h"
 #include "gui/page_view_tools.h"
+#include "gui/page_view_typing.h"
 #include "gui/palette_panel.h"
 #include "gui/picture_windows.h"
 #include "gui/preset_text.h"
@@ -512,7 +513,17 @@ void ConnectCreationTools(TMainForm& form) {
     };
     auto* stamps = new StampToolCommands(form);
     r.StampToolClick = [stamps](const PressValues& p) { stamps->StampToolClick(p); };
-    r.AddTextToolClick = [&form](const PressValues& p) { AddTextAtViewPoint(form, p.X, p.Y); };
+    r.AddTextToolClick = [&form](const PressValues& p) {
+        // After "Paste text from the clipboard and select position..." the dialog holds the
+        // clipboard's text, its CR LF and CR line ends as the memo's lines.
+        auto* typing = form.findChild<PageViewTyping*>();
+        if (const std::optional<std::u16string> text = typing ? typing->TakeTextToPaste() : std::nullopt) {
+            QString lines = QString::fromStdU16String(*text);
+            lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QChar('\r'), QChar('\n'));
+            FormTextDialogs(form).addText().Memo1->setPlainText(lines);
+        }
+        AddTextAtViewPoint(form, p.X, p.Y);
+    };
     r.ObjectDragRelease = [&v, &areas, &pictures, &texts](const PressValues& p) {
         if (!v.Release(p) && !areas.Release(p) && !pictures.Release(p)) texts.Release(p);
     };

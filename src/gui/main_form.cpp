@@ -503,6 +503,7 @@ constexpr OptionCheck kOptionChecks[] = {
     {"NeverShowBorderCheck", &TOptions::NeverShowBorderCheck},
     {"streifenbilder", &TOptions::streifenbilder},
     {"ShowPageSizeDialogCheck", &TOptions::ShowPageSizeDialogCheck},
+    {"SaveUndoAfterEveryCharCheck", &TOptions::SaveUndoAfterEveryCharCheck},
 };
 
 void TMainForm::ApplyOptions() {

@@ -56,6 +56,8 @@ void TMainForm::ConnectTools(QWidget* leftPanel, QToolBar* toolBar, QToolBar* le
     pageTools_ = new PageViewTools(*doc_, *view_, *toolSelection_, *this, this);
     pageTools_->BuildSelectionFilter(menuAnchor("&Selection"));
     new PageViewTyping(*doc_, *view_, *pageTools_, this);
+    // The typing option the options file keeps is found by name like the catalogue's actions.
+    if (auto* undo = findChild<QAction*>("SaveUndoAfterEveryCharCheck")) actions_.emplace("SaveUndoAfterEveryCharCheck", undo);
     toolSelection_->onToolShown = [this](QAction* picked) {
         if (QAction* current = action("CurrentToolAction")) {
             current->setIcon(picked->icon());

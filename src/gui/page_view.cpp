@@ -58,6 +58,12 @@ QRect CaretOnScreen(const CaretPlace& c, int32_t w, int32_t h, int32_t state, in
     return QRect(TurnedOrigin(upright, w, h, state) + QPoint(x, y), size);
 }
 
+// The cache holds the picture of the whole page.
+bool WholeCache(const PageCache& cache) {
+    return cache.bit.logicalwidth != 0 && int64_t{cache.bit.image.width()} * cache.bit.image.height() ==
+                                               int64_t{cache.bit.logicalwidth} * cache.bit.logicalheight;
+}
+
 }  // namespace
 
 QColor ViewBackground() { return QColor(0xAB, 0xAB, 0xAB); }
@@ -205,7 +211,11 @@ void PageView::RenderPage(int32_t n, TPageRec& rec, int32_t state, int32_t x, in
     const double s = args.dpi / 72.0 * args.zoom / 100.0;
     const int32_t w = PagePixels(box.x2 - box.x1, s), h = PagePixels(box.y2 - box.y1, s);
     if (IsLargePage(w, h)) args.window = PlaceLargePageWindow(w, h, box_->width(), box_->height(), x, y, state);
-    if (indrawonlyvisible && n == updatespecialpagenr) {
+    // Visible-part mode paints only that part into the page's cached picture; without a whole
+    // cached picture of this size and turn, the whole page is painted.
+    const bool part = indrawonlyvisible && n == updatespecialpagenr && !args.window && WholeCache(cache) &&
+                      cache.lastrotation == state && cache.bit.logicalwidth == w && cache.bit.logicalheight == h;
+    if (part) {
         args.visible = visiblepart;
         args.rotation = state;
     }
@@ -231,15 +241,24 @@ void PageView::RenderPage(int32_t n, TPageRec& rec, int32_t state, int32_t x, in
     const QRect window(bit.startx, bit.starty, bit.width(), bit.height());
     const QPoint at = TurnedOrigin(window, bit.logicalwidth, bit.logicalheight, state);
     bit.image = TurnForOutput(bit.image, state);
-    const bool sideways = IsTurnedSideways(state);
-    cache.shownwidth = sideways ? bit.logicalheight : bit.logicalwidth;
-    cache.shownheight = sideways ? bit.logicalwidth : bit.logicalheight;
-    {
-        QPainter p(&paintbit_.image);
-        p.drawImage(x + at.x(), y + at.y(), bit.image);
-        DrawPageFrame(p, x, y, cache.shownwidth, cache.shownheight, ViewBackground());
+    if (part) {
+        {
+            QPainter p(&cache.bit.image);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.drawImage(at, bit.image);
+        }
+        PutBack(cache, x, y);
+    } else {
+        const bool sideways = IsTurnedSideways(state);
+        cache.shownwidth = sideways ? bit.logicalheight : bit.logicalwidth;
+        cache.shownheight = sideways ? bit.logicalwidth : bit.logicalheight;
+        {
+            QPainter p(&paintbit_.image);
+            p.drawImage(x + at.x(), y + at.y(), bit.image);
+            DrawPageFrame(p, x, y, cache.shownwidth, cache.shownheight, ViewBackground());
+        }
+        cache.bit = std::move(bit);
     }
-    cache.bit = std::move(bit);
     if (result.painted) firstPainted_ = true;
     if (pagemarks.caret) {
         caret_ = CaretOnScreen(*pagemarks.caret, cache.bit.logicalwidth, cache.bit.logicalheight, state, x, y);
@@ -278,10 +297,7 @@ void PageView::PaintBox1Paint() {
             if (firstVisible == 0) firstVisible = n;
             const int32_t x = PageLeftEdge(rec, rotation, vs, horz_->maximum(), horz_->value(), pw);
             const auto y = static_cast<int32_t>(top + 5);
-            const bool whole = cache.bit.logicalwidth != 0 &&
-                               int64_t{cache.bit.image.width()} * cache.bit.image.height() ==
-                                   int64_t{cache.bit.logicalwidth} * cache.bit.logicalheight;
-            if (whole && (paintforscrollonly || n != special) && !rec.needsrepaint) {
+            if (WholeCache(cache) && (paintforscrollonly || n != special) && !rec.needsrepaint) {
                 cache.lastpaintx = x;
                 cache.lastpainty = y;
                 PutBack(cache, x, y);

@@ -8,6 +8,7 @@
 #include "gui/palette_panel.h"
 #include "gui/page_view.h"
 #include "gui/page_view_tools.h"
+#include "gui/tool_selection.h"
 #include "model/document_state.h"
 
 #include <QAction>
@@ -32,6 +33,7 @@ constexpr char kReflow[] = "FreeTextEditOneObject";
 constexpr char kUndoEveryChar[] = "SaveUndoAfterEveryCharCheck";
 constexpr char kDrawOnlyText[] = "DrawOnlyTextinEditModeCheck";
 constexpr char kCopyDocumentText[] = "CopyTextAction";
+constexpr char kPasteTextClip[] = "PasteTextClipAction";
 
 QColor FromColour(uint32_t c) { return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF)); }
 
@@ -63,12 +65,13 @@ void AddOptionActions(QWidget* window) {
         {kUndoEveryChar, "Save undo information after every typed character"},
         {kDrawOnlyText, "Draw only text when edit text  (faster)"},
         {kCopyDocumentText, "Copy the text to the clipboard"},
+        {kPasteTextClip, "Paste text from the clipboard and select position..."},
     };
     for (const auto& [name, caption] : options) {
         if (window->findChild<QAction*>(name)) continue;
         auto* a = new QAction(QString::fromUtf8(caption), window);
         a->setObjectName(name);
-        a->setCheckable(name != kCopyDocumentText);
+        a->setCheckable(name != kCopyDocumentText && name != kPasteTextClip);
         window->addAction(a);
         if (text) text->addAction(a);
     }
@@ -122,6 +125,20 @@ PageViewTyping::PageViewTyping(DocumentState& doc, PageView& view, PageViewTools
     if (auto* copy = window->findChild<QAction*>(kCopyDocumentText)) {
         connect(copy, &QAction::triggered, this, [this] { CopyDocumentText(); });
     }
+    if (auto* paste = window->findChild<QAction*>(kPasteTextClip)) {
+        connect(paste, &QAction::triggered, this, [this] { PasteTextClipActionExecute(); });
+    }
+    // Choosing a tool ends the paste mode.
+    if (auto* selection = window->findChild<ToolSelection*>()) {
+        auto unchecked = selection->onToolsUnchecked;
+        selection->onToolsUnchecked = [this, unchecked] {
+            intextpastemode_ = false;
+            if (unchecked) unchecked();
+        };
+    }
+    if (auto* onlytext = window->findChild<QAction*>(kDrawOnlyText)) {
+        connect(onlytext, &QAction::toggled, this, [this](bool on) { ShowOnlyText(active_ && on); });
+    }
     // A colour picked from the palette while text is marked colours the marked characters.
     if (auto* palette = window->findChild<PalettePanel*>()) {
         auto previous = palette->applyToMarkedText;
@@ -167,13 +184,32 @@ bool PageViewTyping::StartAt(int32_t index, int32_t pos, bool reflow) {
     return true;
 }
 
+void PageViewTyping::ShowOnlyText(bool on) {
+    // The painters read the option only while it acts.
+    if (doc_.viewoptions.DrawOnlyTextinEditModeCheck == on) return;
+    doc_.viewoptions.DrawOnlyTextinEditModeCheck = on;
+    view_.DelAllPageBits();
+    view_.PaintBox1Paint();
+}
+
 void PageViewTyping::Activate(const CaretModel& c) {
     caret_ = c;
     active_ = true;
+    ShowOnlyText(Option(kDrawOnlyText));
     blinkOn_ = true;
     blink_.start();
     view_.setFocus();
     SyncMarkingState();
+    RepaintCaretPage();
+}
+
+void PageViewTyping::RepaintCaretPage() {
+    // The page picture holds the flow limits while typing: keys repaint only parts of it later.
+    if (CaretPageValid(doc_, caret_)) {
+        view_.updatespecialpage = true;
+        view_.updatespecialpagenr = caret_.cursorpage;
+        view_.PaintBox1Paint();
+    }
     view_.paintBox()->update();
 }
 
@@ -201,7 +237,9 @@ void PageViewTyping::EndTyping() {
     active_ = false;
     blink_.stop();
     view_.marking.cursorpage = 0;
-    view_.paintBox()->update();
+    view_.indrawonlyvisible = false;
+    ShowOnlyText(false);
+    RepaintCaretPage();
 }
 
 void PageViewTyping::SyncMarkingState() {
@@ -250,22 +288,40 @@ void PageViewTyping::Paint(QPainter& p) {
     if (blinkOn_ && view_.hasFocus()) p.fillRect(caretOnScreen(), Qt::black);
 }
 
-void PageViewTyping::AfterEdit(bool changed) {
+std::optional<QRect> PageViewTyping::RepaintPart() {
+    if (!caret_.indrawonlyvisible) return std::nullopt;
+    // The caret run as it is now: text typed at its end lies beyond its rectangle from before.
+    if (const std::optional<int32_t> index = CaretRecord(doc_, caret_)) {
+        UpdateIndrawOnlyVisible(caret_, RunRectOf(doc_, *index), 0, 0, false);
+    }
+    const TRect upright{caret_.visiblestartx, caret_.visiblestarty, caret_.visibleendx + 1, caret_.visibleendy + 1};
+    const std::optional<QRect> shown = ShownRect(upright);
+    if (!shown || shown->isEmpty()) return std::nullopt;
+    return shown->translated(-view_.lastPageRect(caret_.cursorpage).topLeft());
+}
+
+void PageViewTyping::AfterEdit(bool changed, bool partial) {
     blinkOn_ = true;
     blink_.start();
     SyncMarkingState();
     if (changed && CaretPageValid(doc_, caret_)) {
         QElapsedTimer t;
         t.start();
+        if (const std::optional<QRect> part = partial ? RepaintPart() : std::nullopt) {
+            view_.indrawonlyvisible = true;
+            view_.visiblepart = *part;
+        }
         view_.updatespecialpage = true;
         view_.updatespecialpagenr = caret_.cursorpage;
         view_.PaintBox1Paint();
+        view_.indrawonlyvisible = false;
         // Typing that repaints slowly: offered once to draw only text while typing.
         if (t.elapsed() > 100 && !Option(kDrawOnlyText) && !askedslow_) {
             askedslow_ = true;
             const int answer = doc_.services().prompter.askYesNoCancel(doc_.translation.LanguageMessage(180),
                                                                        doc_.translation.LanguageMessage(181));
             if (answer == 1) {
+                // Its toggle draws the pages with their text only from now on.
                 if (auto* a = window_->findChild<QAction*>(kDrawOnlyText)) a->setChecked(true);
             }
         }
@@ -280,6 +336,10 @@ bool PageViewTyping::HandleKey(QKeyEvent* e) {
     const bool ctrl = e->modifiers().testFlag(Qt::ControlModifier);
     caret_.reflow = Option(kReflow);
     caret_.undoeverychar = Option(kUndoEveryChar);
+    // One key on an unmarked caret repaints only what it collected; a deleted marking may reach
+    // over several lines.
+    const bool partial = !caret_.HasMarking();
+    caret_.indrawonlyvisible = false;
     if (e->key() == Qt::Key_Escape) {
         EndTyping();
         return true;
@@ -299,19 +359,20 @@ bool PageViewTyping::HandleKey(QKeyEvent* e) {
     }
     if (const std::optional<EditKeyCode> k = EditKeyOf(e->key())) {
         const KeyOutcome out = EditKey(doc_, caret_, *k, shift, ctrl);
-        AfterEdit(out.changed);
+        AfterEdit(out.changed, partial);
         return true;
     }
     if (e->key() == Qt::Key_Tab) return true;  // the view keeps Tab
     if (ctrl) return false;
-    bool changed = false, any = false;
+    bool changed = false;
+    int typed = 0;
     for (const QChar ch : e->text()) {
         if (ch.unicode() < 32) continue;
-        any = true;
+        ++typed;
         changed |= TypeChar(doc_, caret_, ch.unicode()).changed;
     }
-    if (any) AfterEdit(changed);
-    return any;
+    if (typed > 0) AfterEdit(changed, partial && typed == 1);
+    return typed > 0;
 }
 
 void PageViewTyping::CopyText() {
@@ -337,6 +398,21 @@ void PageViewTyping::ScrollCursorinView() {
     if (by == 0) return;
     vert->setValue(vert->value() + by);
     view_.PaintBox1Paint();
+}
+
+void PageViewTyping::PasteTextClipActionExecute() {
+    if (doc_.pages.count == 0) return;
+    EndTyping();
+    auto* tool = window_->findChild<QAction*>("TextAusgeben1");
+    if (!tool) return;
+    tool->trigger();
+    intextpastemode_ = true;
+}
+
+std::optional<std::u16string> PageViewTyping::TakeTextToPaste() {
+    if (!intextpastemode_) return std::nullopt;
+    intextpastemode_ = false;
+    return QApplication::clipboard()->text().toStdU16String();
 }
 
 void PageViewTyping::PasteTextFromClipboard() {

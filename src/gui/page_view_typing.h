@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 class QAction;
@@ -62,6 +63,12 @@ public:
     void PasteTextFromClipboard();
     // "Copy the text to the clipboard": the document's text as the text export lays it out.
     void CopyDocumentText();
+    // "Paste text from the clipboard and select position...": the add-text tool, whose next press
+    // opens the Add text dialog with the clipboard's text.
+    void PasteTextClipActionExecute();
+    // The add-text press: the clipboard's text once after that command (choosing another tool
+    // ends the mode), else nothing.
+    std::optional<std::u16string> TakeTextToPaste();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -70,7 +77,17 @@ private:
     void Activate(const CaretModel& c);
     // New text at a press: an empty run with the caret in it.
     bool NewTextAt(const PressValues& p);
-    void AfterEdit(bool changed);
+    // After a key: the caret page is drawn again when the document changed, only within the
+    // rectangle the key collected when partial is set.
+    void AfterEdit(bool changed, bool partial = false);
+    // The rectangle collected by the last key, with the caret run as it is now, in pixels of the
+    // caret page as shown.
+    std::optional<QRect> RepaintPart();
+    // "Draw only text when edit text" acts while typing: the pages are drawn again when it
+    // starts or stops acting.
+    void ShowOnlyText(bool on);
+    // The caret page drawn anew, with or without the flow limits.
+    void RepaintCaretPage();
     // Scrolls the view vertically so that the caret is inside it.
     void ScrollCursorinView();
     void SyncMarkingState();
@@ -89,6 +106,7 @@ private:
     QTimer blink_;
     QElapsedTimer lastKey_;
     bool askedslow_ = false;
+    bool intextpastemode_ = false;
 };
 
 }  // namespace halvora

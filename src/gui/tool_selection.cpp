@@ -216,10 +216,13 @@ void ToolSelection::Choose(std::string_view name) {
     }
     picked->setChecked(true);
     RaiseFamily(spec->family);
+    // The borders are part of the page pictures: when they come or go the pages are drawn anew.
+    const bool bordersbefore = doc_.viewoptions.formtoolactive;
     ShowFormBorders();
+    const bool borders = doc_.viewoptions.formtoolactive != bordersbefore;
     if (spec->family == ToolFamily::Pointer || spec->family == ToolFamily::None) {
         Repaint();
-    } else if (DeHighlightAll(doc_)) {
+    } else if (DeHighlightAll(doc_) || borders) {
         Repaint();
     }
 }
@@ -229,8 +232,10 @@ void ToolSelection::RecognizeDXFActionExecute() {
     UnCheckAllTools(recognize);
     recognize->setChecked(true);
     RaiseFamily(ToolFamily::Picture);
+    const bool bordersbefore = doc_.viewoptions.formtoolactive;
     ShowFormBorders();
-    if (DeHighlightAll(doc_)) Repaint();
+    const bool borders = doc_.viewoptions.formtoolactive != bordersbefore;
+    if (DeHighlightAll(doc_) || borders) Repaint();
 }
 
 void ToolSelection::ShapeButtonClick(std::string_view name) {
@@ -242,7 +247,9 @@ void ToolSelection::ShapeButtonClick(std::string_view name) {
     state_.addpicmode = 0;
     RaiseFamily(ToolFamily::Graphics);
     own->setChecked(true);
+    const bool bordersbefore = doc_.viewoptions.formtoolactive;
     ShowFormBorders();
+    if (doc_.viewoptions.formtoolactive != bordersbefore) Repaint();
 }
 
 void ToolSelection::FillModeClick(int32_t mode) {

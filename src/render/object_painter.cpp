@@ -35,6 +35,9 @@ public:
 private:
     void PaintRecord(ttext& t) {
         const ViewOptions& o = c_.s.doc.viewoptions;
+        // Typing on a heavy page: everything but the text may be left out (the window sets the
+        // option only while a typing caret is shown).
+        if (o.DrawOnlyTextinEditModeCheck && t.objtyp != kObjText) return;
         switch (t.objtyp) {
             case kObjEndText:
                 if (textclip_) {

@@ -2,11 +2,14 @@
 // filter into the document; the caret and the marking are judged on the view's pixels.
 #include "edit/objects/content_splice.h"
 #include "edit/text/typing.h"
+#include "gui/add_text_dialog.h"
+#include "gui/dialog_answers.h"
 #include "gui/gui_test_support.h"
 #include "gui/main_form.h"
 #include "gui/page_view.h"
 #include "gui/page_view_typing.h"
 #include "gui/palette_panel.h"
+#include "gui/tool_selection.h"
 #include "model/document_state.h"
 #include "json_value.h"
 #include "subprocess.h"
@@ -17,6 +20,7 @@
 #include <QClipboard>
 #include <QMimeData>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -216,6 +220,122 @@ TEST_F(PageTypingTest, GestureProgramTypesAndReportsTheCaret) {
     const auto text = integration::RunProcess({"pdftotext", out.string(), "-"}, std::chrono::seconds(60));
     if (text.started) {
         EXPECT_NE(text.out.find("Hxyello"), std::string::npos) << text.out;
+    }
+}
+
+// "Hello" and "World" as above, with a red square far from them at (200, 20), 30 points wide.
+const std::string kHelloAndSquare = std::string(kHello) + " 1 0 0 rg 200 20 30 30 re f";
+
+TEST_F(PageTypingTest, AKeyRepaintsOnlyThePartItChanged) {
+    Open(kHelloAndSquare);
+    TypingTool();
+    Run("press 50 105\nrelease 50 105\nkey End");
+    PageView& view = form->view();
+    const QPoint square = view.lastPageRect(1).topLeft() + QPoint(215 * 96 / 72, (200 - 35) * 96 / 72);
+    ASSERT_EQ(view.picture().pixel(square) & 0xFFFFFF, 0xFF0000u);
+    // Before each key the square turns blue behind the view's back: a key that repaints only its
+    // part keeps the red square, while what it changed is drawn as a whole repaint draws it.
+    // (Enter reads the page again, which brings the red back into the record.)
+    struct Key {
+        const char* keys;
+        bool recordkept;
+    };
+    for (const Key k : {Key{"type W", true}, Key{"key Backspace", true}, Key{"key Enter", false}, Key{"key Backspace", false}}) {
+        SCOPED_TRACE(k.keys);
+        for (ttext& t : doc().texte) {
+            if (t.page == 1 && t.objtyp == kObjPath && t.fill > 0) t.col2 = 0xFF0000;
+        }
+        Run(k.keys);
+        const QImage part = view.picture().copy();
+        EXPECT_EQ(part.pixel(square) & 0xFFFFFF, 0xFF0000u);
+        view.DelAllPageBits();
+        view.PaintBox1Paint();
+        const QImage whole = view.picture().copy();
+        if (k.recordkept) {
+            EXPECT_EQ(whole.pixel(square) & 0xFFFFFF, 0x0000FFu);
+        }
+        // Outside the square the partly repainted view is the whole page.
+        QImage masked = part, expected = whole;
+        const QRect around(square - QPoint(25, 25), QSize(50, 50));
+        for (QImage* img : {&masked, &expected}) {
+            QPainter p(img);
+            p.fillRect(around, Qt::white);
+        }
+        EXPECT_EQ(DifferentPixels(masked, expected), 0);
+        // The page picture with the red square again for the next key.
+        for (ttext& t : doc().texte) {
+            if (t.page == 1 && t.objtyp == kObjPath && t.fill > 0) t.col2 = 0x0000FF;
+        }
+        view.DelAllPageBits();
+        view.PaintBox1Paint();
+    }
+    EXPECT_EQ(Runs(), (std::vector<std::u16string>{u"Hello", u"World"}));
+}
+
+TEST_F(PageTypingTest, DrawOnlyTextLeavesOutTheRestWhileTyping) {
+    Open(kHelloAndSquare);
+    QAction* onlytext = form->findChild<QAction*>("DrawOnlyTextinEditModeCheck");
+    ASSERT_NE(onlytext, nullptr);
+    onlytext->setChecked(true);
+    PageView& view = form->view();
+    const QPoint square = view.lastPageRect(1).topLeft() + QPoint(215 * 96 / 72, (200 - 35) * 96 / 72);
+    auto shown = [&] { return view.picture().pixel(square) & 0xFFFFFF; };
+    EXPECT_EQ(shown(), 0xFF0000u);  // no caret: everything is drawn
+    TypingTool();
+    Run("press 50 105\nrelease 50 105");
+    ASSERT_TRUE(typing->typing());
+    EXPECT_EQ(shown(), 0xFFFFFFu);
+    onlytext->setChecked(false);
+    EXPECT_EQ(shown(), 0xFF0000u);
+    onlytext->setChecked(true);
+    EXPECT_EQ(shown(), 0xFFFFFFu);
+    Run("key Escape");
+    EXPECT_EQ(shown(), 0xFF0000u);
+}
+
+TEST_F(PageTypingTest, PasteTextWithAPositionOpensAddTextWithTheClipboard) {
+    Open(kHello);
+    QAction* paste = form->findChild<QAction*>("PasteTextClipAction");
+    ASSERT_NE(paste, nullptr);
+    QApplication::clipboard()->setText(QStringLiteral("ab\r\ncd"));
+    paste->trigger();
+    EXPECT_TRUE(form->action("TextAusgeben1")->isChecked());
+    QString memo;
+    WhenShown<TAddTextForm>([&memo](TAddTextForm& d) {
+        memo = d.Memo1->toPlainText();
+        d.reject();
+    });
+    Run("press 150 50\nrelease 150 50");
+    EXPECT_EQ(memo, QStringLiteral("ab\ncd"));
+    // Only the first press pastes; another tool ends the mode as well.
+    WhenShown<TAddTextForm>([&memo](TAddTextForm& d) {
+        d.Memo1->setPlainText(QStringLiteral("typed"));
+        d.reject();
+    });
+    Run("press 150 50\nrelease 150 50");
+    paste->trigger();
+    form->action("Zeiger1Btn")->trigger();
+    form->action("TextAusgeben1")->trigger();
+    WhenShown<TAddTextForm>([&memo](TAddTextForm& d) {
+        memo = d.Memo1->toPlainText();
+        d.reject();
+    });
+    Run("press 150 50\nrelease 150 50");
+    EXPECT_EQ(memo, QStringLiteral("typed"));
+}
+
+TEST(PageTypingOptions, UndoAfterEveryCharacterSurvivesARestart) {
+    ScratchFolder folder;
+    for (const bool on : {true, false}) {
+        {
+            auto form = ShownForm(folder);
+            QAction* undo = form->findChild<QAction*>("SaveUndoAfterEveryCharCheck");
+            ASSERT_NE(undo, nullptr);
+            undo->setChecked(on);
+            form->close();
+        }
+        auto form = ShownForm(folder);
+        EXPECT_EQ(form->findChild<QAction*>("SaveUndoAfterEveryCharCheck")->isChecked(), on);
     }
 }
 

@@ -147,7 +147,9 @@ TEST_F(ToolSelectionTest, RepaintsAndSelectionClearing) {
         bool cleared = true;
     };
     const Case cases[] = {
-        {"AnnotationsFormsRectangle1", true, 0},  // clears first: its second clearing finds nothing
+        // Clears first, so its second clearing finds nothing; the annotation borders go with the
+        // pointer, so the pages are drawn again.
+        {"AnnotationsFormsRectangle1", true, 1},
         {"GraphicsChangearea1", true, 0},
         {"Notiz1", true, 1},                      // clears and repaints because something was selected
         {"Notiz1", false, 0},
@@ -155,6 +157,7 @@ TEST_F(ToolSelectionTest, RepaintsAndSelectionClearing) {
         {"Zeiger1Btn", false, 1},                 // pointer, zoom and hand always repaint
         {"LupeBtn", false, 1},
         {"HandBtn", true, 1, false},              // and keep the selection
+        {"AddPushButton", false, 1},              // the borders come back with a field tool
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tool);

@@ -3,6 +3,7 @@
 #include "render_fixture.h"
 
 #include "render/glyph_cache.h"
+#include "pdf/content/interpreter.h"
 #include "render/installed_fonts.h"
 #include "render/text_painter.h"
 #include "foundation/utf.h"
@@ -113,6 +114,41 @@ TEST(TextDrawing, InvisibleTextDrawsNothingButAdvances) {
     EXPECT_GT(firstInk, 25);  // the second H, one advance in
     // The second H lies where it lies when both are drawn.
     for (int x = firstInk; x < 100; ++x) EXPECT_EQ(PixelAt(a, x, 55), PixelAt(b, x, 55)) << x;
+}
+
+TEST(TextDrawing, DrawOnlyTextLeavesOutPathsAndPictures) {
+    // A red square, a picture and black text: with the option acting, the text alone is drawn.
+    RenderDoc d("1 0 0 rg 60 60 30 30 re f q 20 0 0 20 10 70 cm BI /W 1 /H 1 /BPC 8 /CS /RGB ID \x01\x01\xff EI Q "
+                "BT /F1 40 Tf 0 g 5 10 Td (HH) Tj ET",
+                kHelvetica, kHelveticaObjects);
+    ASSERT_TRUE(d.opened);
+    for (const bool onlytext : {false, true}) {
+        d.doc->viewoptions.DrawOnlyTextinEditModeCheck = onlytext;
+        const QImage img = d.Paint();
+        EXPECT_EQ(PixelAt(img, 75, 25), onlytext ? 0xFFFFFFu : 0xFF0000u);
+        EXPECT_EQ(PixelAt(img, 20, 20), onlytext ? 0xFFFFFFu : 0x0101FFu);
+        EXPECT_GT(InkColumns(img, 85), 10) << onlytext;  // the text stays
+    }
+}
+
+TEST(GlyphCache, DroppingTheInterpretationFreesEveryCacheOnce) {
+    RenderDoc d("BT /F1 40 Tf 5 30 Td (HH) Tj ET", kHelvetica, kHelveticaObjects);
+    ASSERT_TRUE(d.opened);
+    d.Paint();
+    auto& fonts = d.doc->fontrecords.fonts;
+    ASSERT_GE(fonts.count, 1u);
+    ASSERT_TRUE(fonts[0].glyphcache);
+    // A pasted copy of the font shares its cache.
+    TPDFFont* copy = fonts.Add();
+    copy->glyphcache = fonts[0].glyphcache;
+    const std::weak_ptr<TGlyphCache> cache = fonts[0].glyphcache;
+    deinterpretall(*d.doc);
+    for (const TPDFFont& f : fonts) EXPECT_FALSE(f.glyphcache);
+    EXPECT_TRUE(cache.expired());
+    EXPECT_FALSE(d.doc->pages[0].interpreted);
+    // The next painting interprets the page and fills a cache again.
+    EXPECT_GT(InkColumns(d.Paint(), 55), 10);
+    EXPECT_TRUE(fonts[0].glyphcache);
 }
 
 }  // namespace

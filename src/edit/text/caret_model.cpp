@@ -218,7 +218,10 @@ void UpdateIndrawOnlyVisible(CaretModel& c, TRect rre, int32_t movex, int32_t mo
     }
     const int32_t xs[] = {rre.left, rre.right, rre.left + movex, rre.right + movex};
     const int32_t ys[] = {rre.top, rre.bottom, rre.top - movey, rre.bottom - movey};
+    // A keystroke's first rectangle starts the collection; the view clears the flag once it has
+    // repainted the part.
     if (initit) {
+        c.indrawonlyvisible = true;
         c.visiblestartx = c.visibleendx = xs[0];
         c.visiblestarty = c.visibleendy = ys[0];
     }
