@@ -236,4 +236,15 @@ void InterPretAllComAppearances(DocumentState& doc) {
     for (TPageRec& page : doc.pages) InterPretComAppearances(doc, page);
 }
 
+bool LoadedDictionaryHas(DocumentState& doc, const TComment& c, std::string_view key) {
+    if (!c.readed) return false;
+    const std::optional<int32_t> at = DictionaryPosition(doc, c);
+    if (!at) return false;
+    ParsedObjectStack ps;
+    for (const TDirEntry& e : ParseDictionaryEntriesAt(ps, doc.fb, *at)) {
+        if (!e.tokens.empty() && e.tokens[0] == key) return true;
+    }
+    return false;
+}
+
 }  // namespace halvora

@@ -3,9 +3,12 @@
 // upwards), the catalog's /AcroForm, and the checked states of buttons.
 #pragma once
 
+#include <string_view>
+
 namespace halvora {
 
 class DocumentState;
+struct TComment;
 struct TPageRec;
 
 // Reads the annotation dictionaries of the current page (doc.apage) into its records. With
@@ -21,5 +24,8 @@ void SetCheckedStates(DocumentState& doc);
 // Interprets the appearance streams of every page, once the document's fonts and pictures are
 // read.
 void InterPretAllComAppearances(DocumentState& doc);
+// Whether the record's dictionary in the loaded file names key (with its slash); false for
+// records the file does not hold.
+bool LoadedDictionaryHas(DocumentState& doc, const TComment& c, std::string_view key);
 
 }  // namespace halvora

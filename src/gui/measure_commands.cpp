@@ -2,14 +2,21 @@
 #include "gui/measure_commands.h"
 
 #include "annotations/measuring.h"
+#include "edit/objects/content_splice.h"
+#include "edit/tools/annotation_creation.h"
+#include "gui/creation_tools.h"
 #include "gui/main_form.h"
 #include "gui/measure_window.h"
 #include "gui/page_view.h"
 #include "gui/page_view_tools.h"
+#include "model/document_state.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QMouseEvent>
+
+#include <cmath>
+#include <vector>
 
 namespace halvora {
 
@@ -18,6 +25,7 @@ MeasureCommands::MeasureCommands(TMainForm& form) : QObject(&form), form_(form) 
     window_ = new TMeasureForm(&form);
     window_->Restore();
     window_->onChanged = [this] { CalcMeasure(lastendx_, lastendy_); };
+    window_->onAddComment = [this] { AddAsComment(); };
     for (const char* name : {"MeasureAction", "DimensionAction"}) {
         if (QAction* a = form.action(name)) {
             connect(a, &QAction::triggered, this, [this] {
@@ -108,6 +116,31 @@ void MeasureCommands::Closepath() {
     if (!g.measure.empty()) g.measure.push_back(g.measure.front());
     g.measurefinished = true;
     CalcMeasure(lastendx_, lastendy_);
+    box_->update();
+}
+
+void MeasureCommands::AddAsComment() {
+    DocumentState& doc = form_.doc();
+    const int32_t page = CurrentPageNumber(doc);
+    if (doc.pages.count == 0 || page < 1 || static_cast<uint32_t>(page) > doc.pages.count) return;
+    GestureState& g = form_.pageTools().gestures().state;
+    const double z = doc.view.zoomed;
+    const auto s = static_cast<int32_t>(form_.view().dpi());
+    // The chain's page points as page pixels at the view's zoom, as the polyline tool collects them.
+    std::vector<PixelPoint>& points = g.brushcords;
+    points.clear();
+    for (const auto& [x, y] : g.measure) {
+        points.push_back(PixelPoint{static_cast<int32_t>(std::nearbyint(z * x / 100.0 * s / 72.0)),
+                                    static_cast<int32_t>(std::nearbyint(s * (z * y / 100.0) / 72.0))});
+    }
+    const std::u16string text =
+        (window_->resultText(4) + QStringLiteral("\r\n") + window_->resultText(5)).toStdU16String();
+    AnnotationTools& tools = FormCreationTools(form_).annotations();
+    const int32_t made =
+        CreatePolyLine(doc, page, 13, false, points, InchScaleOf(doc, page, z, s), tools.Inputs(), text);
+    g.inmeasure = false;
+    g.measure.clear();
+    tools.Done(made);
     box_->update();
 }
 

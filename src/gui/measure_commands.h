@@ -34,6 +34,9 @@ public:
     void Finishmeasure();
     void Closepath();
     void Cancelmeasure();
+    // "Add area and perimeter as comment...": the chain becomes a polyline annotation on the
+    // current page carrying the perimeter and area lines, and the measuring ends.
+    void AddAsComment();
 
 protected:
     // The page view's mouse while measuring; the points themselves are the gestures' work.

@@ -1,6 +1,7 @@
 // The measure window on a shown main window: its figures follow the mouse while a chain is open,
 // the right button over the page opens the measuring menu, and "Close path...", "Finish
-// measure..." and "Cancel measure..." end the chain as their captions say.
+// measure..." and "Cancel measure..." end the chain as their captions say; "Add area and perimeter
+// as comment..." turns the chain into a polyline annotation carrying the figures.
 #include "gui/dialog_answers.h"
 #include "gui/forwarding_commands.h"
 #include "gui/gui_test_support.h"
@@ -8,6 +9,7 @@
 #include "gui/measure_commands.h"
 #include "gui/measure_window.h"
 #include "gui/page_view_tools.h"
+#include "model/document_state.h"
 #include "tools/gesture_script.h"
 
 #include "gui/page_view.h"
@@ -15,10 +17,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 
 namespace halvora {
@@ -101,6 +105,38 @@ TEST_F(MeasureWiring, FinishStopsTheLiveSegmentAndCancelEndsTheMeasuring) {
     const QString before = Figure(1);
     ASSERT_EQ(script->Run("move 250 150"), "");
     EXPECT_EQ(Figure(1), before);
+}
+
+TEST_F(MeasureWiring, TheClosedChainBecomesAPolylineWithItsFigures) {
+    auto* button = measure->window().findChild<QPushButton*>("CommentBtn");
+    ASSERT_NE(button, nullptr);
+    TDynaArray<TComment>& comments = form->doc().pages[0].comments;
+    ASSERT_EQ(comments.count, 0u);
+    // A one-inch square from (72, 144) to (144, 72), page points with y up, closed.
+    ASSERT_EQ(script->Run("press 72 144\nrelease 72 144\npress 144 144\nrelease 144 144\npress 144 72\n"
+                          "release 144 72\npress 72 72\nrelease 72 72"),
+              "");
+    measure->popupMenu()->findChild<QAction*>("Closepath2")->trigger();
+    ASSERT_EQ(Gestures().measure.size(), 5u);
+    QTest::mouseClick(button, Qt::LeftButton);
+
+    ASSERT_EQ(comments.count, 1u);
+    const TComment& c = comments[0];
+    EXPECT_EQ(c.kind, 13);
+    EXPECT_EQ(c.subtype, u"/PolyLine");
+    EXPECT_EQ(QString::fromStdU16String(c.text), QString::fromUtf8("Perimeter: 4.0000 inch\r\nArea: 1.0000 inch²"));
+    // The vertices in inches: the square's corners, one inch from the page's left and top edges.
+    ASSERT_EQ(c.ink.count, 5u);
+    EXPECT_NEAR(c.x1, 1.0, 0.02);
+    EXPECT_NEAR(c.x2, 2.0, 0.02);
+    EXPECT_NEAR(c.y2 - c.y1, 1.0, 0.02);
+    for (uint32_t i = 0; i < c.ink.count; ++i) {
+        EXPECT_TRUE(std::abs(c.ink[i].x) < 0.02 || std::abs(c.ink[i].x - 1) < 0.02) << i;
+        EXPECT_TRUE(std::abs(c.ink[i].y) < 0.02 || std::abs(c.ink[i].y - 1) < 0.02) << i;
+    }
+    // The measuring ends and its chain is gone.
+    EXPECT_FALSE(Gestures().inmeasure);
+    EXPECT_TRUE(Gestures().measure.empty());
 }
 
 }  // namespace

@@ -29,9 +29,12 @@ public:
     // The release of the annotation tools; true when it made (or ended) something.
     bool Release(const PressValues& p);
 
-private:
+    // The window's controls for new records, and what follows a record made (selection, repaint);
+    // also used by the measure window's comment.
     NewAnnotationInputs Inputs() const { return inputs ? inputs() : NewAnnotationInputs{}; }
     void Done(int32_t made);
+
+private:
 
     DocumentState& doc_;
     PageGestures& gestures_;

@@ -32,6 +32,11 @@ std::string RectEntry(std::string_view key, double llx, double lly, double urx, 
     return std::string(key) + " [ " + AnnotNumber(a) + " " + AnnotNumber(b) + " " + AnnotNumber(c) + " " + AnnotNumber(d) + " ]";
 }
 
+std::string LineEntry(double x1, double y1, double x2, double y2) {
+    return "/L [ " + AnnotNumber(static_cast<float>(x1)) + " " + AnnotNumber(static_cast<float>(y1)) + " " +
+           AnnotNumber(static_cast<float>(x2)) + " " + AnnotNumber(static_cast<float>(y2)) + " ]";
+}
+
 std::string RecordRect(const TComment& c, float top) {
     // A rectangle nobody moved keeps its loaded numbers.
     if (!c.rectraw.empty() && c.rectread == std::array<float, 4>{c.x1, c.y1, c.x2, c.y2}) {

@@ -18,6 +18,8 @@ std::string AnnotNumber(double value);
 
 // "/Rect [ a b c d ]" (or another key): a zero width or height grows by one unit.
 std::string RectEntry(std::string_view key, double llx, double lly, double urx, double ury);
+// "/L [ x1 y1 x2 y2 ]": the ends as they are; a level or upright line stays so.
+std::string LineEntry(double x1, double y1, double x2, double y2);
 // The rectangle of a record on a page whose top is top (points).
 std::string RecordRect(const TComment& c, float top);
 

@@ -34,16 +34,20 @@ void LeaderLines(SaveInProgress& save, const TComment& c) {
     if (c.lle != 0) save.WritePDFLine("/LLE " + AnnotNumber(c.lle));
 }
 
-void TextMarkup(SaveInProgress& save, const TComment& c, float top) {
-    static const char* const kNames[] = {"/Subtype /StrikeOut", "/Subtype /Highlight", "/Subtype /Underline"};
-    save.WritePDFLine(kNames[c.kind - kAnnotStrikeOut]);
+std::string QuadPointsLine(const TComment& c, float top) {
     std::string q = "/QuadPoints [ ";
     for (const TTextMark& m : c.quads) {
         for (const auto& [x, y] : {std::pair{m.x1, m.y1}, {m.x2, m.y2}, {m.x3, m.y3}, {m.x4, m.y4}}) {
             q += PointText(x, y, top) + " ";
         }
     }
-    save.WritePDFLine(q + "]");
+    return q + "]";
+}
+
+void TextMarkup(SaveInProgress& save, const TComment& c, float top) {
+    static const char* const kNames[] = {"/Subtype /StrikeOut", "/Subtype /Highlight", "/Subtype /Underline"};
+    save.WritePDFLine(kNames[c.kind - kAnnotStrikeOut]);
+    save.WritePDFLine(QuadPointsLine(c, top));
     save.WritePDFLine(RecordRect(c, top));
     save.WritePDFLine(ColourEntry("/C", c.color));
     if (c.textsetted) save.WritePDFLine(u"/Contents " + Literal(c.text));
@@ -58,15 +62,22 @@ void TextMarkup(SaveInProgress& save, const TComment& c, float top) {
     save.WritePDFLine("endobj");
 }
 
-// Whether the record's appearances are written (a standard stamp has its generated one).
-bool AppearanceBlock(const TComment& c) { return c.kind != kAnnotCaret && (c.kind != kAnnotStamp || c.appobj == 0); }
+// The colour line of a record. One that came without /C keeps having none: no colour draws no
+// border or icon background, black would.
+std::string ColourLine(const TComment& c) { return !c.readed || c.colorpresent ? ColourEntry("/C", c.color) : std::string(); }
+
+// Whether the record's appearances are written (a standard stamp has its generated one). A caret
+// has none of its own making, but keeps the one it came with: without it other viewers lose the mark.
+bool AppearanceBlock(const TComment& c) { return c.kind != kAnnotStamp || c.appobj == 0; }
 
 void GeneralKeys(SaveInProgress& save, const TComment& c, float top) {
     save.WritePDFLine(c.subtype.empty() ? u"/Subtype /Text" : u"/Subtype " + c.subtype);
     if (c.kind == kAnnotLine) {
-        save.WritePDFLine(RectEntry("/L", (double{c.x1} + c.lline[0]) * 72, top - (double{c.y1} + c.lline[1]) * 72,
+        save.WritePDFLine(LineEntry((double{c.x1} + c.lline[0]) * 72, top - (double{c.y1} + c.lline[1]) * 72,
                                     (double{c.x1} + c.lline[2]) * 72, top - (double{c.y1} + c.lline[3]) * 72));
     }
+    // The squiggly line and the link's areas are drawn over their quadrilaterals.
+    if (c.quads.count > 0) save.WritePDFLine(QuadPointsLine(c, top));
     if (c.kind == kAnnotInk || c.kind == kAnnotPolygon || c.kind == kAnnotPolyLine) {
         std::string s = c.kind == kAnnotInk ? "/InkList [[ " : "/Vertices [ ";
         for (const TInkPoint& p : c.ink) s += PointText(double{p.x} + c.x1, double{p.y} + c.y1, top) + " ";
@@ -81,7 +92,7 @@ void GeneralKeys(SaveInProgress& save, const TComment& c, float top) {
     if (c.kind == kAnnotText && c.name >= 0 && c.name <= 6) save.WritePDFLine(kIcons[c.name]);
     save.WritePDFLine(c.openit ? "/Open true" : "/Open false");
     save.WritePDFLine(RecordRect(c, top));
-    save.WritePDFLine(ColourEntry("/C", c.color));
+    save.WritePDFLine(ColourLine(c));
     // The border as loaded: its width draws lines and shapes that have no appearance.
     WriteTextLine(save, c.border);
 }
@@ -94,7 +105,7 @@ void StampKeys(SaveInProgress& save, const TComment& c, float top) {
     save.WritePDFLine(PopupLine(c));
     if (c.name >= kFirstStampName && c.name <= 20) save.WritePDFLine(std::string("/Name /") + kStamps[c.name - kFirstStampName]);
     save.WritePDFLine(RecordRect(c, top));
-    save.WritePDFLine(ColourEntry("/C", c.color));
+    save.WritePDFLine(ColourLine(c));
     if (c.appobj != 0 && c.name >= kFirstStampName) save.WritePDFLine("/AP << /N " + std::to_string(c.appobj) + " 0 R >>");
     save.WritePDFLine(InteriorColourLine(c));
     save.WritePDFLine(BorderStyleLine(c));
@@ -195,8 +206,9 @@ void WriteDictionary(DocumentState& doc, SaveInProgress& save, TComment& c, Comm
         case kAnnotStamp: StampKeys(save, c, top); break;
         case kAnnotLink:
             save.WritePDFLine("/Subtype /Link");
+            if (c.quads.count > 0) save.WritePDFLine(QuadPointsLine(c, top));
             save.WritePDFLine(RecordRect(c, top));
-            save.WritePDFLine(ColourEntry("/C", c.color));
+            save.WritePDFLine(ColourLine(c));
             WriteTextLine(save, c.border);
             save.WritePDFLine(PopupLine(c));
             BuildLinkDest(doc, c);

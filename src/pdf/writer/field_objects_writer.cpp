@@ -1,6 +1,7 @@
 // Widgets and parent fields written from their records.
 #include "pdf/writer/field_objects_writer.h"
 
+#include "annotations/annotation_reading.h"
 #include "annotations/appearance_text.h"
 #include "foundation/utf.h"
 #include "model/document_state.h"
@@ -111,7 +112,9 @@ void WriteWidgetAnnot(DocumentState& doc, const CommentLocator& locator, SaveInP
     save.WritePDFLine(FieldNameLine(doc, locator, save, at));
     save.WritePDFLine(AppearanceLine(c));
     if (c.oh != 0) save.WritePDFLine("/OH " + std::to_string(c.oh));
-    if (c.quadding != 0) save.WritePDFLine("/Q " + std::to_string(c.quadding));
+    // A left alignment the loaded dictionary names is kept: without it the field would take the
+    // alignment of its parent or of the form.
+    if (c.quadding != 0 || LoadedDictionaryHas(doc, c, "/Q")) save.WritePDFLine("/Q " + std::to_string(c.quadding));
     for (const std::u16string* t : {&c.action, &c.aactions, &c.le, &c.it}) WriteTextLine(save, *t);
     if (c.ll != 0) save.WritePDFLine("/LL " + AnnotNumber(c.ll));
     if (c.llo != 0) save.WritePDFLine("/LLO " + AnnotNumber(c.llo));

@@ -26,7 +26,8 @@ TEST(AnnotationLines, Rectangles) {
     c.y1 = 1;
     c.y2 = 2;
     EXPECT_EQ(RecordRect(c, 842), "/Rect [ 72 698 73 770 ]");
-    EXPECT_EQ(RectEntry("/L", 10, 20, 30, 20), "/L [ 10 20 30 21 ]");
+    // A level line is no empty rectangle: its ends are kept.
+    EXPECT_EQ(LineEntry(10, 20, 30, 20), "/L [ 10 20 30 20 ]");
 }
 
 TEST(AnnotationLines, AppearanceLine) {
@@ -174,6 +175,40 @@ TEST_F(AnnotationSave, ButtonsWithoutAppearancesAndNamelessNodesKeepTheGroupValu
     EXPECT_EQ(Count(saved, "/V /1"), 1) << "on r1 only";
     EXPECT_EQ(Count(saved, "/V /Off"), 0) << "nothing is switched off";
     EXPECT_EQ(Count(saved, "/AS /1"), 1);
+}
+
+// What a save of unchanged marks must not lose: the quadrilaterals of a squiggly line and of a
+// link, a caret's appearance, the level of a level line, and no colour where none was given.
+TEST_F(AnnotationSave, MarksKeepTheirShape) {
+    Open(doc, File("[5 0 R 6 0 R 7 0 R 8 0 R]",
+                   {"<< /Type /Annot /Subtype /Squiggly /QuadPoints [70 745 193 745 70 736 193 736] /Rect [70 736 193 745] >>",
+                    "<< /Type /Annot /Subtype /Link /QuadPoints [10 20 50 20 10 10 50 10] /Rect [10 10 50 20] /Border [0 0 0] >>",
+                    "<< /Type /Annot /Subtype /Caret /AP << /N 9 0 R >> /Rect [100 100 120 124] >>",
+                    "<< /Type /Annot /Subtype /Line /L [24 572 594 572] /Rect [0 0 0 0] /C [1 0 0] >>",
+                    StreamObj("0 0 1 rg 0 0 m 10 24 l 20 0 l f")}));
+    const std::string saved = SaveAndReopen();
+    EXPECT_NE(saved.find("/QuadPoints [ 70 745 193 745 70 736 193 736 ]"), std::string::npos) << saved;
+    EXPECT_EQ(Count(saved, "/QuadPoints ["), 2) << "the squiggly line's and the link's";
+    EXPECT_NE(saved.find("/L [ 24 572 594 572 ]"), std::string::npos);
+    EXPECT_EQ(Count(saved, "/C ["), 1) << "only the line's red";
+    ASSERT_EQ(back.pages[0].comments.count, 4u);
+    EXPECT_EQ(back.pages[0].comments[0].quads.count, 1u);
+    EXPECT_EQ(back.pages[0].comments[1].quads.count, 1u);
+    EXPECT_EQ(back.pages[0].comments[2].apps.count, 1u) << "the caret keeps its appearance";
+}
+
+// A field's own left alignment (/Q 0) under a form that centres (/Q 1) stays its own; a field
+// without /Q keeps inheriting.
+TEST_F(AnnotationSave, AnExplicitLeftAlignmentIsKept) {
+    Open(doc, File("[5 0 R 6 0 R]",
+                   {"<< /Type /Annot /Subtype /Widget /FT /Tx /T (own) /Q 0 /V (a) /Rect [0 0 100 20] >>",
+                    "<< /Type /Annot /Subtype /Widget /FT /Tx /T (inherited) /V (b) /Rect [0 30 100 50] >>"},
+                   "<< /Fields [5 0 R 6 0 R] /DA (/Helv 0 Tf 0 g) /Q 1 >>"));
+    const std::string saved = SaveAndReopen();
+    EXPECT_EQ(Count(saved, "/Q 0"), 1) << saved;
+    EXPECT_EQ(Count(saved, "/Q 1"), 1) << "the form's own";
+    ASSERT_EQ(back.pages[0].comments.count, 2u);
+    EXPECT_EQ(back.pages[0].comments[0].quadding, 0);
 }
 
 TEST_F(AnnotationSave, ChoicesAndLinks) {
