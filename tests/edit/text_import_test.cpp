@@ -52,7 +52,7 @@ std::vector<std::string> Baselines(EditFixture& f, int32_t n) {
 
 std::string Output(const std::string& command, const std::filesystem::path& folder) {
     const std::filesystem::path out = folder / "output.txt";
-    if (!testing::Shell(command + " > '" + out.string() + "' 2>/dev/null")) return "";
+    if (!testing::Shell("(" + command + " > '" + out.string() + "')")) return "";
     return testing::ReadFile(out);
 }
 
