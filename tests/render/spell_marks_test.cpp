@@ -9,7 +9,7 @@ const std::map<int, std::string> kFontObjects = {
     {5, "<</Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding>>"}};
 
 TEST(SpellMarks, OnlyTheWordsNotInTheListsAreUnderlined) {
-    // Helvetica at 20 points from x = 5: "Good " ends at 55.0, "bda" at 88.4 (72 dpi: pixels).
+    // Helvetica at 20 points from x = 5: "Good " ends at 59.5, "bda" at 92.8 (72 dpi: pixels).
     RenderDoc d("BT /F1 20 Tf 5 50 Td (Good bda, ok bda) Tj ET", kFont, kFontObjects, "0 0 200 100");
     ASSERT_TRUE(d.opened);
     d.doc->program.wortliste = {"good", "OK"};
@@ -32,8 +32,8 @@ TEST(SpellMarks, OnlyTheWordsNotInTheListsAreUnderlined) {
         rows += row;
     }
     EXPECT_EQ(rows, 1);
-    EXPECT_GE(minx, 54);
-    EXPECT_LE(maxx, 89);
+    EXPECT_GE(minx, 58);
+    EXPECT_LE(maxx, 94);
     EXPECT_GT(maxx - minx, 25);
     // The wrong word is listed once although it is met twice.
     EXPECT_EQ(d.doc->program.falscheworter, (std::vector<std::string>{"bda"}));

@@ -275,7 +275,9 @@ bool EditTextBlock(DocumentState& doc, int32_t from, int32_t too, int32_t fobj, 
     TPageRec* page = PageToEdit(doc, n);
     if (page == nullptr) return false;
     const auto size = static_cast<int32_t>(PageContent(*page).size());
-    if (from < 0 || too < from || too >= size || fobj < 1 || tobj - 2 < fobj ||
+    // The end marker's offset may lie one past the last byte when "ET" ends the content.
+    too = std::min(too, size - 1);
+    if (from < 0 || too < from || fobj < 1 || tobj - 2 < fobj ||
         static_cast<uint32_t>(tobj - 2) >= doc.texte.count)
         return false;
     const ttext& bt = doc.texte[static_cast<size_t>(fobj - 1)];
