@@ -29,6 +29,7 @@ constexpr std::array kActions = {
                false, false},
     ActionSpec{"FileSendasemailattachment1", "Send as email attachment...", "&File", "Ctrl+M", 1, false, false, false},
     ActionSpec{"FileImportWordfile1", "Import Word file...", "&File", "", 1, false, false, false},
+    ActionSpec{"ImportTextAction", "Import text file...", "&File", "", 1, false, false, true},
     ActionSpec{"ShrinkPDF", "Compress pictures to shrink PDF...", "&File", "", 1, false, false, true},
     ActionSpec{"MarkAsPDFAcompilantBtn", "Save as PDF/A-1b compatible file (the checks cover what a conversion can leave)...",
                "&File", "", 1, false, false, true},
@@ -63,6 +64,14 @@ constexpr std::array kActions = {
                false, true},
     ActionSpec{"Action20", "Make unvisible text visible...", "&Advanced", "", 1, false, false, true},
     ActionSpec{"AddwordAction", "Add word to the word list...", "&Advanced", "", 1, false, false, true},
+    ActionSpec{"CountCharacterAction", "Count characters...", "&Advanced", "", 1, false, false, true},
+    // Text (placed in the Text menu, which the tools make)
+    ActionSpec{"TextLeftjustifyselectedtext1", "Left justify selected text", "&Text", "", 1, false, false, true},
+    ActionSpec{"TextRightjustifyselectedtext1", "Right justify selected text", "&Text", "", 1, false, false, true},
+    ActionSpec{"TextCenterjustifytext1", "Center justify text", "&Text", "", 1, false, false, true},
+    ActionSpec{"TextJustifyselectedtextonbothsides1", "Justify selected text on both sides", "&Text", "", 1, false,
+               false, true},
+    ActionSpec{"MergeTextAction", "Merge text objects next to each other...", "&Text", "", 1, false, false, true},
     ActionSpec{"LissentmarksAction", "Add text and pictures to multiple pdf files...", "&Advanced", "", 1, false, false,
                true},
     // Color

@@ -539,7 +539,7 @@ void ConnectCreationTools(TMainForm& form) {
         else v.Cancel();
     };
     // The editors these tools open are not part of this build.
-    for (const char* name : {"PicturesEditpicture1", "PicturesEdittextinscannedpicture1", "Textblockndern1"}) {
+    for (const char* name : {"PicturesEditpicture1", "PicturesEdittextinscannedpicture1"}) {
         if (QAction* editor = form.action(name)) {
             editor->setEnabled(false);
             editor->setToolTip(QObject::tr("Not available in this build"));

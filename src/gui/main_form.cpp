@@ -22,6 +22,7 @@
 #include "gui/cursors.h"
 #include "gui/dropped_files.h"
 #include "gui/export_commands.h"
+#include "gui/text_periphery_commands.h"
 #include "gui/word_converter.h"
 #include "gui/watermark_window.h"
 #include "gui/file_browser.h"
@@ -119,6 +120,7 @@ TMainForm::TMainForm(std::vector<std::string> params, const std::filesystem::pat
     ConnectVectoriser(*this);
     ConnectTextDialogs(*this);
     ConnectCreationTools(*this);
+    ConnectTextPeriphery(*this);
     ConnectViewCommands();
     ConnectViewToggles();
     ConnectOptionToggles();

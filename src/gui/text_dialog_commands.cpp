@@ -2,6 +2,8 @@
 #include "gui/text_dialog_commands.h"
 
 #include "annotations/comment_record.h"
+#include "edit/objects/content_splice.h"
+#include "edit/text/justification.h"
 #include "gui/add_text_dialog.h"
 #include "gui/change_text_dialog.h"
 #include "gui/font_dialogs.h"
@@ -15,6 +17,8 @@
 
 #include <QAction>
 #include <QMenu>
+
+#include <algorithm>
 
 #include <random>
 
@@ -109,6 +113,14 @@ bool AddTextAtViewPoint(TMainForm& form, int32_t x, int32_t y) {
                                     });
     dialog.addPreview = nullptr;
     dialog.removePreview = nullptr;
+    if (added) {
+        // Centre and right justification line the new lines up on the point pressed.
+        const AddTextValues v = dialog.values();
+        const Justify mode = v.justify == 1 ? Justify::Centre : v.justify == 2 ? Justify::Right : Justify::Left;
+        const std::u16string& text = v.answer.values.text;
+        const auto lines = static_cast<int32_t>(std::count(text.begin(), text.end(), u'\n') + 1);
+        JustifyAddedText(doc, CurrentPageNumber(doc), mode, lines, v.answer.values.inback);
+    }
     form.RefreshActiveView();
     return added;
 }

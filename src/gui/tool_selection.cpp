@@ -5,6 +5,7 @@
 #include "edit/objects/content_splice.h"
 #include "edit/objects/transform_writers.h"
 #include "edit/text/text_operator_editing.h"
+#include "edit/text/text_statistics.h"
 #include "gui/gui_services.h"
 #include "gui/page_view.h"
 #include "model/document_state.h"
@@ -182,11 +183,6 @@ void ToolSelection::UnCheckAllTools(QAction* picked) {
     if (onToolShown && picked) onToolShown(picked);
 }
 
-bool ToolSelection::PageHasText() const {
-    const int32_t page = CurrentPageNumber(doc_);
-    return std::ranges::any_of(doc_.texte, [page](const ttext& t) { return t.page == page && t.objtyp == kObjText; });
-}
-
 void ToolSelection::Choose(std::string_view name) {
     const ToolSpec* spec = FindTool(name);
     QAction* picked = action(name);
@@ -201,9 +197,7 @@ void ToolSelection::Choose(std::string_view name) {
     if (traits & kEndVisiblePart) view_.indrawonlyvisible = false;
     UnCheckAllTools(picked);
     if (traits & kRemoveRotation) RemovePageRotationExecute(doc_);
-    if ((traits & kTextCheck) && !PageHasText()) {
-        doc_.services().messages.show(MessageKind::Information, doc_.translation.LanguageMessage(114));
-    }
+    if (traits & kTextCheck) ScanForTextObjects(doc_);
     if (traits & (kResetAddPic | kDimension)) state_.addpicmode = 0;
     if (traits & kResetTimeStamp) state_.lasttimestampisok = false;
     if (traits & kResetDragText) state_.dragingtext = false;

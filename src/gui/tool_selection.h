@@ -88,7 +88,6 @@ public:
 
 private:
     void EditTextCommand(bool delit, bool zusammen);
-    bool PageHasText() const;
     void RaiseFamily(ToolFamily f);
     void ShowFormBorders();
     void Repaint();

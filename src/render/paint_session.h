@@ -3,6 +3,7 @@
 // pattern cells and Type3 glyphs that place themselves (also through each other) stop.
 #pragma once
 
+#include "model/spell_check.h"
 #include "render/render_context.h"
 #include "render/view_host.h"
 
@@ -10,6 +11,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <tuple>
 #include <unordered_map>
@@ -38,6 +40,8 @@ struct PaintSession {
     std::unordered_map<const void*, QImage> pictures;
     // The same averaged down to the size they are drawn at, by picture record and size.
     std::map<std::tuple<const void*, int, int>, QImage> shrunk;
+    // The correct words for the spelling marks, made on their first use in this painting.
+    std::optional<SpellIndex> spellindex;
 };
 
 // Marks a record as being painted for its lifetime; entered() is false when it already is, or

@@ -8,6 +8,7 @@
 #include "render/installed_fonts.h"
 #include "render/object_painter.h"
 #include "render/path_painter.h"
+#include "render/spell_marks.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -18,6 +19,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 namespace halvora {
 
@@ -146,14 +149,28 @@ bool PaintFreeType(ListContext& c, ttext& t, TPDFFont& font, QColor colour, int 
     outline.setFillRule(Qt::WindingFill);
     p.save();
     p.resetTransform();
-    for (size_t i = 0; i < o.codetext.size(); ++i) {
-        const uint16_t code = CodeAt(o, i);
-        // The pen is rounded on the whole page's grid: a band places glyphs where the whole page does.
+    // Where each glyph starts and the last one ends, for the spelling marks.
+    const bool spellmarks = draw && c.s.doc.viewoptions.ShowSpellErrorsCheck;
+    std::vector<QPoint> pens;
+    bool pensvalid = spellmarks;
+    // The pen is rounded on the whole page's grid: a band places glyphs where the whole page does.
+    const auto penAt = [&](size_t i) -> std::optional<QPoint> {
         const QPointF pen = c.PageToWhole().map(GlyphOrigin(o, i));
         if (!std::isfinite(pen.x()) || !std::isfinite(pen.y()) || std::fabs(pen.x()) > 1e7 || std::fabs(pen.y()) > 1e7)
-            continue;
-        const int px = static_cast<int>(std::nearbyint(pen.x())) - c.bit.startx;
-        const int py = static_cast<int>(std::nearbyint(pen.y())) - c.bit.starty;
+            return std::nullopt;
+        return QPoint(static_cast<int>(std::nearbyint(pen.x())) - c.bit.startx,
+                      static_cast<int>(std::nearbyint(pen.y())) - c.bit.starty);
+    };
+    for (size_t i = 0; i < o.codetext.size(); ++i) {
+        const uint16_t code = CodeAt(o, i);
+        const std::optional<QPoint> at = penAt(i);
+        if (spellmarks) {
+            if (at) pens.push_back(*at);
+            pensvalid = pensvalid && at.has_value();
+        }
+        if (!at) continue;
+        const int px = at->x();
+        const int py = at->y();
         const float wid = i < o.wids.size() ? o.wids[i] : 0;
         Tfontresult g;
         bool needtofree = false;
@@ -178,6 +195,13 @@ bool PaintFreeType(ListContext& c, ttext& t, TPDFFont& font, QColor colour, int 
         QPen pen(ToQColor(t.col1, strokealpha));
         pen.setWidthF(std::max(1.0, o.textlinewidth * z));
         StrokeAsFill(p, outline, pen);
+    }
+    if (pensvalid) {
+        const std::optional<QPoint> after = penAt(o.codetext.size());
+        if (after) {
+            pens.push_back(*after);
+            PaintSpellMarks(p, c.s, t, pens);
+        }
     }
     p.restore();
     if (clip && mode >= 4) {

@@ -31,29 +31,6 @@ void AppendOctal(std::u16string& out, char16_t lead, uint32_t value) {
 
 }  // namespace
 
-std::u16string CodesToUnicode(const TPDFFont* font, std::u16string_view codes) {
-    if (font == nullptr) return std::u16string(codes);
-    if (font->unicoderanges.count > 0) return ProcessToUnicode(font, codes);
-    std::u16string out;
-    out.reserve(codes.size());
-    // A CID font without a ToUnicode map: the text its character collection or program gives.
-    const bool cids = font->cidfont && font->identitycmap && font->cidtexts;
-    for (const char16_t c : codes) {
-        const char16_t k = c == kZero ? 0 : c;
-        if (cids && font->cidtexts->AppendTo(out, k)) continue;
-        if (k < 256 && font->unicodedefined[k] && font->unicodes[k] != 0) {
-            out += static_cast<char16_t>(font->unicodes[k]);
-        } else if (c > 255) {
-            out += c;
-        } else {
-            const std::u16string name = CharCodeToGlyphName(c, font->baseencoding);
-            const uint16_t u = GlyphNameToUnicode(std::string(name.begin(), name.end()));
-            out += u != 0 ? static_cast<char16_t>(u) : c;
-        }
-    }
-    return out;
-}
-
 std::u16string UnicodeToCodes(const TPDFFont* font, std::u16string_view text) {
     if (font == nullptr) return std::u16string(text);
     if (font->unicoderanges.count > 0) return ProcessFROMUnicode(font, text);

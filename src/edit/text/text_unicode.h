@@ -5,6 +5,7 @@
 // digits and "#" as "##", so that any text can pass through a text field.
 #pragma once
 
+#include "pdf/content/char_code.h"
 #include "pdf/content/page_object.h"
 
 #include <cstdint>
@@ -35,8 +36,8 @@ std::u16string DeMakeUpStrtt2tt2(DocumentState& doc, std::u16string_view text, b
 // byte; with code page 0 through the current font's ToUnicode map when it has one.
 std::u16string InterpretinCodePage(DocumentState& doc, std::u16string_view text, int32_t codepage);
 
-// The two directions for one font record (nullptr: no mapping).
-std::u16string CodesToUnicode(const TPDFFont* font, std::u16string_view codes);
+// The two directions for one font record (nullptr: no mapping); CodesToUnicode is in
+// pdf/content/char_code.h.
 std::u16string UnicodeToCodes(const TPDFFont* font, std::u16string_view text);
 
 // The "#" escaped form and back (an escape cut off at the end gives nothing).

@@ -193,7 +193,12 @@ void TextTools::BlockClick(const PressValues& p) {
     }
     if (t.Is("TextBlockMirror1")) return Changed(SetTextBlockMirror(doc_, f, 0));
     if (t.Is("Textblockflip1")) return Changed(SetTextBlockMirror(doc_, f, 1));
-    // "Change" opens the text-block editor, which this build does not have.
+    if (t.Is("Textblockndern1") && editBlock) {
+        const bool changed = editBlock(b.streampos, e.streamend, static_cast<int32_t>(hit->begin + 1),
+                                       static_cast<int32_t>(hit->end + 1));
+        if (changed) view_.ContentChanged();
+        view_.Repaint();
+    }
 }
 
 bool TextTools::Release(const PressValues& p) {

@@ -41,6 +41,9 @@ public:
     std::function<std::optional<std::pair<std::pair<float, float>, float>>(float x, float y)> askBlockPosition;
     std::function<std::optional<float>()> askRotation;
     std::function<std::optional<std::pair<float, float>>()> askSkew;
+    // "Change": the text-block editor over content bytes from .. too and the records fobj (the
+    // first after the block's BT) to tobj - 2 (tobj: one after its ET); true when it changed the page.
+    std::function<bool(int32_t from, int32_t too, int32_t fobj, int32_t tobj)> editBlock;
 
     void RunClick(const PressValues& p);
     void BlockClick(const PressValues& p);

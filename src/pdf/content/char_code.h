@@ -41,6 +41,11 @@ std::u16string ProcessFROMUnicode(DocumentState& doc, std::u16string_view ss);
 // begins; it is left empty when the codes and the shown text do not pair one to one.
 std::u16string ShownTextUnicode(const TPDFFont* font, const ttextobj& o, std::vector<size_t>* starts = nullptr);
 
+// Codes to Unicode through the font's ToUnicode ranges, else the text of its CIDs (an Identity
+// CMap without a map), else its code table or the glyph name of its base encoding; codes above
+// 255 pass unchanged. Without a font the codes themselves.
+std::u16string CodesToUnicode(const TPDFFont* font, std::u16string_view codes);
+
 // Rewrites wids and adds of the current page object (doc.atext) from its codes and font;
 // nothing when its fontnr is no valid font number.
 void RenderTextWids(DocumentState& doc);
