@@ -3,6 +3,7 @@
 #include "app/new_picture.h"
 #include "edit/objects/colour_command.h"
 #include "edit/objects/content_splice.h"
+#include "edit/tools/add_text_preview.h"
 #include "gui/add_picture_dialog.h"
 #include "gui/add_text_dialog.h"
 #include "gui/dialog_buttons.h"
@@ -20,14 +21,17 @@
 #include "gui/preset_text.h"
 #include "gui/small_controls.h"
 #include "gui/stamp_tool_commands.h"
+#include "gui/stamps_menu.h"
 #include "gui/text_dialog_commands.h"
 #include "gui/text_dialog_parts.h"
 #include "gui/tool_selection.h"
+#include "gui/vector_text_dialog.h"
 #include "gui/vectoriser_window.h"
 #include "model/document_state.h"
 #include "model/modified_state.h"
 #include "model/undo_states.h"
 #include "render/page_picture.h"
+#include "render/picture_painter.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -44,6 +48,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace halvora {
@@ -156,6 +161,24 @@ CreationTools::CreationTools(TMainForm& form)
         a.linkxp = location.x;
         a.linkyp = location.y;
         return a;
+    };
+    annotations_.takeTextMarks = [&form] {
+        PageView& v = form.view();
+        TextMarkingState& m = v.marking;
+        const int32_t page = m.textmarking ? m.markingpage : 0;
+        std::vector<TTextMark> marks;
+        if (page >= 1) {
+            // The characters the rectangle marks as it stands, from a fresh drawing of its page.
+            v.marked.textmark.clear();
+            form.pageTools().RepaintPage(page);
+            marks = std::move(v.marked.textmark);
+        }
+        m.textmarking = false;
+        m.markingpage = 0;
+        v.marked.textmark.clear();
+        // Drawn again without the blue marks.
+        if (page >= 1) form.pageTools().RepaintPage(page);
+        return marks;
     };
     annotations_.pickPointer = [&form] {
         if (QAction* pointer = form.action("Zeiger1Btn")) pointer->trigger();
@@ -366,6 +389,36 @@ CreationPreview CreationTools::Preview() const {
                        QPoint(std::max(corner.x, p.X), std::max(corner.y, p.Y)));
         return c;
     }
+    if (g.tools.Raised(ToolGroup::Stamps)) {
+        CreationPreview c;
+        c.picture = StampPicture(p);
+        if (c.picture) c.page = p.page;
+        return c;
+    }
+    if (addText_ && AddsText(g.tools)) {
+        CreationPreview c;
+        c.page = p.page;
+        PreviewPath band;
+        band.path.addPolygon(addText_->band);
+        band.path.closeSubpath();
+        band.brush = QColor(255, 255, 0, 128);
+        c.paths.push_back(band);
+        PreviewPath outline, guides;
+        for (const QLineF& l : addText_->outline) {
+            outline.path.moveTo(l.p1());
+            outline.path.lineTo(l.p2());
+        }
+        outline.pen = QPen(Qt::black, 0);
+        c.paths.push_back(outline);
+        for (const QLineF& l : addText_->guides) {
+            guides.path.moveTo(l.p1());
+            guides.path.lineTo(l.p2());
+        }
+        guides.pen = QPen(Qt::red, 0);
+        if (!addText_->guides.empty()) c.paths.push_back(guides);
+        c.text = addTextHint_;
+        return c;
+    }
     if (IsAreaTool(g.tools)) {
         CreationPreview c;
         if (g.state.addpicmode < 1) return c;
@@ -393,6 +446,13 @@ CreationPreview CreationTools::Preview() const {
     return c;
 }
 
+bool CreationTools::AddsText(const ToolModel& t) {
+    for (const char* name : {"AddTextToAllPagesBtn", "TextAusgeben1", "AddTextDirectBtn"}) {
+        if (t.In(ToolGroup::TextAdd, name)) return true;
+    }
+    return t.In(ToolGroup::Grafik, "AddVectorText");
+}
+
 bool CreationTools::IsAreaTool(const ToolModel& t) {
     for (const char* name : {"GraphicsDeletearea1", "DeleteAreaOnAllPages", "GraphicsMovearea1", "GraphicsChangearea1"}) {
         if (t.In(ToolGroup::Grafik, name)) return true;
@@ -413,15 +473,74 @@ void CreationTools::PointerMoved(const PressValues& p) {
     }
 }
 
+void CreationTools::AddTextMoved(const PressValues& p) {
+    PageViewTools& view = form_.pageTools();
+    view.SetCursorCode(-3);
+    DocumentState& doc = form_.doc();
+    if (p.page < 1 || static_cast<uint32_t>(p.page) > doc.pages.count) return;
+    TextDialogSet& dialogs = FormTextDialogs(form_);
+    TAddTextForm& add = dialogs.addText();
+    const bool vectortext = view.gestures().tools.In(ToolGroup::Grafik, "AddVectorText");
+    const TPageBox& box = doc.pages[static_cast<size_t>(p.page - 1)].pagebox;
+    AddTextPreviewInputs in;
+    in.page = p.page;
+    in.X = p.X;
+    in.Y = p.Y;
+    in.W = p.W;
+    in.H = p.H;
+    in.zoom = p.z;
+    in.dpi = p.s;
+    in.originx = std::min(box.x1, box.x2);
+    in.originy = std::min(box.y1, box.y2);
+    in.shift = p.shift();
+    in.alt = p.alt();
+    in.fontsize = add.FontSizeEd->value();
+    in.angle = (vectortext ? dialogs.vectorText().WinkelEd->value() : add.WinkelEd->value()) +
+               doc.pages[static_cast<size_t>(p.page - 1)].rotate;
+    addText_ = AddTextPreviewOf(doc, in);
+    addTextHint_.at = addText_->top;
+    addTextHint_.angle = in.angle;
+    addTextHint_.pixels = static_cast<int32_t>(std::abs(addText_->height));
+    addTextHint_.face = add.ComboBox1->currentText();
+    const uint32_t rgb = add.VarenColorComboBox1->ColorValue();
+    addTextHint_.colour = QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+    addTextHint_.text = QString::fromStdU16String(doc.translation.LanguageMessage(50));
+    view.Repaint();
+}
+
+std::optional<PreviewPicture> CreationTools::StampPicture(const PressValues& p) const {
+    const auto* menu = form_.findChild<StampsMenu*>();
+    if (!menu || !menu->UserStampPicked()) return std::nullopt;
+    const std::vector<TStamp>& stamps = menu->store().stamps;
+    if (menu->aselstamp < 0 || static_cast<size_t>(menu->aselstamp) >= stamps.size()) return std::nullopt;
+    const TStamp& stamp = stamps[static_cast<size_t>(menu->aselstamp)];
+    if (stamp.istextstamp || !stamp.picture.poi) return std::nullopt;
+    if (stampPixels_ != stamp.picture.poi || stampImage_.isNull()) {
+        stampImage_ = DibToImage(stamp.picture);
+        stampPixels_ = stamp.picture.poi;
+    }
+    const auto side = [&p](float inches) {
+        const double v = p.z * p.s * inches / 100;
+        return std::isfinite(v) ? static_cast<int32_t>(std::clamp(std::nearbyint(v), 0.0, 1e6)) : 0;
+    };
+    return PreviewPicture{QRect(p.X, p.Y, side(stamp.width), side(stamp.height)), stampImage_};
+}
+
 void CreationTools::Moved(const PressValues& p) {
     lastMove_ = p;
     hover_ = {};
+    addText_.reset();
     MovedTool(p);
     hover_ = HighlightedMarks(form_.doc(), p.page);
 }
 
 void CreationTools::MovedTool(const PressValues& p) {
     const ToolModel& t = form_.pageTools().gestures().tools;
+    if (t.Raised(ToolGroup::Stamps)) {
+        // A picture stamp follows the pointer.
+        form_.pageTools().Repaint();
+        return;
+    }
     if (IsAreaTool(t)) {
         areas_.Move(p);
         return;
@@ -432,6 +551,10 @@ void CreationTools::MovedTool(const PressValues& p) {
     }
     if (texts_.drag().active) {
         form_.pageTools().Repaint();
+        return;
+    }
+    if (AddsText(t)) {
+        AddTextMoved(p);
         return;
     }
     if (t.Raised(ToolGroup::TextAdd) && form_.pageTools().gestures().state.addpicmode == 0) {

@@ -5,6 +5,7 @@
 
 #include "edit/tools/annotation_tools.h"
 #include "edit/tools/area_tools.h"
+#include "edit/tools/add_text_preview.h"
 #include "edit/tools/creation_preview.h"
 #include "edit/tools/hover_marks.h"
 #include "edit/tools/picture_tools.h"
@@ -68,6 +69,9 @@ public:
     // The preview of the creation gesture under way on the current page.
     CreationPreview Preview() const;
     static bool IsAreaTool(const ToolModel& t);
+    // "Add text", "Add text to all pages...", "Add text and edit directly in document..." and
+    // "Add vector text (full unicode support)...": a band shows where the text goes.
+    static bool AddsText(const ToolModel& t);
     // A move of the pointer over the page (the previews follow it).
     void Moved(const PressValues& p);
     // The Pointer's hover.
@@ -84,6 +88,10 @@ public:
 
 private:
     void MovedTool(const PressValues& p);
+    // The text tools' band under the pointer (the add-text dialog's size and angle).
+    void AddTextMoved(const PressValues& p);
+    // The active user stamp's picture at the pointer; nothing for a text stamp.
+    std::optional<PreviewPicture> StampPicture(const PressValues& p) const;
     void ConnectPictureDialogs();
     void ConnectTextDialogs();
     // The dragged object's box where the pointer puts it (moves of pictures, paths, texts, blocks).
@@ -100,6 +108,11 @@ private:
     TextTools texts_;
     PressValues lastMove_;
     HoverMarks hover_;
+    std::optional<AddTextPreviewBand> addText_;
+    PreviewText addTextHint_;
+    // The last stamp picture shown, kept while the same picture is active.
+    mutable const void* stampPixels_ = nullptr;
+    mutable QImage stampImage_;
     TCreateTableForm* table_ = nullptr;
     TChangeGraphicsForm* change_ = nullptr;
 };

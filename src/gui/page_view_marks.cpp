@@ -9,8 +9,12 @@
 #include "gui/selection_marks.h"
 #include "model/document_state.h"
 
+#include <QFont>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QTransform>
+
+#include <algorithm>
 
 namespace halvora {
 
@@ -128,10 +132,25 @@ void PageViewTools::PaintCreationPreview(QPainter& p) {
     p.setClipRect(shown);
     p.setTransform(PageToBox(r, shown), true);
     p.setRenderHint(QPainter::Antialiasing, true);
+    if (c.picture) {
+        p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        p.drawImage(c.picture->at, c.picture->image);
+    }
     for (const PreviewPath& path : c.paths) {
         if (path.strokeFirst) p.strokePath(path.path, path.pen);
         if (path.brush.style() != Qt::NoBrush) p.fillPath(path.path, path.brush);
         if (!path.strokeFirst && path.pen.style() != Qt::NoPen) p.strokePath(path.path, path.pen);
+    }
+    if (c.text) {
+        p.save();
+        QFont font(c.text->face);
+        font.setPixelSize(std::max(1, c.text->pixels));
+        p.setFont(font);
+        p.setPen(c.text->colour);
+        p.translate(c.text->at);
+        p.rotate(-c.text->angle);
+        p.drawText(QPointF(0, QFontMetricsF(font).ascent()), c.text->text);
+        p.restore();
     }
     for (const QPolygon& q : c.marks) {
         // Translucent yellow with a dash-dot outline.

@@ -187,6 +187,13 @@ void PageViewTools::ContentChanged() {
     view_.PaintBox1Paint();
 }
 
+void PageViewTools::RepaintPage(int32_t n) {
+    view_.updatespecialpage = true;
+    view_.updatespecialpagenr = n;
+    view_.PaintBox1Paint();
+    view_.paintBox()->update();
+}
+
 void PageViewTools::SetCursorCode(int32_t code) {
     if (code == cursor_) return;
     cursor_ = code;

@@ -61,6 +61,7 @@ public:
     // ToolView
     void Repaint() override;
     void ContentChanged() override;
+    void RepaintPage(int32_t n) override;
     void SetCursorCode(int32_t code) override;
     void ChangePageWithClick(int32_t y) override;
     void SetPageNumber(int32_t n) override;

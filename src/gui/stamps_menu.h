@@ -23,6 +23,7 @@ public:
     explicit StampsMenu(TMainForm& form);
 
     StampStore& store() { return store_; }
+    const StampStore& store() const { return store_; }
     // The stamp actions in list order.
     QList<QAction*> stampActions() const;
     int32_t aselstamp = 0;           // the active stamp, 0-based

@@ -175,6 +175,7 @@ void ToolSelection::ShowFormBorders() {
 void ToolSelection::UnCheckAllTools(QAction* picked) {
     view_.marking.texteditmarking = false;
     view_.marking.textmarking = false;
+    view_.marking.markingpage = 0;
     for (auto& [name, button] : shapes_) button->setChecked(false);
     state_.families.fill(false);
     doc_.program.ZeigerBtnchecked = false;

@@ -17,6 +17,8 @@ struct TextMarkingState {
     bool splittextobject = false;  // the caret's object counts in the whole object list
     // The marking rectangle's corners in pixels of the upright page picture.
     int32_t textmarkingsx = 0, textmarkingsy = 0, textmarkingsx2 = 0, textmarkingsy2 = 0;
+    // The page the marking rectangle was drawn on (1-based); 0 marks on every painted page.
+    int32_t markingpage = 0;
     int32_t cursorpage = 0;  // 1-based page of the caret, 0 none
     // The reflow limits in points from the page picture's left and top edge; drawn while the
     // page view has the keyboard focus and the caret is on the painted page.

@@ -106,6 +106,8 @@ void PaintTextMarking(DocumentState& doc, QPainter& painter, int32_t page, const
     result.textmark.clear();
     if (!state.textmarking && !state.texteditmarking) return;
     if (!state.splittextobject && state.texteditmarking && state.cursorpage != page) return;
+    // The rectangle's pixels belong to one page: the same pixels on the others mark nothing.
+    if (state.textmarking && state.markingpage >= 1 && state.markingpage != page) return;
     const PixelBox rect = MarkingRectangle(state);
     const double inch = dpi * zoom / 100;
     int32_t onpage = -1;

@@ -3,6 +3,7 @@
 // area tools, the context menu's choice, the hover marks and the stamps.
 #include "app/new_picture.h"
 #include "edit/objects/content_splice.h"
+#include "edit/tools/add_text_preview.h"
 #include "edit/tools/context_menu.h"
 #include "edit/tools/picture_tools.h"
 #include "edit/tools/stamp_tools.h"
@@ -30,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -180,6 +182,108 @@ TEST_F(ObjectToolsTest, TextDeleteTakesBothRunsAndMoveTheEarlierOne) {
     EXPECT_EQ(std::find(left.begin(), left.end(), u"Hello"), left.end());
     EXPECT_EQ(std::find(left.begin(), left.end(), u"World"), left.end());
     EXPECT_NE(std::find(left.begin(), left.end(), u"Block"), left.end());
+}
+
+TEST_F(ObjectToolsTest, MarkupToolsMarkTheTextTheDragCrosses) {
+    struct Case {
+        const char* tool;
+        int32_t kind;
+    } cases[] = {{"Hervorheben1", 5}, {"Durchstreichen1", 4}, {"Unterstreichen1", 6}};
+    TDynaArray<TComment>& comments = doc().pages[0].comments;
+    const std::string content = Content();
+    for (const Case& c : cases) {
+        Pick(c.tool);
+        const uint32_t before = comments.count;
+        const size_t states = UndoStates();
+        // Across "Block" (12 points, from x = 50 on the line y = 100) and beyond its end.
+        Run("press 48 104\nmove 70 104\nmove 95 104\nrelease 95 104");
+        ASSERT_EQ(comments.count, before + 1) << c.tool;
+        const TComment& r = comments[comments.count - 1];
+        EXPECT_EQ(r.kind, c.kind) << c.tool;
+        ASSERT_GE(r.quads.count, 1u) << c.tool;
+        float left = 1e9f, right = -1e9f, top = 1e9f, bottom = -1e9f;
+        for (const TTextMark& q : r.quads) {
+            left = std::min(left, q.x1);
+            right = std::max(right, q.x2);
+            top = std::min(top, q.y1);
+            bottom = std::max(bottom, q.y4);
+        }
+        // The word's characters and no more: the line of "Hello World" is not touched.
+        EXPECT_NEAR(left, 50.0 / 72, 0.03) << c.tool;
+        EXPECT_GT(right, 75.0 / 72) << c.tool;
+        EXPECT_LT(right, 85.0 / 72) << c.tool;
+        EXPECT_LT(top, 300.0 / 72) << c.tool;
+        EXPECT_GT(bottom, 295.0 / 72) << c.tool;
+        EXPECT_GT(top, 285.0 / 72) << c.tool;
+        EXPECT_EQ(UndoStates(), states + 1) << c.tool;
+        EXPECT_FALSE(form->view().marking.textmarking) << c.tool;
+    }
+    // A drag over empty paper makes nothing, also right after a marking that did.
+    const uint32_t before = comments.count;
+    Run("press 300 30\nmove 350 30\nrelease 350 30");
+    EXPECT_EQ(comments.count, before);
+    // Escape drops a marking under way.
+    Run("press 48 104\nmove 90 104\nkey Escape\nrelease 90 104");
+    EXPECT_EQ(comments.count, before);
+    EXPECT_EQ(Content(), content);
+}
+
+TEST_F(ObjectToolsTest, AddTextBandSnapsToTextNearbyUnlessAltIsHeld) {
+    const ttext* block = nullptr;
+    for (const ttext* t : Records(kObjText)) {
+        if (t->textobj && t->textobj->disptext == u"Block") block = t;
+    }
+    ASSERT_NE(block, nullptr);
+    struct Case {
+        double zoom;
+        int32_t dx, dy;
+        bool shift, alt;
+        bool snapped;
+    } cases[] = {
+        {100, 4, 5, false, false, true},   {100, 4, 5, false, true, false}, {100, 4, 5, true, false, false},
+        {100, 10, 10, false, false, false}, {200, 10, 10, false, false, true},
+    };
+    for (const Case& c : cases) {
+        const double k = c.zoom / 100 * 96 / 72;
+        AddTextPreviewInputs in;
+        in.page = 1;
+        in.W = in.H = static_cast<int32_t>(std::lround(400 * k));
+        in.zoom = c.zoom;
+        in.fontsize = 12;
+        const double ox = block->xp * k, oy = in.H - (block->yp - block->hoch) * k;
+        in.X = static_cast<int32_t>(std::lround(ox)) + c.dx;
+        in.Y = static_cast<int32_t>(std::lround(oy)) + c.dy;
+        in.shift = c.shift;
+        in.alt = c.alt;
+        const AddTextPreviewBand b = AddTextPreviewOf(doc(), in);
+        const QPointF expected = c.snapped ? QPointF(std::nearbyint(ox), std::nearbyint(oy)) : QPointF(in.X, in.Y);
+        EXPECT_EQ(b.at, expected) << c.zoom << " " << c.dx;
+        EXPECT_EQ(b.guides.empty(), !c.snapped) << c.zoom << " " << c.dx;
+        // The band stands on the baseline, one font height high, and runs to the right.
+        EXPECT_EQ(b.top, b.at + QPointF(0, std::nearbyint(-12 * k)));
+        EXPECT_EQ(b.band[3], b.at);
+        EXPECT_GT(b.band[2].x(), in.W);
+    }
+    // Turned by 90 degrees the band runs up from the pointer.
+    AddTextPreviewInputs up;
+    up.page = 1;
+    up.X = up.Y = 200;
+    up.W = up.H = 533;
+    up.alt = true;
+    up.angle = 90;
+    const AddTextPreviewBand b = AddTextPreviewOf(doc(), up);
+    EXPECT_NEAR(b.top.x(), 200 - 16, 1e-9);
+    EXPECT_NEAR(b.band[2].y(), 200 - 1066, 1e-9);
+
+    // On the page view the band follows the pointer with the hint; the page picture stays.
+    Pick("TextAusgeben1");
+    const QImage page = form->view().picture().copy();
+    Run("move 200 200");
+    const CreationPreview c = tools().Preview();
+    EXPECT_EQ(c.page, 1);
+    ASSERT_TRUE(c.text);
+    EXPECT_EQ(c.text->text.toStdU16String(), doc().translation.LanguageMessage(50));
+    EXPECT_EQ(form->view().picture(), page);
 }
 
 TEST_F(ObjectToolsTest, ACancelledReplaceLeavesTheBytes) {
@@ -359,6 +463,15 @@ TEST_F(ObjectToolsTest, StampsWriteTheDateAndPlacePicturesOnce) {
     form->view().SetScrollposToPage();
     form->view().PaintBox1Paint();
     QApplication::processEvents();
+    // The picture follows the pointer at its size (1 x 0.5 inches at 96 dpi), over the unchanged
+    // page picture.
+    const QImage page = form->view().picture().copy();
+    Run("move 50 380");
+    const CreationPreview preview = tools().Preview();
+    ASSERT_TRUE(preview.picture);
+    EXPECT_EQ(preview.picture->at.size(), QSize(96, 48));
+    EXPECT_EQ(preview.picture->image.size(), QSize(4, 4));
+    EXPECT_EQ(form->view().picture(), page);
     const uint32_t pictures = doc().pictures.bilder.count;
     const size_t placed = Records(kObjPicture).size();
     Run("press 50 380\nrelease 50 380\npress 150 380\nrelease 150 380");

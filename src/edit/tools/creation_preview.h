@@ -10,11 +10,14 @@
 #include "edit/tools/vector_tools.h"
 
 #include <QBrush>
+#include <QColor>
+#include <QImage>
 #include <QLineF>
 #include <QPainterPath>
 #include <QPen>
 #include <QPolygon>
 #include <QRect>
+#include <QString>
 
 #include <array>
 #include <optional>
@@ -33,9 +36,27 @@ struct PreviewPath {
     bool strokeFirst = false;  // the annotation boxes draw their outline, then fill over it
 };
 
+// A text written on the preview: top-left at `at`, turned by angle degrees counter-clockwise.
+struct PreviewText {
+    QPointF at;
+    double angle = 0;
+    int32_t pixels = 12;  // the font's height
+    QString face;
+    QColor colour;
+    QString text;
+};
+
+// A picture drawn into a rectangle of the page (a stamp that follows the pointer).
+struct PreviewPicture {
+    QRect at;
+    QImage image;
+};
+
 struct CreationPreview {
     int32_t page = 0;  // 0: nothing to draw
+    std::optional<PreviewPicture> picture;
     std::vector<PreviewPath> paths;
+    std::optional<PreviewText> text;
     std::optional<QRect> band;   // an area being clicked (rubber-band pen)
     std::optional<QRect> moved;  // the area where its move puts it (red)
     std::vector<QPolygon> marks; // what a click would take, or what lies under the Pointer

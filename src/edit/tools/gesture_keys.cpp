@@ -6,6 +6,7 @@
 #include "edit/objects/selection.h"
 #include "model/document_state.h"
 #include "model/modified_state.h"
+#include "model/text_marking_state.h"
 #include "model/undo_states.h"
 
 namespace halvora {
@@ -28,6 +29,15 @@ void PageGestures::CancelGesture() {
     // A shape or stroke being placed is dropped.
     g.addpicmode = 0;
     g.inaddbrushcords = false;
+    // A text marking is dropped with its blue marks.
+    if (g.textmarking) {
+        g.textmarking = false;
+        TextMarkingState& m = view_.Marking();
+        const int32_t page = m.markingpage;
+        m.textmarking = false;
+        m.markingpage = 0;
+        if (page >= 1) view_.RepaintPage(page);
+    }
     g.angletext.clear();
     view_.Repaint();
 }

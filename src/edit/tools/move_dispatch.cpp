@@ -7,6 +7,7 @@
 #include "edit/objects/hit_geometry.h"
 #include "edit/tools/gesture_geometry.h"
 #include "model/document_state.h"
+#include "model/text_marking_state.h"
 
 #include <cstdlib>
 #include <utility>
@@ -84,6 +85,15 @@ void PageGestures::MouseMove(const PressValues& p) {
         if (!t.In(ToolGroup::Grafik, "MeasureAction") || g.inmeasure) view_.SetCursorCode(cursor::kCross);
         ToolRoutines::Call(routines.CreationMove, p);
         view_.Repaint();
+        return;
+    }
+    if (g.textmarking) {
+        TextMarkingState& m = view_.Marking();
+        if (p.page == m.markingpage && (p.X != m.textmarkingsx2 || p.Y != m.textmarkingsy2)) {
+            m.textmarkingsx2 = p.X;
+            m.textmarkingsy2 = p.Y;
+            view_.RepaintPage(p.page);
+        }
         return;
     }
     if (g.inpagecrop || g.inpagefinerot || g.inpagecopy) {

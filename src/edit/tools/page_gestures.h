@@ -50,6 +50,8 @@ public:
     virtual void Repaint() = 0;
     // Pages were rewritten: their pictures are drawn again.
     virtual void ContentChanged() = 0;
+    // Page n's picture is drawn again (the text marking is painted into it).
+    virtual void RepaintPage(int32_t n) = 0;
     virtual void SetCursorCode(int32_t code) = 0;
     // The page under paint-box row y becomes current (no change beyond the last page).
     virtual void ChangePageWithClick(int32_t y) = 0;

@@ -5,6 +5,7 @@
 #include "edit/gestures/pixel_rounding.h"
 #include "edit/tools/gesture_geometry.h"
 #include "model/document_state.h"
+#include "model/text_marking_state.h"
 
 namespace halvora {
 
@@ -132,7 +133,17 @@ void PageGestures::ClickMouseTool(const PressValues& p) {
     }
     if (AnyOf(t, ToolGroup::TextAdd, {"SplitTextObject1", "TextFreetextedit1", "Hervorheben1", "Durchstreichen1",
                                       "Unterstreichen1"})) {
-        if (t.Is("Hervorheben1") || t.Is("Durchstreichen1") || t.Is("Unterstreichen1")) g.textmarking = true;
+        if (t.Is("Hervorheben1") || t.Is("Durchstreichen1") || t.Is("Unterstreichen1")) {
+            // The markup tools mark the characters a rectangle from here touches.
+            g.textmarking = true;
+            TextMarkingState& m = view_.Marking();
+            m.textmarking = true;
+            m.markingpage = p.page;
+            m.textmarkingsx = m.textmarkingsx2 = p.X;
+            m.textmarkingsy = m.textmarkingsy2 = p.Y;
+            view_.RepaintPage(p.page);
+            return;
+        }
         return ToolRoutines::Call(routines.TextMarkingPress, p);
     }
     if (t.Raised(ToolGroup::NewPic) && !t.Is("Bildhinzufgen1") && !t.Is("AddNewPicBtn") &&
