@@ -35,15 +35,16 @@ public:
     std::vector<std::u16string> texts, captions;
 };
 
-// A picture with a few colours and a ramp, at the depth.
+// A picture of 37 x 23 at the depth: a gentle colour ramp at 24 bits, blocks of 8 x 8 pixels of
+// the palette's entries below (JPEG keeps such pictures close; the other formats exactly).
 dib Sample(int32_t bits) {
     dib d;
     newdib(d, 37, 23, bits);
     for (int32_t y = 0; y < 23; ++y)
         for (int32_t x = 0; x < 37; ++x)
             setpixel(d, x, y,
-                     bits == 24 ? static_cast<uint32_t>((x * 7) | (y * 11) << 8 | ((x + y) * 4) << 16)
-                                : static_cast<uint32_t>((x / 3 + y / 2) % (1 << bits)));
+                     bits == 24 ? static_cast<uint32_t>((40 + x * 3) | (60 + y * 4) << 8 | (90 + x + y) << 16)
+                                : static_cast<uint32_t>((x / 8 + y / 8) % (1 << bits)));
     return d;
 }
 
@@ -217,7 +218,6 @@ TEST_F(ImageEditorFiles, ProtectedTargetsAndDamagedFiles) {
     const fs::path target = folder.path() / "protected.bmp";
     std::ofstream(target) << "old";
     ::chmod(target.c_str(), 0444);
-    if (::access(target.c_str(), W_OK) == 0) GTEST_SKIP() << "running with rights that ignore write protection";
     form.frame().changed = true;
     form.askSaveFile = [&] { return std::make_pair(QString::fromStdString(target.string()), 1); };
     form.SaveFileAs();

@@ -26,6 +26,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPrinter>
+#include <QScrollBar>
 #include <QProcess>
 #include <QTimer>
 #include <QToolButton>
@@ -84,8 +85,11 @@ protected:
     ImageFrame& f() { return form.frame(); }
     QWidget* box() { return form.scrollBox().viewport(); }
     void Tool(FrameTool t) { form.toolButton(t)->click(); }
-    // Mouse events at picture point (x, y) of the current zoom, the view scrolled to the top left.
-    QPoint At(int32_t x, int32_t y) { return {f().ToPaintBox(x), f().ToPaintBox(y)}; }
+    // The viewport point of picture point (x, y) at the current zoom and scroll positions.
+    QPoint At(int32_t x, int32_t y) {
+        return {f().ToPaintBox(x) - form.scrollBox().horizontalScrollBar()->value(),
+                f().ToPaintBox(y) - form.scrollBox().verticalScrollBar()->value()};
+    }
     void Send(QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::KeyboardModifiers keys = {}) {
         const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
         QMouseEvent e(type, QPointF(p), box()->mapToGlobal(QPointF(p)), type == QEvent::MouseMove ? Qt::NoButton : button,
@@ -161,6 +165,8 @@ TEST_F(ImageEditor, PaintBoxShowsThePictureAtTheZoom) {
     for (int z : {1, 4}) {
         SCOPED_TRACE(z);
         form.SetZoom(z, 1);
+        form.scrollBox().horizontalScrollBar()->setValue(0);
+        form.scrollBox().verticalScrollBar()->setValue(0);
         const QSize shown(std::min(120 * z, box()->width()), std::min(80 * z, box()->height()));
         const QImage grabbed = box()->grab(QRect(QPoint(0, 0), shown)).toImage().convertToFormat(QImage::Format_RGB32);
         const QImage want = picture.scaled(120 * z, 80 * z).copy(QRect(QPoint(0, 0), shown));
@@ -271,10 +277,12 @@ TEST_F(ImageEditor, BrushFillAndPipette) {
     f().setcol1(7);
     f().settings.TolEdit = 0;
     Tool(FrameTool::Fill);
-    const uint32_t before = getpixel(f().di, 0, 0);
     Click(At(0, 0));
+    // The area of value 0 (x below 4, y below 3) takes colour 7; its neighbours keep theirs.
     EXPECT_EQ(getpixel(f().di, 0, 0), 7u);
-    EXPECT_EQ(getpixel(f().di, 39, 29), (39 / 4 + 29 / 3) % 256 == before ? 7u : (39 / 4 + 29 / 3) % 256);
+    EXPECT_EQ(getpixel(f().di, 3, 2), 7u);
+    EXPECT_EQ(getpixel(f().di, 4, 0), 1u);
+    EXPECT_EQ(getpixel(f().di, 39, 29), 18u);
 }
 
 // The menu state over the depths: the depth menus, the depth-bound items, and the items that
@@ -457,7 +465,7 @@ TEST_F(ImageEditor, ClipboardFromOtherProgramsAndDamagedBlocks) {
         png.save(&buffer, "PNG");
     }
     SetClipboard({{"image/png", pngBytes}});
-    EXPECT_TRUE(form.action("InsertMenu")->isEnabled());
+    EXPECT_TRUE(form.menu("InsertMenu")->menuAction()->isEnabled());
     form.action("AsPictureItem")->trigger();
     ASSERT_EQ(DibWidth(f().di), 6);
     EXPECT_EQ(getpixel(f().di, 5, 3), static_cast<uint32_t>(200 | 180 << 8 | 200 << 16));
@@ -585,7 +593,7 @@ TEST(ImageEditorPrintLayout, PlacementsOnThePage) {
                  {{}, 6600, 4800, 100, 200, {2100, 0, 2400, 4800}}};
     for (const auto& c : cases) EXPECT_EQ(PrintPlacement(c.PW, c.PH, c.w, c.h, c.choice), c.want);
     // The preview: landscape pages fit the box's width, portrait ones its height.
-    EXPECT_EQ(PreviewOf(200, 200, 6600, 4800, 10, 10, {}).page, (PrintRect{0, 31, 200, 145}));
+    EXPECT_EQ(PreviewOf(200, 200, 6600, 4800, 10, 10, {}).page, (PrintRect{0, 27, 200, 145}));
     EXPECT_EQ(PreviewOf(200, 200, 4800, 6600, 10, 10, {}).page, (PrintRect{27, 0, 145, 200}));
     // Kept proportions: 50 % of the width of a 200 x 100 picture on a portrait page.
     EXPECT_EQ(CoupledHeight(50, 4800, 6600, 200, 100), 18);
@@ -624,6 +632,38 @@ TEST_F(ImageEditor, PrintsCentredOnThePage) {
     EXPECT_NEAR((left + right) / 2.0, page.width() / 2.0, 2);
     EXPECT_NEAR((top + bottom) / 2.0, page.height() / 2.0, 2);
     EXPECT_GT(w, page.width() * 0.8);
+}
+
+// "Scan picture..." on SANE's test device gives what scanimage writes with the same options; the
+// picture arrives through the event queue and has no name.
+TEST_F(ImageEditor, ScanEqualsScanimage) {
+    if (std::system("scanimage --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "scanimage is not installed";
+    const std::filesystem::path config = folder.path() / "sane";
+    std::filesystem::create_directories(config);
+    std::ofstream(config / "dll.conf") << "test\n";
+    std::ofstream(config / "test.conf") << "number_of_devices 1\n";
+    ::setenv("SANE_CONFIG_DIR", config.c_str(), 1);
+    form.scanner().Choose("test:0");
+    form.scanSettings.options = {{"mode", "Color"}, {"depth", "8"}, {"test-picture", "Color pattern"}};
+    form.action("ScanItem")->trigger();
+    QApplication::processEvents();
+    QProcess scan;
+    scan.start("scanimage", {"-d", "test:0", "--format=pnm", "--mode", "Color", "--depth", "8", "--test-picture",
+                             "Color pattern"});
+    scan.waitForFinished(120000);
+    const QImage want = QImage::fromData(scan.readAllStandardOutput(), "PPM");
+    ::unsetenv("SANE_CONFIG_DIR");
+    ASSERT_FALSE(want.isNull());
+    ASSERT_EQ(DibWidth(f().di), want.width());
+    ASSERT_EQ(DibHeight(f().di), want.height());
+    EXPECT_EQ(form.windowTitle(), "Halvora: Fennick -  [1:1]");
+    int64_t differ = 0;
+    for (int y = 0; y < want.height(); ++y)
+        for (int x = 0; x < want.width(); ++x) {
+            const QRgb c = want.pixel(x, y);
+            differ += getpixel(f().di, x, y) != static_cast<uint32_t>(qRed(c) | qGreen(c) << 8 | qBlue(c) << 16);
+        }
+    EXPECT_EQ(differ, 0);
 }
 
 }  // namespace

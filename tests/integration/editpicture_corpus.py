@@ -6,7 +6,7 @@
 For a sample of small corpus files (every one with HALVORA_FULL_CORPUS) that hold an 8-bit grey or
 RGB picture, the picture of the first such row of the picture compression list is edited:
 "Negative image" and "use changes" must give that picture 255 minus its old samples in
-`pdfimages -png` (where this build has no such command: "Select all", "Delete", all 255), every
+`pdfimages -png` (within a mean of 3 levels where the writer stored it as JPEG) (where this build has no such command: "Select all", "Delete", all 255), every
 other picture equal, `qpdf --check` clean and the document modified; "don't use changes" and a
 title-bar close must leave every picture equal and nothing written back.
 Exits 77 (skipped) when the corpus or the outside tools are missing, 1 when a check failed.
@@ -127,17 +127,23 @@ for n, pdf in enumerate(files):
     q = subprocess.run(["qpdf", "--check", out], capture_output=True, text=True, timeout=300)
     check(q.returncode == 0, name + ": qpdf --check: " + q.stdout[-300:] + q.stderr[-300:])
     after = pictures(out, os.path.join(work, "use"))
+    listed_out = listing(out)
     check(len(after) == len(before), name + ": %d pictures, were %d" % (len(after), len(before)))
     for i, (a, b) in enumerate(zip(before, after)):
         ma, sa, ba = samples(a)
         mb, sb, bb = samples(b)
         if i in edited:
             check(sa == sb, name + ": edited picture size %s, was %s" % (sb, sa))
-            if negative:
-                want = bytes(255 - v for v in ba)
-                check(mb == ma and bb == want, name + ": picture %d is not the negative" % i)
-            else:
-                check(all(v == 255 for v in bb), name + ": picture %d is not white" % i)
+            # The writer may store the edited picture as JPEG: then within a mean of 3 levels.
+            lossy = i < len(listed_out) and listed_out[i]["enc"] == "jpeg"
+            want = bytes(255 - v for v in ba) if negative else bytes(255 for _ in ba)
+            check(mb == ma and len(bb) == len(want), name + ": picture %d changed its kind" % i)
+            if mb == ma and len(bb) == len(want):
+                if lossy:
+                    mean = sum(abs(x - y) for x, y in zip(bb, want)) / max(1, len(want))
+                    check(mean <= 3, name + ": picture %d is %.2f levels from the %s" % (i, mean, "negative" if negative else "white"))
+                else:
+                    check(bb == want, name + ": picture %d is not the %s" % (i, "negative" if negative else "white"))
         else:
             check((ma, sa, ba) == (mb, sb, bb), name + ": picture %d changed" % i)
 

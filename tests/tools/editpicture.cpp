@@ -123,10 +123,12 @@ int Run(const std::string& in, const std::string& out, int row, const std::vecto
                 if (editor.isVisible()) why = "the editor did not close";
             }
         }
+        // The save marks the document as not modified: what the editing left is taken before.
+        const bool modified = doc.flags.modifieddocument;
         if (why.empty() && SavePDFNEW(doc, out) != 1) why = "cannot save " + out;
         if (!why.empty()) std::fprintf(stderr, "editpicture: %s\n", why.c_str());
         std::printf("{\"object\": %lld, \"written_back\": %s, \"modified\": %s}\n", static_cast<long long>(object),
-                    back ? "true" : "false", doc.flags.modifieddocument ? "true" : "false");
+                    back ? "true" : "false", modified ? "true" : "false");
         status = why.empty() ? 0 : 1;
         doc.flags.modifieddocument = false;  // nothing to ask at the close
     }

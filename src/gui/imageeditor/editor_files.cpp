@@ -19,6 +19,7 @@
 #include <QSpinBox>
 
 #include <array>
+#include <filesystem>
 #include <cstring>
 
 namespace halvora {
@@ -130,11 +131,16 @@ std::optional<int> TDIBMainForm::JpegQuality() {
 }
 
 bool TDIBMainForm::WritePicture(const QString& file, int32_t format) {
-    // A write-protected file stays as it is: the save fails instead of replacing it.
+    // A write-protected file (no write permission for anyone) stays as it is: the save fails
+    // instead of replacing it, whatever rights the program runs with.
     const QFileInfo info(file);
+    std::error_code ec;
+    const auto perms = std::filesystem::status(FileName(file), ec).permissions();
+    const bool protectedFile = !ec && info.exists() &&
+                               (perms & (std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                         std::filesystem::perms::others_write)) == std::filesystem::perms::none;
     bool written = false;
-    if (!(info.exists() && !info.isWritable()))
-        written = SaveDib(frame_->di, FileName(file), format, dibSettings);
+    if (!protectedFile) written = SaveDib(frame_->di, FileName(file), format, dibSettings);
     ShowProzent->setValue(0);
     if (!written) {
         messages_->show(MessageKind::Information, translation_.LanguageMessage(5) + file.toStdU16String());

@@ -322,7 +322,9 @@ void TDIBMainForm::UpdateMenuItems() {
     set("UndoItem", f.CanUndo > 0);
     set("UndoItSpeedBtn", f.CanUndo > 0);
     const QMimeData* data = QApplication::clipboard()->mimeData();
-    const bool picture = data && (data->hasFormat(kBmpMimeType) || data->hasImage());
+    bool picture = data && (data->hasFormat(kBmpMimeType) || data->hasImage());
+    if (data && !picture)
+        for (const QString& format : data->formats()) picture = picture || format.startsWith("image/");
     for (const char* name : {"InsertMenu", "PasteSpeedBtn", "EmptyClipboardItem"}) set(name, picture);
     set("FloatItem", f.selaktiv && !f.DragingNotFinished);
     set("DefloatItem", f.selaktiv && f.DragingNotFinished);
