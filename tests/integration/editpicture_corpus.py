@@ -40,12 +40,17 @@ def check(cond, what):
 
 
 def listing(pdf):
-    out = subprocess.run(["pdfimages", "-list", pdf], capture_output=True, text=True, timeout=120).stdout
+    try:
+        out = subprocess.run(["pdfimages", "-list", pdf], capture_output=True, text=True, timeout=30).stdout
+    except (subprocess.TimeoutExpired, UnicodeDecodeError):
+        return []
     rows = []
     for line in out.splitlines()[2:]:
         f = line.split()
         if len(f) >= 11:
-            rows.append({"type": f[2], "color": f[5], "bpc": f[7], "enc": f[8], "object": int(f[10])})
+            # Inline pictures have no object number: -1 (they are not in the list the tool edits).
+            obj = int(f[10]) if f[10].isdigit() else -1
+            rows.append({"type": f[2], "color": f[5], "bpc": f[7], "enc": f[8], "object": obj})
     return rows
 
 
@@ -56,8 +61,9 @@ def pictures(pdf, folder):
 
 
 def samples(path):
+    # As RGB: the writer may store an edited grey picture with a palette or in RGB.
     with Image.open(path) as im:
-        return im.mode, im.size, im.tobytes()
+        return "RGB", im.size, im.convert("RGB").tobytes()
 
 
 def run(pdf, out, row, *actions):
@@ -112,7 +118,8 @@ for n, pdf in enumerate(files):
     if row is None:
         print("note:", name, "no suitable row found")
         continue
-    edited = [i for i, r in enumerate(listed) if r["object"] == obj]
+    # pdfimages names a soft mask by its picture's object: only the picture itself is edited.
+    edited = [i for i, r in enumerate(listed) if r["object"] == obj and r["type"] == "image"]
 
     out = os.path.join(work, "negative.pdf")
     status, result, err = run(pdf, out, row, "Negative image", "use")

@@ -1,6 +1,7 @@
 // The editor's menus, tool bars and tool buttons, and which of their items are enabled.
 #include "gui/imageeditor/editor_window.h"
 
+#include "gui/imageeditor/editor_cursors.h"
 #include "gui/imageeditor/image_view.h"
 #include "imageeditor/selection_commands.h"
 #include "platform/dib/dib_library.h"
@@ -11,6 +12,7 @@
 #include <QButtonGroup>
 #include <QClipboard>
 #include <QComboBox>
+#include <QIcon>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -29,23 +31,24 @@ struct ToolSpec {
     FrameTool tool;
     const char* name;
     const char* hint;
+    int cursor;  // the tool's cursor, also its button's picture
 };
 
 constexpr std::array<ToolSpec, 14> kTools = {{
-    {FrameTool::Zoom, "ZoomBtn", "Zoom in and zoom out"},
-    {FrameTool::Hand, "HandBtn", "Move visible area"},
-    {FrameTool::Select, "SelectBtn", "Select"},
-    {FrameTool::FreeSel, "FreeSelBtn", "Select freely"},
-    {FrameTool::Magic, "MagicBtn", "Magic wand"},
-    {FrameTool::Drop, "DropBtn", "Pipette"},
-    {FrameTool::Brush, "BrushBtn", "Brush"},
-    {FrameTool::Clone, "CloneBtn", "Clone brush: Dublicate parts of the picture"},
-    {FrameTool::Replace, "ReplaceBtn", "Replaces a color by another"},
-    {FrameTool::Retouch, "RetouchBtn", "Retouch brush: Applies a local effect to the picture"},
-    {FrameTool::Fill, "FillBtn", "Color filler: fills out an area"},
-    {FrameTool::Txt, "TxtBtn", "Inserts a text"},
-    {FrameTool::Line, "LineBtn", "Draws a line"},
-    {FrameTool::Shape, "ShapeBtn", "Draws geometrical things"},
+    {FrameTool::Zoom, "ZoomBtn", "Zoom in and zoom out", 1002},
+    {FrameTool::Hand, "HandBtn", "Move visible area", 1001},
+    {FrameTool::Select, "SelectBtn", "Select", 1007},
+    {FrameTool::FreeSel, "FreeSelBtn", "Select freely", 1008},
+    {FrameTool::Magic, "MagicBtn", "Magic wand", 1011},
+    {FrameTool::Drop, "DropBtn", "Pipette", 1009},
+    {FrameTool::Brush, "BrushBtn", "Brush", 1003},
+    {FrameTool::Clone, "CloneBtn", "Clone brush: Dublicate parts of the picture", 1003},
+    {FrameTool::Replace, "ReplaceBtn", "Replaces a color by another", 1003},
+    {FrameTool::Retouch, "RetouchBtn", "Retouch brush: Applies a local effect to the picture", 1003},
+    {FrameTool::Fill, "FillBtn", "Color filler: fills out an area", 1012},
+    {FrameTool::Txt, "TxtBtn", "Inserts a text", 1010},
+    {FrameTool::Line, "LineBtn", "Draws a line", 1005},
+    {FrameTool::Shape, "ShapeBtn", "Draws geometrical things", 1006},
 }};
 
 }  // namespace
@@ -269,6 +272,9 @@ void TDIBMainForm::BuildToolButtons(QToolBar* bar) {
         b->setCheckable(true);
         b->setToolTip(tr(t.hint));
         b->setText(tr(t.hint).left(2));
+        b->setIcon(QIcon(EditorCursor(t.cursor).pixmap()));
+        // The brush family shares one picture: its buttons keep their letters beside it.
+        b->setToolButtonStyle(t.cursor == 1003 ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
         group->addButton(b);
         bar->addWidget(b);
         toolButtons_[t.tool] = b;
