@@ -7,6 +7,7 @@
 #include "gui/add_picture_dialog.h"
 #include "gui/add_text_dialog.h"
 #include "gui/dialog_buttons.h"
+#include "gui/imageeditor/edit_picture.h"
 #include "gui/length_dialogs.h"
 #include "gui/link_dialogs.h"
 #include "gui/main_form.h"
@@ -662,7 +663,8 @@ void ConnectCreationTools(TMainForm& form) {
         else v.Cancel();
     };
     // The editors these tools open are not part of this build.
-    for (const char* name : {"PicturesEditpicture1", "PicturesEdittextinscannedpicture1"}) {
+    pictures.editInEditor = [&form](int32_t index) { EditPictureInEditor(form, index); };
+    for (const char* name : {"PicturesEdittextinscannedpicture1"}) {
         if (QAction* editor = form.action(name)) {
             editor->setEnabled(false);
             editor->setToolTip(QObject::tr("Not available in this build"));

@@ -57,10 +57,10 @@ TShowPicSizeForm::TShowPicSizeForm(QWidget* parent, DocumentState& doc) : QDialo
                                 tr("Height"), tr("Bits per pixel"), tr("Compression")});
     ListView1->setMinimumWidth(760);
 
-    // The raster editor is not part of the program yet.
     EditPicBtn = new QPushButton(tr("Edit picture..."), this);
     EditPicBtn->setObjectName("EditPicBtn");
     EditPicBtn->setEnabled(false);
+    connect(EditPicBtn, &QPushButton::clicked, this, [this] { EditPicture(); });
     struct Choice {
         const char* name;
         const char* caption;
@@ -91,6 +91,21 @@ TShowPicSizeForm::TShowPicSizeForm(QWidget* parent, DocumentState& doc) : QDialo
     column->addLayout(buttons);
     column->addWidget(new QLabel(tr("You need to save the file in order for the new compression to become active."), this));
     column->addWidget(ok);
+    connect(ListView1, &QTreeWidget::itemDoubleClicked, this, [this] { EditPicture(); });
+    Refill();
+}
+
+void TShowPicSizeForm::EditPicture() {
+    if (!editPicture) return;
+    QTreeWidgetItem* item = ListView1->currentItem();
+    if (!item || !item->isSelected()) {
+        doc_.services().messages.show(MessageKind::Error, doc_.translation.LanguageMessage(190));
+        return;
+    }
+    const std::vector<PictureRow> rows = ListedPictures(doc_);
+    const auto row = static_cast<size_t>(ListView1->indexOfTopLevelItem(item));
+    if (row >= rows.size()) return;
+    editPicture(rows[row].picture);
     Refill();
 }
 

@@ -6,6 +6,8 @@
 #include "app/dialogs/picture_list.h"
 
 #include <QDialog>
+
+#include <functional>
 #include <QImage>
 #include <QWidget>
 
@@ -33,6 +35,10 @@ public:
     void Refill();
     // The selected row's picture gets the compression; message 190 without a selection.
     void SetCompression(PictureCompression compression);
+    // "Edit picture..." (also a double-click on a row): the selected row's picture in the raster
+    // image editor; message 190 without a selection. The button is enabled by whoever sets it.
+    void EditPicture();
+    std::function<void(size_t picture)> editPicture;
 
     QLineEdit* Edit1 = nullptr;
     QLineEdit* Edit2 = nullptr;

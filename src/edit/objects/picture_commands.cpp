@@ -114,9 +114,7 @@ bool ReplacePicFrom(DocumentState& doc, int32_t popupobjnr, const std::string& f
         InlineImageMessage(doc);
         return false;
     }
-    TBild* b = PictureRecord(doc, *t);
-    const bool qualifies = t->bildnr == -1 || (b && !b->isform && (b->obj > 0 || b->toinclude));
-    if (!qualifies) return false;
+    if (!EditablePicture(doc, popupobjnr)) return false;
     dib picture;
     OpenDib(picture, file, kOpenByContent);
     if (!picture.poi) {
@@ -125,25 +123,60 @@ bool ReplacePicFrom(DocumentState& doc, int32_t popupobjnr, const std::string& f
         return false;
     }
     DIBCheckDepth16(picture);
-    if (t->bildnr == -1) {
-        if (!t->rare) t->rare = std::make_unique<ttextrare>();
-        t->rare->bilddi = std::make_shared<dib>(std::move(picture));
-        t->imask = false;
-        if (!WriteInlineImageNew(doc, *t)) return false;
-        InterpretPageAgain(doc, t->page - 1);
-    } else {
-        const int32_t bits = DibBitCount(picture);
-        deldib(b->di);
-        b->di = std::move(picture);
-        b->width = DibWidth(b->di);
-        b->height = DibHeight(b->di);
-        b->bpp = bits;
-        if (bits > 2) b->imagemask = false;
-        MarkPictureReplaced(*b);
-        t->imask = false;
-    }
+    return PutPictureBack(doc, popupobjnr, std::move(picture));
+}
+
+bool EditablePicture(DocumentState& doc, int32_t popupobjnr) {
+    ttext* t = PictureObject(doc, popupobjnr);
+    if (!t) return false;
+    if (t->bildnr == -1) return true;
+    const TBild* b = PictureRecord(doc, *t);
+    return b && !b->isform && (b->obj > 0 || b->toinclude);
+}
+
+const dib* EditablePixels(DocumentState& doc, int32_t popupobjnr) {
+    if (!EditablePicture(doc, popupobjnr)) return nullptr;
+    return PixelsOf(doc, doc.texte[static_cast<size_t>(popupobjnr)]);
+}
+
+const dib* PictureRecordPixels(DocumentState& doc, size_t picture) {
+    if (picture >= doc.pictures.bilder.count) return nullptr;
+    TBild& b = doc.pictures.bilder[picture];
+    if (b.isform) return nullptr;
+    if (!b.di.poi) LoadOnePicture(doc, b);
+    return b.di.poi ? &b.di : nullptr;
+}
+
+bool PutPictureRecordBack(DocumentState& doc, size_t picture, dib edited) {
+    if (edited.poi == nullptr || picture >= doc.pictures.bilder.count) return false;
+    TBild& b = doc.pictures.bilder[picture];
+    const int32_t bits = DibBitCount(edited);
+    deldib(b.di);
+    b.di = std::move(edited);
+    b.width = DibWidth(b.di);
+    b.height = DibHeight(b.di);
+    b.bpp = bits;
+    if (bits > 2) b.imagemask = false;
+    MarkPictureReplaced(b);
     SetStateToModified(doc);
     return true;
+}
+
+bool PutPictureBack(DocumentState& doc, int32_t popupobjnr, dib edited) {
+    if (edited.poi == nullptr || !EditablePicture(doc, popupobjnr)) return false;
+    ttext& t = doc.texte[static_cast<size_t>(popupobjnr)];
+    if (t.bildnr == -1) {
+        if (!t.rare) t.rare = std::make_unique<ttextrare>();
+        t.rare->bilddi = std::make_shared<dib>(std::move(edited));
+        t.imask = false;
+        const int32_t page = t.page;
+        if (!WriteInlineImageNew(doc, t)) return false;
+        InterpretPageAgain(doc, page - 1);
+        SetStateToModified(doc);
+        return true;
+    }
+    t.imask = false;
+    return PutPictureRecordBack(doc, static_cast<size_t>(t.bildnr), std::move(edited));
 }
 
 bool AddPicToBack(DocumentState& doc, uint32_t picture, const BackgroundPicture& choice) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "pdf/content/page_object.h"
+#include "platform/dib/dib.h"
 
 #include <cstdint>
 #include <string>
@@ -31,6 +32,23 @@ bool SavePicTo(DocumentState& doc, int32_t popupobjnr, std::string file, int32_t
 // picture that could not be loaded; message 70 for a file that cannot be read. Marks the
 // document modified when replaced.
 bool ReplacePicFrom(DocumentState& doc, int32_t popupobjnr, const std::string& file);
+
+// Whether picture object popupobjnr may be edited and put back: an inline picture, or a picture
+// record in the file or new that is not a form.
+bool EditablePicture(DocumentState& doc, int32_t popupobjnr);
+// Its pixels (decoded on demand); null when it may not be edited or has none.
+const dib* EditablePixels(DocumentState& doc, int32_t popupobjnr);
+
+// Puts an edited picture back into the document: an inline picture is written anew into its
+// page's content and the page interpreted again; a picture record takes the pixels and is marked
+// changed (no longer an image mask above 2 bits per pixel; written in full when it was only
+// referenced). Marks the document modified. False for a picture without pixels or one that may
+// not be edited.
+bool PutPictureBack(DocumentState& doc, int32_t popupobjnr, dib edited);
+// The pixels of picture record `picture`, decoded on demand; null for a form or no pixels.
+const dib* PictureRecordPixels(DocumentState& doc, size_t picture);
+// The same for picture record `picture` of the picture list.
+bool PutPictureRecordBack(DocumentState& doc, size_t picture, dib edited);
 
 // "Add picture to the background...": the choices of its dialog.
 struct BackgroundPicture {

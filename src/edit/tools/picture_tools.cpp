@@ -196,6 +196,17 @@ bool PictureTools::Apply(const PressValues& p, size_t index) {
         if (HasPixels(doc_, obj) && recognizeLines) recognizeLines(i);
         return false;
     }
+    if (t.Is("PicturesEditpicture1")) {
+        if (obj.bildnr < -1) {
+            doc_.services().messages.show(MessageKind::Error, doc_.translation.LanguageMessage(84),
+                                          doc_.translation.LanguageMessage(83));
+            return false;
+        }
+        obj.highlighted = false;
+        if (editInEditor) editInEditor(i);
+        view_.Repaint();
+        return true;
+    }
     obj.highlighted = false;
     if (t.Is("Bildzoomen1")) {
         Changed(p.button == Qt::RightButton ? ZoomPicOutClick(doc_, i) : ZoomPicinClick(doc_, i));
@@ -235,7 +246,7 @@ bool PictureTools::Apply(const PressValues& p, size_t index) {
     } else if (t.Is("Bildlschen1")) {
         if (PageToEdit(doc_, p.page)) Changed(DelPicFromPageSrc(doc_, obj.streampos, obj.streamend));
     }
-    // "Edit picture..." and "Edit text on scanned picture..." need editors this build leaves out.
+    // "Edit text on scanned picture..." needs an editor this build leaves out.
     return true;
 }
 

@@ -56,6 +56,9 @@ public:
     std::function<std::optional<std::pair<std::string, int32_t>>()> askSaveFile;  // file, filter 1..13
     std::function<std::optional<std::string>()> askReplaceFile;
     std::function<void(int32_t index)> crop;
+    // "Edit picture...": the picture in the raster image editor, put back when the user keeps the
+    // changes.
+    std::function<void(int32_t index)> editInEditor;
     std::function<void(int32_t index)> recognizeLines;
     // A new white picture record of the aspect (width / height), 1024 pixels high; its index.
     std::function<std::optional<uint32_t>(double aspect)> newEmptyPicture;

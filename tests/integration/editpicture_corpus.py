@@ -1,0 +1,164 @@
+#!/usr/bin/python3
+""""Edit picture..." on copies of corpus files, judged by poppler's pdfimages and qpdf.
+
+  editpicture_corpus.py EDITPICTURE_TOOL CORPUS_DIR SCRATCH_DIR
+
+For a sample of small corpus files (every one with HALVORA_FULL_CORPUS) that hold an 8-bit grey or
+RGB picture, the picture of the first such row of the picture compression list is edited:
+"Negative image" and "use changes" must give that picture 255 minus its old samples in
+`pdfimages -png` (within a mean of 3 levels where the writer stored it as JPEG) (where this build has no such command: "Select all", "Delete", all 255), every
+other picture equal, `qpdf --check` clean and the document modified; "don't use changes" and a
+title-bar close must leave every picture equal and nothing written back.
+Exits 77 (skipped) when the corpus or the outside tools are missing, 1 when a check failed.
+"""
+import glob
+import json
+import os
+import shutil
+import subprocess
+import sys
+
+TOOL, CORPUS, SCRATCH = sys.argv[1], sys.argv[2], sys.argv[3]
+FULL = os.environ.get("HALVORA_FULL_CORPUS") is not None
+SAMPLE = 4
+failures = []
+
+try:
+    from PIL import Image
+except ImportError:
+    print("skipped: PIL is missing")
+    sys.exit(77)
+if not os.path.isdir(CORPUS) or shutil.which("pdfimages") is None or shutil.which("qpdf") is None:
+    print("skipped: corpus, pdfimages or qpdf missing")
+    sys.exit(77)
+
+
+def check(cond, what):
+    if not cond:
+        failures.append(what)
+        print("FAIL:", what)
+
+
+def listing(pdf):
+    try:
+        out = subprocess.run(["pdfimages", "-list", pdf], capture_output=True, text=True, timeout=30).stdout
+    except (subprocess.TimeoutExpired, UnicodeDecodeError):
+        return []
+    rows = []
+    for line in out.splitlines()[2:]:
+        f = line.split()
+        if len(f) >= 11:
+            # Inline pictures have no object number: -1 (they are not in the list the tool edits).
+            obj = int(f[10]) if f[10].isdigit() else -1
+            rows.append({"type": f[2], "color": f[5], "bpc": f[7], "enc": f[8], "object": obj})
+    return rows
+
+
+def pictures(pdf, folder):
+    os.makedirs(folder, exist_ok=True)
+    subprocess.run(["pdfimages", "-png", pdf, os.path.join(folder, "p")], capture_output=True, timeout=300)
+    return sorted(glob.glob(os.path.join(folder, "p-*.png")))
+
+
+def samples(path):
+    # As RGB: the writer may store an edited grey picture with a palette or in RGB.
+    with Image.open(path) as im:
+        return "RGB", im.size, im.convert("RGB").tobytes()
+
+
+def run(pdf, out, row, *actions):
+    r = subprocess.run([TOOL, pdf, out, str(row), *actions], capture_output=True, text=True, timeout=600)
+    try:
+        result = json.loads(r.stdout.strip().splitlines()[-1])
+    except (ValueError, IndexError):
+        result = {}
+    return r.returncode, result, r.stderr
+
+
+def eligible(pdf):
+    if os.path.getsize(pdf) > 200000:
+        return set()
+    return {r["object"] for r in listing(pdf)
+            if r["type"] == "image" and r["bpc"] == "8" and r["color"] in ("rgb", "gray") and r["enc"] == "image"}
+
+
+files = []
+for pdf in sorted(glob.glob(os.path.join(CORPUS, "**", "*.pdf"), recursive=True)):
+    if eligible(pdf):
+        files.append(pdf)
+if not files:
+    print("skipped: no corpus file with a suitable picture")
+    sys.exit(77)
+if not FULL:
+    files = files[:: max(1, len(files) // SAMPLE)][:SAMPLE]
+
+shutil.rmtree(SCRATCH, ignore_errors=True)
+os.makedirs(SCRATCH)
+for n, pdf in enumerate(files):
+    name = os.path.basename(pdf)
+    work = os.path.join(SCRATCH, str(n))
+    os.makedirs(work)
+    good = eligible(pdf)
+    before = pictures(pdf, os.path.join(work, "in"))
+    listed = listing(pdf)
+    # The first row whose picture is suitable; a title-bar close leaves everything as it was.
+    row, obj = None, None
+    for r in range(12):
+        out = os.path.join(work, "close%d.pdf" % r)
+        status, result, err = run(pdf, out, r, "close")
+        if status != 0:
+            break
+        check(result.get("written_back") is False, name + ": a close wrote the picture back")
+        check(pictures(out, os.path.join(work, "close%d" % r)).__len__() == len(before), name + ": pictures lost")
+        if row is None and result.get("object") in good:
+            row, obj = r, result["object"]
+            for a, b in zip(before, pictures(out, os.path.join(work, "close%d" % r))):
+                check(samples(a) == samples(b), name + ": a close changed " + os.path.basename(a))
+            break
+    if row is None:
+        print("note:", name, "no suitable row found")
+        continue
+    # pdfimages names a soft mask by its picture's object: only the picture itself is edited.
+    edited = [i for i, r in enumerate(listed) if r["object"] == obj and r["type"] == "image"]
+
+    out = os.path.join(work, "negative.pdf")
+    status, result, err = run(pdf, out, row, "Negative image", "use")
+    negative = True
+    if status != 0 and "no command in this build" in err:
+        negative = False
+        status, result, err = run(pdf, out, row, "Select all", "Delete", "use")
+    check(status == 0, name + ": use failed: " + err.strip())
+    if status != 0:
+        continue
+    check(result.get("written_back") is True and result.get("modified") is True, name + ": %s" % result)
+    q = subprocess.run(["qpdf", "--check", out], capture_output=True, text=True, timeout=300)
+    check(q.returncode == 0, name + ": qpdf --check: " + q.stdout[-300:] + q.stderr[-300:])
+    after = pictures(out, os.path.join(work, "use"))
+    listed_out = listing(out)
+    check(len(after) == len(before), name + ": %d pictures, were %d" % (len(after), len(before)))
+    for i, (a, b) in enumerate(zip(before, after)):
+        ma, sa, ba = samples(a)
+        mb, sb, bb = samples(b)
+        if i in edited:
+            check(sa == sb, name + ": edited picture size %s, was %s" % (sb, sa))
+            # The writer may store the edited picture as JPEG: then within a mean of 3 levels.
+            lossy = i < len(listed_out) and listed_out[i]["enc"] == "jpeg"
+            want = bytes(255 - v for v in ba) if negative else bytes(255 for _ in ba)
+            check(mb == ma and len(bb) == len(want), name + ": picture %d changed its kind" % i)
+            if mb == ma and len(bb) == len(want):
+                if lossy:
+                    mean = sum(abs(x - y) for x, y in zip(bb, want)) / max(1, len(want))
+                    check(mean <= 3, name + ": picture %d is %.2f levels from the %s" % (i, mean, "negative" if negative else "white"))
+                else:
+                    check(bb == want, name + ": picture %d is not the %s" % (i, "negative" if negative else "white"))
+        else:
+            check((ma, sa, ba) == (mb, sb, bb), name + ": picture %d changed" % i)
+
+    out = os.path.join(work, "discard.pdf")
+    status, result, err = run(pdf, out, row, "Negative image" if negative else "Delete", "discard")
+    check(status == 0 and result.get("written_back") is False, name + ": discard: %s %s" % (result, err.strip()))
+    for a, b in zip(before, pictures(out, os.path.join(work, "discard"))):
+        check(samples(a) == samples(b), name + ": discard changed " + os.path.basename(a))
+    print("ok:", name, "row", row, "object", obj, "negative" if negative else "white")
+
+sys.exit(1 if failures else 0)

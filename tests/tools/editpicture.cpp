@@ -1,0 +1,151 @@
+// Test-support program: "Edit picture..." of the picture compression list on a PDF file, offscreen,
+// with editor commands that need no dialog, then the way back, and the document saved. Not part
+// of the product.
+//
+//   editpicture IN.pdf OUT.pdf N ACTION... use|discard|close
+//
+// N is the row of the picture compression list (from 0). Each ACTION is the caption of an editor
+// menu item ("Mirror", "Negative image", "Select all", "Delete"; "Edge filters/Enhance" names the
+// item of a sub-menu). "use" leaves by "use changes", "discard" by "don't use changes" (its
+// question answered OK), "close" by the title bar. Prints
+//   {"object": o, "written_back": b, "modified": m}
+// with the picture's object number in IN, whether the picture went back into the document and
+// whether the document is marked modified. Exit status 0 when OUT was saved, 1 when something
+// failed (the reason on stderr), 2 for a wrong command line.
+#include "app/dialogs/picture_list.h"
+#include "gui/imageeditor/edit_picture.h"
+#include "gui/imageeditor/editor_window.h"
+#include "gui/main_form.h"
+#include "gui/picture_dialogs.h"
+#include "model/document_state.h"
+#include "pdf/writer/document_save.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace halvora;
+
+int Usage() {
+    std::fputs("usage: editpicture IN.pdf OUT.pdf N ACTION... use|discard|close\n", stderr);
+    return 2;
+}
+
+// Confirms the question that "don't use changes" asks, once it is open.
+void AnswerQuestionWithOk() {
+    QTimer::singleShot(0, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            if (QAbstractButton* ok = box->button(QMessageBox::Ok)) ok->click();
+            return;
+        }
+        AnswerQuestionWithOk();
+    });
+}
+
+int Run(const std::string& in, const std::string& out, int row, const std::vector<std::string>& actions,
+        const std::string& way) {
+    char dir[] = "/tmp/editpicture-XXXXXX";
+    if (::mkdtemp(dir) == nullptr) {
+        std::perror("editpicture");
+        return 1;
+    }
+    const std::filesystem::path home = dir;
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    int argc = 1;
+    char name[] = "editpicture";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Halvora");
+    QApplication::setOrganizationName("Vorlund");
+    int status = 1;
+    {
+        TMainForm form({}, home);
+        form.show();
+        form.FirstShow();
+        DocumentState& doc = form.doc();
+        std::string why;
+        int64_t object = 0;
+        bool back = false;
+        if (!form.OpenFile(in)) {
+            why = "cannot open " + in;
+        } else {
+            const std::vector<PictureRow> rows = ListedPictures(doc);
+            if (row < 0 || static_cast<size_t>(row) >= rows.size()) {
+                why = "no picture row " + std::to_string(row);
+            } else {
+                object = doc.pictures.bilder[rows[static_cast<size_t>(row)].picture].obj;
+                TShowPicSizeForm dialog(&form, doc);
+                dialog.editPicture = [&](size_t picture) { back = EditPictureRecordInEditor(form, picture); };
+                dialog.EditPicBtn->setEnabled(true);
+                dialog.ListView1->setCurrentItem(dialog.ListView1->topLevelItem(row));
+                dialog.ListView1->topLevelItem(row)->setSelected(true);
+                TDIBMainForm& editor = ImageEditor(form);
+                QTimer::singleShot(0, [&] {
+                    for (const std::string& a : actions) {
+                        QAction* item = editor.actionByCaption(QString::fromStdString(a));
+                        if (item == nullptr || !item->isEnabled()) {
+                            why = "no enabled editor item \"" + a + "\"";
+                            break;
+                        }
+                        // The filter, colour and picture commands are items named "menu/caption".
+                        if (item->objectName().contains('/') && !editor.runCommand) {
+                            why = "the editor item \"" + a + "\" has no command in this build";
+                            break;
+                        }
+                        item->trigger();
+                    }
+                    if (way == "use") {
+                        editor.UseChanges();
+                    } else if (way == "discard") {
+                        AnswerQuestionWithOk();
+                        editor.DontUseChanges();
+                    } else {
+                        editor.close();
+                    }
+                });
+                dialog.EditPicBtn->click();
+                if (editor.isVisible()) why = "the editor did not close";
+            }
+        }
+        // The save marks the document as not modified: what the editing left is taken before.
+        const bool modified = doc.flags.modifieddocument;
+        if (why.empty() && SavePDFNEW(doc, out) != 1) why = "cannot save " + out;
+        if (!why.empty()) std::fprintf(stderr, "editpicture: %s\n", why.c_str());
+        std::printf("{\"object\": %lld, \"written_back\": %s, \"modified\": %s}\n", static_cast<long long>(object),
+                    back ? "true" : "false", modified ? "true" : "false");
+        status = why.empty() ? 0 : 1;
+        doc.flags.modifieddocument = false;  // nothing to ask at the close
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(home, ec);
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 5) return Usage();
+    const std::string way = argv[argc - 1];
+    if (way != "use" && way != "discard" && way != "close") return Usage();
+    char* end = nullptr;
+    const long row = std::strtol(argv[3], &end, 10);
+    if (end == argv[3] || *end != '\0') return Usage();
+    std::vector<std::string> actions(argv + 4, argv + argc - 1);
+    return Run(argv[1], argv[2], static_cast<int>(row), actions, way);
+}
