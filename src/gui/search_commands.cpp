@@ -75,16 +75,26 @@ void SearchCommands::SearchConnected(bool again) {
     Run([&] { SearchwithTextFlow(doc, text_.search, first); });
 }
 
+namespace {
+
+// The replace dialog's answer as the settings both text replacements take.
+ReplaceSettings SettingsOf(const SearchReplaceValues& v) {
+    ReplaceSettings settings;
+    settings.search = v.search;
+    settings.replacement = v.replace;
+    settings.onlyselected = v.onlyselected;
+    return settings;
+}
+
+}  // namespace
+
 void SearchCommands::ReplaceInTextObjects() {
     DocumentState& doc = form_.doc();
     if (doc.pages.count == 0) return;
     const std::optional<SearchReplaceValues> v = askReplace(text_);
     if (!v) return;
     text_ = *v;
-    ReplaceSettings settings;
-    settings.search = v->search;
-    settings.replacement = v->replace;
-    settings.onlyselected = v->onlyselected;
+    const ReplaceSettings settings = SettingsOf(*v);
     Run([&] { SearchandReplacewithinTextObjects(doc, settings); });
 }
 
@@ -94,10 +104,7 @@ void SearchCommands::ReplaceConnected() {
     const std::optional<SearchReplaceValues> v = askReplace(text_);
     if (!v) return;
     text_ = *v;
-    ReplaceSettings settings;
-    settings.search = v->search;
-    settings.replacement = v->replace;
-    settings.onlyselected = v->onlyselected;
+    const ReplaceSettings settings = SettingsOf(*v);
     Run([&] { SearchandReplacewithTextFlow(doc, settings); });
 }
 
