@@ -2,11 +2,13 @@
 // found by its title with xdotool and shot with ImageMagick's import into HALVORA_DIALOG_SHOTS.
 // Run by image_editor_screenshots through xvfb-run; skipped elsewhere.
 #include "gui/imageeditor/editor_window.h"
+#include "gui/imageeditor/dialogs/colour_panel.h"
 
 #include "foundation/scratch_folder.h"
 #include "foundation/translation.h"
 
 #include <QApplication>
+#include <QFrame>
 #include <QImage>
 #include <QPrinter>
 #include <QProcess>
@@ -70,11 +72,8 @@ TEST(ImageEditorScreens, EditorAndOneDialogPerFamily) {
     dialog("new_picture", [&] { form.NewPicture(); });
     form.askSaveFile = [&] { return std::make_pair(QString::fromStdString((folder.path() / "q").string()), 6); };
     dialog("jpeg_quality", [&] { form.SaveFileAs(); });
-    // The families of the filter, colour and picture commands, where this build has them.
-    if (!form.runCommand) {
-        std::printf("note: the filter, colour and picture command dialogs are not in this build\n");
-        return;
-    }
+    // The families of the filter, colour and picture commands.
+    ASSERT_TRUE(form.runCommand);
     const struct {
         const char* name;
         const char* caption;
@@ -87,6 +86,9 @@ TEST(ImageEditorScreens, EditorAndOneDialogPerFamily) {
         const std::u16string caption = QString(f.caption).toStdU16String(), menu = QString(f.menu).toStdU16String();
         dialog(f.name, [&] { form.runCommand(caption, menu); });
     }
+    // Colour and text: the foreground sample's colour dialog and the text tool's "Add text".
+    dialog("colour", [&] { QTest::mouseClick(form.colourPanel().Shape1, Qt::LeftButton); });
+    dialog("text", [&] { form.textToolPressed(0, 0); });
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 For a sample of small corpus files (every one with HALVORA_FULL_CORPUS) that hold an 8-bit grey or
 RGB picture, the picture of the first such row of the picture compression list is edited:
 "Negative image" and "use changes" must give that picture 255 minus its old samples in
-`pdfimages -png` (within a mean of 3 levels where the writer stored it as JPEG) (where this build has no such command: "Select all", "Delete", all 255), every
+`pdfimages -png` (within a mean of 3 levels where the writer stored it as JPEG), every
 other picture equal, `qpdf --check` clean and the document modified; "don't use changes" and a
 title-bar close must leave every picture equal and nothing written back.
 Exits 77 (skipped) when the corpus or the outside tools are missing, 1 when a check failed.
@@ -123,10 +123,6 @@ for n, pdf in enumerate(files):
 
     out = os.path.join(work, "negative.pdf")
     status, result, err = run(pdf, out, row, "Negative image", "use")
-    negative = True
-    if status != 0 and "no command in this build" in err:
-        negative = False
-        status, result, err = run(pdf, out, row, "Select all", "Delete", "use")
     check(status == 0, name + ": use failed: " + err.strip())
     if status != 0:
         continue
@@ -143,22 +139,22 @@ for n, pdf in enumerate(files):
             check(sa == sb, name + ": edited picture size %s, was %s" % (sb, sa))
             # The writer may store the edited picture as JPEG: then within a mean of 3 levels.
             lossy = i < len(listed_out) and listed_out[i]["enc"] == "jpeg"
-            want = bytes(255 - v for v in ba) if negative else bytes(255 for _ in ba)
+            want = bytes(255 - v for v in ba)
             check(mb == ma and len(bb) == len(want), name + ": picture %d changed its kind" % i)
             if mb == ma and len(bb) == len(want):
                 if lossy:
                     mean = sum(abs(x - y) for x, y in zip(bb, want)) / max(1, len(want))
-                    check(mean <= 3, name + ": picture %d is %.2f levels from the %s" % (i, mean, "negative" if negative else "white"))
+                    check(mean <= 3, name + ": picture %d is %.2f levels from the negative" % (i, mean))
                 else:
-                    check(bb == want, name + ": picture %d is not the %s" % (i, "negative" if negative else "white"))
+                    check(bb == want, name + ": picture %d is not the negative" % i)
         else:
             check((ma, sa, ba) == (mb, sb, bb), name + ": picture %d changed" % i)
 
     out = os.path.join(work, "discard.pdf")
-    status, result, err = run(pdf, out, row, "Negative image" if negative else "Delete", "discard")
+    status, result, err = run(pdf, out, row, "Negative image", "discard")
     check(status == 0 and result.get("written_back") is False, name + ": discard: %s %s" % (result, err.strip()))
     for a, b in zip(before, pictures(out, os.path.join(work, "discard"))):
         check(samples(a) == samples(b), name + ": discard changed " + os.path.basename(a))
-    print("ok:", name, "row", row, "object", obj, "negative" if negative else "white")
+    print("ok:", name, "row", row, "object", obj)
 
 sys.exit(1 if failures else 0)

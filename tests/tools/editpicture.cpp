@@ -5,13 +5,14 @@
 //   editpicture IN.pdf OUT.pdf N ACTION... use|discard|close
 //
 // N is the row of the picture compression list (from 0). Each ACTION is the caption of an editor
-// menu item ("Mirror", "Negative image", "Select all", "Delete"; "Edge filters/Enhance" names the
-// item of a sub-menu). "use" leaves by "use changes", "discard" by "don't use changes" (its
+// menu item without a dialog ("Mirror", "Negative image", "Select all", "Delete"; "Edge
+// filters/Enhance" names the item of a sub-menu). "use" leaves by "use changes", "discard" by "don't use changes" (its
 // question answered OK), "close" by the title bar. Prints
 //   {"object": o, "written_back": b, "modified": m}
 // with the picture's object number in IN, whether the picture went back into the document and
 // whether the document is marked modified. Exit status 0 when OUT was saved, 1 when something
-// failed (the reason on stderr), 2 for a wrong command line.
+// failed (the reason on stderr; also when the editor is not left blank for its next use), 2 for a
+// wrong command line.
 #include "app/dialogs/picture_list.h"
 #include "gui/imageeditor/edit_picture.h"
 #include "gui/imageeditor/editor_window.h"
@@ -19,6 +20,7 @@
 #include "gui/picture_dialogs.h"
 #include "model/document_state.h"
 #include "pdf/writer/document_save.h"
+#include "platform/dib/dib_library.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -28,6 +30,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -42,6 +45,16 @@ using namespace halvora;
 int Usage() {
     std::fputs("usage: editpicture IN.pdf OUT.pdf N ACTION... use|discard|close\n", stderr);
     return 2;
+}
+
+// The editor as every cycle must leave it: a white 320 x 200 true-colour picture, unchanged,
+// without selection or undo level.
+bool LeftBlank(TDIBMainForm& editor) {
+    const ImageFrame& f = editor.frame();
+    if (f.di.poi == nullptr || DibWidth(f.di) != 320 || DibHeight(f.di) != 200 || DibBitCount(f.di) != 24) return false;
+    if (f.changed || f.selaktiv || f.DragingNotFinished || f.CanUndo != 0) return false;
+    const uint8_t* bytes = f.di.poi;
+    return std::all_of(bytes, bytes + static_cast<size_t>(f.di.bytew) * 200, [](uint8_t b) { return b == 255; });
 }
 
 // Confirms the question that "don't use changes" asks, once it is open.
@@ -103,11 +116,6 @@ int Run(const std::string& in, const std::string& out, int row, const std::vecto
                             why = "no enabled editor item \"" + a + "\"";
                             break;
                         }
-                        // The filter, colour and picture commands are items named "menu/caption".
-                        if (item->objectName().contains('/') && !editor.runCommand) {
-                            why = "the editor item \"" + a + "\" has no command in this build";
-                            break;
-                        }
                         item->trigger();
                     }
                     if (way == "use") {
@@ -121,6 +129,7 @@ int Run(const std::string& in, const std::string& out, int row, const std::vecto
                 });
                 dialog.EditPicBtn->click();
                 if (editor.isVisible()) why = "the editor did not close";
+                else if (why.empty() && !LeftBlank(editor)) why = "the editor was not reset after the cycle";
             }
         }
         // The save marks the document as not modified: what the editing left is taken before.

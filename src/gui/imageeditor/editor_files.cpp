@@ -88,8 +88,7 @@ void TDIBMainForm::NewPicture() {
     NewWindow(std::move(d), u"NONAME");
 }
 
-void TDIBMainForm::OpenFile() {
-    if (!AskSaveChanges()) return;
+std::optional<QString> TDIBMainForm::AskPictureFile() {
     std::optional<QString> file;
     if (askOpenFile) {
         file = askOpenFile();
@@ -98,9 +97,13 @@ void TDIBMainForm::OpenFile() {
                                                           DialogFilters(GetDIBOpenFilter()).join(";;"));
         if (!name.isEmpty()) file = name;
     }
-    if (!file) return;
-    openFolder_ = QFileInfo(*file).absolutePath();
-    OpenPictureFile(*file);
+    if (file) openFolder_ = QFileInfo(*file).absolutePath();
+    return file;
+}
+
+void TDIBMainForm::OpenFile() {
+    if (!AskSaveChanges()) return;
+    if (const std::optional<QString> file = AskPictureFile()) OpenPictureFile(*file);
 }
 
 bool TDIBMainForm::OpenPictureFile(const QString& name) {

@@ -1,6 +1,7 @@
 // The editor's menus, tool bars and tool buttons, and which of their items are enabled.
 #include "gui/imageeditor/editor_window.h"
 
+#include "gui/imageeditor/dialogs/tool_options.h"
 #include "gui/imageeditor/editor_cursors.h"
 #include "gui/imageeditor/image_view.h"
 #include "imageeditor/selection_commands.h"
@@ -11,7 +12,6 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QClipboard>
-#include <QComboBox>
 #include <QIcon>
 #include <QMenu>
 #include <QMenuBar>
@@ -31,24 +31,25 @@ struct ToolSpec {
     FrameTool tool;
     const char* name;
     const char* hint;
-    int cursor;  // the tool's cursor, also its button's picture
+    int cursor;           // the tool's cursor, also its button's picture
+    const char* caption;  // beside the picture where buttons share one (the brush family)
 };
 
 constexpr std::array<ToolSpec, 14> kTools = {{
-    {FrameTool::Zoom, "ZoomBtn", "Zoom in and zoom out", 1002},
-    {FrameTool::Hand, "HandBtn", "Move visible area", 1001},
-    {FrameTool::Select, "SelectBtn", "Select", 1007},
-    {FrameTool::FreeSel, "FreeSelBtn", "Select freely", 1008},
-    {FrameTool::Magic, "MagicBtn", "Magic wand", 1011},
-    {FrameTool::Drop, "DropBtn", "Pipette", 1009},
-    {FrameTool::Brush, "BrushBtn", "Brush", 1003},
-    {FrameTool::Clone, "CloneBtn", "Clone brush: Dublicate parts of the picture", 1003},
-    {FrameTool::Replace, "ReplaceBtn", "Replaces a color by another", 1003},
-    {FrameTool::Retouch, "RetouchBtn", "Retouch brush: Applies a local effect to the picture", 1003},
-    {FrameTool::Fill, "FillBtn", "Color filler: fills out an area", 1012},
-    {FrameTool::Txt, "TxtBtn", "Inserts a text", 1010},
-    {FrameTool::Line, "LineBtn", "Draws a line", 1005},
-    {FrameTool::Shape, "ShapeBtn", "Draws geometrical things", 1006},
+    {FrameTool::Zoom, "ZoomBtn", "Zoom in and zoom out", 1002, nullptr},
+    {FrameTool::Hand, "HandBtn", "Move visible area", 1001, nullptr},
+    {FrameTool::Select, "SelectBtn", "Select", 1007, nullptr},
+    {FrameTool::FreeSel, "FreeSelBtn", "Select freely", 1008, nullptr},
+    {FrameTool::Magic, "MagicBtn", "Magic wand", 1011, nullptr},
+    {FrameTool::Drop, "DropBtn", "Pipette", 1009, nullptr},
+    {FrameTool::Brush, "BrushBtn", "Brush", 1003, "Brush"},
+    {FrameTool::Clone, "CloneBtn", "Clone brush: Dublicate parts of the picture", 1003, "Clone"},
+    {FrameTool::Replace, "ReplaceBtn", "Replaces a color by another", 1003, "Replace"},
+    {FrameTool::Retouch, "RetouchBtn", "Retouch brush: Applies a local effect to the picture", 1003, "Retouch"},
+    {FrameTool::Fill, "FillBtn", "Color filler: fills out an area", 1012, nullptr},
+    {FrameTool::Txt, "TxtBtn", "Inserts a text", 1010, nullptr},
+    {FrameTool::Line, "LineBtn", "Draws a line", 1005, nullptr},
+    {FrameTool::Shape, "ShapeBtn", "Draws geometrical things", 1006, nullptr},
 }};
 
 }  // namespace
@@ -86,7 +87,7 @@ void TDIBMainForm::AddCommandItems(QMenu* menu, const char* menuName, std::initi
         connect(a, &QAction::triggered, this, [this, caption, inMenu] {
             if (runCommand && runCommand(caption, inMenu)) {
                 scrollBox_->SyncFromFrame();
-                Repaint();
+                UpdateAllColors();
                 UpdateCaption();
                 UpdateMenuItems();
             }
@@ -247,15 +248,6 @@ void TDIBMainForm::BuildToolBars() {
     button("ToolButton8", tr("Back to Halvora; use changes in pdf file"), actions_["UseChangesItem"]);
     button("FileExitdontbtn", tr("Back to Halvora; don't use changes in pdf file"), actions_["DontUseChangesItem"]);
     for (QAction* a : {save, cut, copy}) a->setEnabled(false);
-    speed->addSeparator();
-    ZoomBox = new QComboBox(speed);
-    ZoomBox->setObjectName("ZoomBox");
-    for (int i = 0; i <= 30; ++i)
-        ZoomBox->addItem(i <= 15 ? QString("%1:1").arg(16 - i) : QString("1:%1").arg(i - 14));
-    ZoomBox->setCurrentIndex(15);
-    connect(ZoomBox, &QComboBox::activated, this,
-            [this](int i) { SetZoom(std::max(1, 16 - i), std::max(1, i - 14)); });
-    speed->addWidget(ZoomBox);
 
     auto* tools = new QToolBar(this);
     tools->setObjectName("SpeedBar1");
@@ -271,16 +263,18 @@ void TDIBMainForm::BuildToolButtons(QToolBar* bar) {
         b->setObjectName(t.name);
         b->setCheckable(true);
         b->setToolTip(tr(t.hint));
-        b->setText(tr(t.hint).left(2));
+        b->setText(t.caption ? tr(t.caption) : tr(t.hint));
         b->setIcon(QIcon(EditorCursor(t.cursor).pixmap()));
-        // The brush family shares one picture: its buttons keep their letters beside it.
-        b->setToolButtonStyle(t.cursor == 1003 ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+        // The brush family shares one picture: its buttons carry their names beside it, and every
+        // button of the column takes the column's width.
+        b->setToolButtonStyle(t.caption ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         group->addButton(b);
         bar->addWidget(b);
         toolButtons_[t.tool] = b;
         const FrameTool tool = t.tool;
         connect(b, &QToolButton::toggled, this, [this, tool](bool on) {
-            if (on) frame_->settings.tool = tool;
+            if (on) toolOptions_->ZoomBtnClick(tool);
         });
     }
     toolButtons_[FrameTool::Zoom]->setChecked(true);

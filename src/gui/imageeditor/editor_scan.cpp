@@ -6,11 +6,57 @@
 #include "platform/scanner.h"
 
 #include <QApplication>
-#include <algorithm>
+#include <QElapsedTimer>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QProgressBar>
 
+#include <algorithm>
+
 namespace halvora {
+
+namespace {
+
+// While a scan runs the event loop keeps turning, but the user's input waits: only Escape is
+// heard, and it cancels the scan.
+class ScanInputGuard final : public QObject {
+public:
+    ScanInputGuard() { QApplication::instance()->installEventFilter(this); }
+    ~ScanInputGuard() override { QApplication::instance()->removeEventFilter(this); }
+    bool cancelled = false;
+
+    // Lets the queued work run now and then; true once Escape was pressed.
+    bool Poll() {
+        if (!pumped_.isValid() || pumped_.elapsed() >= 40) {
+            QApplication::processEvents();
+            pumped_.start();
+        }
+        return cancelled;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::KeyPress:
+                if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) cancelled = true;
+                return true;
+            case QEvent::ShortcutOverride:
+            case QEvent::Shortcut:
+            case QEvent::KeyRelease:
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::Wheel:
+            case QEvent::ContextMenu: return true;
+            default: return QObject::eventFilter(watched, event);
+        }
+    }
+
+private:
+    QElapsedTimer pumped_;
+};
+
+}  // namespace
 
 void TDIBMainForm::SelectScanner() {
     const std::vector<ScannerDevice> devices = scanner().Devices();
@@ -34,14 +80,17 @@ void TDIBMainForm::ScanPicture() {
     ScanSettings settings = scanSettings;
     settings.multiple = false;
     std::string error;
+    ScanInputGuard guard;
+    scanning_ = true;
     const bool scanned = scanner().ScanPictures(
         settings,
         [this](dib picture) { emit scannedPicture(std::make_shared<dib>(std::move(picture))); },
-        [this](int percent) {
+        [this, &guard](int percent) {
             ShowProzent->setValue(std::clamp(percent, 0, 100));
-            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            guard.Poll();
         },
-        error, [] { return false; });
+        error, [&guard] { return guard.Poll(); });
+    scanning_ = false;
     ShowProzent->setValue(0);
     if (!scanned && !error.empty())
         messages_->show(MessageKind::Error, QString::fromStdString(error).toStdU16String());

@@ -3,6 +3,10 @@
 #include "gui/imageeditor/editor_window.h"
 
 #include "foundation/translation.h"
+#include "gui/imageeditor/commands/editor_commands.h"
+#include "gui/imageeditor/dialogs/add_text_form.h"
+#include "gui/imageeditor/dialogs/colour_panel.h"
+#include "gui/imageeditor/dialogs/tool_options.h"
 #include "gui/imageeditor/image_view.h"
 #include "gui/translate_components.h"
 #include "imageeditor/hsl_colour.h"
@@ -94,6 +98,12 @@ TDIBMainForm::TDIBMainForm(Translation& translation, const std::filesystem::path
     setMouseTracking(true);
 
     scrollBox_ = new TImageScrollBox(*frame_, translation_, this);
+    // The panels exist before the tool buttons: the first button's click shows its options.
+    colourPanel_ = new EditorColourPanel(*frame_, translation_, this);
+    toolOptions_ = new ToolOptionPanel(*frame_, translation_, this);
+    RightSidePanel = colourPanel_;
+    Panel4 = toolOptions_;
+    ZoomBox = toolOptions_->ZoomBox;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -113,14 +123,8 @@ TDIBMainForm::TDIBMainForm(Translation& translation, const std::filesystem::path
     auto* panel3Layout = new QVBoxLayout(panel3);
     panel3Layout->setContentsMargins(0, 0, 0, 0);
     panel3Layout->addWidget(scrollBox_, 1);
-    Panel4 = new QWidget(panel3);
-    Panel4->setObjectName("Panel4");
-    new QHBoxLayout(Panel4);
     panel3Layout->addWidget(Panel4);
     middle->addWidget(panel3, 1);
-    RightSidePanel = new QWidget(this);
-    RightSidePanel->setObjectName("RightSidePanel");
-    new QVBoxLayout(RightSidePanel);
     middle->addWidget(RightSidePanel);
     layout->addLayout(middle, 1);
 
@@ -161,6 +165,8 @@ TDIBMainForm::TDIBMainForm(Translation& translation, const std::filesystem::path
     scrollBox_->textToolPressed = [this](int32_t X, int32_t Y) {
         if (textToolPressed) textToolPressed(X, Y);
     };
+    scrollBox_->pipetteProbe = [this](int32_t x, int32_t y) { ProbeColour(x, y); };
+    WireCommands();
     connect(this, &TDIBMainForm::scannedPicture, this,
             [this](std::shared_ptr<dib> picture) {
                 if (picture && picture->poi) NewWindow(std::move(*picture), u"");
@@ -186,8 +192,12 @@ TDIBMainForm::TDIBMainForm(Translation& translation, const std::filesystem::path
 
 TDIBMainForm::~TDIBMainForm() {
     frame_->hooks = {};
+    // The panels read the frame: they go before it does.
+    delete colourPanel_;
+    delete toolOptions_;
     scrollBox_->statusText = nullptr;
     scrollBox_->gestureDone = nullptr;
+    scrollBox_->pipetteProbe = nullptr;
 }
 
 void TDIBMainForm::setMessageSink(MessageSink* sink) { messages_ = sink ? sink : boxes_.get(); }
@@ -213,7 +223,32 @@ QToolButton* TDIBMainForm::toolButton(FrameTool tool) const {
 
 void TDIBMainForm::Repaint() { scrollBox_->PictureChanged(); }
 
-void TDIBMainForm::UpdateAllColors() { scrollBox_->PictureChanged(); }
+void TDIBMainForm::UpdateAllColors() {
+    scrollBox_->PictureChanged();
+    colourPanel_->Refresh();
+}
+
+void TDIBMainForm::WireCommands() {
+    runCommand = [this](const std::u16string& caption, const std::u16string& menu) {
+        EditorCommandContext context{*frame_, translation_, this, progpath_, {}};
+        return RunEditorCommand(context, caption, menu);
+    };
+    textToolPressed = [this](int32_t, int32_t) { TextToolPress(*frame_, translation_, this); };
+    toolOptions_->onZoomChosen = [this](int32_t zin, int32_t zout) { SetZoom(zin, zout); };
+    toolOptions_->askPictureFile = [this]() -> std::filesystem::path {
+        const std::optional<QString> file = AskPictureFile();
+        return file ? std::filesystem::path(file->toStdU16String()) : std::filesystem::path();
+    };
+}
+
+void TDIBMainForm::ProbeColour(int32_t x, int32_t y) {
+    const dib& d = frame_->di;
+    if (d.poi == nullptr || x < 0 || y < 0 || x >= DibWidth(d) || y >= DibHeight(d)) return;
+    const uint32_t value = getpixel(d, x, y);
+    int32_t red = 0, green = 0, blue = 0;
+    frame_->GetColorRGB(value, red, green, blue);
+    colourPanel_->ShowColourInfo(red, green, blue, frame_->Paletted() ? " " + QString::number(value) : QString("--"));
+}
 
 void TDIBMainForm::UpdateCaption() {
     setWindowTitle(QString::fromStdU16String(frame_->Caption(translation_.LanguageMessage(85))));

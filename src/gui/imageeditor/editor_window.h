@@ -34,7 +34,9 @@ class QPrinter;
 
 namespace halvora {
 
+class EditorColourPanel;
 class TImageScrollBox;
+class ToolOptionPanel;
 class Translation;
 
 // The private clipboard type of a selection's exact shape.
@@ -104,9 +106,10 @@ public:
     QMenu* menu(std::string_view name) const;
 
     // Runs the command behind a menu item of the filters, colours, depth and picture commands by
-    // its caption and (sub-)menu; unset, those items do nothing.
+    // its caption and (sub-)menu: the editor's command table, with its dialogs owned by this window.
     std::function<bool(const std::u16string& caption, const std::u16string& menu)> runCommand;
-    // The text tool's press at a paint-box point; unset, the text tool does nothing.
+    // The text tool's press at a paint-box point: the "Add text" dialog, then the text follows the
+    // mouse until the next press puts it down.
     std::function<void(int32_t X, int32_t Y)> textToolPressed;
 
     // Answers of the dialogs; tests replace them. nullopt: cancelled.
@@ -123,15 +126,22 @@ public:
     void setMessageSink(MessageSink* sink);
     // The scanner "Scan picture..." uses; tests choose SANE's test device.
     Scanner& scanner();
+    void setScanner(std::unique_ptr<Scanner> scanner) { scanner_ = std::move(scanner); }
     // The options of "Scan picture..." (none: the scanner's own).
     ScanSettings scanSettings;
     DibSettings dibSettings;
 
     // Status bar panels and the progress bar.
     QString statusText(int panel) const;
+    // The colour side panel and the tool option panel.
+    EditorColourPanel& colourPanel() { return *colourPanel_; }
+    ToolOptionPanel& toolOptions() { return *toolOptions_; }
+    // Set while "Scan picture..." runs: Escape then cancels the scan.
+    bool scanning() const { return scanning_; }
     QProgressBar* ShowProzent = nullptr;
     QComboBox* ZoomBox = nullptr;
-    // Room for the colour panel (right) and the tool option panel (below the picture).
+    // The colour panel (right) and the tool option panel (below the picture); ZoomBox is the
+    // option panel's zoom box.
     QWidget* RightSidePanel = nullptr;
     QWidget* Panel4 = nullptr;
     // The 48 x 96 colour picker shown for true-colour pictures.
@@ -162,6 +172,11 @@ private:
     void Repaint();
     void SetStatus(int panel, const QString& text);
     bool WritePicture(const QString& file, int32_t format);
+    // The picture open dialog of "Open..." (or askOpenFile); nullopt when cancelled.
+    std::optional<QString> AskPictureFile();
+    // The pipette's reading of picture point (x, y) in the colour panel.
+    void ProbeColour(int32_t x, int32_t y);
+    void WireCommands();
     std::optional<int> JpegQuality();
     void RestorePlacement();
     void StorePlacement();
@@ -177,6 +192,9 @@ private:
     std::mt19937 random_;
     std::unique_ptr<ImageFrame> frame_;
     TImageScrollBox* scrollBox_ = nullptr;
+    EditorColourPanel* colourPanel_ = nullptr;
+    ToolOptionPanel* toolOptions_ = nullptr;
+    bool scanning_ = false;
     QMenuBar* menuBar_ = nullptr;
     QLabel* status_[2] = {nullptr, nullptr};
     std::map<std::string, QAction*, std::less<>> actions_;

@@ -272,6 +272,8 @@ void TImageScrollBox::mouseMoveEvent(QMouseEvent* event) {
     const QPoint X = PaintBoxPoint(event->position().toPoint());
     const KeyState keys = KeysOf(event->modifiers());
     MoveStatus(X, keys);
+    if (frame_.settings.tool == FrameTool::Drop && InsidePicture(X) && pipetteProbe)
+        pipetteProbe(frame_.ToPicture(X.x()), frame_.ToPicture(X.y()));
     if (frame_.inPaint) {
         frame_.MouseMove(keys, X.x(), X.y());
         SyncFromFrame();

@@ -34,6 +34,8 @@ public:
     std::function<void()> gestureDone;
     // A press of the text tool at paint-box point (X, Y).
     std::function<void(int32_t X, int32_t Y)> textToolPressed;
+    // With the pipette, every move over the picture reads picture point (x, y).
+    std::function<void(int32_t x, int32_t y)> pipetteProbe;
 
     // The marching ants' phase 0..9, moved by the timer.
     int selpos = 0;
