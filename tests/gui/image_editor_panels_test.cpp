@@ -1,7 +1,7 @@
 // The editor window with its commands and panels in place: menu items run the command table, the
 // adjustment dialogs preview and cancel through the menu, the text tool places its text, the
 // pipette reads colours into the colour panel, the tool buttons show their options and names,
-// and Escape cancels a running scan.
+// the controls' hints show in the status bar, and Escape cancels a running scan.
 #include "gui/image_editor_fixture.h"
 
 #include "gui/dialog_answers.h"
@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QEnterEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -263,6 +264,28 @@ TEST_F(ImageEditor, ToolButtonsShowTheirOptionsAndNames) {
         EXPECT_EQ(button->text(), b.name);
         EXPECT_GE(button->width(), button->sizeHint().width());
         EXPECT_EQ(button->width(), column);
+    }
+}
+
+// Status panel 0 shows the hint of the tool button or tool bar button the mouse enters, and
+// nothing once it leaves.
+TEST_F(ImageEditor, HintsOfTheControlsShowInTheStatusBar) {
+    auto* speed = form.findChild<QToolBar*>("SpeedPanel");
+    ASSERT_NE(speed, nullptr);
+    const struct {
+        QWidget* control;
+        const char* hint;
+    } cases[] = {{form.toolButton(FrameTool::Clone), "Clone brush: Dublicate parts of the picture"},
+                 {speed->widgetForAction(form.action("ToolButton8")), "Back to Halvora; use changes in pdf file"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hint);
+        ASSERT_NE(c.control, nullptr);
+        QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), c.control->mapToGlobal(QPointF(2, 2)));
+        QApplication::sendEvent(c.control, &enter);
+        EXPECT_EQ(form.statusText(0), c.hint);
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(c.control, &leave);
+        EXPECT_EQ(form.statusText(0), "");
     }
 }
 

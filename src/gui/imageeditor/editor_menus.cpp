@@ -263,6 +263,7 @@ void TDIBMainForm::BuildToolButtons(QToolBar* bar) {
         b->setObjectName(t.name);
         b->setCheckable(true);
         b->setToolTip(tr(t.hint));
+        b->setStatusTip(tr(t.hint));
         b->setText(t.caption ? tr(t.caption) : tr(t.hint));
         b->setIcon(QIcon(EditorCursor(t.cursor).pixmap()));
         // The brush family shares one picture: its buttons carry their names beside it, and every

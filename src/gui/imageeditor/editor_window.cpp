@@ -29,6 +29,7 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -351,6 +352,14 @@ void TDIBMainForm::RestorePlacement() {
 }
 
 void TDIBMainForm::StorePlacement() { Storage()->setValue("DIBMainForm/geometry", saveGeometry()); }
+
+bool TDIBMainForm::event(QEvent* event) {
+    if (event->type() == QEvent::StatusTip) {
+        SetStatus(0, static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    }
+    return QDialog::event(event);
+}
 
 void TDIBMainForm::showEvent(QShowEvent* event) {
     // Only "use changes" puts the picture back: every other way out of this showing does not.

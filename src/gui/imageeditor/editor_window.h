@@ -155,6 +155,8 @@ signals:
     void scannedPicture(std::shared_ptr<dib> picture);
 
 protected:
+    // Status panel 0 shows the hint of the control or menu item under the mouse.
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
