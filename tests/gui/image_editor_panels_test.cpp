@@ -227,7 +227,8 @@ TEST_F(ImageEditor, PipetteReadsTheColourUnderTheMouse) {
 }
 
 // Each tool button shows its options below the picture and hands them to the frame; the zoom box
-// there sets the zoom; the brush family's names stand in full beside their shared picture.
+// there sets the zoom; the brush family's names stand in full beside their shared picture, and
+// both ways back fit on the tool bar.
 TEST_F(ImageEditor, ToolButtonsShowTheirOptionsAndNames) {
     ToolOptionPanel& options = form.toolOptions();
     Tool(FrameTool::Shape);
@@ -257,6 +258,15 @@ TEST_F(ImageEditor, ToolButtonsShowTheirOptionsAndNames) {
         const char* name;
     } brushes[] = {{FrameTool::Brush, "Brush"}, {FrameTool::Clone, "Clone"}, {FrameTool::Replace, "Replace"},
                    {FrameTool::Retouch, "Retouch"}};
+    // Both ways back stay on the tool bar at the window's size.
+    auto* speed = form.findChild<QToolBar*>("SpeedPanel");
+    for (const char* name : {"ToolButton8", "FileExitdontbtn"}) {
+        QWidget* button = speed->widgetForAction(form.action(name));
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_TRUE(button->isVisible()) << name;
+        EXPECT_LE(button->geometry().right(), speed->width()) << name;
+    }
+
     const int column = form.toolButton(FrameTool::Zoom)->width();
     for (const auto& b : brushes) {
         SCOPED_TRACE(b.name);

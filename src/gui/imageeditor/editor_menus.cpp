@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -245,8 +246,15 @@ void TDIBMainForm::BuildToolBars() {
     speed->addSeparator();
     button("UndoItSpeedBtn", tr("Undo..."), actions_["UndoItem"]);
     speed->addSeparator();
-    button("ToolButton8", tr("Back to Halvora; use changes in pdf file"), actions_["UseChangesItem"]);
-    button("FileExitdontbtn", tr("Back to Halvora; don't use changes in pdf file"), actions_["DontUseChangesItem"]);
+    // The two ways back show as pictures with their hints: their long texts would push one of
+    // them off the bar.
+    button("ToolButton8", tr("Back to Halvora; use changes in pdf file"), actions_["UseChangesItem"])
+        ->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+    button("FileExitdontbtn", tr("Back to Halvora; don't use changes in pdf file"), actions_["DontUseChangesItem"])
+        ->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    for (const char* name : {"ToolButton8", "FileExitdontbtn"})
+        if (auto* b = qobject_cast<QToolButton*>(speed->widgetForAction(actions_[name])))
+            b->setToolButtonStyle(Qt::ToolButtonIconOnly);
     for (QAction* a : {save, cut, copy}) a->setEnabled(false);
 
     auto* tools = new QToolBar(this);
