@@ -8,6 +8,7 @@
 #include "gui/add_text_dialog.h"
 #include "gui/dialog_buttons.h"
 #include "gui/imageeditor/edit_picture.h"
+#include "gui/tools/scanned_edit_picture.h"
 #include "gui/length_dialogs.h"
 #include "gui/link_dialogs.h"
 #include "gui/main_form.h"
@@ -662,15 +663,9 @@ void ConnectCreationTools(TMainForm& form) {
         else if (t.Raised(ToolGroup::NewPic)) pictures.Cancel();
         else v.Cancel();
     };
-    // The editors these tools open are not part of this build.
-    pictures.editInEditor = [&form](int32_t index) { EditPictureInEditor(form, index); };
-    for (const char* name : {"PicturesEdittextinscannedpicture1"}) {
-        if (QAction* editor = form.action(name)) {
-            editor->setEnabled(false);
-            editor->setToolTip(QObject::tr("Not available in this build"));
-            editor->setStatusTip(editor->toolTip());
-        }
-    }
+    // "Edit picture..." goes to the scanned-page editor when Ctrl is held.
+    pictures.editInEditor = [&form](int32_t index) { EditPicBtnClick(form, index); };
+    pictures.editScanned = [&form](int32_t index) { return EditScannedPictureText(form, index); };
     view.creationPreview = [&c] { return c.Preview(); };
     // Each shape button starts its shape afresh; the brush also ends a stroke.
     for (const ShapeButtonSpec& spec : ShapeButtons()) {

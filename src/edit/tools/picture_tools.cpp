@@ -207,6 +207,17 @@ bool PictureTools::Apply(const PressValues& p, size_t index) {
         view_.Repaint();
         return true;
     }
+    if (t.Is("PicturesEdittextinscannedpicture1")) {
+        if (obj.bildnr < -1) {
+            doc_.services().messages.show(MessageKind::Error, doc_.translation.LanguageMessage(84),
+                                          doc_.translation.LanguageMessage(83));
+            return false;
+        }
+        if (!editScanned || !editScanned(i)) return false;
+        obj.highlighted = false;
+        view_.Repaint();
+        return true;
+    }
     obj.highlighted = false;
     if (t.Is("Bildzoomen1")) {
         Changed(p.button == Qt::RightButton ? ZoomPicOutClick(doc_, i) : ZoomPicinClick(doc_, i));
@@ -246,7 +257,6 @@ bool PictureTools::Apply(const PressValues& p, size_t index) {
     } else if (t.Is("Bildlschen1")) {
         if (PageToEdit(doc_, p.page)) Changed(DelPicFromPageSrc(doc_, obj.streampos, obj.streamend));
     }
-    // "Edit text on scanned picture..." needs an editor this build leaves out.
     return true;
 }
 

@@ -59,6 +59,8 @@ public:
     // "Edit picture...": the picture in the raster image editor, put back when the user keeps the
     // changes.
     std::function<void(int32_t index)> editInEditor;
+    // "Edit text on scanned picture...": false when the picture may not be edited.
+    std::function<bool(int32_t index)> editScanned;
     std::function<void(int32_t index)> recognizeLines;
     // A new white picture record of the aspect (width / height), 1024 pixels high; its index.
     std::function<std::optional<uint32_t>(double aspect)> newEmptyPicture;
