@@ -43,6 +43,13 @@ if(HALVORA_GUI_SOURCES)
   add_library(halvora_gui STATIC ${HALVORA_GUI_SOURCES})
   target_link_libraries(halvora_gui PUBLIC halvora_render Qt6::Widgets Qt6::PrintSupport)
   set_target_properties(halvora_gui PROPERTIES AUTOMOC ON)
+  if(HALVORA_WEB_CAPTURE)
+    # "Insert web site as picture...": only the capture's own file knows of Qt WebEngine.
+    find_package(Qt6 REQUIRED COMPONENTS WebEngineWidgets)
+    target_link_libraries(halvora_gui PUBLIC Qt6::WebEngineWidgets)
+    set_source_files_properties(${PROJECT_SOURCE_DIR}/src/gui/web_capture.cpp PROPERTIES COMPILE_DEFINITIONS
+                                HALVORA_WEB_CAPTURE=1)
+  endif()
 endif()
 
 if(EXISTS ${PROJECT_SOURCE_DIR}/src/app/main.cpp)

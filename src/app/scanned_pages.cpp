@@ -2,21 +2,29 @@
 #include "app/scanned_pages.h"
 
 #include "app/new_picture.h"
+#include "document/cleanup.h"
 #include "document/page_cycle.h"
 #include "document/page_list.h"
 #include "edit/objects/colour_command.h"
+#include "edit/objects/transform_writers.h"
+#include "edit/objects/view_geometry.h"
+#include "model/modified_state.h"
 #include "foundation/temp_files.h"
 #include "foundation/utf.h"
 #include "model/document_state.h"
 #include "pdf/content/interpreter.h"
 #include "pdf/file/open_with_prepass.h"
+#include "pdf/resources/xobject_directory.h"
 #include "platform/dib/dib_depth.h"
 #include "platform/dib/dib_library.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <utility>
 
 namespace halvora {
 
@@ -141,6 +149,52 @@ dib ClipboardPicture(std::span<const uint8_t> bmp) {
     return picture;
 }
 
+PictureRect PastedPictureSquare(double zoom, double dpi, int32_t paintboxheight) {
+    const double z = zoom > 0 ? zoom : 100, d = dpi > 0 ? dpi : 96;
+    PictureRect r;
+    r.left = static_cast<float>(10 * 100 / z * 72 / d);
+    r.top = static_cast<float>((paintboxheight / 2 - 1 - 10) * 100 / z * 72 / d);
+    r.right = r.left + 432;
+    r.bottom = r.top + 432;
+    // Ordered so that left <= right and bottom <= top.
+    if (r.bottom > r.top) std::swap(r.bottom, r.top);
+    return r;
+}
+
+bool InsertDibIntoPDF(DocumentState& doc, dib picture, double zoom, double dpi, int32_t paintboxheight) {
+    if (picture.poi == nullptr) return false;
+    if (doc.pages.count == 0 && (!AppendEmptyPage(doc, kA4PageBox) || doc.pages.count == 0)) return false;
+    if (DibBitCount(picture) == 32 || DibBitCount(picture) == 16) DepthUpTo(picture, 24);
+    double current = std::nearbyint(doc.view.pageed);
+    if (!(current >= 1 && current <= static_cast<double>(doc.pages.count))) current = 1;
+    doc.view.pageed = current;
+    const TPageRec& page = doc.pages[static_cast<size_t>(current) - 1];
+    int32_t rotation = page.rotate;
+    if (rotation < -180) rotation += 360;
+    if (rotation > 180) rotation -= 360;
+    const int32_t w = DibWidth(picture), h = DibHeight(picture);
+    PictureRect r = PastedPictureSquare(zoom, dpi, paintboxheight);
+    // The aspect ratio kept inside the square.
+    if (w > 0 && h > 0) {
+        const double dy = r.top - r.bottom, t = (r.right - r.left) * static_cast<double>(h) / w;
+        if (dy >= t)
+            r.top = static_cast<float>(r.bottom + t);
+        else
+            r.right = static_cast<float>(r.left + dy * w / h);
+    }
+    const uint32_t index = AddPictureRecordFor(doc, std::move(picture), doc.program.lastfilename, std::nullopt);
+    NewPicture p;
+    p.picleft = r.left + page.pagebox.x1;
+    p.picright = r.right + page.pagebox.x1;
+    p.picbottom = r.bottom + page.pagebox.y1;
+    p.pictop = r.top + page.pagebox.y1;
+    p.angledeg = static_cast<float>(rotation);
+    p.name = ToUtf8(doc.pictures.bilder[index].toincludename);
+    const bool placed = AddNewPic(doc, p);
+    deinterpretall(doc);
+    return placed;
+}
+
 std::optional<CentreMove> CentreOfDarkArea(const dib& picture, int32_t threshold, bool ignoreThin, bool noVertical,
                                            int32_t x0, int32_t x1, int32_t y0, int32_t y1, int32_t pageWidth,
                                            int32_t pageHeight) {
@@ -169,6 +223,69 @@ std::optional<CentreMove> CentreOfDarkArea(const dib& picture, int32_t threshold
     move.right = static_cast<int32_t>(pageWidth / 2 - cx);
     move.down = noVertical ? 0 : static_cast<int32_t>(pageHeight / 2 - cy);
     return move;
+}
+
+namespace {
+
+// The first picture object of page p whose picture has pixels (loaded on demand).
+std::optional<size_t> FirstPictureWithPixels(DocumentState& doc, int32_t p) {
+    for (size_t i = 0; i < doc.texte.count; ++i) {
+        const ttext& t = doc.texte[i];
+        if (t.page != p || t.objtyp != kObjPicture || t.bildnr < 0 ||
+            static_cast<uint32_t>(t.bildnr) >= doc.pictures.bilder.count)
+            continue;
+        TBild& b = doc.pictures.bilder[static_cast<size_t>(t.bildnr)];
+        if (b.isform) continue;
+        if (b.di.poi == nullptr) {
+            try {
+                LoadOnePicture(doc, b);
+            } catch (...) {
+            }
+        }
+        if (b.di.poi != nullptr) return i;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+int32_t CenterScannedBtnExecute(DocumentState& doc, const CentreOptions& options) {
+    const int32_t threshold = std::clamp(options.percent, 1, 99) * 255 / 100;
+    int32_t moved = 0;
+    const auto count = static_cast<int32_t>(doc.pages.count);
+    for (int32_t p = 1; p <= count && !doc.services().progress.cancelled(); ++p) {
+        doc.services().progress.step(p * 100 / count);
+        if (!InterpretForSelection(doc, p)) continue;
+        const std::optional<size_t> index = FirstPictureWithPixels(doc, p);
+        if (!index) continue;
+        const ttext& t = doc.texte[*index];
+        dib copy = MakeDIBCopy(doc.pictures.bilder[static_cast<size_t>(t.bildnr)].di);
+        DepthUpTo(copy, 24);
+        // The picture's unit square on the page, in view pixels (y downwards).
+        const PageView v = PageViewOf(doc, p);
+        const TMatrixx& m = t.matrix0;
+        int32_t x0 = INT32_MAX, x1 = INT32_MIN, y0 = INT32_MAX, y1 = INT32_MIN;
+        static constexpr std::array<std::pair<float, float>, 4> kCorners{{{0, 0}, {1, 0}, {1, 1}, {0, 1}}};
+        for (const auto& [ux, uy] : kCorners) {
+            const int32_t vx = ViewX(v, m[0] * ux + m[2] * uy + m[4]), vy = ViewY(v, m[1] * ux + m[3] * uy + m[5]);
+            x0 = std::min(x0, vx), x1 = std::max(x1, vx), y0 = std::min(y0, vy), y1 = std::max(y1, vy);
+        }
+        const std::optional<CentreMove> move =
+            CentreOfDarkArea(copy, threshold, options.ignoreThin, options.noVertical, x0, x1, y0, y1, v.width, v.height);
+        if (!move || (move->right == 0 && move->down == 0)) continue;
+        DragFields f;
+        f.dragdibnr = static_cast<int32_t>(*index) + 1;
+        f.dragpicstartpos = t.streampos;
+        f.dragpicendpos = t.streamend + 2;
+        f.dragpicstartx = move->right;
+        f.dragpicstarty = move->down;
+        f.dragpiczoom = 1;
+        if (SetPicBlockDragNow(doc, f, true)) ++moved;
+    }
+    doc.services().progress.step(0);
+    deinterpretall(doc);
+    if (moved > 0) SetStateToModified(doc);
+    return moved;
 }
 
 }  // namespace halvora

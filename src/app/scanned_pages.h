@@ -36,6 +36,16 @@ std::vector<std::string> ImportPicturesExecute(DocumentState& doc, const std::ve
 // with every size checked; 16- and 32-bit pictures become 24-bit. Empty when it is no picture.
 dib ClipboardPicture(std::span<const uint8_t> bmp);
 
+// "Paste picture from other program" and the web capture: the picture (16- and 32-bit raised to
+// 24) becomes a picture object on the current page, in a square of six inches whose top left lies
+// 10 view pixels in from the view's left edge and at half the view's height (paintboxheight view
+// pixels at zoom per cent and dpi), with its aspect ratio kept, turned with the page. A document
+// without pages gets an empty A4 page first. False when nothing was placed.
+bool InsertDibIntoPDF(DocumentState& doc, dib picture, double zoom, double dpi, int32_t paintboxheight);
+
+// The square of InsertDibIntoPDF before the aspect ratio and the page box: left, bottom, right, top.
+PictureRect PastedPictureSquare(double zoom, double dpi, int32_t paintboxheight);
+
 // Centring a scanned page picture: the move in view pixels (right, down) that puts the centre of
 // the picture's dark area at the page's centre. picture is the 24-bit picture; x0..x1, y0..y1 its
 // box on the page in view pixels (y downwards); the page's size in view pixels. Dark: grey below
@@ -47,5 +57,15 @@ struct CentreMove {
 std::optional<CentreMove> CentreOfDarkArea(const dib& picture, int32_t threshold, bool ignoreThin, bool noVertical,
                                            int32_t x0, int32_t x1, int32_t y0, int32_t y1, int32_t pageWidth,
                                            int32_t pageHeight);
+
+// "Center scanned pictures": the first picture with pixels of every page moved so that its dark
+// area (grey below percent of 255) sits at the page's centre. Pictures without a dark pixel stay.
+// Stops between pages when the progress is cancelled. The number of pictures moved.
+struct CentreOptions {
+    int32_t percent = 50;     // "Treshold for black/white separation in %:", 1 to 99
+    bool ignoreThin = false;  // columns with few dark pixels (lines) do not count
+    bool noVertical = false;  // "Do not center vertically "
+};
+int32_t CenterScannedBtnExecute(DocumentState& doc, const CentreOptions& options);
 
 }  // namespace halvora

@@ -8,10 +8,12 @@
 #include "foundation/temp_files.h"
 #include "model/document_state.h"
 #include "model/modified_state.h"
+#include "pdf/content/interpreter.h"
 #include "pdf/file/object_lookup.h"
 #include "pdf/file/open_document.h"
 #include "pdf/file/page_content.h"
 #include "pdf/resources/xobject_directory.h"
+#include "pdf/writer/content_snapshot.h"
 #include "pdf/writer/document_save.h"
 
 #include <array>
@@ -148,6 +150,45 @@ int32_t RemoveDuplicatepagesExecute(DocumentState& doc) {
     return n;
 }
 
+std::optional<std::vector<bool>> DuplicatePagesByPixels(DocumentState& doc, const PageRenderer& render, double zoom) {
+    const auto count = static_cast<int32_t>(doc.pages.count);
+    std::vector<bool> marked(static_cast<size_t>(count), false);
+    std::optional<RenderedPage> previous;
+    Progress& progress = doc.services().progress;
+    for (int32_t p = 1; p <= count; ++p) {
+        if (progress.cancelled()) {
+            progress.step(0);
+            return std::nullopt;
+        }
+        progress.step(p * 100 / count);
+        // One page's objects at a time; a page without decoded content renders as blank and
+        // must not be taken for a copy of another blank page.
+        deinterpretall(doc);
+        doc.view.pageed = p;
+        std::optional<RenderedPage> page;
+        if (LoadPageContent(doc, doc.pages[static_cast<size_t>(p - 1)])) page = render(doc, p, zoom);
+        if (page && page->height > 0 && previous && previous->width == page->width &&
+            previous->height == page->height && previous->pixels == page->pixels)
+            marked[static_cast<size_t>(p - 1)] = true;
+        previous = std::move(page);
+    }
+    progress.step(0);
+    deinterpretall(doc);
+    return marked;
+}
+
+int32_t RemoveDuplicatePagesComparePixels(DocumentState& doc, const PageRenderer& render, double zoom) {
+    const std::optional<std::vector<bool>> marks = DuplicatePagesByPixels(doc, render, zoom);
+    if (!marks) return -1;
+    int32_t n = 0;
+    for (size_t i = 0; i < marks->size(); ++i) {
+        doc.pages[i].deleted = (*marks)[i];
+        n += (*marks)[i];
+    }
+    if (n > 0) DeleteMarkedPagesExecute(doc);
+    return n;
+}
+
 void CollectUsedRefNames(DocumentState& doc, std::span<const uint8_t> content, std::set<std::string>& names) {
     LexerRedirect redirect(doc.fb, content.data(), static_cast<int32_t>(content.size()));
     FileBuffer& fb = doc.fb;
@@ -217,6 +258,26 @@ int32_t FileReducefilesize(DocumentState& doc) {
     doc.opening.afilename = name;
     SetStateToModified(doc);
     return removed;
+}
+
+bool RemoveAllEmbeddedFontsAndSave(DocumentState& doc, const std::string& target, int32_t* removed) {
+    if (removed) *removed = 0;
+    if (doc.pages.count == 0) return false;
+    TempFile bare("decrpt", ".pdf");
+    if (bare.name().empty()) return false;
+    {
+        SaveSwitchesKept kept(doc.saveinputs);
+        doc.saveinputs.notrealsave = 1;
+        doc.saveinputs.removeallembeddedfonts = true;
+        if (SavePDFNEW(doc, bare.name()) != 1) return false;
+    }
+    DocumentState copy(doc.services());
+    copy.program = doc.program;
+    if (openfilenow(copy, bare.name()) != kOpenRead || copy.pages.count == 0) return false;
+    const int32_t n = FileReducefilesize(copy);
+    if (SavePDFNEW(copy, target) != 1) return false;
+    if (removed) *removed = n;
+    return true;
 }
 
 }  // namespace halvora

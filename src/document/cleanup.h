@@ -2,7 +2,10 @@
 // pages, and the size reduction that drops unused resource entries and unreachable objects.
 #pragma once
 
+#include "document/empty_pages.h"
+
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
@@ -36,6 +39,15 @@ std::vector<bool> DuplicatePages(DocumentState& doc);
 // "Remove duplicate pages...": marks them and deletes them finally.
 int32_t RemoveDuplicatepagesExecute(DocumentState& doc);
 
+// The pages that repeat the page just before them pixel for pixel, each rendered at zoom. A page
+// that renders no picture, or whose content is not decoded, is never a duplicate and ends the
+// run of equal pages. Nothing when the progress was cancelled.
+std::optional<std::vector<bool>> DuplicatePagesByPixels(DocumentState& doc, const PageRenderer& render, double zoom);
+
+// "Remove duplicate pages and compare pixels not source code...": marks them and deletes them
+// finally. The number of pages removed; -1 when cancelled (nothing marked or removed).
+int32_t RemoveDuplicatePagesComparePixels(DocumentState& doc, const PageRenderer& render, double zoom);
+
 // The resource names a decoded content stream uses (fonts by Tf, XObjects by Do, graphics states,
 // shadings, patterns and colour spaces by their operators, colour spaces of inline images).
 void CollectUsedRefNames(DocumentState& doc, std::span<const uint8_t> content, std::set<std::string>& names);
@@ -44,5 +56,11 @@ void CollectUsedRefNames(DocumentState& doc, std::span<const uint8_t> content, s
 // reference reaches are left out, through two rewrite cycles; the document keeps its name. The
 // number of objects removed.
 int32_t FileReducefilesize(DocumentState& doc);
+
+// "Remove all embedded fonts and unused objects and save as...": a copy of the document without
+// font programs, reduced as above, written to target. The open document is left as it is (it is
+// copied through a private temporary file and the work done on the copy). False when nothing
+// was written; removed gets the number of objects the reduction left out.
+bool RemoveAllEmbeddedFontsAndSave(DocumentState& doc, const std::string& target, int32_t* removed = nullptr);
 
 }  // namespace halvora

@@ -278,6 +278,25 @@ void FileReducefilesize1Click(TMainForm& form) {
     QMessageBox::information(&form, Message(doc, 175), Message(doc, 174) + ' ' + QString::number(n));
 }
 
+void RemoveAllEmbeddedFontsBtnExecute(TMainForm& form) {
+    DocumentState& doc = form.doc();
+    if (doc.pages.count == 0) return;
+    const std::optional<std::string> file = AskSaveName(form);
+    if (!file) return;
+    bool written = false;
+    int32_t n = 0;
+    form.RunDocumentWork([&] { written = RemoveAllEmbeddedFontsAndSave(doc, *file, &n); });
+    if (written) QMessageBox::information(&form, Message(doc, 175), Message(doc, 174) + ' ' + QString::number(n));
+}
+
+// Pages compared as the view shows them: at the view's zoom and resolution.
+void RemoveDuplicatesByPixels(TMainForm& form) {
+    DocumentState& doc = form.doc();
+    if (doc.pages.count == 0) return;
+    const double zoom = doc.view.zoomed * form.view().dpi() / 72;
+    form.RunDocumentWork([&] { RemoveDuplicatePagesComparePixels(doc, RenderForEmptyTest, zoom); });
+}
+
 void RemoveInvalidPicturesExecute(TMainForm& form) {
     DocumentState& doc = form.doc();
     int32_t n = 0;
@@ -380,6 +399,8 @@ void ConnectPagePartCommands(TMainForm& form) {
         form.RunDocumentWork([&doc] { DelEmptyPagesBtnExecute(doc, RenderForEmptyTest, true); });
     });
     on("RemoveDuplicatepages", [&form, &doc] { form.RunDocumentWork([&doc] { RemoveDuplicatepagesExecute(doc); }); });
+    on("RemoveDoublicatePagesComparePixelsAction", [&form] { RemoveDuplicatesByPixels(form); });
+    on("RemoveAllEmbeddedFontsBtn", [&form] { RemoveAllEmbeddedFontsBtnExecute(form); });
 }
 
 }  // namespace halvora

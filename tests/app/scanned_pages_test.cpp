@@ -1,6 +1,7 @@
 // Pictures as pages: the fit on the page, the new page's place, picture names, clipboard bytes and
 // the centring arithmetic.
 #include "app/scanned_pages.h"
+#include "document/cleanup.h"
 #include "model/document_state.h"
 #include "pdf/file/open_with_prepass.h"
 #include "pdf/file/page_content.h"
@@ -163,6 +164,128 @@ TEST(ScannedPages, CentreOfTheDarkArea) {
     EXPECT_EQ(CentreOfDarkArea(d, 128, false, false, 0, 100, 0, 100, 200, 300)->right, 100 - 50);
     EXPECT_EQ(CentreOfDarkArea(d, 128, true, false, 0, 100, 0, 100, 200, 300)->right, 100 - 19);
     EXPECT_FALSE(CentreOfDarkArea(Picture(5, 5), 0, false, false, 0, 5, 0, 5, 10, 10));
+}
+
+TEST(ScannedPages, PastedPictureSquareAndPlace) {
+    const struct {
+        double zoom, dpi;
+        int32_t height;
+        PictureRect want;
+    } cases[] = {
+        {100, 72, 400, {10, 189, 442, 621}},
+        {200, 96, 400, {3.75f, 70.875f, 435.75f, 502.875f}},
+        {100, 72, 10, {10, -6, 442, 426}},  // a low view: the corners are put in order
+    };
+    for (const auto& c : cases) {
+        const PictureRect r = PastedPictureSquare(c.zoom, c.dpi, c.height);
+        EXPECT_FLOAT_EQ(r.left, c.want.left) << c.zoom << " " << c.height;
+        EXPECT_FLOAT_EQ(r.bottom, c.want.bottom) << c.zoom << " " << c.height;
+        EXPECT_FLOAT_EQ(r.right, c.want.right) << c.zoom << " " << c.height;
+        EXPECT_FLOAT_EQ(r.top, c.want.top) << c.zoom << " " << c.height;
+    }
+
+    testing::ScratchFolder scratch;
+    const std::string file = (scratch.path() / "five.pdf").string();
+    std::ofstream(file, std::ios::binary) << PagesPdf(5);
+    HeadlessServices hs;
+    DocumentState doc(hs.services());
+    ASSERT_TRUE(openthePDFnow(doc, file));
+    doc.view.pageed = 3;
+    dib wide;
+    newdib(wide, 200, 100, 32);
+    ASSERT_TRUE(InsertDibIntoPDF(doc, wide, 100, 72, 400));
+    EXPECT_EQ(doc.pages.count, 5u);
+    for (int32_t p = 1; p <= 5; ++p) EXPECT_EQ(DrawsPicture(doc, p), p == 3) << p;
+    // Half as high as wide inside the six-inch square; stored as a 24-bit picture.
+    TPageRec& page = doc.pages[2];
+    const std::string content(page.content.begin(), page.content.begin() + page.contentlen);
+    EXPECT_NE(content.find("432"), std::string::npos) << content;
+    EXPECT_NE(content.find("216"), std::string::npos) << content;
+    bool found = false;
+    for (const TBild& b : doc.pictures.bilder) {
+        if (!b.toinclude) continue;
+        found = true;
+        EXPECT_EQ(DibBitCount(b.di), 24);
+    }
+    EXPECT_TRUE(found);
+    EXPECT_FALSE(InsertDibIntoPDF(doc, dib{}, 100, 72, 400));
+
+    // Without a document: one empty A4 page holds it.
+    DocumentState empty(hs.services());
+    ASSERT_TRUE(InsertDibIntoPDF(empty, Picture(10, 10), 100, 72, 400));
+    ASSERT_EQ(empty.pages.count, 1u);
+    EXPECT_EQ(empty.pages[0].pagebox.y2, 842);
+}
+
+// A 200 x 300 page showing a 10 x 10 grey picture at 0, 200 .. 100, 300, dark in its top left
+// 2 x 2 pixels; one view pixel per point.
+std::string ScanPdf(bool dark = true) {
+    std::string pixels(100, '\xFF');
+    for (int y = 0; y < (dark ? 2 : 0); ++y)
+        for (int x = 0; x < 2; ++x) pixels[static_cast<size_t>(y * 10 + x)] = '\0';
+    const std::string content = "q 100 0 0 100 0 200 cm /Im1 Do Q";
+    const std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 300] /Contents 4 0 R /Resources << /XObject << /Im1 5 0 R >> >> >>",
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+        "<< /Type /XObject /Subtype /Image /Width 10 /Height 10 /ColorSpace /DeviceGray /BitsPerComponent 8 /Length 100 >>\nstream\n" +
+            pixels + "\nendstream",
+    };
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const size_t xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (size_t o : offsets) {
+        char row[32];
+        std::snprintf(row, sizeof row, "%010zu 00000 n \n", o);
+        pdf += row;
+    }
+    return pdf + "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+}
+
+TEST(ScannedPages, CentringMovesTheFirstPicture) {
+    testing::ScratchFolder scratch;
+    const std::string file = (scratch.path() / "scan.pdf").string();
+    std::ofstream(file, std::ios::binary) << ScanPdf();
+    // The dark area's centre (5, 15) from the top left goes to the page's centre (100, 150).
+    const struct {
+        bool noVertical;
+        float e, f;
+    } cases[] = {{false, 95, 65}, {true, 95, 200}};
+    for (const auto& c : cases) {
+        HeadlessServices hs;
+        DocumentState doc(hs.services());
+        ASSERT_TRUE(openthePDFnow(doc, file));
+        doc.view.zoomed = 100;
+        doc.interp.screendpi = 72;
+        CentreOptions options;
+        options.noVertical = c.noVertical;
+        ASSERT_EQ(CenterScannedBtnExecute(doc, options), 1);
+        EXPECT_TRUE(doc.flags.modifieddocument);
+        ASSERT_TRUE(InterpretForSelection(doc, 1));
+        const ttext* picture = nullptr;
+        for (const ttext& t : doc.texte)
+            if (t.page == 1 && t.objtyp == kObjPicture) picture = &t;
+        ASSERT_NE(picture, nullptr);
+        EXPECT_NEAR(picture->matrix0[4], c.e, 1) << c.noVertical;
+        EXPECT_NEAR(picture->matrix0[5], c.f, 1) << c.noVertical;
+        EXPECT_NEAR(picture->matrix0[0], 100, 0.5) << c.noVertical;
+    }
+    // A white picture has no dark area: nothing moves.
+    const std::string white = (scratch.path() / "white.pdf").string();
+    std::ofstream(white, std::ios::binary) << ScanPdf(false);
+    HeadlessServices hs;
+    DocumentState doc(hs.services());
+    ASSERT_TRUE(openthePDFnow(doc, white));
+    CentreOptions options;
+    EXPECT_EQ(CenterScannedBtnExecute(doc, options), 0);
+    EXPECT_FALSE(doc.flags.modifieddocument);
 }
 
 }  // namespace

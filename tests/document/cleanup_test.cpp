@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+
 namespace halvora {
 namespace {
 
@@ -187,6 +190,92 @@ TEST(Cleanup, EmptyPagesHoldAtMostOnePixelInAHundredOfInk) {
     EXPECT_FALSE(o.doc.pages[3].deleted);
     DelEmptyPagesBtnExecute(o.doc, render, true);
     EXPECT_EQ(o.doc.pages.count, 2u);
+}
+
+// Pages rendered by a letter: equal letters give equal pixels, "w" a wider sheet of the same
+// pixels, "-" no picture at all.
+PageRenderer LetterRenderer(const std::string& letters) {
+    return [letters](DocumentState&, int32_t p, double) -> std::optional<RenderedPage> {
+        const char c = letters.at(static_cast<size_t>(p - 1));
+        if (c == '-') return std::nullopt;
+        if (c == 'w') return RenderedPage{200, 50, Sheet(3).pixels};
+        return Sheet(c - 'a' + 1);
+    };
+}
+
+TEST(Cleanup, PixelDuplicatesFollowTheirTwinDirectly) {
+    const struct {
+        std::string letters;
+        std::vector<bool> marks;
+    } cases[] = {
+        {"aabaa", {false, true, false, false, true}},  // the later "aa" repeats only its neighbour
+        {"abab", {false, false, false, false}},
+        {"aaaa", {false, true, true, true}},
+        {"a-a-", {false, false, false, false}},        // no picture: never a duplicate, ends the run
+        {"ccw", {false, true, false}},                 // equal pixels, other size
+    };
+    for (const auto& c : cases) {
+        Opened o(WriteTmp("pixels.pdf", testing::PagesPdf(static_cast<int>(c.letters.size()), "E")));
+        EXPECT_EQ(DuplicatePagesByPixels(o.doc, LetterRenderer(c.letters), 100), c.marks) << c.letters;
+    }
+    // The command deletes them finally; the content variant would keep these pages apart.
+    Opened o(WriteTmp("pixels.pdf", testing::PagesPdf(5, "E")));
+    EXPECT_EQ(RemoveDuplicatePagesComparePixels(o.doc, LetterRenderer("aabaa"), 100), 2);
+    EXPECT_EQ(testing::PageTags(o.doc), (std::vector<std::string>{"E1", "E3", "E4"}));
+}
+
+TEST(Cleanup, PixelDuplicatesSkipUndecodedPagesAndStopOnCancel) {
+    Opened o(WriteTmp("pixels.pdf", testing::PagesPdf(3, "E")));
+    // Page 3's content cannot be read: a blank rendering of it is no copy of page 2.
+    o.doc.pages[2].loaded = false;
+    o.doc.pages[2].contentpending = false;
+    o.doc.pages[2].contents.Clear();
+    EXPECT_EQ(DuplicatePagesByPixels(o.doc, LetterRenderer("aaa"), 100), (std::vector<bool>{false, true, false}));
+
+    Opened c(WriteTmp("pixels.pdf", testing::PagesPdf(3, "E")));
+    c.hs.progress.requestCancel();
+    EXPECT_EQ(RemoveDuplicatePagesComparePixels(c.doc, LetterRenderer("aaa"), 100), -1);
+    EXPECT_EQ(c.doc.pages.count, 3u);
+    for (const TPageRec& p : c.doc.pages) EXPECT_FALSE(p.deleted);
+}
+
+TEST(Cleanup, FontsRemovedAndReducedIntoACopy) {
+    const std::string program = "fake font program bytes";
+    const std::string pdf = ClassicPdf({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>",
+        "<< /Length 22 >>\nstream\nBT /F1 12 Tf (a) Tj ET\nendstream",
+        "<< /Type /Font /Subtype /TrueType /BaseFont /Fake /FirstChar 97 /LastChar 97 /Widths [500] /FontDescriptor 6 0 R >>",
+        "<< /Type /FontDescriptor /FontName /Fake /Flags 32 /FontBBox [0 0 500 700] /ItalicAngle 0 /Ascent 700 "
+        "/Descent 0 /CapHeight 700 /StemV 80 /FontFile2 7 0 R >>",
+        "<< /Length " + std::to_string(program.size()) + " >>\nstream\n" + program + "\nendstream",
+        "<< /Orphan (nobody points here) >>",
+    });
+    HeadlessServices hs;
+    DocumentState doc(hs.services());
+    const std::string file = WriteTmp("fonts.pdf", pdf);
+    ASSERT_TRUE(openthePDFnow(doc, file));
+    const std::string out = testing::TestTmp() + "/nofonts.pdf";
+    std::remove(out.c_str());
+    int32_t removed = 0;
+    ASSERT_TRUE(RemoveAllEmbeddedFontsAndSave(doc, out, &removed));
+    EXPECT_GE(removed, 2);  // the font program and the orphan
+    const std::string bytes = testing::ReadAll(out);
+    EXPECT_EQ(bytes.find("/FontFile2"), std::string::npos);
+    EXPECT_EQ(bytes.find(program), std::string::npos);
+    EXPECT_EQ(bytes.find("nobody points here"), std::string::npos);
+    EXPECT_NE(bytes.find("/Fake"), std::string::npos);
+    // The open document is untouched: its name, its state and its font program.
+    EXPECT_EQ(doc.opening.afilename, file);
+    EXPECT_FALSE(doc.flags.modifieddocument);
+    const std::string again = testing::TestTmp() + "/withfonts.pdf";
+    ASSERT_EQ(SavePDFNEW(doc, again), 1);
+    EXPECT_NE(testing::ReadAll(again).find(program), std::string::npos);
+    // A target that cannot be written: false, nothing there.
+    const std::string bad = testing::TestTmp() + "/no such folder/x.pdf";
+    EXPECT_FALSE(RemoveAllEmbeddedFontsAndSave(doc, bad));
+    EXPECT_FALSE(std::filesystem::exists(bad));
 }
 
 }  // namespace

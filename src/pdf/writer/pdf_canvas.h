@@ -55,6 +55,8 @@ public:
     void NewPage();
     // Writes the rest of the file and puts it in place; false when nothing was written.
     bool EndDoc();
+    // Drops the document without writing anything: the target stays as it was.
+    void Abandon();
     bool IsOpen() const { return isincreation_; }
 
     void MoveTo(int32_t xp, int32_t yp);
@@ -116,6 +118,7 @@ private:
     void EndDictionary();
     void WriteFonts();
     void WritePicture(const dib& d);
+    void WriteOutputIntent();
 
     std::string file_;
     std::string stream_;
@@ -126,7 +129,7 @@ private:
     std::vector<PageSize> pages_;
     std::vector<FontEntry> fonts_;
     std::vector<std::unique_ptr<dib>> images_;
-    int32_t pageobjnr_ = 0, parentnr_ = 0, rootObjNr_ = 0, metaobjnr_ = 0, fontobjnr_ = 0;
+    int32_t pageobjnr_ = 0, parentnr_ = 0, rootObjNr_ = 0, metaobjnr_ = 0, fontobjnr_ = 0, intentobjnr_ = 0;
     int32_t ofontnr_ = 0, ofontsize_ = 0;
     bool fontsetted_ = false, brushsetted_ = false, pensetted_ = false;
     bool nofill_ = false, noline_ = false;

@@ -7,6 +7,7 @@
 #include "pdf/file/bilevel/fax_group4_encoder.h"
 #include "pdf/writer/bilevel_picture_writer.h"
 #include "pdf/writer/flate_stream_writer.h"
+#include "pdf/writer/output_intent.h"
 #include "pdf/writer/pdf_canvas_fonts.h"
 #include "pdf/writer/picture_xobject_writer.h"
 #include "platform/dib/dib_depth.h"
@@ -77,10 +78,13 @@ bool TPDFCanvas::BeginDoc(const std::string& fname) {
     if (!target_.Create(fname)) return false;
     file_.clear();
     offsets_.assign(1, 0);  // object 0: the free head of the table
+    intentobjnr_ = 0;
     pages_.clear();
     fonts_.clear();
     images_.clear();
-    writeln("%PDF-1.3");
+    // PDF/A-1 files are version 1.4 and mark themselves binary in their second line.
+    writeln(ispdfa ? "%PDF-1.4" : "%PDF-1.3");
+    if (ispdfa) writeln("%\xE2\xE3\xCF\xD3");
     StartObject(false);
     writeln("[/PDF /Text /ImageB /ImageC /ImageI]");
     writeln("endobj");
@@ -273,6 +277,34 @@ void TPDFCanvas::WritePicture(const dib& d) {
     writeln("endobj");
 }
 
+// The sRGB output intent a PDF/A file names in its catalog, and its profile.
+void TPDFCanvas::WriteOutputIntent() {
+    intentobjnr_ = 0;
+    const std::string profile = SrgbProfileV2();
+    if (profile.empty()) return;
+    StartObject(false);
+    writeln("<< /N 3 /Length " + std::to_string(profile.size()) + " >>");
+    writeln("stream");
+    write(profile);
+    writeln("");
+    writeln("endstream");
+    writeln("endobj");
+    const auto profileobj = static_cast<int32_t>(offsets_.size()) - 1;
+    intentobjnr_ = static_cast<int32_t>(offsets_.size());
+    StartObject(false);
+    writeln(OutputIntentDictionary(profileobj));
+    writeln("endobj");
+}
+
+void TPDFCanvas::Abandon() {
+    isincreation_ = instream_ = false;
+    std::string().swap(file_);
+    std::string().swap(stream_);
+    images_.clear();
+    fonts_.clear();
+    target_.Discard();
+}
+
 bool TPDFCanvas::EndDoc() {
     if (!isincreation_) return false;
     FinishPageStream();
@@ -286,6 +318,7 @@ bool TPDFCanvas::EndDoc() {
         writeln(packet);
         writeln("endstream");
         writeln("endobj");
+        WriteOutputIntent();
     }
     WriteFonts();
     const auto count = static_cast<int32_t>(pages_.size());
@@ -323,6 +356,7 @@ bool TPDFCanvas::EndDoc() {
     writeln("/Pages " + std::to_string(parentnr_) + " 0 R");
     writeln("/Outlines " + std::to_string(rootObjNr_ + 1) + " 0 R");
     if (ispdfa) writeln("/Metadata " + std::to_string(metaobjnr_) + " 0 R");
+    if (intentobjnr_ > 0) writeln("/OutputIntents [" + std::to_string(intentobjnr_) + " 0 R]");
     EndDictionary();
     StartObject(true);
     writeln("/Type /Outlines");

@@ -21,9 +21,10 @@ public:
     // Writes bytes, flushes them to disk, gives the file the target's mode (an existing target's,
     // else the usual mode of new files) and renames it over the target. False on any error.
     bool Commit(const std::vector<uint8_t>& bytes);
+    // Erases the temporary file; the target stays as it was.
+    void Discard();
 
 private:
-    void Discard();
 
     std::string target_;
     std::string temp_;
