@@ -17,6 +17,7 @@
 #include "pdf/resources/xobject_directory.h"
 #include "platform/dib/dib_depth.h"
 #include "platform/dib/dib_library.h"
+#include "platform/dib/dib_open.h"
 
 #include <algorithm>
 #include <array>
@@ -128,7 +129,7 @@ std::vector<std::string> ImportPicturesExecute(DocumentState& doc, const std::ve
     std::vector<std::string> failed;
     for (const std::string& file : files) {
         dib picture;
-        OpenDib(picture, file, kOpenByContent);
+        OpenDibWithProgress(picture, file, kOpenByContent, doc.services().progress);
         if (picture.poi == nullptr) {
             doc.services().messages.show(MessageKind::Error, doc.translation.LanguageMessage(27) + FromUtf8(file));
             failed.push_back(file);

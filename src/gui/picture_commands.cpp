@@ -114,8 +114,7 @@ void ImportPictures(TMainForm& form) {
     if (dialog.exec() != QDialog::Accepted) return;
     std::vector<std::string> files;
     for (const QString& f : dialog.selectedFiles()) files.push_back(LocalName(f));
-    ImportPicturesExecute(form.doc(), files);
-    Repaint(form);
+    form.RunDocumentWork([&] { ImportPicturesExecute(form.doc(), files); });
 }
 
 // "Save PDF file and convert content into images..." and its inverted and PDF/A forms.

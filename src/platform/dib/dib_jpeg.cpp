@@ -3,6 +3,7 @@
 // CMYK files written with an Adobe marker store every ink inverted; they come back as true inks
 // unless the caller asks for the samples as stored.
 #include "platform/dib/dib_codecs.h"
+#include "platform/dib/dib_progress.h"
 
 #include <csetjmp>
 #include <cstdio>
@@ -72,6 +73,7 @@ bool Decode(Input in, Decoded& out) {
     while (cinfo.output_scanline < cinfo.output_height) {
         JSAMPROW row = out.pixels.data() + cinfo.output_scanline * stride;
         if (jpeg_read_scanlines(&cinfo, &row, 1) != 1) break;
+        DibRowsRead(cinfo.output_scanline, cinfo.output_height);
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);

@@ -1,6 +1,8 @@
 // The open dialog's picture filter and reading a picture file with the cause of a failure.
 #include "platform/dib/dib_open.h"
 
+#include "platform/dib/dib_progress.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -71,6 +73,12 @@ std::string OpenDibWithError(dib& result, const std::string& filename, int32_t m
     if (mode == kOpenByContent && !KnownSignature(bytes) && !TgaName(filename))
         return "The file is no picture in a format this program reads.";
     return "The picture is damaged, or uses a variant of its format this program does not read.";
+}
+
+void OpenDibWithProgress(dib& result, const std::string& filename, int32_t mode, Progress& progress,
+                         const DibSettings& settings) {
+    const DibProgressScope scope(progress);
+    OpenDib(result, filename, mode, settings);
 }
 
 }  // namespace halvora

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/dib/dib_library.h"
+#include "platform/services.h"
 
 #include <string>
 
@@ -17,5 +18,10 @@ std::string GetDIBOpenFilter();
 // damaged or unsupported picture of its format).
 std::string OpenDibWithError(dib& result, const std::string& filename, int32_t mode,
                              const DibSettings& settings = {});
+
+// OpenDib that reports the share of rows read to progress (for the readers that decode row by
+// row) and sets it back to 0 at the end.
+void OpenDibWithProgress(dib& result, const std::string& filename, int32_t mode, Progress& progress,
+                         const DibSettings& settings = {});
 
 }  // namespace halvora

@@ -1,6 +1,7 @@
 // TIFF through libtiff on memory: bilevel pages stay 1-bit, palette pictures keep their
 // colour table, every other kind is read as RGB; written LZW-compressed, palette or RGB.
 #include "platform/dib/dib_codecs.h"
+#include "platform/dib/dib_progress.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -80,6 +81,7 @@ bool ReadBilevel(TIFF* tif, uint32_t w, uint32_t h, uint16_t photometric, dib& d
     for (uint32_t y = 0; y < h; ++y) {
         if (TIFFReadScanline(tif, row.data(), y, 0) < 0) return false;
         std::copy_n(row.data(), std::min<size_t>(row.size(), (w + 7) / 8), d.TopRow(static_cast<int32_t>(y)));
+        DibRowsRead(y + 1, h);
     }
     return true;
 }
