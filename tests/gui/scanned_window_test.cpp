@@ -12,11 +12,14 @@
 #include "model/document_state.h"
 #include "pdf/file/classic_pdf_builder.h"
 #include "pdf/writer/document_save.h"
+#include "platform/scanner.h"
 #include "platform/services.h"
 #include "subprocess.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QProcess>
+#include <QPushButton>
 #include <QFontComboBox>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -180,6 +183,42 @@ TEST_F(ScannedWindow, ProjectSavedAndOpenedThroughTheMenu) {
     EXPECT_EQ(form.page().rotation, 1);
     EXPECT_EQ(form.windowTitle(), "Vorlund Bransel 1.0 - [unbenannt.sca]");
     EXPECT_EQ(form.page().width(), 80);
+}
+
+// "Scan..." on SANE's test device: the question first, then the scanned picture replaces the page
+// and is cut anew, untitled and unmodified.
+TEST_F(ScannedWindow, ScanReplacesThePageAfterTheQuestion) {
+    if (std::system("scanimage --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "scanimage is not installed";
+    const fs::path config = folder.path() / "sane";
+    fs::create_directories(config);
+    std::ofstream(config / "dll.conf") << "test\n";
+    std::ofstream(config / "test.conf") << "number_of_devices 1\n";
+    ::setenv("SANE_CONFIG_DIR", config.c_str(), 1);
+    form.setScanner(MakeScanner());
+    form.scanner().Choose("test:0");
+    form.page().SelectAll();
+    form.DeleteSelection();
+    answers.answer = 0;
+    form.ScanNowBtn->click();
+    QApplication::processEvents();
+    QProcess scan;
+    scan.start("scanimage", {"-d", "test:0", "--format=pnm"});
+    scan.waitForFinished(120000);
+    const QImage want = QImage::fromData(scan.readAllStandardOutput(), "PPM");
+    ::unsetenv("SANE_CONFIG_DIR");
+    EXPECT_EQ(answers.asked, 1);
+    ASSERT_FALSE(want.isNull());
+    ASSERT_EQ(form.page().width(), want.width());
+    ASSERT_EQ(form.page().height(), want.height());
+    EXPECT_FALSE(form.page().changed);
+    EXPECT_EQ(form.page().anzundos(), 0);
+    int64_t differ = 0;
+    for (int y = 0; y < want.height(); ++y)
+        for (int x = 0; x < want.width(); ++x) {
+            const QRgb c = want.pixel(x, y);
+            differ += getpixel(form.page().dicol, x, y) != static_cast<uint32_t>(qRed(c) | qGreen(c) << 8 | qBlue(c) << 16);
+        }
+    EXPECT_EQ(differ, 0);
 }
 
 // A page with text before and after a picture of three blobs: as a picture resource, inline, or a

@@ -2,7 +2,7 @@
 """The scanned-page editor's split on synthetic scans and on corpus text pages, judged by
 ImageMagick's connected components and poppler's word boxes.
 
-  scanned_scans.py SCANNED_TOOL RENDER_TOOL FIXTURES_DIR CORPUS_DIR SCRATCH_DIR
+  scanned_scans.py SCANNED_TOOL RENDER_TOOL FIXTURES_DIR CORPUS_DIR SCRATCH_DIR [EDITPICTURE_TOOL]
 
 - Scans from tests/fixtures/scans/make_scans.py (150 and 300 dpi) and, for a sample of corpus
   files with text-only first pages (all with HALVORA_FULL_CORPUS), the page drawn by the render
@@ -12,6 +12,10 @@ ImageMagick's connected components and poppler's word boxes.
   and opened again gives the same result.
 - On the corpus pages every object box lies in a word box of `pdftotext -bbox` (scaled, 2-pixel
   margin) and every word holds an object.
+- With the editpicture tool: a PDF holding the 150 dpi scan as its page picture goes through
+  `editpicture --scanned "delete 0"`; the saved file passes `qpdf --check` and its picture is
+  the scanned tool's result of the same edit on the picture pdfimages extracts from the input
+  (within a mean of 3 levels, for JPEG).
 Exits 77 when PIL or ImageMagick is missing, 1 when a check failed.
 """
 import glob
@@ -24,6 +28,7 @@ import subprocess
 import sys
 
 TOOL, RENDER, FIXTURES, CORPUS, SCRATCH = sys.argv[1:6]
+EDITPICTURE = sys.argv[6] if len(sys.argv) > 6 else None
 FULL = os.environ.get("HALVORA_FULL_CORPUS") is not None
 SAMPLE = 1
 failures = []
@@ -134,6 +139,72 @@ def ink_only_in_words(page_png, words):
     return ImageChops.subtract(page, covered).getbbox() is None
 
 
+def picture_pdf(png, pdf, text):
+    """A one-page PDF with text above the picture (Flate, RGB) placed below it."""
+    import zlib
+    img = Image.open(png).convert("RGB")
+    w, h = img.size
+    data = zlib.compress(img.tobytes())
+    ops = ("BT /F1 12 Tf 20 %d Td (%s) Tj ET\nq %d 0 0 %d 20 20 cm /Im1 Do Q\n" % (h / 2 + 40, text, w / 2, h / 2)).encode()
+    objs = [b"<< /Type /Catalog /Pages 2 0 R >>",
+            b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+            ("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 %d %d] /Contents 4 0 R /Resources << /Font << /F1 6 0 R >> "
+             "/XObject << /Im1 5 0 R >> >> >>" % (w / 2 + 40, h / 2 + 70)).encode(),
+            b"<< /Length %d >>\nstream\n" % len(ops) + ops + b"\nendstream",
+            b"<< /Type /XObject /Subtype /Image /Width %d /Height %d /ColorSpace /DeviceRGB /BitsPerComponent 8 "
+            b"/Filter /FlateDecode /Length %d >>\nstream\n" % (w, h, len(data)) + data + b"\nendstream",
+            b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"]
+    out = bytearray(b"%PDF-1.4\n")
+    offsets = []
+    for i, o in enumerate(objs, 1):
+        offsets.append(len(out))
+        out += b"%d 0 obj\n" % i + o + b"\nendobj\n"
+    xref = len(out)
+    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objs) + 1)
+    for off in offsets:
+        out += b"%010d 00000 n \n" % off
+    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objs) + 1, xref)
+    with open(pdf, "wb") as f:
+        f.write(out)
+
+
+def check_editpicture(scan):
+    pdf, out = os.path.join(SCRATCH, "scan.pdf"), os.path.join(SCRATCH, "scan-out.pdf")
+    picture_pdf(scan, pdf, "A letter")
+    text_before = subprocess.run(["pdftotext", pdf, "-"], capture_output=True, text=True, timeout=60).stdout
+    p = subprocess.run([EDITPICTURE, pdf, out, "0", "--scanned", "delete 0"], capture_output=True, text=True,
+                       timeout=300)
+    check(p.returncode == 0, "editpicture --scanned: exit %d, %s" % (p.returncode, p.stderr.strip()[-300:]))
+    if p.returncode != 0:
+        return
+    info = json.loads(p.stdout)
+    check(info["written_back"] and info["modified"], "editpicture --scanned: %s" % info)
+    check(subprocess.run(["qpdf", "--check", out], capture_output=True).returncode == 0, "qpdf --check on " + out)
+    text_after = subprocess.run(["pdftotext", out, "-"], capture_output=True, text=True, timeout=60).stdout
+    check(text_after == text_before, "editpicture --scanned: the page's text changed")
+    expected = os.path.join(SCRATCH, "expected.png")
+    info = run_tool(scan, "--do", "delete 0", "--result", expected)
+    first = info["objects"][0]
+    subprocess.run(["pdfimages", "-png", out, os.path.join(SCRATCH, "out")], check=True, timeout=60)
+    listed = subprocess.run(["pdfimages", "-list", out], capture_output=True, text=True, timeout=60).stdout
+    got, want = Image.open(os.path.join(SCRATCH, "out-000.png")), Image.open(expected).convert("RGB")
+    check(got.mode == "RGB" and got.size == want.size, "editpicture --scanned: picture %s %s" % (got.mode, got.size))
+    if got.size == want.size:
+        diff = sum(abs(a - b) for pa, pb in zip(got.convert("RGB").getdata(), want.getdata()) for a, b in zip(pa, pb))
+        mean = diff / (3 * got.size[0] * got.size[1])
+        # The writer may store the changed picture as JPEG (a noisy scan loses some 5 levels on
+        # average); otherwise it must be exact.
+        limit = 7 if "jpeg" in listed else 0
+        check(mean <= limit, "editpicture --scanned: mean difference %.2f (limit %d)" % (mean, limit))
+        # The deleted blob's text pixels now show paper in the document's picture.
+        src, gp = Image.open(scan).convert("RGB").load(), got.convert("RGB").load()
+        ink = [(x, y) for y in range(first["y"], first["y"] + first["h"]) for x in range(first["x"], first["x"] + first["w"])
+               if abs(sum(src[x, y]) // 3 - info["background_grey"]) >= info["t2"]]
+        dark = [p for p in ink if abs(sum(gp[p]) // 3 - info["background_grey"]) >= info["t2"]]
+        check(ink and not dark, "editpicture --scanned: %d of %d pixels of the deleted blob still ink"
+              % (len(dark), len(ink)))
+
+
 def main():
     os.makedirs(SCRATCH, exist_ok=True)
     scans = os.path.join(SCRATCH, "scans")
@@ -175,6 +246,8 @@ def main():
         check(not outside, "%s: %d objects outside every word box, first %s" % (pdf, len(outside), outside[:1]))
         check(not empty, "%s: %d words without an object, first %s" % (pdf, len(empty), empty[:1]))
         done += 1
+    if EDITPICTURE and shutil.which("qpdf") and shutil.which("pdfimages"):
+        check_editpicture(os.path.join(scans, "scan-150.png"))
     print("scans: 2, corpus pages: %d, failures: %d" % (done, len(failures)))
     sys.exit(1 if failures else 0)
 

@@ -3,6 +3,7 @@
 // of the product.
 //
 //   editpicture IN.pdf OUT.pdf N ACTION... use|discard|close
+//   editpicture IN.pdf OUT.pdf N --scanned "CMD; ..."   (the scanned-page editor: editpicture_scanned.cpp)
 //
 // N is the row of the picture compression list (from 0). Each ACTION is the caption of an editor
 // menu item without a dialog ("Mirror", "Negative image", "Select all", "Delete"; "Edge
@@ -13,6 +14,8 @@
 // whether the document is marked modified. Exit status 0 when OUT was saved, 1 when something
 // failed (the reason on stderr; also when the editor is not left blank for its next use), 2 for a
 // wrong command line.
+#include "editpicture_scanned.h"
+
 #include "app/dialogs/picture_list.h"
 #include "gui/imageeditor/edit_picture.h"
 #include "gui/imageeditor/editor_window.h"
@@ -149,6 +152,12 @@ int Run(const std::string& in, const std::string& out, int row, const std::vecto
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 6 && std::string(argv[4]) == "--scanned") {
+        char* end = nullptr;
+        const long row = std::strtol(argv[3], &end, 10);
+        if (end == argv[3] || *end != '\0') return Usage();
+        return RunScannedCycle(argv[1], argv[2], static_cast<int>(row), argv[5]);
+    }
     if (argc < 5) return Usage();
     const std::string way = argv[argc - 1];
     if (way != "use" && way != "discard" && way != "close") return Usage();

@@ -58,13 +58,17 @@ bool EditScannedPictureText(TMainForm& form, int32_t popupobjnr) {
     return true;
 }
 
+bool EditPictureInScannedEditor(TMainForm& form, int32_t popupobjnr) {
+    if (!EditablePicture(form.doc(), popupobjnr)) {
+        form.RefreshActiveView();
+        return false;
+    }
+    return RunScannedEditor(form, popupobjnr, false);
+}
+
 void EditPicBtnClick(TMainForm& form, int32_t popupobjnr) {
     if (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) {
-        if (!EditablePicture(form.doc(), popupobjnr)) {
-            form.RefreshActiveView();
-            return;
-        }
-        RunScannedEditor(form, popupobjnr, false);
+        EditPictureInScannedEditor(form, popupobjnr);
         return;
     }
     EditPictureInEditor(form, popupobjnr);

@@ -19,6 +19,10 @@ TScannedForm& ScannedEditor(TMainForm& form);
 // (the search for a picture then goes on); true otherwise, whether or not it came back.
 bool EditScannedPictureText(TMainForm& form, int32_t popupobjnr);
 
+// The Ctrl cycle of "Edit picture..." for picture object popupobjnr (the zoom as it stands); true
+// when the page came back into the document.
+bool EditPictureInScannedEditor(TMainForm& form, int32_t popupobjnr);
+
 // "Edit picture...": with Ctrl held (read when the command runs) the scanned-page editor's cycle,
 // otherwise the raster image editor's.
 void EditPicBtnClick(TMainForm& form, int32_t popupobjnr);

@@ -337,7 +337,7 @@ void TScannedForm::BuildMenus() {
     QMenu* help = menus->addMenu(tr("Help"));
     AddAction(help, "HelpHelp1", tr("Help"), "", [this] {
         // Our own HTML page in the program's folder, opened by the desktop; nothing is run.
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString((progpath_ / "scanned.html").string())));
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString((progpath_ / "scanned.htm").string())));
     });
     AddAction(help, "HelpAbout1", tr("About..."), "", [this] {
         TAboutBox box(ToQString(translation_.LanguageMessage(3)), this);
@@ -623,6 +623,8 @@ void TScannedForm::showEvent(QShowEvent* event) {
 }
 
 void TScannedForm::keyPressEvent(QKeyEvent* event) {
+    // The editor closes only by its commands and the close box, which ask about unsaved work.
+    if (event->key() == Qt::Key_Escape) return;
     if (PageControl1->currentIndex() != 1) {
         QDialog::keyPressEvent(event);
         return;
@@ -648,7 +650,6 @@ void TScannedForm::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Right: page_.MoveSelection(step, 0); break;
     case Qt::Key_Up: page_.MoveSelection(0, -step); break;
     case Qt::Key_Down: page_.MoveSelection(0, step); break;
-    case Qt::Key_Escape: return;  // the editor closes only by its commands and the close box
     default: QDialog::keyPressEvent(event); return;
     }
     Repaint();

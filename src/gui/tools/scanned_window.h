@@ -82,6 +82,7 @@ public:
     void setPrompter(Prompter* prompter) { prompter_ = prompter; }
     // The scanning library (tests hand in SANE's test device or a stand-in).
     void setScanner(std::unique_ptr<Scanner> scanner);
+    Scanner& scanner() { return *scanner_; }
 
     // The main window's side: a copy of a page picture as the new source, and the edited page.
     bool OpenFromdib(dib picture);
