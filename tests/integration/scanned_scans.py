@@ -4,7 +4,7 @@ ImageMagick's connected components and poppler's word boxes.
 
   scanned_scans.py SCANNED_TOOL RENDER_TOOL FIXTURES_DIR CORPUS_DIR SCRATCH_DIR [EDITPICTURE_TOOL]
 
-- Scans from tests/fixtures/scans/make_scans.py (150 and 300 dpi) and, for a sample of corpus
+- Scans from tests/fixtures/scans/make_scans.py (150 dpi; 300 dpi too with HALVORA_FULL_CORPUS) and, for a sample of corpus
   files with text-only first pages (all with HALVORA_FULL_CORPUS), the page drawn by the render
   tool and noised alike: the objects must be the black 4-connected components ImageMagick finds in
   the tool's text mask (same count, same boxes); the unedited result must equal the source on
@@ -208,8 +208,10 @@ def check_editpicture(scan):
 def main():
     os.makedirs(SCRATCH, exist_ok=True)
     scans = os.path.join(SCRATCH, "scans")
-    subprocess.run(["/usr/bin/python3", os.path.join(FIXTURES, "scans", "make_scans.py"), scans], check=True)
-    for dpi in (150, 300):
+    subprocess.run(["/usr/bin/python3", os.path.join(FIXTURES, "scans", "make_scans.py"), scans] +
+                   ([] if FULL else ["--dpi", "150"]), check=True)
+    # The 300 dpi scan only in full runs: the default run stays short.
+    for dpi in (150, 300) if FULL else (150,):
         check_page("scan-%d" % dpi, os.path.join(scans, "scan-%d.png" % dpi))
 
     pdfs = sorted(glob.glob(os.path.join(CORPUS, "**", "*.pdf"), recursive=True)) if os.path.isdir(CORPUS) else []
@@ -248,7 +250,7 @@ def main():
         done += 1
     if EDITPICTURE and shutil.which("qpdf") and shutil.which("pdfimages"):
         check_editpicture(os.path.join(scans, "scan-150.png"))
-    print("scans: 2, corpus pages: %d, failures: %d" % (done, len(failures)))
+    print("scans: %d, corpus pages: %d, failures: %d" % (2 if FULL else 1, done, len(failures)))
     sys.exit(1 if failures else 0)
 
 
