@@ -45,7 +45,10 @@ if [ -z "$file" ]; then
   done
 fi
 [ -n "$file" ] || { echo "gesture.sh: no drawing found" >&2; exit 1; }
-read -r _ x1 y1 x2 y2 < <(page_one "$file" | tr '\t' ' ')
+info=$(page_one "$file")
+# Without this check a probe that fails or runs out of time would end the script without a word.
+[ -n "$info" ] || { echo "gesture.sh: the probe program could not read page 1 of $file (within 60 s)" >&2; exit 1; }
+read -r _ x1 y1 x2 y2 <<<"${info//$'\t'/ }"
 w=$(awk -v a="$x1" -v b="$x2" 'BEGIN { printf "%d", b - a }')
 h=$(awk -v a="$y1" -v b="$y2" 'BEGIN { printf "%d", b - a }')
 

@@ -5,7 +5,9 @@ pictures made here and on pictures that pdfimages takes from the corpus.
     picop_judges.py PICOP CORPUS_DIR
 
 Exit 0 when every judge agrees, 1 on a disagreement, 77 when ImageMagick or PIL is missing.
-HALVORA_FULL_CORPUS=1 takes every corpus picture instead of a small sample."""
+HALVORA_FULL_CORPUS=1 takes every corpus picture instead of a small sample; with it,
+HALVORA_PICOP_MAX_PIXELS=N leaves out the pictures above N pixels (the judges compare pixel by
+pixel in Python, so a full run over the large ones takes hours). The closing line counts them."""
 
 import glob
 import json
@@ -30,6 +32,11 @@ if not os.path.exists(CONVERT):
 PICOP = sys.argv[1]
 CORPUS = sys.argv[2] if len(sys.argv) > 2 else ""
 FULL = os.environ.get("HALVORA_FULL_CORPUS") == "1"
+try:
+    MAX_PIXELS = int(os.environ.get("HALVORA_PICOP_MAX_PIXELS", "") or 10**7) if FULL else 200 * 200
+except ValueError:
+    print("picop_judges: HALVORA_PICOP_MAX_PIXELS is not a whole number", file=sys.stderr)
+    sys.exit(2)
 WORK = tempfile.mkdtemp(prefix="picop_judges_")
 failures = []
 checks = 0
@@ -94,6 +101,7 @@ for i, (w, h) in enumerate([(40, 30), (25, 25)]):
 # --- pictures from the corpus --------------------------------------------------------------------
 
 corpus_pictures = []
+too_large = 0
 if CORPUS and os.path.isdir(CORPUS) and shutil.which("pdfimages"):
     pdfs = sorted(glob.glob(os.path.join(CORPUS, "**", "*.pdf"), recursive=True))
     rnd = random.Random(39)
@@ -112,7 +120,9 @@ if CORPUS and os.path.isdir(CORPUS) and shutil.which("pdfimages"):
         for png in sorted(glob.glob(prefix + "-*.png")):
             try:
                 with Image.open(png) as img:
-                    ok = img.mode in ("RGB", "P") and 4 <= img.width * img.height <= (10**7 if FULL else 200 * 200)
+                    ok = img.mode in ("RGB", "P") and 4 <= img.width * img.height <= min(MAX_PIXELS, 10**7)
+                    if FULL and img.mode in ("RGB", "P") and MAX_PIXELS < img.width * img.height <= 10**7:
+                        too_large += 1
                     if ok and img.mode == "P" and len(img.getpalette() or []) // 3 > 256:
                         ok = False
             except Exception:
@@ -306,5 +316,5 @@ for args, status in [([probe, path("x.png"), "NoSuchOperation"], 2), ([path("mis
 
 shutil.rmtree(WORK, ignore_errors=True)
 print(f"picop_judges: {checks} comparisons on {len(made) + len(smooth_pictures)} made and {len(corpus_pictures)} corpus pictures, "
-      f"{len(failures)} disagreements")
+      f"{len(failures)} disagreements" + (f"; {too_large} corpus pictures above {MAX_PIXELS} pixels left out" if too_large else ""))
 sys.exit(1 if failures else 0)
