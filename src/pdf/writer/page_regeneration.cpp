@@ -3,6 +3,7 @@
 
 #include "edit/objects/colour_command.h"
 #include "edit/objects/content_splice.h"
+#include "edit/objects/matrix_maths.h"
 #include "edit/text/code_page.h"
 #include "foundation/number_text.h"
 #include "foundation/string_routines.h"
@@ -202,7 +203,22 @@ std::string FontResourceName(const TPDFFont& f, int32_t apag) {
     return WideToByteString(f.resname);
 }
 
-bool WriteText(DocumentState& doc, Writer& w, ttext& t, int32_t apag, std::string& why) {
+// Render modes 4 to 7 add the glyphs to the clip, which takes effect at the end of the text
+// object and lasts until the enclosing Q.
+bool ClipsWithText(const ttext& t) { return t.textobj && t.textobj->rendermode >= 4; }
+
+// A text block kept open across records: text that clips is written inside one BT ... ET at the
+// page's level, without q ... Q, so that its clip reaches the marks that follow it as in the page
+// read. Text met while such a block is open joins it, as it did in the page read.
+struct ClipTextBlock {
+    bool open = false;
+    void Close(Writer& w) {
+        if (open) w.Line("ET");
+        open = false;
+    }
+};
+
+bool WriteText(DocumentState& doc, Writer& w, ttext& t, int32_t apag, ClipTextBlock& block, std::string& why) {
     if (!t.textobj || t.textobj->codetext.empty()) return true;  // nothing shown, nothing lost
     if (t.fontnr < 0 || static_cast<uint32_t>(t.fontnr) >= doc.fontrecords.fonts.count) {
         why = "no font";
@@ -217,14 +233,24 @@ bool WriteText(DocumentState& doc, Writer& w, ttext& t, int32_t apag, std::strin
     ttextobj& o = *t.textobj;
     if (doc.objectedit.maketextvisible) o.rendermode = 0;
     const TMatrixx& m = t.matrix0;
-    const auto e = static_cast<float>(m[4] + static_cast<double>(o.xoffset) * m[0]);
-    const auto ff = static_cast<float>(m[5] + static_cast<double>(o.xoffset) * m[1]);
-    w.Line("q");
-    GStateLine(w, t);
-    w.Line(SixNumbers(o.matrix1) + " cm");
-    w.Line("BT");
-    w.Line(FloatToStrFixed18(m[0]) + " " + FloatToStrFixed18(m[1]) + " " + FloatToStrFixed18(m[2]) + " " +
-           FloatToStrFixed18(m[3]) + " " + FloatToStrFixed18(e) + " " + FloatToStrFixed18(ff) + " Tm");
+    TMatrixx tm = m;
+    tm[4] = static_cast<float>(m[4] + static_cast<double>(o.xoffset) * m[0]);
+    tm[5] = static_cast<float>(m[5] + static_cast<double>(o.xoffset) * m[1]);
+    const bool inblock = block.open || ClipsWithText(t);
+    if (inblock) {
+        // No cm inside a text object: the transformation goes into the text matrix.
+        tm = multiplicateMatrix(tm, o.matrix1);
+        if (!block.open) w.Line("BT");
+        block.open = true;
+        GStateLine(w, t);
+    } else {
+        w.Line("q");
+        GStateLine(w, t);
+        w.Line(SixNumbers(o.matrix1) + " cm");
+        w.Line("BT");
+    }
+    w.Line(FloatToStrFixed18(tm[0]) + " " + FloatToStrFixed18(tm[1]) + " " + FloatToStrFixed18(tm[2]) + " " +
+           FloatToStrFixed18(tm[3]) + " " + FloatToStrFixed18(tm[4]) + " " + FloatToStrFixed18(tm[5]) + " Tm");
     ColourLines(doc, w, t);
     w.Line(N(o.wordspacing) + " Tw");
     w.Line(N(o.hscaling) + " Tz");
@@ -234,7 +260,7 @@ bool WriteText(DocumentState& doc, Writer& w, ttext& t, int32_t apag, std::strin
     // A negative size mirrors the glyphs: it is written as it was given.
     w.Line(name + " " + N(t.fsizeisnegativ ? -t.fsizeTf : t.fsizeTf) + " Tf");
     w.Line("[" + StringOperand(f, t) + "]TJ");
-    w.Line("ET Q");
+    if (!inblock) w.Line("ET Q");
     return true;
 }
 
@@ -304,15 +330,19 @@ std::vector<TNotWritten> DeInterPretPage(DocumentState& doc, int32_t apag) {
     Writer w;
     w.Bytes().reserve(10000);
     if (doc.objectedit.tocalrgb) w.Line("/calrgb45643 CS /calrgb45643 cs");
+    ClipTextBlock block;
     for (uint32_t i = 0; i < doc.texte.count; ++i) {
         ttext& t = doc.texte[i];
         if (t.page != apag + 1) continue;
+        // The text object of clipping text ends where the page read ended it, or before any
+        // other mark.
+        if (t.objtyp == kObjEndText || (t.objtyp != kObjText && t.objtyp != kObjBeginText)) block.Close(w);
         std::string why;
         bool written = true;
         if (t.objtyp == kObjPath) {
             WritePath(doc, w, t);
         } else if (t.objtyp == kObjText) {
-            written = WriteText(doc, w, t, apag, why);
+            written = WriteText(doc, w, t, apag, block, why);
         } else if (t.objtyp == kObjPicture) {
             written = WritePicture(doc, w, t, why);
         }
@@ -321,6 +351,7 @@ std::vector<TNotWritten> DeInterPretPage(DocumentState& doc, int32_t apag) {
         doc.services().log.append(u"Page " + FromUtf8(std::to_string(apag + 1)) + u": object " +
                                   FromUtf8(std::to_string(i)) + u" could not be written again (" + FromUtf8(why) + u")");
     }
+    block.Close(w);
     // A page rebuilt without some of its marks would lose them on save: it keeps its content.
     if (!missing.empty()) {
         doc.services().log.append(u"Page " + FromUtf8(std::to_string(apag + 1)) + u" keeps its content as it was");

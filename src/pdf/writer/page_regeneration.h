@@ -19,8 +19,8 @@ struct TNotWritten {
 };
 
 // Rebuilds the content of page apag (0-based) from its objects in the page object list: every
-// object at the outermost level with its own state, clipping paths kept inside their q/Q,
-// operators that made no object left out. The page takes the new content and is marked
+// object at the outermost level with its own state, inside the q/Q pairs of the page read; paths
+// that only clip and operators that made no object are left out, text that clips keeps its clip. The page takes the new content and is marked
 // changed; its objects still describe the old content until it is interpreted again. Records
 // that cannot be written (a text without font name, a picture without name or pixels) are left
 // out, reported in the message log and returned. Nothing for a page outside the document.

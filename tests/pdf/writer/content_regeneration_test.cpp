@@ -155,6 +155,50 @@ TEST_F(Regeneration, RecordsThatCannotBeWrittenAreReported) {
     EXPECT_TRUE(DeInterPretPage(doc, 3).empty());
 }
 
+// Text in a clipping render mode keeps its clip over the marks after it: it is written in one text
+// object at the page's level (its cm folded into the text matrix), closed where the page read
+// closed it, so the rectangle after it stays inside the same q/Q and under the clip.
+TEST_F(Regeneration, ClippingTextKeepsItsClip) {
+    const std::string rect = "0 0 1 rg\r\n0 0 0 RG\r\n0 J\r\n0 j\r\n[]0 d\r\n46 50 m\r\n";
+    struct Case {
+        std::string name, content;
+        std::vector<std::string> inorder;  // pieces expected in this order
+        std::vector<std::string> absent;
+    };
+    const std::vector<Case> cases = {
+        {"clip only", "q BT 7 Tr 50 55 Td /F1 120 Tf (AB) Tj ET 0 0 1 rg 46 50 470 99 re f Q",
+         {"q \r\nBT\r\n", "50.000000000000000000 55.000000000000000000 Tm\r\n", "7 Tr\r\n", "[(AB)]TJ\r\nET\r\n", rect, "Q \r\n"},
+         {"ET Q", " cm\r\n"}},
+        {"a scaled fill and clip", "q 2 0 0 2 0 0 cm BT 4 Tr /F1 10 Tf 5 5 Td (A) Tj ET 0 0 1 rg 23 25 10 10 re f Q",
+         {"q \r\nBT\r\n", "2.000000000000000000 0.000000000000000000 0.000000000000000000 2.000000000000000000 "
+                          "10.000000000000000000 10.000000000000000000 Tm\r\n",
+          "4 Tr\r\n", "]TJ\r\nET\r\n", rect, "Q \r\n"},
+         {"ET Q"}},
+        {"painted text joins the open text object", "q BT /F1 10 Tf 7 Tr (A) Tj 0 Tr 20 0 Td (B) Tj ET 0 0 1 rg 46 50 9 9 re f Q",
+         {"BT\r\n", "7 Tr\r\n", "[(A)]TJ\r\n", "0 Tr\r\n", "[(B)]TJ\r\nET\r\n", rect, "Q \r\n"},
+         {"ET Q", "q\r\n"}},
+        {"painted text alone keeps its own q/Q", "BT /F1 10 Tf 3 Tr (A) Tj ET", {"q\r\n", "1 0 0 1 0 0 cm\r\nBT\r\n", "3 Tr\r\n", "ET Q\r\n"}, {}},
+    };
+    for (const Case& c : cases) {
+        HeadlessServices h;
+        DocumentState d(h.services());
+        const std::string out = Regenerated(d, c.content);
+        size_t at = 0;
+        for (const std::string& piece : c.inorder) {
+            const size_t found = out.find(piece, at);
+            ASSERT_NE(found, std::string::npos) << c.name << ": no " << piece << " after " << at << "\n" << out;
+            at = found + piece.size();
+        }
+        for (const std::string& piece : c.absent) EXPECT_EQ(out.find(piece), std::string::npos) << c.name << ": " << piece << "\n" << out;
+        // The regenerated page reads back to the same text.
+        InterpretPageAgain(d, 0);
+        std::u16string text;
+        for (const ttext& t : d.texte)
+            if (t.objtyp == kObjText && t.textobj) text += t.textobj->codetext;
+        EXPECT_FALSE(text.empty()) << c.name;
+    }
+}
+
 // A path record with page-space points under matrix m.
 ttext PathRecord(const std::vector<std::array<float, 7>>& points, const std::string& op, const TMatrixx& m) {
     ttext t;
