@@ -3,6 +3,7 @@
 #include "annotations/action_scripts.h"
 #include "annotations/annotation_values.h"
 #include "annotations/comment_entries.h"
+#include "annotations/mk_colours.h"
 #include "foundation/utf.h"
 #include "model/document_state.h"
 #include "pdf/file/object_lookup.h"
@@ -37,7 +38,7 @@ std::vector<std::string> DictionaryTokens(DocumentState& doc, const TDirEntry& e
 
 // A colour array of /MK at t[i] = "[": three components (RGB), one (grey), four (CMYK); the
 // components truncated.
-std::optional<uint32_t> MkColour(DocumentState& doc, const std::vector<std::string>& t, size_t i) {
+std::optional<uint32_t> MkColour(const DocumentState& doc, const std::vector<std::string>& t, size_t i) {
     if (Tok(t, i) != "[") return std::nullopt;
     auto b = [&](size_t k) -> std::optional<uint8_t> {
         const auto v = NumberOf(Tok(t, k));
@@ -139,6 +140,13 @@ void ForEachEntry(const std::vector<std::string>& t, Take take) {
 
 bool IsName(const std::string& s) { return s.size() > 1 && s[0] == '/'; }
 
+// The value that starts at t[v] as written, its tokens separated by blanks.
+std::u16string RawValue(const std::vector<std::string>& t, size_t v) {
+    std::u16string out;
+    for (size_t k = v; k < std::min(ValueEnd(t, v), t.size()); ++k) out += (k > v ? u" " : u"") + Latin1ToUtf16(t[k]);
+    return out;
+}
+
 // The entries of an /MK dictionary's tokens other than the four the record takes apart, each
 // token followed by a blank, so that the writer can give them back.
 std::u16string OtherMkEntries(const std::vector<std::string>& t) {
@@ -196,7 +204,13 @@ void ReadAppearanceCharacteristics(DocumentState& doc, TComment& c, const TDirEn
             }
         }
     });
-    c.mkrest = OtherMkEntries(t);
+    // The colours as written lead the kept entries, so that the writer can give back the file's
+    // numbers and colour space while the record's colour is still the one read.
+    std::u16string bc, bg;
+    ForEachEntry(t, [&](const std::string& key, size_t v) {
+        if ((key == "/BC" || key == "/BG") && MkColour(doc, t, v)) (key == "/BC" ? bc : bg) = Latin1ToUtf16(key) + u" " + RawValue(t, v) + u" ";
+    });
+    c.mkrest = bc + bg + OtherMkEntries(t);
     c.mkicon = c.mkrest.find(u"/I ") != std::u16string::npos;
 }
 
@@ -328,5 +342,34 @@ void ReadAdditionalActions(DocumentState& doc, TComment& c, const TDirEntry& e) 
 }
 
 void ReadAction(DocumentState& doc, TComment& c, const TDirEntry& e) { c.action = Latin1ToUtf16(ResolveEntryText(doc, e)); }
+
+LoadedMkColours SplitLoadedMkColours(std::u16string_view mkrest) {
+    LoadedMkColours out;
+    for (;;) {
+        std::u16string* slot = mkrest.starts_with(u"/BC [") ? &out.bc : mkrest.starts_with(u"/BG [") ? &out.bg : nullptr;
+        const size_t close = mkrest.find(u"] ");
+        if (slot == nullptr || close == std::u16string_view::npos || !slot->empty()) break;
+        *slot = std::u16string(mkrest.substr(4, close + 1 - 4));
+        mkrest.remove_prefix(close + 2);
+    }
+    out.rest = std::u16string(mkrest);
+    return out;
+}
+
+std::optional<uint32_t> MkColourOf(const DocumentState& doc, std::u16string_view array) {
+    std::vector<std::string> t;
+    std::string token;
+    for (const char16_t ch : array) {
+        if (ch > 0x7F) return std::nullopt;
+        if (ch != u' ') {
+            token += static_cast<char>(ch);
+        } else if (!token.empty()) {
+            t.push_back(std::move(token));
+            token.clear();
+        }
+    }
+    if (!token.empty()) t.push_back(std::move(token));
+    return MkColour(doc, t, 0);
+}
 
 }  // namespace halvora

@@ -139,14 +139,6 @@ const std::map<std::string, std::string> kExceptions = {
     // The field tree loops (qpdf warns "loop detected"): pdftoppm does not end on the original and
     // renders no page of it. mutool renders both files alike.
     {"qpdf/qpdf_qtest_qpdf_shared-unnamed-field.pdf", "pdftoppm does not end on the original's looping field tree"},
-    // The form asks for new appearances (/NeedAppearances), so poppler draws the fields from /MK,
-    // whose colours the record keeps at 8 bits a channel: borders differ by 1 of 255. mutool, which
-    // paints the fields' appearance streams, renders both files alike.
-    {"pdfjs/bug1669099.pdf", "poppler redraws the fields from /MK colours rounded to 8 bits"},
-    // The note's /Rect [50 50 50 50] has no area; the save grows an empty rectangle by one point
-    // each way, as it does for every record. Poppler and mutool both draw the note's icon from the
-    // rectangle, so both show the icon changed.
-    {"pdfjs/rc_annotation.pdf", "the empty /Rect is written one point wide and high"},
 };
 
 // Files that qpdf checks clean and the program does not save, each with the reason. Any other

@@ -38,11 +38,9 @@ std::string LineEntry(double x1, double y1, double x2, double y2) {
 }
 
 std::string RecordRect(const TComment& c, float top) {
-    // A rectangle nobody moved keeps its loaded numbers.
-    if (!c.rectraw.empty() && c.rectread == std::array<float, 4>{c.x1, c.y1, c.x2, c.y2}) {
-        const float w = c.x2 - c.x1, h = c.y2 - c.y1;
-        if (w != 0 && h != 0) return ToUtf8(c.rectraw);
-    }
+    // A rectangle nobody moved keeps its loaded numbers, an empty one too: the one point added
+    // to an empty edge is for rectangles the program makes.
+    if (!c.rectraw.empty() && c.rectread == std::array<float, 4>{c.x1, c.y1, c.x2, c.y2}) return ToUtf8(c.rectraw);
     return RectEntry("/Rect", double{c.x1} * 72, top - double{c.y2} * 72, double{c.x2} * 72, top - double{c.y1} * 72);
 }
 

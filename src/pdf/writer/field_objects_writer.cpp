@@ -3,6 +3,7 @@
 
 #include "annotations/annotation_reading.h"
 #include "annotations/appearance_text.h"
+#include "annotations/mk_colours.h"
 #include "foundation/utf.h"
 #include "model/document_state.h"
 #include "pdf/file/pdf_string.h"
@@ -27,6 +28,12 @@ std::string KidsText(const TComment& c, const char* close) {
 
 bool IsCheckOrRadio(int32_t btn) { return btn == kCheckBox || btn == kRadioButton || btn == kRadioNoToggleOff; }
 
+// A colour of /MK: as the file wrote it while it is the colour read, else the record's RGB.
+std::u16string MkColourEntry(const DocumentState& doc, const char* key, uint32_t colour, const std::u16string& loaded) {
+    if (!loaded.empty() && MkColourOf(doc, loaded) == colour) return FromUtf8(key) + u" " + loaded;
+    return FromUtf8(ColourEntry(key, colour));
+}
+
 // The /MK line: caption (escaped), rotation, colours and the entries the record keeps whole.
 std::u16string MkLine(const DocumentState& doc, const TComment& c, int32_t btn) {
     std::u16string s = u"/MK << ";
@@ -36,9 +43,10 @@ std::u16string MkLine(const DocumentState& doc, const TComment& c, int32_t btn) 
         s += doc.viewoptions.crossincheckboxes ? u"/CA(5)" : u"/CA(4)";
     }
     s += u"/R " + FromUtf8(std::to_string(c.rotate)) + u" ";
-    if (c.bccolorsetted) s += u" " + FromUtf8(ColourEntry("/BC", c.bccolor)) + u" ";
-    if (c.bgcolorsetted) s += u" " + FromUtf8(ColourEntry("/BG", c.bgcolor)) + u" ";
-    return s + c.mkrest + u">>";
+    const LoadedMkColours loaded = SplitLoadedMkColours(c.mkrest);
+    if (c.bccolorsetted) s += u" " + MkColourEntry(doc, "/BC", c.bccolor, loaded.bc) + u" ";
+    if (c.bgcolorsetted) s += u" " + MkColourEntry(doc, "/BG", c.bgcolor, loaded.bg) + u" ";
+    return s + loaded.rest + u">>";
 }
 
 }  // namespace
