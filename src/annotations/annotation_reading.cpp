@@ -63,12 +63,15 @@ std::optional<std::pair<int32_t, int32_t>> ReadOneComment(DocumentState& doc, TP
         c.dirwokids = std::move(ctx.withoutkids);
         c.dirrest = std::move(ctx.rest);
     }
-    if (c.kind == kAnnotWidget && !c.parentsetted && !c.captionsetted && c.comsetted) {
-        // A widget that is no field of its own belongs to the field whose /Kids names it.
+    if (c.kind == kAnnotWidget && !c.parentsetted && c.comsetted) {
+        // A widget without /Parent is no field of its own: it belongs to the field whose /Kids
+        // names it, and a /T of its own names no field.
         if (const auto field = FieldOfKid(doc, {c.comobj, c.comgen})) {
             c.parentobj = field->first;
             c.parentgen = field->second;
             c.parentsetted = true;
+            c.captionsetted = false;
+            c.caption.clear();
             ctx.parent = field;
         }
     }

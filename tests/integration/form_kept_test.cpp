@@ -32,13 +32,7 @@ const fs::path kCorpus = HALVORA_CORPUS_DIR;
 
 // Files whose form the save changes for a reason that is no fault of the save; their differences
 // are reported, not failed.
-const std::map<std::string, std::string> kExceptions = {
-    // The group's /Kids lists two radio widgets that carry a /T and a /V of their own and no
-    // /Parent, which a kid must have. qpdf takes the group as their field; the program reads a
-    // widget with a name of its own as a field of its own, so after the save they are two fields
-    // (the second with the suffix of a duplicate name), each with the value it gave itself.
-    {"pdfjs/issue15096.pdf", "radio widgets named by a group's /Kids without /Parent, each with its own /T and /V"},
-};
+const std::map<std::string, std::string> kExceptions = {};
 
 bool HoldsAForm(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -93,19 +87,27 @@ bool DigitsOnly(std::string_view s) {
 // The differences between a field before and after that no rule explains.
 std::vector<std::string> Unexplained(const JsonValue& b, const JsonValue& a, const std::map<std::string, int>& namecounts) {
     std::vector<std::string> out;
-    for (const char* key : {"fieldtype", "fieldflags", "choices", "pageposfrom1", "object", "parent", "quadding",
-                            "defaultvalue", "ischeckbox", "isradiobutton"}) {
-        if (Text(b, key) != Text(a, key)) out.push_back(std::string(key) + ": " + Text(b, key) + " -> " + Text(a, key));
-    }
     const JsonValue* ba = b.Get("annotation");
     const JsonValue* aa = a.Get("annotation");
+    // A widget that a field's /Kids lists without naming that field as its /Parent is written as
+    // the field's kid, with the /Parent a kid must have: qpdf then takes the widget itself as a
+    // field under that one, with no partial name of its own (the full name stays).
+    const std::string widget = ba ? Text(*ba, "object") : std::string();
+    const bool adopted = Text(b, "parent") == "<null>" && Text(b, "object") != widget && Text(a, "object") == widget &&
+                         Text(a, "parent") == Text(b, "object");
+    for (const char* key : {"fieldtype", "fieldflags", "choices", "pageposfrom1", "object", "parent", "quadding",
+                            "defaultvalue", "ischeckbox", "isradiobutton"}) {
+        if (adopted && (std::string(key) == "object" || std::string(key) == "parent")) continue;
+        if (Text(b, key) != Text(a, key)) out.push_back(std::string(key) + ": " + Text(b, key) + " -> " + Text(a, key));
+    }
     if (ba && aa && Text(*ba, "annotationflags") != Text(*aa, "annotationflags")) out.push_back("annotationflags");
     // The alternative and mapping names are the full name where a field has none of its own.
     for (const char* key : {"fullname", "partialname", "alternativename", "mappingname"}) {
         const std::string before = Text(b, key), after = Text(a, key);
         const bool suffixed = after.starts_with(before) && DigitsOnly(after.substr(before.size())) &&
                               namecounts.count(Text(b, "fullname")) && namecounts.at(Text(b, "fullname")) > 1;
-        if (before != after && !suffixed) out.push_back(std::string(key) + ": " + before + " -> " + after);
+        const bool kidname = adopted && std::string(key) == "partialname" && after.empty();
+        if (before != after && !suffixed && !kidname) out.push_back(std::string(key) + ": " + before + " -> " + after);
     }
     const std::string vb = Text(b, "value"), va = Text(a, "value");
     const int64_t ff = Flags(b);

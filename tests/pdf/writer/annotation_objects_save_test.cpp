@@ -6,6 +6,7 @@
 #include "pdf/writer/annotation_lines.h"
 #include "pdf/writer/annotation_objects_writer.h"
 #include "pdf/writer/stamp_appearance_writer.h"
+#include "foundation/utf.h"
 
 #include <regex>
 
@@ -28,6 +29,30 @@ TEST(AnnotationLines, Rectangles) {
     EXPECT_EQ(RecordRect(c, 842), "/Rect [ 72 698 73 770 ]");
     // A level line is no empty rectangle: its ends are kept.
     EXPECT_EQ(LineEntry(10, 20, 30, 20), "/L [ 10 20 30 20 ]");
+}
+
+// A loaded rectangle nobody moved is written as read, also without area; once moved, the record's
+// rectangle is written and an empty edge grows by one point.
+TEST(AnnotationLines, LoadedRectanglesAsRead) {
+    struct Case {
+        const char* name;
+        std::array<float, 4> read, now;  // x1 y1 x2 y2 in inches
+        const char* raw;
+        const char* expect;
+    };
+    const Case cases[] = {
+        {"empty, unchanged", {1, 1, 1, 1}, {1, 1, 1, 1}, "/Rect [ 72 770 72 770 ]", "/Rect [ 72 770 72 770 ]"},
+        {"zero width, unchanged", {1, 1, 1, 2}, {1, 1, 1, 2}, "/Rect [ 72.0 698 72.0 770 ]", "/Rect [ 72.0 698 72.0 770 ]"},
+        {"with area, unchanged", {1, 1, 2, 2}, {1, 1, 2, 2}, "/Rect [ 72 698 144 770 ]", "/Rect [ 72 698 144 770 ]"},
+        {"empty, moved", {1, 1, 1, 1}, {2, 1, 2, 1}, "/Rect [ 72 770 72 770 ]", "/Rect [ 144 770 145 771 ]"},
+    };
+    for (const Case& k : cases) {
+        TComment c;
+        c.rectraw = FromUtf8(k.raw);
+        c.rectread = k.read;
+        c.x1 = k.now[0], c.y1 = k.now[1], c.x2 = k.now[2], c.y2 = k.now[3];
+        EXPECT_EQ(RecordRect(c, 842), k.expect) << k.name;
+    }
 }
 
 TEST(AnnotationLines, AppearanceLine) {
@@ -124,6 +149,56 @@ TEST_F(AnnotationSave, SolidBorderStyleKeepsTheWidgetWhole) {
     EXPECT_EQ(box.style, u"/S");
     EXPECT_EQ(box.checkedstate, u"/Yes");
     EXPECT_EQ(back.pages[0].comments[1].bes, u"/S");
+}
+
+// /MK colours keep the file's numbers and colour space while the record's colour is the one read
+// (a byte per channel would round 0.3 to 0.3019...); a changed colour is written from the record.
+// A note whose rectangle has no area keeps it.
+TEST_F(AnnotationSave, LoadedMkColoursAndEmptyRectanglesAsRead) {
+    Open(doc, File("[5 0 R 6 0 R 7 0 R]",
+                   {"<< /Type /Annot /Subtype /Widget /FT /Tx /T (a) /MK << /BC [0.3 0.55 0.8] /BG [0.95] >> "
+                    "/Rect [10 10 110 30] >>",
+                    "<< /Type /Annot /Subtype /Widget /FT /Tx /T (b) /MK << /BC [0 0 0 1] /BG [1 1 0.3] >> "
+                    "/Rect [10 40 110 60] >>",
+                    "<< /Type /Annot /Subtype /Text /Contents (note) /Rect [50 50 50 50] >>"},
+                   "<< /Fields [5 0 R 6 0 R] >>"));
+    ASSERT_EQ(doc.pages[0].comments.count, 3u);
+    doc.pages[0].comments[1].bgcolor = 0x0000FF;  // red, as the colour box sets it
+    const std::string saved = SaveAndReopen();
+    EXPECT_NE(saved.find("/BC [ 0.3 0.55 0.8 ]"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("/BG [ 0.95 ]"), std::string::npos);
+    EXPECT_NE(saved.find("/BC [ 0 0 0 1 ]"), std::string::npos);
+    EXPECT_NE(saved.find("/BG [ 1 0 0 ]"), std::string::npos);
+    EXPECT_EQ(saved.find("/BG [ 1 1 0.3 ]"), std::string::npos);
+    EXPECT_NE(saved.find("/Rect [ 50 50 50 50 ]"), std::string::npos);
+    ASSERT_EQ(back.pages[0].comments.count, 3u);
+    EXPECT_EQ(back.pages[0].comments[0].bccolor, doc.pages[0].comments[0].bccolor);
+}
+
+// Radio widgets that a group's /Kids lists without a /Parent belong to that group, whatever /T
+// and /V they carry themselves: the save keeps one field named as the group, with its value, and
+// writes the widgets as its kids.
+TEST_F(AnnotationSave, KidsWithoutParentBelongToTheirGroup) {
+    Open(doc, File("[6 0 R 7 0 R]",
+                   {"<< /FT /Btn /Ff 49152 /T (Group1) /V /b /Kids [6 0 R 7 0 R] >>",
+                    "<< /Type /Annot /Subtype /Widget /FT /Btn /Ff 49152 /T (Group1) /V /b /AS /b /Rect [0 40 9 49] "
+                    "/AP << /N << /b 8 0 R /Off 8 0 R >> >> >>",
+                    "<< /Type /Annot /Subtype /Widget /FT /Btn /Ff 49152 /T (Group1) /V /Off /AS /a /Rect [0 30 9 39] "
+                    "/AP << /N << /a 8 0 R /Off 8 0 R >> >> >>",
+                    StreamObj("0 g")},
+                   "<< /Fields [5 0 R] >>"));
+    const std::string saved = SaveAndReopen();
+    std::vector<std::u16string> names;
+    int kids = 0;
+    for (const TComment& c : back.pages[0].comments) {
+        if (c.captionsetted) names.push_back(c.caption);
+        kids += c.kind == kAnnotWidget && c.parentsetted;
+    }
+    EXPECT_EQ(names, std::vector<std::u16string>{u"Group1"}) << saved;
+    EXPECT_EQ(kids, 2);
+    EXPECT_EQ(Count(saved, "(Group1"), 1);
+    EXPECT_EQ(Count(saved, "/V /b"), 1);
+    EXPECT_EQ(Count(saved, "/Parent 5 0 R"), 2);
 }
 
 // A value that is no text (a signature's dictionary by reference) is written back as that
