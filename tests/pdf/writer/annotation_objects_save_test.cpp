@@ -196,7 +196,7 @@ TEST_F(AnnotationSave, KidsWithoutParentBelongToTheirGroup) {
     }
     EXPECT_EQ(names, std::vector<std::u16string>{u"Group1"}) << saved;
     EXPECT_EQ(kids, 2);
-    EXPECT_EQ(Count(saved, "(Group1"), 1);
+    EXPECT_EQ(Count(saved, "/T "), 1) << saved;
     EXPECT_EQ(Count(saved, "/V /b"), 1);
     EXPECT_EQ(Count(saved, "/Parent 5 0 R"), 2);
 }
