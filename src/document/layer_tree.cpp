@@ -1,5 +1,6 @@
 #include "document/layer_tree.h"
 
+#include "document/optional_content_visibility.h"
 #include "model/document_state.h"
 
 namespace halvora {
@@ -11,33 +12,31 @@ LayerNode GroupNode(const DocumentState& doc, int32_t i) {
     return LayerNode{g.name.value_or(u""), i, g.visible, {}};
 }
 
+// The index of the group getocgpointer finds, -1 for none.
 int32_t FindGroup(const DocumentState& doc, int32_t obj, int32_t gen) {
-    for (uint32_t i = 0; i < doc.ocprops.ocgs.count; ++i) {
-        const TOCGEntry& g = doc.ocprops.ocgs[i];
-        if (g.obj == obj && g.gen == gen) return static_cast<int32_t>(i);
-    }
-    return -1;
-}
-
-// The reader bounds the nesting of display orders, so the recursion is bounded too.
-void AddOrder(const DocumentState& doc, const Torder& order, std::vector<LayerNode>& out) {
-    for (uint32_t i = 0; i < order.elements.count; ++i) {
-        const TOrderElement& e = order.elements[i];
-        if (e.kind == 0) {
-            if (const int32_t g = FindGroup(doc, e.obj, e.gen); g >= 0) out.push_back(GroupNode(doc, g));
-        } else if (e.sub) {
-            LayerNode list{e.sub->name.value_or(u""), -1, false, {}};
-            AddOrder(doc, *e.sub, list.children);
-            out.push_back(std::move(list));
-        }
-    }
+    const TOCGEntry* g = getocgpointer(doc, obj, gen);
+    return g ? static_cast<int32_t>(g - &doc.ocprops.ocgs[0]) : -1;
 }
 
 }  // namespace
 
+// The reader bounds the nesting of display orders, so the recursion is bounded too.
+void AddOrderToLayerTree(const DocumentState& doc, const Torder& order, std::vector<LayerNode>& parent) {
+    for (uint32_t i = 0; i < order.elements.count; ++i) {
+        const TOrderElement& e = order.elements[i];
+        if (e.kind == 0) {
+            if (const int32_t g = FindGroup(doc, e.obj, e.gen); g >= 0) parent.push_back(GroupNode(doc, g));
+        } else if (e.sub) {
+            LayerNode list{e.sub->name.value_or(u""), -1, false, {}};
+            AddOrderToLayerTree(doc, *e.sub, list.children);
+            parent.push_back(std::move(list));
+        }
+    }
+}
+
 std::vector<LayerNode> LayerTree(const DocumentState& doc) {
     std::vector<LayerNode> nodes;
-    AddOrder(doc, doc.ocprops.ocddir.order, nodes);
+    AddOrderToLayerTree(doc, doc.ocprops.ocddir.order, nodes);
     if (!nodes.empty()) return nodes;
     for (uint32_t i = 0; i < doc.ocprops.ocgs.count; ++i) nodes.push_back(GroupNode(doc, static_cast<int32_t>(i)));
     return nodes;

@@ -10,6 +10,7 @@
 namespace halvora {
 
 class DocumentState;
+struct Torder;
 
 struct LayerNode {
     std::u16string label;
@@ -21,6 +22,10 @@ struct LayerNode {
 // The display order when the document gives one (groups it names that do not exist are left
 // out), else every group in list order.
 std::vector<LayerNode> LayerTree(const DocumentState& doc);
+
+// One level of a display order under parent: a nested list as a node with its children, a group
+// as a node of the group's name and state; a group named twice gives two nodes on one entry.
+void AddOrderToLayerTree(const DocumentState& doc, const Torder& order, std::vector<LayerNode>& parent);
 
 // "Make visible" / "Make unvisible": sets the group's flag; false for a node without a group.
 bool SetLayerVisible(DocumentState& doc, int32_t group, bool visible);

@@ -69,11 +69,32 @@ private:
 
 }  // namespace
 
-bool getocgvisible(const DocumentState& doc, int32_t tobj, int32_t tgen) {
+const TOCGEntry* getocgpointer(const DocumentState& doc, int32_t tobj, int32_t tgen) {
     for (const TOCGEntry& g : doc.ocprops.ocgs) {
-        if (g.obj == tobj && g.gen == tgen) return g.visible;
+        if (g.obj == tobj && g.gen == tgen) return &g;
     }
-    return true;
+    return nullptr;
+}
+
+TOCGEntry* getocgpointer(DocumentState& doc, int32_t tobj, int32_t tgen) {
+    for (TOCGEntry& g : doc.ocprops.ocgs) {
+        if (g.obj == tobj && g.gen == tgen) return &g;
+    }
+    return nullptr;
+}
+
+bool getocgvisible(const DocumentState& doc, int32_t tobj, int32_t tgen) {
+    const TOCGEntry* g = getocgpointer(doc, tobj, tgen);
+    return g == nullptr || g->visible;
+}
+
+void setocgvisible(DocumentState& doc, int32_t tobj, int32_t tgen, bool vis) {
+    if (TOCGEntry* g = getocgpointer(doc, tobj, tgen)) g->visible = vis;
+}
+
+std::u16string getocgname(const DocumentState& doc, int32_t tobj, int32_t tgen) {
+    const TOCGEntry* g = getocgpointer(doc, tobj, tgen);
+    return g ? g->name.value_or(u"") : std::u16string();
 }
 
 bool GetVisibleFormProp(const DocumentState& doc, const TProperty* aprop) {

@@ -2,13 +2,15 @@
 // as printing would (turned by its /Rotate), with its annotations and form fields only when
 // --annotations is given, and writes it as an 8-bit RGB PNG. Not installed.
 //
-//   render FILE --page N --dpi D --out OUT.png [--password P] [--annotations]
+//   render FILE --page N --dpi D --out OUT.png [--password P] [--annotations] [--hide-layer NAME]...
 //
+// --hide-layer switches the optional-content groups of that name off, as the "Layer" window does.
 // The picture is the page box (crop box clipped to the media box), Round(width x D / 72) by
 // Round(height x D / 72) pixels, exchanged for /Rotate 90 and 270. Errors: one line on stderr,
 // exit 1, no output file (it is written under a temporary name in its folder, then renamed).
 // Pages above 16 million pixels are painted in bands and streamed; HALVORA_RENDER_BAND_ROWS
 // forces bands of that many rows.
+#include "foundation/utf.h"
 #include "model/document_state.h"
 #include "pdf/file/open_document.h"
 #include "pdf/file/open_with_prepass.h"
@@ -22,6 +24,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -158,10 +161,14 @@ bool Paint(DocumentState& doc, ViewHost& host, PaintPageArgs args, TBitmapPart& 
 
 }  // namespace
 
+constexpr char kUsage[] =
+    "usage: render FILE --page N --dpi D --out OUT.png [--password P] [--annotations] [--hide-layer NAME]...";
+
 int main(int argc, char** argv) {
     std::string file, out, page, dpi;
     std::deque<std::string> passwords;
     bool annotations = false;
+    std::vector<std::u16string> hidden;
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];
         const bool more = i + 1 < argc;
@@ -175,14 +182,16 @@ int main(int argc, char** argv) {
             passwords.emplace_back(argv[++i]);
         } else if (a == "--annotations") {
             annotations = true;
+        } else if (a == "--hide-layer" && more) {
+            hidden.push_back(FromUtf8(argv[++i]));
         } else if (file.empty() && !a.starts_with("--")) {
             file = a;
         } else {
-            return Fail("usage: render FILE --page N --dpi D --out OUT.png [--password P] [--annotations]");
+            return Fail(kUsage);
         }
     }
     if (file.empty() || out.empty() || page.empty() || dpi.empty())
-        return Fail("usage: render FILE --page N --dpi D --out OUT.png [--password P] [--annotations]");
+        return Fail(kUsage);
     double pageNumber = 0, resolution = 0;
     if (!ParseNumber(dpi, resolution) || resolution < 1 || resolution > 2400)
         return Fail("resolution outside 1 to 2400: " + dpi);
@@ -209,6 +218,9 @@ int main(int argc, char** argv) {
         return Fail("cannot open " + file + (why.empty() ? "" : ": " + why));
     }
     if (pageNumber > doc.pages.count) return Fail("no such page: " + page);
+    for (TOCGEntry& g : doc.ocprops.ocgs) {
+        if (g.name && std::find(hidden.begin(), hidden.end(), *g.name) != hidden.end()) g.visible = false;
+    }
     const auto n = static_cast<int32_t>(pageNumber);
 
     const TPageRec& rec = doc.pages[static_cast<size_t>(n - 1)];

@@ -1,0 +1,99 @@
+#include "document/colour_separation.h"
+
+#include "document/merge/document_merger.h"
+#include "document/picture_maintenance.h"
+#include "document/temp_document.h"
+#include "foundation/utf.h"
+#include "model/document_state.h"
+#include "model/modified_state.h"
+#include "pdf/file/open_document.h"
+#include "pdf/writer/document_save.h"
+#include "pdf/writer/page_regeneration.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace halvora {
+
+namespace {
+
+enum class Plate { Cyan, Magenta, Yellow, Black };
+
+bool& PlateFlag(ObjectEditState& e, Plate p) {
+    switch (p) {
+    case Plate::Cyan: return e.tocyan;
+    case Plate::Magenta: return e.tomagenta;
+    case Plate::Yellow: return e.toyellow;
+    case Plate::Black: break;
+    }
+    return e.toblack;
+}
+
+// Sets one plate's flag for the time of its conversion.
+class PlateConversion {
+public:
+    PlateConversion(DocumentState& doc, Plate p) : flag_(PlateFlag(doc.objectedit, p)) { flag_ = true; }
+    ~PlateConversion() { flag_ = false; }
+    PlateConversion(const PlateConversion&) = delete;
+    PlateConversion& operator=(const PlateConversion&) = delete;
+
+private:
+    bool& flag_;
+};
+
+bool Opened(DocumentState& doc, const std::string& file) {
+    return openfilenow(doc, file) == kOpenRead && doc.pages.count > 0;
+}
+
+// The plates into their files, each converted from the document as it was.
+bool WritePlates(DocumentState& doc, const std::string& copy, const std::array<TempFile, 4>& plates) {
+    constexpr std::array kPlates = {Plate::Cyan, Plate::Magenta, Plate::Yellow, Plate::Black};
+    for (size_t i = 0; i < kPlates.size(); ++i) {
+        if (i > 0 && !Opened(doc, copy)) return false;
+        {
+            PlateConversion conversion(doc, kPlates[i]);
+            ConvertAllPics(doc);
+            RepaitFileActionExecute(doc);
+        }
+        if (SavePDFNEW(doc, plates[i].name()) != 1) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool SeparateBtnExecute(DocumentState& doc) {
+    const std::string name = doc.opening.afilename;
+    std::optional<TempFile> copy = NewTempDocument(doc, "decrpt");
+    if (!copy) return false;
+    if (SavePDFNEW(doc, copy->name()) != 1) {
+        doc.opening.afilename = name;
+        return false;
+    }
+    try {
+        const std::array<TempFile, 4> plates = {TempFile("decrptc", ".pdf"), TempFile("decrptm", ".pdf"),
+                                                TempFile("decrpty", ".pdf"), TempFile("decrptk", ".pdf")};
+        TempFile merged("decrptsep", ".pdf");
+        if (WritePlates(doc, copy->name(), plates)) {
+            std::vector<std::string> inputs;
+            for (const TempFile& p : plates) inputs.push_back(p.name());
+            MergeResult details;
+            if (AddPDFs2One(doc, merged.name(), inputs, &details) == 1 && details.failed.empty() &&
+                Opened(doc, merged.name())) {
+                doc.opening.afilename.clear();
+                SetStateToNotModified(doc);
+                return true;
+            }
+        }
+    } catch (const std::exception& e) {
+        doc.services().messages.show(MessageKind::Error, doc.translation.LanguageMessage(5) + FromUtf8(e.what()));
+    }
+    // Never the plates or a temporary name under the user's name: the document from before.
+    openfilenow(doc, copy->name());
+    doc.opening.afilename = name;
+    SetStateToModified(doc);
+    return false;
+}
+
+}  // namespace halvora

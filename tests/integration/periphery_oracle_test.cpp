@@ -1,0 +1,404 @@
+// The document periphery judged by qpdf and poppler: page numbers on the odd pages of multi-page
+// corpus files (pdftotext finds the text on those pages only, its first word where the program put
+// it), letter paper against `qpdf --underlay`, the four plates (4n pages, white stays white, grey
+// levels of flat colours, the user's file untouched), a hidden layer against pdftoppm on a copy
+// whose configuration hides it, and page actions removed. CI takes a sample,
+// HALVORA_FULL_CORPUS=1 all of them.
+#include "corpus_files.h"
+#include "json_value.h"
+#include "png_image.h"
+#include "subprocess.h"
+
+#include "edit/pdf_builder.h"
+#include "model/document_state.h"
+#include "pdf/resources/pixel_colour.h"
+#include "platform/headless_services.h"
+#include "tools/sha256_hex.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+namespace halvora::integration {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using halvora::testing::PdfOfObjects;
+
+constexpr double kMm = 72.0 / 25.39995;
+
+struct PageGeometry {
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // media box
+    double cx1 = 0, cy1 = 0, cx2 = 0, cy2 = 0;  // crop box
+    int rot = 0;
+};
+
+// The pages' boxes and turns as pdfinfo reads them.
+std::vector<PageGeometry> Geometry(const fs::path& file) {
+    const ProcessResult r = RunProcess({"pdfinfo", "-f", "1", "-l", "100000", "-box", file.string()}, 120s);
+    std::vector<PageGeometry> pages;
+    if (!r.Exited(0)) return pages;
+    std::istringstream in(r.out);
+    std::string line;
+    const std::regex box(R"(^Page\s+(\d+) (MediaBox|CropBox):\s+(\S+)\s+(\S+)\s+(\S+)\s+(\S+))");
+    const std::regex rot(R"(^Page\s+(\d+) rot:\s+(\d+))");
+    std::smatch m;
+    while (std::getline(in, line)) {
+        size_t n = 0;
+        if (std::regex_search(line, m, box)) {
+            n = std::stoul(m[1]);
+        } else if (std::regex_search(line, m, rot)) {
+            n = std::stoul(m[1]);
+        } else {
+            continue;
+        }
+        if (n == 0) continue;
+        if (pages.size() < n) pages.resize(n);
+        PageGeometry& g = pages[n - 1];
+        if (m.size() == 3) {
+            g.rot = std::stoi(m[2]);
+        } else if (m[2] == "MediaBox") {
+            g.x1 = std::stod(m[3]), g.y1 = std::stod(m[4]), g.x2 = std::stod(m[5]), g.y2 = std::stod(m[6]);
+        } else {
+            g.cx1 = std::stod(m[3]), g.cy1 = std::stod(m[4]), g.cx2 = std::stod(m[5]), g.cy2 = std::stod(m[6]);
+        }
+    }
+    return pages;
+}
+
+std::string PageText(const fs::path& file, size_t page) {
+    const std::string k = std::to_string(page);
+    return RunProcess({"pdftotext", "-q", "-f", k, "-l", k, file.string(), "-"}, 120s).out;
+}
+
+// xMin and yMax of the first word `word` on the page, in pdftotext's coordinates.
+std::optional<std::pair<double, double>> WordBox(const fs::path& file, size_t page, const std::string& word) {
+    const std::string k = std::to_string(page);
+    const std::string html = RunProcess({"pdftotext", "-q", "-bbox", "-f", k, "-l", k, file.string(), "-"}, 120s).out;
+    const std::regex w("<word xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"[0-9.]+\" yMax=\"([0-9.]+)\">" + word + "</word>");
+    std::smatch m;
+    if (!std::regex_search(html, m, w)) return std::nullopt;
+    return std::make_pair(std::stod(m[1]), std::stod(m[2]));
+}
+
+bool QpdfClean(const fs::path& file) { return RunProcess({"qpdf", "--check", file.string()}, 300s).Exited(0); }
+
+ProcessResult Periphery(const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {HALVORA_PERIPHERY_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return RunProcess(argv, 600s);
+}
+
+bool Succeeded(const ProcessResult& r) {
+    const auto json = ParseJson(r.out);
+    const JsonValue* result = json ? json->Get("result") : nullptr;
+    return r.Exited(0) && result && result->text == "ok";
+}
+
+// Every page pdftoppm renders at dpi, in order.
+std::vector<RgbImage> Render(const fs::path& file, const fs::path& folder, int dpi = 72) {
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    RunProcess({"pdftoppm", "-r", std::to_string(dpi), "-png", file.string(), (folder / "p").string()}, 600s);
+    std::vector<fs::path> pngs;
+    for (const auto& e : fs::directory_iterator(folder)) pngs.push_back(e.path());
+    std::sort(pngs.begin(), pngs.end(), [](const fs::path& a, const fs::path& b) {
+        return a.string().size() != b.string().size() ? a.string().size() < b.string().size() : a < b;
+    });
+    std::vector<RgbImage> out;
+    for (const fs::path& p : pngs) out.push_back(ReadPngRgb(p).value_or(RgbImage{}));
+    return out;
+}
+
+std::string Sha256(const fs::path& file) {
+    const std::string bytes = ReadBytes(file);
+    return halvora::testing::Sha256Hex({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+}
+
+struct Candidate {
+    fs::path file;
+    std::string name;
+    std::vector<PageGeometry> pages;
+};
+
+class PeripheryOracle : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!ToolPresent("qpdf") || !ToolPresent("pdftoppm") || !ToolPresent("pdftotext") || !ToolPresent("pdfinfo"))
+            GTEST_SKIP() << "qpdf or poppler-utils absent";
+        scratch_ = ScratchFolder("periphery-oracle");
+        ASSERT_FALSE(scratch_.empty());
+    }
+    void TearDown() override {
+        if (!scratch_.empty()) fs::remove_all(scratch_);
+    }
+
+    // Unencrypted corpus files that qpdf checks clean and pdfinfo reads, with pages from..to.
+    std::vector<Candidate> Candidates(size_t every, size_t from, size_t to) {
+        std::vector<Candidate> out;
+        if (!fs::exists(HALVORA_CORPUS_DIR)) return out;
+        for (const fs::path& f : CorpusFiles(HALVORA_CORPUS_DIR, every)) {
+            if (ReadBytes(f).find("/Encrypt") != std::string::npos || !QpdfClean(f)) continue;
+            Candidate c{f, CorpusName(f), Geometry(f)};
+            if (c.pages.size() >= from && c.pages.size() <= to) out.push_back(std::move(c));
+        }
+        return out;
+    }
+
+    fs::path scratch_;
+};
+
+TEST_F(PeripheryOracle, PageNumbersOnTheOddPagesOnly) {
+    const std::vector<Candidate> files = Candidates(60, 2, 60);
+    if (files.empty()) GTEST_SKIP() << "no corpus";
+    int checked = 0;
+    for (const Candidate& c : files) {
+        SCOPED_TRACE(c.name);
+        const fs::path out = scratch_ / "numbered.pdf";
+        const ProcessResult r = Periphery({c.file.string(), out.string(), "numbers", "odd", "Zqxw <pageno>/<pagecount>",
+                                           "1", "20", "10", "bottom", "left", "12"});
+        if (!Succeeded(r)) {
+            // Pages whose content cannot be decoded take no text: the run says so.
+            EXPECT_FALSE(r.out.empty()) << "no report";
+            continue;
+        }
+        EXPECT_TRUE(QpdfClean(out));
+        const size_t n = c.pages.size();
+        for (size_t k = 1; k <= n; ++k) {
+            const std::string expected = "Zqxw " + std::to_string(k) + "/" + std::to_string(n);
+            const std::string text = PageText(out, k);
+            EXPECT_EQ(text.find(expected) != std::string::npos, k % 2 == 1) << "page " << k;
+            EXPECT_EQ(PageText(out, k).find("Zqxw") != std::string::npos, k % 2 == 1) << "page " << k;
+            const PageGeometry& g = c.pages[k - 1];
+            if (k % 2 == 0 || g.rot != 0) continue;
+            const auto box = WordBox(out, k, "Zqxw");
+            ASSERT_TRUE(box.has_value()) << "page " << k;
+            // The page box is the crop box within the media box; pdftotext measures from the
+            // media box's top left.
+            const double left = std::max(g.x1, g.cx1), bottom = std::max(g.y1, g.cy1);
+            const double x = left + 20 * kMm, y = bottom + 10 * kMm;
+            EXPECT_NEAR(box->first + g.x1, x, 12) << "page " << k;
+            EXPECT_NEAR(g.y2 - box->second, y, 12) << "page " << k;
+        }
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
+}
+
+// A letterhead of the page's size: a light band at the top, a frame and a word.
+std::string Letterhead(double w, double h) {
+    char ops[512];
+    std::snprintf(ops, sizeof ops,
+                  "0.8 0.9 1 rg 0 %.2f %.2f 60 re f 0.2 0.4 0.8 RG 4 w 10 10 %.2f %.2f re S "
+                  "BT /F1 28 Tf 0 0 0.6 rg 30 %.2f Td (LETTERHEAD) Tj ET",
+                  h - 60, w, w - 20, h - 20, h - 45);
+    const std::string content = ops;
+    return PdfOfObjects({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(w) + " " + std::to_string(h) +
+                             "] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>",
+                         "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+                         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"});
+}
+
+TEST_F(PeripheryOracle, LetterPaperLikeQpdfUnderlay) {
+    std::vector<Candidate> files = Candidates(90, 1, 30);
+    if (files.empty()) GTEST_SKIP() << "no corpus";
+    int checked = 0;
+    for (const Candidate& c : files) {
+        SCOPED_TRACE(c.name);
+        // Pages of one size at the origin, unturned, so that both place the letter alike.
+        const PageGeometry& first = c.pages.front();
+        const bool plain = std::all_of(c.pages.begin(), c.pages.end(), [&](const PageGeometry& g) {
+            return g.rot == 0 && g.x1 == 0 && g.y1 == 0 && g.x2 == first.x2 && g.y2 == first.y2 && g.cx1 == g.x1 &&
+                   g.cy1 == g.y1 && g.cx2 == g.x2 && g.cy2 == g.y2;
+        });
+        if (!plain || first.x2 <= 0 || first.y2 <= 0) continue;
+        const fs::path letter = scratch_ / "letter.pdf";
+        std::ofstream(letter, std::ios::binary) << Letterhead(first.x2, first.y2);
+        const fs::path ours = scratch_ / "ours.pdf", ref = scratch_ / "ref.pdf";
+        if (!Succeeded(Periphery({c.file.string(), ours.string(), "letter", letter.string()}))) continue;
+        ASSERT_TRUE(RunProcess({"qpdf", c.file.string(), "--underlay", letter.string(), "--from=1-z", "--repeat=1-z",
+                                "--", ref.string()},
+                               300s)
+                        .started);
+        const std::vector<RgbImage> a = Render(ours, scratch_ / "a"), b = Render(ref, scratch_ / "b");
+        ASSERT_EQ(a.size(), c.pages.size());
+        ASSERT_EQ(a.size(), b.size());
+        for (size_t k = 0; k < a.size(); ++k) {
+            EXPECT_LE(MeanAbsDifference(a[k], b[k]), 8.0) << "page " << k + 1;
+        }
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
+}
+
+// Red, a blue-green and white, flat over most of the page.
+std::string ColouredPdf() {
+    const std::string content = "1 0 0 rg 0 0 100 200 re f 0 0.5 0.8 rg 100 0 100 200 re f";
+    return PdfOfObjects({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Contents 4 0 R >>",
+                         "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"});
+}
+
+TEST_F(PeripheryOracle, PlatesOfFlatColours) {
+    const fs::path in = scratch_ / "colours.pdf";
+    std::ofstream(in, std::ios::binary) << ColouredPdf();
+    const std::string before = Sha256(in);
+    const fs::path out = scratch_ / "plates.pdf";
+    ASSERT_TRUE(Succeeded(Periphery({in.string(), out.string(), "separate"})));
+    EXPECT_EQ(Sha256(in), before);
+    EXPECT_TRUE(QpdfClean(out));
+    const std::vector<RgbImage> plates = Render(out, scratch_ / "plates");
+    ASSERT_EQ(plates.size(), 4u);
+    HeadlessServices hs;
+    DocumentState doc(hs.services());
+    // Sample points at 72 dpi: inside the red, the blue-green and the white area.
+    struct Point {
+        int x, y;
+        uint8_t r, g, b;
+    };
+    const Point points[] = {{50, 100, 255, 0, 0}, {150, 100, 0, 128, 204}, {250, 100, 255, 255, 255}};
+    for (const Point& p : points) {
+        uint8_t ink[4] = {};
+        doc.colour.RGBTOCMYK(p.r, p.g, p.b, ink[0], ink[1], ink[2], ink[3]);
+        for (size_t k = 0; k < 4; ++k) {
+            const RgbImage& plate = plates[k];
+            ASSERT_GT(plate.width, p.x);
+            const size_t at = (static_cast<size_t>(p.y) * static_cast<size_t>(plate.width) + static_cast<size_t>(p.x)) * 3;
+            for (int ch = 0; ch < 3; ++ch) {
+                EXPECT_NEAR(plate.rgb[at + static_cast<size_t>(ch)], 255 - ink[k], 3) << "plate " << k << " at " << p.x;
+            }
+        }
+    }
+}
+
+TEST_F(PeripheryOracle, PlatesOfCorpusFiles) {
+    const std::vector<Candidate> files = Candidates(300, 1, 8);
+    if (files.empty()) GTEST_SKIP() << "no corpus";
+    for (const Candidate& c : files) {
+        SCOPED_TRACE(c.name);
+        const std::string before = Sha256(c.file);
+        const fs::path out = scratch_ / "plates.pdf";
+        const ProcessResult r = Periphery({c.file.string(), out.string(), "separate"});
+        EXPECT_EQ(Sha256(c.file), before);
+        if (!Succeeded(r)) continue;
+        EXPECT_TRUE(QpdfClean(out));
+        const std::vector<RgbImage> source = Render(c.file, scratch_ / "s", 36);
+        const std::vector<RgbImage> plates = Render(out, scratch_ / "p", 36);
+        ASSERT_EQ(plates.size(), 4 * source.size());
+        // Where the source is white in a whole 5 x 5 neighbourhood, every plate is white.
+        for (size_t k = 0; k < source.size(); ++k) {
+            const RgbImage& s = source[k];
+            for (size_t plate = 0; plate < 4; ++plate) {
+                const RgbImage& p = plates[plate * source.size() + k];
+                if (p.width != s.width || p.height != s.height) continue;
+                int64_t white = 0, kept = 0;
+                for (int y = 2; y + 2 < s.height; y += 3) {
+                    for (int x = 2; x + 2 < s.width; x += 3) {
+                        bool flat = true;
+                        for (int dy = -2; dy <= 2 && flat; ++dy)
+                            for (int dx = -2; dx <= 2 && flat; ++dx) {
+                                const size_t at = (static_cast<size_t>(y + dy) * static_cast<size_t>(s.width) +
+                                                   static_cast<size_t>(x + dx)) * 3;
+                                flat = s.rgb[at] == 255 && s.rgb[at + 1] == 255 && s.rgb[at + 2] == 255;
+                            }
+                        if (!flat) continue;
+                        ++white;
+                        const size_t at = (static_cast<size_t>(y) * static_cast<size_t>(s.width) + static_cast<size_t>(x)) * 3;
+                        kept += p.rgb[at] >= 252 && p.rgb[at + 1] >= 252 && p.rgb[at + 2] >= 252;
+                    }
+                }
+                // Text drawn in invisible or clipped modes can differ by a few pixels.
+                EXPECT_GE(kept, white * 99 / 100) << "page " << k + 1 << " plate " << plate;
+            }
+        }
+    }
+}
+
+// Groups 5 "Base" and 6 "Notes" each mark a square; `off` lists the groups the configuration hides.
+std::string LayeredPdf(const std::string& off) {
+    const std::string content =
+        "/OC /MC0 BDC 0 0 1 rg 20 20 100 100 re f EMC /OC /MC1 BDC 1 0 0 rg 80 80 100 100 re f EMC";
+    return PdfOfObjects(
+        {"<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [5 0 R 6 0 R] /D << /Order [5 0 R 6 0 R] /OFF [" + off +
+             "] >> >> >>",
+         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /Resources << /Properties << /MC0 5 "
+         "0 R /MC1 6 0 R >> >> >>",
+         "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+         "<< /Type /OCG /Name (Base) >>", "<< /Type /OCG /Name (Notes) >>"});
+}
+
+TEST_F(PeripheryOracle, HiddenLayerLikeAConfigurationThatHidesIt) {
+    const fs::path shown = scratch_ / "shown.pdf", hidden = scratch_ / "hidden.pdf";
+    std::ofstream(shown, std::ios::binary) << LayeredPdf("");
+    std::ofstream(hidden, std::ios::binary) << LayeredPdf("6 0 R");
+    const fs::path ours = scratch_ / "ours.png";
+    ASSERT_TRUE(RunProcess({HALVORA_RENDER_PATH, shown.string(), "--page", "1", "--dpi", "72", "--out", ours.string(),
+                            "--hide-layer", "Notes"},
+                           120s)
+                    .Exited(0));
+    const std::vector<RgbImage> ref = Render(hidden, scratch_ / "ref");
+    ASSERT_EQ(ref.size(), 1u);
+    const std::optional<RgbImage> mine = ReadPngRgb(ours);
+    ASSERT_TRUE(mine.has_value());
+    EXPECT_LE(MeanAbsDifference(*mine, ref[0]), 8.0);
+    // Shown, the two differ: the layer is what makes the difference.
+    const std::vector<RgbImage> all = Render(shown, scratch_ / "all");
+    EXPECT_GT(MeanAbsDifference(all[0], ref[0]), 8.0);
+    // A save after switching keeps the configuration as the file has it.
+    const fs::path saved = scratch_ / "saved.pdf";
+    ASSERT_TRUE(Succeeded(Periphery({hidden.string(), saved.string(), "layer", "Notes", "on"})));
+    const std::vector<RgbImage> again = Render(saved, scratch_ / "again");
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_LE(MeanAbsDifference(again[0], ref[0]), 1.0);
+}
+
+// The page objects of a file by qpdf's JSON: whether any has /AA.
+std::optional<bool> AnyPageAction(const fs::path& file) {
+    const ProcessResult r =
+        RunProcess({"qpdf", "--json=2", "--json-key=pages", "--json-key=qpdf", file.string()}, 300s);
+    if (!r.Exited(0) && !r.Exited(3)) return std::nullopt;
+    const auto json = ParseJson(r.out);
+    if (!json) return std::nullopt;
+    const JsonValue* pages = json->Get("pages");
+    const JsonValue* qpdf = json->Get("qpdf");
+    if (!pages || !qpdf || !qpdf->IsArray() || qpdf->items.size() < 2) return std::nullopt;
+    const JsonValue& objects = qpdf->items[1];
+    for (const JsonValue& p : pages->items) {
+        const JsonValue* ref = p.Get("object");
+        if (!ref) continue;
+        const JsonValue* obj = objects.Get("obj:" + ref->text);
+        const JsonValue* value = obj ? obj->Get("value") : nullptr;
+        if (value && value->Get("/AA")) return true;
+    }
+    return false;
+}
+
+TEST_F(PeripheryOracle, NoPageActionsAfterRemoval) {
+    if (!fs::exists(HALVORA_CORPUS_DIR)) GTEST_SKIP() << "no corpus";
+    std::vector<fs::path> withactions;
+    for (const fs::path& f : CorpusFiles(HALVORA_CORPUS_DIR, 1)) {
+        const std::string bytes = ReadBytes(f);
+        if (bytes.size() > (4u << 20) || bytes.find("/AA") == std::string::npos ||
+            bytes.find("/Encrypt") != std::string::npos)
+            continue;
+        if (AnyPageAction(f).value_or(false)) withactions.push_back(f);
+        if (withactions.size() >= 3 && !std::getenv("HALVORA_FULL_CORPUS")) break;
+    }
+    if (withactions.empty()) GTEST_SKIP() << "no corpus file with page actions";
+    for (const fs::path& f : withactions) {
+        SCOPED_TRACE(CorpusName(f));
+        const fs::path out = scratch_ / "noactions.pdf";
+        if (!Succeeded(Periphery({f.string(), out.string(), "noactions"}))) continue;
+        EXPECT_EQ(AnyPageAction(out), std::optional<bool>(false));
+    }
+}
+
+}  // namespace
+}  // namespace halvora::integration
