@@ -90,6 +90,7 @@ constexpr std::array kActions = {
     // Color
     ActionSpec{"ChangeColorAction", "Change color...", "&Color", "", 1, false, false, false},
     ActionSpec{"Action2", "Convert text and graphic objects to grayscale colors", "&Color", "", 1, false, false, true},
+    ActionSpec{"SeparateBtn", "Separate to cyan, magenta, yellow and black...", "&Color", "", 1, false, false, true},
     // Selection
     ActionSpec{"SelectAllAction", "Select all objects", "&Selection", "Ctrl+A", 1, false, false, false},
     ActionSpec{"SelectTextCheck", "Select only text objects", "&Selection", "", 1, true, false, false},
@@ -98,6 +99,8 @@ constexpr std::array kActions = {
     ActionSpec{"AlignObjectsRight", "Align to the right", "&Selection", "Ctrl+Alt+3", 1, false, false, true},
     ActionSpec{"AlignObjectsTop", "Align to the top", "&Selection", "Ctrl+Alt+4", 1, false, false, true},
     ActionSpec{"AlignObjectsBottom", "Align to the bottom", "&Selection", "Ctrl+Alt+6", 1, false, false, true},
+    ActionSpec{"EqualHorizontalSpacesAction", "Equal horizontal spaces", "&Selection", "", 1, false, false, true},
+    ActionSpec{"EqualverticalSpacesAction", "Equal vertical spaces", "&Selection", "", 1, false, false, true},
     // Edit
     ActionSpec{"EditUndo1", "&Undo", "&Edit", "Ctrl+Z", 1, false, false, false},
     ActionSpec{"EditUndogobacktothesavedstate1", "Undo (go back to the saved state)", "&Edit", "", 1, false, false,
@@ -223,6 +226,16 @@ constexpr std::array kActions = {
     ActionSpec{"PageRemovecropbox1", "Remove crop box", "&Page", "", 1, false, false, true},
     ActionSpec{"PageCrop1", "Crop...", "&Page", "", 1, false, false, true},
     ActionSpec{"RemoveWhiteMarginsAction", "Remove white margins...", "&Page", "", 1, false, false, true},
+    ActionSpec{"PagesAddpagenumbersheadersfootersonselectedpages2",
+               "Add page numbers (headers/footers) on selected pages...", "&Page", "", 1, false, false, true},
+    ActionSpec{"Action16", "Select all pages", "&Page", "", 1, false, false, true},
+    ActionSpec{"Action14", "Select only odd pages", "&Page", "", 1, false, false, true},
+    ActionSpec{"Action15", "Select only even pages", "&Page", "", 1, false, false, true},
+    ActionSpec{"AddLetterPaperBtn", "Add pdf file to the background as letter paper...", "&Page", "", 1, false, false,
+               true},
+    ActionSpec{"FineRotation", "Fine rotation (draw line)", "&Page", "", 1, false, false, true},
+    ActionSpec{"RemovePageActions", "Remove page open actions...", "&Advanced", "", 1, false, false, true},
+    ActionSpec{"LayerBtn", "Layer...", "&View", "", 1, false, false, true},
     ActionSpec{"EditEditcontentpagesourcecode1", "Edit content (page source code)...", "&Edit", "", 1, false, false,
                true},
     // Search and replace

@@ -582,8 +582,14 @@ void CreationTools::UpdateMagnifier(QPoint at) {
     if (!magnifier || !magnifier->isVisible()) return;
     const QSize size = magnifier->grabSize();
     if (size.isEmpty()) return;
-    // The page view's own picture: a program cannot read the screen on every desktop.
-    QImage bit = form_.view().paintBox()->grab(QRect(at - QPoint(size.width() / 2, size.height() / 2), size)).toImage();
+    // The screen around the pointer; where the desktop refuses that, the page view's own picture.
+    QImage bit = magnifier->GrabScreenAround(form_.view().paintBox()->mapToGlobal(at));
+    magnifier->setNote(bit.isNull() ? tr("This desktop does not let programs read the screen: the magnifier shows "
+                                         "the page view only.")
+                                    : QString());
+    if (bit.isNull()) {
+        bit = form_.view().paintBox()->grab(QRect(at - QPoint(size.width() / 2, size.height() / 2), size)).toImage();
+    }
     if (bit.isNull()) return;
     QPainter p(&bit);
     p.setPen(Qt::red);

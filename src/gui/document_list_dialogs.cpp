@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 namespace halvora {
@@ -97,7 +98,12 @@ TLayerForm::TLayerForm(DocumentState& doc, QWidget* parent) : QDialog(parent), d
 void TLayerForm::MakeVisible(bool visible) {
     QTreeWidgetItem* item = TreeView1_->currentItem();
     if (!item) return;
-    if (SetLayerVisible(doc_, item->data(0, kGroupRole).toInt(), visible)) ShowVisibility(item, visible);
+    const int group = item->data(0, kGroupRole).toInt();
+    if (!SetLayerVisible(doc_, group, visible)) return;
+    // A group the order names twice has two nodes: both show its state.
+    for (QTreeWidgetItemIterator it(TreeView1_); *it; ++it) {
+        if ((*it)->data(0, kGroupRole).toInt() == group) ShowVisibility(*it, visible);
+    }
 }
 
 TFontListForm::TFontListForm(DocumentState& doc, QWidget* parent) : QDialog(parent), doc_(doc) {

@@ -133,7 +133,7 @@ void DocumentTabs::StoreDates() {
 }
 
 void DocumentTabs::NowBtnClick() {
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = clock();
     {
         const bool was = loading_;
         loading_ = true;

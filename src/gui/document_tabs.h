@@ -4,9 +4,11 @@
 // permission controls. Passwords are shown as "*" and live in memory only.
 #pragma once
 
+#include <QDateTime>
 #include <QObject>
 
 #include <array>
+
 #include <functional>
 
 class QCheckBox;
@@ -36,6 +38,8 @@ public:
 
     // Runs after every change the user made (the window shows the modified caption).
     std::function<void()> onModified;
+    // What "Set to now" takes as now; tests set it.
+    std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
 
     // The handlers of the security tab.
     void EncryptionSwitch();

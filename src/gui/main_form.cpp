@@ -32,6 +32,7 @@
 #include "gui/palette_panel.h"
 #include "gui/annotation_panel_commit.h"
 #include "gui/page_view_tools.h"
+#include "gui/periphery_commands.h"
 #include "gui/tool_selection.h"
 #include "gui/first_page_hooks.h"
 #include "gui/interface_options.h"
@@ -341,6 +342,7 @@ void TMainForm::ConnectCommands() {
     ConnectPageOperations(*this);
     ConnectPagePartCommands(*this);
     ConnectSearchCommands(*this);
+    ConnectPeripheryCommands(*this);
 }
 
 void TMainForm::ConnectViewCommands() {
@@ -506,6 +508,8 @@ constexpr OptionCheck kOptionChecks[] = {
     {"streifenbilder", &TOptions::streifenbilder},
     {"ShowPageSizeDialogCheck", &TOptions::ShowPageSizeDialogCheck},
     {"SaveUndoAfterEveryCharCheck", &TOptions::SaveUndoAfterEveryCharCheck},
+    {"UseCMYK", &TOptions::UseCMYK},
+    {"UseFormGridCheck", &TOptions::UseFormGridCheck},
 };
 
 void TMainForm::ApplyOptions() {

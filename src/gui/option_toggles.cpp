@@ -28,6 +28,11 @@ constexpr std::array kToggles = {
     OptionToggleSpec{"AddArialCheck", "Add the font Arial when opening a pdf file", "&Options", "", true},
     OptionToggleSpec{"ShowNetWorkCheck", "Show Network Neighbourhood ", "&Options", "", true},
     OptionToggleSpec{"TextBlockmode1", "Block mode", "&Text", "", false},
+    OptionToggleSpec{"UseCMYK", "Use CMYK colors instead of RGB colors for new objects", "&Color", "", false},
+    OptionToggleSpec{"UseFormGridCheck", "Use grid for form field positioning", "Annotations/&Forms", "", false},
+    OptionToggleSpec{"OnlyHoldOneCopyCheck", "Only hold objects of one page in memory", "&Options", "", false},
+    OptionToggleSpec{"ShowInvisibleTextCheck", "Show invisible text objects", "&View", "", false},
+    OptionToggleSpec{"ShowPagePreviewinPages", "Show page preview in tabsheet pages", "&Options", "", true},
     OptionToggleSpec{"AnnotationsFormsKreuzanstattHakenfrdieAnkreufelderverwenden1",
                      "Use a cross instead of a  checkmark for the checkboxes", "Annotations/&Forms", "", true},
 };

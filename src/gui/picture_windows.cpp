@@ -4,8 +4,10 @@
 #include "gui/dialog_buttons.h"
 
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -25,13 +27,34 @@ void TMagnifyForm::setBitmap(const QImage& bit) {
 
 QSize TMagnifyForm::grabSize() const { return {width() / 4, height() / 4}; }
 
+QImage TMagnifyForm::GrabScreenAround(QPoint gp) const {
+    // Wayland gives no program the screen's pixels.
+    if (QGuiApplication::platformName().startsWith("wayland")) return {};
+    QScreen* screen = QGuiApplication::screenAt(gp);
+    const QSize size = grabSize();
+    if (!screen || size.isEmpty()) return {};
+    const QPoint at = gp - screen->geometry().topLeft() - QPoint(size.width() / 2, size.height() / 2);
+    return screen->grabWindow(0, at.x(), at.y(), size.width(), size.height()).toImage();
+}
+
+void TMagnifyForm::setNote(const QString& note) {
+    if (note == note_) return;
+    note_ = note;
+    update();
+}
+
 void TMagnifyForm::paintEvent(QPaintEvent*) {
     QPainter p(this);
     if (bit_.isNull()) {
         p.fillRect(rect(), palette().window());
-        return;
+    } else {
+        p.drawImage(rect(), bit_);
     }
-    p.drawImage(rect(), bit_);
+    if (note_.isEmpty()) return;
+    const QRect line(0, height() - fontMetrics().height() - 4, width(), fontMetrics().height() + 4);
+    p.fillRect(line, palette().window());
+    p.setPen(palette().windowText().color());
+    p.drawText(line, Qt::AlignCenter | Qt::TextWordWrap, note_);
 }
 
 CropPicturePaintBox::CropPicturePaintBox(const QImage& picture, PictureCrop& crop, const QSpinBox& zoom,

@@ -24,12 +24,19 @@ public:
     // The size of the area to grab for the current window size.
     QSize grabSize() const;
     const QImage& bitmap() const { return bit_; }
+    // The screen around the global point gp, grabSize() large; null where the desktop refuses to
+    // let programs read the screen (Wayland).
+    QImage GrabScreenAround(QPoint gp) const;
+    // A line shown under the picture (why the screen is not what is magnified); empty for none.
+    void setNote(const QString& note);
+    const QString& note() const { return note_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     QImage bit_;
+    QString note_;
 };
 
 // The shown picture with the crop rectangle's guide lines; clicks go to the crop state.

@@ -34,6 +34,8 @@ void ConnectFavouritesMenu(TMainForm& form) {
     remove->setObjectName("Deleteentry1");
     QAction* clear = menu->addAction(QObject::tr("Clear list"));
     clear->setObjectName("Clearlist1");
+    QAction* invalid = menu->addAction(QObject::tr("Remove invalid entries"));
+    invalid->setObjectName("Removeinvalidentries1");
     ProgramState& program = form.doc().program;
     QObject::connect(remove, &QAction::triggered, list, [&program, browser, list] {
         if (list->currentRow() < 0 || !list->currentItem()->isSelected()) return;
@@ -42,6 +44,10 @@ void ConnectFavouritesMenu(TMainForm& form) {
     });
     QObject::connect(clear, &QAction::triggered, list, [&program, browser, list] {
         ClearFavoriteList(program, !list->selectedItems().isEmpty());
+        browser->listFavourites();
+    });
+    QObject::connect(invalid, &QAction::triggered, list, [&program, browser] {
+        RemoveInvalidFavoriteEntries(program);
         browser->listFavourites();
     });
     list->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -3,6 +3,7 @@
 #include "app/new_picture.h"
 #include "edit/text/page_number_tags.h"
 #include "foundation/utf.h"
+#include "gui/default_application.h"
 #include "gui/document_tabs.h"
 #include "gui/gui_services.h"
 #include "gui/main_form.h"
@@ -34,7 +35,6 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -134,23 +134,6 @@ void LoadFont(QSettings& s, const QString& key, WatermarkFont& f) {
 }
 
 }  // namespace
-
-std::function<void(const std::string&)>& DefaultApplicationOpener() {
-    // One argument to xdg-open, no shell: the name is never read as a command or an option.
-    static std::function<void(const std::string&)> opener = [](const std::string& file) {
-        QProcess::startDetached("xdg-open", {ShownName(file)});
-    };
-    return opener;
-}
-
-void OpenPDFFileInDefaultApplication(const std::string& file) {
-    // Only a local file that exists, by its absolute name (which never begins with "-").
-    std::error_code ec;
-    if (file.empty()) return;
-    const std::filesystem::path path = std::filesystem::absolute(file, ec);
-    if (ec || !std::filesystem::is_regular_file(path, ec)) return;
-    if (DefaultApplicationOpener()) DefaultApplicationOpener()(path.string());
-}
 
 TLissentForm::TLissentForm(TMainForm& form, QWidget* parent) : QDialog(parent), form_(form) {
     setObjectName("LissentForm");
@@ -744,7 +727,7 @@ void TLissentForm::AddPDFBtnClick() {
         doc.services().messages.show(MessageKind::Error, text, doc.translation.LanguageMessage(78));
     }
     if (ShowPDFCheck->isChecked() && lastRun_.files.size() == 1 && s.files.size() == 1 && lastRun_.files[0].ok)
-        OpenPDFFileInDefaultApplication(lastRun_.files[0].output);
+        OpenPDFFileInDefaultApplication(lastRun_.files[0].output, doc.flags.donotopeninadobenow);
 }
 
 void LissentmarksActionExecute(TMainForm& form) {

@@ -33,11 +33,6 @@ namespace halvora {
 class TMainForm;
 class TVarenColorComboBox;
 
-// Opens a written PDF file in the application the desktop associates with it. Tests replace the
-// opener to record instead.
-void OpenPDFFileInDefaultApplication(const std::string& file);
-std::function<void(const std::string&)>& DefaultApplicationOpener();
-
 class TLissentForm final : public QDialog {
     Q_OBJECT
 public:

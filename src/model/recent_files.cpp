@@ -86,6 +86,19 @@ void ClearFavoriteList(ProgramState& program, bool rowselected) {
     SavePrefFolders(program);
 }
 
+size_t RemoveInvalidFavoriteEntries(ProgramState& program) {
+    size_t removed = 0;
+    std::vector<std::string>& list = program.PrefListBox;
+    for (size_t i = list.size(); i-- > 0;) {
+        std::error_code ec;
+        if (std::filesystem::is_directory(list[i], ec)) continue;
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+        ++removed;
+    }
+    SavePrefFolders(program);
+    return removed;
+}
+
 void AddToLastOpenedFiles(ProgramState& program, const std::string& s2) {
     RemoveLastEqual(program.lastopen, s2);
     program.lastopen.insert(program.lastopen.begin(), s2);

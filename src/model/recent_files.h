@@ -35,6 +35,9 @@ void SavePrefFolders(const ProgramState& program);
 // changed the list.
 void DeleteFavoriteEntry(ProgramState& program, int row);
 void ClearFavoriteList(ProgramState& program, bool rowselected);
+// "Remove invalid entries": every favourite that is not an existing folder goes, walking from the
+// last to the first; the file is written. Returns how many went.
+size_t RemoveInvalidFavoriteEntries(ProgramState& program);
 
 // Makes s2 the newest recent file (dropping the last equal entry), keeps the newest 25 and
 // writes the file.

@@ -116,6 +116,13 @@ TEST_F(DocumentTabsTest, EncryptionSwitchPresetsAndModifiedState) {
     EXPECT_EQ(doc.info.title, u"Plan");
     EXPECT_EQ(doc.opening.PDFVersionBox, 3);
     EXPECT_EQ(doc.info.creationdate, (TInfoDate{2001, 2, 3}));
+    // "Set to now" takes the date and time of the clock for the "Changed:" row.
+    t.clock = [] { return QDateTime(QDate(2026, 12, 15), QTime(20, 30, 45)); };
+    doc.flags.modifieddocument = false;
+    t.nowBtn->click();
+    EXPECT_EQ(doc.info.moddate, (TInfoDate{2026, 12, 15}));
+    EXPECT_EQ(t.timeEdits[1]->time(), QTime(20, 30, 45));
+    EXPECT_TRUE(doc.flags.modifieddocument);
 
     // "Maximum security" cleared the disabled boxes; "Encrypt" enabled everything; "Minimal"
     // checked them all; "Don't encrypt" disabled them again and kept what was entered.

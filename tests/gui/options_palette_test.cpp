@@ -62,12 +62,23 @@ TEST_F(OptionsTest, TogglesStartAsDesignedAndRunTheirHandlers) {
     form->action("streifenbilder")->trigger();
     EXPECT_TRUE(form->action("DonotUseGDIPlusCheck")->isChecked());
 
-    // "Do not shrink" unchecks "shrink automatically"; the reverse is not done.
-    form->action("AlwaysShrinkWhenExtract")->trigger();
-    form->action("DonotShrinkWhenExtractChecked")->trigger();
-    EXPECT_FALSE(form->action("AlwaysShrinkWhenExtract")->isChecked());
-    form->action("AlwaysShrinkWhenExtract")->trigger();
-    EXPECT_TRUE(form->action("DonotShrinkWhenExtractChecked")->isChecked());
+    // "Do not shrink" and "shrink automatically": checking one unchecks the other; unchecking one
+    // leaves the other alone.
+    QAction* always = form->action("AlwaysShrinkWhenExtract");
+    QAction* never = form->action("DonotShrinkWhenExtractChecked");
+    always->trigger();
+    never->trigger();
+    EXPECT_FALSE(always->isChecked());
+    always->trigger();
+    EXPECT_TRUE(always->isChecked());
+    EXPECT_FALSE(never->isChecked());
+    always->trigger();
+    EXPECT_FALSE(always->isChecked());
+    EXPECT_FALSE(never->isChecked());
+    never->trigger();
+    never->trigger();
+    EXPECT_FALSE(never->isChecked());
+    EXPECT_FALSE(always->isChecked());
 
     // Embedding all new fonts checks the dialogs' boxes; off leaves them.
     form->action("EmbedallnewfontsCheck")->trigger();

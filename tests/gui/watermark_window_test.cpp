@@ -2,6 +2,7 @@
 // opacity pair, tags at the caret, the file list, what the window keeps between runs, refused
 // sub-folders, the close query, the final box and opening a single output.
 #include "gui/watermark_window.h"
+#include "gui/default_application.h"
 #include "edit/pdf_builder.h"
 #include "gui/gui_test_support.h"
 #include "gui/main_form.h"
@@ -12,6 +13,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -26,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 
 namespace halvora {
 namespace {
@@ -39,11 +42,11 @@ protected:
         AnsweredTexts().clear();
         form = ShownForm(folder);
         window = std::make_unique<TLissentForm>(*form);
-        DefaultApplicationOpener() = [this](const std::string& f) { opened.push_back(f); };
+        recorder = std::make_unique<LocalFileOpenRecorder>();
     }
     void TearDown() override {
         window.reset();
-        DefaultApplicationOpener() = nullptr;
+        recorder.reset();
     }
     fs::path Pdf(const std::string& name, size_t pages = 2) {
         const fs::path p = folder.path() / "in" / name;
@@ -59,7 +62,13 @@ protected:
     ScratchFolder folder;
     std::unique_ptr<TMainForm> form;
     std::unique_ptr<TLissentForm> window;
-    std::vector<std::string> opened;
+    // What the desktop services were asked to open, as local file names.
+    std::vector<std::string> opened() const {
+        std::vector<std::string> names;
+        for (const QUrl& url : recorder->urls) names.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+        return names;
+    }
+    std::unique_ptr<LocalFileOpenRecorder> recorder;
 };
 
 TEST_F(WatermarkWindowTest, MillimetresAndInchesFollowEachOtherOnce) {
@@ -206,15 +215,15 @@ TEST_F(WatermarkWindowTest, FinalBoxesAndOneOutputOpened) {
     ASSERT_EQ(window->lastRun().files.size(), 1u);
     EXPECT_TRUE(window->lastRun().AllWritten());
     EXPECT_EQ(AnsweredTexts().back(), "All files has been processed.");
-    ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0], (folder.path() / "in" / "Watermarks" / "a.pdf").string());
+    ASSERT_EQ(opened().size(), 1u);
+    EXPECT_EQ(opened()[0], (folder.path() / "in" / "Watermarks" / "a.pdf").string());
     EXPECT_EQ(form->doc().pages.count, 2u);  // the window holds the last file processed
     EXPECT_TRUE(window->AddPDFBtn->isEnabled());
 
     List({a, b});
     window->AddPDFBtnClick();
     EXPECT_TRUE(window->lastRun().AllWritten());
-    EXPECT_EQ(opened.size(), 1u);  // two files: none is opened
+    EXPECT_EQ(opened().size(), 1u);  // two files: none is opened
 
     const fs::path broken = folder.path() / "in" / "broken.pdf";
     std::ofstream(broken) << "%PDF-1.4\nno objects\n";
@@ -222,12 +231,12 @@ TEST_F(WatermarkWindowTest, FinalBoxesAndOneOutputOpened) {
     window->AddPDFBtnClick();
     EXPECT_FALSE(window->lastRun().AllWritten());
     EXPECT_TRUE(AnsweredTexts().back().contains("broken.pdf"));
-    EXPECT_EQ(opened.size(), 1u);  // a single file that was not written is not opened
+    EXPECT_EQ(opened().size(), 1u);  // a single file that was not written is not opened
     SetAutoOk(false);
 }
 
-// The opener gets only existing local files, each by an absolute name that no program reads as an
-// option; missing files, folders and addresses are not opened.
+// The desktop services get only existing local files, each as the file URL of its absolute name;
+// missing files, folders and addresses are not opened.
 TEST_F(WatermarkWindowTest, OnlyExistingLocalFilesAreOpened) {
     const fs::path dashed = folder.path() / "-dashed.pdf";
     std::ofstream(dashed) << "%PDF-1.4\n";
@@ -238,8 +247,11 @@ TEST_F(WatermarkWindowTest, OnlyExistingLocalFilesAreOpened) {
         OpenPDFFileInDefaultApplication(name);
     }
     fs::current_path(before);
-    ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(fs::path(opened[0]), dashed);
+    ASSERT_EQ(opened().size(), 1u);
+    EXPECT_EQ(fs::path(opened()[0]), dashed);
+    // While files are rewritten by the size reduction nothing is opened.
+    EXPECT_FALSE(OpenPDFFileInDefaultApplication(dashed.string(), true));
+    EXPECT_EQ(opened().size(), 1u);
 }
 
 TEST_F(WatermarkWindowTest, TheCloseQueryComesFirst) {
