@@ -132,6 +132,12 @@ TEST_F(ToolSelectionTest, TextToolOnAPageWithoutTextSaysSoAndIsChosen) {
     AnsweredTexts().clear();
     form->action("TextAusgeben1")->trigger();
     EXPECT_TRUE(AnsweredTexts().empty());
+    // "Split text object" from the Edit menu gives the hint and chooses the split tool.
+    AnswerNextBox(QMessageBox::Ok);
+    form->action("Splittextobject1")->trigger();
+    ASSERT_EQ(AnsweredTexts().size(), 1u);
+    EXPECT_TRUE(AnsweredTexts()[0].startsWith("This is a scanned file (only one picture)."));
+    EXPECT_TRUE(form->tools().action("SplitTextObject1")->isChecked());
 }
 
 TEST_F(ToolSelectionTest, RepaintsAndSelectionClearing) {
