@@ -88,10 +88,6 @@ bool getocgvisible(const DocumentState& doc, int32_t tobj, int32_t tgen) {
     return g == nullptr || g->visible;
 }
 
-void setocgvisible(DocumentState& doc, int32_t tobj, int32_t tgen, bool vis) {
-    if (TOCGEntry* g = getocgpointer(doc, tobj, tgen)) g->visible = vis;
-}
-
 std::u16string getocgname(const DocumentState& doc, int32_t tobj, int32_t tgen) {
     const TOCGEntry* g = getocgpointer(doc, tobj, tgen);
     return g ? g->name.value_or(u"") : std::u16string();

@@ -14,8 +14,6 @@ struct TProperty;
 // The state of the group in the document's group list; a group the list does not know is
 // visible.
 bool getocgvisible(const DocumentState& doc, int32_t tobj, int32_t tgen);
-// Sets the state of the first group with that object and generation; nothing when none has them.
-void setocgvisible(DocumentState& doc, int32_t tobj, int32_t tgen, bool vis);
 // The name of the first such group; empty when there is none (or it has no name).
 std::u16string getocgname(const DocumentState& doc, int32_t tobj, int32_t tgen);
 // The first such group entry; null when there is none.

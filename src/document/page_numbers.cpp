@@ -2,10 +2,12 @@
 #include "document/page_numbers.h"
 
 #include "document/page_list.h"
+#include "edit/objects/content_splice.h"
 #include "edit/text/new_text.h"
 #include "edit/text/page_number_tags.h"
 #include "foundation/length_units.h"
 #include "model/document_state.h"
+#include "pdf/content/interpreter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -87,6 +89,8 @@ int32_t AddPageNumbers(DocumentState& doc, const PageNumbersValues& v, int32_t i
     int32_t written = 0;
     for (const int32_t row : rows) {
         if (row >= count) break;
+        // Only the page at work stays interpreted, so a long document never is whole.
+        if (CurrentPageNumber(doc) != row + 1) deinterpretall(doc);
         TPageRec& page = doc.pages[static_cast<size_t>(row)];
         doc.view.pageed = row + 1;
         page.addtextfontindex = item;

@@ -13,6 +13,7 @@
 #include "foundation/temp_files.h"
 #include "merge_fixture.h"
 #include "model/document_state.h"
+#include "pdf/file/catalog_optional_content.h"
 #include "pdf/file/open_with_prepass.h"
 #include "pdf/file/page_content.h"
 #include "pdf/writer/document_save.h"
@@ -158,10 +159,11 @@ TEST(PageNumberRows, AllOddAndEvenSelections) {
 }
 
 TEST(PageNumberFonts, OfferedWhenOnEveryPageOrAddedByTheProgram) {
-    // Page 1 uses F1 and F2, page 2 only F1.
+    // Page 1 has F1 and F2, page 2 only F1.
     const std::string content1 = "BT /F1 12 Tf (a) Tj /F2 12 Tf (b) Tj ET";
     const std::string content2 = "BT /F1 12 Tf (c) Tj ET";
     const std::string fonts = "/Resources << /Font << /F1 3 0 R /F2 4 0 R >> >>";
+    const std::string font1 = "/Resources << /Font << /F1 3 0 R >> >>";
     const std::string file = WriteTmp(
         "periphery-fonts.pdf",
         testing::ClassicPdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [5 0 R 7 0 R] /Count 2 >>",
@@ -169,7 +171,7 @@ TEST(PageNumberFonts, OfferedWhenOnEveryPageOrAddedByTheProgram) {
                              "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>",
                              "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 6 0 R " + fonts + " >>",
                              "<< /Length " + std::to_string(content1.size()) + " >>\nstream\n" + content1 + "\nendstream",
-                             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 8 0 R " + fonts + " >>",
+                             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 8 0 R " + font1 + " >>",
                              "<< /Length " + std::to_string(content2.size()) + " >>\nstream\n" + content2 +
                                  "\nendstream"}));
     Opened o(file);

@@ -154,7 +154,7 @@ protected:
 };
 
 TEST_F(PeripheryOracle, PageNumbersOnTheOddPagesOnly) {
-    const std::vector<Candidate> files = Candidates(60, 2, 60);
+    const std::vector<Candidate> files = Candidates(120, 2, 20);
     if (files.empty()) GTEST_SKIP() << "no corpus";
     int checked = 0;
     for (const Candidate& c : files) {
@@ -173,7 +173,7 @@ TEST_F(PeripheryOracle, PageNumbersOnTheOddPagesOnly) {
             const std::string expected = "Zqxw " + std::to_string(k) + "/" + std::to_string(n);
             const std::string text = PageText(out, k);
             EXPECT_EQ(text.find(expected) != std::string::npos, k % 2 == 1) << "page " << k;
-            EXPECT_EQ(PageText(out, k).find("Zqxw") != std::string::npos, k % 2 == 1) << "page " << k;
+            EXPECT_EQ(text.find("Zqxw") != std::string::npos, k % 2 == 1) << "page " << k;
             const PageGeometry& g = c.pages[k - 1];
             if (k % 2 == 0 || g.rot != 0) continue;
             const auto box = WordBox(out, k, "Zqxw");
@@ -206,7 +206,7 @@ std::string Letterhead(double w, double h) {
 }
 
 TEST_F(PeripheryOracle, LetterPaperLikeQpdfUnderlay) {
-    std::vector<Candidate> files = Candidates(90, 1, 30);
+    std::vector<Candidate> files = Candidates(120, 1, 20);
     if (files.empty()) GTEST_SKIP() << "no corpus";
     int checked = 0;
     for (const Candidate& c : files) {

@@ -25,6 +25,7 @@
 #include "edit/text/new_font.h"
 #include "foundation/utf.h"
 #include "model/document_state.h"
+#include "pdf/file/catalog_optional_content.h"
 #include "pdf/file/open_with_prepass.h"
 #include "pdf/writer/document_save.h"
 #include "platform/headless_services.h"
@@ -92,7 +93,7 @@ bool SelectRows(DocumentState& doc, const std::string& pages) {
 }
 
 bool Numbers(DocumentState& doc, const std::vector<std::string>& a) {
-    if (a.size() != 9 && a.size() != 10) return false;
+    if (a.size() != 8 && a.size() != 9) return false;
     PageNumbersValues v;
     v.text = FromUtf8(a[1]);
     double size = 0;
@@ -112,7 +113,7 @@ bool Numbers(DocumentState& doc, const std::vector<std::string>& a) {
     }
     v.fontsize = static_cast<int32_t>(size);
     v.unit = LengthUnit::Millimetre;
-    if (a.size() == 10) {
+    if (a.size() == 9) {
         if (a[8] != "selection") return false;
         v.fromselection = true;
     }
