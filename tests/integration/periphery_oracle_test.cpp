@@ -206,7 +206,7 @@ std::string Letterhead(double w, double h) {
 }
 
 TEST_F(PeripheryOracle, LetterPaperLikeQpdfUnderlay) {
-    std::vector<Candidate> files = Candidates(120, 1, 20);
+    std::vector<Candidate> files = Candidates(180, 1, 20);
     if (files.empty()) GTEST_SKIP() << "no corpus";
     int checked = 0;
     for (const Candidate& c : files) {
@@ -278,7 +278,7 @@ TEST_F(PeripheryOracle, PlatesOfFlatColours) {
 }
 
 TEST_F(PeripheryOracle, PlatesOfCorpusFiles) {
-    const std::vector<Candidate> files = Candidates(300, 1, 8);
+    const std::vector<Candidate> files = Candidates(450, 1, 4);
     if (files.empty()) GTEST_SKIP() << "no corpus";
     for (const Candidate& c : files) {
         SCOPED_TRACE(c.name);
@@ -382,14 +382,16 @@ std::optional<bool> AnyPageAction(const fs::path& file) {
 
 TEST_F(PeripheryOracle, NoPageActionsAfterRemoval) {
     if (!fs::exists(HALVORA_CORPUS_DIR)) GTEST_SKIP() << "no corpus";
+    // The sample: files named for actions; the full run asks qpdf about every file with /AA.
+    const bool full = std::getenv("HALVORA_FULL_CORPUS") != nullptr;
     std::vector<fs::path> withactions;
     for (const fs::path& f : CorpusFiles(HALVORA_CORPUS_DIR, 1)) {
+        if (!full && f.filename().string().find("action") == std::string::npos) continue;
         const std::string bytes = ReadBytes(f);
         if (bytes.size() > (4u << 20) || bytes.find("/AA") == std::string::npos ||
             bytes.find("/Encrypt") != std::string::npos)
             continue;
         if (AnyPageAction(f).value_or(false)) withactions.push_back(f);
-        if (withactions.size() >= 3 && !std::getenv("HALVORA_FULL_CORPUS")) break;
     }
     if (withactions.empty()) GTEST_SKIP() << "no corpus file with page actions";
     for (const fs::path& f : withactions) {
