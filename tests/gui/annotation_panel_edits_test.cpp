@@ -155,7 +155,7 @@ TEST_F(PanelEdits, TypingCommitsOnceAfterThePauseAndImmediateEditsActAtOnce) {
     EXPECT_TRUE(form->pageTools().commit().pending());
     EXPECT_TRUE(doc().flags.modifieddocument);
     EXPECT_TRUE(form->windowTitle().endsWith("*]"));
-    QTest::qWait(450);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form->pageTools().commit().pending(); }, 10000));
     EXPECT_EQ(coms()[static_cast<size_t>(name)].text, u"Annabel");
     EXPECT_EQ(doc().undo.undopages.size(), states + 1) << "one undo state for the burst";
 
@@ -349,8 +349,7 @@ TEST_F(PanelEdits, FontButtonAndTheContextMenuActOnThePanelsRecord) {
     EXPECT_TRUE(field.comchanged);
     EXPECT_TRUE(doc().flags.modifieddocument);
     EXPECT_TRUE(edits->commit().pending());
-    QTest::qWait(400);
-    EXPECT_FALSE(edits->commit().pending());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !edits->commit().pending(); }, 10000));
     EXPECT_EQ(Saved()["Name"], "\"u:Anna\"");
 
     // The context menu's items are those of the panel and the menu.

@@ -178,8 +178,7 @@ TEST_F(LanguagesStylesTest, AStoredLookIsAppliedASecondAfterTheStart) {
     QTimer* timer3 = FormStyleMenu(*form)->Timer3();
     EXPECT_TRUE(timer3->isActive());
     EXPECT_EQ(FormStyleMenu(*form)->manager().current(), "Windows");
-    QTest::qWait(1200);
-    EXPECT_FALSE(timer3->isActive());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !timer3->isActive(); }, 10000));
     EXPECT_EQ(FormStyleMenu(*form)->manager().current(), "Cyan Night");
     form->action("Windows1")->trigger();
 }

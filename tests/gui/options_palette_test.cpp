@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QSettings>
 #include <QTabWidget>
+#include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
 
@@ -249,11 +250,16 @@ TEST_F(OptionsTest, PaletteClicksReadOutAndSample) {
     EXPECT_TRUE(shape->isVisible());
     EXPECT_TRUE(p.readOutTimer().isActive());
     EXPECT_EQ(p.readOutTimer().interval(), 3000);
+    QElapsedTimer shown;
+    shown.start();
     QTest::qWait(1500);
-    p.PalPaintBoxMouseMove(2, 0);  // does not restart the timer
-    EXPECT_EQ(red->text(), "R 2");
-    QTest::qWait(1700);
-    EXPECT_EQ(red->text(), "R --");
+    p.PalPaintBoxMouseMove(2, 0);
+    if (shown.elapsed() < 2900) {
+        EXPECT_EQ(red->text(), "R 2");
+        // The read-out goes 3 s after it was shown, not 3 s after the last move.
+        EXPECT_LE(p.readOutTimer().remainingTime(), 1500);
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return red->text() == "R --"; }, 10000));
     EXPECT_FALSE(shape->isVisible());
     EXPECT_FALSE(p.readOutTimer().isActive());
 

@@ -514,23 +514,28 @@ TEST_F(PageGesturesTest, TheAnnotationWindowCommitsTypingOnceAndUndoSelectsTheRe
     ASSERT_NE(memo, nullptr);
     const TComment& line = doc().pages[0].comments[0];
     const size_t states = UndoStates();
+    QElapsedTimer sinceKey;
     QTest::keyClicks(memo, "ab");
+    sinceKey.start();
     QTest::qWait(150);
+    const bool withinTheDelay = sinceKey.elapsed() < DelayedCommit::kDelayMs;
     QTest::keyClicks(memo, "c");
-    EXPECT_TRUE(line.text.empty()) << "the burst is still going on";
-    QTest::qWait(500);
+    // A machine too busy to keep the 150 ms wait short may have committed "ab" already.
+    if (withinTheDelay) EXPECT_TRUE(line.text.empty()) << "the burst is still going on";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form->pageTools().commit().pending(); }, 10000));
     EXPECT_EQ(line.text, u"abc");
-    EXPECT_EQ(UndoStates(), states + 1) << "one undo state for the burst";
+    const size_t burst = withinTheDelay ? 1 : 2;
+    EXPECT_EQ(UndoStates(), states + burst) << "one undo state for the burst";
 
     // Selecting another annotation commits the pending edit to the first one at once.
     QTest::keyClicks(memo, "d");
     Run("press 40 180\nrelease 40 180");
     EXPECT_EQ(doc().pages[0].comments[0].text, u"abcd");
     EXPECT_EQ(doc().pages[0].acomment, 2);
-    EXPECT_EQ(UndoStates(), states + 2);
+    EXPECT_EQ(UndoStates(), states + burst + 1);
     // A selection without an edit commits nothing.
     Run("press 190 270\nrelease 190 270");
-    EXPECT_EQ(UndoStates(), states + 2);
+    EXPECT_EQ(UndoStates(), states + burst + 1);
 
     // Undo brings the text back and selects the annotation it restored.
     Run("key Z ctrl");

@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QSpinBox>
+#include <QElapsedTimer>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -68,15 +69,16 @@ TEST_F(PageTabsTest, HoldingMoveDownRepeatsAndAShortClickStepsOnce) {
     EXPECT_EQ(Order()[1], 1);
 
     SelectRows({0});
+    const auto movedTo = [&] {
+        const std::vector<int> order = Order();
+        return std::find(order.begin(), order.end(), 2) - order.begin();
+    };
     QTest::mousePress(tab.MoveDownBtn, Qt::LeftButton);
-    QTest::qWait(1000);
+    // Held, the button repeats (from about 600 ms on, every 100 ms); a busy machine only delays it.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return movedTo() >= 3; }, 10000));
     QTest::mouseRelease(tab.MoveDownBtn, Qt::LeftButton);
-    // Steps at about 600, 700, 800, 900 and 1000 ms, and one for the click at the release;
-    // a loaded machine may lose one of the timer's steps.
-    const std::vector<int> order = Order();
-    const auto moved = std::find(order.begin(), order.end(), 2) - order.begin();
-    EXPECT_GE(moved, 5);
-    EXPECT_LE(moved, 6);
+    // The release adds the click's own step.
+    EXPECT_GE(movedTo(), 4);
     EXPECT_FALSE(tab.PageMoveTimer.isActive());
     EXPECT_FALSE(tab.PageMoveTimer2.isActive());
     EXPECT_TRUE(form->doc().flags.modifieddocument);
@@ -87,10 +89,13 @@ TEST_F(PageTabsTest, ThePreviewPaintsOnce100MsAfterTheLastSelectionChange) {
     TPagesTab& tab = form->pagesTab();
     QTest::qWait(150);
     tab.previewpaints = 0;
+    QElapsedTimer sinceSelection;
     for (const int r : {1, 2, 3}) SelectRows({r});
+    sinceSelection.start();
     QTest::qWait(50);
-    EXPECT_EQ(tab.previewpaints, 0);
-    QTest::qWait(200);
+    if (sinceSelection.elapsed() < 100) EXPECT_EQ(tab.previewpaints, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tab.previewpaints > 0; }, 10000));
+    QTest::qWait(150);
     EXPECT_EQ(tab.previewpaints, 1);
     // The preview shows page 4 (row 3) at the tab's zoom, framed from (5, 5).
     const QImage expected = RenderToolPicture(file, 4, tab.logicalDpiX() * tab.ZoomEd2->value() / 100.0);

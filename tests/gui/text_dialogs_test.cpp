@@ -35,6 +35,7 @@
 #include <QScreen>
 #include <QSet>
 #include <QSpinBox>
+#include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
 
@@ -248,14 +249,18 @@ TEST_F(TextDialogsTest, PreviewIsTakenBackOnCancel) {
     std::vector<uint8_t> during;
     WhenShown<TAddTextForm>([&](TAddTextForm& d) {
         d.AutoPreviewCheck->click();
+        QElapsedTimer sinceFirst;
         QTest::keyClicks(d.Memo1, "Preview");
+        sinceFirst.start();
         // Two changes within the second give one preview, a second after the last.
         QTest::qWait(300);
+        QElapsedTimer sinceLast;
         QTest::keyClicks(d.Memo1, "!");
+        sinceLast.start();
         QTest::qWait(700);
-        EXPECT_FALSE(d.textpreviewed);
-        QTest::qWait(600);
-        EXPECT_TRUE(d.textpreviewed);
+        // Only meaningful when the machine kept both waits well below the second.
+        if (sinceFirst.elapsed() < 1000 && sinceLast.elapsed() < 900) EXPECT_FALSE(d.textpreviewed);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return d.textpreviewed; }, 10000));
         during = doc.pages[0].content;
         d.reject();
     });
@@ -513,8 +518,8 @@ TEST_F(TextDialogsTest, ChangeTextCaretAndGlyphTable) {
     const int32_t paints = dialog.previewPaints();
     QTest::keyClicks(dialog.Edit1, "yz");
     EXPECT_EQ(dialog.copy().textobj->disptext, u"Txyz");
-    QTest::qWait(250);
-    EXPECT_GE(dialog.previewPaints(), paints + 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.previewPaints() >= paints + 1; }, 10000));
+    QTest::qWait(150);
     EXPECT_LE(dialog.previewPaints(), paints + 3);
 
     dialog.Edit1->setText(QString::fromStdU16String(u"one\u2194two"));

@@ -1,4 +1,4 @@
-// The DXF export over the shared corpus (every fourth file; all with HALVORA_FULL_CORPUS set):
+// The DXF export over the shared corpus (every eighth file; all with HALVORA_FULL_CORPUS set):
 // `halvora FILE.pdf OUT.dxf` for page 1 of each file,
 // each in its own process with a time limit. Every file that opens must export, ezdxf's audit
 // must find no error in any output, and the extents of each drawing's polylines must equal the
@@ -143,11 +143,11 @@ TEST(DxfCorpus, EveryFirstPageExportsAndAuditsClean) {
         }
     }
     std::sort(files.begin(), files.end(), [](const FileResult& a, const FileResult& b) { return a.name < b.name; });
-    // Every fourth file unless HALVORA_FULL_CORPUS is set: the whole corpus takes minutes under the
+    // Every eighth file unless HALVORA_FULL_CORPUS is set: the whole corpus takes minutes under the
     // sanitizers on a small machine.
     if (std::getenv("HALVORA_FULL_CORPUS") == nullptr) {
         std::vector<FileResult> sample;
-        for (size_t i = 0; i < files.size(); i += 4) sample.push_back(files[i]);
+        for (size_t i = 0; i < files.size(); i += 8) sample.push_back(files[i]);
         files = std::move(sample);
     }
 

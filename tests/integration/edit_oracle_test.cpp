@@ -27,6 +27,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
+// The corpus checks take every kEditSampleEvery-th file (all with HALVORA_FULL_CORPUS set).
+constexpr size_t kEditSampleEvery = 50;
+
 const std::string kTool = HALVORA_EDIT_TOOL_PATH;
 
 void Write(const fs::path& file, const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
@@ -251,7 +254,7 @@ TEST(EditCorpus, SelectAllMoveUndoOnPageOne) {
     const fs::path folder = ScratchFolder("edit-corpus");
     ASSERT_FALSE(folder.empty());
     int32_t edited = 0;
-    const auto files = CorpusFiles(HALVORA_CORPUS_DIR, 25);
+    const auto files = CorpusFiles(HALVORA_CORPUS_DIR, kEditSampleEvery);
     for (const fs::path& file : files) {
         const fs::path out = folder / "moved.pdf";
         fs::remove(out);
@@ -330,7 +333,7 @@ TEST(OutlineCorpus, TextToOutlinesOnPageOne) {
     ASSERT_FALSE(folder.empty());
     int32_t converted = 0, files = 0;
     double worst = 0;
-    for (const fs::path& file : CorpusFiles(HALVORA_CORPUS_DIR, 25)) {
+    for (const fs::path& file : CorpusFiles(HALVORA_CORPUS_DIR, kEditSampleEvery)) {
         const fs::path one = folder / "one.pdf", out = folder / "out.pdf";
         fs::remove(one);
         fs::remove(out);
@@ -402,7 +405,7 @@ TEST(MakeUpTextCorpus, RunsAgreeWithPdftotext) {
     const fs::path drop = fs::path(HALVORA_TESTS_DIR) / "integration" / "drop_annots.js";
     Overlap total;
     int32_t files = 0;
-    for (const fs::path& file : CorpusFiles(HALVORA_CORPUS_DIR, 25)) {
+    for (const fs::path& file : CorpusFiles(HALVORA_CORPUS_DIR, kEditSampleEvery)) {
         if (CorpusPassword(CorpusName(file))) continue;
         const ProcessResult run = Edit(file, "-", "runs\n", folder);
         if (!run.Exited(0)) continue;

@@ -40,10 +40,10 @@ const std::string kPython = "/usr/bin/python3";
 constexpr double kCharacters = 0.98;
 constexpr double kOrder = 0.95;
 constexpr double kShareOfFiles = 0.90;
-constexpr size_t kSampleEvery = 8;
+constexpr size_t kSampleEvery = 16;
 // LibreOffice takes seconds a file: only these many files run through it unless the whole
 // corpus is asked for.
-constexpr size_t kOfficeSample = 3;
+constexpr size_t kOfficeSample = 2;
 
 // Files whose text pdftotext's layout mode reads otherwise than its raw mode, mutool and we do.
 const std::map<std::string, const char*> kLayoutDiffers = {

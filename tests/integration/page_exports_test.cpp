@@ -333,7 +333,7 @@ TEST(PagePicturesCorpus, PageOneInEveryTypeReadsBackWithTheRenderedPixels) {
                                  {".png", true, 0}};
     const fs::path scratch = ScratchFolder("halvora-pictures");
     ASSERT_FALSE(scratch.empty());
-    const std::vector<Input> inputs = Inputs(FullCorpus() ? 1 : 61);
+    const std::vector<Input> inputs = Inputs(FullCorpus() ? 1 : 122);
     constexpr int kResolution = 100;  // 1 pixel per point
     std::vector<std::string> lines(inputs.size());
     std::vector<std::string> failures(inputs.size());

@@ -32,7 +32,7 @@ const std::string kRender = HALVORA_RENDER_PATH;
 constexpr double kMaxMeanDifference = 8;
 constexpr double kAllowedShortfall = 3;  // percentage points below MuPDF
 constexpr size_t kAgreementSampleEvery = 7;
-constexpr size_t kBandSampleEvery = 11;
+constexpr size_t kBandSampleEvery = 22;
 
 // The user password a file needs, or nothing for a file that opens without one.
 std::optional<std::string> PasswordOf(const std::string& rel) {

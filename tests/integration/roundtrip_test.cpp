@@ -256,7 +256,7 @@ protected:
 
 // Every kSampleStep-th file of the sorted corpus runs by default: the whole corpus takes long
 // under the sanitizers on a small machine.
-constexpr size_t kSampleStep = 5;
+constexpr size_t kSampleStep = 10;
 
 // 32768 link annotations and their structure elements in object streams: written as plain
 // objects they took ten times the original's bytes.

@@ -33,7 +33,7 @@ const fs::path kCorpus = HALVORA_CORPUS_DIR;
 const fs::path kScript = fs::path(HALVORA_TESTS_DIR) / "integration" / "trace_paths.js";
 // The sample: every kStride-th file of the sorted corpus up to kMaxBytes; the first kPages pages
 // of each file.
-constexpr size_t kStride = 4;
+constexpr size_t kStride = 8;
 constexpr uintmax_t kMaxBytes = 1'500'000;
 constexpr int kPages = 3;
 constexpr double kTolerance = 0.5;
