@@ -160,7 +160,7 @@ protected:
     fs::path scratch_;
 };
 
-size_t Every() { return std::getenv("HALVORA_FULL_CORPUS") ? 1 : 30; }
+size_t Every() { return std::getenv("HALVORA_FULL_CORPUS") ? 1 : 15; }
 
 TEST_F(PagesOracle, AddedFilesTenAtATime) {
     const std::vector<Source> files = Accepted(Every());
