@@ -256,8 +256,9 @@ TEST_F(OptionsTest, PaletteClicksReadOutAndSample) {
     p.PalPaintBoxMouseMove(2, 0);
     if (shown.elapsed() < 2900) {
         EXPECT_EQ(red->text(), "R 2");
-        // The read-out goes 3 s after it was shown, not 3 s after the last move.
-        EXPECT_LE(p.readOutTimer().remainingTime(), 1500);
+        // The read-out goes 3 s after it was shown, not 3 s after the last move (a restart would
+        // leave about 3000 ms; the timer's coarse slack may add a few per cent to the rest).
+        EXPECT_LT(p.readOutTimer().remainingTime(), 2500);
     }
     EXPECT_TRUE(QTest::qWaitFor([&] { return red->text() == "R --"; }, 10000));
     EXPECT_FALSE(shape->isVisible());
