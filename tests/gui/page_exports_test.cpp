@@ -2,6 +2,7 @@
 // closes, and writes its files; a folder that takes no files gives message 5 and no file.
 #include "gui/export_dialogs.h"
 #include "gui/gui_test_support.h"
+#include "gui/modal_answers.h"
 #include "gui/main_form.h"
 #include "gui/page_exports.h"
 #include "model/document_state.h"
@@ -23,48 +24,6 @@ namespace halvora::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-// One answer per modal window, in order: the function gets the window and closes it.
-using Answer = std::function<void(QWidget*)>;
-
-// Answers the modal windows that open while the action runs.
-void RunWithAnswers(QAction* action, std::vector<Answer> answers) {
-    auto pending = std::make_shared<std::vector<Answer>>(std::move(answers));
-    auto seen = std::make_shared<QWidget*>(nullptr);
-    QTimer timer;
-    timer.setInterval(10);
-    QObject::connect(&timer, &QTimer::timeout, [pending, seen] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || modal == *seen || pending->empty() || qobject_cast<QMessageBox*>(modal)) return;
-        *seen = modal;
-        const Answer answer = pending->front();
-        pending->erase(pending->begin());
-        answer(modal);
-    });
-    timer.start();
-    action->trigger();
-    timer.stop();
-    EXPECT_TRUE(pending->empty()) << pending->size() << " windows did not open";
-}
-
-Answer SaveAs(const fs::path& file) {
-    return [file](QWidget* w) {
-        auto* dialog = qobject_cast<QFileDialog*>(w);
-        ASSERT_NE(dialog, nullptr) << w->metaObject()->className();
-        dialog->selectFile(QString::fromStdString(file.string()));
-        QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
-    };
-}
-
-template <class Dialog>
-Answer Accept(std::function<void(Dialog&)> fill = {}) {
-    return [fill](QWidget* w) {
-        auto* dialog = qobject_cast<Dialog*>(w);
-        ASSERT_NE(dialog, nullptr) << w->metaObject()->className();
-        if (fill) fill(*dialog);
-        dialog->accept();
-    };
-}
 
 // A folder the program cannot write into: read-only, or, where modes do not hold (root), a
 // folder of /proc whose entries the file dialog can read without blocking.

@@ -4,6 +4,7 @@
 // and the web capture of a build without it.
 #include "gui/export_dialogs.h"
 #include "gui/gui_test_support.h"
+#include "gui/modal_answers.h"
 #include "gui/main_form.h"
 #include "gui/scan_dialogs.h"
 #include "model/document_state.h"
@@ -32,47 +33,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-using Answer = std::function<void(QWidget*)>;
-
-// Answers the modal windows (other than message boxes) that open while the action runs.
-void RunWithAnswers(QAction* action, std::vector<Answer> answers) {
-    auto pending = std::make_shared<std::vector<Answer>>(std::move(answers));
-    auto seen = std::make_shared<QWidget*>(nullptr);
-    QTimer timer;
-    timer.setInterval(10);
-    QObject::connect(&timer, &QTimer::timeout, [pending, seen] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || modal == *seen || pending->empty() || qobject_cast<QMessageBox*>(modal)) return;
-        *seen = modal;
-        const Answer answer = pending->front();
-        pending->erase(pending->begin());
-        answer(modal);
-    });
-    timer.start();
-    action->trigger();
-    timer.stop();
-    EXPECT_TRUE(pending->empty()) << pending->size() << " windows did not open";
-}
-
-Answer SaveAs(const fs::path& file) {
-    return [file](QWidget* w) {
-        auto* dialog = qobject_cast<QFileDialog*>(w);
-        ASSERT_NE(dialog, nullptr) << w->metaObject()->className();
-        dialog->selectFile(QString::fromStdString(file.string()));
-        QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
-    };
-}
-
-template <class Dialog>
-Answer Accept(std::function<void(Dialog&)> fill = {}) {
-    return [fill](QWidget* w) {
-        auto* dialog = qobject_cast<Dialog*>(w);
-        ASSERT_NE(dialog, nullptr) << w->metaObject()->className();
-        if (fill) fill(*dialog);
-        dialog->accept();
-    };
-}
 
 std::string ReadAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
