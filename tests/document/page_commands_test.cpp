@@ -8,6 +8,7 @@
 #include "model/document_state.h"
 #include "pdf/file/open_with_prepass.h"
 #include "pdf/file/page_content.h"
+#include "pdf/file/stream_length_check.h"
 #include "pdf/writer/document_save.h"
 #include "pdf/writer/save_backup.h"
 
@@ -169,6 +170,32 @@ TEST(PageExtract, APartHoldsOnlyWhatItsPagesReach) {
     ASSERT_TRUE(ExtractPages(o.doc, {1}, dir + "/p1.pdf"));
     EXPECT_EQ(testing::ReadAll(dir + "/p2.pdf").find(big), std::string::npos);
     EXPECT_NE(testing::ReadAll(dir + "/p1.pdf").find(big), std::string::npos);
+}
+
+// Parts of an AES-encrypted document are written encrypted again (RC4): each stream's /Length
+// counts its encrypted bytes, though the decrypted data is shorter than the AES IV and padding
+// it came in, and the part reads back to the source's page content.
+TEST(PageExtract, EncryptedPartsKeepTheirStreamLengths) {
+    const std::string source = std::string(HALVORA_FIXTURES_DIR) + "/prepass/enc-r6-aes.pdf";
+    HeadlessServices hs;
+    hs.prompter = PresetPrompter({"user"});
+    DocumentState doc(hs.services());
+    ASSERT_TRUE(openthePDFnow(doc, source));
+    ASSERT_TRUE(doc.saveoptions.EncryptCheck);
+    const std::string dir = testing::TestTmp();
+    const auto parts = SplitPDFBtnClick(doc, {1}, dir + "/aes.pdf");
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_EQ(testing::StreamLengthFaults(testing::ReadAll(parts[0])), std::vector<std::string>{});
+
+    HeadlessServices hsBack;
+    hsBack.prompter = PresetPrompter({"user"});
+    DocumentState back(hsBack.services());
+    ASSERT_TRUE(openthePDFnow(back, parts[0]));
+    ASSERT_EQ(back.pages.count, 1u);
+    LoadPageContent(doc, doc.pages[0]);
+    LoadPageContent(back, back.pages[0]);
+    EXPECT_EQ(back.pages[0].content, doc.pages[0].content);
+    EXPECT_FALSE(back.pages[0].content.empty());
 }
 
 // Pages showing "page1" ... with "mark" on the listed ones.

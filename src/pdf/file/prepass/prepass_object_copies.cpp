@@ -16,29 +16,10 @@ struct ObjectContext {
     int32_t gen = 0;
     std::string type;
     int32_t length = -1;
-    // Where the digits of a /Length given as a number stand in the copy; -1 for a reference.
+    // The value of /Length in the copy (a number or a reference "n g R"); -1 when unknown.
     int32_t lengthStart = -1;
     int32_t lengthEnd = -1;
 };
-
-// The span of the last run of digits in [from, to): the number token just read.
-void FindDigits(const uint8_t* d, int32_t from, int32_t to, int32_t& start, int32_t& end) {
-    int32_t e = to;
-    while (e > from && (d[e - 1] < '0' || d[e - 1] > '9')) --e;
-    int32_t s = e;
-    while (s > from && d[s - 1] >= '0' && d[s - 1] <= '9') --s;
-    start = s < e ? s : -1;
-    end = s < e ? e : -1;
-}
-
-// Writes a smaller length over the digits of /Length, blanks after it, so that no offset moves.
-void ShortenLength(uint8_t* d, const ObjectContext& o, size_t length) {
-    const std::string digits = std::to_string(length);
-    const auto width = static_cast<size_t>(o.lengthEnd - o.lengthStart);
-    if (digits.size() > width) return;
-    std::copy(digits.begin(), digits.end(), d + o.lengthStart);
-    std::fill(d + o.lengthStart + digits.size(), d + o.lengthEnd, ' ');
-}
 
 void NormaliseHexString(PrepassState& st, const ObjectContext& o, std::string token, int32_t start,
                         CopyRewrite& rewrite) {
@@ -59,7 +40,7 @@ void NormaliseLiteralString(PrepassState& st, const ObjectContext& o, const std:
 }
 
 // Decrypts the stream data that starts at the position and moves past "endstream".
-void HandleStream(PrepassState& st, const ObjectContext& o) {
+void HandleStream(PrepassState& st, const ObjectContext& o, CopyRewrite& rewrite) {
     PrepassBuffer& b = st.buffer;
     const int32_t start = b.PrepassGetPos();
     const auto extent = FindStreamExtent(b.Data(), b.Length(), start, o.length);
@@ -70,10 +51,14 @@ void HandleStream(PrepassState& st, const ObjectContext& o) {
     if (st.security.encrypted && o.length > 0 && extent->distance - 9 > 0 && extent->length > 0) {
         const size_t plain = DecryptStreamData(st.security, b.Data() + start, static_cast<size_t>(extent->length),
                                                o.number, o.gen, o.type);
-        // The AES IV and padding are no data: the length says where the plain data ends (the
-        // blanks left behind it lie before "endstream", where blanks are allowed).
-        if (plain < static_cast<size_t>(extent->length) && o.lengthStart >= 0 && extent->length == o.length) {
-            ShortenLength(b.Data(), o, plain);
+        // The AES IV and padding are no data: they leave the copy, and /Length (also one given
+        // by reference, whose object still counts them) becomes the plain length. Blanks left
+        // inside the length would be read as data and, encrypted again, as garbage before
+        // "endstream".
+        if (plain < static_cast<size_t>(extent->length) && o.lengthStart >= 0) {
+            const auto end = static_cast<int32_t>(start + plain);
+            rewrite.Replace(end, start + extent->length, "");
+            rewrite.Replace(o.lengthStart, o.lengthEnd, " " + std::to_string(plain));
         }
     }
     b.PrepassSetPos(extent->afterEndstream);
@@ -82,9 +67,8 @@ void HandleStream(PrepassState& st, const ObjectContext& o) {
 // The value of /Length at the position: a number, or the integer that a reference "n g R" names
 // in the file; -1 when it is neither. The number of a reference is no length: taken as one, it
 // matched the distance to "endstream" often enough to decrypt the line end before the keyword.
-int32_t DeclaredLength(PrepassState& st, bool* direct = nullptr) {
+int32_t DeclaredLength(PrepassState& st) {
     PrepassBuffer& b = st.buffer;
-    if (direct != nullptr) *direct = false;
     int32_t value = 0;
     if (!ParsePrepassInt(b.PrepassReadTokenText(), value)) return -1;
     const int32_t after = b.PrepassGetPos();
@@ -92,7 +76,6 @@ int32_t DeclaredLength(PrepassState& st, bool* direct = nullptr) {
     const bool genToken = ParsePrepassInt(b.PrepassReadTokenText(), gen);
     if (!genToken || b.PrepassReadTokenText() != "R") {
         b.PrepassSetPos(after);
-        if (direct != nullptr) *direct = true;
         return value;
     }
     if (value < 0 || value >= st.count()) return -1;
@@ -122,12 +105,11 @@ void NormaliseCopy(PrepassState& st, int32_t number, TPrepassObj& obj) {
             o.type = b.PrepassReadTokenText();
         } else if (token == "/Length") {
             const int32_t at = b.PrepassGetPos();
-            bool direct = false;
-            o.length = DeclaredLength(st, &direct);
-            o.lengthStart = o.lengthEnd = -1;
-            if (direct && o.length >= 0) FindDigits(b.Data(), at, b.PrepassGetPos(), o.lengthStart, o.lengthEnd);
+            o.length = DeclaredLength(st);
+            o.lengthStart = o.length >= 0 ? at : -1;
+            o.lengthEnd = o.length >= 0 ? b.PrepassGetPos() : -1;
         } else if (token == "stream" || token == ">stream") {
-            HandleStream(st, o);
+            HandleStream(st, o, rewrite);
         }
     }
     rewrite.Finish(obj.data);

@@ -22,49 +22,79 @@ std::string FormatNow(const std::tm& now, const char* format) {
 }
 
 // The stream's /Length as its dictionary gives it, directly or through a reference to an integer
-// object of the table; none when it is not known.
+// object of the table, with the span of its value in the copy; none when it is not known.
 class StreamLengthTracker {
 public:
-    void See(const PrepassState& st, const std::string& token) {
+    // A token read from the copy, and where it starts and ends there.
+    void See(const PrepassState& st, const std::string& token, int32_t start, int32_t end) {
         int32_t value = 0;
-        if (token == "R" && window_[0] == "/Length" && ParsePrepassInt(window_[1], value)) {
+        if (token == "R" && window_[0].text == "/Length" && ParsePrepassInt(window_[1].text, value)) {
             length_ = std::nullopt;
             if (value >= 0 && value < st.count()) {
                 const std::vector<uint8_t>& copy = st.objs[static_cast<size_t>(value)].data;
                 length_ = IntegerObjectValue(copy.data(), static_cast<int64_t>(copy.size()), 0);
             }
-        } else if (window_[2] == "/Length" && ParsePrepassInt(token, value)) {
+            valueStart_ = window_[0].end;
+            valueEnd_ = end;
+        } else if (window_[2].text == "/Length" && ParsePrepassInt(token, value)) {
             length_ = value;
+            valueStart_ = window_[2].end;
+            valueEnd_ = end;
         }
         window_[0] = std::move(window_[1]);
         window_[1] = std::move(window_[2]);
-        window_[2] = token;
+        window_[2] = {token, start, end};
     }
     std::optional<int64_t> length() const { return length_; }
+    int32_t valueStart() const { return valueStart_; }
+    int32_t valueEnd() const { return valueEnd_; }
 
 private:
-    std::string window_[3];
+    struct Seen {
+        std::string text;
+        int32_t start = -1;
+        int32_t end = -1;
+    };
+    Seen window_[3];
     std::optional<int64_t> length_;
+    int32_t valueStart_ = -1;
+    int32_t valueEnd_ = -1;
 };
 
-// The data of a stream that starts at the position: up to "endstream", less one byte when a
-// blank, CR or LF comes just before it, but never fewer bytes than a /Length that fits before
-// "endstream": data whose last byte is a line feed directly followed by the keyword would
-// otherwise keep that byte in clear. Encrypting a few bytes more does no harm, since a reader
-// that takes /Length bytes decrypts the same prefix. Encrypted in place; the position moves past
-// "endstream" (to the end when there is none).
-void EncryptStream(PrepassBuffer& b, const EncryptionState& security, int32_t number, int32_t generation,
-                   std::optional<int64_t> declared) {
+bool IsStreamBlank(uint8_t c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t' || c == '\f' || c == 0; }
+
+// The data of a stream that starts at the position: /Length bytes when only blanks lie between
+// them and "endstream"; otherwise up to "endstream" less its end-of-line marker, and /Length
+// becomes that count. Encrypted in place, so that /Length always counts the encrypted bytes and
+// only an end-of-line marker follows them; the position moves past "endstream" (to the end when
+// there is none).
+void EncryptStream(PrepassBuffer& b, CopyRewrite& rewrite, const EncryptionState& security, int32_t number,
+                   int32_t generation, const StreamLengthTracker& tracker) {
     const int32_t start = b.PrepassGetPos();
     const int64_t at = FindPattern(b.Data(), start, b.Length(), "endstream");
     if (at < 0) {
         b.PrepassSetPos(b.Length());
         return;
     }
+    const uint8_t* d = b.Data();
+    const std::optional<int64_t> declared = tracker.length();
+    bool fits = declared && *declared >= 0 && *declared <= at - start;
+    for (int64_t i = fits ? start + *declared : at; i < at && fits; ++i) fits = IsStreamBlank(d[i]);
     int64_t length = at - start;
-    const uint8_t before = at > 0 ? b.Data()[at - 1] : 0;
-    if (before == ' ' || before == '\r' || before == '\n') --length;
-    if (declared && *declared > length && *declared <= at - start) length = *declared;
+    if (fits) {
+        length = *declared;
+    } else {
+        if (length > 0 && d[start + length - 1] == '\n') --length;
+        if (length > 0 && d[start + length - 1] == '\r') --length;
+        if (tracker.valueStart() >= 0 && tracker.valueEnd() <= start) {
+            rewrite.Replace(tracker.valueStart(), tracker.valueEnd(), " " + std::to_string(length));
+        }
+    }
+    // Only an end-of-line marker may stand between the data and "endstream".
+    const std::string_view gap(reinterpret_cast<const char*>(d) + start + length, static_cast<size_t>(at - start - length));
+    if (gap != "" && gap != "\n" && gap != "\r\n" && gap != "\r") {
+        rewrite.Replace(static_cast<int32_t>(start + length), static_cast<int32_t>(at), "\n");
+    }
     if (length > 0) RC4CryptObjectData(security, b.Data() + start, static_cast<size_t>(length), number, generation);
     b.PrepassSetPos(static_cast<int32_t>(at + 9));
 }
@@ -125,7 +155,7 @@ void EncryptCopy(PrepassState& st, int32_t number, int32_t generation, std::vect
         const int32_t start = b.PrepassGetPos();
         std::string token = b.PrepassReadToken();
         if (token.empty()) continue;
-        length.See(st, token);
+        length.See(st, token, start, b.PrepassGetPos());
         if (token[0] == '<' && token != "<<") {
             while (token.back() != '>' && !b.AtEnd()) token += b.PrepassReadToken();
             // All bytes are kept, UTF-16 strings included (see the first object pass).
@@ -137,7 +167,7 @@ void EncryptCopy(PrepassState& st, int32_t number, int32_t generation, std::vect
             const std::string body = EscapeLiteralA(EncryptObjectString(st.security, bytes, number, generation));
             rewrite.Replace(start, b.PrepassGetPos(), "(" + body + ")\n");
         } else if (token == "stream" || token == ">stream") {
-            EncryptStream(b, st.security, number, generation, length.length());
+            EncryptStream(b, rewrite, st.security, number, generation, length);
         }
     }
     rewrite.Finish(copy);

@@ -1,6 +1,7 @@
 // The pre-pass and the plain rewriter on files written by qpdf: object streams with a
 // cross-reference stream, incremental updates and encrypted files come out as classic files that
 // an independent reader accepts and whose pages say the same.
+#include "pdf/file/stream_length_check.h"
 #include "prepass_test_support.h"
 
 #include <gtest/gtest.h>
@@ -69,6 +70,8 @@ TEST_P(PlainRewriteOfFixture, GivesAClassicFileWithTheSamePages) {
     ASSERT_EQ(run.LoadFile(source), 1);
     const std::vector<uint8_t> out = run.Plain();
     ASSERT_FALSE(out.empty());
+    // Decrypted AES data is shorter than its IV and padding: /Length and the bytes agree.
+    EXPECT_EQ(testing::StreamLengthFaults(Text(out)), std::vector<std::string>{});
     ScratchDir dir;
     WriteBytes(dir / "out.pdf", out);
 

@@ -1,5 +1,6 @@
 // The rewriter: the classic layout it writes, the RC4 encryption that an independent reader
 // opens with the password and permissions chosen, and the safe replacement of the target file.
+#include "pdf/file/stream_length_check.h"
 #include "prepass_test_support.h"
 
 #include "pdf/file/prepass/rewrite_parts.h"
@@ -174,26 +175,45 @@ TEST(Rewriter, EmptyOwnerPasswordGivesTheSameOAsTheUserPassword) {
     EXPECT_NE(encryptedO(""), encryptedO("other"));
 }
 
-TEST(Rewriter, StreamFollowedByCrLfKeepsTheCrInsideTheEncryptedData) {
-    const std::string file =
-        "%PDF-1.4\n"
-        "1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
-        "2 0 obj\n<< /Length 4 >>\nstream\r\nABCD\r\nendstream\nendobj\n"
-        "xref\n0 3\n0000000000 65535 f \n0000000009 00000 n \n0000000058 00000 n \n"
-        "trailer\n<< /Size 3 /Root 1 0 R >>\nstartxref\n118\n%%EOF\n";
-    PassRun run;
-    ASSERT_EQ(run.Load(Bytes(file)), 1);
-    RewriteOptions o;
-    o.encrypt = true;
-    std::vector<uint8_t> bytes;
-    ASSERT_EQ(RewritePDFToMemory(run.state, run.hs.services(), bytes, o), 1);
-    const std::string out = Text(bytes);
-    const auto data = out.find("stream\r\n") + 8;
-    const auto end = out.find("\nendstream", data);
-    ASSERT_EQ(end - data, 5u) << "four data bytes and the CR";
-    std::string plain = out.substr(data, 5);
-    RC4CryptObjectData(run.state.security, reinterpret_cast<uint8_t*>(plain.data()), plain.size(), 2, 0);
-    EXPECT_EQ(plain, "ABCD\r");
+// /Length counts exactly the encrypted bytes, and only an end-of-line marker follows them: a
+// strict reader (or qpdf --check) finds "endstream" where /Length says. Blanks after the data
+// go; a /Length that does not fit the data is set to what was encrypted.
+TEST(Rewriter, EncryptedStreamDataIsWhatItsLengthCounts) {
+    const struct {
+        const char* length;  // the dictionary's entry
+        const char* raw;     // between "stream" and "endstream"
+        const char* data;    // what must be encrypted
+        const char* after;   // what must follow it in clear
+    } cases[] = {
+        {"/Length 4", "\r\nABCD\r\n", "ABCD", "\r\n"},
+        {"/Length 4", "\nABCD      \n", "ABCD", "\n"},
+        {"/Length 2", "\nABCD\n", "ABCD", "\n"},
+        {"/Length 99", "\nABCD\r\n", "ABCD", "\r\n"},
+        {"/Length 3 0 R", "\nABCD\n", "ABCD", "\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.length) + " " + c.raw);
+        ClassicFile f;
+        f.objects[1] = "<< /Type /Catalog /Pages 2 0 R >>";
+        f.objects[2] = std::string("<< ") + c.length + " >>\nstream" + c.raw + "endstream";
+        f.objects[3] = "2";
+        PassRun run;
+        ASSERT_EQ(run.Load(Bytes(f.Build())), 1);
+        RewriteOptions o;
+        o.encrypt = true;
+        std::vector<uint8_t> bytes;
+        ASSERT_EQ(RewritePDFToMemory(run.state, run.hs.services(), bytes, o), 1);
+        const std::string out = Text(bytes);
+        EXPECT_EQ(testing::StreamLengthFaults(out), std::vector<std::string>{});
+        const std::string data(c.data), after(c.after);
+        const auto keyword = out.find(">>\nstream");
+        ASSERT_NE(keyword, std::string::npos);
+        const auto at = keyword + 9 + (out.compare(keyword + 9, 2, "\r\n") == 0 ? 2 : 1);
+        EXPECT_EQ(out.substr(at + data.size(), after.size() + 9), after + "endstream");
+        std::string plain = out.substr(at, data.size());
+        RC4CryptObjectData(run.state.security, reinterpret_cast<uint8_t*>(plain.data()), plain.size(), 2, 0);
+        EXPECT_EQ(plain, data);
+    }
 }
 
 // Data that ends with its own line feed directly before "endstream" is encrypted whole, whether
