@@ -172,6 +172,44 @@ TEST(PageExtract, APartHoldsOnlyWhatItsPagesReach) {
     EXPECT_NE(testing::ReadAll(dir + "/p1.pdf").find(big), std::string::npos);
 }
 
+// A part holds what its pages, catalog and outlines use: no empty name trees or outline root and
+// no form fonts without a form, but the metadata stream as it is written for every file (plain
+// XMP, which tools read raw). A whole-document save still writes them all.
+TEST(PageExtract, APartCarriesNoEmptyTreesOrUnusedFormFonts) {
+    const std::string dir = testing::TestTmp();
+    Opened plain(WriteTmp("plain3.pdf", PagesPdf(3, "D")));
+    ASSERT_TRUE(ExtractPages(plain.doc, {2}, dir + "/plainpart.pdf"));
+    const std::string part = testing::ReadAll(dir + "/plainpart.pdf");
+    for (const char* absent : {"/Name /Helv", "/Name /ZaDb", "/Names", "/EmbeddedFiles", "/JavaScript", "/Outlines",
+                               "/AcroForm"}) {
+        EXPECT_EQ(part.find(absent), std::string::npos) << absent;
+    }
+    EXPECT_NE(part.find("/Metadata"), std::string::npos);
+    EXPECT_NE(part.find("<x:xmpmeta"), std::string::npos);
+    EXPECT_EQ(TagsOf(dir + "/plainpart.pdf"), (std::vector<std::string>{"D2"}));
+    ASSERT_EQ(SavePDFNEW(plain.doc, dir + "/plainwhole.pdf"), 1);
+    const std::string whole = testing::ReadAll(dir + "/plainwhole.pdf");
+    for (const char* present : {"/Name /Helv", "/Name /ZaDb", "/Names", "/Outlines"}) {
+        EXPECT_NE(whole.find(present), std::string::npos) << present;
+    }
+
+    // A page with a form field keeps the form and its fonts in its part.
+    const std::string content = "BT /F1 12 Tf 10 50 Td (F1) Tj ET";
+    const std::string form = testing::ClassicPdf({
+        "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [6 0 R] >> >>",
+        "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 5 0 R /Annots [6 0 R] >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 5 0 R >>",
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+        "<< /Type /Annot /Subtype /Widget /FT /Tx /T (name) /V (value) /Rect [10 10 90 30] /P 3 0 R >>",
+    });
+    Opened withform(WriteTmp("form2.pdf", form));
+    ASSERT_TRUE(ExtractPages(withform.doc, {1}, dir + "/formpart.pdf"));
+    const std::string formpart = testing::ReadAll(dir + "/formpart.pdf");
+    EXPECT_NE(formpart.find("/AcroForm"), std::string::npos);
+    EXPECT_NE(formpart.find("/Name /Helv"), std::string::npos);
+}
+
 // Parts of an AES-encrypted document are written encrypted again (RC4): each stream's /Length
 // counts its encrypted bytes, though the decrypted data is shorter than the AES IV and padding
 // it came in, and the part reads back to the source's page content.

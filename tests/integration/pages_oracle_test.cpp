@@ -187,19 +187,26 @@ TEST_F(PagesOracle, ExtractSplitAndDeleteOnMultiPageFiles) {
     int done = 0;
     for (const Source& s : files) {
         const size_t n = Pages(s.file, s.password).value_or(std::vector<ReferencePage>{}).size();
-        if (n < 3 || n > 60 || s.password) continue;
+        if (n < 3 || n > 60) continue;
         SCOPED_TRACE(s.name);
-        // Pages 1 and 3 extracted; page 2 on its own file; page 2 deleted.
-        ASSERT_TRUE(RunPages({s.file.string(), (scratch_ / "ex.pdf").string(), "extract", "1,3"}).Exited(0));
-        Judge(scratch_ / "ex.pdf", {{&s, 0}, {&s, 2}});
-        ASSERT_TRUE(RunPages({s.file.string(), (scratch_ / "part.pdf").string(), "split", "2"}).Exited(0));
-        Judge(scratch_ / "part2.pdf", {{&s, 1}});
-        ASSERT_TRUE(RunPages({s.file.string(), (scratch_ / "del.pdf").string(), "delete", "2"}).Exited(0));
+        // Pages 1 and 3 extracted; page 2 on its own file; page 2 deleted. An encrypted source
+        // gives encrypted files that open with its password.
+        std::vector<std::string> pw;
+        if (s.password) pw = {"--password", *s.password};
+        auto args = [&pw](std::vector<std::string> a) {
+            a.insert(a.begin() + 2, pw.begin(), pw.end());
+            return a;
+        };
+        ASSERT_TRUE(RunPages(args({s.file.string(), (scratch_ / "ex.pdf").string(), "extract", "1,3"})).Exited(0));
+        Judge(scratch_ / "ex.pdf", {{&s, 0}, {&s, 2}}, s.password);
+        ASSERT_TRUE(RunPages(args({s.file.string(), (scratch_ / "part.pdf").string(), "split", "2"})).Exited(0));
+        Judge(scratch_ / "part2.pdf", {{&s, 1}}, s.password);
+        ASSERT_TRUE(RunPages(args({s.file.string(), (scratch_ / "del.pdf").string(), "delete", "2"})).Exited(0));
         std::vector<Expected> rest;
         for (size_t p = 0; p < n; ++p) {
             if (p != 1) rest.push_back({&s, p});
         }
-        Judge(scratch_ / "del.pdf", rest);
+        Judge(scratch_ / "del.pdf", rest, s.password);
         if (++done >= (std::getenv("HALVORA_FULL_CORPUS") ? 1000 : 4)) break;
     }
     EXPECT_GT(done, 0);

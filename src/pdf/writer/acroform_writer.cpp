@@ -59,10 +59,15 @@ std::vector<FieldEntry> RootFields(const DocumentState& doc, const AnnotationSav
 
 }  // namespace
 
+bool FormDictionaryWritten(const DocumentState& doc) {
+    const CatalogState& cat = doc.catalog;
+    return cat.pagessetted && (cat.acroformsetted || cat.acroformoverwritepossetted || HasWidgets(doc));
+}
+
 void ReserveFormAndAnnotationNumbers(DocumentState& doc, SaveInProgress& save) {
     AnnotationSaveState& state = AnnotationSaveStateOf(doc, save);
     const CatalogState& cat = doc.catalog;
-    state.formwritten = cat.pagessetted && (cat.acroformsetted || cat.acroformoverwritepossetted || HasWidgets(doc));
+    state.formwritten = FormDictionaryWritten(doc);
     state.acroformobj = 0;
     if (state.formwritten && !cat.acroformsetted) {
         state.acroformobj = save.Reserve();

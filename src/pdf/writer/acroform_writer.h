@@ -10,6 +10,9 @@ namespace halvora {
 class DocumentState;
 class SaveInProgress;
 
+// The save writes a form dictionary: the loaded one, or a new one for the widgets of kept pages.
+bool FormDictionaryWritten(const DocumentState& doc);
+
 // Numbering pass: the form dictionary (when it gets a new number) and one number per new record
 // that the annotation writer writes (a new parent field once).
 void ReserveFormAndAnnotationNumbers(DocumentState& doc, SaveInProgress& save);

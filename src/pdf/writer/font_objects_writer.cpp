@@ -4,7 +4,9 @@
 
 #include "model/document_state.h"
 #include "foundation/utf.h"
+#include "pdf/writer/acroform_writer.h"
 #include "pdf/writer/flate_stream_writer.h"
+#include "pdf/writer/object_marking.h"
 #include "pdf/writer/save_in_progress.h"
 
 #include <array>
@@ -261,7 +263,12 @@ std::string CIDWidthArray(const TCIDWidths& widths, int32_t dw) {
     return text + "]]";
 }
 
-void ReserveFormFonts(DocumentState&, SaveInProgress& save) {
+void ReserveFormFonts(DocumentState& doc, SaveInProgress& save) {
+    // Only form fields name the two fonts: a part without a form does not carry them.
+    if (WritesReachedObjectsOnly(doc) && !FormDictionaryWritten(doc)) {
+        save.helvobj = save.zadbobj = 0;
+        return;
+    }
     save.helvobj = save.Reserve();
     save.zadbobj = save.Reserve();
 }
@@ -286,6 +293,7 @@ void BuildFontResources(DocumentState& doc, SaveInProgress& save) {
 }
 
 void WriteFormFonts(DocumentState&, SaveInProgress& save) {
+    if (save.helvobj == 0) return;
     save.OpenObject();
     for (const char* line : {"<<", "/Type /Font", "/Subtype /TrueType", "/Name /Helv", "/Encoding /WinAnsiEncoding",
                              "/BaseFont /Arial"}) {

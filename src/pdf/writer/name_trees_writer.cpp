@@ -5,6 +5,7 @@
 #include "model/document_state.h"
 #include "pdf/file/pdf_string.h"
 #include "pdf/writer/flate_stream_writer.h"
+#include "pdf/writer/object_marking.h"
 #include "pdf/writer/pdf_string_encoders.h"
 #include "pdf/writer/save_in_progress.h"
 #include "foundation/utf.h"
@@ -36,6 +37,23 @@ bool ScriptWritten(const DocumentState& doc, const TNamedStream& s) {
 bool ScriptActionNew(const DocumentState& doc, const TNamedStream& s) { return s.isnew && ScriptWritten(doc, s); }
 bool ScriptStreamNew(const DocumentState& doc, const TNamedStream& s) {
     return ScriptWritten(doc, s) && (s.isnew || !s.hasstream || !LoadedNumberUsable(doc, s.streamobj));
+}
+
+bool AnyEmbeddedFile(const DocumentState& doc) {
+    return std::any_of(doc.nametrees.EmbeddedFiles.begin(), doc.nametrees.EmbeddedFiles.end(),
+                       [](const TNamedStream& s) { return !s.deleted; });
+}
+bool AnyScript(const DocumentState& doc) {
+    return std::any_of(doc.nametrees.java.begin(), doc.nametrees.java.end(),
+                       [&doc](const TNamedStream& s) { return ScriptWritten(doc, s); });
+}
+
+// A part whose catalog had no names dictionary gets none when it would hold only empty trees.
+bool NamesLeftOut(const DocumentState& doc) {
+    const CatalogState& c = doc.catalog;
+    if (!WritesReachedObjectsOnly(doc) || c.namessetted || c.namesoverwritepossetted) return false;
+    const bool othercontent = c.namesdircont.find_first_not_of(" \t\r\n") != std::string::npos;
+    return !othercontent && !AnyEmbeddedFile(doc) && !AnyScript(doc);
 }
 
 // A new object must receive the number its record was given in the numbering pass.
@@ -144,6 +162,11 @@ std::string ScriptStreamBytes(const TNamedStream& s) {
 
 void ReserveNamesEntry(DocumentState& doc, SaveInProgress& save) {
     DocumentLevelSaveNumbers& n = doc.savenumbers;
+    if (NamesLeftOut(doc)) {
+        n.nameswritten = false;
+        n.namesobj = n.namesgen = 0;
+        return;
+    }
     n.nameswritten = doc.catalog.pagessetted;
     if (NamesKeepsLoadedNumber(doc)) {
         n.namesobj = doc.catalog.namesobj;
@@ -215,10 +238,8 @@ void WriteNamesDictionary(DocumentState& doc, SaveInProgress& save) {
     // A PDF/A file names no empty trees of kinds it may not hold; full ones stay and are found by
     // the PDF/A checks.
     const bool pdfa = doc.saveinputs.createpdfa;
-    const bool files = std::any_of(doc.nametrees.EmbeddedFiles.begin(), doc.nametrees.EmbeddedFiles.end(),
-                                   [](const TNamedStream& s) { return !s.deleted; });
-    const bool scripts = std::any_of(doc.nametrees.java.begin(), doc.nametrees.java.end(),
-                                     [&doc](const TNamedStream& s) { return ScriptWritten(doc, s); });
+    const bool files = AnyEmbeddedFile(doc);
+    const bool scripts = AnyScript(doc);
     if (!pdfa || files) save.WritePDFLine("/EmbeddedFiles " + Ref(n.newembsettedobj, n.newembsettedgen) + " ");
     if (!pdfa || scripts) save.WritePDFLine("/JavaScript " + Ref(n.newjavasettedobj, n.newjavasettedgen) + " ");
     save.WritePDFLine(doc.catalog.namesdircont);

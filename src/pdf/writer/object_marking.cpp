@@ -109,6 +109,8 @@ void ReserveSharedContentNumbers(DocumentState& doc, SaveInProgress& save) {
     }
 }
 
+bool WritesReachedObjectsOnly(const DocumentState& doc) { return !doc.saveinputs.parsed.empty(); }
+
 void MarkReplacedObjects(DocumentState& doc, SaveInProgress& save) {
     const SaveInputs& in = doc.saveinputs;
     save.replaced.clear();

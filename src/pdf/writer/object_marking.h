@@ -13,6 +13,11 @@ class SaveInProgress;
 struct TPageRec;
 struct TokenNode;
 
+// The save writes only the loaded objects that a walk from the kept pages, the catalog and the
+// outlines reached (`parsed`: extracted and split parts, the removal of unused objects); objects
+// of its own that nothing would name (empty trees, form fonts without a form) are left out too.
+bool WritesReachedObjectsOnly(const DocumentState& doc);
+
 // The page's content was regenerated since opening.
 bool PageContentChanged(const DocumentState& doc, const TPageRec& page);
 

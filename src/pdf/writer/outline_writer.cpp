@@ -5,6 +5,7 @@
 
 #include "model/document_state.h"
 #include "foundation/number_text.h"
+#include "pdf/writer/object_marking.h"
 #include "pdf/writer/pdf_string_encoders.h"
 #include "pdf/writer/save_in_progress.h"
 
@@ -21,6 +22,11 @@ using Node = BookmarkTree::Node;
 std::string Ref(int32_t obj, int32_t gen) { return std::to_string(obj) + " " + std::to_string(gen) + " R"; }
 
 bool RootKeepsLoadedNumber(const DocumentState& doc) { return !doc.catalog.pagessetted || doc.catalog.outsetted; }
+
+// A part whose catalog had no outlines and which keeps no bookmark gets no empty outline root.
+bool NewRootLeftOut(const DocumentState& doc) {
+    return WritesReachedObjectsOnly(doc) && doc.outlines.bookmarks.TopLevel().empty();
+}
 
 struct OutlineNumbers {
     std::vector<const Node*> order;  // breadth first
@@ -88,8 +94,12 @@ void ReserveOutlinesEntry(DocumentState& doc, SaveInProgress& save) {
         n.outgen = doc.catalog.outgen;
         return;
     }
-    n.outobj = save.Reserve();
     n.outgen = 0;
+    if (NewRootLeftOut(doc)) {
+        n.outobj = 0;
+        return;
+    }
+    n.outobj = save.Reserve();
     save.outlinesentry = "/Outlines " + std::to_string(n.outobj) + " 0 R\r\n";
 }
 
@@ -109,6 +119,7 @@ void WriteOutlines(DocumentState& doc, SaveInProgress& save) {
         if (!doc.catalog.outsetted || nums.outobj <= 0 || nums.outobj >= doc.xref.aobs()) return;
         save.OpenObjectAs(nums.outobj, nums.outgen);
     } else {
+        if (nums.outobj == 0) return;
         save.OpenObject();
     }
     const BookmarkTree& tree = doc.outlines.bookmarks;
