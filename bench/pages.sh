@@ -35,10 +35,11 @@ for f in "$corpus"/qpdf/*.pdf "$corpus"/pdfjs/*.pdf; do
 done
 echo "files: ${#files[@]}"
 
-# seconds and peak kilobytes of a command
+# seconds and peak kilobytes of a command (time puts a line about a non-zero exit status first:
+# qpdf exits 3 when it only warned)
 measure() {
   /usr/bin/time -f "%e %M" -o "$work/time" "$@" >/dev/null 2>&1 || true
-  cat "$work/time"
+  tail -1 "$work/time"
 }
 bytes() { du -cb "$@" | tail -1 | cut -f1; }
 
