@@ -337,6 +337,9 @@ TEST_P(ScannedRoundTrip, BothCommandsPutTheEditedPageBack) {
     // The writer may store a changed true-colour picture as JPEG: then within a mean of 3 levels.
     const auto list = RunProcess({"pdfimages", "-list", out.string()}, std::chrono::seconds(60));
     const bool jpeg = list.out.find("jpeg") != std::string::npos;
+    // The one picture is a colour image now, also where it was an image mask.
+    EXPECT_EQ(list.out.find("stencil"), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find(" image "), std::string::npos) << list.out;
     int64_t differ = 0, levels = 0;
     for (int y = 0; y < png.height(); ++y)
         for (int x = 0; x < png.width(); ++x) {
@@ -352,7 +355,7 @@ TEST_P(ScannedRoundTrip, BothCommandsPutTheEditedPageBack) {
     else EXPECT_EQ(differ, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, ScannedRoundTrip, ::testing::Values("resource", "inline"));
+INSTANTIATE_TEST_SUITE_P(Kinds, ScannedRoundTrip, ::testing::Values("resource", "inline", "mask"));
 
 }  // namespace
 }  // namespace halvora::testing

@@ -141,7 +141,9 @@ void CopyRows(std::span<const uint8_t> nbuf, int32_t components, int32_t bits, i
 void InterPretPicData(std::span<const uint8_t> nbuf, int32_t FarbMode, int32_t bpp, int32_t width, int32_t height,
                       dib& di, bool readcolorspace, bool invertccitt, TCMYKTORGB CMYKTORGB) {
     FreeDib(di);
-    if (width < 1 || height < 1 || FarbMode < 1) return;
+    if (width < 1 || height < 1) return;
+    // Without components only 1-bit samples make a picture: an image mask has no colour space.
+    if (FarbMode < 1 && bpp != 1) return;
     const uint64_t pixels = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
     if ((FarbMode == 4 || FarbMode == 3) && (bpp == 2 || bpp == 1)) {  // cases 1 to 4
         ToRgb(nbuf, FarbMode, bpp, width, height, di, CMYKTORGB);

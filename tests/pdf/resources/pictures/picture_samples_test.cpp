@@ -66,6 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
         // any data of exactly three bytes a pixel is RGB, whatever the component count
         SampleCase{"grey as rgb", 1, 8, 2, 2, Bytes(12, 9), false, false, 24, 1, 1, {9, 9, 9}},
         SampleCase{"bilevel", 1, 1, 9, 1, {0x80, 0x00}, false, false, 1, 0, 0, {}, 1},
+        // an image mask has no colour space, and so no components
+        SampleCase{"image mask", 0, 1, 9, 2, {0x80, 0x00, 0x00, 0x80}, false, false, 1, 8, 1, {}, 1},
         SampleCase{"bilevel inverted", 1, 1, 9, 1, {0x80, 0x00}, false, true, 1, 0, 0, {}, 0},
         SampleCase{"grey2 top level is white", 1, 2, 4, 1, {0x1B}, false, false, 8, 3, 0, {}, 255},
         SampleCase{"grey2 indexes", 1, 2, 4, 1, {0x1B}, true, false, 8, 2, 0, {}, 2},
