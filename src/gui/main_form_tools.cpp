@@ -7,6 +7,7 @@
 #include "gui/page_view_tools.h"
 #include "gui/page_view_typing.h"
 #include "gui/tool_selection.h"
+#include "gui/tools/scanned_edit_picture.h"
 
 #include <QAction>
 #include <QLabel>
@@ -55,7 +56,11 @@ void TMainForm::ConnectTools(QWidget* leftPanel, QToolBar* toolBar, QToolBar* le
     toolSelection_->Connect(leftPanel);
     pageTools_ = new PageViewTools(*doc_, *view_, *toolSelection_, *this, this);
     pageTools_->BuildSelectionFilter(menuAnchor("&Selection"));
-    new PageViewTyping(*doc_, *view_, *pageTools_, this);
+    auto* typing = new PageViewTyping(*doc_, *view_, *pageTools_, this);
+    typing->editPicture = [this](int32_t index) {
+        toolSelection_->state().popupobjnr = index;
+        EditPicBtnClick(*this, index);
+    };
     // The typing option the options file keeps is found by name like the catalogue's actions.
     if (auto* undo = findChild<QAction*>("SaveUndoAfterEveryCharCheck")) actions_.emplace("SaveUndoAfterEveryCharCheck", undo);
     toolSelection_->onToolShown = [this](QAction* picked) {
@@ -85,6 +90,9 @@ void TMainForm::ConnectTools(QWidget* leftPanel, QToolBar* toolBar, QToolBar* le
     font->setEnabled(false);
     connect(picPopup_->addAction(tr("Delete")), &QAction::triggered, t, &ToolSelection::DelPicClick);
     connect(picPopup_->addAction(tr("Rotate")), &QAction::triggered, t, &ToolSelection::RotPicClick);
+    QAction* edit = picPopup_->addAction(tr("Edit picture..."));
+    edit->setObjectName("EditPictureInplace");
+    connect(edit, &QAction::triggered, this, [this] { EditPicBtnClick(*this, toolSelection_->state().popupobjnr); });
 }
 
 }  // namespace halvora

@@ -108,8 +108,9 @@ PageViewTyping::PageViewTyping(DocumentState& doc, PageView& view, PageViewTools
     : QObject(window), doc_(doc), view_(view), tools_(tools), window_(window) {
     setObjectName("PageViewTyping");
     AddOptionActions(window);
+    // The application-wide filter sees the page view's events too: a filter on the paint box as
+    // well would handle each double click twice.
     qApp->installEventFilter(this);
-    view_.paintBox()->installEventFilter(this);
     // The caret and the marking go over the tools' marks.
     auto before = view_.paintBox()->paintOver;
     view_.paintBox()->paintOver = [this, before](QPainter& p) {
@@ -425,7 +426,8 @@ void PageViewTyping::PasteTextFromClipboard() {
 bool PageViewTyping::DoubleClick(QPoint at) {
     const std::optional<PressValues> p = tools_.PressAt(at, Qt::LeftButton, Qt::NoModifier);
     if (!p) return false;
-    // A double click on a selected text run types into it with reflow.
+    // A double click on a selected text run types into it with reflow; on a selected picture it
+    // edits the picture.
     int32_t selected = -1, count = 0;
     for (size_t i = 0; i < doc_.texte.count; ++i) {
         const ttext& t = doc_.texte[i];
@@ -435,7 +437,13 @@ bool PageViewTyping::DoubleClick(QPoint at) {
         }
     }
     if (count == 0 && tools_.gestures().tools.checked == "Zeiger1Btn") return NewTextAt(*p);
-    if (count != 1 || doc_.texte[static_cast<size_t>(selected)].objtyp != kObjText) return false;
+    if (count != 1) return false;
+    if (doc_.texte[static_cast<size_t>(selected)].objtyp == kObjPicture) {
+        if (!editPicture) return false;
+        editPicture(selected);
+        return true;
+    }
+    if (doc_.texte[static_cast<size_t>(selected)].objtyp != kObjText) return false;
     doc_.texte[static_cast<size_t>(selected)].selected = false;
     if (auto* a = window_->findChild<QAction*>(kReflow)) a->setChecked(true);
     return ClickToCaret(*p, true);

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -69,6 +70,10 @@ public:
     // The add-text press: the clipboard's text once after that command (choosing another tool
     // ends the mode), else nothing.
     std::optional<std::u16string> TakeTextToPaste();
+
+    // A double click on the page's only selected object when it is a picture: the picture's
+    // editing cycle for that object index.
+    std::function<void(int32_t)> editPicture;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,11 +1,17 @@
 // "Edit picture..." from the document: a picture of the list and an inline picture of the page go
 // to the editor as a copy and come back only with "use changes"; the editor is left blank after
-// every cycle.
+// every cycle. The page view reaches it through the picture's context menu and a double click,
+// and with Ctrl held goes to the scanned-page editor instead.
 #include "gui/gui_test_support.h"
 #include "gui/imageeditor/edit_picture.h"
 #include "gui/imageeditor/editor_window.h"
 #include "gui/main_form.h"
+#include "gui/modal_answers.h"
+#include "gui/page_context_menus.h"
 #include "gui/picture_dialogs.h"
+#include "gui/tool_selection.h"
+#include "gui/tools/scanned_window.h"
+#include "tools/gesture_script.h"
 
 #include "edit/objects/content_splice.h"
 #include "edit/objects/picture_commands.h"
@@ -16,8 +22,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -138,6 +146,78 @@ TEST_F(ImageEditorCycle, InlinePictureIsWrittenIntoThePage) {
     const std::string after = Content(doc().pages[0]);
     EXPECT_NE(after, before);
     EXPECT_NE(after.find("BI"), std::string::npos);
+    EXPECT_TRUE(doc().flags.modifieddocument);
+    ExpectEditorReset();
+}
+
+// The page view: a right click on the picture offers "Edit picture..." for it, a double click on
+// the selected picture runs it at once; Ctrl held while the command runs chooses the scanned-page
+// editor. Only "use changes" of the raster editor puts the picture back.
+TEST_F(ImageEditorCycle, PageViewMenuAndDoubleClickEditThePicture) {
+    int32_t resource = -1;
+    for (size_t i = 0; i < doc().texte.count; ++i)
+        if (doc().texte[i].objtyp == kObjPicture && doc().texte[i].bildnr >= 0) resource = static_cast<int32_t>(i);
+    ASSERT_GE(resource, 0);
+    GestureScript script(*form);
+    auto* menus = form->findChild<PageContextMenus*>("PageContextMenus");
+    ASSERT_NE(menus, nullptr);
+    QMenu* menu = menus->MenuOf(ContextMenuKind::Picture);
+    QAction* edit = form->findChild<QAction*>("EditPictureInplace");
+    ASSERT_NE(edit, nullptr);
+    ASSERT_TRUE(menu->actions().contains(edit));
+    const std::vector<uint8_t> before = Bits(doc().pictures.bilder[0].di);
+
+    // The picture's centre is (30, 20) on the page: each way in, with and without Ctrl.
+    const struct {
+        const char* way;
+        bool ctrl;
+        const char* shown;
+    } cases[] = {{"menu", false, "halvora::TDIBMainForm"},
+                 {"menu", true, "halvora::TScannedForm"},
+                 {"double click", false, "halvora::TDIBMainForm"},
+                 {"double click", true, "halvora::TScannedForm"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.way) + (c.ctrl ? " with Ctrl" : ""));
+        form->tools().state().popupobjnr = -1;
+        std::function<void()> run;
+        if (std::string(c.way) == "menu") {
+            ASSERT_EQ(script.Run("press 30 20 right\nrelease 30 20 right"), "");
+            ASSERT_TRUE(menu->isVisible());
+            menu->hide();
+            EXPECT_EQ(form->tools().state().popupobjnr, resource);
+            run = [edit] { edit->trigger(); };
+        } else {
+            ASSERT_EQ(script.Run("press 200 150\nrelease 200 150"), "");  // nothing selected
+            run = [&script] { EXPECT_EQ(script.Run("dclick 30 20"), ""); };
+        }
+        // The key is down while the command runs, not in the mouse events.
+        if (c.ctrl) QTest::keyPress(form.get(), Qt::Key_Control, Qt::ControlModifier);
+        QString shown;
+        RunWithAnswers(run, {[&shown](QWidget* w) {
+                           shown = w->metaObject()->className();
+                           w->close();
+                       }});
+        if (c.ctrl) QTest::keyRelease(form.get(), Qt::Key_Control, Qt::NoModifier);
+        EXPECT_EQ(shown.toStdString(), c.shown);
+        EXPECT_EQ(form->tools().state().popupobjnr, resource);
+        EXPECT_EQ(Bits(doc().pictures.bilder[0].di), before);
+        EXPECT_FALSE(doc().flags.modifieddocument);
+        EXPECT_FALSE(doc().texte[static_cast<size_t>(resource)].highlighted);
+    }
+    ExpectEditorReset();
+
+    // "use changes" after a double click: the picture comes back white.
+    ASSERT_EQ(script.Run("press 200 150\nrelease 200 150"), "");
+    RunWithAnswers([&script] { EXPECT_EQ(script.Run("dclick 30 20"), ""); },
+                   {Accept<TDIBMainForm>([](TDIBMainForm& e) {
+                       e.actionByCaption("Select all")->trigger();
+                       e.actionByCaption("Delete")->trigger();
+                       e.UseChanges();
+                   })});
+    const dib& after = doc().pictures.bilder[0].di;
+    ASSERT_EQ(DibWidth(after), 4);
+    EXPECT_EQ(getpixel(after, 0, 0), 0xFFFFFFu);
+    EXPECT_TRUE(doc().pictures.bilder[0].changed);
     EXPECT_TRUE(doc().flags.modifieddocument);
     ExpectEditorReset();
 }

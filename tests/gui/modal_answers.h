@@ -21,8 +21,9 @@ namespace halvora::testing {
 // One answer per modal window, in order: the function gets the window and closes it.
 using Answer = std::function<void(QWidget*)>;
 
-// Answers the modal windows (other than message boxes) that open while the action runs.
-inline void RunWithAnswers(QAction* action, std::vector<Answer> answers) {
+// Answers the modal windows (other than message boxes) that open while run runs (a command, a
+// click).
+inline void RunWithAnswers(const std::function<void()>& run, std::vector<Answer> answers) {
     auto pending = std::make_shared<std::vector<Answer>>(std::move(answers));
     auto seen = std::make_shared<QWidget*>(nullptr);
     QTimer timer;
@@ -36,9 +37,14 @@ inline void RunWithAnswers(QAction* action, std::vector<Answer> answers) {
         answer(modal);
     });
     timer.start();
-    action->trigger();
+    run();
     timer.stop();
     EXPECT_TRUE(pending->empty()) << pending->size() << " windows did not open";
+}
+
+// The same for an action triggered.
+inline void RunWithAnswers(QAction* action, std::vector<Answer> answers) {
+    RunWithAnswers([action] { action->trigger(); }, std::move(answers));
 }
 
 // Chooses the file in a file dialog and accepts it.

@@ -101,6 +101,24 @@ TEST_F(PageTypingTest, TypedKeysGoIntoTheRunAtTheCaret) {
     EXPECT_EQ(Content(), before);
 }
 
+// A double click on an empty place with the Pointer starts one new text there, typed into at once.
+TEST_F(PageTypingTest, DoubleClickOnAnEmptyPlaceStartsOneNewText) {
+    Open(kHello);
+    Run("tool Zeiger1Btn");
+    const auto count = [this](const std::string& what) {
+        const std::string c = Content();
+        size_t n = 0;
+        for (size_t at = c.find(what); at != std::string::npos; at = c.find(what, at + 1)) ++n;
+        return n;
+    };
+    const size_t before = count("BT");
+    Run("dclick 150 150");
+    ASSERT_TRUE(typing->typing());
+    EXPECT_EQ(count("BT"), before + 1);
+    Run("type Z");
+    EXPECT_EQ(Runs(), (std::vector<std::u16string>{u"Hello", u"World", u"Z"}));
+}
+
 TEST_F(PageTypingTest, EditingKeysOnTheView) {
     Open(kHello);
     TypingTool();
