@@ -253,6 +253,10 @@ void DocumentTabs::BuildSave() {
         doc_.opening.PDFVersionBox = index;
         Modified();
     });
+    showPdfCheck = new QCheckBox(tr("Show PDF file after saving"), save_);
+    showPdfCheck->setObjectName("ShowPDFCheck");
+    form->addRow(showPdfCheck);
+    connect(showPdfCheck, &QCheckBox::toggled, this, [this](bool on) { doc_.program.options.ShowPDFCheck = on; });
 }
 
 void DocumentTabs::LoadFromDocument() {
@@ -280,6 +284,7 @@ void DocumentTabs::LoadFromDocument() {
         w->setEnabled(o.EncryptCheck);
     const int32_t version = doc_.opening.PDFVersionBox;
     pdfVersionBox->setCurrentIndex(version >= 0 && version < pdfVersionBox->count() ? version : -1);
+    showPdfCheck->setChecked(doc_.program.options.ShowPDFCheck);
     loading_ = false;
 }
 

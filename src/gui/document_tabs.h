@@ -61,6 +61,7 @@ public:
     QPushButton* maxSecBtn = nullptr;
     QPushButton* minSecBtn = nullptr;
     QComboBox* pdfVersionBox = nullptr;
+    QCheckBox* showPdfCheck = nullptr;          // ShowPDFCheck, a program option
 
 private:
     void BuildInformation();

@@ -20,6 +20,7 @@
 #include "gui/colour_picker.h"
 #include "gui/creation_tools.h"
 #include "gui/cursors.h"
+#include "gui/default_application.h"
 #include "gui/dropped_files.h"
 #include "gui/export_commands.h"
 #include "gui/text_periphery_commands.h"
@@ -77,6 +78,15 @@ namespace halvora {
 namespace {
 
 std::string FileName(const QString& name) { return QFile::encodeName(name).toStdString(); }
+
+// Runs a save to file; once it has written the file, "Show PDF file after saving" opens it in the
+// application the desktop associates with it.
+void SaveAndShow(DocumentState& doc, const std::string& file, const std::function<void()>& save) {
+    doc.flags.SaveWasSuccessful = false;
+    save();
+    if (doc.flags.SaveWasSuccessful && doc.program.options.ShowPDFCheck)
+        OpenPDFFileInDefaultApplication(file, doc.flags.donotopeninadobenow);
+}
 
 }  // namespace
 
@@ -318,14 +328,15 @@ void TMainForm::ConnectCommands() {
             [this] { OpenWebAddress(ToQString(doc_->translation.LanguageMessage(3))); });
     connect(action("SaveAction"), &QAction::triggered, this, [this] {
         if (doc_->pages.count == 0) return;
-        SaveActionExecute(*doc_);
+        SaveAndShow(*doc_, doc_->opening.afilename, [this] { SaveActionExecute(*doc_); });
         UpdateCaption();
     });
     connect(action("FileSaveas1"), &QAction::triggered, this, [this] {
         if (doc_->pages.count == 0) return;
         const QString name = QFileDialog::getSaveFileName(this, tr("Save PDF file as"), QString(),
                                                           tr("PDF files (*.pdf *.PDF)"));
-        SaveBtnClick(*doc_, FileName(name));
+        const std::string file = FileName(name);
+        SaveAndShow(*doc_, file, [this, &file] { SaveBtnClick(*doc_, file); });
         UpdateCaption();
     });
     ConnectShrinkAndRepair(*this);

@@ -5,6 +5,7 @@
 #include "gui/file_browser.h"
 #include "gui/gui_test_support.h"
 #include "gui/main_form.h"
+#include "gui/modal_answers.h"
 #include "gui/page_numbers_dialog.h"
 #include "model/document_state.h"
 #include "model/recent_files.h"
@@ -115,6 +116,39 @@ TEST_F(PeripheryCommandsTest, AFileGoesToTheDesktopServicesByItsURL) {
     EXPECT_FALSE(OpenPDFFileInDefaultApplication((folder.path() / "missing.pdf").string()));
     ASSERT_EQ(recorder.urls.size(), 1u);
     EXPECT_EQ(recorder.urls[0], QUrl::fromLocalFile(QString::fromStdString(file.string())));
+}
+
+// "Show PDF file after saving": Save and "Save as..." hand the file they wrote to the desktop
+// services while the option is on, and nothing when the file was not written.
+TEST_F(PeripheryCommandsTest, SavesShowTheWrittenFileWhenTheOptionIsOn) {
+    auto form = OpenedForm(folder, {{300, 200}});
+    LocalFileOpenRecorder recorder;
+    auto* show = form->findChild<QCheckBox*>("ShowPDFCheck");
+    ASSERT_NE(show, nullptr);
+    EXPECT_FALSE(show->isChecked());
+    const fs::path off = folder.path() / "off.pdf", on = folder.path() / "on.pdf";
+    RunWithAnswers(form->action("FileSaveas1"), {SaveAs(off)});
+    EXPECT_TRUE(fs::exists(off));
+    EXPECT_TRUE(recorder.urls.empty());
+
+    show->click();
+    EXPECT_TRUE(form->doc().program.options.ShowPDFCheck);
+    RunWithAnswers(form->action("FileSaveas1"), {SaveAs(on)});
+    ASSERT_TRUE(fs::exists(on));
+    fs::remove(on);
+    form->action("SaveAction")->trigger();
+    EXPECT_TRUE(fs::exists(on));
+    const QUrl url = QUrl::fromLocalFile(QString::fromStdString(on.string()));
+    EXPECT_EQ(recorder.urls, (std::vector<QUrl>{url, url}));
+
+    // A file that cannot be written: its error is shown, nothing is opened.
+    AnsweredTexts().clear();
+    AnswerNextBox(QMessageBox::Ok);
+    RunWithAnswers(form->action("FileSaveas1"), {SaveAs(folder.path() / "missing" / "no.pdf")});
+    EXPECT_EQ(recorder.urls.size(), 2u);
+    EXPECT_EQ(AnsweredTexts().size(), 1u);
+    show->click();
+    EXPECT_FALSE(form->doc().program.options.ShowPDFCheck);
 }
 
 TEST_F(PeripheryCommandsTest, PageNumbersOnTheOddPages) {
