@@ -108,6 +108,8 @@ private:
         rc.opfy = static_cast<float>(box_.y1 - (box_.y2 - c.y2 * 72.0) + offy);
         PaintSession as(doc_, s_.host, rc);
         as.thepage = a.pagenr + 1;
+        // The stream is read under m: its patterns lie in the space m places.
+        as.patternbase = m;
         if (const auto slanted = SlantedBox(c, m, b, offx, offy, e)) {
             p_.setClipPath(*slanted);
         } else {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "model/spell_check.h"
+#include "pdf/content/page_object.h"
 #include "render/render_context.h"
 #include "render/view_host.h"
 
@@ -34,6 +35,9 @@ struct PaintSession {
     ViewHost& host;
     RenderContext rc;
     int32_t thepage = 0;  // 1-based page being painted: nested content is read for it
+    // Where the pattern space of the content being painted lies (the default space of the form,
+    // group or appearance that names the pattern) in the space its records are placed in.
+    TMatrixx patternbase = kIdentityMatrix;
     int32_t depth = 0;
     std::set<std::pair<ActiveKind, const void*>> active;
     // Pictures converted for drawing, by picture record, for repeated placements.
@@ -43,6 +47,25 @@ struct PaintSession {
     // The correct words for the spelling marks, made on their first use in this painting.
     std::optional<SpellIndex> spellindex;
 };
+
+// Sets the pattern space base for the lifetime of the scope.
+class PatternBaseScope {
+public:
+    PatternBaseScope(PaintSession& s, const TMatrixx& base) : s_(s), saved_(s.patternbase) { s.patternbase = base; }
+    ~PatternBaseScope() { s_.patternbase = saved_; }
+    PatternBaseScope(const PatternBaseScope&) = delete;
+    PatternBaseScope& operator=(const PatternBaseScope&) = delete;
+
+private:
+    PaintSession& s_;
+    TMatrixx saved_;
+};
+
+// a then b: the matrix that maps as a does and then as b does.
+inline TMatrixx ConcatMatrices(const TMatrixx& a, const TMatrixx& b) {
+    return {a[0] * b[0] + a[1] * b[2], a[0] * b[1] + a[1] * b[3], a[2] * b[0] + a[3] * b[2],
+            a[2] * b[1] + a[3] * b[3], a[4] * b[0] + a[5] * b[2] + b[4], a[4] * b[1] + a[5] * b[3] + b[5]};
+}
 
 // Marks a record as being painted for its lifetime; entered() is false when it already is, or
 // the nesting is as deep as allowed, and then it must not be painted again.

@@ -26,8 +26,9 @@ std::pair<double, double> TransformVector(double x, double y, const TMatrixx& m)
 
 }  // namespace
 
-TileGeometry TilingGeometry(const TPatternRec& pattern, double z) {
-    const TMatrixx& m = pattern.matrix;
+TileGeometry TilingGeometry(const TPatternRec& pattern, double z) { return TilingGeometry(pattern, pattern.matrix, z); }
+
+TileGeometry TilingGeometry(const TPatternRec& pattern, const TMatrixx& m, double z) {
     const TBox& b = pattern.bbox;
     const auto [X1, Y1] = TransformVector(b[0], b[1], m);
     const auto [X2, Y2] = TransformVector(b[2], b[3], m);
@@ -61,25 +62,26 @@ bool FillWithPattern(ListContext& c, const QPainterPath& path, int32_t patnr, ui
     if (patnr < 1 || static_cast<uint32_t>(patnr) > doc.patterns.count) return false;
     TPatternRec& pattern = doc.patterns[static_cast<uint32_t>(patnr - 1)];
     QPainter& p = c.p;
+    // Pattern space maps to the default space of the content that uses the pattern.
+    const TMatrixx m = ConcatMatrices(pattern.matrix, c.s.patternbase);
     if (pattern.patterntype == 2) {
         const TShadingRec& sh = pattern.shading;
         if (!sh.func || !doc.viewoptions.ShowShadingCheck || (sh.shadingtype != 2 && sh.shadingtype != 3)) return false;
         p.save();
         p.setTransform(c.toDevice);
         p.setClipPath(path, Qt::IntersectClip);
-        PaintShadingInClip(c, sh, pattern.matrix, alpha);
+        PaintShadingInClip(c, sh, m, alpha);
         p.restore();
         return true;
     }
     if (pattern.patterntype != 1) return false;
     const double z = c.s.rc.Scale();
-    const TileGeometry g = TilingGeometry(pattern, z);
+    const TileGeometry g = TilingGeometry(pattern, m, z);
     if (g.width <= 0 || g.height <= 0 || int64_t{g.width} * g.height > kMaxTilePixels) return false;
     ActiveScope scope(c.s, ActiveKind::Pattern, &pattern);
     if (!scope.entered()) return false;
 
     // The cell with its bounding box's corner on the tile's lower-left pixel.
-    const TMatrixx& m = pattern.matrix;
     const TBox& b = pattern.bbox;
     const auto [X1, Y1] = TransformVector(b[0], b[1], m);
     const auto [X2, Y2] = TransformVector(b[2], b[3], m);

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainterPath>
 
+#include <array>
 #include <cstdint>
 
 namespace halvora {
@@ -20,6 +21,8 @@ struct TileGeometry {
     int32_t originx = 0, originy = 0;
 };
 TileGeometry TilingGeometry(const TPatternRec& pattern, double z);
+// The same with the pattern's matrix m (its own matrix placed in the space the pattern is used in).
+TileGeometry TilingGeometry(const TPatternRec& pattern, const std::array<float, 6>& m, double z);
 
 // The repeated picture of one step: the tile's pixels in its upper-left corner, clear elsewhere.
 QImage StepImage(const QImage& tile, const TileGeometry& g);

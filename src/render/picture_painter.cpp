@@ -64,6 +64,8 @@ void PaintForm(ListContext& c, const ttext& t, TBild& b) {
     std::vector<uint8_t> content(b.formpoi.begin(), b.formpoi.begin() + static_cast<std::ptrdiff_t>(len));
     TDynaArray<ttext> list;
     InterpretContentInto(c.s, std::move(content), list, &t.matrix0);
+    // The form's patterns lie in its own space: its matrix, then the CTM where it is drawn.
+    PatternBaseScope base(c.s, ConcatMatrices(b.matrix, t.matrix0));
     c.p.save();
     PaintFormXObject(c.s, list, c.p, c.bit, -1, c.opaque);
     c.p.restore();

@@ -2,6 +2,7 @@
 
 #include "model/document_state.h"
 #include "pdf/resources/xobject_directory.h"
+#include "pdf/content/transparency_state.h"
 #include "render/object_painter.h"
 
 #include <algorithm>
@@ -11,15 +12,36 @@ namespace halvora {
 
 namespace {
 
-constexpr int kBlendMultiply = 2;
-
 QRect Bounded(const QImage& a, const QImage& b, QRect dirty) {
     return dirty.intersected(a.rect()).intersected(b.rect());
 }
 
-const TGStateRec* GStateOf(DocumentState& doc, const ttext& t) {
-    if (t.gstatenr < 1 || static_cast<uint32_t>(t.gstatenr) > doc.GStates.count) return nullptr;
-    return &doc.GStates[static_cast<uint32_t>(t.gstatenr - 1)];
+const TGStateRec* StateAt(DocumentState& doc, int32_t n) {
+    if (n < 1 || static_cast<uint32_t>(n) > doc.GStates.count) return nullptr;
+    return &doc.GStates[static_cast<uint32_t>(n - 1)];
+}
+
+// The transparency a record is painted with: its own graphics state's, or what the states set
+// one after another left in force.
+struct Effective {
+    float alpha = 1, salpha = 1;
+    int blendmode = kBlendNormal;
+    const TGStateRec* mask = nullptr;  // the state whose soft mask applies
+    TMatrixx maskmatrix = kIdentityMatrix;
+};
+
+Effective EffectiveOf(DocumentState& doc, const ttext& t) {
+    const std::optional<TTransparency>& kept = RareOf(t).transparency;
+    const TTransparency tr = kept ? *kept : OwnTransparency(doc, t.gstatenr, t.gscm);
+    Effective e;
+    if (const TGStateRec* g = StateAt(doc, tr.alphastate)) e.alpha = g->alpha;
+    if (const TGStateRec* g = StateAt(doc, tr.salphastate)) e.salpha = g->salpha;
+    if (const TGStateRec* g = StateAt(doc, tr.blendstate)) e.blendmode = g->blendmode;
+    if (const TGStateRec* g = StateAt(doc, tr.maskstate); g && g->smasksetted && g->smask.smask > 0) {
+        e.mask = g;
+        e.maskmatrix = tr.maskmatrix;
+    }
+    return e;
 }
 
 // A bitmap over the same pixels as bit (its geometry) holding image.
@@ -36,9 +58,9 @@ TBitmapPart WithImage(const TBitmapPart& bit, QImage image) {
 int Alpha255(float a) { return static_cast<int>(std::nearbyint(std::clamp(a, 0.0f, 1.0f) * 255)); }
 int Alpha256(float a) { return static_cast<int>(std::nearbyint(std::clamp(a, 0.0f, 1.0f) * 256)); }
 
-// The soft-mask group of the graphics state painted into a black mask bitmap of the target's
-// size; false when the group cannot be had.
-bool PaintSoftMaskGroup(ListContext& c, const TGStateRec& g, const ttext& t, QImage& mask) {
+// The soft-mask group of graphics state g painted into a black mask bitmap of the target's size,
+// placed by the CTM under which g was set; false when the group cannot be had.
+bool PaintSoftMaskGroup(ListContext& c, const TGStateRec& g, const TMatrixx& placed, QImage& mask) {
     DocumentState& doc = c.s.doc;
     const int32_t i = g.smask.smask - 1;
     if (i < 0 || static_cast<uint32_t>(i) >= doc.pictures.bilder.count) return false;
@@ -48,9 +70,7 @@ bool PaintSoftMaskGroup(ListContext& c, const TGStateRec& g, const ttext& t, QIm
     if (!scope.entered()) return false;
     if (group.formpoi.empty()) LoadOnePicture(doc, group);
     const size_t len = std::min<size_t>(group.formpoi.size(), static_cast<size_t>(std::max(group.formlen, 0)));
-    // The decoded content applies the group's own matrix and box clip: it is placed by the CTM
-    // of the graphics state that set the mask.
-    const TMatrixx& placed = t.gscm;
+    // The decoded content applies the group's own matrix and box clip.
     std::vector<uint8_t> content{'q', ' '};
     content.insert(content.end(), group.formpoi.begin(), group.formpoi.begin() + static_cast<std::ptrdiff_t>(len));
     for (const char ch : std::string("\rQ\r")) content.push_back(static_cast<uint8_t>(ch));
@@ -59,6 +79,7 @@ bool PaintSoftMaskGroup(ListContext& c, const TGStateRec& g, const ttext& t, QIm
     mask = QImage(c.bit.image.size(), QImage::Format_RGB32);
     mask.fill(g.smask.s == 1 && g.smask.bcsetted && g.smask.bccount >= 1 && g.smask.bc[0] >= 1 ? Qt::white : Qt::black);
     TBitmapPart maskbit = WithImage(c.bit, std::move(mask));
+    PatternBaseScope base(c.s, ConcatMatrices(group.matrix, placed));
     {
         QPainter mp(&maskbit.image);
         PaintFormXObject(c.s, list, mp, maskbit, -1, true);
@@ -68,7 +89,103 @@ bool PaintSoftMaskGroup(ListContext& c, const TGStateRec& g, const ttext& t, QIm
     return true;
 }
 
+double Lum(const double c[3]) { return 0.3 * c[0] + 0.59 * c[1] + 0.11 * c[2]; }
+
+void ClipColour(double c[3]) {
+    const double l = Lum(c);
+    const double n = std::min({c[0], c[1], c[2]}), x = std::max({c[0], c[1], c[2]});
+    for (int k = 0; k < 3; ++k) {
+        if (n < 0 && l - n > 0) c[k] = l + (c[k] - l) * l / (l - n);
+        if (x > 1 && x - l > 0) c[k] = l + (c[k] - l) * (1 - l) / (x - l);
+    }
+}
+
+void SetLum(double c[3], double l) {
+    const double d = l - Lum(c);
+    for (int k = 0; k < 3; ++k) c[k] += d;
+    ClipColour(c);
+}
+
+double Sat(const double c[3]) { return std::max({c[0], c[1], c[2]}) - std::min({c[0], c[1], c[2]}); }
+
+void SetSat(double c[3], double s) {
+    int mx = 0, mn = 0;
+    for (int k = 1; k < 3; ++k) {
+        if (c[k] > c[mx]) mx = k;
+        if (c[k] < c[mn]) mn = k;
+    }
+    if (mx == mn) {
+        c[0] = c[1] = c[2] = 0;
+        return;
+    }
+    const int mid = 3 - mx - mn;
+    c[mid] = (c[mid] - c[mn]) * s / (c[mx] - c[mn]);
+    c[mx] = s;
+    c[mn] = 0;
+}
+
+double Separable(int mode, double b, double s) {
+    auto screen = [](double x, double y) { return x + y - x * y; };
+    auto hardlight = [&](double bb, double ss) { return ss <= 0.5 ? bb * 2 * ss : screen(bb, 2 * ss - 1); };
+    switch (mode) {
+        case kBlendMultiply: return s * b;
+        case kBlendScreen: return screen(b, s);
+        case kBlendOverlay: return hardlight(s, b);
+        case kBlendDarken: return std::min(b, s);
+        case kBlendLighten: return std::max(b, s);
+        case kBlendColorDodge:
+            if (b <= 0) return 0;
+            return s >= 1 ? 1 : std::min(1.0, b / (1 - s));
+        case kBlendColorBurn:
+            if (b >= 1) return 1;
+            return s <= 0 ? 0 : 1 - std::min(1.0, (1 - b) / s);
+        case kBlendHardLight: return hardlight(b, s);
+        case kBlendSoftLight: {
+            if (s <= 0.5) return b - (1 - 2 * s) * b * (1 - b);
+            const double d = b <= 0.25 ? ((16 * b - 12) * b + 4) * b : std::sqrt(b);
+            return b + (2 * s - 1) * (d - b);
+        }
+        case kBlendDifference: return std::fabs(b - s);
+        case kBlendExclusion: return b + s - 2 * b * s;
+        default: return s;
+    }
+}
+
 }  // namespace
+
+void BlendColour(int mode, const uint8_t* s, const uint8_t* b, double out[3]) {
+    if (mode < kBlendHue) {
+        for (int k = 0; k < 3; ++k) out[k] = Separable(mode, b[k] / 255.0, s[k] / 255.0);
+        return;
+    }
+    // Red, green and blue: the luminosity weighs them so.
+    double cs[3] = {s[2] / 255.0, s[1] / 255.0, s[0] / 255.0};
+    double cb[3] = {b[2] / 255.0, b[1] / 255.0, b[0] / 255.0};
+    double r[3];
+    switch (mode) {
+        case kBlendHue:
+            std::copy(cs, cs + 3, r);
+            SetSat(r, Sat(cb));
+            SetLum(r, Lum(cb));
+            break;
+        case kBlendSaturation:
+            std::copy(cb, cb + 3, r);
+            SetSat(r, Sat(cs));
+            SetLum(r, Lum(cb));
+            break;
+        case kBlendColor:
+            std::copy(cs, cs + 3, r);
+            SetLum(r, Lum(cb));
+            break;
+        default:
+            std::copy(cb, cb + 3, r);
+            SetLum(r, Lum(cs));
+            break;
+    }
+    out[0] = r[2];
+    out[1] = r[1];
+    out[2] = r[0];
+}
 
 QImage PrepareObjectBitmap(const QImage& target) {
     QImage obj = target.convertToFormat(QImage::Format_RGB32);
@@ -94,7 +211,7 @@ void AlphaCompose(const QImage& object, QImage& target, int a, QRect dirty) {
     }
 }
 
-void BlendCompose(const QImage& object, QImage& target, int a, QRect dirty) {
+void BlendCompose(const QImage& object, QImage& target, int a, QRect dirty, int mode) {
     const QRect r = Bounded(object, target, dirty);
     const double k = a / 256.0;
     for (int y = r.top(); y <= r.bottom(); ++y) {
@@ -104,17 +221,27 @@ void BlendCompose(const QImage& object, QImage& target, int a, QRect dirty) {
             const uint8_t* op = o + 4 * x;
             if (op[3] == kUntouched) continue;
             uint8_t* dp = d + 4 * x;
-            for (int j = 0; j < 3; ++j) {
-                const double s = op[j] / 255.0, b = dp[j] / 255.0;
-                dp[j] = static_cast<uint8_t>(std::trunc(((1 - k) * b + k * s * b) * 255));
+            if (mode == kBlendMultiply) {
+                for (int j = 0; j < 3; ++j) {
+                    const double s = op[j] / 255.0, b = dp[j] / 255.0;
+                    dp[j] = static_cast<uint8_t>(std::trunc(((1 - k) * b + k * s * b) * 255));
+                }
+            } else {
+                double blended[3];
+                BlendColour(mode, op, dp, blended);
+                for (int j = 0; j < 3; ++j) {
+                    const double v = ((1 - k) * (dp[j] / 255.0) + k * blended[j]) * 255;
+                    dp[j] = static_cast<uint8_t>(std::clamp(std::nearbyint(v), 0.0, 255.0));
+                }
             }
             dp[3] = 255;
         }
     }
 }
 
-void ApplyMask(const QImage& object, const QImage& mask, QImage& target, int a, bool invert, QRect dirty) {
+void ApplyMask(const QImage& object, const QImage& mask, QImage& target, int a, bool invert, QRect dirty, int mode) {
     const QRect r = Bounded(object, target, dirty).intersected(mask.rect());
+    const bool blends = mode > kBlendCompatible;
     for (int y = r.top(); y <= r.bottom(); ++y) {
         const uint8_t* o = object.constScanLine(y);
         const uint8_t* m = mask.constScanLine(y);
@@ -127,43 +254,54 @@ void ApplyMask(const QImage& object, const QImage& mask, QImage& target, int a, 
             const int ow = invert ? 256 - l : l;
             const int tw = 256 - ow;
             uint8_t* dp = d + 4 * x;
-            for (int k = 0; k < 3; ++k) dp[k] = static_cast<uint8_t>(op[k] * ow / 256 + dp[k] * tw / 256);
+            uint8_t src[3] = {op[0], op[1], op[2]};
+            if (blends) {
+                double blended[3];
+                BlendColour(mode, op, dp, blended);
+                for (int k = 0; k < 3; ++k)
+                    src[k] = static_cast<uint8_t>(std::clamp(std::nearbyint(blended[k] * 255), 0.0, 255.0));
+            }
+            for (int k = 0; k < 3; ++k) dp[k] = static_cast<uint8_t>(src[k] * ow / 256 + dp[k] * tw / 256);
             dp[3] = 255;
         }
     }
 }
 
 void PaintWithTransparency(ListContext& c, ttext& t, const std::function<void(ListContext&, int, int)>& draw) {
-    const TGStateRec* g = c.opaque ? nullptr : GStateOf(c.s.doc, t);
-    if (!g) {
+    if (c.opaque || (t.gstatenr == 0 && !RareOf(t).transparency)) {
         draw(c, 255, 255);
         return;
     }
+    const Effective e = EffectiveOf(c.s.doc, t);
     const bool isPath = t.objtyp == kObjPath;
-    const float alpha = isPath ? g->salpha : g->alpha;
-    const bool masked = g->smasksetted && g->smask.smask > 0;
-    const bool multiply = g->blendmode == kBlendMultiply;
-    if (!masked && !multiply) {
+    const bool blended = e.blendmode > kBlendCompatible && e.blendmode <= kBlendLuminosity;
+    QImage mask;
+    const bool masked = e.mask != nullptr && PaintSoftMaskGroup(c, *e.mask, e.maskmatrix, mask);
+    if (!masked && !blended) {
         if (isPath) {
-            draw(c, Alpha255(g->alpha), Alpha255(g->salpha));
+            draw(c, Alpha255(e.alpha), Alpha255(e.salpha));
             return;
         }
         c.p.save();
-        c.p.setOpacity(std::clamp(g->alpha, 0.0f, 1.0f));
+        // Within a form drawn under an opacity, both apply.
+        c.p.setOpacity(c.p.opacity() * std::clamp(e.alpha, 0.0f, 1.0f));
         draw(c, 255, 255);
         c.p.restore();
         return;
     }
-    QImage mask;
-    if (masked && !PaintSoftMaskGroup(c, *g, t, mask)) {
-        draw(c, Alpha255(g->alpha), Alpha255(g->salpha));
-        return;
-    }
+    // A path under a mask alone is drawn with its alphas over the backdrop copy, its fill and
+    // stroke each with their own; blending takes the object whole and weighs it afterwards.
+    const bool alphasInside = isPath && !blended;
+    const float alpha = !isPath ? e.alpha : (t.fill > 0 || t.issh ? e.alpha : e.salpha);
+    // A form drawn under an opacity passes it on to what it holds: the composition below goes
+    // to the bitmap directly, past the painter, so it takes that opacity itself.
+    const double outer = std::clamp(c.p.opacity(), 0.0, 1.0);
     // The object alone, in a copy of the target, under the same clip.
     TBitmapPart obj = WithImage(c.bit, PrepareObjectBitmap(c.bit.image));
     {
         QPainter op(&obj.image);
         op.setRenderHints(c.p.renderHints());
+        if (alphasInside) op.setOpacity(outer);
         if (c.p.hasClipping()) {
             c.p.save();
             c.p.resetTransform();
@@ -171,13 +309,18 @@ void PaintWithTransparency(ListContext& c, ttext& t, const std::function<void(Li
             c.p.restore();
         }
         ListContext oc{c.s, op, obj, c.toDevice, c.opaque};
-        draw(oc, 255, 255);
+        if (alphasInside) {
+            draw(oc, Alpha255(e.alpha), Alpha255(e.salpha));
+        } else {
+            draw(oc, 255, 255);
+        }
     }
     const QRect all = c.bit.image.rect();
+    const int a = alphasInside ? 256 : Alpha256(static_cast<float>(alpha * outer));
     if (masked) {
-        ApplyMask(obj.image, mask, c.bit.image, Alpha256(alpha), false, all);
+        ApplyMask(obj.image, mask, c.bit.image, a, false, all, blended ? e.blendmode : kBlendNormal);
     } else {
-        BlendCompose(obj.image, c.bit.image, Alpha256(alpha), all);
+        BlendCompose(obj.image, c.bit.image, a, all, e.blendmode);
     }
 }
 

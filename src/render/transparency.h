@@ -23,12 +23,39 @@ QImage PrepareObjectBitmap(const QImage& target);
 // Each of red, green and blue becomes (object x a) div 256 + (target x (256 - a)) div 256 where
 // the object pixel is touched; a in 0 to 256.
 void AlphaCompose(const QImage& object, QImage& target, int a, QRect dirty);
-// Multiply: with k = a / 256, each channel becomes Trunc(((1 - k) b + k s b) x 255) for s and b
-// the object's and target's values over 255.
-void BlendCompose(const QImage& object, QImage& target, int a, QRect dirty);
+// Blend-mode numbers of the graphics state (the order of its /BM name table).
+enum BlendMode : int {
+    kBlendNormal = 0,
+    kBlendCompatible,
+    kBlendMultiply,
+    kBlendScreen,
+    kBlendOverlay,
+    kBlendDarken,
+    kBlendLighten,
+    kBlendColorDodge,
+    kBlendColorBurn,
+    kBlendHardLight,
+    kBlendSoftLight,
+    kBlendDifference,
+    kBlendExclusion,
+    kBlendHue,
+    kBlendSaturation,
+    kBlendColor,
+    kBlendLuminosity,
+};
+
+// The blended colour of a source pixel s over a backdrop pixel b (both blue, green, red bytes of
+// an RGB32 pixel), each channel from 0 to 1.
+void BlendColour(int mode, const uint8_t* s, const uint8_t* b, double out[3]);
+
+// Blends the object into the target: with k = a / 256 and B the blended colour, each channel
+// becomes ((1 - k) b + k B) x 255, truncated for Multiply (B = s b) and rounded for the others.
+void BlendCompose(const QImage& object, QImage& target, int a, QRect dirty, int mode = kBlendMultiply);
 // The mask value l is the largest channel of the mask pixel, each times a div 256; the object
-// weighs l and the target 256 - l (exchanged by invert).
-void ApplyMask(const QImage& object, const QImage& mask, QImage& target, int a, bool invert, QRect dirty);
+// (blended with the target first under a blend mode other than Normal) weighs l and the target
+// 256 - l (exchanged by invert).
+void ApplyMask(const QImage& object, const QImage& mask, QImage& target, int a, bool invert, QRect dirty,
+               int mode = kBlendNormal);
 
 // Draws t with draw(fill alpha, stroke alpha) directly or through the object bitmap, as its
 // graphics state asks.

@@ -264,12 +264,7 @@ TEST(PageListOracles, NewBookmarksShowInTheSavedOutline) {
 // Pages whose ink this program's rendering puts elsewhere than poppler, so the crop (which follows
 // this program's rendering) cannot match poppler's bounds. Each was judged with a third renderer.
 const std::map<std::string, std::string>& InkDiffersFromPoppler() {
-    static const std::map<std::string, std::string> kFiles = {
-        {"pdfjs/issue16287.pdf",
-         "a fault of this renderer: the luminosity soft masks of the shadows' graphics states are not applied, so "
-         "their rectangles (fill opacity 2-3 %) show whole: x 35-577, y 46-239 of page 1, where poppler marks "
-         "51-561, 50-223 and mutool 55-557, 51-216"},
-    };
+    static const std::map<std::string, std::string> kFiles = {};
     return kFiles;
 }
 

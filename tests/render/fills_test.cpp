@@ -116,5 +116,40 @@ TEST(Patterns, TilingPatternRepeatsItsCellWithGaps) {
     EXPECT_EQ(PixelAt(img, 45, 55), 0xFF0000u);
 }
 
+// A pattern named inside a form lies in the form's space: moved by the form's matrix, both kinds
+// keep their place under the form's fill.
+TEST(Patterns, PatternsOfAFormLieInTheFormsSpace) {
+    const std::string form = "/Type /XObject /Subtype /Form /BBox [0 0 50 100] /Matrix [1 0 0 1 50 0] "
+                             "/Resources <</Pattern <</P 6 0 R>>>>";
+    struct Case {
+        const char* name;
+        std::string pattern;
+        QRgb near, far;  // at x 55 and 95 of the page, 5 and 45 of the form
+    } cases[] = {
+        {"shading", "<</Type /Pattern /PatternType 2 /Shading <</ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 50 0] "
+                    "/Function <</FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1>> /Extend [true true]>>>>",
+         qRgb(230, 0, 25), qRgb(25, 0, 230)},
+        {"tiling", Stream("1 0 0 rg 0 0 10 100 re f", " /Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 "
+                                                       "/BBox [0 0 10 100] /XStep 40 /YStep 100 /Resources <<>>"),
+         qRgb(255, 0, 0), qRgb(255, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        RenderDoc d("/F Do", "<</XObject <</F 5 0 R>>>>",
+                    {{5, Stream("/Pattern cs /P scn 0 0 50 100 re f", form)}, {6, c.pattern}});
+        ASSERT_TRUE(d.opened) << c.name;
+        const QImage img = d.Paint();
+        for (const auto& [x, want] : {std::pair{55, c.near}, std::pair{95, c.far}}) {
+            const QRgb got = img.pixel(x, 50);
+            EXPECT_NEAR(qRed(got), qRed(want), 4) << c.name << " x " << x;
+            EXPECT_NEAR(qBlue(got), qBlue(want), 4) << c.name << " x " << x;
+        }
+        EXPECT_EQ(PixelAt(img, 25, 50), 0xFFFFFFu) << c.name;  // left of the form
+    }
+    // The tiling pattern's gap: x 10 to 40 of the form.
+    RenderDoc d("/F Do", "<</XObject <</F 5 0 R>>>>",
+                {{5, Stream("/Pattern cs /P scn 0 0 50 100 re f", form)}, {6, cases[1].pattern}});
+    EXPECT_EQ(PixelAt(d.Paint(), 75, 50), 0xFFFFFFu);
+}
+
 }  // namespace
 }  // namespace halvora::testing

@@ -1,4 +1,4 @@
-// The three compositions on synthetic bitmaps, bit for bit, and constant alpha on a page.
+// The compositions and blend modes on synthetic bitmaps, bit for bit, and transparency on pages.
 #include "render_fixture.h"
 
 #include "render/transparency.h"
@@ -76,6 +76,55 @@ TEST(Compositions, MaskWeightsAndTheirInversion) {
     EXPECT_EQ(Bytes(half)[0], 255 * (192 * 128 / 256) / 256);
 }
 
+TEST(Compositions, BlendModesAtFullAlpha) {
+    struct Case {
+        int mode;
+        std::array<int, 3> source, backdrop, result;  // red, green, blue
+    };
+    const Case cases[] = {
+        {kBlendDifference, {200, 50, 0}, {50, 200, 255}, {150, 150, 255}},
+        {kBlendScreen, {255, 0, 128}, {0, 100, 128}, {255, 100, 192}},
+        // Overlay is hard light with source and backdrop exchanged.
+        {kBlendOverlay, {255, 255, 128}, {64, 0, 255}, {128, 0, 255}},
+        {kBlendDarken, {10, 200, 100}, {20, 100, 100}, {10, 100, 100}},
+        {kBlendLighten, {10, 200, 100}, {20, 100, 100}, {20, 200, 100}},
+        {kBlendColorDodge, {255, 102, 204}, {0, 51, 51}, {0, 85, 255}},
+        {kBlendColorBurn, {0, 204, 0}, {255, 204, 100}, {255, 191, 0}},
+        {kBlendHardLight, {64, 255, 0}, {255, 0, 255}, {128, 255, 0}},
+        {kBlendSoftLight, {255, 0, 0}, {0, 255, 51}, {0, 255, 10}},
+        {kBlendSoftLight, {255, 0, 0}, {51, 0, 0}, {114, 0, 0}},
+        {kBlendExclusion, {255, 51, 0}, {100, 102, 7}, {155, 112, 7}},
+        // The four that mix the channels: hue, saturation, colour and luminosity.
+        {kBlendHue, {0, 255, 0}, {255, 0, 0}, {0, 130, 0}},
+        {kBlendHue, {255, 0, 0}, {128, 128, 128}, {128, 128, 128}},
+        {kBlendSaturation, {128, 128, 128}, {200, 100, 100}, {130, 130, 130}},
+        {kBlendColor, {255, 0, 0}, {128, 128, 128}, {255, 74, 74}},
+        {kBlendLuminosity, {128, 128, 128}, {255, 0, 0}, {255, 74, 74}},
+        {kBlendLuminosity, {200, 200, 200}, {100, 100, 100}, {200, 200, 200}},
+    };
+    for (const Case& c : cases) {
+        const auto px = [](const std::array<int, 3>& rgb) {
+            return Pixel(static_cast<uint8_t>(rgb[2]), static_cast<uint8_t>(rgb[1]), static_cast<uint8_t>(rgb[0]), 255);
+        };
+        QImage target = px(c.backdrop);
+        BlendCompose(px(c.source), target, 256, target.rect(), c.mode);
+        const std::array<int, 4> got = Bytes(target);
+        SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " source " << c.source[0] << "," << c.source[1]
+                                          << "," << c.source[2]);
+        EXPECT_NEAR(got[2], c.result[0], 1);
+        EXPECT_NEAR(got[1], c.result[1], 1);
+        EXPECT_NEAR(got[0], c.result[2], 1);
+    }
+}
+
+TEST(Compositions, BlendModeUnderAMaskWeighsTheBlendedColour) {
+    // Difference of white over (100, 100, 100) is 155; a mask of 128 takes half of it.
+    QImage target = Pixel(100, 100, 100, 255);
+    ApplyMask(Pixel(255, 255, 255, 255), Pixel(128, 128, 128, 255), target, 256, false, target.rect(),
+              kBlendDifference);
+    EXPECT_EQ(Bytes(target)[0], 155 * 128 / 256 + 100 * 128 / 256);
+}
+
 TEST(Transparency, PathAtHalfAlphaIsDrawnWithAlpha128) {
     RenderDoc d("/G1 gs 0 0 0 rg 0 0 100 100 re f", "<</ExtGState <</G1 5 0 R>>>>",
                 {{5, "<</Type /ExtGState /ca 0.5 /CA 0.5>>"}});
@@ -95,6 +144,73 @@ TEST(Transparency, MultiplyDarkensByTheProduct) {
     EXPECT_EQ(qGreen(left), 0);
 }
 
+
+TEST(Transparency, DifferenceInvertsUnderWhiteAndKeepsColourOverBlack) {
+    // Red with /Difference: cyan over the white page, red over the black half.
+    RenderDoc d("0 g 50 0 50 100 re f /G1 gs 1 0 0 rg 0 0 100 100 re f", "<</ExtGState <</G1 5 0 R>>>>",
+                {{5, "<</Type /ExtGState /BM /Difference>>"}});
+    ASSERT_TRUE(d.opened);
+    const QImage img = d.Paint();
+    EXPECT_EQ(PixelAt(img, 25, 50), qRgb(0, 255, 255) & 0xFFFFFF);
+    EXPECT_EQ(PixelAt(img, 75, 50), qRgb(255, 0, 0) & 0xFFFFFF);
+}
+
+// Each gs changes only the entries its dictionary names: a soft mask set by one state stays under
+// the alpha of the next, Q takes it back, /SMask /None ends it, and it stays where the CTM placed
+// it when it was set.
+TEST(Transparency, SoftMaskAndAlphaOfSeveralStatesCombine) {
+    const std::string resources = "<</ExtGState <</GA 5 0 R /GM 6 0 R /GN 8 0 R>>>>";
+    const std::map<int, std::string> objects = {
+        {5, "<</Type /ExtGState /ca 0.5>>"},
+        {6, "<</Type /ExtGState /SMask <</S /Luminosity /G 7 0 R>>>>"},
+        // The mask lets through the left half of the page only.
+        {7, Stream("1 g 0 0 50 100 re f", "/Type /XObject /Subtype /Form /Group <</S /Transparency>> "
+                                          "/BBox [0 0 100 100]")},
+        {8, "<</Type /ExtGState /SMask /None>>"},
+    };
+    struct Case {
+        const char* content;
+        int left, right;  // red at x 25 and x 75
+    } cases[] = {
+        {"/GA gs /GM gs 0 g 0 0 100 100 re f", 127, 255},
+        {"/GM gs /GA gs 0 g 0 0 100 100 re f", 127, 255},
+        {"q /GM gs Q /GA gs 0 g 0 0 100 100 re f", 127, 127},
+        {"/GM gs /GN gs /GA gs 0 g 0 0 100 100 re f", 127, 127},
+        // Moved after the mask was set: the mask stays on the left, the fill lies on the right.
+        {"/GM gs 1 0 0 1 50 0 cm /GA gs 0 g -50 0 100 100 re f", 127, 255},
+        {"/GM gs 1 0 0 1 50 0 cm /GA gs 0 g 0 0 50 100 re f", 255, 255},
+    };
+    for (const Case& c : cases) {
+        RenderDoc d(c.content, resources, objects);
+        ASSERT_TRUE(d.opened) << c.content;
+        const QImage img = d.Paint();
+        EXPECT_NEAR(qRed(img.pixel(25, 50)), c.left, 2) << c.content;
+        EXPECT_NEAR(qRed(img.pixel(75, 50)), c.right, 2) << c.content;
+    }
+}
+
+// What a form drawn at half opacity holds is drawn at half opacity too, also where its own state
+// asks for full opacity or goes through a soft mask.
+TEST(Transparency, FormUnderAnOpacityPassesItOn) {
+    const std::string form = "/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Resources <</ExtGState <</GO 7 0 R "
+                             "/GM 8 0 R>> /XObject <</Im 10 0 R>>>>";
+    const std::map<int, std::string> common = {
+        {5, "<</Type /ExtGState /ca 0.5>>"},
+        {7, "<</Type /ExtGState /ca 1>>"},
+        {8, "<</Type /ExtGState /SMask <</S /Luminosity /G 9 0 R>>>>"},
+        {9, Stream("1 g 0 0 100 100 re f", "/Type /XObject /Subtype /Form /Group <</S /Transparency>> "
+                                           "/BBox [0 0 100 100]")},
+        {10, Stream(std::string(1, '\0'), "/Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace "
+                                           "/DeviceGray /BitsPerComponent 8")},
+    };
+    for (const char* inner : {"/GM gs 0 g 0 0 100 100 re f", "/GO gs 100 0 0 100 0 0 cm /Im Do"}) {
+        std::map<int, std::string> objects = common;
+        objects[6] = Stream(inner, form);
+        RenderDoc d("/GA gs /F Do", "<</ExtGState <</GA 5 0 R>> /XObject <</F 6 0 R>>>>", objects);
+        ASSERT_TRUE(d.opened) << inner;
+        EXPECT_NEAR(qRed(d.Paint().pixel(50, 50)), 127, 2) << inner;
+    }
+}
 
 TEST(Transparency, GroupsArePlacedByTheirMatrixOnceAndClippedToTheirBox) {
     // Both groups move 50 to the right and keep only x 50..90: black there, white left of it and

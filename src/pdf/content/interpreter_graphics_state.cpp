@@ -28,6 +28,7 @@ TSavedGState SavedGraphicsState(const TInterpState& st) {
     g.strokecolor = st.strokecolor;
     g.fillcolor = st.fillcolor;
     g.gstatenrcur = st.gstatenrcur;
+    g.transparency = st.transparency;
     g.charspacing = st.text.charspacing;
     g.wordspacing = st.text.wordspacing;
     g.hscaling = st.text.hscaling;
@@ -56,6 +57,7 @@ void PutBack(TInterpState& st, TSavedGState& g) {
     st.strokecolor = g.strokecolor;
     st.fillcolor = g.fillcolor;
     st.gstatenrcur = g.gstatenrcur;
+    st.transparency = g.transparency;
     st.text.charspacing = g.charspacing;
     st.text.wordspacing = g.wordspacing;
     st.text.hscaling = g.hscaling;

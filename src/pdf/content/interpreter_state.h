@@ -42,6 +42,7 @@ struct TSavedGState {
     uint32_t strokecolor = 0;
     uint32_t fillcolor = 0;
     int32_t gstatenrcur = 0;
+    TTransparency transparency;
     float charspacing = 0;
     float wordspacing = 0;
     float hscaling = 0;
@@ -97,6 +98,7 @@ struct TInterpState {
     TDashArray dasharray;
     int32_t gstatenrcur = 0;
     std::u16string gstatenamecur;
+    TTransparency transparency;  // what the gs operators read so far leave in force
 
     // Colour state: the fill side ends in 0 for patterns and goes to col2, the stroke side to col1.
     uint32_t strokecolor = 0;

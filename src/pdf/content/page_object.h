@@ -94,6 +94,19 @@ struct ttextobj {
     std::vector<float> wids;
 };
 
+// Where several graphics states are in force together (each gs changes only the entries its
+// dictionary names), the 1-based numbers of the states whose fill alpha, stroke alpha, blend mode
+// and soft mask apply (0: the default), and the CTM that placed the soft mask.
+struct TTransparency {
+    int32_t alphastate = 0;
+    int32_t salphastate = 0;
+    int32_t blendstate = 0;
+    int32_t maskstate = 0;
+    TMatrixx maskmatrix = kIdentityMatrix;
+
+    bool operator==(const TTransparency&) const = default;
+};
+
 // Members that few records set, kept out of the record so that the many path records of a drawing
 // stay small: made on the first write of a value (Rare), read through RareOf.
 struct ttextrare {
@@ -104,6 +117,8 @@ struct ttextrare {
     // Text only: the /ActualText of the marked-content span that holds the show; text extraction
     // takes it instead of the shown characters (empty for the span's later shows).
     std::optional<std::u16string> actualtext;
+    // Set only where the transparency in force is not that of the record's own graphics state.
+    std::optional<TTransparency> transparency;
 };
 
 // One page object. A new record is all zero. The record owns its strings, text sub-record, side

@@ -5,6 +5,7 @@
 #include "foundation/utf.h"
 #include "pdf/content/interpreter_errors.h"
 #include "pdf/content/interpreter_state.h"
+#include "pdf/content/transparency_state.h"
 
 #include <cmath>
 #include <string>
@@ -132,6 +133,7 @@ void FillPaintedRecord(TInterpState& st, ttext& t, const std::string& op) {
     t.gscm = st.gsmatrix;
     t.gstatenr = st.gstatenrcur;
     SetGStateName(t, st.gstatenamecur);
+    RecordTransparency(st.doc, st.transparency, t);
     t.streampos = SlotPosition(st, 6);
     t.streamend = t.streampos + st.window.lastlen;
     t.streamend2 = st.pathstart == -1 ? t.streampos : st.pathstart;

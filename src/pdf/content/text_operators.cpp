@@ -6,6 +6,7 @@
 #include "foundation/utf.h"
 #include "pdf/content/interpreter_errors.h"
 #include "pdf/content/interpreter_state.h"
+#include "pdf/content/transparency_state.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +27,7 @@ void FillMarker(TInterpState& st, ttext& t, uint8_t kind) {
     t.gscm = st.gsmatrix;
     t.gstatenr = st.gstatenrcur;
     SetGStateName(t, st.gstatenamecur);
+    RecordTransparency(st.doc, st.transparency, t);
     t.streampos = st.window.pos[6];
     t.streamend = t.streampos + 2;
     t.page = st.thepage;

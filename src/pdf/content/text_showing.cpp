@@ -7,6 +7,7 @@
 #include "foundation/utf.h"
 #include "pdf/content/interpreter_state.h"
 #include "pdf/content/text_operators.h"
+#include "pdf/content/transparency_state.h"
 #include "pdf/file/pdf_string.h"
 
 #include <iconv.h>
@@ -75,6 +76,7 @@ void FillHeader(TInterpState& st, ttext& t, const TShowWork& w) {
     t.gscm = st.gsmatrix;
     t.gstatenr = st.gstatenrcur;
     SetGStateName(t, st.gstatenamecur);
+    RecordTransparency(st.doc, st.transparency, t);
     if (st.actualtext) {
         Rare(t).actualtext = st.actualtextgiven ? std::u16string() : *st.actualtext;
         st.actualtextgiven = true;

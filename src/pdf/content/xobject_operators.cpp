@@ -11,6 +11,7 @@
 #include "pdf/content/interpreter.h"
 #include "pdf/content/interpreter_errors.h"
 #include "pdf/content/interpreter_state.h"
+#include "pdf/content/transparency_state.h"
 #include "pdf/writer/resource_marking.h"
 
 #include <algorithm>
@@ -86,6 +87,7 @@ void FillPictureRecord(TInterpState& st, ttext& t) {
     t.gscm = st.gsmatrix;
     t.gstatenr = st.gstatenrcur;
     SetGStateName(t, st.gstatenamecur);
+    RecordTransparency(st.doc, st.transparency, t);
     t.matrix0 = st.ctm;
     t.alpha = st.ctmangle;
     t.fsize = 12;
@@ -227,6 +229,7 @@ void ExtGStateOperator(TInterpState& st) {
             st.gstatenrcur = number;
             st.gstatenamecur = name;
             st.gsmatrix = st.ctm;
+            ApplyGStateTransparency(st.doc, number, st.ctm, st.transparency);
             found = true;
             break;
         }

@@ -25,6 +25,8 @@ void ReadSoftMaskValue(DocumentState& doc, const TDirEntry& e, TGStateRec& g) {
     } else if (EntryToken(e, 1) == "<<") {
         g.smaskpos = e.valuepos;
         g.smasksetted = true;
+    } else if (EntryToken(e, 1) == "/None") {
+        g.smasknone = true;
     }
 }
 
@@ -34,11 +36,14 @@ void VisitExtGStateEntry(DocumentState& doc, const TDirEntry& e, TGStateRec& g) 
     const std::string& value = e.tokens[1];
     if (key == "/BM") {
         const int32_t mode = BlendModeNumber(value);
-        if (mode >= 0) g.blendmode = mode;
+        if (mode >= 0) {
+            g.blendmode = mode;
+            g.blendsetted = true;
+        }
     } else if (key == "/CA") {
-        TokenToReal(value, g.salpha);
+        g.salphasetted = TokenToReal(value, g.salpha) || g.salphasetted;
     } else if (key == "/ca") {
-        TokenToReal(value, g.alpha);
+        g.alphasetted = TokenToReal(value, g.alpha) || g.alphasetted;
     } else if (key == "/SMask") {
         ReadSoftMaskValue(doc, e, g);
     } else if (key == "/AIS") {

@@ -39,6 +39,12 @@ struct TGStateRec {
     float alpha = 1.0f;
     int32_t smaskpos = 0;
     bool smasksetted = false;
+    // The entries the dictionary names: a gs operator changes only those (the others stay as
+    // the states set before left them).
+    bool alphasetted = false;
+    bool salphasetted = false;
+    bool blendsetted = false;
+    bool smasknone = false;  // /SMask /None
     TSMask smask;
 };
 
