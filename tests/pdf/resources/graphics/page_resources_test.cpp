@@ -106,7 +106,7 @@ TEST(GraphicsCorpus, ReadersRunOverCorpusFiles) {
         for (const TGStateRec& g : doc.GStates) {
             EXPECT_TRUE(g.interpreted);
             EXPECT_GE(g.blendmode, 0);
-            EXPECT_LE(g.blendmode, 12);
+            EXPECT_LE(g.blendmode, 16);
             EXPECT_LE(g.smask.bccount, 4);
             EXPECT_LE(g.smask.smask, static_cast<int32_t>(doc.pictures.bilder.count));
         }
@@ -154,13 +154,13 @@ TEST_F(GraphicsCorpusFile, SoftMaskWithBackdrop) {
     EXPECT_TRUE(doc.pictures.bilder[static_cast<size_t>(g.smask.smask - 1)].bildisasmask);
 }
 
-// Sixteen states, one per blend mode name; the four non-separable modes are not in the table.
+// Sixteen states, one per blend mode name, the four non-separable modes too.
 TEST_F(GraphicsCorpusFile, EveryBlendModeName) {
     if (!Open("blendmode.pdf")) GTEST_SKIP() << "corpus file absent";
     std::vector<int32_t> modes;
     for (const TGStateRec& g : doc.GStates) modes.push_back(g.blendmode);
     std::sort(modes.begin(), modes.end());
-    EXPECT_EQ(modes, (std::vector<int32_t>{0, 0, 0, 0, 0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+    EXPECT_EQ(modes, (std::vector<int32_t>{0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}));
 }
 
 }  // namespace
