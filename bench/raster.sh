@@ -23,6 +23,15 @@ fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/halvora-raster-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 in="$work/in.bmp"
+# Debian's ImageMagick policy caps its pixel memory at 256 MiB, which sends a 6000 x 8000 picture
+# to its disk cache and times the disk instead of the resampling: raise the cap for these runs.
+cat > "$work/policy.xml" <<'EOF'
+<policymap>
+  <policy domain="resource" name="memory" value="8GiB"/>
+  <policy domain="resource" name="map" value="16GiB"/>
+</policymap>
+EOF
+export MAGICK_CONFIGURE_PATH="$work"
 # A picture with smooth areas, edges and noise, so that every operation has work to do.
 "$convert" -size "${width}x${height}" -seed 39 plasma:fractal -attenuate 0.3 +noise Gaussian -type TrueColor "BMP3:$in"
 

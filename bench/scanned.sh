@@ -9,6 +9,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${HALVORA_BENCH_BUILD:-$root/build/rel}
 count=${1:-3}
+# ImageMagick itself, not a wrapper that may stand before it on the PATH.
+convert=/usr/bin/convert
+[ -x "$convert" ] || { echo "scanned.sh: ImageMagick is not installed" >&2; exit 1; }
 
 if [ -z "${HALVORA_BENCH_BUILD:-}" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHALVORA_SANITIZE=OFF >/dev/null
@@ -33,7 +36,7 @@ for i in $(seq 1 "$count"); do
   scan="$work/s$i/scan-300.png"
   read -r t m < <(measure "$tool" "$scan" --mask "$work/mask$i.png")
   ours=$(echo "$ours + $t" | bc); [ "$m" -gt "$ourmem" ] && ourmem=$m
-  read -r t m < <(measure convert "$work/mask$i.png" -define connected-components:verbose=true \
+  read -r t m < <(measure "$convert" "$work/mask$i.png" -define connected-components:verbose=true \
                     -connected-components 4 null:)
   theirs=$(echo "$theirs + $t" | bc); [ "$m" -gt "$theirmem" ] && theirmem=$m
   objects=$("$tool" "$scan" | /usr/bin/python3 -c 'import json,sys; print(len(json.load(sys.stdin)["objects"]))')

@@ -130,7 +130,20 @@ void OpenDib(dib& result, const std::string& filename, int32_t mode, const DibSe
     if (!f) return;
     std::vector<uint8_t> bytes;
     try {
-        bytes.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+        // One read of a file whose size is known: byte-wise reading grows and copies the buffer
+        // again and again, which on a page-sized scan costs more than decoding it.
+        f.seekg(0, std::ios::end);
+        const std::streamoff size = f.tellg();
+        f.seekg(0, std::ios::beg);
+        if (size > 0 && f) {
+            bytes.resize(static_cast<size_t>(size));
+            f.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
+            bytes.resize(static_cast<size_t>(f.gcount()));
+        } else {
+            f.clear();
+            f.seekg(0, std::ios::beg);
+            bytes.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+        }
     } catch (...) {
         return;
     }

@@ -4,6 +4,8 @@
 
 #include <png.h>
 
+#include <memory>
+
 namespace halvora::dibcodec {
 
 namespace {
@@ -46,34 +48,44 @@ bool ReadPng(Input in, dib& d) {
     const bool deep = !mapped && (image.format & PNG_FORMAT_FLAG_LINEAR) != 0 && (image.format & PNG_FORMAT_FLAG_ALPHA) == 0;
     if (deep) return ReadDeepPng(image, d);
     image.format = mapped ? PNG_FORMAT_BGR_COLORMAP : PNG_FORMAT_BGR;
+    png_color white{255, 255, 255};
+    if (!mapped) {
+        // Straight into the picture's bottom-up rows (a negative stride): no second copy of a page.
+        newdib(d, static_cast<int32_t>(image.width), static_cast<int32_t>(image.height), 24);
+        const bool read = d.poi != nullptr && png_image_finish_read(&image, &white, d.poi, -d.bytew, nullptr);
+        png_image_free(&image);
+        if (!read) d.Release();
+        return read;
+    }
     FlatPicture f;
     f.width = static_cast<int32_t>(image.width);
     f.height = static_cast<int32_t>(image.height);
     f.indexed = mapped;
     f.pixels.resize(PNG_IMAGE_SIZE(image));
-    std::vector<uint8_t> colormap(mapped ? PNG_IMAGE_COLORMAP_SIZE(image) : 0);
-    png_color white{255, 255, 255};
-    if (!png_image_finish_read(&image, &white, f.pixels.data(), 0, mapped ? colormap.data() : nullptr)) {
+    std::vector<uint8_t> colormap(PNG_IMAGE_COLORMAP_SIZE(image));
+    if (!png_image_finish_read(&image, &white, f.pixels.data(), 0, colormap.data())) {
         png_image_free(&image);
         return false;
     }
-    if (mapped) {
-        for (uint32_t i = 0; i < image.colormap_entries && i < 256; ++i)
-            f.palette.push_back(RGBQUAD{colormap[3 * i], colormap[3 * i + 1], colormap[3 * i + 2], 0});
-    }
+    for (uint32_t i = 0; i < image.colormap_entries && i < 256; ++i)
+        f.palette.push_back(RGBQUAD{colormap[3 * i], colormap[3 * i + 1], colormap[3 * i + 2], 0});
     png_image_free(&image);
     return FromFlat(f, d);
 }
 
 bool WritePng(const dib& d, Bytes& out) {
-    FlatPicture f;
-    if (!Flatten(d, f)) return false;
+    if (d.poi == nullptr) return false;
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(f.width);
-    image.height = static_cast<png_uint_32>(f.height);
+    image.width = static_cast<png_uint_32>(DibWidth(d));
+    image.height = static_cast<png_uint_32>(DibHeight(d));
+    // 24-bit rows go to libpng as they are stored (bottom-up, a negative stride); other depths
+    // are flattened to palette indices or to blue, green, red first.
+    const bool direct = DibBitCount(d) == 24;
+    FlatPicture f;
+    if (!direct && !Flatten(d, f)) return false;
     std::vector<uint8_t> colormap;
-    if (f.indexed) {
+    if (!direct && f.indexed) {
         image.format = PNG_FORMAT_BGR_COLORMAP;
         image.colormap_entries = static_cast<png_uint_32>(f.palette.size());
         for (const RGBQUAD& q : f.palette) {
@@ -84,15 +96,15 @@ bool WritePng(const dib& d, Bytes& out) {
     } else {
         image.format = PNG_FORMAT_BGR;
     }
-    png_alloc_size_t size = 0;
-    if (!png_image_write_to_memory(&image, nullptr, &size, 0, f.pixels.data(), 0,
-                                   f.indexed ? colormap.data() : nullptr))
-        return false;
-    out.resize(size);
-    if (!png_image_write_to_memory(&image, out.data(), &size, 0, f.pixels.data(), 0,
-                                   f.indexed ? colormap.data() : nullptr))
-        return false;
-    out.resize(size);
+    const void* pixels = direct ? static_cast<const void*>(d.poi) : static_cast<const void*>(f.pixels.data());
+    const png_int_32 stride = direct ? -d.bytew : 0;
+    // One compression into a buffer of the largest size the picture can take; only the pages
+    // written are touched, and the bytes are copied out once.
+    png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
+    const std::unique_ptr<uint8_t[]> buffer(new uint8_t[size]);
+    const void* palette = colormap.empty() ? nullptr : colormap.data();
+    if (!png_image_write_to_memory(&image, buffer.get(), &size, 0, pixels, stride, palette)) return false;
+    out.assign(buffer.get(), buffer.get() + size);
     return true;
 }
 
