@@ -99,7 +99,8 @@ def check(path):
     if r.returncode not in (0, 3):
         fail(failures, "qpdf --json failed")
         return failures
-    doc = json.loads(r.stdout)
+    # qpdf copies a name's bytes into its JSON as they are, which need not be UTF-8.
+    doc = json.loads(r.stdout.decode("utf-8", "replace"))
     objects = doc["qpdf"][1]
     trailer = objects.get("trailer", {}).get("value", {})
     if "/Encrypt" in trailer:

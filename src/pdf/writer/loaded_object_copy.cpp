@@ -114,6 +114,8 @@ void ScanObject(DocumentState& doc, LoadedObjectExtent& x) {
             x.end = t == "obj" ? prev2pos : p0;
             return;
         }
+        if (depth == 0 && t.size() > 6 && t.ends_with("endobj") && IsInteger(t.substr(0, t.size() - 6)))
+            x.gluedend = p0 + static_cast<int64_t>(t.size()) - 6;
         if (t == "stream") {
             x.streamdata = fb.GetLexPos();
             const int64_t after = SkipStreamData(fb, x.streamdata, length, x);
@@ -233,6 +235,30 @@ int64_t FoundDataLength(const FileBuffer& fb, const LoadedObjectExtent& x) {
     return e - x.streamdata;
 }
 
+// PDF/A-1 wants "stream" followed by CR LF or LF and a line end before "endstream"; readers
+// take a lone CR or blanks after the keyword, and data that runs into "endstream", which a
+// loaded file may hold. The line ends are written anew around the unchanged data (whose
+// length excludes them); returns where the copy goes on.
+int64_t StreamLinesForPdfa(CopyRun& run, const LoadedObjectExtent& x, int64_t from, int64_t end) {
+    if (x.streamdata <= from || x.streamend < x.streamdata || x.streamend >= end) return from;
+    const uint8_t* fi = run.fb.fi;
+    int64_t keyword = x.streamdata;  // the end of the "stream" keyword
+    while (keyword > from && (fi[keyword - 1] == '\r' || fi[keyword - 1] == '\n' || fi[keyword - 1] == ' ')) --keyword;
+    const std::string_view eol(reinterpret_cast<const char*>(fi) + keyword,
+                               static_cast<size_t>(x.streamdata - keyword));
+    if (keyword - from >= 6 && std::memcmp(fi + keyword - 6, "stream", 6) == 0 && eol != "\r\n" && eol != "\n") {
+        run.Source(from, keyword);
+        run.save.Write("\r\n");
+        from = x.streamdata;
+    }
+    if (FoundDataLength(run.fb, x) == x.streamend - x.streamdata) {
+        run.Source(from, x.streamend);
+        run.save.Write("\n");
+        from = x.streamend;
+    }
+    return from;
+}
+
 // The object's body from the loaded file with its insertions, up to end.
 void CopyBody(CopyRun& run, const LoadedObjectExtent& x, int64_t end) {
     SaveInProgress& save = run.save;
@@ -252,14 +278,22 @@ void CopyBody(CopyRun& run, const LoadedObjectExtent& x, int64_t end) {
         save.Write("/Length " + std::to_string(FoundDataLength(run.fb, x)));
         from = x.lengthvalueend;
     }
+    if (run.doc.saveinputs.createpdfa) from = StreamLinesForPdfa(run, x, from, end);
     run.Source(from, end);
 }
 
 void CopyOne(CopyRun& run, int32_t objnr, int32_t gen, const LoadedObjectExtent& x) {
     SaveInProgress& save = run.save;
     save.OpenObjectAs(objnr, gen);
-    CopyBody(run, x, x.end);
-    if (!x.terminated) save.Write("\rendobj");
+    // A PDF/A file must read cleanly: a value run into its "endobj" (an indirect length written
+    // as "58endobj", which readers take for one unknown word) is parted from it.
+    const bool glued = run.doc.saveinputs.createpdfa && x.gluedend > x.body;
+    CopyBody(run, x, glued ? x.gluedend : x.end);
+    if (glued) {
+        save.Write(" endobj");
+    } else if (!x.terminated) {
+        save.Write("\rendobj");
+    }
     save.Write("\r");
 }
 

@@ -124,6 +124,34 @@ TEST_F(PdfaSave, ConvertedFilePassesAndDocumentStays) {
     EXPECT_EQ(plain.find("/GTS_PDFA1"), std::string::npos);
 }
 
+TEST_F(PdfaSave, CopiedStreamsGetTheLineEndsTheFormatWants) {
+    // A stream as some files have it: its keyword ends in a lone CR, its data runs into
+    // "endstream", and its length object runs into "endobj" ("15endobj", one word to a reader).
+    // The PDF/A file has CR LF after "stream", a line end before "endstream" and "15 endobj"
+    // around the same data; a plain save keeps the bytes as they were.
+    const std::string data = "0 0 m 10 10 l S";
+    ClassicPdf pdf;
+    pdf.Obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.Obj(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.Obj(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R >>");
+    pdf.Obj(4, StreamObj("0 0 1 RG 0 0 m 10 10 l S"));
+    pdf.Obj(5, "<< /Length 6 0 R >>\rstream\r" + data + "endstream");
+    pdf.at[6] = static_cast<int64_t>(pdf.text.size());
+    pdf.Raw("6 0 obj\n15endobj\n");
+    Open(doc, Finish(pdf, 6, " /Info << /Title (Lines) /Producer (test) >>"));
+    const PdfaSaveResult result = ConvertAndSavePDFA(doc, Path("a.pdf"));
+    ASSERT_TRUE(result.written) << (result.findings.empty() ? "" : result.findings[0]);
+    const std::string written = ReadFile(Path("a.pdf"));
+    EXPECT_NE(written.find("stream\r\n" + data + "\nendstream"), std::string::npos);
+    EXPECT_EQ(written.find("stream\r" + data), std::string::npos);
+    EXPECT_NE(written.find("15 endobj"), std::string::npos);
+    EXPECT_EQ(written.find("15endobj"), std::string::npos);
+    std::string plain;
+    ASSERT_TRUE(SavePDFToMemory(doc, plain));
+    EXPECT_NE(plain.find("stream\r" + data + "endstream"), std::string::npos);
+    EXPECT_NE(plain.find("15endobj"), std::string::npos);
+}
+
 TEST_F(PdfaSave, FindingsWriteNothing) {
     // A transparent graphics state survives the regeneration: nothing is written and the target
     // keeps what it held.
