@@ -177,12 +177,15 @@ def check(path):
         fail(failures, "pdffonts failed")
     else:
         lines = fonts.stdout.decode("latin-1").splitlines()
-        if len(lines) >= 2:
-            # Columns from the dashes under the header: name, type, encoding, emb, sub, uni, id.
-            spans = [(m.start(), m.end()) for m in re.finditer(r"-+", lines[1])]
-            for line in lines[2:]:
-                if len(spans) >= 4 and line[spans[3][0]:spans[3][1]].strip() != "yes":
-                    fail(failures, "font not embedded")
+        # name, type, encoding, emb, sub, uni, object ID: a long name pushes the columns right,
+        # so the line is read from its end ("n g" or "[none]" last, then uni, sub, emb).
+        for line in lines[2:]:
+            words = line.split()
+            if not words:
+                continue
+            emb = words[-4] if words[-1] == "[none]" else words[-5] if len(words) >= 5 else ""
+            if emb != "yes":
+                fail(failures, "font not embedded")
     return failures
 
 

@@ -62,6 +62,7 @@ int64_t SkipStreamData(const FileBuffer& fb, int64_t data, int64_t length, Loade
         if (q + static_cast<int64_t>(kEndStream.size()) <= flen &&
             std::memcmp(fb.fi + q, kEndStream.data(), kEndStream.size()) == 0) {
             x.streamend = q;
+            x.checkedlength = length;
             return q + static_cast<int64_t>(kEndStream.size());
         }
     }
@@ -227,8 +228,10 @@ int64_t CopyRun::Apply(const TPatchPosition& patch, int64_t limit) {
     return filtering ? std::min(FilteredEntries(patch.pos), limit - patch.pos) : 0;
 }
 
-// The length of the stream data as found, without the line end before "endstream".
+// The length of the stream data: its /Length when that leads to "endstream" (the data may end
+// in a CR or LF byte of its own), else as found, without the line end before "endstream".
 int64_t FoundDataLength(const FileBuffer& fb, const LoadedObjectExtent& x) {
+    if (x.checkedlength >= 0) return x.checkedlength;
     int64_t e = x.streamend;
     if (e > x.streamdata && fb.fi[e - 1] == '\n') --e;
     if (e > x.streamdata && fb.fi[e - 1] == '\r') --e;
@@ -251,7 +254,7 @@ int64_t StreamLinesForPdfa(CopyRun& run, const LoadedObjectExtent& x, int64_t fr
         run.save.Write("\r\n");
         from = x.streamdata;
     }
-    if (FoundDataLength(run.fb, x) == x.streamend - x.streamdata) {
+    if (x.streamdata + FoundDataLength(run.fb, x) == x.streamend) {
         run.Source(from, x.streamend);
         run.save.Write("\n");
         from = x.streamend;

@@ -25,6 +25,7 @@ struct LoadedObjectExtent {
     int64_t lengthkey = -1;       // position of a direct "/Length" key of the stream dictionary
     int64_t lengthvalueend = -1;  // end of its value
     int64_t gluedend = -1;        // "endobj" run into the value before it ("58endobj"), else -1
+    int64_t checkedlength = -1;   // the stream's /Length when it leads to "endstream", else -1
 };
 
 // False when the object's header cannot be found.

@@ -139,6 +139,22 @@ TEST_F(DocumentSave, IndirectLengthAndWrongLengthStillFindTheStreamEnd) {
     EXPECT_NE(repaired.find("6 0 obj\r<< /Length 7 >>"), std::string::npos) << repaired.substr(repaired.find("6 0 obj"), 60);
 }
 
+TEST_F(DocumentSave, RepairKeepsALengthThatLeadsToEndstream) {
+    // Data whose last byte is a CR of its own, right before "endstream" (as compressed data may
+    // end): its /Length is right and the repair keeps it rather than cutting the CR off.
+    ClassicPdf pdf;
+    pdf.Obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.Obj(2, "<< /Type /Pages /Kids [ 3 0 R ] /Count 1 >>");
+    pdf.Obj(3, "<< /Type /Page /Parent 2 0 R /MediaBox [ 0 0 100 100 ] /Contents 4 0 R >>");
+    pdf.Obj(4, StreamObj("0 0 m 10 10 l S"));
+    pdf.Obj(5, "<< /Length 4 >>\nstream\n\x01\x02\x03\rendstream");
+    Open(doc, Finish(pdf, 5));
+    doc.saveinputs.RewriteStreamLength = true;
+    std::string repaired;
+    ASSERT_TRUE(SavePDFToMemory(doc, repaired));
+    EXPECT_NE(repaired.find("5 0 obj\r<< /Length 4 >>\nstream\n\x01\x02\x03\rendstream"), std::string::npos);
+}
+
 TEST_F(DocumentSave, CommentsBeforeEndobjStayInsideTheObject) {
     // Comments after every line, also between the last ">>" and "endobj": the copy must end at
     // the keyword itself, not where the comment before it begins.
