@@ -293,15 +293,21 @@ std::optional<QRect> CreationTools::DraggedBox(const PressValues& p) const {
     return std::nullopt;
 }
 
-bool CreationTools::AddPictureInRect(const PictureRect& rect) {
-    DocumentState& doc = form_.doc();
-    auto* dialog = findChild<TAddPicForm*>("AddPicForm");
+TAddPicForm& CreationTools::AddPictureDialog() {
+    // The dialog belongs to the window, so it is looked up there.
+    auto* dialog = form_.findChild<TAddPicForm*>("AddPicForm");
     if (!dialog) {
-        dialog = new TAddPicForm(doc, &form_);
+        dialog = new TAddPicForm(form_.doc(), &form_);
         dialog->setParent(&form_, dialog->windowFlags());
         dialog->setObjectName("AddPicForm");
         dialog->chooseFile = [this] { return QFileDialog::getOpenFileName(&form_, tr("Add picture")); };
     }
+    return *dialog;
+}
+
+bool CreationTools::AddPictureInRect(const PictureRect& rect) {
+    DocumentState& doc = form_.doc();
+    TAddPicForm* dialog = &AddPictureDialog();
     const int32_t page = CurrentPageNumber(doc);
     if (page < 1 || static_cast<uint32_t>(page) > doc.pages.count) return false;
     dialog->FillPictureList();

@@ -25,6 +25,7 @@ class QPoint;
 
 namespace halvora {
 
+class TAddPicForm;
 class TMainForm;
 class TVarenColorComboBox;
 
@@ -77,6 +78,8 @@ public:
     // The Pointer's hover.
     void PointerMoved(const PressValues& p);
     const HoverMarks& hover() const { return hover_; }
+    // The add-picture dialog, made on first use; it keeps its choices between uses.
+    TAddPicForm& AddPictureDialog();
     // The screen magnifier follows every movement over the page view: the paint box's own picture
     // around the pointer (a quarter of the magnifier's size each way) with a red cross.
     void UpdateMagnifier(QPoint at);

@@ -53,11 +53,13 @@ DroppedPicturePlace PlaceDroppedPicture(int32_t n, const DropView& view, int32_t
 
 DroppedFiles SortDroppedFiles(const std::vector<std::string>& files) {
     DroppedFiles sorted;
+    int32_t n = 0;
     for (const std::string& file : files) {
+        ++n;
         dib picture;
         OpenDib(picture, file, kOpenByContent);
         if (picture.poi) {
-            sorted.pictures.push_back({file, DibWidth(picture), DibHeight(picture)});
+            sorted.pictures.push_back({file, DibWidth(picture), DibHeight(picture), n});
             deldib(picture);
         } else if (EndsWithPdf(file)) {
             sorted.pdfs.push_back(file);

@@ -32,6 +32,7 @@ DroppedPicturePlace PlaceDroppedPicture(int32_t n, const DropView& view, int32_t
 struct DroppedPicture {
     std::string file;
     int32_t width = 0, height = 0;
+    int32_t n = 0;  // its place among all dropped files, from 1: the cascade step
 };
 
 struct DroppedFiles {

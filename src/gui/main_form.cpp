@@ -22,6 +22,7 @@
 #include "gui/cursors.h"
 #include "gui/default_application.h"
 #include "gui/dropped_files.h"
+#include "gui/dropped_pictures.h"
 #include "gui/export_commands.h"
 #include "gui/text_periphery_commands.h"
 #include "gui/word_converter.h"
@@ -644,11 +645,8 @@ namespace halvora {
 
 void TMainForm::DropFiles(const std::vector<std::string>& files) {
     const DroppedFiles dropped = SortDroppedFiles(files);
-    if (!dropped.pictures.empty()) {
-        // Where the pictures would go is known; placing them on the page is not part of this build.
-        messages_.show(MessageKind::Information,
-                       u"Placing dropped pictures on a page is not available in this build.");
-    }
+    // Pictures first: the PDF files' pages are appended after every file was looked at.
+    PlaceDroppedPictures(*this, dropped.pictures);
     AddPagesList(*this, dropped.pdfs);
 }
 

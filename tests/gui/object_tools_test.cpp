@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDoubleSpinBox>
+#include <QImage>
 #include <QMenu>
 
 #include <gtest/gtest.h>
@@ -482,6 +483,48 @@ TEST_F(ObjectToolsTest, StampsWriteTheDateAndPlacePicturesOnce) {
     EXPECT_NEAR(now.back()->matrix0[0], 72, 1);
     EXPECT_NEAR(now.back()->matrix0[3], 36, 1);
     std::filesystem::remove(std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "Vorlund" / "Halvora 3" / "zorstamps.dat");
+}
+
+
+// Pictures dropped on the page view land on the current page cascaded 30 view pixels apart from
+// 40 pixels right of and below its top-left corner, 3 inches on their long side; a PDF file
+// dropped among them adds its pages, and other files are passed over.
+TEST_F(ObjectToolsTest, DroppedPicturesLandCascadedOnTheCurrentPage) {
+    const auto picture = [this](const char* name, int w, int h) {
+        QImage image(w, h, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        const std::filesystem::path p = folder.path() / name;
+        EXPECT_TRUE(image.save(QString::fromStdString(p.string())));
+        return p.string();
+    };
+    const std::string wide = picture("wide.png", 200, 100), tall = picture("tall.png", 100, 200);
+    const std::filesystem::path more = folder.path() / "more.pdf";
+    std::ofstream(more, std::ios::binary) << ObjectsPdf();
+    const std::filesystem::path notes = folder.path() / "notes.txt";
+    std::ofstream(notes) << "notes";
+    const size_t placed = Records(kObjPicture).size();
+    const uint32_t pictures = doc().pictures.bilder.count;
+
+    form->DropFiles({wide, more.string(), tall, notes.string()});
+    EXPECT_EQ(doc().pages.count, 2u);
+    EXPECT_EQ(doc().pictures.bilder.count, pictures + 2);
+    EXPECT_TRUE(doc().flags.modifieddocument);
+    ShowPage(1);
+    const std::vector<const ttext*> now = Records(kObjPicture);
+    ASSERT_EQ(now.size(), placed + 2);
+    const ttext& first = *now[placed];  // the first dropped file: 40 pixels in
+    const ttext& third = *now[placed + 1];  // the third: 100 pixels in
+    EXPECT_NEAR(first.matrix0[0], 216, 0.5);
+    EXPECT_NEAR(first.matrix0[3], 108, 0.5);
+    EXPECT_NEAR(third.matrix0[0], 108, 0.5);
+    EXPECT_NEAR(third.matrix0[3], 216, 0.5);
+    const double step = third.matrix0[4] - first.matrix0[4];  // 60 pixels in points
+    EXPECT_GT(step, 0);
+    EXPECT_NEAR(first.matrix0[4], step * 40 / 60, 0.5);
+    // The bottom edges lie 3 inches below the cascade points.
+    EXPECT_NEAR(first.matrix0[5] - third.matrix0[5], step, 0.5);
+    EXPECT_NEAR(400 - first.matrix0[5], step * 40 / 60 + 216, 2);
+    EXPECT_NE(Content().find(" cm"), std::string::npos);
 }
 
 }  // namespace
