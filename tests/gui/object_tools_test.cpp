@@ -507,7 +507,8 @@ TEST_F(ObjectToolsTest, DroppedPicturesLandCascadedOnTheCurrentPage) {
 
     form->DropFiles({wide, more.string(), tall, notes.string()});
     EXPECT_EQ(doc().pages.count, 2u);
-    EXPECT_EQ(doc().pictures.bilder.count, pictures + 2);
+    // The two dropped pictures and the appended page's two.
+    EXPECT_EQ(doc().pictures.bilder.count, pictures + 4);
     EXPECT_TRUE(doc().flags.modifieddocument);
     ShowPage(1);
     const std::vector<const ttext*> now = Records(kObjPicture);
