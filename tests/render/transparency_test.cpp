@@ -247,5 +247,18 @@ TEST(Transparency, GroupsArePlacedByTheirMatrixOnceAndClippedToTheirBox) {
     }
 }
 
+// A form's graphics states written in place in its own resources are its own: the page's state
+// of the same name does not stand in for them, nor is the form's opacity lost.
+TEST(Transparency, FormStatesWrittenInPlaceApply) {
+    const std::string form = "/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Resources <</ExtGState "
+                             "<</GI <</Type /ExtGState /ca 0.5>>>>>>";
+    for (const char* page : {"<</XObject <</F 6 0 R>>>>", "<</ExtGState <</GI 5 0 R>> /XObject <</F 6 0 R>>>>"}) {
+        RenderDoc d("/F Do", page,
+                    {{5, "<</Type /ExtGState /ca 1>>"}, {6, Stream("/GI gs 0 g 0 0 100 100 re f", form)}});
+        ASSERT_TRUE(d.opened) << page;
+        EXPECT_NEAR(qRed(d.Paint().pixel(50, 50)), 127, 2) << page;
+    }
+}
+
 }  // namespace
 }  // namespace halvora::testing

@@ -64,9 +64,11 @@ void ParseKind(DocumentState& doc, int32_t kindofobj, int32_t thedirpos, int32_t
         int32_t obj = 0, gen = 0;
         if (IsReferenceEntry(e)) {
             if (!TokenToInt(e.tokens[1], obj) || !TokenToInt(e.tokens[2], gen)) continue;
-        } else if (e.tokens[1] == "<<") {
+        } else if (e.tokens[1] == "<<" && kindofobj != kRessExtGState) {
             continue;  // a dictionary written in place stays with its owner
         } else {
+            // A value written in place; graphics states are often dictionaries written so, and
+            // without an entry of their own the form's name would find another owner's state.
             obj = kRessDirectValue;
             gen = e.valuepos;
         }

@@ -69,11 +69,19 @@ TEST_F(LoadAll, SameFontObjectUnderTwoNamesEndsUnderTheFirstName) {
     EXPECT_EQ(doc.fontrecords.fonts.count, 1u);
 }
 
-TEST_F(LoadAll, DirectGraphicsStateDictionaryKeepsItsName) {
+// A graphics state written in place in the form's resources is merged like a referenced one, as a
+// value at its position: left with its owner, the form's gs found no state (its opacity was lost)
+// or the page's state of the same name.
+TEST_F(LoadAll, DirectGraphicsStateDictionaryIsMergedUnderANewName) {
     Open("<< /XObject << /Fm0 10 0 R >> >>", {{10, Form("<< /ExtGState << /GS0 << /CA 0.5 >> >> >>", "/GS0 gs")}});
     LoadAllPictures(doc);
-    EXPECT_EQ(doc.merging.ress.count, 0u);
-    EXPECT_NE(Content(doc.pictures.bilder[0]).find("/GS0 gs"), std::string::npos);
+    ASSERT_EQ(doc.merging.ress.count, 1u);
+    const TRessEntry& r = doc.merging.ress[0];
+    EXPECT_EQ(r.obj, kRessDirectValue);
+    EXPECT_NE(Content(doc.pictures.bilder[0]).find(NewName(0, u"/GS0") + " gs"), std::string::npos);
+    bool registered = false;
+    for (const TGStateRec& g : doc.GStates) registered = registered || (g.allpages && g.pos == r.gen);
+    EXPECT_TRUE(registered);
 }
 
 TEST_F(LoadAll, NestedFormsAreFoundPassByPass) {
