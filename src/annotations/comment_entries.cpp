@@ -13,6 +13,7 @@
 #include <functional>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace halvora {
 
@@ -79,6 +80,7 @@ void ReadValue(CommentReadContext& ctx, const TDirEntry& e) {
 void ReadKids(TComment& c, const TDirEntry& e) {
     if (Tok(e, 1) != "[") return;
     const size_t n = e.tokens.size();
+    if (n >= 3) ReserveExactly(c.ckids, (n - 3) / 3);
     for (size_t k = 1; n >= 3 && k <= (n - 3) / 3; ++k) {
         if (e.tokens[3 * k + 1] != "R") continue;
         const auto obj = IntegerOf(e.tokens[3 * k - 1]);
@@ -117,6 +119,7 @@ void ReadInk(CommentReadContext& ctx, const TDirEntry& e) {
     TComment& c = ctx.c;
     c.ink.Clear();
     const size_t n = e.tokens.size();
+    ReserveExactly(c.ink, n / 2);
     for (size_t i = 1; i < n;) {
         const std::string& t = e.tokens[i];
         if (t == "[" || t == "]") {
@@ -137,16 +140,21 @@ void ReadInk(CommentReadContext& ctx, const TDirEntry& e) {
 void ReadQuads(CommentReadContext& ctx, const TDirEntry& e) {
     if (Tok(e, 1) != "[") return;
     const size_t n = e.tokens.size();
+    // Read whole first: the list then holds just its quadrilaterals.
+    std::vector<TTextMark> read;
     for (size_t i = 2; i + 8 <= n && e.tokens[i] != "]"; i += 8) {
         float v[8];
-        for (size_t k = 0; k < 8; ++k) {
+        bool numbers = true;
+        for (size_t k = 0; k < 8 && numbers; ++k) {
             const auto num = NumberOf(e.tokens[i + k]);
-            if (!num) return;
-            v[k] = k % 2 == 0 ? InchX(*num) : InchY(ctx, *num);
+            numbers = num.has_value();
+            if (numbers) v[k] = k % 2 == 0 ? InchX(*num) : InchY(ctx, *num);
         }
-        TTextMark* q = ctx.c.quads.Add();
-        *q = TTextMark{v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]};
+        if (!numbers) break;
+        read.push_back(TTextMark{v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]});
     }
+    ReserveExactly(ctx.c.quads, read.size());
+    for (const TTextMark& q : read) *ctx.c.quads.Add() = q;
 }
 
 void ReadParent(CommentReadContext& ctx, const TDirEntry& e) {

@@ -6,6 +6,8 @@
 #include "annotations/comment_record.h"
 #include "pdf/file/parsed_object_stack.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -24,6 +26,16 @@ struct CommentReadContext {
     // The /Parent reference read; its record is looked up (or made) once the dictionary is read.
     std::optional<std::pair<int32_t, int32_t>> parent;
 };
+
+// Room for exactly n records in an empty list of a record, whose growth step becomes n: a list
+// read whole from the file (a link's one quadrilateral among tens of thousands of links) then
+// holds its records and not a whole default step of them.
+template <class T>
+void ReserveExactly(TDynaArray<T>& list, size_t n) {
+    if (list.count != 0 || n == 0 || n > UINT32_MAX / list.size) return;
+    list.buffersize = static_cast<uint32_t>(n);
+    list.Reserve(n);
+}
 
 // Applies one entry of the dictionary to the record.
 void ReadCommentEntry(CommentReadContext& ctx, const TDirEntry& e);

@@ -247,6 +247,7 @@ void ReadBorderEffect(DocumentState& doc, TComment& c, const TDirEntry& e) {
 void ReadOptions(DocumentState& doc, TComment& c, const TDirEntry& e) {
     const std::vector<std::string> t = ArrayTokens(doc, e);
     if (t.empty() || t.front() != "[") return;
+    ReserveExactly(c.opts, t.size() - 1);
     auto isString = [](const std::string& s) { return !s.empty() && (s[0] == '(' || (s[0] == '<' && s != "<<")); };
     for (size_t i = 1; i < t.size() && t[i] != "]"; ++i) {
         if (isString(t[i])) {
@@ -270,6 +271,9 @@ void ReadOptions(DocumentState& doc, TComment& c, const TDirEntry& e) {
 void ReadAppearanceDictionary(DocumentState& doc, TComment& c, const TDirEntry& e) {
     c.appear = EntryText(e);
     const std::vector<std::string> t = DictionaryTokens(doc, e);
+    // Room for one entry per reference: a widget keeps two or three streams, and a whole step of
+    // entries for each of thousands of widgets would outweigh the records.
+    ReserveExactly(c.apps, std::max<size_t>(1, static_cast<size_t>(std::count(t.begin(), t.end(), "R"))));
     // Walk the keys of the appearance dictionary (depth 1).
     size_t i = 2;
     while (i < t.size()) {

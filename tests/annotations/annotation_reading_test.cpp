@@ -204,6 +204,24 @@ TEST_F(Reading, LinesQuadsAndLeaders) {
     EXPECT_FLOAT_EQ(c.quads[0].x4, 7.0f / 72);
 }
 
+// The lists of a record hold what the file gave and not a whole growth step of records each: on a
+// page of tens of thousands of links, one quadrilateral apiece, that step outweighed the records
+// themselves many times over.
+TEST_F(Reading, ListsReadFromTheFileHoldJustTheirRecords) {
+    PdfObjects o = OneAnnotation("<< /Subtype /Link /Rect [0 0 10 10] /QuadPoints [0 10 10 10 0 0 10 0] "
+                                 "/Kids [7 0 R] /AP << /N 8 0 R /D 8 0 R >> >>");
+    o.Set(7, "<< /Subtype /Widget /Rect [0 0 1 1] >>");
+    o.Set(8, Stream("/Length 0 /Subtype /Form /BBox [0 0 10 10]", ""));
+    Open(o);
+    const TComment& c = Com(0);
+    ASSERT_EQ(c.quads.count, 1u);
+    EXPECT_EQ(c.quads.amemsize, sizeof(TTextMark));
+    ASSERT_EQ(c.ckids.count, 1u);
+    EXPECT_EQ(c.ckids.amemsize, sizeof(TComKid));
+    ASSERT_EQ(c.apps.count, 2u);
+    EXPECT_EQ(c.apps.amemsize, 2 * sizeof(TComAppearance));
+}
+
 struct TextCase {
     const char* entries;
     const char16_t* text;

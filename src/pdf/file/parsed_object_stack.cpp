@@ -24,9 +24,16 @@ bool BrokenDictionaryEnd(const std::string& previous, const std::string& t) {
     return parenthesis && BeginsWith(t, '>');
 }
 
+constexpr size_t kEntryTokens = 4;
+// Entries of a dictionary are few; the default step of a hundred would be a block of kilobytes for
+// each of the many dictionaries read one at a time (an annotation each, tens of thousands of them).
+constexpr uint32_t kEntryStep = 16;
+
 // Appends an entry whose key begins at p and whose value begins at after; returns its index.
 size_t StartEntry(TDynaArray<TDirEntry>& dirs, int32_t p, int32_t after) {
     TDirEntry* entry = dirs.Add();
+    // A key and a short value: most entries need no second block.
+    entry->tokens.reserve(kEntryTokens);
     entry->keypos = p;
     entry->valuepos = after;
     return dirs.count - 1;
@@ -44,6 +51,7 @@ void ParsedObjectStack::FreeParsedObject() { dirs.Clear(); }
 std::vector<TDirEntry> ParseDictionaryEntries(ParsedObjectStack& ps, FileBuffer& fb) {
     const bool er = ps.er;
     ps.FreeParsedObject();
+    ps.dirs.buffersize = kEntryStep;
     ps.ParseDictionary(fb);
     // The entries are moved out: the stack's own are freed next.
     std::vector<TDirEntry> entries(std::make_move_iterator(ps.dirs.begin()), std::make_move_iterator(ps.dirs.end()));
