@@ -266,9 +266,10 @@ TEST(PageListOracles, NewBookmarksShowInTheSavedOutline) {
 const std::map<std::string, std::string>& InkDiffersFromPoppler() {
     static const std::map<std::string, std::string> kFiles = {
         {"pdfjs/issue16287.pdf",
-         "the render tool now applies the luminosity soft masks of the shadows (ink x 51-562 of page 1, poppler "
-         "51-561), but the white-margin scan of the page-list tool still finds the shadows' whole rectangles "
-         "(x 35-577): that path paints the masked fills without their masks"},
+         "the shadows are filled at 3 % opacity (/ca 0.0314) through luminosity soft masks; the white-margin scan "
+         "paints with the render tool's page painter, masks included, and both find ink at x 35-576 of page 1: "
+         "where a shadow darkens by less than half a level this program's compositing rounds down to 252-254, "
+         "while poppler (x 51-561) and mutool (x 55-557) round to white"},
     };
     return kFiles;
 }
