@@ -4,6 +4,7 @@
 # `qpdf IN --underlay LETTER --from=1-z --repeat=1-z -- OUT`; the goal is at most 3 times qpdf's
 # time. The letterhead is one page of the document's own first page size.
 #   bench/letterpaper.sh [COUNT]    how many of the longest documents (default 5)
+#   HALVORA_BENCH_BUILD=dir         a built Release folder (default build/rel, brought up to date)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${HALVORA_BENCH_BUILD:-$root/build/rel}
@@ -18,8 +19,11 @@ for t in qpdf pdfinfo; do
   command -v "$t" >/dev/null || { echo "letterpaper.sh: $t is missing" >&2; exit 1; }
 done
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHALVORA_SANITIZE=OFF >/dev/null
-cmake --build "$build" --target periphery -j3 >/dev/null
+# A folder named by HALVORA_BENCH_BUILD is taken as built; the default one is brought up to date.
+if [ -z "${HALVORA_BENCH_BUILD:-}" ]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHALVORA_SANITIZE=OFF >/dev/null
+  cmake --build "$build" --target periphery -j3 >/dev/null
+fi
 tool="$build/tests/tools/periphery"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/halvora-letterpaper-bench-XXXXXX")
@@ -30,7 +34,7 @@ now_ns() { date +%s%N; }
 # The unencrypted documents qpdf reads, by page count, longest first.
 find "$corpus" -type f -iname '*.pdf' -print0 | while IFS= read -r -d '' f; do
   grep -q /Encrypt "$f" 2>/dev/null && continue
-  n=$(timeout 30 pdfinfo "$f" 2>/dev/null | awk '/^Pages:/ { print $2 }')
+  n=$(timeout 30 pdfinfo "$f" 2>/dev/null | awk '/^Pages:/ { print $2 }') || true  # a file poppler refuses
   [ -n "${n:-}" ] && printf '%s\t%s\n' "$n" "$f"
 done | sort -rn -k1,1 | head -n "$count" >"$work/longest"
 

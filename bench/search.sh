@@ -4,6 +4,7 @@
 # tree; the goal is at most 3 times pdftotext's time. Both lists of files with hits are printed
 # by count for a look at what each finds.
 #   bench/search.sh [WORD]    the word searched (default "the")
+#   HALVORA_BENCH_BUILD=dir  a built Release folder (default build/rel, brought up to date)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${HALVORA_BENCH_BUILD:-$root/build/rel}
@@ -16,8 +17,11 @@ if [ ! -d "$corpus" ]; then
 fi
 command -v pdftotext >/dev/null || { echo "search.sh: pdftotext is missing" >&2; exit 1; }
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHALVORA_SANITIZE=OFF >/dev/null
-cmake --build "$build" --target foldersearch -j3 >/dev/null
+# A folder named by HALVORA_BENCH_BUILD is taken as built; the default one is brought up to date.
+if [ -z "${HALVORA_BENCH_BUILD:-}" ]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHALVORA_SANITIZE=OFF >/dev/null
+  cmake --build "$build" --target foldersearch -j3 >/dev/null
+fi
 tool="$build/tests/tools/foldersearch"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/halvora-search-bench-XXXXXX")

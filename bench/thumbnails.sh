@@ -21,10 +21,11 @@ fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/halvora-thumbs-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-# The documents with the most pages that poppler opens without a password.
+# The documents with the most pages, unencrypted (an encrypted one would wait for its password).
 for f in "$corpus"/qpdf/*.pdf "$corpus"/pdfjs/*.pdf; do
+  grep -aq /Encrypt "$f" && continue
   n=$(timeout 20 pdfinfo "$f" 2>/dev/null | awk '/^Pages:/ { print $2 }') || true
-  [ -n "${n:-}" ] && echo "$n $f"
+  if [ -n "${n:-}" ]; then echo "$n $f"; fi
 done | sort -rn | head -n "$count" >"$work/files"
 
 now_ms() { date +%s%3N; }
@@ -32,7 +33,7 @@ printf '%-48s %6s %12s %12s %7s\n' file pages ours-ms/page mutool-ms/page ratio
 worst=0
 while read -r pages file; do
   echo "tool ReadinAllTumbsAction" >"$work/script"
-  if ! "$exe" "$file" - --times "$work/times" <"$work/script" >/dev/null 2>&1; then
+  if ! timeout 600 "$exe" "$file" - --times "$work/times" <"$work/script" >/dev/null 2>&1; then
     echo "thumbnails.sh: the gestures program failed on $file" >&2
     continue
   fi
