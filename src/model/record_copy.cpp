@@ -3,14 +3,23 @@
 
 #include "model/document_state.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace halvora {
 
 namespace {
 
+// The copy's growth step is the source's length for this one fill, so it holds its records and no
+// more: an undo state copies every annotation of its page, and a whole step of 100 records for a
+// list of one quadrilateral made each state of a page with 30,000 links cost 100 MB.
 template <class T>
 void CopyList(const TDynaArray<T>& from, TDynaArray<T>& to) {
     to.Clear();
+    const uint32_t step = to.buffersize;
+    to.buffersize = std::max<uint32_t>(1, from.count);
     for (const T& item : from) *to.Add() = item;
+    to.buffersize = step;
 }
 
 }  // namespace
@@ -24,12 +33,15 @@ void CopyComment(const TComment& com, TComment& newcom, bool withapptexte) {
     CopyList(com.ink, newcom.ink);
     for (TComAppearance& a : newcom.apps) ClearTextList(a.objects);
     newcom.apps.Clear();
+    const uint32_t step = newcom.apps.buffersize;
+    newcom.apps.buffersize = std::max<uint32_t>(1, com.apps.count);
     for (const TComAppearance& a : com.apps) {
         TComAppearance* copy = newcom.apps.Add();
         static_cast<TComAppearanceFields&>(*copy) = a;
         if (!withapptexte) continue;
         for (const ttext& t : a.objects) *copy->objects.Add() = CopyPageObject(t);
     }
+    newcom.apps.buffersize = step;
 }
 
 void ClearCopyTexte(DocumentState& doc) {

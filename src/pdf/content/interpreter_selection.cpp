@@ -98,6 +98,11 @@ void ReplacePageRecords(DocumentState& doc, TDynaArray<ttext>& Gtexte, TDynaArra
         std::count_if(Gtexte.begin(), Gtexte.end(), [thepage](const ttext& t) { return t.page != thepage; }));
     if (others == Gtexte.count) {
         AppendRecords(Gtexte, ltexte);
+    } else if (others == 0) {
+        // Only this page's records were there: the working list takes their place as it is,
+        // instead of every record being moved into a new list.
+        Gtexte.Clear();
+        AppendRecords(Gtexte, ltexte);
     } else {
         RebuildWithout(Gtexte, ltexte, thepage, others);
     }
