@@ -200,6 +200,27 @@ TEST(Merger, LoopsInPrevKidsAndOutlinesEnd) {
     EXPECT_NE(r.bytes.find("/Type /Outlines\r/Count 2\r"), std::string::npos);
 }
 
+TEST(Merger, UpdatedFileGivesTheNewestRevisionOfEachObject) {
+    // An update appended to the file replaces the page's content stream (object 5); the newest
+    // section is the one startxref names, and /Prev leads back to the original one.
+    std::string pdf = PagesPdf(1, "A");
+    const size_t sx = pdf.rfind("startxref\n") + 10;
+    const std::string oldsection = pdf.substr(sx, pdf.find('\n', sx) - sx);
+    const std::string content = "BT /F1 24 Tf 20 100 Td (Updated) Tj ET";
+    const size_t objpos = pdf.size();
+    pdf += "5 0 obj\n<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream\nendobj\n";
+    const size_t xrefpos = pdf.size();
+    pdf += "xref\n0 1\n0000000000 65535 f \n5 1\n" + Pad(static_cast<int64_t>(objpos), 10) +
+           " 00000 n \ntrailer\n<< /Size 6 /Root 1 0 R /Prev " + oldsection + " >>\nstartxref\n" +
+           std::to_string(xrefpos) + "\n%%EOF\n";
+    const auto r = RunMerge({WriteTmp("updated.pdf", pdf)});
+    ASSERT_EQ(r.result.result, 1);
+    EXPECT_EQ(r.result.pages, 1);
+    EXPECT_NE(r.bytes.find("(Updated) Tj"), std::string::npos);
+    EXPECT_EQ(r.bytes.find("(A1) Tj"), std::string::npos);
+    EXPECT_TRUE(r.messages.empty());
+}
+
 TEST(Merger, DamagedTableIsRebuiltAndStreamsWithEndobjCopiedWhole) {
     const std::string data = "BT (endobj inside) Tj ET endobj";
     std::string pdf = ClassicPdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",

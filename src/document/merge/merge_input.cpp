@@ -32,7 +32,10 @@ std::optional<int32_t> StartXref(FileBuffer& fb) {
     if (!FindEndMarker(fb, "%%EOF", 1) && !FindEndMarker(fb, "%%EO", 1) && !FindEndMarker(fb, "%%E", 2))
         return std::nullopt;
     for (int i = 0; i < 3; ++i) fb.StepBackToken();
-    if (!fb.MatchLexString("startxref")) return std::nullopt;
+    // Read as a token, so that the white space after the keyword is consumed and the offset
+    // follows; a bare match would leave the lexer on the line end and give offset 0, the oldest
+    // section of an updated file.
+    if (fb.ReadToken() != "startxref") return std::nullopt;
     return TokenAsInt(fb.ReadToken()).value_or(0);
 }
 
