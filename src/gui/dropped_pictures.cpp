@@ -4,6 +4,7 @@
 #include "app/new_picture.h"
 #include "edit/objects/colour_command.h"
 #include "edit/objects/content_splice.h"
+#include "foundation/utf.h"
 #include "gui/add_picture_dialog.h"
 #include "gui/creation_tools.h"
 #include "gui/main_form.h"
@@ -37,12 +38,6 @@ std::optional<DropView> CurrentPageView(TMainForm& form, int32_t page) {
     return view;
 }
 
-std::string Latin1(const std::u16string& name) {
-    std::string out;
-    for (const char16_t c : name) out += static_cast<char>(c & 0xFF);
-    return out;
-}
-
 }  // namespace
 
 void PlaceDroppedPictures(TMainForm& form, const std::vector<DroppedPicture>& pictures) {
@@ -71,7 +66,7 @@ void PlaceDroppedPictures(TMainForm& form, const std::vector<DroppedPicture>& pi
         np.picright = place.picright;
         np.pictop = place.pictop;
         np.picbottom = place.picbottom;
-        np.name = Latin1(doc.pictures.bilder[*added].toincludename);
+        np.name = Utf16ToLatin1(doc.pictures.bilder[*added].toincludename);
         np.angledeg = static_cast<float>(place.angle);
         np.inback = dialog.PasteinBackCheck->isChecked();
         placed = AddNewPic(doc, np) || placed;
