@@ -205,7 +205,7 @@ void AlphaCompose(const QImage& object, QImage& target, int a, QRect dirty) {
             const uint8_t* op = o + 4 * x;
             if (op[3] == kUntouched) continue;
             uint8_t* dp = d + 4 * x;
-            for (int k = 0; k < 3; ++k) dp[k] = static_cast<uint8_t>(op[k] * a / 256 + dp[k] * (256 - a) / 256);
+            for (int k = 0; k < 3; ++k) dp[k] = static_cast<uint8_t>((op[k] * a + dp[k] * (256 - a) + 128) / 256);
             dp[3] = 255;
         }
     }
@@ -250,7 +250,8 @@ void ApplyMask(const QImage& object, const QImage& mask, QImage& target, int a, 
             const uint8_t* op = o + 4 * x;
             if (op[3] == kUntouched) continue;
             const uint8_t* mp = m + 4 * x;
-            const int l = std::max({mp[0] * a / 256, mp[1] * a / 256, mp[2] * a / 256});
+            // Rounded, so that a full mask passes the whole weight and a faint one leaves white white.
+            const int l = (std::max({mp[0], mp[1], mp[2]}) * a + 127) / 255;
             const int ow = invert ? 256 - l : l;
             const int tw = 256 - ow;
             uint8_t* dp = d + 4 * x;
@@ -261,7 +262,7 @@ void ApplyMask(const QImage& object, const QImage& mask, QImage& target, int a, 
                 for (int k = 0; k < 3; ++k)
                     src[k] = static_cast<uint8_t>(std::clamp(std::nearbyint(blended[k] * 255), 0.0, 255.0));
             }
-            for (int k = 0; k < 3; ++k) dp[k] = static_cast<uint8_t>(src[k] * ow / 256 + dp[k] * tw / 256);
+            for (int k = 0; k < 3; ++k) dp[k] = static_cast<uint8_t>((src[k] * ow + dp[k] * tw + 128) / 256);
             dp[3] = 255;
         }
     }

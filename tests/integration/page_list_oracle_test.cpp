@@ -266,10 +266,10 @@ TEST(PageListOracles, NewBookmarksShowInTheSavedOutline) {
 const std::map<std::string, std::string>& InkDiffersFromPoppler() {
     static const std::map<std::string, std::string> kFiles = {
         {"pdfjs/issue16287.pdf",
-         "the shadows are filled at 3 % opacity (/ca 0.0314) through luminosity soft masks; the white-margin scan "
-         "paints with the render tool's page painter, masks included, and both find ink at x 35-576 of page 1: "
-         "where a shadow darkens by less than half a level this program's compositing rounds down to 252-254, "
-         "while poppler (x 51-561) and mutool (x 55-557) round to white"},
+         "the shadows are filled at 3 % opacity (/ca 0.0314) through luminosity soft masks whose faint edges the "
+         "renderers round differently: at 72 dpi the non-white bounds of page 1 are x 51-562, y 50-224 in poppler, "
+         "x 55-558, y 51-217 in mutool and x 52-561, y 50-220 here, between the two; the bottom edge lies 4 pt from "
+         "poppler's"},
     };
     return kFiles;
 }

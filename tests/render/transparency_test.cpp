@@ -30,8 +30,8 @@ TEST(Compositions, AlphaComposeWeighsObjectAndTarget) {
         uint8_t object, target;
         int result;
     };
-    // (object x a) div 256 + (target x (256 - a)) div 256.
-    const Case cases[] = {{128, 0, 255, 127}, {128, 200, 100, 150}, {256, 17, 250, 17}, {0, 17, 250, 250},
+    // (object x a + target x (256 - a)) / 256, rounded: half of white over black is 128.
+    const Case cases[] = {{128, 0, 255, 128}, {128, 200, 100, 150}, {256, 17, 250, 17}, {0, 17, 250, 250},
                           {255, 255, 0, 254}};
     for (const Case& c : cases) {
         QImage target = Pixel(c.target, c.target, c.target, 255);
@@ -63,17 +63,18 @@ TEST(Compositions, MultiplyAtFullAlphaIsTheProduct) {
 }
 
 TEST(Compositions, MaskWeightsAndTheirInversion) {
-    // Mask value: the largest channel times a div 256.
+    // Mask value: the largest channel, as a share of 255, times a; the result rounded, so a mask
+    // of 192 passes 192 of 255 levels.
     const QImage mask = Pixel(64, 192, 0, 255);
     QImage plain = Pixel(0, 0, 0, 255);
     ApplyMask(Pixel(255, 255, 255, 255), mask, plain, 256, false, plain.rect());
-    EXPECT_EQ(Bytes(plain)[0], 255 * 192 / 256);
+    EXPECT_EQ(Bytes(plain)[0], 192);
     QImage inverted = Pixel(0, 0, 0, 255);
     ApplyMask(Pixel(255, 255, 255, 255), mask, inverted, 256, true, inverted.rect());
-    EXPECT_EQ(Bytes(inverted)[0], 255 * 64 / 256);
+    EXPECT_EQ(Bytes(inverted)[0], 63);
     QImage half = Pixel(0, 0, 0, 255);
     ApplyMask(Pixel(255, 255, 255, 255), mask, half, 128, false, half.rect());
-    EXPECT_EQ(Bytes(half)[0], 255 * (192 * 128 / 256) / 256);
+    EXPECT_EQ(Bytes(half)[0], 96);
 }
 
 TEST(Compositions, BlendModesAtFullAlpha) {
@@ -122,7 +123,7 @@ TEST(Compositions, BlendModeUnderAMaskWeighsTheBlendedColour) {
     QImage target = Pixel(100, 100, 100, 255);
     ApplyMask(Pixel(255, 255, 255, 255), Pixel(128, 128, 128, 255), target, 256, false, target.rect(),
               kBlendDifference);
-    EXPECT_EQ(Bytes(target)[0], 155 * 128 / 256 + 100 * 128 / 256);
+    EXPECT_EQ(Bytes(target)[0], 128);  // 155 x 128 / 255 + 100 x 127 / 255, rounded
 }
 
 TEST(Transparency, PathAtHalfAlphaIsDrawnWithAlpha128) {
