@@ -71,7 +71,22 @@ std::vector<RgbImage> Render(const fs::path& file, const std::optional<std::stri
     return out;
 }
 
-bool HasOptionalContent(const fs::path& file) { return ReadBytes(file).find("/OCProperties") != std::string::npos; }
+// Whether the catalog has optional content. It is asked of qpdf: in a file with object streams
+// the catalog's bytes are compressed, and a search of the file's bytes misses it.
+bool HasOptionalContent(const fs::path& file, const std::optional<std::string>& pw = {}) {
+    const ProcessResult r = RunProcess(WithQpdfPassword(pw, {"qpdf", "--json", "--json-key=qpdf", "--json-stream-data=none",
+                                                              file.string()}),
+                                       300s);
+    const auto json = ParseJson(r.out);
+    const JsonValue* qpdf = json ? json->Get("qpdf") : nullptr;
+    if (!qpdf || !qpdf->IsArray() || qpdf->items.size() < 2) return ReadBytes(file).find("/OCProperties") != std::string::npos;
+    const JsonValue& objects = qpdf->items[1];
+    const JsonValue* trailer = objects.Get("trailer");
+    const JsonValue* root = trailer && trailer->Get("value") ? trailer->Get("value")->Get("/Root") : nullptr;
+    const JsonValue* catalog = root && root->IsString() ? objects.Get("obj:" + root->text) : nullptr;
+    const JsonValue* value = catalog ? catalog->Get("value") : nullptr;
+    return value && value->Get("/OCProperties") != nullptr;
+}
 
 // One page expected in a written file: which source page it copies.
 struct Expected {
@@ -135,6 +150,7 @@ protected:
         ASSERT_EQ(pages->size(), want.size());
         std::map<const Source*, std::vector<ReferencePage>> sourcepages;
         std::map<const Source*, std::vector<RgbImage>> sourcepictures;
+        std::map<const Source*, bool> optionalcontent;
         const std::vector<RgbImage> pictures = Render(out, outpw, scratch_ / "out");
         ASSERT_EQ(pictures.size(), want.size());
         for (size_t i = 0; i < want.size(); ++i) {
@@ -142,6 +158,7 @@ protected:
             if (!sourcepages.count(s)) {
                 sourcepages[s] = Pages(s->file, s->password).value_or(std::vector<ReferencePage>{});
                 sourcepictures[s] = Render(s->file, s->password, scratch_ / "source");
+                optionalcontent[s] = HasOptionalContent(s->file, s->password);
             }
             const auto& sp = sourcepages[s];
             ASSERT_LT(want[i].page, sp.size()) << s->name;
@@ -151,7 +168,7 @@ protected:
                 EXPECT_TRUE(a.content == b.content || a.contentlineends == b.contentlineends)
                     << s->name << " page " << want[i].page + 1 << ": the decoded content differs";
             }
-            if (HasOptionalContent(s->file) || want[i].page >= sourcepictures[s].size()) continue;
+            if (optionalcontent[s] || want[i].page >= sourcepictures[s].size()) continue;
             EXPECT_EQ(PixelsThatDiffer(pictures[i], sourcepictures[s][want[i].page]), 0)
                 << s->name << " page " << want[i].page + 1 << " renders differently";
         }
