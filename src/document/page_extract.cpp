@@ -40,7 +40,9 @@ namespace {
 // the bookmarks that lead into it, and the document's tree is put back after every part.
 class PartWriter {
 public:
-    explicit PartWriter(DocumentState& doc) : doc_(doc), targets_(BookmarkTargetPages(doc)), walk_(doc) {
+    // keepunfound: the parts keep the bookmarks whose target is not found.
+    PartWriter(DocumentState& doc, bool keepunfound)
+        : doc_(doc), keepunfound_(keepunfound), targets_(BookmarkTargetPages(doc)), walk_(doc) {
         CopyBookmarks(doc.outlines.bookmarks, tree_);
     }
 
@@ -55,7 +57,7 @@ public:
         }
         bool written = false;
         if (any) {
-            CopyBookmarksOfPart(tree_, doc_.outlines.bookmarks, targets_, keep);
+            CopyBookmarksOfPart(tree_, doc_.outlines.bookmarks, targets_, keep, keepunfound_);
             doc_.saveinputs.parsed = PartObjects(doc_, walk_);
             if (doc_.saveoptions.EncryptCheck) {
                 written = SaveEncrypted(doc_, file, name, false);
@@ -82,6 +84,7 @@ public:
 
 private:
     DocumentState& doc_;
+    bool keepunfound_;
     std::vector<int32_t> targets_;
     BookmarkTree tree_;
     ReferenceWalk walk_;
@@ -114,7 +117,7 @@ std::vector<std::string> WriteRuns(DocumentState& doc, PartWriter& writer, const
 }  // namespace
 
 bool WritePart(DocumentState& doc, const std::vector<bool>& keep, const std::string& file) {
-    PartWriter writer(doc);
+    PartWriter writer(doc, false);
     return writer.Write(keep, file);
 }
 
@@ -128,7 +131,7 @@ bool ExtractPages(DocumentState& doc, const std::vector<int32_t>& pages, const s
 
 std::vector<std::string> SplitPDFBtnClick(DocumentState& doc, const std::vector<int32_t>& pages, const std::string& base) {
     std::vector<std::string> files;
-    PartWriter writer(doc);
+    PartWriter writer(doc, false);
     for (const int32_t p : pages) {
         if (p < 1 || p > static_cast<int32_t>(doc.pages.count)) continue;
         std::vector<bool> keep(doc.pages.count, false);
@@ -141,13 +144,13 @@ std::vector<std::string> SplitPDFBtnClick(DocumentState& doc, const std::vector<
 }
 
 std::vector<std::string> SplitAtPages(DocumentState& doc, const std::vector<int32_t>& starts, const std::string& base) {
-    PartWriter writer(doc);
+    PartWriter writer(doc, false);
     return WriteRuns(doc, writer, starts, base);
 }
 
 std::vector<std::string> SplitFavBtnExecute(DocumentState& doc, int32_t level, const std::string& base) {
     if (doc.pages.count == 0) return {};
-    PartWriter writer(doc);
+    PartWriter writer(doc, true);
     const std::vector<int32_t> starts =
         BookmarkLevelStarts(writer.tree(), writer.targets(), level, static_cast<int32_t>(doc.pages.count));
     return WriteRuns(doc, writer, starts, base);

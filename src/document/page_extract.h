@@ -1,8 +1,8 @@
 // Extracting and splitting: parts of the open document written to new files without reopening.
 // Every page outside a part is marked deleted for the write, and the user's marks are put back
-// afterwards; a part holds only the objects that its pages, the catalog and the outlines reach,
-// and only the bookmarks that lead into it (or whose target is not found). The open document
-// keeps its name and its bookmarks.
+// afterwards; a part holds only the objects that its pages, the catalog and its own bookmarks
+// reach, and only the bookmarks that lead into it (a split by bookmark level also those whose
+// target is not found). The open document keeps its name and its bookmarks.
 #pragma once
 
 #include <cstdint>

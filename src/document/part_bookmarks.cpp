@@ -18,18 +18,22 @@ void CopyData(const Node& from, Node& to) {
     to.expanded = from.expanded;
 }
 
-// keepnode: one flag per node of `from` in tree order.
-void CopyKept(const BookmarkTree& from, BookmarkTree& to, const std::vector<bool>* keepnode) {
+enum class Kept : uint8_t { No, ForChildren, Yes };
+
+// kept: one entry per node of `from` in tree order (none: every node is kept).
+void CopyKept(const BookmarkTree& from, BookmarkTree& to, const std::vector<Kept>* kept) {
     to.BeginUpdate();
     to.Clear();
     std::unordered_map<const Node*, Node*> copies;
     const std::vector<Node*> order = from.InTreeOrder();
     for (size_t i = 0; i < order.size(); ++i) {
         const Node& n = *order[i];
-        if (keepnode && !(*keepnode)[i]) continue;
+        const Kept k = kept ? (*kept)[i] : Kept::Yes;
+        if (k == Kept::No) continue;
         Node* parent = n.parent ? copies.at(n.parent) : nullptr;
         Node* copy = to.Add(parent, n.caption);
         CopyData(n, *copy);
+        if (k == Kept::ForChildren) copy->data = TBookData{};
         copies[&n] = copy;
     }
     to.EndUpdate();
@@ -51,17 +55,19 @@ std::vector<int32_t> BookmarkTargetPages(DocumentState& doc) {
 void CopyBookmarks(const BookmarkTree& from, BookmarkTree& to) { CopyKept(from, to, nullptr); }
 
 void CopyBookmarksOfPart(const BookmarkTree& from, BookmarkTree& to, const std::vector<int32_t>& targets,
-                         const std::vector<bool>& keep) {
+                         const std::vector<bool>& keep, bool keepunfound) {
     const std::vector<Node*> order = from.InTreeOrder();
     std::unordered_map<const Node*, size_t> index;
     for (size_t i = 0; i < order.size(); ++i) index[order[i]] = i;
     // Children follow their parent in tree order: walking backwards settles every child first.
-    std::vector<bool> kept(order.size(), false);
+    std::vector<Kept> kept(order.size(), Kept::No);
     for (size_t i = order.size(); i-- > 0;) {
         const int32_t page = i < targets.size() ? targets[i] : 0;
-        const bool outside = page >= 1 && (static_cast<size_t>(page) > keep.size() || !keep[static_cast<size_t>(page - 1)]);
-        if (!outside) kept[i] = true;
-        if (kept[i] && order[i]->parent) kept[index.at(order[i]->parent)] = true;
+        const bool inside = page >= 1 && static_cast<size_t>(page) <= keep.size() && keep[static_cast<size_t>(page - 1)];
+        if (inside || (page == 0 && keepunfound)) kept[i] = Kept::Yes;
+        if (kept[i] == Kept::No || !order[i]->parent) continue;
+        Kept& parent = kept[index.at(order[i]->parent)];
+        if (parent == Kept::No) parent = Kept::ForChildren;
     }
     CopyKept(from, to, &kept);
 }

@@ -1,6 +1,7 @@
 // The bookmarks a part of the document keeps: every bookmark whose target page goes into the
-// part, every bookmark whose target is not found, and the parents of kept bookmarks. A bookmark
-// pointing at a page the part leaves out would lead nowhere in the part's file.
+// part and the parents of kept bookmarks; a split by bookmark level also keeps every bookmark
+// whose target is not found. A bookmark pointing at a page the part leaves out would lead nowhere
+// in the part's file, and one that leads to no page at all would be copied into every part.
 #pragma once
 
 #include "pdf/file/outline_tree.h"
@@ -17,10 +18,12 @@ class DocumentState;
 std::vector<int32_t> BookmarkTargetPages(DocumentState& doc);
 
 // Copies `from` into `to` (emptied first). With targets (of `from` in tree order) and keep (one
-// flag per page), leaves out the bookmarks the part of the kept pages does not keep.
+// flag per page), leaves out the bookmarks the part of the kept pages does not keep; those whose
+// target is not found stay when keepunfound is set. A parent kept only for its children loses its
+// own destination or action: in the part it would name a page that is not there.
 void CopyBookmarks(const BookmarkTree& from, BookmarkTree& to);
 void CopyBookmarksOfPart(const BookmarkTree& from, BookmarkTree& to, const std::vector<int32_t>& targets,
-                         const std::vector<bool>& keep);
+                         const std::vector<bool>& keep, bool keepunfound);
 
 // The first pages of the parts of a split by bookmark level: page 1 and every later page a
 // bookmark of that level (top level 1) points at, ascending.

@@ -1,8 +1,10 @@
 // The reference walk from the trailer over dictionaries, arrays and the dictionaries of streams.
 #include "document/reachable_objects.h"
 
+#include "foundation/utf.h"
 #include "model/document_state.h"
 #include "pdf/file/xref_table.h"
+#include "pdf/writer/token_tree.h"
 
 #include <string>
 #include <unordered_set>
@@ -70,7 +72,7 @@ const std::vector<int32_t>& ReferenceWalk::References(int32_t n) {
 }
 
 std::set<int32_t> ReferenceWalk::Reachable(const std::set<int32_t>& skip, const std::vector<int32_t>& extra,
-                                           bool innerpagenodes) {
+                                           bool innerpagenodes, const std::set<int32_t>& ends) {
     FileBuffer& fb = doc_.fb;
     const int32_t saved = fb.GetLexPos();
     if (!rootsread_) {
@@ -94,7 +96,7 @@ std::set<int32_t> ReferenceWalk::Reachable(const std::set<int32_t>& skip, const 
         const std::vector<int32_t>& next = References(n);
         if (!innerpagenodes && n != doc_.catalog.pagesobj && pagesnodes_.count(n)) continue;
         parsed.insert(n);
-        work.insert(work.end(), next.begin(), next.end());
+        if (!ends.count(n)) work.insert(work.end(), next.begin(), next.end());
     }
     fb.SetLexPos(saved);
     return parsed;
@@ -115,7 +117,14 @@ std::set<int32_t> PartObjects(DocumentState& doc, ReferenceWalk& walk) {
         extra.push_back(page.obj);
         for (const TDirEntry& e : page.entries) QueueReferences(e.tokens, extra);
     }
-    return walk.Reachable(DeletedPageObjects(doc), extra, false);
+    for (const BookmarkTree::Node* n : doc.outlines.bookmarks.InTreeOrder()) {
+        for (const std::u16string* text : {&n->data.a, &n->data.dest, &n->data.se}) {
+            if (!text->empty()) QueueReferences(TextTokens(Utf16ToLatin1(*text)), extra);
+        }
+    }
+    std::set<int32_t> ends;
+    if (doc.catalog.outsetted) ends.insert(doc.catalog.outobj);
+    return walk.Reachable(DeletedPageObjects(doc), extra, false, ends);
 }
 
 }  // namespace halvora

@@ -23,9 +23,10 @@ class ReferenceWalk {
 public:
     explicit ReferenceWalk(DocumentState& doc) : doc_(doc) {}
     // extra: objects to start from besides the trailer's. Without innerpagenodes the page tree's
-    // nodes below its root are neither recorded nor followed.
+    // nodes below its root are neither recorded nor followed. Objects in `ends` are recorded but
+    // not followed.
     std::set<int32_t> Reachable(const std::set<int32_t>& skip, const std::vector<int32_t>& extra = {},
-                                bool innerpagenodes = true);
+                                bool innerpagenodes = true, const std::set<int32_t>& ends = {});
 
 private:
     const std::vector<int32_t>& References(int32_t n);
@@ -41,9 +42,12 @@ private:
 std::set<int32_t> DeletedPageObjects(const DocumentState& doc);
 
 // The objects of a part of the pages: the part's pages, what their entries name (inherited
-// resources too) and the rest of the document's objects, without the other pages and without the
-// page tree's inner nodes (the writer writes a page tree of its own; the old nodes would only
-// name pages the part leaves out).
+// resources too), what the catalog and the information dictionary reach and what the bookmarks
+// of the part (the document's tree when the part is written) name, without the other pages and
+// without the page tree's inner nodes (the writer writes a page tree of its own; the old nodes
+// would only name pages the part leaves out). The loaded outline items are not followed: the
+// writer writes the part's bookmarks anew, and the items it leaves out would otherwise bring
+// along all that they name.
 std::set<int32_t> PartObjects(DocumentState& doc, ReferenceWalk& walk);
 
 }  // namespace halvora

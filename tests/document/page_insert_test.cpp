@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 
 namespace halvora {
@@ -117,7 +118,6 @@ TEST(PageSplit, PartsCarryTheBookmarksThatLeadIntoThem) {
         Order tags;
         std::vector<std::string> outline;
     };
-    const Order lost{"Lost>0"};
     const struct {
         const char* what;
         std::function<std::vector<std::string>(DocumentState&, const std::string&)> split;
@@ -134,8 +134,12 @@ TEST(PageSplit, PartsCarryTheBookmarksThatLeadIntoThem) {
         {"level 3", [](DocumentState& d, const std::string& b) { return SplitFavBtnExecute(d, 3, b); },
          {{{"D1", "D2", "D3", "D4", "D5", "D6", "D7", "D8", "D9", "D10"},
            {"Ch1>1", "Ch2>4", " Sec>6", "Ch3>9", "Lost>0"}}}},
+        // Splitting by page keeps only what leads into the part: a bookmark that leads to no page
+        // would otherwise go into every one of the parts.
         {"pages 2 and 4", [](DocumentState& d, const std::string& b) { return SplitPDFBtnClick(d, {2, 4}, b); },
-         {{{"D2"}, lost}, {{"D4"}, {"Ch2>1", "Lost>0"}}}},
+         {{{"D2"}, {}}, {{"D4"}, {"Ch2>1"}}}},
+        {"pages 6 and 7", [](DocumentState& d, const std::string& b) { return SplitPDFBtnClick(d, {6, 7}, b); },
+         {{{"D6"}, {"Ch2>0", " Sec>1"}}, {{"D7"}, {}}}},
     };
     for (const auto& c : cases) {
         Opened o(file);
@@ -154,6 +158,42 @@ TEST(PageSplit, PartsCarryTheBookmarksThatLeadIntoThem) {
         EXPECT_EQ(o.doc.pages.count, 10u);
         EXPECT_EQ(o.doc.opening.afilename, file);
     }
+}
+
+TEST(PageSplit, PartsHoldWhatTheirBookmarksNameAndNothingTheOthersDo) {
+    // Page k is object 4 + 2k. "One" leads to page 1 and names a structure element; "Two" leads
+    // to page 2 and is the parent of "Deep" (page 1), so the part of page 1 keeps it as a heading.
+    const std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R /Outlines 8 0 R >>",
+        "<< /Type /Pages /Kids [4 0 R 6 0 R] /Count 2 >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 5 0 R /Resources << /Font << /F1 3 0 R >> >> >>",
+        "<< /Length 32 >>\nstream\nBT /F1 24 Tf 20 100 Td (P) Tj ET\nendstream",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 7 0 R /Resources << /Font << /F1 3 0 R >> >> >>",
+        "<< /Length 32 >>\nstream\nBT /F1 24 Tf 20 100 Td (Q) Tj ET\nendstream",
+        "<< /Type /Outlines /First 9 0 R /Last 10 0 R /Count 3 >>",
+        "<< /Title (One) /Parent 8 0 R /Next 10 0 R /Dest [4 0 R /Fit] /SE 12 0 R >>",
+        "<< /Title (Two) /Parent 8 0 R /Prev 9 0 R /Dest [6 0 R /Fit] /SE 13 0 R /First 11 0 R /Last 11 0 R /Count 1 >>",
+        "<< /Title (Deep) /Parent 10 0 R /Dest [4 0 R /Fit] >>",
+        "<< /Type /StructElem /S /P /Alt (element-of-one) >>",
+        "<< /Type /StructElem /S /P /Alt (element-of-two) >>",
+    };
+    Opened o(WriteTmp("reach.pdf", testing::ClassicPdf(objects)));
+    ASSERT_EQ(o.doc.pages.count, 2u);
+    const std::vector<std::string> files = SplitPDFBtnClick(o.doc, {1, 2}, testing::TestTmp() + "/reach.pdf");
+    ASSERT_EQ(files.size(), 2u);
+    const std::string first = testing::ReadAll(files[0]), second = testing::ReadAll(files[1]);
+    EXPECT_NE(first.find("element-of-one"), std::string::npos);
+    EXPECT_EQ(first.find("element-of-two"), std::string::npos);
+    EXPECT_EQ(second.find("element-of-one"), std::string::npos);
+    EXPECT_NE(second.find("element-of-two"), std::string::npos);
+    // "Two" stays in the first part only as the heading of "Deep": it names no page there.
+    for (size_t at = first.find("6 0 R"); at != std::string::npos; at = first.find("6 0 R", at + 1)) {
+        EXPECT_TRUE(at > 0 && std::isdigit(static_cast<unsigned char>(first[at - 1]))) << first.substr(at, 20);
+    }
+    Opened part(files[0]);
+    EXPECT_EQ(Outline(part.doc), (std::vector<std::string>{"One>1", "Two>0", " Deep>1"}));
+    for (const std::string& f : files) std::filesystem::remove(f);
 }
 
 size_t Occurrences(const std::string& text, const std::string& what) {
