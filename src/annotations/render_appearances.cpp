@@ -25,9 +25,15 @@ std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; 
 
 struct Pass {
     DocumentState& doc;
-    CommentLocator locator;
     int32_t helvobj, zadbobj;
+    // Built at the first look-up: a save of a few pages of a large document rarely needs it.
+    mutable std::optional<CommentLocator> locator;
     float lastsize = 0;  // the size in effect of the previous field
+
+    const CommentLocator& Locator() const {
+        if (!locator) locator.emplace(doc);
+        return *locator;
+    }
 
     const TPDFFont* ChosenFont(const TComment& c) const {
         if (!c.setfontforcom || c.fonttoset < 0 || static_cast<uint32_t>(c.fonttoset) >= doc.fontrecords.fonts.count) {
@@ -72,7 +78,7 @@ struct Pass {
     // The value the field shows: its own or its parent's, line breaks as CR LF.
     std::u16string Value(CommentPos at) const {
         const TComment& c = CommentAt(doc, at);
-        if (auto v = InheritedValue(doc, locator, at)) return *v;
+        if (auto v = InheritedValue(doc, Locator(), at)) return *v;
         return NormaliseLineBreaks(c.text);
     }
 
@@ -286,7 +292,7 @@ struct Pass {
         name += static_cast<char16_t>(RandomLetter());
         const TComment& c = coms[index];
         if (!c.parentsetted) return name;
-        const auto parent = locator.Parent(c);
+        const auto parent = Locator().Parent(c);
         if (!parent) return name;
         const TComment& p = CommentAt(doc, *parent);
         for (bool clash = true; clash;) {
@@ -372,7 +378,7 @@ float FieldTextWidth(const DocumentState& doc, const TComment& c, std::u16string
 
 void RenderFieldAppearances(DocumentState& doc, int32_t helvobj, int32_t zadbobj) {
     doc.form.droppedappearances.clear();
-    Pass pass{doc, CommentLocator(doc), helvobj, zadbobj};
+    Pass pass{doc, helvobj, zadbobj, std::nullopt};
     for (uint32_t p = 0; p < doc.pages.count; ++p) {
         if (doc.pages[p].deleted) continue;
         for (uint32_t k = 0; k < doc.pages[p].comments.count; ++k) pass.Visit(p, k);

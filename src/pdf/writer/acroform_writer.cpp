@@ -46,7 +46,7 @@ std::vector<FieldEntry> RootFields(const DocumentState& doc, const AnnotationSav
             if (w.kind != kAnnotWidget) continue;
             const TComment* field = &w;
             if (w.parentsetted) {
-                const auto root = FindParent(doc, state.locator, {p, k}, false);
+                const auto root = FindParent(doc, state.Locator(), {p, k}, false);
                 if (!root) continue;
                 field = &CommentAt(doc, *root);
             }
@@ -88,13 +88,19 @@ void ReserveFormAndAnnotationNumbers(DocumentState& doc, SaveInProgress& save) {
 void MarkAnnotationsWrittenAnew(DocumentState& doc, SaveInProgress& save) {
     const AnnotationSaveState& state = AnnotationSaveStateOf(doc, save);
     if (state.formwritten && doc.catalog.acroformsetted) Mark(save, doc.catalog.acroformobj);
+    for (const TPageRec& page : doc.pages) {
+        if (page.deleted) continue;
+        for (const TComment& c : page.comments) {
+            if (c.readed && WrittenFromRecord(c)) Mark(save, c.comobj);
+        }
+    }
+    if (doc.form.droppedappearances.empty()) return;
     std::set<int32_t> kept;
     for (const TPageRec& page : doc.pages) {
         for (const TComment& c : page.comments) {
             for (const TComAppearance& a : c.apps) {
                 if (!a.rebuilt) kept.insert(a.obj);
             }
-            if (!page.deleted && c.readed && WrittenFromRecord(c)) Mark(save, c.comobj);
         }
     }
     for (const int32_t n : doc.form.droppedappearances) {
@@ -136,6 +142,8 @@ void WriteFormDictionary(DocumentState& doc, SaveInProgress& save) {
 
 void ResolveRecordLinks(DocumentState& doc) {
     for (TPageRec& page : doc.pages) {
+        // A page the save leaves out is resolved by the save that writes it.
+        if (page.deleted) continue;
         auto& coms = page.comments;
         // The last record of the page with the id gives the number.
         auto byflex = [&coms](int32_t flex) -> const TComment* {

@@ -164,7 +164,7 @@ void WriteOne(DocumentState& doc, SaveInProgress& save, uint32_t page, uint32_t 
     const size_t start = save.out.size(), xrefs = save.xrefs.size();
     const bool pack = save.packing && c.comgen == 0;
     if (c.kind == kAnnotNone) {
-        WriteFieldParent(doc, state.locator, save, {page, index});
+        WriteFieldParent(doc, state.Locator(), save, {page, index});
         if (pack) PackWritten(save, c.comobj, start, xrefs);
         return;
     }
@@ -193,7 +193,7 @@ void WriteDictionary(DocumentState& doc, SaveInProgress& save, TComment& c, Comm
         case kAnnotStrikeOut:
         case kAnnotHighlight:
         case kAnnotUnderline: TextMarkup(save, c, top); return;
-        case kAnnotWidget: WriteWidgetAnnot(doc, state.locator, save, at, top); return;
+        case kAnnotWidget: WriteWidgetAnnot(doc, state.Locator(), save, at, top); return;
         case kAnnotFreeText:
             save.WritePDFLine("/Subtype /FreeText");
             save.WritePDFLine(PopupLine(c));

@@ -6,7 +6,7 @@
 
 namespace halvora {
 
-AnnotationSaveState::AnnotationSaveState(const DocumentState& d) : doc(d), locator(d) {}
+AnnotationSaveState::AnnotationSaveState(const DocumentState& d) : doc(d) {}
 
 std::u16string AnnotationSaveState::GroupValue(CommentPos parent) {
     if (!groupsknown_) {
@@ -23,13 +23,13 @@ void AnnotationSaveState::FindGroupValues() {
         for (uint32_t k = 0; k < coms.count; ++k) {
             const TComment& c = coms[k];
             if (!c.ischecked || !c.parentsetted) continue;
-            auto parent = locator.Parent(c);
+            auto parent = Locator().Parent(c);
             if (!parent) continue;
             // Up through nameless nodes to the field that carries the value.
             for (int depth = 0; depth < 32; ++depth) {
                 const TComment& node = CommentAt(doc, *parent);
                 if (node.captionsetted || !node.parentsetted) break;
-                const auto up = locator.Parent(node);
+                const auto up = Locator().Parent(node);
                 if (!up) break;
                 parent = up;
             }

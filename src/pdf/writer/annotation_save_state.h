@@ -5,6 +5,7 @@
 #include "annotations/comment_links.h"
 
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,14 +22,20 @@ struct AnnotationSaveState {
     // the appearance pass, which names the states of new radio buttons).
     std::u16string GroupValue(CommentPos parent);
 
+    // Built at the first look-up: the parts of a large document mostly have no fields.
+    const CommentLocator& Locator() const {
+        if (!locator_) locator_.emplace(doc);
+        return *locator_;
+    }
+
     const DocumentState& doc;
-    CommentLocator locator;
     bool formwritten = false;       // the save writes a form dictionary
     int32_t acroformobj = 0;        // its new number (0: it keeps the loaded one)
     std::vector<int32_t> newrecords;  // numbers reserved for new records, in order
 
 private:
     void FindGroupValues();
+    mutable std::optional<CommentLocator> locator_;
     bool groupsknown_ = false;
     std::map<std::pair<uint32_t, uint32_t>, std::u16string> groupvalues_;
 };

@@ -127,7 +127,8 @@ bool SavePDFToMemory(DocumentState& doc, std::string& bytes) {
         return false;
     }
     SaveInProgress save(std::max(doc.xref.aobs(), 1));
-    save.out.reserve(static_cast<size_t>(doc.fb.flen) + 4096);
+    // A part of the document is usually a small share of it: its output grows as it is written.
+    if (!WritesReachedObjectsOnly(doc)) save.out.reserve(static_cast<size_t>(doc.fb.flen) + 4096);
     save.documentid = RandomIdHex();
     // PDF/A-1 files have no object streams: their objects are written one by one.
     save.packing = !doc.saveinputs.createpdfa &&

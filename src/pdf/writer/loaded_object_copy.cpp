@@ -370,11 +370,11 @@ void CopyLoadedObjects(DocumentState& doc, SaveInProgress& save) {
         const int percent = static_cast<int>(int64_t{i} * 100 / aobs);
         if (percent != lastpercent) doc.services().progress.step(lastpercent = percent);
         if (doc.catalog.pagessetted && i == doc.catalog.pagesobj) continue;
+        // The cheap test first: a part of a large document leaves most objects out.
+        const bool replaced = save.replaced[static_cast<size_t>(i)];
+        if (replaced && !keptstreams.count(i)) continue;
         if (LoadedObjectWrittenAnew(doc, save, i)) continue;
-        if (save.replaced[static_cast<size_t>(i)]) {
-            if (!keptstreams.count(i)) continue;
-            save.sharedcontents.insert(i);
-        }
+        if (replaced) save.sharedcontents.insert(i);
         LoadedObjectExtent x;
         if (!FindLoadedObjectExtent(doc, i, x)) continue;
         if (doc.saveinputs.createpdfa && StructureStream(doc, x)) continue;

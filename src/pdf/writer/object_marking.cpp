@@ -119,9 +119,11 @@ void MarkReplacedObjects(DocumentState& doc, SaveInProgress& save) {
     for (const int32_t n : in.todellist) Mark(save, n);
     if (!in.parsed.empty()) {
         int32_t removed = 0;
-        // Numbers in blocks the table never wrote hold no object.
+        // Numbers in blocks the table never wrote hold no object. Both run in ascending order.
+        auto reached = in.parsed.begin();
         for (int32_t n = doc.xref.Next(1); n < doc.xref.aobs(); n = doc.xref.Next(n + 1)) {
-            if (in.parsed.count(n)) continue;
+            while (reached != in.parsed.end() && *reached < n) ++reached;
+            if (reached != in.parsed.end() && *reached == n) continue;
             Mark(save, n);
             ++removed;
         }

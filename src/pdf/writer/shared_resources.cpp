@@ -11,6 +11,7 @@
 #include "pdf/writer/save_in_progress.h"
 #include "pdf/writer/token_tree.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -165,6 +166,9 @@ std::string RefText(int32_t obj, int32_t gen) { return " " + std::to_string(obj)
 // from another page): "name obj gen R" for the page's /XObject and /Font kinds. One pass over the
 // pictures and fonts.
 void CollectNamesGivenByEditing(DocumentState& doc, SaveInProgress& save) {
+    const bool anychanged = std::any_of(doc.pages.begin(), doc.pages.end(),
+                                        [&doc](const TPageRec& p) { return !p.deleted && PageContentChanged(doc, p); });
+    if (!anychanged) return;
     const auto target = [&](int32_t index) -> TPageSaveFields* {
         if (index < 0 || static_cast<size_t>(index) >= save.pagefields.size()) return nullptr;
         const TPageRec& page = doc.pages[static_cast<size_t>(index)];
@@ -180,6 +184,11 @@ void CollectNamesGivenByEditing(DocumentState& doc, SaveInProgress& save) {
         }
     }
     for (const TPDFFont& font : doc.fontrecords.fonts) {
+        bool named = false;
+        for (uint32_t i = 0; i < font.resnames.count && i < font.respages.count && !named; ++i) {
+            named = target(font.respages[i]) != nullptr;
+        }
+        if (!named) continue;  // the value is read only for a page that takes it
         // A font written inline in a resource dictionary has no object: its dictionary is copied.
         std::string value;
         if (font.fontobj > 0) {
@@ -238,7 +247,9 @@ void BuildOtherResources(DocumentState& doc, SaveInProgress& save) {
         const std::set<std::string>& names = ContentResourceNames(doc, save, page);
         used.insert(names.begin(), names.end());
     }
+    // Without rewritten content nothing is used (a part of unchanged pages of a large document).
     for (const TRessEntry& r : doc.merging.ress) {
+        if (used.empty()) break;
         if (r.duplicate) continue;
         const std::string name = Utf16ToLatin1(r.newname);
         std::string* text = TextOfKind(save, r.kind);

@@ -6,6 +6,7 @@
 #include "pdf/writer/save_inputs.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace halvora {
 
@@ -22,12 +23,23 @@ struct FreeCursor {
     void Next() { ++at; }
 };
 
-bool ListsNumber(const SaveInProgress& save, int32_t objnr) {
-    for (const TNewXRefEntry& e : save.xrefs) {
-        if (e.objnr == objnr) return true;
+// The numbers the list holds, kept up to date as entries are added: a part of a large document
+// frees thousands of pages, each looked up.
+class ListedNumbers {
+public:
+    explicit ListedNumbers(std::vector<TNewXRefEntry>& list) : list_(list) {
+        for (const TNewXRefEntry& e : list) numbers_.insert(e.objnr);
     }
-    return false;
-}
+    bool Lists(int32_t objnr) const { return numbers_.count(objnr) > 0; }
+    void Add(const TNewXRefEntry& e) {
+        list_.push_back(e);
+        numbers_.insert(e.objnr);
+    }
+
+private:
+    std::vector<TNewXRefEntry>& list_;
+    std::unordered_set<int32_t> numbers_;
+};
 
 }  // namespace
 
@@ -95,28 +107,29 @@ bool FormatXRefTable(const std::vector<TNewXRefEntry>& table, std::string& text)
 
 void AddPageXRefEntries(DocumentState& doc, SaveInProgress& save) {
     FreeCursor cursor{save.freenumbers};
+    ListedNumbers listed(save.xrefs);
     for (uint32_t i = 0; i < doc.pages.count; ++i) {
         const TPageRec& page = doc.pages[i];
         const TPageSaveFields& f = save.pagefields[i];
         if (!page.deleted) {
-            save.xrefs.push_back({f.pageobj, f.pagepos, f.pagegen, true});
+            listed.Add({f.pageobj, f.pagepos, f.pagegen, true});
             if (f.contentpos >= 0) {
                 if (f.sharedcontentnew) {
-                    save.xrefs.push_back({f.newcontentobj, f.contentpos, 0, true});
+                    listed.Add({f.newcontentobj, f.contentpos, 0, true});
                 } else if (page.contents.count > 0) {
-                    save.xrefs.push_back({page.contents[0].obj, f.contentpos, page.contents[0].gen, true});
+                    listed.Add({page.contents[0].obj, f.contentpos, page.contents[0].gen, true});
                 }
             }
             continue;
         }
         if (f.pageobj > 0) {
             cursor.Next();
-            save.xrefs.push_back({page.obj, cursor.Current(), kFreeGeneration, false});
+            listed.Add({page.obj, cursor.Current(), kFreeGeneration, false});
         }
         for (const TContentRef& c : page.contents) {
-            if (!c.valid || save.sharedcontents.count(c.obj) || ListsNumber(save, c.obj)) continue;
+            if (!c.valid || save.sharedcontents.count(c.obj) || listed.Lists(c.obj)) continue;
             cursor.Next();
-            save.xrefs.push_back({c.obj, cursor.Current(), kFreeGeneration, false});
+            listed.Add({c.obj, cursor.Current(), kFreeGeneration, false});
         }
     }
 }
