@@ -4,6 +4,7 @@
 
 #include "pdf/file/prepass/copy_rewrite.h"
 #include "pdf/file/prepass/prepass_string_codecs.h"
+#include "pdf/file/prepass/stream_crypt_filter.h"
 
 #include <algorithm>
 
@@ -19,6 +20,7 @@ struct ObjectContext {
     // The value of /Length in the copy (a number or a reference "n g R"); -1 when unknown.
     int32_t lengthStart = -1;
     int32_t lengthEnd = -1;
+    StreamCryptFilter crypt;  // the stream's own /Crypt filter, when it has one
 };
 
 void NormaliseHexString(PrepassState& st, const ObjectContext& o, std::string token, int32_t start,
@@ -49,8 +51,11 @@ void HandleStream(PrepassState& st, const ObjectContext& o, CopyRewrite& rewrite
         return;
     }
     if (st.security.encrypted && o.length > 0 && extent->distance - 9 > 0 && extent->length > 0) {
-        const size_t plain = DecryptStreamData(st.security, b.Data() + start, static_cast<size_t>(extent->length),
-                                               o.number, o.gen, o.type);
+        // A stream's own /Crypt filter wins; an embedded file without one follows /EFF.
+        const std::string_view filter = o.crypt.present ? std::string_view(o.crypt.name)
+                                                        : DefaultStreamFilter(st.security, o.type);
+        const size_t plain = DecryptStreamDataWith(st.security, filter, b.Data() + start,
+                                                   static_cast<size_t>(extent->length), o.number, o.gen, o.type);
         // The AES IV and padding are no data: they leave the copy, and /Length (also one given
         // by reference, whose object still counts them) becomes the plain length. Blanks left
         // inside the length would be read as data and, encrypted again, as garbage before
@@ -91,8 +96,11 @@ int32_t DeclaredLength(PrepassState& st) {
 void NormaliseCopy(PrepassState& st, int32_t number, TPrepassObj& obj) {
     PrepassBlockScope scope(st.buffer, obj.data);
     PrepassBuffer& b = st.buffer;
-    ObjectContext o{number, obj.gen, {}, -1};
+    ObjectContext o;
+    o.number = number;
+    o.gen = obj.gen;
     CopyRewrite rewrite(obj.data);
+    if (st.security.encrypted) o.crypt = TakeOutCryptFilter(b, rewrite);
     while (!b.AtEnd()) {
         const int32_t start = b.PrepassGetPos();
         const std::string token = b.PrepassReadTokenText();

@@ -88,6 +88,29 @@ void ReadCryptFilters(EncryptionState& state, SecurityDictSource& source, int32_
     }
 }
 
+// Chooses the methods of strings and streams and the key length the filters imply.
+void ApplyCryptFilters(EncryptionState& state, bool dictionaryHasLength) {
+    const TCryptFilterRec* strF = FindFilter(state, state.StrF);
+    const TCryptFilterRec* stmF = FindFilter(state, state.StmF);
+    const TCryptFilterRec* eff = FindFilter(state, state.EFF);
+    state.stringsIdentity = IsIdentity(state, state.StrF, strF);
+    state.streamsIdentity = IsIdentity(state, state.StmF, stmF);
+    state.stringsAES = !state.stringsIdentity && IsAES(strF);
+    state.streamsAES = !state.streamsIdentity && IsAES(stmF);
+    for (const TCryptFilterRec* rec : {stmF, strF, eff}) {
+        if (!rec) continue;
+        if (rec->cfm == "/AESV2") {
+            state.n = 16;
+        } else if (!dictionaryHasLength && rec->keylen > 0 && rec->cfm != "/None") {
+            state.n = uint16_t(rec->keylen);
+        }
+    }
+}
+
+}  // namespace
+
+namespace security_detail {
+
 const TCryptFilterRec* FindFilter(const EncryptionState& state, std::string_view name) {
     for (const TCryptFilterRec& rec : state.cryptFilters) {
         if (rec.present && rec.name == name) return &rec;
@@ -107,25 +130,7 @@ bool IsIdentity(const EncryptionState& state, std::string_view name, const TCryp
     return rec && rec->cfm == "/None";
 }
 
-// Chooses the methods of strings and streams and the key length the filters imply.
-void ApplyCryptFilters(EncryptionState& state, bool dictionaryHasLength) {
-    const TCryptFilterRec* strF = FindFilter(state, state.StrF);
-    const TCryptFilterRec* stmF = FindFilter(state, state.StmF);
-    state.stringsIdentity = IsIdentity(state, state.StrF, strF);
-    state.streamsIdentity = IsIdentity(state, state.StmF, stmF);
-    state.stringsAES = !state.stringsIdentity && IsAES(strF);
-    state.streamsAES = !state.streamsIdentity && IsAES(stmF);
-    for (const TCryptFilterRec* rec : {stmF, strF}) {
-        if (!rec) continue;
-        if (rec->cfm == "/AESV2") {
-            state.n = 16;
-        } else if (!dictionaryHasLength && rec->keylen > 0 && rec->cfm != "/None") {
-            state.n = uint16_t(rec->keylen);
-        }
-    }
-}
-
-}  // namespace
+}  // namespace security_detail
 
 void ResetEncryptionState(EncryptionState& state, SecurityResults& results) {
     Wipe(state.O);
@@ -175,6 +180,8 @@ void ReadEncryptionDictionary(EncryptionState& state, SecurityDictSource& source
             state.StrF = value;
         } else if (key == "/StmF") {
             state.StmF = value;
+        } else if (key == "/EFF") {
+            state.EFF = value;
         } else if (key == "/U") {
             state.U = StringTokenBytes(value);
         } else if (key == "/O") {

@@ -62,9 +62,23 @@ std::string CryptObjectString(const EncryptionState& state, std::string_view byt
 
 size_t DecryptStreamData(const EncryptionState& state, uint8_t* data, size_t length, int32_t number,
                          int32_t generation, std::string_view objType) {
-    if (!state.encrypted || state.streamsIdentity || length == 0) return length;
-    if (!state.EncryptMetadata && objType == "/Metadata") return length;
-    if (!state.streamsAES) {
+    return DecryptStreamDataWith(state, {}, data, length, number, generation, objType);
+}
+
+size_t DecryptStreamDataWith(const EncryptionState& state, std::string_view filterName, uint8_t* data,
+                             size_t length, int32_t number, int32_t generation, std::string_view objType) {
+    if (!state.encrypted || length == 0) return length;
+    bool identity = state.streamsIdentity;
+    bool aes = state.streamsAES;
+    if (!filterName.empty()) {
+        const TCryptFilterRec* rec = FindFilter(state, filterName);
+        identity = IsIdentity(state, filterName, rec);
+        aes = !identity && IsAES(rec);
+    } else if (!state.EncryptMetadata && objType == "/Metadata") {
+        return length;
+    }
+    if (identity) return length;
+    if (!aes) {
         RC4CryptObjectData(state, data, length, number, generation);
         return length;
     }
@@ -74,6 +88,11 @@ size_t DecryptStreamData(const EncryptionState& state, uint8_t* data, size_t len
     std::memcpy(data, plain.data(), kept);
     std::memset(data + kept, ' ', length - kept);
     return kept;
+}
+
+std::string_view DefaultStreamFilter(const EncryptionState& state, std::string_view objType) {
+    if (objType == "/EmbeddedFile" && !state.EFF.empty()) return state.EFF;
+    return {};
 }
 
 }  // namespace halvora

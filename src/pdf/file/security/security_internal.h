@@ -33,6 +33,13 @@ void RC4TwentyPasses(std::string_view key, std::string& data);
 // anything else gives no bytes.
 std::string StringTokenBytes(std::string_view token);
 
+// The /CF filter of that name ("/StdCF"); nullptr when the dictionary has none.
+const TCryptFilterRec* FindFilter(const EncryptionState& state, std::string_view name);
+bool IsAES(const TCryptFilterRec* rec);
+// Whether data under the named filter is stored in clear: /Identity, a filter whose method is
+// /None, or no name at all from revision 4 on.
+bool IsIdentity(const EncryptionState& state, std::string_view name, const TCryptFilterRec* rec);
+
 // Overwrites a byte string before it is released.
 void Wipe(std::string& s);
 

@@ -48,6 +48,7 @@ struct EncryptionState {
     bool EncryptMetadata = true;
 
     std::string StrF, StmF;  // crypt filter names of /StrF and /StmF ("/StdCF"), empty when absent
+    std::string EFF;         // crypt filter of embedded files (/EFF); empty: they follow /StmF
     bool stringsAES = false;
     bool streamsAES = false;
     bool stringsIdentity = false;  // strings are stored in clear (/Identity or a /None filter)
@@ -123,6 +124,16 @@ std::string CryptObjectString(const EncryptionState& state, std::string_view byt
 // every offset of the copy stays valid. Returns the length of the plain data.
 size_t DecryptStreamData(const EncryptionState& state, uint8_t* data, size_t length, int32_t number,
                        int32_t generation, std::string_view objType);
+
+// As DecryptStreamData, but under the named crypt filter ("/StdCF", "/Identity") instead of the
+// one of /StmF: a stream's own /Crypt filter or, for an embedded file, /EFF. An empty name
+// means /StmF.
+size_t DecryptStreamDataWith(const EncryptionState& state, std::string_view filterName, uint8_t* data,
+                             size_t length, int32_t number, int32_t generation, std::string_view objType);
+
+// The crypt filter that decrypts a stream without a /Crypt filter of its own: /EFF for an
+// embedded file (objType "/EmbeddedFile") when the dictionary names one, else empty (/StmF).
+std::string_view DefaultStreamFilter(const EncryptionState& state, std::string_view objType);
 
 // The object key: MD5 of the file key's first n bytes, the number (3 bytes) and the generation
 // (2 bytes) low byte first, and "sAlT" for AES.
