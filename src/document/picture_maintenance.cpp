@@ -7,10 +7,12 @@
 #include "pdf/resources/pixel_colour.h"
 #include "pdf/resources/xobject_directory.h"
 #include "platform/dib/dib_depth.h"
+#include "platform/dib/dib_invert.h"
 #include "platform/dib/dib_library.h"
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 namespace halvora {
 
@@ -34,6 +36,24 @@ void StoreReplacement(TBild& b, dib picture) {
     b.height = DibHeight(b.di);
     b.bpp = DibBitCount(b.di);
     MarkPictureReplaced(b);
+}
+
+// The picture as the page shows it, for the picture files. A picture whose record inverts it
+// (/Decode [1 0], /BlackIs1) is drawn inverted, so its file is inverted too. A 1-bit stencil
+// paints where its sample is 0 unless the record inverts that; its file holds the painted
+// pixels as index 0 under black and the others as index 1 under white, whatever palette the
+// decoder left. nullopt when the stored picture already shows as the page does.
+std::optional<dib> PictureAsShown(const TBild& b) {
+    const bool stencil = b.imagemask && DibBitCount(b.di) == 1;
+    if (!stencil && !b.invertccitt) return std::nullopt;
+    dib shown = b.di;
+    if (shown.poi == nullptr) return std::nullopt;
+    if (b.invertccitt) DibInvert(shown);
+    if (stencil) {
+        shown.SetPaletteEntry(0, 0, 0, 0);
+        shown.SetPaletteEntry(1, 255, 255, 255);
+    }
+    return shown;
 }
 
 }  // namespace
@@ -128,7 +148,8 @@ PictureFolderResult SaveAllPicturesin(DocumentState& doc, const std::string& fol
         TBild& b = doc.pictures.bilder[i];
         if (b.isform || !LoadPictureOnDemand(doc, b)) continue;
         const std::string file = path + PictureFileName(i + 1);
-        if (SaveDib(b.di, file, static_cast<int32_t>(DibFileType::Bmp)))
+        const std::optional<dib> shown = PictureAsShown(b);
+        if (SaveDib(shown ? *shown : b.di, file, static_cast<int32_t>(DibFileType::Bmp)))
             ++result.done;
         else
             result.failed.push_back(file);
@@ -155,6 +176,8 @@ PictureFolderResult LoadAllPicturesin(DocumentState& doc, const std::string& fol
         const bool stencil = b.imagemask && DibBitCount(picture) <= 2;
         StoreReplacement(b, std::move(picture));
         b.imagemask = stencil;
+        // The file shows the picture as the page does (see PictureAsShown): nothing inverts it.
+        b.invertccitt = false;
         ++result.done;
     }
     if (result.done > 0) SetStateToModified(doc);

@@ -181,6 +181,73 @@ TEST(PictureFolder, WrittenAndReadBack) {
     EXPECT_FALSE(o.Picture(u"/Im3").imagemask);
 }
 
+// Four 8-pixel rows of bits 11110000, three times: a grey picture with /Decode [1 0], a stencil, and
+// a stencil with /Decode [1 0].
+std::string InvertedBitsPdf() {
+    auto picture = [](const std::string& keys) {
+        return "<< /Type /XObject /Subtype /Image /Width 8 /Height 4 /BitsPerComponent 1 " + keys +
+               " /Length 4 >>\nstream\n\xF0\xF0\xF0\xF0\nendstream";
+    };
+    return ClassicPdf({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 80 40] /Contents 4 0 R /Resources << /XObject << /Im1 5 0 R "
+        "/Im2 6 0 R /Im3 7 0 R >> >> >>",
+        "<< /Length 88 >>\nstream\nq 80 0 0 10 0 0 cm /Im1 Do Q q 80 0 0 10 0 15 cm /Im2 Do Q q 80 0 0 10 0 30 cm /Im3 Do Q"
+        "\nendstream",
+        picture("/ColorSpace /DeviceGray /Decode [1 0]"),
+        picture("/ImageMask true"),
+        picture("/ImageMask true /Decode [1 0]"),
+    });
+}
+
+// Whether pixel x of the top row shows dark on the page, by the painter's rules: a stencil paints
+// (in the fill colour, black here) where its bit is 0 unless the record inverts that; any other
+// picture shows its colour, inverted when the record says so.
+bool ShownDark(const TBild& b, int32_t x) {
+    if (b.imagemask) {
+        const int bit = (b.di.TopRow(0)[x >> 3] >> (7 - (x & 7))) & 1;
+        return (bit == 0) != b.invertccitt;
+    }
+    return (DibColourAt(b.di, x, 0).r < 128) != b.invertccitt;
+}
+
+// The files show the pictures as the page does: inversions by /Decode [1 0] are carried out,
+// and a stencil's painted pixels are black. Read back and saved, the page still looks the same.
+TEST(PictureFolder, InvertedBitsAreWrittenAsThePageShowsThem) {
+    const std::string pdf = WriteTmp("inverted.pdf", InvertedBitsPdf());
+    Opened o(pdf);
+    const std::string folder = FreshFolder("inverted");
+    ASSERT_EQ(SaveAllPicturesin(o.doc, folder).done, 3);
+    // Dark in pixels 0..3 (first) or 4..7 (second) of each picture, as the page shows them.
+    const std::pair<const char16_t*, bool> expected[] = {{u"/Im1", true}, {u"/Im2", false}, {u"/Im3", true}};
+    for (size_t i = 0; i < 3; ++i) {
+        const auto& [name, firstDark] = expected[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(ShownDark(o.Picture(name), 0), firstDark);
+        EXPECT_EQ(ShownDark(o.Picture(name), 7), !firstDark);
+        dib file;
+        OpenDib(file, folder + "/" + PictureFileName(static_cast<uint32_t>(i + 1)), kOpenByContent);
+        ASSERT_NE(file.poi, nullptr);
+        EXPECT_EQ(DibColourAt(file, 0, 0).r, firstDark ? 0 : 255);
+        EXPECT_EQ(DibColourAt(file, 7, 0).r, firstDark ? 255 : 0);
+    }
+
+    // The unchanged folder read back and the document saved: every picture still shows so.
+    ASSERT_EQ(LoadAllPicturesin(o.doc, folder).done, 3);
+    const std::string saved = (fs::path(TestTmp()) / "inverted-saved.pdf").string();
+    ASSERT_EQ(SavePDFNEW(o.doc, saved), 1);
+    for (const std::string& file : {pdf, saved}) {
+        Opened again(file);
+        for (const auto& [name, firstDark] : expected) {
+            TBild& b = again.Picture(name);
+            ASSERT_TRUE(LoadPictureOnDemand(again.doc, b)) << file;
+            EXPECT_EQ(ShownDark(b, 0), firstDark) << file;
+            EXPECT_EQ(ShownDark(b, 7), !firstDark) << file;
+        }
+    }
+}
+
 TEST(PictureFolder, ReplacedReferenceBecomesNewPicture) {
     TBild b;
     b.obj = 12;
