@@ -5,6 +5,7 @@
 
 #include "pdf/file/filters/inflate_buffer.h"
 #include "pdf/writer/token_tree.h"
+#include "pdf/writer/written_objects.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -15,102 +16,6 @@
 namespace halvora {
 
 namespace {
-
-struct ScannedObject {
-    int32_t num = 0;
-    TokenNode value;
-    bool stream = false;
-    std::string_view data;
-};
-
-bool Space(char c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t' || c == '\f' || c == '\0'; }
-bool Digit(char c) { return c >= '0' && c <= '9'; }
-
-// The number in front of "gen obj" that ends at `at` (the position of "obj"), -1 when none.
-int32_t ObjectNumberBefore(std::string_view f, size_t at) {
-    size_t i = at;
-    const auto skipSpaces = [&] {
-        size_t n = 0;
-        while (i > 0 && Space(f[i - 1])) --i, ++n;
-        return n;
-    };
-    const auto digits = [&] {
-        size_t end = i;
-        while (i > 0 && Digit(f[i - 1])) --i;
-        return end - i;
-    };
-    if (skipSpaces() == 0 || digits() == 0 || skipSpaces() == 0) return -1;
-    const size_t end = i;
-    if (digits() == 0 || end - i > 9) return -1;
-    if (i > 0 && !Space(f[i - 1])) return -1;
-    return std::atoi(std::string(f.substr(i, end - i)).c_str());
-}
-
-// The keyword `word` at `at` stands alone.
-bool KeywordAt(std::string_view f, size_t at, std::string_view word) {
-    if (f.substr(at, word.size()) != word) return false;
-    const size_t after = at + word.size();
-    return (at == 0 || Space(f[at - 1]) || f[at - 1] == '>') && (after >= f.size() || !std::isalnum(static_cast<unsigned char>(f[after])));
-}
-
-const TokenNode* Entry(const TokenNode& dict, std::string_view key) {
-    if (dict.kind != TokenNode::Kind::Dictionary) return nullptr;
-    for (size_t i = 0; i + 1 < dict.items.size(); i += 2) {
-        const TokenNode& k = dict.items[i];
-        if (k.kind == TokenNode::Kind::Token && !k.tokens.empty() && k.tokens[0] == key) return &dict.items[i + 1];
-    }
-    return nullptr;
-}
-
-bool IsName(const TokenNode* node, std::string_view name) {
-    return node && node->kind == TokenNode::Kind::Token && !node->tokens.empty() && node->tokens[0] == name;
-}
-
-std::vector<ScannedObject> ScanObjects(std::string_view f) {
-    std::vector<ScannedObject> objects;
-    size_t pos = 0;
-    while (true) {
-        const size_t at = f.find("obj", pos);
-        if (at == std::string_view::npos) break;
-        pos = at + 3;
-        if (at + 3 < f.size() && std::isalnum(static_cast<unsigned char>(f[at + 3]))) continue;
-        const int32_t num = ObjectNumberBefore(f, at);
-        if (num < 0) continue;
-        // The body ends at "stream" or "endobj", whichever comes first.
-        size_t streamAt = f.find("stream", pos), endAt = f.find("endobj", pos);
-        while (streamAt != std::string_view::npos && !KeywordAt(f, streamAt, "stream")) streamAt = f.find("stream", streamAt + 1);
-        const size_t bodyEnd = std::min(streamAt, endAt);
-        if (bodyEnd == std::string_view::npos) break;
-        ScannedObject o;
-        o.num = num;
-        const std::vector<std::string> tokens = TextTokens(std::string(f.substr(pos, bodyEnd - pos)));
-        size_t from = 0;
-        o.value = ParseTokenValue(tokens, from);
-        if (bodyEnd == streamAt && streamAt < endAt) {
-            size_t data = streamAt + 6;
-            if (data < f.size() && f[data] == '\r') ++data;
-            if (data < f.size() && f[data] == '\n') ++data;
-            size_t stop = std::string_view::npos;
-            if (const TokenNode* len = Entry(o.value, "/Length"); len && len->kind == TokenNode::Kind::Token && !len->tokens.empty()) {
-                const long long n = std::atoll(len->tokens[0].c_str());
-                if (n >= 0 && data + static_cast<size_t>(n) <= f.size()) {
-                    size_t e = data + static_cast<size_t>(n);
-                    while (e < f.size() && Space(f[e])) ++e;
-                    if (f.substr(e, 9) == "endstream") stop = data + static_cast<size_t>(n);
-                }
-            }
-            const size_t endstream = stop != std::string_view::npos ? stop : f.find("endstream", data);
-            if (endstream == std::string_view::npos) break;
-            o.stream = true;
-            o.data = f.substr(data, endstream - data);
-            pos = endstream;
-        } else {
-            pos = endAt + 6;
-        }
-        objects.push_back(std::move(o));
-    }
-    return objects;
-}
 
 class Findings {
 public:
@@ -249,44 +154,17 @@ void CheckCatalog(const TokenNode& catalog, const std::map<int32_t, const Scanne
     if (!intent) findings.Add("no /GTS_PDFA1 output intent with a profile", 0);
 }
 
-void CollectReferences(const TokenNode& node, std::vector<int32_t>& out, int depth = 0) {
-    if (depth > kMaxTokenTreeDepth) return;
-    if (node.kind == TokenNode::Kind::Reference) out.push_back(ReferenceNumber(node));
-    for (const TokenNode& item : node.items) CollectReferences(item, out, depth + 1);
-}
-
-// The objects the trailer reaches: only they are part of the document.
-std::set<int32_t> Reachable(const TokenNode& trailer, const std::map<int32_t, const ScannedObject*>& byNumber) {
-    std::set<int32_t> seen;
-    std::vector<int32_t> todo;
-    CollectReferences(trailer, todo);
-    while (!todo.empty()) {
-        const int32_t n = todo.back();
-        todo.pop_back();
-        if (!seen.insert(n).second) continue;
-        const auto it = byNumber.find(n);
-        if (it != byNumber.end()) CollectReferences(it->second->value, todo);
-    }
-    return seen;
-}
-
 }  // namespace
 
 std::vector<std::string> PdfaFindings(std::string_view file) {
     Findings findings;
     if (file.substr(0, 8) != "%PDF-1.4") findings.Add("header is not %PDF-1.4", 0);
-    const std::vector<ScannedObject> objects = ScanObjects(file);
+    const std::vector<ScannedObject> objects = ScanWrittenObjects(file);
     std::map<int32_t, const ScannedObject*> byNumber;
     for (const ScannedObject& o : objects) byNumber[o.num] = &o;  // the last definition counts
-    const size_t trailer = file.rfind("trailer");
-    TokenNode trailerDict;
-    if (trailer != std::string_view::npos) {
-        const std::vector<std::string> tokens = TextTokens(std::string(file.substr(trailer + 7)));
-        size_t from = 0;
-        trailerDict = ParseTokenValue(tokens, from);
-    }
+    const TokenNode trailerDict = WrittenTrailer(file);
     const bool whole = trailerDict.kind != TokenNode::Kind::Dictionary;
-    const std::set<int32_t> reachable = whole ? std::set<int32_t>{} : Reachable(trailerDict, byNumber);
+    const std::set<int32_t> reachable = whole ? std::set<int32_t>{} : ObjectsTheTrailerReaches(trailerDict, byNumber);
     const auto inDocument = [&](const ScannedObject& o) { return whole || reachable.count(o.num) > 0; };
     Walker walker{findings, {}, {}};
     const TokenNode* catalog = nullptr;

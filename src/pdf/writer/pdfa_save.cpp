@@ -10,6 +10,7 @@
 #include "pdf/writer/font_program_embedding.h"
 #include "pdf/writer/page_regeneration.h"
 #include "pdf/writer/pdfa_findings.h"
+#include "pdf/writer/written_objects.h"
 
 #include <algorithm>
 
@@ -100,6 +101,9 @@ PdfaSaveResult ConvertAndSavePDFA(DocumentState& doc, const std::string& name) {
     }
     snapshot.Restore(doc);
     if (!saved) return Refused(doc, std::move(result));
+    // The regenerated pages no longer name the objects of their old resources (CMYK colour,
+    // transparency, ...): the file keeps only what its trailer reaches.
+    DropUnreachableObjects(bytes);
     result.findings = PdfaFindings(bytes);
     if (!result.findings.empty()) return Refused(doc, std::move(result));
     if (!WriteFileAtomically(name, bytes)) {

@@ -3,9 +3,13 @@
 #include "pdf/writer/output_intent.h"
 #include "pdf/writer/pdfa_findings.h"
 #include "pdf/writer/pdfa_save.h"
+#include "pdf/writer/written_objects.h"
 #include "save_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <set>
 
 namespace halvora {
 namespace {
@@ -131,7 +135,7 @@ TEST_F(PdfaSave, CopiedStreamsGetTheLineEndsTheFormatWants) {
     // around the same data; a plain save keeps the bytes as they were.
     const std::string data = "0 0 m 10 10 l S";
     ClassicPdf pdf;
-    pdf.Obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.Obj(1, "<< /Type /Catalog /Pages 2 0 R /PieceInfo << /Test << /Private 5 0 R >> >> >>");
     pdf.Obj(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
     pdf.Obj(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R >>");
     pdf.Obj(4, StreamObj("0 0 1 RG 0 0 m 10 10 l S"));
@@ -150,6 +154,83 @@ TEST_F(PdfaSave, CopiedStreamsGetTheLineEndsTheFormatWants) {
     ASSERT_TRUE(SavePDFToMemory(doc, plain));
     EXPECT_NE(plain.find("stream\r" + data + "endstream"), std::string::npos);
     EXPECT_NE(plain.find("15endobj"), std::string::npos);
+}
+
+// The numbers of the objects a written file holds and of those its trailer reaches.
+std::pair<std::set<int32_t>, std::set<int32_t>> HeldAndReached(const std::string& file) {
+    const std::vector<ScannedObject> objects = ScanWrittenObjects(file);
+    std::map<int32_t, const ScannedObject*> byNumber;
+    std::set<int32_t> held;
+    for (const ScannedObject& o : objects) {
+        byNumber[o.num] = &o;
+        held.insert(o.num);
+    }
+    std::set<int32_t> reached;
+    for (const int32_t n : ObjectsTheTrailerReaches(WrittenTrailer(file), byNumber))
+        if (held.count(n)) reached.insert(n);
+    return {held, reached};
+}
+
+TEST_F(PdfaSave, ObjectsTheRegeneratedPagesNoLongerNameAreLeftOut) {
+    // A spot colour with a CMYK alternate: the regenerated page paints calibrated RGB, and the
+    // colour space and its function would stay behind in the file, reached by nothing.
+    ClassicPdf pdf;
+    pdf.Obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.Obj(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.Obj(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /Resources << /ColorSpace << "
+               "/CS0 5 0 R >> >> >>");
+    pdf.Obj(4, StreamObj("/CS0 cs 1 scn 10 10 50 50 re f"));
+    pdf.Obj(5, "[/Separation /Spot /DeviceCMYK 6 0 R]");
+    pdf.Obj(6, "<< /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] /C1 [0 1 1 0] /N 1 >>");
+    Open(doc, Finish(pdf, 6, " /Info << /Title (Spot) /Producer (test) >>"));
+    const PdfaSaveResult result = ConvertAndSavePDFA(doc, Path("a.pdf"));
+    ASSERT_TRUE(result.written) << (result.findings.empty() ? "" : result.findings[0]);
+    const std::string written = ReadFile(Path("a.pdf"));
+    const auto [held, reached] = HeldAndReached(written);
+    EXPECT_EQ(held, reached);
+    EXPECT_EQ(written.find("/DeviceCMYK"), std::string::npos);
+    EXPECT_EQ(written.find("/Separation"), std::string::npos);
+    // The file still opens and shows its page.
+    DocumentState back(hs.services());
+    ASSERT_EQ(openfilenow(back, Path("a.pdf")), kOpenRead);
+    EXPECT_EQ(back.pages.count, 1u);
+}
+
+TEST(DropUnreachableObjects, FreesTheRowsOfObjectsTheTrailerDoesNotReach) {
+    // 3 is named only by 5, which nothing names; 4 is named by the catalog.
+    ClassicPdf pdf;
+    pdf.Obj(1, "<< /Type /Catalog /Pages 2 0 R /Extra 4 0 R >>");
+    pdf.Obj(2, "<< /Type /Pages /Kids [] /Count 0 >>");
+    pdf.Obj(3, "(only 5 names me)");
+    pdf.Obj(4, StreamObj("kept data"));
+    pdf.Obj(5, "[3 0 R]");
+    std::string file = SaveFixture::Finish(pdf, 5);
+    ASSERT_TRUE(DropUnreachableObjects(file));
+    EXPECT_EQ(file.find("only 5 names me"), std::string::npos);
+    EXPECT_EQ(file.find("[3 0 R]"), std::string::npos);
+    EXPECT_NE(file.find("kept data"), std::string::npos);
+    const size_t xref = file.rfind("xref\r\n0 6\r\n");
+    ASSERT_NE(xref, std::string::npos) << file;
+    EXPECT_NE(file.find("startxref\r" + std::to_string(xref) + "\r%%EOF"), std::string::npos);
+    // Row 0 starts the free list 3 -> 5 -> 0; every row in use points at its object.
+    const std::string rows = file.substr(xref + 11, 6 * 20);
+    EXPECT_EQ(rows.substr(0, 20), "0000000003 65535 f\r\n");
+    EXPECT_EQ(rows.substr(60, 20), "0000000005 00001 f\r\n");
+    EXPECT_EQ(rows.substr(100, 20), "0000000000 00001 f\r\n");
+    for (const int n : {1, 2, 4}) {
+        const std::string row = rows.substr(static_cast<size_t>(n) * 20, 20);
+        ASSERT_EQ(row.substr(10), " 00000 n\r\n");
+        const std::string header = std::to_string(n) + " 0 obj";
+        EXPECT_EQ(file.compare(std::stoul(row.substr(0, 10)), header.size(), header), 0) << n;
+    }
+    EXPECT_NE(file.find("/Size 6 /Root 1 0 R"), std::string::npos);
+
+    // Nothing more to drop, or no table to read: the file stays as it is.
+    const std::string compact = file;
+    EXPECT_FALSE(DropUnreachableObjects(file));
+    EXPECT_EQ(file, compact);
+    std::string broken = "%PDF-1.4\n1 0 obj\n<< >>\nendobj\ntrailer << /Root 1 0 R >>\nstartxref\n999\n%%EOF\n";
+    EXPECT_FALSE(DropUnreachableObjects(broken));
 }
 
 TEST_F(PdfaSave, FindingsWriteNothing) {
