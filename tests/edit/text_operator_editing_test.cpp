@@ -123,6 +123,32 @@ TEST(EditTextFromToDes, TwoByteStringsKeepTheirForm) {
     }
 }
 
+// A composite font whose embedded CMap has only one-byte code space ranges: its codes are read
+// one byte each and shown through its ToUnicode map, and new text is written back one byte a
+// code (read in pairs, "\001\002" was one code 0x0102 that no map names).
+TEST(EditTextFromToDes, OneByteCMapCodesAreReadAndWrittenOneByteEach) {
+    for (const std::string operand : {"(\\001\\002) Tj", "<0102> Tj"}) {
+        SCOPED_TRACE(operand);
+        EditFixture f({kHead + operand + " ET"});
+        DocumentState& doc = f.doc();
+        TPDFFont& cid = doc.fontrecords.fonts[AddFontRecord(doc, u"/C0")];
+        cid.cidfont = true;
+        cid.fontsubtype = 4;
+        cid.cmaponebyte = true;
+        cid.hastounicode = true;
+        TToUnicodeRange* r = cid.unicoderanges.Add();
+        r->fromcode = 1;
+        r->tocode = 26;
+        r->target = u'a';
+        TextEditArgs a = RunRange(f, f.Drawables());
+        a.fontnr = a.fontnr2 = static_cast<int32_t>(doc.fontrecords.fonts.count - 1);
+        std::u16string shown;
+        ASSERT_TRUE(EditTextFromTo(doc, a, Answer(u"bca", &shown)).written);
+        EXPECT_EQ(shown, u"ab");
+        EXPECT_EQ(f.Content(), kHead + (operand[0] == '<' ? "<020301>" : "(\\002\\003\\001)") + " Tj ET\n");
+    }
+}
+
 TEST(EditTextsBtnClick, EveryStringOfThePageInTheGrid) {
     EditFixture f({"BT /F1 12 Tf 1 2 Td (a\\(b) Tj [(c) 5 <41>] TJ ET"});
     std::vector<std::u16string> shown;

@@ -152,7 +152,9 @@ const TPDFFont* FontOf(DocumentState& doc, int32_t nr) {
 }
 
 bool TwoByteOrCodePage(const TPDFFont* f) { return f != nullptr && (f->cidfont || f->fontcodepage > 0); }
-bool TwoByteCodes(const TPDFFont* f) { return f != nullptr && f->cidfont && f->fontcodepage == 0; }
+// A composite font's codes are two bytes wide unless its embedded CMap declares only one-byte
+// code space ranges (as the interpreter reads them).
+bool TwoByteCodes(const TPDFFont* f) { return f != nullptr && f->cidfont && f->fontcodepage == 0 && !f->cmaponebyte; }
 
 void Finish(DocumentState& doc, TPageRec& page, std::vector<uint8_t> bytes, int32_t n, bool interpret) {
     StoreContent(page, std::move(bytes));
