@@ -81,5 +81,38 @@ TEST(FolderSearch, CorpusCopyWithALinkCycle) {
     fs::remove_all(tree, ec);
 }
 
+// A composite font whose embedded CMap declares one-byte codes (its text shown through its
+// ToUnicode map): the search finds its words and the flow replace rewrites them.
+TEST(FolderSearch, OneByteCodesOfACompositeFontAreSearchedAndReplaced) {
+    const fs::path source = kCorpus / "pdfjs/bug1019475_1.pdf";
+    if (!fs::exists(source)) GTEST_SKIP() << "no corpus file";
+    if (!ToolPresent("pdftotext")) GTEST_SKIP() << "pdftotext absent";
+    const fs::path tree = ScratchFolder("folder-search-cid-");
+    ASSERT_FALSE(tree.empty());
+    const fs::path file = tree / "cid.pdf";
+    fs::copy_file(source, file);
+    fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
+
+    HeadlessServices hs;
+    auto doc = std::make_unique<DocumentState>(hs.services());
+    std::u16string found;
+    FolderSearchCallbacks callbacks;
+    callbacks.hit = [&](const FolderSearchHit& hit) { found = hit.findspot; };
+    EXPECT_EQ(SearchInAllFiles(*doc, tree, u"Ecma Standard", callbacks), 1);
+    EXPECT_NE(found.find(u"This Ecma Standard defines"), std::u16string::npos);
+    doc.reset();
+
+    const ProcessResult replaced = RunProcess({"env", "TMPDIR=" + tree.string(), "XDG_DATA_HOME=" + (tree / "data").string(),
+                                               ProgramPath(), file.string(), "Replace", "Ecma Standard", "With", "Ecma Norm",
+                                               "INTEXTFLOW"},
+                                              300s);
+    ASSERT_TRUE(replaced.Exited(0)) << replaced.out;
+    const ProcessResult text = RunProcess({"pdftotext", "-l", "1", file.string(), "-"}, 120s);
+    EXPECT_NE(text.out.find("This Ecma Norm defines"), std::string::npos) << text.out;
+    EXPECT_EQ(text.out.find("Ecma Standard"), std::string::npos) << text.out;
+    std::error_code ec;
+    fs::remove_all(tree, ec);
+}
+
 }  // namespace
 }  // namespace halvora::integration
