@@ -18,6 +18,7 @@ namespace halvora {
 // One quadrilateral (the corners in /QuadPoints order); inches in annotation records.
 struct TTextMark {
     float x1 = 0, y1 = 0, x2 = 0, y2 = 0, x3 = 0, y3 = 0, x4 = 0, y4 = 0;
+    bool operator==(const TTextMark&) const = default;
 };
 
 // A kid of a form field: by object number, or by the id of a record made after opening.
@@ -26,17 +27,20 @@ struct TComKid {
     int32_t obj = 0;
     int32_t gen = 0;
     bool byflex = false;
+    bool operator==(const TComKid&) const = default;
 };
 
 // One choice of a list or combo box: export value and display text.
 struct TComOpt {
     std::u16string value;
     std::u16string text;
+    bool operator==(const TComOpt&) const = default;
 };
 
 // One vertex of an ink or polygon annotation, inches relative to the rectangle's corner.
 struct TInkPoint {
     float x = 0, y = 0;
+    bool operator==(const TInkPoint&) const = default;
 };
 
 // Appearance kinds.
@@ -68,6 +72,7 @@ struct TComAppearanceFields {
     int32_t fontpos = 0, xobjectpos = 0, colorspacepos = 0, shadingpos = 0, patternpos = 0, extgstatepos = 0;
     bool fontpossetted = false, xobjectpossetted = false, colorspacepossetted = false;
     bool shadingpossetted = false, patternpossetted = false, extgstatepossetted = false;
+    bool operator==(const TComAppearanceFields&) const = default;
 };
 
 struct TComAppearance : TComAppearanceFields {
@@ -209,6 +214,7 @@ struct TCommentFields {
     uint32_t color = 0;
     double date = 0;             // TDateTime: days since 1899-12-30, local time
     bool selected = false;
+    bool operator==(const TCommentFields&) const = default;
 };
 
 struct TComment : TCommentFields {

@@ -22,7 +22,23 @@ void CopyList(const TDynaArray<T>& from, TDynaArray<T>& to) {
     to.buffersize = step;
 }
 
+template <class T>
+bool SameList(const TDynaArray<T>& a, const TDynaArray<T>& b) {
+    return a.count == b.count && std::equal(a.begin(), a.end(), b.begin());
+}
+
+bool SameAppearanceFields(const TComAppearance& a, const TComAppearance& b) {
+    return static_cast<const TComAppearanceFields&>(a) == static_cast<const TComAppearanceFields&>(b);
+}
+
 }  // namespace
+
+bool SameWithoutAppearanceObjects(const TComment& a, const TComment& b) {
+    return static_cast<const TCommentFields&>(a) == static_cast<const TCommentFields&>(b) &&
+           SameList(a.quads, b.quads) && SameList(a.ckids, b.ckids) && SameList(a.opts, b.opts) &&
+           SameList(a.ink, b.ink) && a.apps.count == b.apps.count &&
+           std::equal(a.apps.begin(), a.apps.end(), b.apps.begin(), SameAppearanceFields);
+}
 
 void CopyComment(const TComment& com, TComment& newcom, bool withapptexte) {
     // The plain fields in one assignment, so that no field is forgotten; then the owned lists.

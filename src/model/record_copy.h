@@ -13,6 +13,10 @@ class DocumentState;
 // from the appearance streams).
 void CopyComment(const TComment& com, TComment& newcom, bool withapptexte);
 
+// Whether a and b agree on everything CopyComment copies when it leaves out the interpreted
+// objects of the appearance entries: two undo states whose records all agree can share one list.
+bool SameWithoutAppearanceObjects(const TComment& a, const TComment& b);
+
 // Empties the object clipboard and disables the paste actions.
 void ClearCopyTexte(DocumentState& doc);
 

@@ -37,8 +37,24 @@ void DropOldestState(TPageRec& page) {
     page.undo().undolen[kUndoStates - 1] = 0;
     page.undo().undoacom[kUndoStates - 1] = 0;
     page.undo().undobox[kUndoStates - 1] = TUndoBox{};
-    page.undo().undocoms[kUndoStates - 1] = TDynaArray<TComment>();
+    page.undo().undocoms[kUndoStates - 1].reset();
     page.undocount = kUndoStates - 1;
+}
+
+bool SameRecords(const TDynaArray<TComment>& a, const TDynaArray<TComment>& b) {
+    return a.count == b.count && std::equal(a.begin(), a.end(), b.begin(), SameWithoutAppearanceObjects);
+}
+
+// The records for the state in slot n: the previous state's list when nothing changed since,
+// otherwise a copy of the page's records.
+TUndoComments UndoComments(const TPageRec& page, size_t n) {
+    if (page.comments.count == 0) return nullptr;
+    const TUndoComments previous = n > 0 ? page.undo().undocoms[n - 1] : nullptr;
+    if (previous && SameRecords(*previous, page.comments)) return previous;
+    auto copy = std::make_shared<TDynaArray<TComment>>();
+    copy->Reserve(page.comments.count);
+    for (const TComment& comment : page.comments) CopyComment(comment, *copy->Add(), false);
+    return copy;
 }
 
 }  // namespace
@@ -53,11 +69,7 @@ void SaveForUndo(DocumentState& doc, int32_t thepage) {
     if (page.undocount < 0) page.undocount = 0;
 
     const auto n = static_cast<size_t>(page.undocount);
-    page.undo().undocoms[n].Clear();
-    page.undo().undocoms[n].Reserve(page.comments.count);
-    for (const TComment& comment : page.comments) {
-        CopyComment(comment, *page.undo().undocoms[n].Add(), false);
-    }
+    page.undo().undocoms[n] = UndoComments(page, n);
     page.undo().undoacom[n] = page.acomment;
     page.undo().undobuf[n] = Compressed(page.content, page.contentlen);
     page.undo().undolen[n] = static_cast<int32_t>(page.undo().undobuf[n].size());

@@ -60,8 +60,10 @@ void RestoreSlot(TPageRec& page, int32_t slot) {
     page.content = Inflated(page.undo().undobuf[s]);
     page.contentlen = static_cast<int32_t>(page.content.size());
     page.comments.Clear();
-    page.comments.Reserve(page.undo().undocoms[s].count);
-    for (const TComment& comment : page.undo().undocoms[s]) CopyComment(comment, *page.comments.Add(), false);
+    if (const TUndoComments& saved = page.undo().undocoms[s]) {
+        page.comments.Reserve(saved->count);
+        for (const TComment& comment : *saved) CopyComment(comment, *page.comments.Add(), false);
+    }
     page.mediabox = page.undo().undobox[s].mediabox;
     page.cropbox = page.undo().undobox[s].cropbox;
     page.croppresent = page.undo().undobox[s].croppresent;
@@ -71,7 +73,7 @@ void DropSlot(TPageRec& page, int32_t slot) {
     const auto s = static_cast<size_t>(slot);
     page.undo().undobuf[s].clear();
     page.undo().undolen[s] = 0;
-    page.undo().undocoms[s].Clear();
+    page.undo().undocoms[s].reset();
 }
 
 }  // namespace

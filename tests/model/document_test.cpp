@@ -240,8 +240,38 @@ TEST_F(DocumentTest, UndoRestoresAnnotationsSelectionAndBoxes) {
     EXPECT_EQ(page.mediabox.y2, 200);
     EXPECT_FALSE(page.croppresent);
     EXPECT_EQ(page.undocount, 1);
-    EXPECT_EQ(page.undo().undocoms[1].count, 0u);
+    EXPECT_EQ(page.undo().undocoms[1], nullptr);
     EXPECT_TRUE(page.undo().undobuf[1].empty());
+}
+
+TEST_F(DocumentTest, UndoStatesShareUnchangedAnnotationsAndCopyChangedOnes) {
+    TPageRec& page = AddPage("a");
+    TComment& note = *page.comments.Add();
+    note.quads.Add()->x1 = 1;
+    note.apps.Add()->statename = u"/On";
+    note.apps[0].objects.Add();  // interpreted objects are rebuilt after an undo, not kept
+    SaveForUndo(doc, 1);
+
+    Change(1, "b");  // the content changes, the annotations do not
+    EXPECT_EQ(page.undo().undocoms[1], page.undo().undocoms[0]);
+
+    page.comments[0].quads[0].x1 = 2;
+    Change(1, "c");
+    EXPECT_NE(page.undo().undocoms[2], page.undo().undocoms[1]);
+
+    page.comments[0].apps[0].statename = u"/Off";
+    Change(1, "d");
+    EXPECT_NE(page.undo().undocoms[3], page.undo().undocoms[2]);
+
+    ReStoreFromUndo(doc);
+    EXPECT_EQ(Content(1), "c");
+    EXPECT_EQ(page.comments[0].apps[0].statename, u"/On");
+    EXPECT_EQ(page.comments[0].quads[0].x1, 2);
+    ReStoreFromUndo(doc);
+    ReStoreFromUndo(doc);
+    EXPECT_EQ(Content(1), "a");
+    EXPECT_EQ(page.comments[0].quads[0].x1, 1);
+    EXPECT_EQ(page.undo().undocoms[1], nullptr);
 }
 
 TEST_F(DocumentTest, UndoOfAPageThatIsGoneOnlyDropsTheEntry) {

@@ -39,12 +39,16 @@ struct TUndoBox {
 
 inline constexpr int kUndoStates = 20;
 
+// One undo state's annotation records. A state whose records equal the previous state's shares
+// that state's list: most edits leave the annotations alone, and a page may hold tens of thousands.
+using TUndoComments = std::shared_ptr<const TDynaArray<TComment>>;
+
 // The undo states of one page: content, annotations, selected annotation and boxes.
 struct TPageUndo {
     std::array<TUndoBox, kUndoStates> undobox{};
     std::array<std::vector<uint8_t>, kUndoStates> undobuf{};
     std::array<int32_t, kUndoStates> undolen{};
-    std::array<TDynaArray<TComment>, kUndoStates> undocoms;
+    std::array<TUndoComments, kUndoStates> undocoms;  // null: no records
     std::array<int32_t, kUndoStates> undoacom{};
 };
 
