@@ -30,9 +30,13 @@ std::vector<ContentByteRange> InlineImageRanges(DocumentState& doc, int32_t page
 std::optional<std::u16string> PageContentEditText(DocumentState& doc, int32_t page) {
     TPageRec* p = PageToEdit(doc, page);
     if (p == nullptr) return std::nullopt;
-    const std::vector<ContentByteRange> ranges = InlineImageRanges(doc, page);
+    std::vector<ContentByteRange> ranges = InlineImageRanges(doc, page);
     const auto len = static_cast<size_t>(std::clamp<int32_t>(p->contentlen, 0, static_cast<int32_t>(p->content.size())));
-    return ContentToEditText(std::span<const uint8_t>(p->content.data(), len), ranges);
+    const std::span<const uint8_t> content(p->content.data(), len);
+    // Line ends inside literal strings are codes, kept as escapes like the inline images' data.
+    const std::vector<ContentByteRange> strings = LiteralStringRanges(content, ranges);
+    ranges.insert(ranges.end(), strings.begin(), strings.end());
+    return ContentToEditText(content, ranges);
 }
 
 bool ChangePageContent(DocumentState& doc, int32_t page, std::u16string_view memotext) {

@@ -1,25 +1,85 @@
 // The "#ooo" / "##" escapes of the page content editor.
 #include "document/content_text_codec.h"
 
+#include <algorithm>
+
 namespace halvora {
 
 namespace {
 
-bool InRanges(int32_t p, std::span<const ContentByteRange> ranges) {
-    for (const ContentByteRange& r : ranges) {
-        if (p >= r.from && p <= r.to) return true;
+// Whether positions, asked in rising order, lie in one of the ranges: linear in both.
+class RangeCursor {
+public:
+    // The ranges merged into disjoint ones in order.
+    explicit RangeCursor(std::span<const ContentByteRange> ranges) {
+        std::vector<ContentByteRange> sorted(ranges.begin(), ranges.end());
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const ContentByteRange& a, const ContentByteRange& b) { return a.from < b.from; });
+        for (const ContentByteRange& r : sorted) {
+            if (!ranges_.empty() && r.from <= ranges_.back().to) {
+                ranges_.back().to = std::max(ranges_.back().to, r.to);
+            } else {
+                ranges_.push_back(r);
+            }
+        }
     }
-    return false;
-}
+    bool Holds(int32_t p) {
+        while (next_ < ranges_.size() && ranges_[next_].to < p) ++next_;
+        return next_ < ranges_.size() && ranges_[next_].from <= p;
+    }
+
+private:
+    std::vector<ContentByteRange> ranges_;
+    size_t next_ = 0;
+};
 
 }  // namespace
+
+std::vector<ContentByteRange> LiteralStringRanges(std::span<const uint8_t> content,
+                                                  std::span<const ContentByteRange> skip) {
+    std::vector<ContentByteRange> strings;
+    RangeCursor skipped(skip);
+    const auto end = static_cast<int32_t>(content.size());
+    int32_t p = 0;
+    while (p < end) {
+        if (skipped.Holds(p)) {
+            ++p;
+            continue;
+        }
+        const uint8_t b = content[static_cast<size_t>(p)];
+        if (b == '%') {
+            while (p < end && content[static_cast<size_t>(p)] != '\r' && content[static_cast<size_t>(p)] != '\n') ++p;
+            continue;
+        }
+        if (b != '(') {
+            ++p;
+            continue;
+        }
+        // Balanced parentheses nest; a backslash takes the byte after it.
+        const int32_t from = p++;
+        int32_t depth = 1;
+        while (p < end && depth > 0) {
+            const uint8_t c = content[static_cast<size_t>(p++)];
+            if (c == '\\') {
+                ++p;
+            } else if (c == '(') {
+                ++depth;
+            } else if (c == ')') {
+                --depth;
+            }
+        }
+        strings.push_back({from, std::min(p, end) - 1});
+    }
+    return strings;
+}
 
 std::u16string ContentToEditText(std::span<const uint8_t> content, std::span<const ContentByteRange> keep) {
     std::u16string text;
     text.reserve(content.size() + content.size() / 16);
+    RangeCursor kept(keep);
     for (size_t p = 0; p < content.size(); ++p) {
         const uint8_t b = content[p];
-        if (b < 32 && ((b != 13 && b != 10) || InRanges(static_cast<int32_t>(p), keep))) {
+        if (b < 32 && ((b != 13 && b != 10) || kept.Holds(static_cast<int32_t>(p)))) {
             text += u'#';
             text += static_cast<char16_t>(u'0' + b / 64);
             text += static_cast<char16_t>(u'0' + (b / 8) % 8);

@@ -43,6 +43,28 @@ TEST(ContentTextCodec, ShowsBytesAsTheTextBoxCanKeepThem) {
     }
 }
 
+TEST(ContentTextCodec, FindsTheLiteralStrings) {
+    struct Case {
+        std::string content;
+        std::vector<ContentByteRange> skip;
+        std::vector<std::pair<int32_t, int32_t>> strings;
+    };
+    const Case cases[] = {
+        {"(a) Tj <28> Tj", {}, {{0, 2}}},
+        // Balanced parentheses nest, escaped ones do not count.
+        {"(a(b)c\\)d) Tj (e)", {}, {{0, 9}, {14, 16}}},
+        {"% (no string) here\n(x)", {}, {{19, 21}}},
+        // Inline image data holds no strings; a string left open runs to the end.
+        {"BI ID ( EI (y", {{6, 7}}, {{11, 12}}},
+        {"", {}, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::pair<int32_t, int32_t>> got;
+        for (const ContentByteRange& r : LiteralStringRanges(Bytes(c.content), c.skip)) got.emplace_back(r.from, r.to);
+        EXPECT_EQ(got, c.strings) << c.content;
+    }
+}
+
 TEST(ContentTextCodec, TakesEditedTextBack) {
     struct Case {
         std::u16string text;
@@ -84,6 +106,22 @@ TEST(ContentEditor, AnEmptyTextLeavesOneCrAndTheDocumentModified) {
     EXPECT_TRUE(doc.flags.modifieddocument);
     ASSERT_TRUE(ChangePageContent(doc, 1, u"q\nQ"));
     EXPECT_EQ(doc.pages[0].content, Bytes("q\r\nQ\r\n"));
+}
+
+// Line-end bytes inside a string are codes (here the two-byte codes 000A and 000D): they come back
+// as they were, while the line ends between operators become CR LF.
+TEST(ContentEditor, LineEndsInsideStringsComeBackAsTheyWere) {
+    HeadlessServices hs;
+    DocumentState doc{hs.services()};
+    TPageRec* p = doc.pages.Add();
+    const std::string string = std::string("(\0\n\0\r(\r\n)\\\n)", 12);
+    p->content = Bytes("BT\n" + string + " Tj\nET");
+    p->contentlen = static_cast<int32_t>(p->content.size());
+    p->loaded = p->contentdecoded = true;
+    const auto text = PageContentEditText(doc, 1);
+    ASSERT_TRUE(text.has_value());
+    ASSERT_TRUE(ChangePageContent(doc, 1, *text));
+    EXPECT_EQ(doc.pages[0].content, Bytes("BT\r\n" + string + " Tj\r\nET\r\n"));
 }
 
 }  // namespace
