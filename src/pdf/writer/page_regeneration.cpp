@@ -66,6 +66,21 @@ size_t PointsToWrite(const std::vector<TPathPoint>& path, const std::string& pai
     return path.size() - (implicit ? 1 : 0);
 }
 
+// Whether a mark paints with a pattern: its colour lines carry one flat colour only, so written
+// again the tiling or shading would become that colour over the whole shape.
+bool PaintsWithPattern(const ttext& t) {
+    if (t.objtyp == kObjPath) {
+        if (t.saveclippath || t.restoreclippath || t.issh) return false;
+        return (t.fill != 0 && t.pat0 != 0) || (t.stroke && t.pat1 != 0);
+    }
+    if (t.objtyp == kObjText && t.textobj) {
+        const int mode = t.textobj->rendermode % 4;
+        return ((mode == 0 || mode == 2) && t.pat0 != 0) || ((mode == 1 || mode == 2) && t.pat1 != 0);
+    }
+    // A stencil mask paints in the fill colour.
+    return t.objtyp == kObjPicture && t.imask && t.pat0 != 0;
+}
+
 void WritePath(DocumentState& doc, Writer& w, const ttext& t) {
     if (t.saveclippath) {
         w.Line("q ");
@@ -339,7 +354,10 @@ std::vector<TNotWritten> DeInterPretPage(DocumentState& doc, int32_t apag) {
         if (t.objtyp == kObjEndText || (t.objtyp != kObjText && t.objtyp != kObjBeginText)) block.Close(w);
         std::string why;
         bool written = true;
-        if (t.objtyp == kObjPath) {
+        if (PaintsWithPattern(t)) {
+            written = false;
+            why = "painted with a pattern";
+        } else if (t.objtyp == kObjPath) {
             WritePath(doc, w, t);
         } else if (t.objtyp == kObjText) {
             written = WriteText(doc, w, t, apag, block, why);

@@ -20,10 +20,12 @@ struct TNotWritten {
 
 // Rebuilds the content of page apag (0-based) from its objects in the page object list: every
 // object at the outermost level with its own state, inside the q/Q pairs of the page read; paths
-// that only clip and operators that made no object are left out, text that clips keeps its clip. The page takes the new content and is marked
-// changed; its objects still describe the old content until it is interpreted again. Records
-// that cannot be written (a text without font name, a picture without name or pixels) are left
-// out, reported in the message log and returned. Nothing for a page outside the document.
+// that only clip and operators that made no object are left out, text that clips keeps its clip.
+// The page takes the new content and is marked changed; its objects still describe the old
+// content until it is interpreted again. Records that cannot be written (a text without font
+// name, a picture without name or pixels, a mark painted with a pattern, which its colour lines
+// would flatten to one colour) are reported in the message log and returned, and the page then
+// keeps its content as it was. Nothing for a page outside the document.
 std::vector<TNotWritten> DeInterPretPage(DocumentState& doc, int32_t apag);
 
 // The repair command: every page interpreted, regenerated and interpreted again, in page order,

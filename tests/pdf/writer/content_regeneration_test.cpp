@@ -155,6 +155,54 @@ TEST_F(Regeneration, RecordsThatCannotBeWrittenAreReported) {
     EXPECT_TRUE(DeInterPretPage(doc, 3).empty());
 }
 
+// A mark painted with a pattern would be written in one flat colour (a tiling or shading turned
+// into a solid shape over its whole area): the page keeps its content and the mark is reported.
+// Marks painted in flat colours while a pattern is set on the other side are written.
+TEST_F(Regeneration, PatternPaintedMarksKeepThePage) {
+    struct Case {
+        std::string name, content;
+        bool kept;
+    };
+    const std::vector<Case> cases = {
+        {"a pattern fill", "/Pattern cs /P1 scn 0 0 100 100 re f", true},
+        {"a pattern stroke", "/Pattern CS /P1 SCN 2 w 0 0 m 100 100 l S", true},
+        {"text filled with a pattern", "/Pattern cs /P1 scn BT /F1 12 Tf 10 10 Td (A) Tj ET", true},
+        {"a flat fill after the pattern", "/Pattern cs /P1 scn 0 g 0 0 100 100 re f", false},
+        {"a flat stroke beside a fill pattern", "/Pattern cs /P1 scn 0 0 m 100 100 l S", false},
+        {"a shading while a fill pattern is set", "/Pattern cs /P1 scn /Sh1 sh", false},
+    };
+    for (const Case& c : cases) {
+        HeadlessServices h;
+        DocumentState d(h.services());
+        ClassicPdf pdf;
+        pdf.Obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+        pdf.Obj(2, "<< /Type /Pages /Kids [ 3 0 R ] /Count 1 /MediaBox [ 0 0 200 200 ] >>");
+        pdf.Obj(3, "<< /Type /Page /Parent 2 0 R /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> "
+                   "/Pattern << /P1 6 0 R >> /Shading << /Sh1 7 0 R >> >> >>");
+        pdf.Obj(4, StreamObj(c.content));
+        pdf.Obj(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+        pdf.Obj(6, "<< /Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [ 0 0 10 10 ] /XStep 10 "
+                   "/YStep 10 /Resources << >> /Length 21 >>\nstream\n1 0 0 rg 0 0 5 5 re f\nendstream");
+        pdf.Obj(7, "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [ 0 0 200 0 ] "
+                   "/Function << /FunctionType 2 /Domain [ 0 1 ] /C0 [ 1 0 0 ] /C1 [ 0 0 1 ] /N 1 >> >>");
+        Open(d, SaveFixture::Finish(pdf, 7));
+        ASSERT_NE(PageToEdit(d, 1, false), nullptr);
+        InterpretPageAgain(d, 0);
+        const std::vector<TNotWritten> missing = DeInterPretPage(d, 0);
+        const std::span<const uint8_t> bytes = PageContent(d.pages[0]);
+        const std::string out(bytes.begin(), bytes.end());
+        if (c.kept) {
+            ASSERT_EQ(missing.size(), 1u) << c.name << "\n" << out;
+            EXPECT_EQ(missing[0].why, "painted with a pattern") << c.name;
+            EXPECT_FALSE(d.pages[0].contentchanged) << c.name;
+            EXPECT_EQ(out, c.content + "\n") << c.name;
+        } else {
+            EXPECT_TRUE(missing.empty()) << c.name << ": " << (missing.empty() ? "" : missing[0].why);
+            EXPECT_TRUE(d.pages[0].contentchanged) << c.name;
+        }
+    }
+}
+
 // Text in a clipping render mode keeps its clip over the marks after it: it is written in one text
 // object at the page's level (its cm folded into the text matrix), closed where the page read
 // closed it, so the rectangle after it stays inside the same q/Q and under the clip.
