@@ -125,18 +125,21 @@ bool HasEntry(const TokenNode& dict, std::string_view key, std::string_view valu
     return false;
 }
 
-// A form without /Resources of its own draws with those of the page that places it, so the names
-// its content uses appear nowhere in the page's content.
-bool PlacesFormWithoutResources(DocumentState& doc, const TokenNode& pageres, const std::set<std::string>& used) {
+// A form or the glyphs of a Type3 font draw with the resources of the page that places them when
+// they have none of their own, and readers look up in the page's a name missing from their own:
+// the names their content uses appear nowhere in the page's content.
+bool DrawsWithThePagesResources(DocumentState& doc, const TokenNode& pageres, const std::set<std::string>& used) {
     for (size_t i = 0; i + 1 < pageres.items.size(); i += 2) {
         const TokenNode& key = pageres.items[i];
-        if (key.tokens.size() != 1 || key.tokens[0] != "/XObject") continue;
-        const TokenNode xobjects = ResolvedDictionary(doc, pageres.items[i + 1]);
-        for (size_t k = 0; k + 1 < xobjects.items.size(); k += 2) {
-            const TokenNode& name = xobjects.items[k];
+        if (key.tokens.size() != 1) continue;
+        const bool xobjects = key.tokens[0] == "/XObject";
+        if (!xobjects && key.tokens[0] != "/Font") continue;
+        const TokenNode entries = ResolvedDictionary(doc, pageres.items[i + 1]);
+        for (size_t k = 0; k + 1 < entries.items.size(); k += 2) {
+            const TokenNode& name = entries.items[k];
             if (name.tokens.size() != 1 || !used.count(PlainName(name.tokens[0]))) continue;
-            const TokenNode x = ResolvedDictionary(doc, xobjects.items[k + 1]);
-            if (HasEntry(x, "/Subtype", "/Form") && !HasEntry(x, "/Resources")) return true;
+            const TokenNode x = ResolvedDictionary(doc, entries.items[k + 1]);
+            if (xobjects ? HasEntry(x, "/Subtype", "/Form") : HasEntry(x, "/Subtype", "/Type3")) return true;
         }
     }
     return false;
@@ -278,7 +281,7 @@ void AppendRewrittenResources(DocumentState& doc, SaveInProgress& save, const TP
         return;
     }
     std::set<std::string> used = PlainNames(ContentResourceNames(doc, save, page));
-    if (PlacesFormWithoutResources(doc, dict, used)) AddOwnNames(doc, dict, used);
+    if (DrawsWithThePagesResources(doc, dict, used)) AddOwnNames(doc, dict, used);
     out += " <<";
     for (size_t i = 0; i + 1 < dict.items.size(); i += 2) {
         if (KindOfKey(dict.items[i])) continue;

@@ -126,6 +126,48 @@ TEST_F(RewrittenPageResources, AFormWithoutOwnResourcesKeepsThePagesResources) {
     }
 }
 
+// Readers look up a name that a form's or a Type3 glyph's own resources lack in the page's: a page
+// that places such a form, or shows such a font, keeps the picture that only they name.
+TEST_F(RewrittenPageResources, FormsAndType3GlyphsFindMissingNamesInThePages) {
+    struct Case {
+        const char* what;
+        std::string content, drawer;
+        bool font;
+    };
+    const Case cases[] = {
+        {"a form whose resources lack the picture", "q /Fm0 Do Q",
+         StreamObj("q 10 0 0 10 0 0 cm /Im0 Do Q", " /Type /XObject /Subtype /Form /BBox [ 0 0 10 10 ] "
+                                                  "/Resources << /ProcSet [ /PDF ] >>"),
+         false},
+        {"a Type3 font without resources", "BT /Fm0 12 Tf (a) Tj ET",
+         "<< /Type /Font /Subtype /Type3 /FontBBox [ 0 0 1 1 ] /FontMatrix [ 1 0 0 1 0 0 ] /FirstChar 97 /LastChar 97 "
+         "/Widths [ 1 ] /Encoding << /Differences [ 97 /a ] >> /CharProcs << /a 8 0 R >> >>", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClassicPdf pdf;
+        pdf.Obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+        pdf.Obj(2, "<< /Type /Pages /Kids [ 3 0 R ] /Count 1 /MediaBox [ 0 0 100 100 ] >>");
+        pdf.Obj(3, std::string("<< /Type /Page /Parent 2 0 R /Contents 4 0 R /Resources << ") +
+                       (c.font ? "/Font << /Fm0 5 0 R >> /XObject << /Im0 6 0 R >>" : "/XObject << /Fm0 5 0 R /Im0 6 0 R >>") +
+                       " /ExtGState << /GS0 7 0 R >> >> >>");
+        pdf.Obj(4, StreamObj(c.content));
+        pdf.Obj(5, c.drawer);
+        pdf.Obj(6, StreamObj(std::string(1, '\x80'), " /Type /XObject /Subtype /Image /Width 1 /Height 1 "
+                                                      "/BitsPerComponent 8 /ColorSpace /DeviceGray"));
+        pdf.Obj(7, "<< /Type /ExtGState /CA 0.5 >>");
+        pdf.Obj(8, StreamObj("1 0 0 0 1 1 d1 q 1 0 0 1 0 0 cm /Im0 Do Q"));
+        Open(doc, Finish(pdf, 8));
+        ASSERT_EQ(doc.pages.count, 1u);
+        Rewrite(0, c.content + " ");
+        const std::string page = ObjectText(SaveAndReopen(), 3);
+        for (const char* kept : {"/Fm0 5 0 R", "/Im0 6 0 R"}) {
+            EXPECT_NE(page.find(kept), std::string::npos) << kept << " missing in\n" << page;
+        }
+        doc.saveinputs.contentchanged.clear();
+    }
+}
+
 // A name with #xx escapes is the same name written plainly: the page keeps the picture whichever
 // form the content or the inherited dictionary gives it, and drops the one it does not draw.
 TEST_F(RewrittenPageResources, EscapedNamesMatchTheirPlainForm) {
