@@ -12,7 +12,8 @@
 //   crop L T R B [all]   nocrop           (inches; the current page is the first one selected)
 //   white PAGE                            (crop box fitted to the page's ink)
 // Prints {"result": R, "order": [...], "captions": [...], "states": [...], "outline": [...]};
-// R is "ok" and the exit status 0 only when every command ran and the save succeeded.
+// R is "ok" and the exit status 0 only when every command ran and the save succeeded; a file that
+// does not open, or opens without pages, exits 2.
 #include "pagelist_steps.h"
 
 #include "pdf/file/open_with_prepass.h"
@@ -53,7 +54,8 @@ int main(int argc, char** argv) {
     HeadlessServices hs;
     hs.prompter = PresetPrompter(std::deque<std::string>(passwords.begin(), passwords.end()));
     DocumentState doc(hs.services());
-    if (!openthePDFnow(doc, rest[0])) {
+    // A document without pages has no page list to work on: it counts as not opened.
+    if (!openthePDFnow(doc, rest[0]) || doc.pages.count == 0) {
         std::fprintf(stderr, "pagelist: cannot open %s\n", rest[0].c_str());
         return 2;
     }
