@@ -33,8 +33,8 @@ std::optional<std::u16string> PageContentEditText(DocumentState& doc, int32_t pa
     std::vector<ContentByteRange> ranges = InlineImageRanges(doc, page);
     const auto len = static_cast<size_t>(std::clamp<int32_t>(p->contentlen, 0, static_cast<int32_t>(p->content.size())));
     const std::span<const uint8_t> content(p->content.data(), len);
-    // Line ends inside literal strings are codes, kept as escapes like the inline images' data.
-    const std::vector<ContentByteRange> strings = LiteralStringRanges(content, ranges);
+    // Line ends inside literal strings and any inline image data stay bytes, kept as escapes.
+    const std::vector<ContentByteRange> strings = LiteralDataRanges(content, ranges);
     ranges.insert(ranges.end(), strings.begin(), strings.end());
     return ContentToEditText(content, ranges);
 }

@@ -33,10 +33,19 @@ private:
     size_t next_ = 0;
 };
 
+bool IsWhite(uint8_t b) { return b == ' ' || b == '\n' || b == '\r' || b == '\t' || b == '\f' || b == 0; }
+
+// The operator "ID" at p: a word of its own followed by the one whitespace byte before the data.
+bool InlineDataAt(std::span<const uint8_t> content, int32_t p) {
+    const auto at = static_cast<size_t>(p);
+    return at + 2 < content.size() && content[at] == 'I' && content[at + 1] == 'D' && IsWhite(content[at + 2]) &&
+           (at == 0 || IsWhite(content[at - 1]));
+}
+
 }  // namespace
 
-std::vector<ContentByteRange> LiteralStringRanges(std::span<const uint8_t> content,
-                                                  std::span<const ContentByteRange> skip) {
+std::vector<ContentByteRange> LiteralDataRanges(std::span<const uint8_t> content,
+                                                std::span<const ContentByteRange> skip) {
     std::vector<ContentByteRange> strings;
     RangeCursor skipped(skip);
     const auto end = static_cast<int32_t>(content.size());
@@ -49,6 +58,18 @@ std::vector<ContentByteRange> LiteralStringRanges(std::span<const uint8_t> conte
         const uint8_t b = content[static_cast<size_t>(p)];
         if (b == '%') {
             while (p < end && content[static_cast<size_t>(p)] != '\r' && content[static_cast<size_t>(p)] != '\n') ++p;
+            continue;
+        }
+        if (b == 'I' && InlineDataAt(content, p)) {
+            // To the whitespace before the first "EI" that stands as a word, or the end.
+            const int32_t from = p;
+            p += 3;
+            while (p < end && !(p + 1 < end && content[static_cast<size_t>(p)] == 'E' &&
+                                content[static_cast<size_t>(p + 1)] == 'I' && IsWhite(content[static_cast<size_t>(p - 1)]) &&
+                                (p + 2 == end || IsWhite(content[static_cast<size_t>(p + 2)])))) {
+                ++p;
+            }
+            strings.push_back({from, p - 1});
             continue;
         }
         if (b != '(') {

@@ -16,11 +16,12 @@ struct ContentByteRange {
 };
 
 // The literal strings "(...)" of the content, each from its "(" to its ")" (or to the end of a
-// string left open): their line-end bytes are codes that a line end of the text box would change
-// (a two-byte code 000A must not come back as 000D 0A). Comments and the ranges in `skip` (inline
-// image data) hold no strings.
-std::vector<ContentByteRange> LiteralStringRanges(std::span<const uint8_t> content,
-                                                  std::span<const ContentByteRange> skip);
+// string left open), and the data of inline images from "ID" to before "EI", also of images the
+// reading could not make a picture of: their line-end bytes are data that a line end of the text
+// box would change (a two-byte code 000A must not come back as 000D 0A). Comments and the ranges
+// in `skip` (the inline images read) hold none.
+std::vector<ContentByteRange> LiteralDataRanges(std::span<const uint8_t> content,
+                                                std::span<const ContentByteRange> skip);
 
 // Control bytes other than CR and LF, and every control byte inside the ranges, are escaped;
 // bytes 128 to 255 become the characters U+0080 to U+00FF.

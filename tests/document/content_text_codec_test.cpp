@@ -43,7 +43,7 @@ TEST(ContentTextCodec, ShowsBytesAsTheTextBoxCanKeepThem) {
     }
 }
 
-TEST(ContentTextCodec, FindsTheLiteralStrings) {
+TEST(ContentTextCodec, FindsTheLiteralStringsAndInlineData) {
     struct Case {
         std::string content;
         std::vector<ContentByteRange> skip;
@@ -55,12 +55,15 @@ TEST(ContentTextCodec, FindsTheLiteralStrings) {
         {"(a(b)c\\)d) Tj (e)", {}, {{0, 9}, {14, 16}}},
         {"% (no string) here\n(x)", {}, {{19, 21}}},
         // Inline image data holds no strings; a string left open runs to the end.
-        {"BI ID ( EI (y", {{6, 7}}, {{11, 12}}},
+        {"BI ID ( EI (y", {{0, 9}}, {{11, 12}}},
+        // Inline data the reading left out is found by its operators; "EI" counts as a word only.
+        {"BI /W 1 ID \n(xEI\n EI Q (z)", {}, {{8, 17}, {23, 25}}},
+        {"/ID 1 (a)", {}, {{6, 8}}},
         {"", {}, {}},
     };
     for (const Case& c : cases) {
         std::vector<std::pair<int32_t, int32_t>> got;
-        for (const ContentByteRange& r : LiteralStringRanges(Bytes(c.content), c.skip)) got.emplace_back(r.from, r.to);
+        for (const ContentByteRange& r : LiteralDataRanges(Bytes(c.content), c.skip)) got.emplace_back(r.from, r.to);
         EXPECT_EQ(got, c.strings) << c.content;
     }
 }
