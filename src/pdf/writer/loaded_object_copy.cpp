@@ -355,9 +355,18 @@ bool StructureStream(const DocumentState& doc, const LoadedObjectExtent& x) {
 }  // namespace
 
 void CopyLoadedObjects(DocumentState& doc, SaveInProgress& save) {
-    std::set<int32_t> keptstreams;  // content streams of pages neither deleted nor changed
-    for (const TPageRec& page : doc.pages) {
-        if (page.deleted || PageContentChanged(doc, page)) continue;
+    // Content streams of pages neither deleted nor changed, and the first stream of a changed page
+    // whose new content took a number of its own (the stream stays for what else draws it).
+    std::set<int32_t> keptstreams;
+    for (uint32_t k = 0; k < doc.pages.count; ++k) {
+        const TPageRec& page = doc.pages[k];
+        if (page.deleted) continue;
+        if (PageContentChanged(doc, page)) {
+            if (k < save.pagefields.size() && save.pagefields[k].sharedcontentnew && page.contents.count > 0 &&
+                page.contents[0].valid)
+                keptstreams.insert(page.contents[0].obj);
+            continue;
+        }
         for (const TContentRef& c : page.contents) {
             if (c.valid) keptstreams.insert(c.obj);
         }

@@ -89,6 +89,29 @@ bool PageContentChanged(const DocumentState& doc, const TPageRec& page) {
     return page.contentchanged || doc.saveinputs.contentchanged.count(page.obj) > 0;
 }
 
+namespace {
+
+// A content stream whose dictionary makes it a form XObject as well may be drawn by a Do elsewhere:
+// the changed content must not take its number.
+bool ContentIsAlsoAForm(DocumentState& doc, const TContentRef& c) {
+    if (!c.valid) return false;
+    const std::optional<int32_t> pos = ObjectPosition(doc, c.obj, c.gen);
+    if (!pos) return false;
+    const std::vector<std::string> tokens = ValueTokensAt(doc.fb, *pos);
+    size_t from = 0;
+    const TokenNode dict = ParseTokenValue(tokens, from);
+    if (dict.kind != TokenNode::Kind::Dictionary) return false;
+    for (size_t i = 0; i + 1 < dict.items.size(); i += 2) {
+        const TokenNode& key = dict.items[i];
+        const TokenNode& value = dict.items[i + 1];
+        if (key.tokens.size() == 1 && key.tokens[0] == "/Subtype" && value.tokens.size() == 1 && value.tokens[0] == "/Form")
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 void ReserveSharedContentNumbers(DocumentState& doc, SaveInProgress& save) {
     save.newcontentcount = 0;
     for (uint32_t i = 0; i < doc.pages.count; ++i) {
@@ -100,6 +123,7 @@ void ReserveSharedContentNumbers(DocumentState& doc, SaveInProgress& save) {
         for (uint32_t k = 0; k < doc.pages.count && !shared; ++k) {
             shared = k != i && !doc.pages[k].deleted && ListsContent(doc.pages[k], first);
         }
+        if (!shared) shared = ContentIsAlsoAForm(doc, page.contents[0]);
         if (!shared) continue;
         // One number per changed page, however many pages share the stream: it writes one stream.
         TPageSaveFields& f = save.pagefields[i];

@@ -203,6 +203,33 @@ TEST_F(DocumentSave, DeletedPageIsLeftOutAndItsObjectsFreed) {
     EXPECT_FALSE(back.xref.objs[7].inuse);
 }
 
+// A content stream that is also a form XObject (another page draws it with Do): the changed page
+// gets a stream of its own and the form keeps its dictionary and data.
+TEST_F(DocumentSave, ChangedContentThatIsAlsoAFormLeavesTheFormAlone) {
+    ClassicPdf pdf;
+    pdf.Obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.Obj(2, "<< /Type /Pages /Kids [ 3 0 R 4 0 R ] /Count 2 /MediaBox [ 0 0 100 100 ] >>");
+    pdf.Obj(3, "<< /Type /Page /Parent 2 0 R /Contents 5 0 R >>");
+    pdf.Obj(4, "<< /Type /Page /Parent 2 0 R /Contents 6 0 R /Resources << /XObject << /X1 5 0 R >> >> >>");
+    pdf.Obj(5, StreamObj("0 0 m 10 10 l S", " /Type /XObject /Subtype /Form /BBox [ 0 0 100 100 ]"));
+    pdf.Obj(6, StreamObj("/X1 Do"));
+    Open(doc, Finish(pdf, 6));
+    const std::string content = "0 0 1 rg 0 0 50 50 re f";
+    doc.pages[0].content.assign(content.begin(), content.end());
+    doc.pages[0].contentlen = static_cast<int32_t>(content.size());
+    doc.saveinputs.contentchanged.insert(doc.pages[0].obj);
+    const std::string saved = SaveAndReopen();
+    ASSERT_EQ(back.pages.count, 2u);
+    LoadPageContent(back, back.pages[0]);
+    EXPECT_EQ(std::string(back.pages[0].content.begin(), back.pages[0].content.end()), content + "\n");
+    EXPECT_NE(back.pages[0].contents[0].obj, 5);
+    const size_t form = saved.find("\r5 0 obj\r");
+    ASSERT_NE(form, std::string::npos);
+    const std::string text = saved.substr(form, saved.find("endobj", form) - form);
+    EXPECT_NE(text.find("/Subtype /Form"), std::string::npos) << text;
+    EXPECT_NE(text.find("0 0 m 10 10 l S"), std::string::npos) << text;
+}
+
 TEST_F(DocumentSave, ChangedPageGetsANewStreamAndASharedStreamStaysForTheOtherPage) {
     ClassicPdf pdf;
     pdf.Obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
