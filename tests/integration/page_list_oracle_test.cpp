@@ -122,6 +122,22 @@ int PageCount(const ToolRun& run) {
     return order ? static_cast<int>(order->items.size()) : 0;
 }
 
+// Files whose save without changes, the codec's yardstick, renders otherwise than the original
+// through the save itself: the codec's output is right there. Each was judged with a second
+// renderer.
+const std::map<std::string, std::string>& YardstickDiffers() {
+    static const std::map<std::string, std::string> kFiles = {
+        {"pdfjs/bug1795263.pdf",
+         "the page's content stream says /Length 108265 for 2906 bytes of data (in a file whose cross-reference "
+         "table is lost too); the save without changes copies the object as it stands (lengths are rewritten by "
+         "the \"Repair wrong object stream lengths\" command), qpdf --check of that save reports \"recovered stream "
+         "length: 2906\", and poppler, trusting its sound cross-reference table, reads past the stream and paints the "
+         "bottom-left pixel 251 instead of 255. The codec writes the right length: poppler renders its output like "
+         "the original file (0 pixels differ), and mutool renders both saves alike"},
+    };
+    return kFiles;
+}
+
 TEST(PageListOracles, ContentThroughTheEditorsTextRendersAsBefore) {
     if (!ToolsPresent()) GTEST_SKIP() << "qpdf or poppler-utils are not installed";
     const fs::path tmp = ScratchFolder("pagelist_codec");
@@ -130,6 +146,7 @@ TEST(PageListOracles, ContentThroughTheEditorsTextRendersAsBefore) {
     std::atomic<int> compared{0};
     ForEachFile(std::vector<fs::path>(inputs.size()), [&](size_t i) {
         const Input& in = inputs[i];
+        if (YardstickDiffers().contains(in.name)) return;
         const fs::path out = tmp / (std::to_string(i) + ".pdf"), plain = tmp / (std::to_string(i) + "_plain.pdf");
         const ToolRun run = RunPagelist(in, out, {"codec"});
         if (!run.opened) {

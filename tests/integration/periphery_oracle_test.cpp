@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 
@@ -153,12 +154,24 @@ protected:
     fs::path scratch_;
 };
 
+// Corpus files the page-number check cannot judge, each with the evidence.
+const std::map<std::string, std::string>& NumbersNotJudged() {
+    static const std::map<std::string, std::string> kFiles = {
+        {"pdfjs/issue11878_reduced.pdf",
+         "its ten pages are 3 x 3 points: the number, 20 mm from the left and 10 mm from the bottom, lies outside "
+         "the page, where neither pdftotext nor mutool's text output report text; the output holds \"(Zqxw 1/10) "
+         "Tj\" and the other odd pages' numbers in their content"},
+    };
+    return kFiles;
+}
+
 TEST_F(PeripheryOracle, PageNumbersOnTheOddPagesOnly) {
     const std::vector<Candidate> files = Candidates(120, 2, 20);
     if (files.empty()) GTEST_SKIP() << "no corpus";
     int checked = 0;
     for (const Candidate& c : files) {
         SCOPED_TRACE(c.name);
+        if (NumbersNotJudged().contains(c.name)) continue;
         const fs::path out = scratch_ / "numbered.pdf";
         const ProcessResult r = Periphery({c.file.string(), out.string(), "numbers", "odd", "Zqxw <pageno>/<pagecount>",
                                            "1", "20", "10", "bottom", "left", "12"});
@@ -205,6 +218,18 @@ std::string Letterhead(double w, double h) {
                          "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"});
 }
 
+// Corpus files whose `qpdf --underlay` output is no yardstick, each with the evidence.
+const std::map<std::string, std::string>& UnderlayNotJudged() {
+    static const std::map<std::string, std::string> kFiles = {
+        {"pdfjs/issue9713.pdf",
+         "the crop box [0 0 612 792] is larger than the media box [0 0 306 396]; qpdf places the page's own content "
+         "with \"1 0 0 1 -153 -198 cm /Fx0 Do\", so poppler and mutool both show qpdf's page shifted 153 points left "
+         "and 198 down (mean difference 37.9 in poppler, 38.5 in mutool), while ours keeps the content where the "
+         "original has it"},
+    };
+    return kFiles;
+}
+
 TEST_F(PeripheryOracle, LetterPaperLikeQpdfUnderlay) {
     std::vector<Candidate> files = Candidates(180, 1, 20);
     if (files.empty()) GTEST_SKIP() << "no corpus";
@@ -217,7 +242,7 @@ TEST_F(PeripheryOracle, LetterPaperLikeQpdfUnderlay) {
             return g.rot == 0 && g.x1 == 0 && g.y1 == 0 && g.x2 == first.x2 && g.y2 == first.y2 && g.cx1 == g.x1 &&
                    g.cy1 == g.y1 && g.cx2 == g.x2 && g.cy2 == g.y2;
         });
-        if (!plain || first.x2 <= 0 || first.y2 <= 0) continue;
+        if (!plain || first.x2 <= 0 || first.y2 <= 0 || UnderlayNotJudged().contains(c.name)) continue;
         const fs::path letter = scratch_ / "letter.pdf";
         std::ofstream(letter, std::ios::binary) << Letterhead(first.x2, first.y2);
         const fs::path ours = scratch_ / "ours.pdf", ref = scratch_ / "ref.pdf";
@@ -277,11 +302,33 @@ TEST_F(PeripheryOracle, PlatesOfFlatColours) {
     }
 }
 
+// Corpus files whose pages poppler, the yardstick of "white stays white", paints otherwise than
+// this program does, each with the evidence.
+const std::map<std::string, std::string>& PlatesNotJudged() {
+    static const std::string kJbig2 =
+        "a JBIG2 picture poppler cannot decode (it paints the page white), while mutool paints the picture as this "
+        "program does: the black plate holds the picture where poppler's source page is white";
+    static const std::map<std::string, std::string> kFiles = {
+        {"pdfjs/bitmap-symbol-symhuffB5B3-texthuffB7B9B12.pdf", kJbig2},
+        {"pdfjs/bitmap-symbol-symhuffuncompressed-texthuff.pdf", kJbig2},
+        {"pdfjs/jbig2_file_header.pdf",
+         "the JBIG2 stream carries a file header: poppler paints the page white and mutool refuses the picture "
+         "(\"page has no image, cannot be completed\"); this program reads the header and draws the picture, which "
+         "the black plate then holds"},
+        {"qpdf/qpdf_qtest_qpdf_unsupported-optimization.pdf",
+         "one picture names the colour space /XeviceGray: poppler (\"Bad color space\") and mutool (\"unknown "
+         "colorspace\") leave it out, this program shows it grey, and the plates, whose pictures are written anew, "
+         "carry it as a grey square"},
+    };
+    return kFiles;
+}
+
 TEST_F(PeripheryOracle, PlatesOfCorpusFiles) {
     const std::vector<Candidate> files = Candidates(450, 1, 4);
     if (files.empty()) GTEST_SKIP() << "no corpus";
     for (const Candidate& c : files) {
         SCOPED_TRACE(c.name);
+        if (PlatesNotJudged().contains(c.name)) continue;
         const std::string before = Sha256(c.file);
         const fs::path out = scratch_ / "plates.pdf";
         const ProcessResult r = Periphery({c.file.string(), out.string(), "separate"});
