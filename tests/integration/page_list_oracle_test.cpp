@@ -216,6 +216,22 @@ void Flatten(const JsonValue& items, int level, std::vector<std::pair<int, const
     }
 }
 
+// Files whose page box pdfinfo, the yardstick of the /XYZ points, does not give as this program
+// reads it, each with the evidence.
+const std::map<std::string, std::string>& PageBoxNotJudged() {
+    static const std::map<std::string, std::string> kFiles = {
+        {"pdfjs/bug1978317.pdf",
+         "page 1 holds 32768 annotations: poppler refuses the page (\"Page annotations object (page 1) is likely "
+         "malformed. Too big\") and pdfinfo gives it no box; mutool gives the media box [0 0 612 792], whose top the "
+         "points are measured from here (Alpha at /XYZ 10 772)"},
+        {"qpdf/qpdf_qtest_qpdf_bad-direct-root.pdf",
+         "the page dictionary cannot be read (qpdf --show-object=2 gives null): without a media box this program "
+         "takes its A4 page box [0 0 595 842] and poppler a letter page [0 0 612 792], so the points lie 50 points "
+         "apart"},
+    };
+    return kFiles;
+}
+
 TEST(PageListOracles, NewBookmarksShowInTheSavedOutline) {
     if (!ToolsPresent()) GTEST_SKIP() << "qpdf or poppler-utils are not installed";
     const fs::path tmp = ScratchFolder("pagelist_outline");
@@ -223,6 +239,7 @@ TEST(PageListOracles, NewBookmarksShowInTheSavedOutline) {
     std::atomic<int> checked{0};
     ForEachFile(std::vector<fs::path>(inputs.size()), [&](size_t i) {
         const Input& in = inputs[i];
+        if (PageBoxNotJudged().contains(in.name)) return;
         const ToolRun first = RunPagelist(in, {}, {});
         if (!first.opened) {
             NotOpeningIsKnown(in.name, "the bookmarks");
