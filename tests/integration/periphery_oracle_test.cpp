@@ -309,6 +309,14 @@ const std::map<std::string, std::string>& PlatesNotJudged() {
         "a JBIG2 picture poppler cannot decode (it paints the page white), while mutool paints the picture as this "
         "program does: the black plate holds the picture where poppler's source page is white";
     static const std::map<std::string, std::string> kFiles = {
+        {"pdfjs/bitmap-halftone-skip-dummy.pdf", kJbig2},
+        {"pdfjs/bitmap-halftone-skip-grid.pdf", kJbig2},
+        {"pdfjs/bitmap-halftone-skip-grid-template1.pdf", kJbig2},
+        {"pdfjs/bitmap-halftone-skip-grid-template2.pdf", kJbig2},
+        {"pdfjs/bitmap-halftone-skip-grid-template3.pdf", kJbig2},
+        {"pdfjs/bitmap-symbol-context-reuse.pdf",
+         "a JBIG2 symbol dictionary poppler refuses (\"Too many symbols\", the page white) and mutool paints black; "
+         "this program decodes the conformance picture, which the black plate then holds"},
         {"pdfjs/bitmap-symbol-symhuffB5B3-texthuffB7B9B12.pdf", kJbig2},
         {"pdfjs/bitmap-symbol-symhuffuncompressed-texthuff.pdf", kJbig2},
         {"pdfjs/jbig2_file_header.pdf",
