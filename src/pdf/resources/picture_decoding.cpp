@@ -105,9 +105,8 @@ void DecodeImage(Decoding& st) {
         case kImageFilterLZW: LoadLZWPicture(st); break;
         case kImageFilterFlate: LoadFlatePicture(st); break;
         case kImageFilterNone: LoadRawPicture(st); break;
-        case kImageFilterCCITT:
-            if (b.width > 1 && b.height > 1) LoadCCITTPicture(b, st.sbuf);
-            break;
+        // One row or one column is a picture too: the save writes one-row bi-level pictures so.
+        case kImageFilterCCITT: LoadCCITTPicture(b, st.sbuf); break;
         default: break;
     }
 }

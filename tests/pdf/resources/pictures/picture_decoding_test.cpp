@@ -291,6 +291,39 @@ TEST(LoadOnePicture, CcittPicturesOfEveryKind) {
     }
 }
 
+// A fax picture of one row (as the save writes a one-row bi-level picture) decodes like any
+// other; one row or one column of damaged data gives a picture or none, never a crash.
+TEST(LoadOnePicture, CcittPicturesOfOneRowOrColumn) {
+    // T.6: horizontal mode, 4 white, 4 black, then the end-of-block pair.
+    const Bytes row = {0x36, 0xC0, 0x04, 0x00, 0x40};
+    for (const bool inverted : {false, true}) {
+        PictureFile file;
+        PictureDecodeFields b = Image(8, 1, 1, 1);
+        b.filters = {"/CCITTFaxDecode"};
+        b.filterssetted = true;
+        b.filter = kImageFilterCCITT;
+        b.CCITTkparam = -1;
+        b.invertccitt = inverted;
+        file.AddStream(b, row);
+        LoadOnePicture(b, file.Context());
+        ASSERT_NE(b.di.poi, nullptr) << inverted;
+        for (int32_t x = 0; x < 8; ++x) EXPECT_EQ(Rgb(b.di, x, 0)[0] == 0, (x >= 4) != inverted) << x;
+    }
+    for (const auto& [w, h] : {std::pair{1, 7}, std::pair{7, 1}}) {
+        for (int32_t k : {-1, 0, 2}) {
+            PictureFile file;
+            PictureDecodeFields b = Image(w, h, 1, 1);
+            b.filter = kImageFilterCCITT;
+            b.CCITTkparam = k;
+            file.AddStream(b, Bytes{0x00, 0x01, 0xFF, 0x13, 0x80, 0x00, 0x00, 0x01});
+            LoadOnePicture(b, file.Context());
+            if (b.di.poi != nullptr) {
+                EXPECT_EQ(DibWidth(b.di), w);
+            }
+        }
+    }
+}
+
 TEST(LoadOnePicture, CcittInversionIsTakenFromTheDictionaryEachTime) {
     PictureFile file;
     PictureDecodeFields b = Image(203, 61, 1, 1);
