@@ -193,9 +193,10 @@ namespace {
 // A check box or radio button without appearance states (a damaged file) is on when its state
 // names an on state that its field's value agrees with, or, without a state, when the value of a
 // check box is not /Off; that state is then its on state.
-void SetCheckedWithoutAppearance(DocumentState& doc, const CommentLocator& locator, CommentPos at) {
+void SetCheckedWithoutAppearance(DocumentState& doc, const CommentLocator& locator, const ListParents& parents,
+                                 CommentPos at) {
     TComment& c = doc.pages[at.page].comments[at.index];
-    const int32_t button = GetBtnType(doc.pages[at.page].comments, at.index);
+    const int32_t button = GetBtnType(doc.pages[at.page].comments, parents, at.index);
     if (button != kCheckBox && button != kRadioButton && button != kRadioNoToggleOff) return;
     const std::optional<std::u16string> value = InheritedValue(doc, locator, at);
     std::u16string on = AppearanceStateName(c);
@@ -212,11 +213,12 @@ void SetCheckedStates(DocumentState& doc) {
     const CommentLocator locator(doc);
     for (uint32_t p = 0; p < doc.pages.count; ++p) {
         TPageRec& page = doc.pages[p];
+        const ListParents parents(page.comments);
         for (uint32_t k = 0; k < page.comments.count; ++k) {
             TComment& c = page.comments[k];
             c.ischecked = false;
             if (c.apps.count == 0) {
-                SetCheckedWithoutAppearance(doc, locator, {p, k});
+                SetCheckedWithoutAppearance(doc, locator, parents, {p, k});
                 continue;
             }
             // The value of the field, which a radio group keeps on its parent; without one the

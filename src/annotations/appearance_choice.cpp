@@ -36,18 +36,31 @@ const TComAppearance* NormalAppearanceToPaint(const TComment& c) {
     return nullptr;
 }
 
-PaintSource AnnotationPaintSource(const TDynaArray<TComment>& coms, uint32_t index) {
+namespace {
+
+template <class ButtonKindOf>
+PaintSource PaintSourceOf(const TDynaArray<TComment>& coms, uint32_t index, ButtonKindOf&& buttonkind) {
     const TComment& c = coms[index];
     if (c.kind == kAnnotNone || (c.flags & (kFlagHidden | kFlagNoView)) != 0) return PaintSource::None;
     bool own = c.comchanged || NormalAppearanceToPaint(c) == nullptr || c.kind == kAnnotHighlight ||
                ((c.kind == kAnnotSquare || c.kind == kAnnotCircle) && c.caalphapresent);
     if (!own && c.kind == kAnnotWidget && !c.ischecked) {
-        const int32_t button = GetBtnType(coms, index);
+        const int32_t button = buttonkind();
         own = button == kCheckBox || button == kRadioNoToggleOff || button == kRadioButton;
     }
     if (!own) return PaintSource::Appearance;
     if (c.kind == kAnnotPopup && !c.openit) return PaintSource::None;
     return PaintSource::Own;
+}
+
+}  // namespace
+
+PaintSource AnnotationPaintSource(const TDynaArray<TComment>& coms, uint32_t index) {
+    return PaintSourceOf(coms, index, [&] { return GetBtnType(coms, index); });
+}
+
+PaintSource AnnotationPaintSource(const TDynaArray<TComment>& coms, const ListParents& parents, uint32_t index) {
+    return PaintSourceOf(coms, index, [&] { return GetBtnType(coms, parents, index); });
 }
 
 }  // namespace halvora

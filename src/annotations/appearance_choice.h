@@ -8,6 +8,8 @@
 
 namespace halvora {
 
+class ListParents;
+
 // The state name an /AS entry text names; empty without one.
 std::u16string AppearanceStateName(const TComment& c);
 
@@ -19,5 +21,7 @@ enum class PaintSource { Appearance, Own, None };
 
 // How record `index` of the page's list is painted.
 PaintSource AnnotationPaintSource(const TDynaArray<TComment>& coms, uint32_t index);
+// The same with the list's parents found once (see ListParents).
+PaintSource AnnotationPaintSource(const TDynaArray<TComment>& coms, const ListParents& parents, uint32_t index);
 
 }  // namespace halvora

@@ -3,7 +3,9 @@
 
 #include "model/document_state.h"
 
+#include <functional>
 #include <set>
+#include <unordered_map>
 
 namespace halvora {
 
@@ -197,12 +199,15 @@ int32_t getnewflex(const TDynaArray<TComment>& coms, std::minstd_rand& random) {
     }
 }
 
-int32_t GetBtnType(const TDynaArray<TComment>& coms, uint32_t index) {
-    // The nearest button field up the tree decides; a field between the widget and its group
-    // that carries no flags of its own inherits them from further up.
+namespace {
+
+// The nearest button field up the tree decides; a field between the widget and its group that
+// carries no flags of its own inherits them from further up.
+template <class ParentOf>
+int32_t ButtonKind(const TDynaArray<TComment>& coms, uint32_t index, ParentOf&& parentof) {
     int32_t kind = kNotAButton;
     std::set<uint32_t> passed{index};
-    std::optional<uint32_t> at = ParentIn(coms, index);
+    std::optional<uint32_t> at = parentof(index);
     while (at && passed.insert(*at).second) {
         const TComment& p = coms[*at];
         if (p.formtype == u"/Btn") {
@@ -212,12 +217,65 @@ int32_t GetBtnType(const TDynaArray<TComment>& coms, uint32_t index) {
             if (p.ffflags & kFfPushButton) return kPushButton;
             if (kind == kNotAButton) kind = kCheckBox;
         }
-        at = ParentIn(coms, *at);
+        at = parentof(*at);
     }
     if (kind != kNotAButton) return kind;
     const TComment& c = coms[index];
     if (c.formtype != u"/Btn") return kNotAButton;
     return c.ffflags & kFfPushButton ? kPushButton : kCheckBox;
+}
+
+// The first two records of a key in list order: the first that is not the record asking.
+struct FirstTwo {
+    uint32_t first = UINT32_MAX, second = UINT32_MAX;
+    void Add(uint32_t i) {
+        if (first == UINT32_MAX) {
+            first = i;
+        } else if (second == UINT32_MAX) {
+            second = i;
+        }
+    }
+    uint32_t Other(uint32_t index) const { return first != index ? first : second; }
+};
+
+struct PairHash {
+    size_t operator()(std::pair<int32_t, int32_t> k) const {
+        return std::hash<uint64_t>()((static_cast<uint64_t>(static_cast<uint32_t>(k.first)) << 32) |
+                                     static_cast<uint32_t>(k.second));
+    }
+};
+
+}  // namespace
+
+ListParents::ListParents(const TDynaArray<TComment>& coms) : parent_(coms.count, kNone) {
+    std::unordered_map<std::pair<int32_t, int32_t>, FirstTwo, PairHash> byobject;
+    std::unordered_map<int32_t, FirstTwo> byflex;
+    for (uint32_t i = 0; i < coms.count; ++i) {
+        byobject[{coms[i].comobj, coms[i].comgen}].Add(i);
+        byflex[coms[i].flex].Add(i);
+    }
+    for (uint32_t i = 0; i < coms.count; ++i) {
+        const TComment& r = coms[i];
+        if (!r.parentsetted) continue;
+        if (r.parentflex) {
+            if (const auto it = byflex.find(r.linkflex); it != byflex.end()) parent_[i] = it->second.Other(i);
+        } else if (const auto it = byobject.find({r.parentobj, r.parentgen}); it != byobject.end()) {
+            parent_[i] = it->second.Other(i);
+        }
+    }
+}
+
+std::optional<uint32_t> ListParents::Of(uint32_t index) const {
+    if (index >= parent_.size() || parent_[index] == kNone) return std::nullopt;
+    return parent_[index];
+}
+
+int32_t GetBtnType(const TDynaArray<TComment>& coms, uint32_t index) {
+    return ButtonKind(coms, index, [&](uint32_t i) { return ParentIn(coms, i); });
+}
+
+int32_t GetBtnType(const TDynaArray<TComment>& coms, const ListParents& parents, uint32_t index) {
+    return ButtonKind(coms, index, [&](uint32_t i) { return parents.Of(i); });
 }
 
 void UncheckOptionssiblings(TDynaArray<TComment>& coms, uint32_t index) {

@@ -10,7 +10,9 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace halvora {
 
@@ -71,8 +73,22 @@ inline constexpr int32_t kCheckBox = 1;
 inline constexpr int32_t kPushButton = 2;
 inline constexpr int32_t kRadioNoToggleOff = 3;
 inline constexpr int32_t kRadioButton = 4;
+// The first parent record (in list order, not the record itself) of every record of one list,
+// found once for the whole list, so that asking for each record's button kind stays linear.
+// Valid until a record of the list is added, removed or linked anew.
+class ListParents {
+public:
+    explicit ListParents(const TDynaArray<TComment>& coms);
+    std::optional<uint32_t> Of(uint32_t index) const;
+
+private:
+    std::vector<uint32_t> parent_;  // kNone where a record has no parent in the list
+    static constexpr uint32_t kNone = UINT32_MAX;
+};
+
 // The kind of button the record of coms is; radio buttons are known by their parent's flags.
 int32_t GetBtnType(const TDynaArray<TComment>& coms, uint32_t index);
+int32_t GetBtnType(const TDynaArray<TComment>& coms, const ListParents& parents, uint32_t index);
 // Switches off the other radio buttons of the record's group (in the same list).
 void UncheckOptionssiblings(TDynaArray<TComment>& coms, uint32_t index);
 

@@ -8,6 +8,8 @@
 
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <vector>
 
 namespace halvora {
 
@@ -203,9 +205,17 @@ bool ImportCSVFile(DocumentState& doc, const std::string& fname) {
         return false;
     }
     const CommentLocator locator(doc);
+    // The button kinds, found once: filling in changes values and states, not the field tree.
+    std::vector<int32_t> kinds(line.values.size());
+    std::optional<ListParents> parents;
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        const CommentPos at = widgets[i];
+        if (i == 0 || widgets[i - 1].page != at.page) parents.emplace(doc.pages[at.page].comments);
+        kinds[i] = GetBtnType(doc.pages[at.page].comments, *parents, at.index);
+    }
     for (size_t i = 0; i < line.values.size(); ++i) {
         const CommentPos at = widgets[i];
-        if (!IsToggle(GetBtnType(doc.pages[at.page].comments, at.index))) continue;
+        if (!IsToggle(kinds[i])) continue;
         const std::u16string v = Upper(line.values[i]);
         if (v != u"ON" && v != u"OFF" && !v.empty()) {
             Error(doc, where + u"value " + Position(i) + u" (\"" + line.values[i] + u"\") is for the check box or radio button \"" +
@@ -216,7 +226,7 @@ bool ImportCSVFile(DocumentState& doc, const std::string& fname) {
     for (size_t i = 0; i < line.values.size(); ++i) {
         const CommentPos at = widgets[i];
         TComment& c = CommentAt(doc, at);
-        const int32_t btn = GetBtnType(doc.pages[at.page].comments, at.index);
+        const int32_t btn = kinds[i];
         if (IsToggle(btn)) {
             c.ischecked = Upper(line.values[i]) == u"ON";
             // One radio button of a group is on.

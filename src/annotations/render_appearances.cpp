@@ -323,11 +323,11 @@ struct Pass {
         a.statename = name;
     }
 
-    void Visit(uint32_t p, uint32_t k) {
+    void Visit(uint32_t p, uint32_t k, const ListParents& parents) {
         TDynaArray<TComment>& coms = doc.pages[p].comments;
         TComment& c = coms[k];
         EnterFontInGlobalDR(c);
-        const int32_t btn = GetBtnType(coms, k);
+        const int32_t btn = GetBtnType(coms, parents, k);
         if (c.kind == kAnnotWidget && !KeepsIconAppearance(c, btn) && (c.apps.count == 0 || btn == kPushButton)) {
             if (btn == kNotAButton) {
                 NewTextAppearance(c, {p, k});
@@ -381,7 +381,9 @@ void RenderFieldAppearances(DocumentState& doc, int32_t helvobj, int32_t zadbobj
     Pass pass{doc, helvobj, zadbobj, std::nullopt};
     for (uint32_t p = 0; p < doc.pages.count; ++p) {
         if (doc.pages[p].deleted) continue;
-        for (uint32_t k = 0; k < doc.pages[p].comments.count; ++k) pass.Visit(p, k);
+        // Appearances are made anew here, but no record is added or linked anew.
+        const ListParents parents(doc.pages[p].comments);
+        for (uint32_t k = 0; k < doc.pages[p].comments.count; ++k) pass.Visit(p, k, parents);
     }
 }
 

@@ -12,10 +12,11 @@ std::u16string FormFieldsCsvRow(const DocumentState& doc) {
     std::u16string line;
     for (uint32_t p = 0; p < doc.pages.count; ++p) {
         const TDynaArray<TComment>& coms = doc.pages[p].comments;
+        const ListParents parents(coms);
         for (uint32_t i = 0; i < coms.count; ++i) {
             const TComment& c = coms[i];
             if (c.kind != kAnnotWidget) continue;
-            const int32_t button = GetBtnType(coms, i);
+            const int32_t button = GetBtnType(coms, parents, i);
             if (button == kCheckBox || button == kRadioNoToggleOff || button == kRadioButton) {
                 AddCSVCell(line, c.ischecked ? u"ON" : u"OFF");
             } else {

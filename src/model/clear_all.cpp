@@ -19,6 +19,7 @@ void ClearAll(DocumentState& doc) {
     doc.patterns.Clear();
     doc.shadings.Clear();
     doc.GStates.Clear();
+    doc.gstatepositions = {};
     doc.properties.Clear();
     doc.ocprops.Clear();
     doc.catalog.Reset();

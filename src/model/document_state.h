@@ -84,6 +84,7 @@ public:
     // (properties/aprop) of the document.
     TGStateRec* agstate = nullptr;
     TDynaArray<TGStateRec> GStates{&agstate};
+    TGStatePositions gstatepositions;
     TProperty* aprop = nullptr;
     TDynaArray<TProperty> properties{&aprop};
     // Shadings (shadings/ashading) and patterns (patterns/apattern) of the document.

@@ -57,7 +57,7 @@ public:
             if (NeedsStandardStampAppearance(coms_[i])) GetStampAppearance(doc_, page_, coms_[i]);
             const TComment& c = coms_[i];
             if (c.fromparent) continue;  // a field of the tree, not an annotation of the page
-            const PaintSource source = AnnotationPaintSource(coms_, i);
+            const PaintSource source = AnnotationPaintSource(coms_, Parents(), i);
             if (source == PaintSource::None) continue;
             p_.save();
             p_.setTransform(bit_.StartTransform());
@@ -152,6 +152,10 @@ private:
     const CommentLocator& Locator() {
         if (!locator_) locator_.emplace(doc_);
         return *locator_;
+    }
+    const ListParents& Parents() {
+        if (!parents_) parents_.emplace(coms_);
+        return *parents_;
     }
     CommentPos Pos(uint32_t i) const { return {static_cast<uint32_t>(page_ - 1), i}; }
     std::u16string Text(uint32_t i) { return InheritedValue(doc_, Locator(), Pos(i)).value_or(std::u16string()); }
@@ -291,8 +295,8 @@ private:
             OutlineBox(p_, e, pen);
         }
         if (widget) {
-            PaintFormField(FieldPaint{s_, p_, bit_, v_, c, GetBtnType(coms_, i), Text(i), Options().crossincheckboxes,
-                                      kCanvasFace});
+            PaintFormField(FieldPaint{s_, p_, bit_, v_, c, GetBtnType(coms_, Parents(), i), Text(i),
+                                      Options().crossincheckboxes, kCanvasFace});
             return;
         }
         const QRect inner = QRect(e.topLeft(), e.bottomRight()).adjusted(3, 3, -3, -3);
@@ -369,6 +373,7 @@ private:
     AnnotationView v_;
     QFont boxfont_;
     std::optional<CommentLocator> locator_;
+    std::optional<ListParents> parents_;
 };
 
 }  // namespace

@@ -44,6 +44,7 @@ TEST_P(Buttons, KindsFromTheFlags) {
     TComment& w = Record(coms, 11, b.owntype, b.ownff);
     if (b.linked) Link(w, coms[0]);
     EXPECT_EQ(GetBtnType(coms, 1), b.kind);
+    EXPECT_EQ(GetBtnType(coms, ListParents(coms), 1), b.kind);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -59,7 +59,8 @@ bool IsField(const TComment& c) {
     return c.kind == kAnnotWidget || c.fromparent || c.ckids.count > 0 || !c.formtype.empty();
 }
 
-std::string FieldJson(const DocumentState& doc, const CommentLocator& locator, CommentPos at) {
+std::string FieldJson(const DocumentState& doc, const CommentLocator& locator, const ListParents& parents,
+                      CommentPos at) {
     const TComment& c = CommentAt(doc, at);
     const TComment* typed = Nearest(doc, locator, at, [](const TComment& r) { return !r.formtype.empty(); });
     const TComment* flagged = Nearest(doc, locator, at, [](const TComment& r) { return r.ffflags != 0; });
@@ -68,7 +69,7 @@ std::string FieldJson(const DocumentState& doc, const CommentLocator& locator, C
     s += ", \"type\": " + (typed ? Text(typed->formtype) : std::string("null"));
     s += ", \"flags\": " + std::to_string(flagged ? flagged->ffflags : 0);
     s += ", \"value\": " + (value ? Text(*value) : std::string("null"));
-    s += ", \"button\": " + std::to_string(GetBtnType(doc.pages[at.page].comments, at.index));
+    s += ", \"button\": " + std::to_string(GetBtnType(doc.pages[at.page].comments, parents, at.index));
     s += ", \"checked\": " + std::string(c.ischecked ? "true" : "false");
     return s + "}";
 }
@@ -93,6 +94,7 @@ std::string PageAnnotationsJson(DocumentState& doc, int32_t pageIndex) {
     const TPageRec& page = doc.pages[p];
     const float top = CommentPageTop(page.croppresent, std::max(page.cropbox.y1, page.cropbox.y2),
                                      std::max(page.mediabox.y1, page.mediabox.y2));
+    const ListParents parents(page.comments);
     std::string s = "[";
     for (uint32_t k = 0; k < page.comments.count; ++k) {
         const TComment& c = page.comments[k];
@@ -105,10 +107,10 @@ std::string PageAnnotationsJson(DocumentState& doc, int32_t pageIndex) {
              ", " + Units(top - c.y1 * 72.0) + "]";
         s += ", \"flags\": " + std::to_string(c.flags);
         s += ", \"appearance\": " + AppearanceJson(c);
-        s += ", \"painted\": " + std::string(PaintedName(AnnotationPaintSource(page.comments, k)));
+        s += ", \"painted\": " + std::string(PaintedName(AnnotationPaintSource(page.comments, parents, k)));
         s += ", \"popup\": " + (c.popupsetted && !c.popupflex ? Ref(c.popupobj, c.popupgen) : std::string("null"));
         s += ", \"parent\": " + (c.parentsetted && !c.parentflex ? Ref(c.parentobj, c.parentgen) : std::string("null"));
-        if (IsField(c)) s += ", \"field\": " + FieldJson(doc, locator, {p, k});
+        if (IsField(c)) s += ", \"field\": " + FieldJson(doc, locator, parents, {p, k});
         s += "}";
     }
     return s + "]";

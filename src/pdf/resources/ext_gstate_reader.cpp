@@ -6,6 +6,8 @@
 #include "pdf/resources/resource_entry_values.h"
 #include "pdf/resources/soft_mask_reader.h"
 
+#include <algorithm>
+
 namespace halvora {
 
 namespace {
@@ -63,16 +65,25 @@ void ReadOneExtGState(DocumentState& doc, TGStateRec& g) {
     }
 }
 
+// The records whose pos is pos, in list order.
+const std::vector<uint32_t>& RecordsAt(DocumentState& doc, int32_t pos) {
+    TGStatePositions& index = doc.gstatepositions;
+    const auto agrees = [&](const std::vector<uint32_t>& v) {
+        return std::all_of(v.begin(), v.end(), [&](uint32_t i) { return i < index.indexed && doc.GStates[i].pos == pos; });
+    };
+    if (index.indexed > doc.GStates.count || (index.at.contains(pos) && !agrees(index.at[pos]))) index = {};
+    for (; index.indexed < doc.GStates.count; ++index.indexed) {
+        index.at[doc.GStates[index.indexed].pos].push_back(index.indexed);
+    }
+    return index.at[pos];
+}
+
 }  // namespace
 
 void RegisterPageExtGState(DocumentState& doc, int32_t page, std::u16string_view name, int32_t pos) {
-    bool shared = false;
-    for (TGStateRec& g : doc.GStates) {
-        if (g.pos != pos) continue;
-        AddUse(g, page, name);
-        shared = true;
-    }
-    if (shared) return;
+    const std::vector<uint32_t>& same = RecordsAt(doc, pos);
+    for (const uint32_t i : same) AddUse(doc.GStates[i], page, name);
+    if (!same.empty()) return;
     TGStateRec* g = doc.GStates.Add();
     g->pos = pos;
     AddUse(*g, page, name);

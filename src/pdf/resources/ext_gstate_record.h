@@ -8,6 +8,8 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace halvora {
 
@@ -46,6 +48,14 @@ struct TGStateRec {
     bool blendsetted = false;
     bool smasknone = false;  // /SMask /None
     TSMask smask;
+};
+
+// The records of the document's list by object position, so that registering a page's entries
+// does not scan the whole list. Records are only appended, or all cleared: the index takes in the
+// records behind `indexed` when asked, and starts again when the list is shorter or disagrees.
+struct TGStatePositions {
+    std::unordered_map<int32_t, std::vector<uint32_t>> at;  // ascending record indices
+    uint32_t indexed = 0;
 };
 
 // The blend-mode number of a /BM name (with its slash), or -1 for a name outside the table.

@@ -17,6 +17,13 @@ std::u16string AnnotationSaveState::GroupValue(CommentPos parent) {
     return it == groupvalues_.end() ? u"/Off" : it->second;
 }
 
+int32_t AnnotationSaveState::ButtonKind(CommentPos at) {
+    const TDynaArray<TComment>& coms = doc.pages[at.page].comments;
+    auto it = parents_.find(at.page);
+    if (it == parents_.end()) it = parents_.emplace(at.page, ListParents(coms)).first;
+    return GetBtnType(coms, it->second, at.index);
+}
+
 void AnnotationSaveState::FindGroupValues() {
     for (uint32_t p = 0; p < doc.pages.count; ++p) {
         const TDynaArray<TComment>& coms = doc.pages[p].comments;

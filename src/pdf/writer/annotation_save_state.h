@@ -21,6 +21,8 @@ struct AnnotationSaveState {
     // The on state of the checked kid of the group field at `parent`, else /Off (looked up after
     // the appearance pass, which names the states of new radio buttons).
     std::u16string GroupValue(CommentPos parent);
+    // GetBtnType of the record at `at`, with its page's parents found once per save.
+    int32_t ButtonKind(CommentPos at);
 
     // Built at the first look-up: the parts of a large document mostly have no fields.
     const CommentLocator& Locator() const {
@@ -38,6 +40,7 @@ private:
     mutable std::optional<CommentLocator> locator_;
     bool groupsknown_ = false;
     std::map<std::pair<uint32_t, uint32_t>, std::u16string> groupvalues_;
+    std::map<uint32_t, ListParents> parents_;  // by page index
 };
 
 // The save's state, made on first use (records are not added or removed during a save).

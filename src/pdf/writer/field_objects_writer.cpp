@@ -54,7 +54,7 @@ std::u16string MkLine(const DocumentState& doc, const TComment& c, int32_t btn) 
 std::u16string FieldNameLine(DocumentState& doc, const CommentLocator& locator, SaveInProgress& save, CommentPos at) {
     const TComment& c = CommentAt(doc, at);
     if (!c.captionsetted) return {};
-    const int32_t btn = GetBtnType(doc.pages[at.page].comments, at.index);
+    const int32_t btn = AnnotationSaveStateOf(doc, save).ButtonKind(at);
     if ((btn == kRadioButton || btn == kRadioNoToggleOff) && c.parentsetted && c.kind == kAnnotWidget) {
         save.writtenfieldnames.insert(u"");
         return {};
@@ -108,7 +108,7 @@ void WriteFieldParent(DocumentState& doc, const CommentLocator& locator, SaveInP
 
 void WriteWidgetAnnot(DocumentState& doc, const CommentLocator& locator, SaveInProgress& save, CommentPos at, float top) {
     TComment& c = CommentAt(doc, at);
-    const int32_t btn = GetBtnType(doc.pages[at.page].comments, at.index);
+    const int32_t btn = AnnotationSaveStateOf(doc, save).ButtonKind(at);
     save.WritePDFLine("/Subtype /Widget");
     WriteTextLine(save, c.dest);
     save.WritePDFLine(MkLine(doc, c, btn));
