@@ -122,11 +122,19 @@ std::u16string GetCommentText(const DocumentState& doc, CommentPos at) {
 }
 
 std::optional<std::u16string> InheritedValue(const DocumentState& doc, const CommentLocator& locator, CommentPos at) {
-    const TComment& c = CommentAt(doc, at);
-    if (c.textsetted) return NormaliseLineBreaks(c.text);
-    const auto parent = FindParent(doc, locator, at, true);
-    if (!parent || !CommentAt(doc, *parent).textsetted) return std::nullopt;
-    return NormaliseLineBreaks(CommentAt(doc, *parent).text);
+    const TComment& own = CommentAt(doc, at);
+    if (own.textsetted) return NormaliseLineBreaks(own.text);
+    if (!own.parentsetted) return std::nullopt;
+    // A value is inherited from any field up the tree: a widget below a node without a name (or a
+    // field below a form node) shows the value its field keeps further up.
+    std::set<std::pair<uint32_t, uint32_t>> passed{{at.page, at.index}};
+    std::optional<CommentPos> current = locator.Parent(own);
+    while (current && passed.insert({current->page, current->index}).second) {
+        const TComment& c = CommentAt(doc, *current);
+        if (c.textsetted) return NormaliseLineBreaks(c.text);
+        current = locator.Parent(c);
+    }
+    return std::nullopt;
 }
 
 std::u16string GetCommentCaption(const DocumentState& doc, CommentPos at) {

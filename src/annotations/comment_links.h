@@ -52,7 +52,8 @@ std::u16string NormaliseLineBreaks(std::u16string_view text);
 
 // The record's value or text: its own when it has one or no parent, else its parent's.
 std::u16string GetCommentText(const DocumentState& doc, CommentPos at);
-// The value a field shows when one is set on it or on its parent field; nothing otherwise.
+// The value a field shows: its own, else the nearest one set on a field up the tree; nothing when
+// none is set.
 std::optional<std::u16string> InheritedValue(const DocumentState& doc, const CommentLocator& locator, CommentPos at);
 // The partial field name the same way.
 std::u16string GetCommentCaption(const DocumentState& doc, CommentPos at);

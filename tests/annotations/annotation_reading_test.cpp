@@ -398,6 +398,8 @@ TEST_F(Reading, WidgetsNamedOnlyInKidsFindTheirField) {
     EXPECT_EQ(Com(0).parentobj, 8);
     EXPECT_EQ(GetBtnType(Comments(), 0), kRadioButton);
     EXPECT_EQ(getCompleteCommentCaption(doc, {0, 0}), u"r1");
+    // The group's value sits two levels up, above the node without a name.
+    EXPECT_EQ(InheritedValue(doc, CommentLocator(doc), {0, 0}), u"/2");
     EXPECT_EQ(Com(1).parentobj, 9);
     EXPECT_EQ(GetBtnType(Comments(), 1), kCheckBox);
     EXPECT_EQ(getCompleteCommentCaption(doc, {0, 1}), u"box");

@@ -201,7 +201,9 @@ std::vector<std::string> CompareOne(const QpdfObjects& q, const std::map<std::st
         }
         const std::string type = Text(qf.Get("fieldtype"));
         if (Text(mine->Get("type")) != (type.empty() ? "(null)" : type)) d.push_back("type " + Text(mine->Get("type")) + " vs " + type);
-        const JsonValue* qv = qf.Get("value");
+        // qpdf shows an indirect value by its reference: the object's value is compared (a
+        // signature's dictionary is no text and is not).
+        const JsonValue* qv = q.Resolve(qf.Get("value"));
         if (!qv || qv->IsString() || qv->IsNull()) {
             // qpdf shows a value without its line breaks; the program keeps them (as CR LF).
             auto flat = [](std::string t) {
