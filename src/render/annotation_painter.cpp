@@ -58,7 +58,7 @@ public:
             const TComment& c = coms_[i];
             if (c.fromparent) continue;  // a field of the tree, not an annotation of the page
             const PaintSource source = AnnotationPaintSource(coms_, Parents(), i);
-            if (source == PaintSource::None) continue;
+            if (source == PaintSource::None || (source == PaintSource::Own && ShowsNothing(c))) continue;
             p_.save();
             p_.setTransform(bit_.StartTransform());
             p_.setClipping(false);
@@ -76,6 +76,14 @@ public:
 
 private:
     const ViewOptions& Options() const { return doc_.viewoptions; }
+
+    // A link drawn by the program without colours, title or stamp name and without the form
+    // tool's frames leaves the page as it is (a page may hold tens of thousands of them).
+    bool ShowsNothing(const TComment& c) const {
+        if (c.kind != kAnnotLink || c.bgcolorsetted || c.bccolorsetted || !c.caption.empty()) return false;
+        if (c.name >= kFirstStampName) return false;
+        return !ToolActive() || Options().NeverShowBorderCheck;
+    }
 
     // A standard stamp without an appearance of the file's: the generated one, made again after
     // a change. An appearance that came with the file is never replaced here, so that moving a

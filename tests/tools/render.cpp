@@ -232,6 +232,9 @@ int main(int argc, char** argv) {
     const int32_t ow = turned ? h : w, oh = turned ? w : h;
     if (w <= 0 || h <= 0) return Fail("empty page box");
 
+    // The tool ends right after painting, as the page exports do: the interpretation keeps no undo
+    // state (a copy of the page and of every annotation record that nobody could go back to).
+    doc.interp.donotsaveundointerpret = true;
     NullViewHost host;
     PaintPageArgs args;
     args.page = n;
