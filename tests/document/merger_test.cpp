@@ -105,8 +105,9 @@ TEST(Merger, InheritedMediaBoxIsWrittenOnceIntoPagesWithoutOne) {
     });
     const auto r = RunMerge({WriteTmp("boxes.pdf", pdf)});
     ASSERT_EQ(r.result.pages, 3);
-    EXPECT_EQ(Count(r.bytes, "/MediaBox [ 0 0 612 792 ]\r"), 1u);
-    EXPECT_NE(r.bytes.find("5 0 obj\n<<\r/Type /Page /MediaBox [ 0 0 612 792 ]\r/Parent 3 0 R /Contents 4 0 R \r>>\r"),
+    // The numbers as written: rounding them would change the page's size.
+    EXPECT_EQ(Count(r.bytes, "/MediaBox [ 0 0 612.4 792 ]\r"), 1u);
+    EXPECT_NE(r.bytes.find("5 0 obj\n<<\r/Type /Page /MediaBox [ 0 0 612.4 792 ]\r/Parent 3 0 R /Contents 4 0 R \r>>\r"),
               std::string::npos);
 }
 

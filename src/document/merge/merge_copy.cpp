@@ -146,7 +146,7 @@ void CopyMergeObject(MergeInput& in, int32_t n, MergeOutput& out) {
             WriteTokens(t, out);
             if (dictionary && page && !hasmediabox && in.mediaboxfound && !in.ownboxpages.count(n)) {
                 std::string line = "/MediaBox [ ";
-                for (const float v : in.mediabox) line += MergeNumber(static_cast<int64_t>(std::nearbyint(v))) + " ";
+                for (const std::string& v : in.mediabox) line += v + " ";
                 out.WCR(line + "]");
             }
         }

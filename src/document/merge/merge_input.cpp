@@ -213,12 +213,11 @@ std::optional<float> ToFloat(const std::string& token) {
     }
 }
 
-bool ReadBoxTokens(const std::vector<std::string>& t, size_t first, std::array<float, 4>& box) {
+bool ReadBoxTokens(const std::vector<std::string>& t, size_t first, MergeInput& in) {
     if (t.size() < first + 4) return false;
     for (size_t i = 0; i < 4; ++i) {
-        const auto v = ToFloat(t[first + i]);
-        if (!v) return false;
-        box[i] = *v;
+        if (!ToFloat(t[first + i])) return false;
+        in.mediabox[i] = t[first + i];
     }
     return true;
 }
@@ -233,9 +232,9 @@ void ReadRootMediaBox(MergeInput& in) {
             if (!n || !GotoMergeObject(in, *n) || in.fb.ReadToken() != "[") return;
             std::vector<std::string> t{""};
             for (int i = 0; i < 4; ++i) t.push_back(in.fb.ReadToken());
-            in.mediaboxfound = ReadBoxTokens(t, 1, in.mediabox);
+            in.mediaboxfound = ReadBoxTokens(t, 1, in);
         } else if (EntryToken(e, 1) == "[") {
-            in.mediaboxfound = ReadBoxTokens(e.tokens, 2, in.mediabox);
+            in.mediaboxfound = ReadBoxTokens(e.tokens, 2, in);
         }
         return;
     }

@@ -38,7 +38,7 @@ struct MergeInput {
     int32_t outobj = 0, outgen = 0;
     // The /MediaBox of the page-tree root, given to pages that inherit nothing closer.
     bool mediaboxfound = false;
-    std::array<float, 4> mediabox{};
+    std::array<std::string, 4> mediabox;  // its numbers as written, so pages keep their exact size
     // Page objects below an inner node with a /MediaBox of its own: they keep inheriting it.
     std::set<int32_t> ownboxpages;
     int32_t pagecount = 0;
