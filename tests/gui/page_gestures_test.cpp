@@ -521,7 +521,9 @@ TEST_F(PageGesturesTest, TheAnnotationWindowCommitsTypingOnceAndUndoSelectsTheRe
     const bool withinTheDelay = sinceKey.elapsed() < DelayedCommit::kDelayMs;
     QTest::keyClicks(memo, "c");
     // A machine too busy to keep the 150 ms wait short may have committed "ab" already.
-    if (withinTheDelay) EXPECT_TRUE(line.text.empty()) << "the burst is still going on";
+    if (withinTheDelay) {
+        EXPECT_TRUE(line.text.empty()) << "the burst is still going on";
+    }
     EXPECT_TRUE(QTest::qWaitFor([&] { return !form->pageTools().commit().pending(); }, 10000));
     EXPECT_EQ(line.text, u"abc");
     const size_t burst = withinTheDelay ? 1 : 2;

@@ -93,7 +93,9 @@ TEST_F(PageTabsTest, ThePreviewPaintsOnce100MsAfterTheLastSelectionChange) {
     for (const int r : {1, 2, 3}) SelectRows({r});
     sinceSelection.start();
     QTest::qWait(50);
-    if (sinceSelection.elapsed() < 100) EXPECT_EQ(tab.previewpaints, 0);
+    if (sinceSelection.elapsed() < 100) {
+        EXPECT_EQ(tab.previewpaints, 0);
+    }
     EXPECT_TRUE(QTest::qWaitFor([&] { return tab.previewpaints > 0; }, 10000));
     QTest::qWait(150);
     EXPECT_EQ(tab.previewpaints, 1);

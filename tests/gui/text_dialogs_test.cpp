@@ -259,7 +259,9 @@ TEST_F(TextDialogsTest, PreviewIsTakenBackOnCancel) {
         sinceLast.start();
         QTest::qWait(700);
         // Only meaningful when the machine kept both waits well below the second.
-        if (sinceFirst.elapsed() < 1000 && sinceLast.elapsed() < 900) EXPECT_FALSE(d.textpreviewed);
+        if (sinceFirst.elapsed() < 1000 && sinceLast.elapsed() < 900) {
+            EXPECT_FALSE(d.textpreviewed);
+        }
         EXPECT_TRUE(QTest::qWaitFor([&] { return d.textpreviewed; }, 10000));
         during = doc.pages[0].content;
         d.reject();
