@@ -487,10 +487,12 @@ TEST_F(PageGesturesTest, AReflowLimitLineIsDraggedOnlyWhileTypingOnThePage) {
     Run("release 300.5 200");
 
     m.cursorpage = 1;
-    form->activateWindow();
-    form->view().setFocus();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    ASSERT_TRUE(form->view().hasFocus());
+    // Another test's window may still be taking the activation: ask again until the view has it.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        QApplication::setActiveWindow(form.get());
+        form->view().setFocus();
+        return form->view().hasFocus();
+    }, 5000));
     Run("move 300.5 200");
     EXPECT_EQ(form->pageTools().cursorCode(), cursor::kHSplit);
     Run("press 300.5 200\nmove 330 200");
