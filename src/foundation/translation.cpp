@@ -12,8 +12,10 @@ namespace halvora {
 
 namespace {
 
-// The dictionary holds thousands of entries; one step keeps loading free of reallocation.
-constexpr uint32_t kDictionaryStep = 100'000;
+// The dictionary holds a few thousand entries of thirty columns each. The storage grows
+// geometrically whatever the step, so loading stays linear; a step of 100,000 entries only
+// reserved 96 MB for every window at its start.
+constexpr uint32_t kDictionaryStep = 1'000;
 
 constexpr std::u16string_view kCorruptedText = u"The file translation.dat has been corrupted.";
 
