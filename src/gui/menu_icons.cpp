@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHash>
 #include <QIcon>
 #include <QLayout>
 #include <QMenu>
@@ -61,9 +62,21 @@ constexpr QStyle::StandardPixmap kAnchorImages[] = {
     QStyle::SP_MessageBoxWarning,
 };
 
+// Drawing a style's images costs more than the rest of a window's start: every window of one
+// look shares them (pixmaps share their pixels).
 QPixmap Image(QStyle::StandardPixmap which, int size) {
-    return QApplication::style()->standardIcon(which).pixmap(QSize(size, size)).scaled(
+    static QHash<QString, QPixmap> drawn;
+    QStyle* style = QApplication::style();
+    const QString key = QStringLiteral("%1/%2/%3/%4")
+                            .arg(style->name())
+                            .arg(qHash(qApp->styleSheet()))
+                            .arg(int(which))
+                            .arg(size);
+    if (const auto found = drawn.constFind(key); found != drawn.constEnd()) return *found;
+    QPixmap image = style->standardIcon(which).pixmap(QSize(size, size)).scaled(
         size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    drawn.insert(key, image);
+    return image;
 }
 
 // The tab's index in the page control: TabSheet3 is the page view.
