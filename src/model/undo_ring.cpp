@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 namespace halvora {
@@ -17,11 +18,12 @@ std::vector<uint8_t> Compressed(const std::vector<uint8_t>& content, int32_t con
     const uLong length = static_cast<uLong>(
         std::min<int64_t>(std::max<int32_t>(contentlen, 0), static_cast<int64_t>(content.size())));
     uLongf size = compressBound(length);
-    std::vector<uint8_t> out(size);
+    // The bound is not filled in: only what the compressor writes is touched, and a drawing's
+    // content compresses to a fraction of it.
+    const auto bound = std::make_unique_for_overwrite<uint8_t[]>(size);
     // The fastest level: states stay in memory only, and every edit of a large page saves one.
-    if (compress2(out.data(), &size, content.data(), length, Z_BEST_SPEED) != Z_OK) return {};
-    out.resize(size);
-    return out;
+    if (compress2(bound.get(), &size, content.data(), length, Z_BEST_SPEED) != Z_OK) return {};
+    return std::vector<uint8_t>(bound.get(), bound.get() + size);
 }
 
 // The full ring drops its oldest state: slots 1..19 move down and slot 19 is empty again.

@@ -163,6 +163,36 @@ TEST(TransformWriters, GraphicsMatrixPairAndItsInverse) {
     EXPECT_FALSE(SetGraphicsMatrix(doc, {1, 0, 0, 0, 3, 3}, 0, 5));
 }
 
+TEST(TransformWriters, RememberedMatrixTextsFollowEachNewMatrix) {
+    // One memo over a sequence of objects, as a moved selection uses it: every answer must be what a
+    // fresh computation gives, also after a singular matrix and when the same matrix comes back.
+    struct Step {
+        TMatrixx m;
+        int32_t from, end;
+    };
+    const Step steps[] = {
+        {{1, 0, 0, 1, 3, 2}, 0, 10},   {{1, 0, 0, 1, 3, 2}, 20, 30}, {{1, 0, 0, 1, 3, 2}, 40, 39},
+        {{2, 0, 0, 2, 0, 0}, 5, 6},    {{1, 0, 0, 0, 3, 3}, 7, 8},   {{1, 0, 0, 1, 3, 2}, 9, 9},
+        {{-0.0f, 1, -1, 0, 0, 0}, 1, 2}, {{0, 1, -1, 0, 0, 0}, 3, 4},
+    };
+    GraphicsMatrixTexts memo;
+    int64_t order = 0;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.from);
+        const auto remembered = memo.Insertions(s.m, s.from, s.end, order);
+        const auto fresh = GraphicsMatrixInsertions(s.m, s.from, s.end, order);
+        ASSERT_EQ(remembered.size(), fresh.size());
+        for (size_t i = 0; i < fresh.size(); ++i) {
+            EXPECT_EQ(remembered[i].offset, fresh[i].offset);
+            EXPECT_EQ(remembered[i].order, fresh[i].order);
+            EXPECT_EQ(remembered[i].text, fresh[i].text);
+        }
+        order += 2;
+    }
+    EXPECT_TRUE(memo.Insertions({1, 0, 0, 0, 3, 3}, 0, 1, 0).empty());
+    EXPECT_EQ(memo.Insertions({1, 0, 0, 1, 3, 2}, 0, 1, 0).size(), 2u);
+}
+
 TEST(ColourCommand, ModesAndTheirOrder) {
     EditFixture f({""});
     DocumentState& doc = f.doc();

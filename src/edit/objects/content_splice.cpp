@@ -4,9 +4,11 @@
 #include "model/modified_state.h"
 #include "pdf/content/interpreter.h"
 #include "pdf/file/page_content.h"
+#include "platform/large_pages.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace halvora {
 
@@ -23,17 +25,20 @@ std::vector<uint8_t> WithInsertions(std::span<const uint8_t> old, std::vector<Co
     });
     size_t extra = 0;
     for (const ContentInsertion& i : insertions) extra += i.text.size();
-    ContentBuilder out;
-    out.Reserve(old.size() + extra);
+    std::vector<uint8_t> out;
+    out.reserve(old.size() + extra);
+    // Written through at once: a long page's new content is a large block.
+    AdviseLargePages(out.data(), out.capacity());
     size_t at = 0;
     for (const ContentInsertion& i : insertions) {
         const auto offset = static_cast<size_t>(i.offset);
-        out.Append(old.subspan(at, offset - at));
-        out.Append(i.text);
+        const std::span<const uint8_t> before = old.subspan(at, offset - at);
+        out.insert(out.end(), before.begin(), before.end());
+        out.insert(out.end(), i.text.begin(), i.text.end());
         at = offset;
     }
-    out.Append(old.subspan(at));
-    return out.Take();
+    out.insert(out.end(), old.begin() + static_cast<std::ptrdiff_t>(at), old.end());
+    return out;
 }
 
 std::vector<uint8_t> WithReplacements(std::span<const uint8_t> old, std::vector<ContentReplacement> replacements) {

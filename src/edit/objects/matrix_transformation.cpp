@@ -89,7 +89,7 @@ std::optional<TMatrixx> ModeMatrix(int32_t mode, const ViewBox& b, float value, 
 
 // The insertions that draw record t under page-space X.
 void AddObjectInsertions(const ttext& t, const TMatrixx& x, int64_t order, std::span<const uint8_t> content,
-                         std::vector<ContentInsertion>& out) {
+                         GraphicsMatrixTexts& framing, std::vector<ContentInsertion>& out) {
     const auto length = static_cast<int32_t>(content.size());
     if (t.objtyp == kObjPath && !IsStateMarker(t)) {
         TMatrixx inverse = t.matrix0;
@@ -97,7 +97,7 @@ void AddObjectInsertions(const ttext& t, const TMatrixx& x, int64_t order, std::
         const TMatrixx m = multiplicateMatrix(multiplicateMatrix(t.matrix0, x), inverse);
         const int32_t from = t.issh ? OperandStartBefore(content, t.streampos) : t.streamend2;
         if (from < 0 || t.streamend > length) return;
-        for (ContentInsertion& i : GraphicsMatrixInsertions(m, from, t.streamend, order)) out.push_back(std::move(i));
+        for (ContentInsertion& i : framing.Insertions(m, from, t.streamend, order)) out.push_back(std::move(i));
     } else if (t.objtyp == kObjPicture) {
         TMatrixx inverse = t.matrix0;
         if (!invertmatrix(inverse)) return;
@@ -105,7 +105,7 @@ void AddObjectInsertions(const ttext& t, const TMatrixx& x, int64_t order, std::
         // Right after "Do" or "EI" (an inline image's end is already the byte after it).
         const int32_t end = t.bildnr == -1 ? t.streamend : t.streamend + 1;
         if (t.streampos < 0 || end > length || end <= t.streampos) return;
-        for (ContentInsertion& i : GraphicsMatrixInsertions(m, t.streampos, end, order)) out.push_back(std::move(i));
+        for (ContentInsertion& i : framing.Insertions(m, t.streampos, end, order)) out.push_back(std::move(i));
     } else if (t.objtyp == kObjText && t.textobj) {
         const TMatrixx& c = t.textobj->matrix1;
         TMatrixx cinverse = c;
@@ -159,6 +159,13 @@ bool DoMatrixTransformation(DocumentState& doc, const TMatrixx& rotmatrix, int32
     std::vector<ContentInsertion> insertions;
     // Records that share their bytes (one operator read as several) are framed once.
     std::unordered_set<int64_t> framed;
+    // Room for every selected object at once: a drawing moved whole has hundreds of thousands.
+    const auto candidates = static_cast<size_t>(std::count_if(doc.texte.begin(), doc.texte.end(), [n](const ttext& t) {
+        return t.page == n && t.selected && !IsStateMarker(t);
+    }));
+    framed.reserve(candidates);
+    insertions.reserve(2 * candidates);
+    GraphicsMatrixTexts framing;
     for (size_t i = doc.texte.count; i-- > 0;) {
         const ttext& t = doc.texte[i];
         if (t.page != n || !t.selected || IsStateMarker(t)) continue;
@@ -171,7 +178,7 @@ bool DoMatrixTransformation(DocumentState& doc, const TMatrixx& rotmatrix, int32
             x = *m;
         }
         if (!IsFiniteMatrix(x)) continue;
-        AddObjectInsertions(t, x, static_cast<int64_t>(i) * 2, content, insertions);
+        AddObjectInsertions(t, x, static_cast<int64_t>(i) * 2, content, framing, insertions);
     }
     if (!insertions.empty()) StoreContent(*page, WithInsertions(content, std::move(insertions)));
     doc.interp.maintainselection = true;

@@ -267,9 +267,23 @@ bool ZoomPicture(DocumentState& doc, const DragFields& f, float zoom, bool inter
 
 std::vector<ContentInsertion> GraphicsMatrixInsertions(const TMatrixx& matr, int32_t from, int32_t end,
                                                        int64_t order) {
-    TMatrixx inverse = matr;
-    if (!IsFiniteMatrix(matr) || !invertmatrix(inverse) || from > end) return {};
-    return {{from, order, " \r" + MatrixText(matr) + " cm\r\n"}, {end, order + 1, " \r" + MatrixText(inverse) + " cm\r\n"}};
+    return GraphicsMatrixTexts().Insertions(matr, from, end, order);
+}
+
+std::vector<ContentInsertion> GraphicsMatrixTexts::Insertions(const TMatrixx& matr, int32_t from, int32_t end,
+                                                              int64_t order) {
+    if (matrix_ != matr) {
+        matrix_ = matr;
+        before_.clear();
+        after_.clear();
+        TMatrixx inverse = matr;
+        if (IsFiniteMatrix(matr) && invertmatrix(inverse)) {
+            before_ = " \r" + MatrixText(matr) + " cm\r\n";
+            after_ = " \r" + MatrixText(inverse) + " cm\r\n";
+        }
+    }
+    if (before_.empty() || from > end) return {};
+    return {{from, order, before_}, {end, order + 1, after_}};
 }
 
 bool SetGraphicsMatrix(DocumentState& doc, const TMatrixx& matr, int32_t dragtextfrompos, int32_t dragtextendpos) {

@@ -68,6 +68,20 @@ bool ZoomPicture(DocumentState& doc, const DragFields& f, float zoom, bool inter
 // end. Empty when matr is singular or not finite (the object stays as it was).
 std::vector<ContentInsertion> GraphicsMatrixInsertions(const TMatrixx& matr, int32_t from, int32_t end,
                                                        int64_t order);
+
+// The texts of those insertions for one matrix, remembered for the next objects: the objects of a
+// drawing moved together mostly share their matrix, and writing a matrix out costs more than
+// copying its text.
+class GraphicsMatrixTexts {
+public:
+    // The insertions GraphicsMatrixInsertions gives.
+    std::vector<ContentInsertion> Insertions(const TMatrixx& matr, int32_t from, int32_t end, int64_t order);
+
+private:
+    std::optional<TMatrixx> matrix_;
+    std::string before_, after_;  // both empty: the matrix frames nothing
+};
+
 // The same as one splice of the current page; the caller interprets. False when nothing changed.
 bool SetGraphicsMatrix(DocumentState& doc, const TMatrixx& matr, int32_t dragtextfrompos, int32_t dragtextendpos);
 

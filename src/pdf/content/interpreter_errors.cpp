@@ -6,10 +6,12 @@
 #include "pdf/content/interpreter_state.h"
 
 #include <limits>
+#include <optional>
+#include <string>
 
 namespace halvora {
 
-int32_t StrToIntChecked(std::string_view text) {
+std::optional<int32_t> ParsedInt32(std::string_view text) {
     size_t i = 0;
     while (i < text.size() && text[i] == ' ') ++i;
     bool negative = false;
@@ -23,9 +25,27 @@ int32_t StrToIntChecked(std::string_view text) {
     if (negative) value = -value;
     if (i == digits || i != text.size() || value > std::numeric_limits<int32_t>::max() ||
         value < std::numeric_limits<int32_t>::min()) {
-        throw StrToIntError("'" + std::string(text) + "' is not a valid integer value");
+        return std::nullopt;
     }
     return static_cast<int32_t>(value);
+}
+
+namespace {
+
+std::string InvalidIntegerText(std::string_view text) { return "'" + std::string(text) + "' is not a valid integer value"; }
+
+}  // namespace
+
+int32_t StrToIntChecked(std::string_view text) {
+    if (const std::optional<int32_t> value = ParsedInt32(text)) return *value;
+    throw StrToIntError(InvalidIntegerText(text));
+}
+
+std::optional<int32_t> IntegerOperand(TInterpState& st, int slot) {
+    const std::string& text = st.window.slot[static_cast<size_t>(slot)];
+    const std::optional<int32_t> value = ParsedInt32(text);
+    if (!value && ErrorLinesShown(st)) WriteNumberErrorLine(st, InvalidIntegerText(text), {slot});
+    return value;
 }
 
 bool ErrorLinesShown(const TInterpState& st) { return st.doc.interp.ShowErrorMessagesCheck; }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -23,6 +24,13 @@ public:
 
 // A decimal integer with an optional sign (blanks before it allowed) that fits 32 bits.
 int32_t StrToIntChecked(std::string_view text);
+// The same reading without an exception: nothing when the text is no such integer.
+std::optional<int32_t> ParsedInt32(std::string_view text);
+
+// An integer operand of the operator in the window's slot: nothing when it does not convert, in
+// which case the number error line listing the slot is written (as ConvertOperands would). Drawings
+// often write such operands as "0.0"; this answer costs no exception.
+std::optional<int32_t> IntegerOperand(TInterpState& st, int slot);
 
 bool ErrorLinesShown(const TInterpState& st);
 // Appends one line to the error-messages window when error lines are shown.

@@ -11,6 +11,7 @@
 #include <cfloat>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <utility>
 
 namespace halvora {
@@ -166,22 +167,15 @@ void LineWidthOperator(TInterpState& st) {
 }
 
 void LineCapOperator(TInterpState& st) {
-    int32_t cap = 0;
-    if (ConvertOperands(st, {5}, [&] { cap = StrToIntChecked(st.window.slot[5]); })) {
-        st.linecap = static_cast<uint8_t>(cap & 0xFF);
-    }
+    if (const std::optional<int32_t> cap = IntegerOperand(st, 5)) st.linecap = static_cast<uint8_t>(*cap & 0xFF);
 }
 
 void LineJoinOperator(TInterpState& st) {
-    int32_t join = 0;
-    if (ConvertOperands(st, {5}, [&] { join = StrToIntChecked(st.window.slot[5]); })) {
-        st.linejoin = static_cast<uint8_t>(join & 0xFF);
-    }
+    if (const std::optional<int32_t> join = IntegerOperand(st, 5)) st.linejoin = static_cast<uint8_t>(*join & 0xFF);
 }
 
 void DashOperator(TInterpState& st) {
-    int32_t phase = 0;
-    if (ConvertOperands(st, {5}, [&] { phase = StrToIntChecked(st.window.slot[5]); })) st.dashphase = phase;
+    if (const std::optional<int32_t> phase = IntegerOperand(st, 5)) st.dashphase = *phase;
 
     // Digits and points only: a sign or an exponent letter just ends the number being read.
     auto lengths = std::make_shared<std::vector<float>>();

@@ -6,8 +6,10 @@
 #include "pdf/content/interpreter_record_estimate.h"
 #include "pdf/content/interpreter_selection.h"
 #include "pdf/content/interpreter_state.h"
+#include "platform/large_pages.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 namespace halvora {
@@ -89,9 +91,15 @@ void InterPretPage(DocumentState& doc, std::vector<uint8_t>& sbuf, int32_t& slen
 
     slen = static_cast<int32_t>(std::clamp<int64_t>(slen, 0, std::min<int64_t>(static_cast<int64_t>(sbuf.size()),
                                                                                  FileBuffer::kMaxLength)));
+    std::vector<int32_t> selected = SelectedOrdinals(doc, Gtexte, thepage);
+    if (&Gtexte != &ltexte) ReleaseWhenOnlyPage(Gtexte, thepage);
     ClearTextList(ltexte);
     ltexte.buffersize = slen / 200 >= 1000 ? static_cast<uint32_t>(slen / 100) : 1000;
-    ltexte.Reserve(std::min(EstimatedRecords(sbuf.data(), slen), kMaxReservedRecords));
+    const uint32_t estimate = std::min(EstimatedRecords(sbuf.data(), slen), kMaxReservedRecords);
+    ltexte.Reserve(estimate);
+    // The emptied list held no block, so one is there only when the reservation was granted; the
+    // records are written into it at once.
+    AdviseLargePages(std::to_address(ltexte.begin()), size_t{estimate} * sizeof(ttext));
 
     {
         TInterpState st(doc, ltexte, sbuf, slen);
@@ -103,7 +111,7 @@ void InterPretPage(DocumentState& doc, std::vector<uint8_t>& sbuf, int32_t& slen
         ReadAndDispatch(st);
     }
 
-    ReplacePageRecords(doc, Gtexte, ltexte, thepage);
+    ReplacePageRecords(doc, Gtexte, ltexte, thepage, std::move(selected));
     RestoreSelectionView(doc);
 }
 

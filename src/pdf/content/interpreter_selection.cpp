@@ -11,19 +11,6 @@ namespace halvora {
 
 namespace {
 
-void CollectSelection(DocumentState& doc, TDynaArray<ttext>& Gtexte, int32_t thepage) {
-    std::vector<int32_t>& wasselected = doc.interp.wasselected;
-    wasselected.clear();
-    if (!doc.interp.maintainselection) return;
-    int32_t ordinal = 0;
-    for (size_t i = Gtexte.count; i-- > 0;) {
-        const ttext& t = Gtexte[i];
-        if (t.page != thepage || !IsSelectableObject(t)) continue;
-        ++ordinal;
-        if (t.selected) wasselected.push_back(ordinal);
-    }
-}
-
 void SelectAgain(DocumentState& doc, TDynaArray<ttext>& Gtexte, int32_t thepage) {
     const std::vector<int32_t>& wasselected = doc.interp.wasselected;
     if (wasselected.empty()) return;
@@ -92,8 +79,31 @@ bool IsSelectableObject(const ttext& t) {
     }
 }
 
-void ReplacePageRecords(DocumentState& doc, TDynaArray<ttext>& Gtexte, TDynaArray<ttext>& ltexte, int32_t thepage) {
-    CollectSelection(doc, Gtexte, thepage);
+std::vector<int32_t> SelectedOrdinals(const DocumentState& doc, const TDynaArray<ttext>& Gtexte, int32_t thepage) {
+    std::vector<int32_t> selected;
+    if (!doc.interp.maintainselection) return selected;
+    int32_t ordinal = 0;
+    for (size_t i = Gtexte.count; i-- > 0;) {
+        const ttext& t = Gtexte[i];
+        if (t.page != thepage || !IsSelectableObject(t)) continue;
+        ++ordinal;
+        if (t.selected) selected.push_back(ordinal);
+    }
+    return selected;
+}
+
+bool ReleaseWhenOnlyPage(TDynaArray<ttext>& Gtexte, int32_t thepage) {
+    if (Gtexte.count == 0 ||
+        !std::all_of(Gtexte.begin(), Gtexte.end(), [thepage](const ttext& t) { return t.page == thepage; })) {
+        return false;
+    }
+    Gtexte.Clear();
+    return true;
+}
+
+void ReplacePageRecords(DocumentState& doc, TDynaArray<ttext>& Gtexte, TDynaArray<ttext>& ltexte, int32_t thepage,
+                        std::vector<int32_t> selected) {
+    doc.interp.wasselected = std::move(selected);
     const auto others = static_cast<uint32_t>(
         std::count_if(Gtexte.begin(), Gtexte.end(), [thepage](const ttext& t) { return t.page != thepage; }));
     if (others == Gtexte.count) {

@@ -29,6 +29,10 @@ TEST_F(RecordEstimateTest, CoversEveryRecordOfTheContent) {
     EXPECT_EQ(Estimate("q 0 0 m 1 1 l S Q"), 3u);
     // "qq" and "Sf" are no operators and names are none; a string's words are counted.
     EXPECT_EQ(Estimate("qq Sf /q /S/f (q)q<71>Q"), 3u);
+    // Each record-making operator once, then operators and words that look like them.
+    EXPECT_EQ(Estimate("q Q S s f F f* B B* b b* n BT ET Tj TJ ' \" Do BI sh"), 21u);
+    EXPECT_EQ(Estimate("Bq BX bT Ts Tf TD EI EX DP Dq sc SH n* q* F* s* c m re W W* cm gs ID d0"), 0u);
+    EXPECT_EQ(Estimate("q\fQ\tS{f}F[n]BT%c\nET"), 8u);
     EXPECT_EQ(Estimate(""), 0u);
     EXPECT_EQ(EstimatedRecords(nullptr, 10), 0u);
 }

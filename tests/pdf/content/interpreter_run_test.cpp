@@ -69,6 +69,33 @@ TEST_F(InterpreterTest, TheSelectionSurvivesByPositionFromTheEnd) {
     for (const ttext* t : Paths()) EXPECT_FALSE(t->selected);
 }
 
+TEST_F(InterpreterTest, TheSelectionSurvivesWhetherOrNotOtherPagesHaveRecords) {
+    // A list of the page alone is emptied before the run; one that holds other pages is rebuilt
+    // after it. Both keep the selection and leave the other pages' records as they were.
+    for (const bool otherpage : {false, true}) {
+        SCOPED_TRACE(otherpage);
+        deinterpretall(doc);
+        if (otherpage) Run("7 7 m S 8 8 m S", 2);
+        Run("0 0 m S 1 1 m S 2 2 m S", 1);
+        const_cast<ttext*>(Paths(1)[1])->selected = true;
+        if (otherpage) const_cast<ttext*>(Paths(2)[0])->selected = true;
+
+        doc.interp.maintainselection = true;
+        Run("0 0 m S 1 1 m S 2 2 m S 3 3 m S", 1);
+        const auto paths = Paths(1);
+        ASSERT_EQ(paths.size(), 4u);
+        for (size_t i = 0; i < paths.size(); ++i) EXPECT_EQ(paths[i]->selected, i == 2) << i;
+        const auto others = Paths(2);
+        ASSERT_EQ(others.size(), otherpage ? 2u : 0u);
+        if (otherpage) {
+            EXPECT_TRUE(others[0]->selected);
+            EXPECT_FLOAT_EQ(others[1]->path[0].endx, 8);
+            EXPECT_EQ(doc.texte[0].page, 2);
+        }
+        EXPECT_EQ(doc.atext, &doc.texte[doc.texte.count - 1]);
+    }
+}
+
 TEST_F(InterpreterTest, TheCallersLexerPositionIsKept) {
     const std::vector<uint8_t> file{'1', ' ', '0', ' ', 'o', 'b', 'j'};
     doc.fb.Point(file.data(), static_cast<int32_t>(file.size()), 2);
