@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
+#include <string>
+#include <vector>
+
 namespace halvora {
 namespace {
 
@@ -161,6 +165,30 @@ TEST(TransformWriters, GraphicsMatrixPairAndItsInverse) {
                            "20.000000000000000000 cm\r\n0 0 m 10 10 l S \r0.500000000000000000 " + kZero + " " + kZero +
                                " 0.250000000000000000 -5.000000000000000000 -5.000000000000000000 cm\r\n\n");
     EXPECT_FALSE(SetGraphicsMatrix(doc, {1, 0, 0, 0, 3, 3}, 0, 5));
+}
+
+TEST(ContentSplice, InsertionsGoInByOffsetThenOrderThenAsGiven) {
+    const std::string old = "abcdef";
+    const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(old.data()), old.size());
+    struct Case {
+        std::vector<ContentInsertion> insertions;
+        std::string result;
+    };
+    const Case cases[] = {
+        {{}, "abcdef"},
+        {{{6, 0, "<end>"}, {0, 0, "<start>"}}, "<start>abcdef<end>"},
+        // Later offsets first, as a selection walked from its last object gives them.
+        {{{4, 8, "4"}, {5, 9, "5"}, {1, 2, "1"}, {3, 3, "3"}}, "a1bc3d4e5f"},
+        {{{2, 5, "y"}, {2, 1, "x"}, {2, 7, "z"}}, "abxyzcdef"},
+        // Equal offset and order: the order given.
+        {{{3, 0, "p"}, {3, 0, "q"}, {3, 0, "r"}, {1, 0, "-"}}, "a-bcpqrdef"},
+        // Offsets outside the content insert nothing.
+        {{{-1, 0, "neg"}, {7, 0, "past"}, {2, 0, "+"}}, "ab+cdef"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> out = WithInsertions(bytes, c.insertions);
+        EXPECT_EQ(std::string(out.begin(), out.end()), c.result);
+    }
 }
 
 TEST(TransformWriters, RememberedMatrixTextsFollowEachNewMatrix) {

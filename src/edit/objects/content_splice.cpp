@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <numeric>
 
 namespace halvora {
 
@@ -20,8 +22,16 @@ std::span<const uint8_t> PageContent(const TPageRec& page) {
 std::vector<uint8_t> WithInsertions(std::span<const uint8_t> old, std::vector<ContentInsertion> insertions) {
     const auto length = static_cast<int64_t>(old.size());
     std::erase_if(insertions, [length](const ContentInsertion& i) { return i.offset < 0 || i.offset > length; });
-    std::stable_sort(insertions.begin(), insertions.end(), [](const ContentInsertion& a, const ContentInsertion& b) {
-        return a.offset != b.offset ? a.offset < b.offset : a.order < b.order;
+    // By offset, then order, then as given: a stable order through an index, so that the pieces
+    // themselves (hundreds of thousands for a moved drawing) are neither moved nor copied aside.
+    std::vector<uint32_t> sorted(insertions.size());
+    std::iota(sorted.begin(), sorted.end(), 0u);
+    std::sort(sorted.begin(), sorted.end(), [&insertions](uint32_t a, uint32_t b) {
+        const ContentInsertion& x = insertions[a];
+        const ContentInsertion& y = insertions[b];
+        if (x.offset != y.offset) return x.offset < y.offset;
+        if (x.order != y.order) return x.order < y.order;
+        return a < b;
     });
     size_t extra = 0;
     for (const ContentInsertion& i : insertions) extra += i.text.size();
@@ -30,7 +40,8 @@ std::vector<uint8_t> WithInsertions(std::span<const uint8_t> old, std::vector<Co
     // Written through at once: a long page's new content is a large block.
     AdviseLargePages(out.data(), out.capacity());
     size_t at = 0;
-    for (const ContentInsertion& i : insertions) {
+    for (const uint32_t k : sorted) {
+        const ContentInsertion& i = insertions[k];
         const auto offset = static_cast<size_t>(i.offset);
         const std::span<const uint8_t> before = old.subspan(at, offset - at);
         out.insert(out.end(), before.begin(), before.end());
