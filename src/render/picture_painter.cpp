@@ -231,6 +231,8 @@ void PaintPictureRecord(ListContext& c, ttext& t) {
             return;
         }
         if (!b.di.poi && doc.pictures.ReadPicsCheck) LoadOnePicture(doc, b);
+        // A picture in a colour space no reader knows is left out, not marked as missing.
+        if (!b.di.poi && !b.unknowncolorspace.empty() && !b.imagemask) return;
         if (!b.di.poi) t.bildnr = -2;
         t.imask = b.imagemask;
         t.inverted = b.invertccitt;

@@ -137,6 +137,43 @@ std::string FreshFolder(const std::string& name) {
     return folder.string();
 }
 
+// A picture in a colour space no reader knows is shown by none of them: the plates and the
+// picture files leave it out, and the save keeps it as the file had it.
+TEST(PictureConversion, UnknownColourSpaceIsLeftAsItStands) {
+    const std::string pdf = ClassicPdf({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R /Resources << /XObject << /Im1 5 0 R "
+        "/Im2 6 0 R >> >> >>",
+        "<< /Length 36 >>\nstream\nq 50 0 0 50 0 0 cm /Im1 Do /Im2 Do Q\nendstream",
+        "<< /Type /XObject /Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Length 6 "
+        ">>\nstream\n" + std::string("\xFF\x00\x00\xFF\xFF\xFF", 6) + "\nendstream",
+        "<< /Type /XObject /Subtype /Image /Width 2 /Height 1 /ColorSpace /XeviceGray /BitsPerComponent 8 /Length 2 "
+        ">>\nstream\n\x40\xC0\nendstream",
+    });
+    Opened o(WriteTmp("unknown_space.pdf", pdf));
+    ConversionSwitches black;
+    black.toblack = true;
+    EXPECT_EQ(ConvertAllPics(o.doc, black), 1);
+    EXPECT_TRUE(o.Picture(u"/Im1").changed);
+    EXPECT_FALSE(o.Picture(u"/Im2").changed);
+
+    const std::string folder = FreshFolder("unknown_space");
+    EXPECT_EQ(SaveAllPicturesin(o.doc, folder).done, 1);
+    EXPECT_TRUE(fs::exists(folder + "/out0001.bmp"));
+    EXPECT_FALSE(fs::exists(folder + "/out0002.bmp"));
+
+    const std::string out = TestTmp() + "/unknown_space_saved.pdf";
+    ASSERT_EQ(SavePDFNEW(o.doc, out), 1);
+    std::ifstream in(out, std::ios::binary);
+    const std::string saved{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_NE(saved.find("stream\n\x40\xC0\nendstream"), std::string::npos);
+    Opened again(out);
+    EXPECT_EQ(again.Picture(u"/Im2").unknowncolorspace, "/XeviceGray");
+    EXPECT_EQ(again.Picture(u"/Im2").width, 2);
+    EXPECT_EQ(again.Picture(u"/Im1").bpp, 8);
+}
+
 TEST(PictureFolder, WrittenAndReadBack) {
     Opened o(WriteTmp("folder.pdf", FourXObjectsPdf()));
     ASSERT_TRUE(o.doc.pictures.bilder[2].isform);

@@ -323,10 +323,6 @@ const std::map<std::string, std::string>& PlatesNotJudged() {
          "the JBIG2 stream carries a file header: poppler paints the page white and mutool refuses the picture "
          "(\"page has no image, cannot be completed\"); this program reads the header and draws the picture, which "
          "the black plate then holds"},
-        {"qpdf/qpdf_qtest_qpdf_unsupported-optimization.pdf",
-         "one picture names the colour space /XeviceGray: poppler (\"Bad color space\") and mutool (\"unknown "
-         "colorspace\") leave it out, this program shows it grey, and the plates, whose pictures are written anew, "
-         "carry it as a grey square"},
     };
     return kFiles;
 }

@@ -1,10 +1,13 @@
 // Pictures: bitmaps to images, colour keys, image masks, soft masks and placement.
 #include "render_fixture.h"
 
+#include "foundation/utf.h"
 #include "pdf/resources/picture_record.h"
 #include "render/picture_painter.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace halvora::testing {
 namespace {
@@ -88,6 +91,46 @@ TEST(Pictures, MissingPictureShowsARedCross) {
     ASSERT_TRUE(d.opened);
     const QImage img = d.Paint();
     EXPECT_EQ(PixelAt(img, 50, 50), 0xFF0000u);  // where the diagonals cross
+}
+
+// Other readers leave out a picture whose colour space they do not know, with an error; a
+// grey guess would paint a black square here. The warning comes once, however often the page is
+// painted. Known names, the short forms included, and stencils still paint.
+TEST(Pictures, UnknownColourSpaceLeavesThePictureOut) {
+    const std::string black(300, '\0');
+    const std::string red = std::string("\xff\x00\x00", 3);
+    std::string reds;
+    for (int i = 0; i < 100; ++i) reds += red;
+    const struct {
+        const char* colour_space;
+        std::string samples;
+        std::string extra;  // further dictionary entries
+        uint32_t centre;    // the pixel where the picture lies
+        const char* warned;  // the name in the warning, or nothing
+    } cases[] = {
+        {"/XeviceGray", black, " /BitsPerComponent 8", 0xFFFFFFu, "/XeviceGray"},
+        {"[/Foo /DeviceGray]", black, " /BitsPerComponent 8", 0xFFFFFFu, "/Foo"},
+        {"6 0 R", black, " /BitsPerComponent 8", 0xFFFFFFu, "/XeviceGray"},
+        {"/RGB", reds, " /BitsPerComponent 8", 0xFF0000u, nullptr},
+        {"[/CalRGB <<>>]", reds, " /BitsPerComponent 8", 0xFF0000u, nullptr},
+        {"/Foo", std::string(20, '\0'), " /BitsPerComponent 1 /ImageMask true", 0x000000u, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.colour_space);
+        const std::string dict =
+            std::string(" /Type /XObject /Subtype /Image /Width 10 /Height 10 /ColorSpace ") + c.colour_space + c.extra;
+        RenderDoc d("q 80 0 0 80 10 10 cm /Im1 Do Q", "<</XObject <</Im1 5 0 R>>>>",
+                    {{5, Stream(c.samples, dict)}, {6, "/XeviceGray"}});
+        ASSERT_TRUE(d.opened);
+        EXPECT_EQ(PixelAt(d.Paint(), 50, 50), c.centre);
+        EXPECT_EQ(PixelAt(d.Paint(), 50, 50), c.centre);
+        const std::u16string expected =
+            c.warned ? u"The color space " + Latin1ToUtf16(c.warned) + u" is not supported." : u"The color space";
+        const auto warnings = std::count_if(d.StatusLines().begin(), d.StatusLines().end(), [&](const auto& line) {
+            return line.find(expected) != std::u16string::npos;
+        });
+        EXPECT_EQ(warnings, c.warned ? 1 : 0);
+    }
 }
 
 }  // namespace

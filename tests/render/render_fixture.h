@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace halvora::testing {
 
@@ -83,6 +84,9 @@ public:
         }
         return r;
     }
+
+    // The status lines given so far (reading warnings).
+    const std::vector<std::u16string>& StatusLines() const { return services_.progress.statusLines(); }
 
     std::unique_ptr<DocumentState> doc;
     bool opened = false;

@@ -129,6 +129,21 @@ int32_t CountColourants(FileBuffer& fb, std::string& first) {
 
 }  // namespace
 
+}  // namespace halvora::picture_steps
+
+namespace halvora {
+
+int32_t NamedPictureSpaceComponents(std::string_view name) {
+    if (name == "/DeviceGray" || name == "/CalGray" || name == "/G") return 1;
+    if (name == "/DeviceRGB" || name == "/CalRGB" || name == "/RGB") return 3;
+    if (name == "/DeviceCMYK" || name == "/CalCMYK" || name == "/CMYK") return 4;
+    return 0;
+}
+
+}  // namespace halvora
+
+namespace halvora::picture_steps {
+
 void SkipAlternateSpace(FileBuffer& fb) {
     const std::string t = fb.ReadToken();
     if (t == "[") {
@@ -160,9 +175,9 @@ void ReadPictureColorSpace(Decoding& st) {
     fb.SetLexPos(b.colorspacepos);
     std::string t = fb.ReadToken();
     if (t == "[") t = fb.ReadToken();
-    if (const int32_t n = DeviceComponents(t, true)) {
+    if (const int32_t n = NamedPictureSpaceComponents(t)) {
         b.FarbMODE = n;
-    } else if (t == "/Indexed") {
+    } else if (t == "/Indexed" || t == "/I") {
         ReadPictureIndexed(st);
     } else if (t == "/Lab") {
         b.labcolor = true;
@@ -180,6 +195,8 @@ void ReadPictureColorSpace(Decoding& st) {
         b.sepcol = kGrey;
         SkipAlternateSpace(fb);
         ReadTintFunction(st);
+    } else if (t.size() > 1 && t[0] == '/' && t != "/Pattern") {
+        b.unknowncolorspace = t;
     }
 }
 

@@ -3,6 +3,7 @@
 #include "pdf/resources/picture_decoding.h"
 
 #include "foundation/number_text.h"
+#include "foundation/utf.h"
 #include "pdf/file/filters/filter_chain.h"
 #include "pdf/file/filters/run_length_decode.h"
 #include "pdf/file/page_content.h"
@@ -130,6 +131,16 @@ void LoadOnePicture(PictureDecodeFields& abild, PictureDecodeContext& ctx) {
         if (abild.readcolorspace && ctx.fb != nullptr) ReadPictureColorSpace(st);
     } catch (...) {
         // a damaged colour space keeps what was read
+    }
+    // Other readers leave such a picture out as well; any guess would paint a wrong square.
+    if (!abild.unknowncolorspace.empty() && !abild.imagemask) {
+        FreeDib(abild.di);
+        if (!abild.unknowncolorspacereported && ctx.progress != nullptr) {
+            ctx.progress->status(u"The color space " + Latin1ToUtf16(abild.unknowncolorspace) + u" is not supported. " +
+                                 ctx.text_picture_not_loaded);
+        }
+        abild.unknowncolorspacereported = true;
+        return;
     }
     if (ReadStream(st)) {
         ApplyPreFilters(st);

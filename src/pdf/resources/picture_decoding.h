@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace halvora {
@@ -97,6 +98,8 @@ struct PictureDecodeFields {
     TBox bbox{};
     // read and written
     int32_t FarbMODE = 0;
+    std::string unknowncolorspace;  // a colour space name no reader knows: nothing is decoded
+    bool unknowncolorspacereported = false;
     bool invertccitt = false;
     bool invertccittreadnew = false;
     bool isalreadyreaded = false;
@@ -120,6 +123,10 @@ struct PictureDecodeFields {
     std::vector<std::string> palfilters;
     bool palfiltersetted = false;
 };
+
+// The components of a picture colour space named by one name: the device and calibrated names
+// and the short forms /G, /RGB and /CMYK; 0 for any other name.
+int32_t NamedPictureSpaceComponents(std::string_view name);
 
 // Decodes the record's stream: an image into di, a form into formpoi/formlen. di stays empty
 // when the picture cannot be decoded; callers test di.poi.

@@ -84,6 +84,9 @@ struct TBild {
     bool invertccitt = false;
     bool pallensetted = false, palfiltersetted = false;
     bool readcolorspace = false;
+    // A colour space no reader knows, by its name: the picture is left out (once reported).
+    std::string unknowncolorspace;
+    bool unknowncolorspacereported = false;
     bool toincludeonlyref = false;
     bool toinclude = false;
     bool filterssetted = false;

@@ -43,6 +43,8 @@ void CopyDecodeFields(From& f, To& t) {
     t.matrix = f.matrix;
     t.bbox = f.bbox;
     t.FarbMODE = f.FarbMODE;
+    t.unknowncolorspace = f.unknowncolorspace;
+    t.unknowncolorspacereported = f.unknowncolorspacereported;
     t.invertccitt = f.invertccitt;
     t.invertccittreadnew = f.invertccittreadnew;
     t.isalreadyreaded = f.isalreadyreaded;

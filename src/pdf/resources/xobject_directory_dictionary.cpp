@@ -6,6 +6,7 @@
 #include "pdf/file/page_tree.h"
 #include "pdf/file/xref_table.h"
 #include "pdf/resources/optional_content_property_reader.h"
+#include "pdf/resources/picture_decoding.h"
 #include "pdf/resources/xobject_directory.h"
 
 #include <algorithm>
@@ -107,10 +108,10 @@ void ReadColorSpace(DocumentState& doc, TBild& b, const TDirEntry& e) {
     } else if (v == "[") {
         b.colorspacepos = e.valuepos;
         b.readcolorspace = true;
-    } else if (v == "/DeviceRGB" || v == "/CalRGB") {
-        b.FarbMODE = 3;
-    } else if (v == "/DeviceCMYK" || v == "/CalCMYK") {
-        b.FarbMODE = 4;
+    } else if (const int32_t n = NamedPictureSpaceComponents(v)) {
+        b.FarbMODE = n;
+    } else if (v.size() > 1 && v[0] == '/' && v != "/Pattern") {
+        b.unknowncolorspace = v;
     }
 }
 
