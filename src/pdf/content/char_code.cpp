@@ -243,6 +243,8 @@ void RenderTextWids(DocumentState& doc) {
                 if (f.type3 && !f.hasfontmatrix) f.fontmatrix[0] = 0.001f;
                 w = f.type3 ? f.widths[static_cast<size_t>(k)] * f.fontmatrix[0] * t->fsizeTf
                             : f.widths[static_cast<size_t>(k)] / 1000.0f * t->fsizeTf;
+            } else if (f.type3) {
+                w = 0;  // no width of its own and no outline elsewhere to measure
             } else {
                 const char16_t ch = i < disp.size() ? disp[i] : code;
                 const float px = doc.screenfont.CharWidth(f.fontname, false, false, height, ch);

@@ -157,6 +157,8 @@ float ShowGlyphWidth(TInterpState& st, const ttext& t, const TShowWork& work, si
     };
     if (f && k >= 0 && k <= 255 && ts.widthdefined[static_cast<size_t>(k)]) return scaled(ts.widths[static_cast<size_t>(k)]);
     if (f && ts.hasmissingwidth) return scaled(ts.missingwidth);
+    // A Type3 glyph has no outline elsewhere to measure: a code without a width advances nothing.
+    if (f && f->type3) return 0;
     const char16_t ch = i < display.size() ? display[i] : code;
     const std::u16string family = f ? f->fontname : std::u16string();
     const float px = st.doc.screenfont.CharWidth(family, f && f->bold, f && f->italic, 1000, ch);

@@ -218,6 +218,19 @@ TEST_F(Showing, FontOnAnotherPageIsNotTaken) {
 
 // A symbolic TrueType font whose program has only a (3,0) charmap and no /Encoding: the face
 // gets the symbol charmap, and the one-byte codes decode through the record's base encoding.
+// A Type3 font measures its glyphs by /Widths only: the blank below lies outside them, so it
+// advances by the word spacing alone, as other readers show it.
+TEST_F(TextTest, Type3CodeWithoutAWidthAdvancesNothing) {
+    ReadFonts("<</T3 10 0 R>>",
+              {{10, "<</Type /Font /Subtype /Type3 /FontBBox [0 0 750 750] /FontMatrix [0.001 0 0 0.001 0 0] "
+                    "/CharProcs <<>> /Encoding <</Differences [97 /a /b]>> /FirstChar 97 /LastChar 98 "
+                    "/Widths [1000 1000]>>"}});
+    Run("BT /T3 10 Tf 50 Tw ( ab) Tj ET");
+    const ttext& t = OnlyShow();
+    EXPECT_EQ(t.textobj->wids, (std::vector<float>{0, 10, 10}));
+    EXPECT_FLOAT_EQ(t.wid, 70);
+}
+
 TEST_F(TextTest, SymbolicTrueTypeWithSymbolCharmapDecodesOneByteCodes) {
     const std::string program = TinyTrueType::Build({{3, 0}});
     ReadFonts("<</F1 10 0 R>>",
