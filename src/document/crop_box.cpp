@@ -4,6 +4,7 @@
 #include "model/document_state.h"
 #include "model/modified_state.h"
 #include "model/undo_ring.h"
+#include "pdf/file/page_tree.h"
 
 #include <algorithm>
 
@@ -103,10 +104,9 @@ bool RemoveWhiteMargins(DocumentState& doc, int32_t page, const dib& picture) {
     const int32_t w = DibWidth(picture), h = DibHeight(picture);
     if (w <= 1 || h <= 1) return false;
     BeforeBoxChange(doc, page);
-    if (!p->croppresent) {
-        p->cropbox = p->pagebox;
-        p->croppresent = true;
-    }
+    // The picture shows the crop box clipped to the media box: the ink is measured in that.
+    p->cropbox = EffectivePageBox(*p);
+    p->croppresent = true;
     TPageBox& c = p->cropbox;
     const float cw = c.x2 - c.x1, ch = c.y2 - c.y1;
     c.x1 += cw * static_cast<float>(ink->minx) / static_cast<float>(w - 1);

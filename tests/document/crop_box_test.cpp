@@ -102,6 +102,19 @@ TEST_F(CropBoxTest, WhiteMarginsFitTheInk) {
     EXPECT_EQ(q.cropbox.x1, 100);
     EXPECT_EQ(q.cropbox.x2, 400);
     EXPECT_NEAR(q.cropbox.y2, 500 - 400.0 * 200 / 399, 1e-3);
+
+    // A crop box beyond the media box: the picture shows the media box only, so the fit is
+    // counted in that, not in the larger box as written.
+    TPageRec& r = AddPage({0, 0, 306, 396});
+    r.croppresent = true;
+    r.cropbox = {0, 0, 612, 792};
+    dib left = Picture(306, 396);
+    Ink(left, 0, 0, 152, 395);
+    ASSERT_TRUE(RemoveWhiteMargins(doc, 3, left));
+    EXPECT_EQ(r.cropbox.x1, 0);
+    EXPECT_EQ(r.cropbox.y1, 0);
+    EXPECT_NEAR(r.cropbox.x2, 306 - 306.0 * 153 / 305, 1e-3);
+    EXPECT_EQ(r.cropbox.y2, 396);
 }
 
 }  // namespace
