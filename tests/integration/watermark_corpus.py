@@ -8,7 +8,8 @@ HALVORA_FULL_CORPUS is set), with a damaged file and one whose password is not k
 outputs in "Watermarks" must keep the page count and pass `qpdf --check`; "DRAFT k/n" must be on
 the pages of its range only, its first word within one font size of the computed point; the fonts
 must be listed (embedded when asked), the picture on the pages of its range, the picture's colour
-at its centre and the page through its transparent colour; opacity 50 must give /ca 0.5. The
+at its centre and the page through its transparent colour (each point only where it lies on the
+page: poppler drops text outside the crop box); opacity 50 must give /ca 0.5. The
 inputs keep their bytes; the files that cannot be done are named and the run exits 1.
 Exits 77 (skipped) when the corpus or the outside tools are missing.
 """
@@ -135,6 +136,20 @@ def render(pdf, page, stem):
     return stem + ".ppm" if r.returncode == 0 else None
 
 
+# The first text's point, from the crop box's lower left corner, in points.
+TEXT_X, TEXT_Y = 100 / MM * 72, 200 / MM * 72
+
+
+def on_page(box, x, y, margin=2):
+    """Whether the point (x, y), counted from the crop box's lower left corner, lies inside it."""
+    return margin <= x <= box[2] - box[0] - margin and margin <= y <= box[3] - box[1] - margin
+
+
+def text_on_page(box, text):
+    """Whether the first text, 12 points high and wide enough for `text`, lies inside the crop box."""
+    return on_page(box, TEXT_X, TEXT_Y - 4) and on_page(box, TEXT_X + 8 * len(text), TEXT_Y + 12)
+
+
 def judge(source, output, n, embed):
     boxes = crop_boxes(output)
     check(pages_of(output) == n, "%s: page count" % output)
@@ -151,31 +166,36 @@ def judge(source, output, n, embed):
     for k in range(1, n + 1):
         text = tool("pdftotext", "-f", str(k), "-l", str(k), "-layout", output, "-").stdout.decode("utf-8", "replace")
         expected = "DRAFT %d/%d" % (k, n)
+        if k <= 2 and not text_on_page(boxes[k - 1], expected):
+            continue  # pdftotext drops characters outside the crop box
         check((expected in text) == (k <= 2), "%s page %d: %r %s" % (output, k, expected, "missing" if k <= 2 else "present"))
     x1, y1, x2, y2, rotate = boxes[0]
     if rotate:
         return  # positions count in the page's own box; the tools show the turned page
-    bbox = tool("pdftotext", "-bbox", "-f", "1", "-l", "1", output, "-").stdout.decode("utf-8", "replace")
-    words = [l for l in bbox.splitlines() if l.strip().startswith("<word") and l.strip().endswith(">DRAFT</word>")]
-    check(bool(words), "%s: -bbox finds DRAFT" % output)
-    if words:
-        attrs = dict(a.split("=") for a in words[0].strip()[6:].split(">")[0].split())
-        xmin, ymax = float(attrs["xMin"].strip('"')), float(attrs["yMax"].strip('"'))
-        x = 100 / MM * 72
-        y = (y2 - y1) - 200 / MM * 72
-        check(abs(xmin - x) <= 12 and abs(ymax - y) <= 12, "%s: DRAFT at %.1f %.1f, expected %.1f %.1f" % (output, xmin, ymax, x, y))
+    if text_on_page(boxes[0], "DRAFT 1/%d" % n):
+        bbox = tool("pdftotext", "-bbox", "-f", "1", "-l", "1", output, "-").stdout.decode("utf-8", "replace")
+        words = [l for l in bbox.splitlines() if l.strip().startswith("<word") and l.strip().endswith(">DRAFT</word>")]
+        check(bool(words), "%s: -bbox finds DRAFT" % output)
+        if words:
+            attrs = dict(a.split("=") for a in words[0].strip()[6:].split(">")[0].split())
+            xmin, ymax = float(attrs["xMin"].strip('"')), float(attrs["yMax"].strip('"'))
+            x = TEXT_X
+            y = (y2 - y1) - TEXT_Y
+            check(abs(xmin - x) <= 12 and abs(ymax - y) <= 12, "%s: DRAFT at %.1f %.1f, expected %.1f %.1f" % (output, xmin, ymax, x, y))
     # The picture: 80 x 40 mm at 20 mm, 20 mm; its left half red, its right half the page.
     left, bottom = 20 / MM * 72, 20 / MM * 72
     w, h = 80 / MM * 72, 40 / MM * 72
-    red_at = (left + w / 4, (y2 - y1) - (bottom + h / 2))
-    page_at = (left + 3 * w / 4, (y2 - y1) - (bottom + h / 2))
+    red_at = (left + w / 4, bottom + h / 2)
+    page_at = (left + 3 * w / 4, bottom + h / 2)
     ours = render(output, 1, os.path.join(SCRATCH, "ours"))
     theirs = render(source, 1, os.path.join(SCRATCH, "theirs"))
     if ours and theirs:
-        r, g, b = pixel(ours, *red_at)
-        check(r > 200 and g < 60 and b < 60, "%s: the picture's red at %r: %r" % (output, red_at, (r, g, b)))
-        a, c = pixel(ours, *page_at), pixel(theirs, *page_at)
-        check(all(abs(i - j) <= 40 for i, j in zip(a, c)), "%s: the page through the white: %r vs %r" % (output, a, c))
+        if on_page(boxes[0], *red_at):
+            r, g, b = pixel(ours, red_at[0], (y2 - y1) - red_at[1])
+            check(r > 200 and g < 60 and b < 60, "%s: the picture's red at %r: %r" % (output, red_at, (r, g, b)))
+        if on_page(boxes[0], *page_at):
+            a, c = pixel(ours, page_at[0], (y2 - y1) - page_at[1]), pixel(theirs, page_at[0], (y2 - y1) - page_at[1])
+            check(all(abs(i - j) <= 40 for i, j in zip(a, c)), "%s: the page through the white: %r vs %r" % (output, a, c))
 
 
 def run(folder, files, opacity, extra=()):
