@@ -63,7 +63,7 @@ bool CacheGlyph(TPDFFont& font, uint16_t code, const Tfontresult& glyph) {
 }
 
 int GetCachedChar(TPDFFont& font, uint16_t code, float charsize, const GlyphMatrix& matrix, Tfontresult& result,
-                  bool addpath, float wid, float mulit, bool& needtofreeit) {
+                  bool addpath, float wid, float mulit, bool& needtofreeit, GlyphPhase phase) {
     needtofreeit = false;
     FT_Face face = font.ftface.get();
     if (!face) return FT_Err_Invalid_Face_Handle;
@@ -72,7 +72,7 @@ int GetCachedChar(TPDFFont& font, uint16_t code, float charsize, const GlyphMatr
         const auto it = cache.entries.find(code);
         if (it != cache.entries.end()) {
             for (const Tfontresult& r : it->second) {
-                if (r.charsize0 == charsize && r.matrix0 == matrix && r.wid0 == wid) {
+                if (r.charsize0 == charsize && r.matrix0 == matrix && r.wid0 == wid && r.phase0 == phase) {
                     result = r;
                     return 0;
                 }
@@ -99,7 +99,9 @@ int GetCachedChar(TPDFFont& font, uint16_t code, float charsize, const GlyphMatr
     }
     FT_Matrix m{static_cast<FT_Fixed>(fitted.xx), static_cast<FT_Fixed>(fitted.xy), static_cast<FT_Fixed>(fitted.yx),
                 static_cast<FT_Fixed>(fitted.yy)};
-    FT_Vector delta{0, 0};
+    // The phase moves the outline right (in 26.6 pixels) before it is rendered.
+    if (addpath) phase = {};
+    FT_Vector delta{phase.x * (64 / kGlyphPhases), 0};
     FT_Set_Transform(face, &m, &delta);
     // For an outline the glyph stays in the slot unrendered.
     const FT_Int32 flags = FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP | (addpath ? 0 : FT_LOAD_RENDER);
@@ -136,6 +138,7 @@ int GetCachedChar(TPDFFont& font, uint16_t code, float charsize, const GlyphMatr
     r.wid0 = wid;
     r.charsize0 = charsize;
     r.matrix0 = matrix;
+    r.phase0 = phase;
     needtofreeit = !CacheGlyph(font, code, r);
     result = std::move(r);
     return 0;

@@ -153,30 +153,36 @@ bool PaintFreeType(ListContext& c, ttext& t, TPDFFont& font, QColor colour, int 
     const bool spellmarks = draw && c.s.doc.viewoptions.ShowSpellErrorsCheck;
     std::vector<QPoint> pens;
     bool pensvalid = spellmarks;
-    // The pen is rounded on the whole page's grid: a band places glyphs where the whole page does.
-    const auto penAt = [&](size_t i) -> std::optional<QPoint> {
+    // The pen is placed on the whole page's grid: a band places glyphs where the whole page does.
+    const auto exactAt = [&](size_t i) -> std::optional<QPointF> {
         const QPointF pen = c.PageToWhole().map(GlyphOrigin(o, i));
         if (!std::isfinite(pen.x()) || !std::isfinite(pen.y()) || std::fabs(pen.x()) > 1e7 || std::fabs(pen.y()) > 1e7)
             return std::nullopt;
+        return pen;
+    };
+    const QPointF start(c.bit.startx, c.bit.starty);
+    // The nearest pixel, for the spelling marks.
+    const auto pixelAt = [&](const QPointF& pen) {
         return QPoint(static_cast<int>(std::nearbyint(pen.x())) - c.bit.startx,
                       static_cast<int>(std::nearbyint(pen.y())) - c.bit.starty);
     };
     for (size_t i = 0; i < o.codetext.size(); ++i) {
         const uint16_t code = CodeAt(o, i);
-        const std::optional<QPoint> at = penAt(i);
+        const std::optional<QPointF> at = exactAt(i);
         if (spellmarks) {
-            if (at) pens.push_back(*at);
+            if (at) pens.push_back(pixelAt(*at));
             pensvalid = pensvalid && at.has_value();
         }
         if (!at) continue;
-        const int px = at->x();
-        const int py = at->y();
+        const GlyphPlace place = PlaceGlyph(*at);
+        const int px = place.pixel.x() - c.bit.startx;
+        const int py = place.pixel.y() - c.bit.starty;
         const float wid = i < o.wids.size() ? o.wids[i] : 0;
         Tfontresult g;
         bool needtofree = false;
         if (fills) {
             if (GetCachedChar(font, code, static_cast<float>(charsize), gm, g, false, wid, static_cast<float>(K),
-                              needtofree) == 0 &&
+                              needtofree, place.phase) == 0 &&
                 g.rows > 0) {
                 const int x0 = px + g.bitmap_left, y0 = py - g.bitmap_top;
                 if (direct) {
@@ -188,7 +194,7 @@ bool PaintFreeType(ListContext& c, ttext& t, TPDFFont& font, QColor colour, int 
         }
         if (outlines && GetCachedChar(font, code, static_cast<float>(charsize), gm, g, true, wid,
                                       static_cast<float>(K), needtofree) == 0) {
-            outline.addPath(GlyphSlotOutline(face).translated(px, py));
+            outline.addPath(GlyphSlotOutline(face).translated(*at - start));
         }
     }
     if (strokes) {
@@ -197,9 +203,9 @@ bool PaintFreeType(ListContext& c, ttext& t, TPDFFont& font, QColor colour, int 
         StrokeAsFill(p, outline, pen);
     }
     if (pensvalid) {
-        const std::optional<QPoint> after = penAt(o.codetext.size());
+        const std::optional<QPointF> after = exactAt(o.codetext.size());
         if (after) {
-            pens.push_back(*after);
+            pens.push_back(pixelAt(*after));
             PaintSpellMarks(p, c.s, t, pens);
         }
     }
@@ -247,6 +253,17 @@ void PaintSystemText(ListContext& c, ttext& t, const QColor& colour, QPainterPat
 }
 
 }  // namespace
+
+GlyphPlace PlaceGlyph(const QPointF& pen) {
+    // Across the page to the quarter pixel the origin lies in; down the page to the nearest
+    // pixel, so that a line of text keeps one crisp baseline.
+    const double quarters = std::floor(pen.x() * kGlyphPhases);
+    const double whole = std::floor(quarters / kGlyphPhases);
+    GlyphPlace place;
+    place.pixel = {static_cast<int>(whole), static_cast<int>(std::nearbyint(pen.y()))};
+    place.phase.x = static_cast<uint8_t>(quarters - whole * kGlyphPhases);
+    return place;
+}
 
 int SizeFactor(float fsizeTf) {
     if (fsizeTf < 1) return 100;

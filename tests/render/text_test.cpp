@@ -131,6 +131,57 @@ TEST(TextDrawing, DrawOnlyTextLeavesOutPathsAndPictures) {
     }
 }
 
+// Where an upright edge of ink begins in row y, searching right from x, in pixels: a pixel
+// partly covered counts its uncovered share. -1 when the row has no ink there.
+double InkStartInRow(const QImage& img, int y, int x) {
+    for (; x < img.width(); ++x) {
+        const int ink = 255 - qRed(PixelAt(img, x, y));
+        if (ink > 0) return x + 1 - ink / 255.0;
+    }
+    return -1;
+}
+
+// Glyphs lie where the text puts them to a quarter of a pixel across the page, so a letter set a
+// quarter pixel further right is drawn a quarter pixel further right (placed on whole pixels, it
+// moved by nothing or by a whole pixel). All are drawn from one font's cache, which must keep
+// them apart. Down the page they sit on whole pixels, so a line keeps one crisp baseline.
+TEST(TextDrawing, GlyphsArePlacedToAQuarterPixelAcrossThePage) {
+    const double steps[] = {0, 0.25, 0.5, 0.75, 1};
+    std::string content;
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        content += "BT /F1 20 Tf " + std::to_string(10 + 20 * static_cast<double>(i) + steps[i]) + " 60 Td (l) Tj ET ";
+    }
+    // Two letters a tenth of a point apart down the page.
+    content += "BT /F1 20 Tf 150 59.9 Td (l) Tj ET BT /F1 20 Tf 170 60 Td (l) Tj ET";
+    RenderDoc d(content, kHelvetica, kHelveticaObjects, "0 0 200 100");
+    ASSERT_TRUE(d.opened);
+    const QImage img = d.Paint();
+    // The stems' left edges across row 35.
+    const double first = InkStartInRow(img, 35, 5);
+    ASSERT_GT(first, 0);
+    for (size_t i = 1; i < std::size(steps); ++i) {
+        const int cell = 20 * static_cast<int>(i);
+        EXPECT_NEAR(InkStartInRow(img, 35, 5 + cell) - first - cell, steps[i], 0.02) << steps[i];
+    }
+    EXPECT_EQ(img.copy(145, 15, 20, 30), img.copy(165, 15, 20, 30));
+}
+
+// The pixel and quarter of a pen position, also left of the page (text running in from outside
+// a band): the quarter the origin lies in, never rounded towards zero.
+TEST(TextDrawing, GlyphPlacesTakeTheQuarterTheOriginLiesIn) {
+    struct Case {
+        double x, y;
+        int px, py, quarter;
+    };
+    const Case cases[] = {{10, 5, 10, 5, 0},      {10.3, 5.4, 10, 5, 1},  {10.99, 5.6, 10, 6, 3},
+                          {-0.1, -0.4, -1, 0, 3}, {-2.5, -2.6, -3, -3, 2}, {0.75, 0.5, 0, 0, 3}};
+    for (const Case& c : cases) {
+        const GlyphPlace place = PlaceGlyph({c.x, c.y});
+        EXPECT_EQ(place.pixel, QPoint(c.px, c.py)) << c.x << " " << c.y;
+        EXPECT_EQ(place.phase.x, c.quarter) << c.x;
+    }
+}
+
 TEST(GlyphCache, DroppingTheInterpretationFreesEveryCacheOnce) {
     RenderDoc d("BT /F1 40 Tf 5 30 Td (HH) Tj ET", kHelvetica, kHelveticaObjects);
     ASSERT_TRUE(d.opened);
