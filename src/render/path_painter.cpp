@@ -133,9 +133,15 @@ QPen StrokePen(const ttext& t, double z, const QColor& colour) {
     if (!first) return pen;
     const double pixels = first->pagewidth * z;
     const bool thin = !(pixels >= 1);
-    // A one-pixel pen in page units, not a cosmetic one: cosmetic lines are cut at the bitmap's
+    const std::vector<float>& dash = DashLengths(*first);
+    double sum = 0;
+    for (const float d : dash) sum += std::max(0.0f, d);
+    const bool dashed = !dash.empty() && sum > 0;
+    // A line thinner than a pixel keeps its width and comes out faint, as its share of the pixels
+    // it crosses; a width of 0 (the thinnest line the device can draw) and a dashed line get one
+    // pixel. The pen is in page units, not a cosmetic one: cosmetic lines are cut at the bitmap's
     // edge, which would make a band of a page differ from the same rows of the whole page.
-    if (thin) {
+    if (thin && (dashed || !(pixels > 0))) {
         pen.setWidthF(1.0 / z);
     } else {
         pen.setWidthF(first->pagewidth);
@@ -145,10 +151,7 @@ QPen StrokePen(const ttext& t, double z, const QColor& colour) {
     pen.setCapStyle(kCaps[std::min<int>(first->cap, 2)]);
     pen.setJoinStyle(kJoins[std::min<int>(first->join, 2)]);
     pen.setMiterLimit(10);
-    const std::vector<float>& dash = DashLengths(*first);
-    double sum = 0;
-    for (const float d : dash) sum += std::max(0.0f, d);
-    if (!dash.empty() && sum > 0) {
+    if (dashed) {
         // Dash lengths are in user space; the pattern counts in pen widths (a thin pen is one
         // pixel wide).
         const double toPage = first->linewidth > 0 ? first->pagewidth / first->linewidth : MatrixScale(t.matrix0);

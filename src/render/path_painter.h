@@ -18,8 +18,9 @@ struct ListContext;
 // The record's points in page points; the fill rule from fill (2 even-odd, else winding).
 QPainterPath RecordPath(const ttext& t, bool evenodd);
 
-// The pen of a stroked record at scale z (pixels per point): width line width x z, at least one
-// pixel (a cosmetic pen below that); caps, joins and the dash pattern of its first segment.
+// The pen of a stroked record at scale z (pixels per point): width line width x z, one pixel for a
+// width of 0 and for a dashed line thinner than a pixel; caps, joins and the dash pattern of its
+// first segment.
 QPen StrokePen(const ttext& t, double z, const QColor& colour);
 
 // Strokes by filling the pen's outline: the raster engine's own line drawing cuts lines at the

@@ -36,13 +36,14 @@ constexpr size_t kSamplePages = 2;     // annotated pages per file in the sample
 constexpr size_t kFullPages = 20;      // and in the whole-corpus run
 constexpr int kChannelTolerance = 48;
 constexpr double kMaxDifferingShare = 0.02;
-// The goal is 95 %: the whole corpus reaches 94.2 % (552 of 586; glyphs placed on whole pixels,
-// hairlines of at least one pixel, open popups drawn over their icons, highlights with caps, a
-// crop box of fractional height, and blend modes over the bare page, which poppler blends against
-// a clear page group and this program and mutool against the white paper, keep the rest apart),
-// and the test holds a little below.
+// The goal is 95 %: the whole corpus reaches 95.6 % (560 of 586). Thin curves that poppler draws
+// darker than the share of the pixels they cover (mutool draws them as this program does),
+// appearances clipped to their rectangle's whole pixels, open popups drawn over their icons,
+// highlights with caps, a crop box of fractional height, and blend modes over the bare page,
+// which poppler blends against a clear page group and this program and mutool against the white
+// paper, keep the rest apart. The test holds a little below.
 constexpr double kMinAgreeingShare = 0.95;
-constexpr double kMinAgreeingShareFull = 0.94;
+constexpr double kMinAgreeingShareFull = 0.955;
 
 struct Rect {
     int page = 0;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace halvora::testing {
 namespace {
 
@@ -86,6 +88,43 @@ TEST(Paths, ThinDashedLinesUseAOnePixelPenWithDashesInPixels) {
     const QPen wide = StrokePen(t, 4.0, Qt::black);
     EXPECT_EQ(wide.widthF(), 1.0);
     EXPECT_NEAR(wide.dashPattern()[0], 3, 1e-9);
+}
+
+// The darkest pixel of row y between columns x0 and x1 (red channel).
+int DarkestInRow(const QImage& img, int y, int x0, int x1) {
+    int darkest = 255;
+    for (int x = x0; x <= x1; ++x) darkest = std::min(darkest, qRed(PixelAt(img, x, y)));
+    return darkest;
+}
+
+// A slanted or curved line thinner than a pixel is drawn faintly, as the share of the pixels it
+// covers (a quarter-pixel line came out a full black pixel wide); a width of 0 is the thinnest
+// line the device draws, one pixel, and lines along the axes keep lighting whole pixels.
+TEST(Paths, LinesThinnerThanAPixelAreFaintUnlessTheyAreHairlines) {
+    struct Case {
+        const char* content;
+        int row;            // a row of pixels the line crosses, away from its ends
+        int lightest, darkest;  // bounds of the darkest pixel of that row
+    };
+    const Case cases[] = {
+        {"0 G 0.25 w 10 10 m 90 50 l S", 70, 150, 230},     // a quarter pixel: faint
+        {"0 G 0.5 w 10 10 m 90 50 l S", 70, 90, 200},       // half a pixel: darker, still not black
+        {"0 G 0 w 10 10 m 90 50 l S", 70, 0, 110},          // width 0: one pixel
+        // a circle of radius 30 around (50, 50): a curve
+        {"0 G 0.25 w 80 50 m 80 66.57 66.57 80 50 80 c 33.43 80 20 66.57 20 50 c "
+         "20 33.43 33.43 20 50 20 c 66.57 20 80 33.43 80 50 c S",
+         50, 150, 230},
+        {"0 G 0.25 w 10 50.5 m 90 50.5 l S", 49, 0, 0},     // along the axes: one whole pixel
+        {"0 G 0.25 w [4 2] 0 d 10 10 m 90 50 l S", 70, 0, 110},  // dashed: a one-pixel pen
+    };
+    for (const Case& c : cases) {
+        RenderDoc d(c.content);
+        ASSERT_TRUE(d.opened);
+        const QImage img = d.Paint();
+        const int darkest = DarkestInRow(img, c.row, 0, 99);
+        EXPECT_GE(darkest, c.lightest) << c.content;
+        EXPECT_LE(darkest, c.darkest) << c.content;
+    }
 }
 
 TEST(Paths, DashedLineLeavesGaps) {
