@@ -151,6 +151,9 @@ TEST(PageSplit, PartsCarryTheBookmarksThatLeadIntoThem) {
             Opened part(files[k]);
             EXPECT_EQ(PageTags(part.doc), c.parts[k].tags) << c.what << " " << k;
             EXPECT_EQ(Outline(part.doc), c.parts[k].outline) << c.what << " " << k;
+            // A part without bookmarks has no outline root, and its catalog names none.
+            const bool outlines = testing::ReadAll(files[k]).find("/Outlines") != std::string::npos;
+            EXPECT_EQ(outlines, !c.parts[k].outline.empty()) << c.what << " " << k;
             std::filesystem::remove(files[k]);
         }
         // The open document keeps its pages, bookmarks and name.

@@ -59,6 +59,10 @@ void ReadOutlinesEntry(CatalogState& c, const TDirEntry& e) {
     if (!ObjectNumber(e.tokens[1], c.outobj)) return;
     if (!TokenToInt(e.tokens[2], c.outgen)) return;
     c.outsetted = true;
+    if (e.keypos >= 0 && e.endpos > e.keypos) {
+        c.outlinesentrypos = e.keypos;
+        c.outlinesentrylen = e.endpos - e.keypos;
+    }
 }
 
 void ReadNamesEntry(DocumentState& doc, const TDirEntry& e) {

@@ -34,6 +34,9 @@ struct CatalogState {
     int32_t acroformoverwritepos = 0;
     bool outsetted = false;
     int32_t outobj = 0, outgen = 0;
+    // The /Outlines entry read, from before its key to the next key: a save that writes no
+    // outline root leaves it out of the copied catalog.
+    int32_t outlinesentrypos = -1, outlinesentrylen = 0;
     bool namessetted = false;
     int32_t namessettedpos = 0;
     bool namesoverwritepossetted = false;  // the names dictionary is written inside the catalog

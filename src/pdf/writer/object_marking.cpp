@@ -3,6 +3,7 @@
 
 #include "model/document_state.h"
 #include "pdf/file/object_lookup.h"
+#include "pdf/writer/outline_writer.h"
 #include "pdf/writer/pending_save_steps.h"
 #include "pdf/writer/save_in_progress.h"
 #include "pdf/writer/token_tree.h"
@@ -75,6 +76,9 @@ void AddCatalogPatches(DocumentState& doc, SaveInProgress& save) {
     if (!save.outlinesentry.empty()) {
         AddPatch(save, c.outlinesinsertpos, PatchKind::OutlinesEntry);
         AddPatch(save, c.outlineskeypos, PatchKind::RenameOldKey);
+    }
+    if (c.outsetted && OutlineRootLeftOut(doc)) {
+        save.patchpositions.push_back({c.outlinesentrypos, PatchKind::Literal, -1, " ", c.outlinesentrylen});
     }
     if (c.pagemodesetted) {
         AddPatch(save, c.pagemodeoverwritepos, PatchKind::PageModeOverwrite);

@@ -23,10 +23,6 @@ std::string Ref(int32_t obj, int32_t gen) { return std::to_string(obj) + " " + s
 
 bool RootKeepsLoadedNumber(const DocumentState& doc) { return !doc.catalog.pagessetted || doc.catalog.outsetted; }
 
-// A part whose catalog had no outlines and which keeps no bookmark gets no empty outline root.
-bool NewRootLeftOut(const DocumentState& doc) {
-    return WritesReachedObjectsOnly(doc) && doc.outlines.bookmarks.TopLevel().empty();
-}
 
 struct OutlineNumbers {
     std::vector<const Node*> order;  // breadth first
@@ -87,18 +83,26 @@ void WriteItem(const DocumentState& doc, SaveInProgress& save, const OutlineNumb
 
 }  // namespace
 
+bool OutlineRootLeftOut(const DocumentState& doc) {
+    const CatalogState& c = doc.catalog;
+    if (!WritesReachedObjectsOnly(doc) || !doc.outlines.bookmarks.TopLevel().empty()) return false;
+    // A catalog that is copied unpatched keeps its /Outlines entry, which must then name a root.
+    if (!c.pagessetted) return false;
+    return !c.outsetted || c.outlinesentrylen > 0;
+}
+
 void ReserveOutlinesEntry(DocumentState& doc, SaveInProgress& save) {
     DocumentLevelSaveNumbers& n = doc.savenumbers;
+    if (OutlineRootLeftOut(doc)) {
+        n.outobj = n.outgen = 0;
+        return;
+    }
     if (RootKeepsLoadedNumber(doc)) {
         n.outobj = doc.catalog.outobj;
         n.outgen = doc.catalog.outgen;
         return;
     }
     n.outgen = 0;
-    if (NewRootLeftOut(doc)) {
-        n.outobj = 0;
-        return;
-    }
     n.outobj = save.Reserve();
     save.outlinesentry = "/Outlines " + std::to_string(n.outobj) + " 0 R\r\n";
 }
@@ -113,6 +117,7 @@ void MarkOutlineItemsWrittenAnew(DocumentState& doc, SaveInProgress& save) {
 
 void WriteOutlines(DocumentState& doc, SaveInProgress& save) {
     const DocumentLevelSaveNumbers& nums = doc.savenumbers;
+    if (OutlineRootLeftOut(doc)) return;
     if (RootKeepsLoadedNumber(doc)) {
         // Without a root in the catalog there is nothing the items could hang off; a number
         // outside the loaded table would be written over a number this save gives another object.

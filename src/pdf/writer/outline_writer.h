@@ -8,6 +8,9 @@ namespace halvora {
 class DocumentState;
 class SaveInProgress;
 
+// A save of the reached objects only (a part, a clean-up) that keeps no bookmark writes no
+// outline root: neither a new one nor the loaded one, whose catalog entry is left out.
+bool OutlineRootLeftOut(const DocumentState& doc);
 // Numbering pass: the root's number (a new one when the catalog had no /Outlines).
 void ReserveOutlinesEntry(DocumentState& doc, SaveInProgress& save);
 // Copy pass: the loaded outline items are not copied (the outline is written anew).
