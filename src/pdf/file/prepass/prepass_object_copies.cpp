@@ -7,6 +7,7 @@
 #include "pdf/file/prepass/stream_crypt_filter.h"
 
 #include <algorithm>
+#include <set>
 
 namespace halvora {
 
@@ -21,6 +22,7 @@ struct ObjectContext {
     int32_t lengthStart = -1;
     int32_t lengthEnd = -1;
     StreamCryptFilter crypt;  // the stream's own /Crypt filter, when it has one
+    bool attachment = false;  // a file specification names the stream in /EF
 };
 
 void NormaliseHexString(PrepassState& st, const ObjectContext& o, std::string token, int32_t start,
@@ -53,6 +55,7 @@ void HandleStream(PrepassState& st, const ObjectContext& o, CopyRewrite& rewrite
     if (st.security.encrypted && o.length > 0 && extent->distance - 9 > 0 && extent->length > 0) {
         // A stream's own /Crypt filter wins; an embedded file without one follows /EFF.
         const std::string_view filter = o.crypt.present ? std::string_view(o.crypt.name)
+                                        : o.attachment  ? std::string_view(st.security.EFF)
                                                         : DefaultStreamFilter(st.security, o.type);
         const size_t plain = DecryptStreamDataWith(st.security, filter, b.Data() + start,
                                                    static_cast<size_t>(extent->length), o.number, o.gen, o.type);
@@ -93,12 +96,13 @@ int32_t DeclaredLength(PrepassState& st) {
     return length && *length >= 0 ? static_cast<int32_t>(*length) : -1;
 }
 
-void NormaliseCopy(PrepassState& st, int32_t number, TPrepassObj& obj) {
+void NormaliseCopy(PrepassState& st, int32_t number, TPrepassObj& obj, bool attachment) {
     PrepassBlockScope scope(st.buffer, obj.data);
     PrepassBuffer& b = st.buffer;
     ObjectContext o;
     o.number = number;
     o.gen = obj.gen;
+    o.attachment = attachment;
     CopyRewrite rewrite(obj.data);
     if (st.security.encrypted) o.crypt = TakeOutCryptFilter(b, rewrite);
     while (!b.AtEnd()) {
@@ -187,7 +191,21 @@ void CopyObjects(PrepassRun& run) {
             continue;
         }
         CopyObject(st, obj, offsets);
-        NormaliseCopy(st, s, obj);
+        NormaliseCopy(st, s, obj, false);
+    }
+}
+
+void CopyAttachmentsAgain(PrepassRun& run, const std::set<int32_t>& numbers) {
+    PrepassState& st = run.st;
+    st.buffer.InstallFile();
+    const std::vector<int32_t> offsets = SortedOffsets(st);
+    for (const int32_t s : numbers) {
+        if (s <= 0 || s >= st.count()) continue;
+        TPrepassObj& obj = st.objs[static_cast<size_t>(s)];
+        // Only the first pass's copies: a compressed object holds no stream.
+        if (!obj.inuse || obj.kind == 2 || obj.unpacked || obj.data.empty()) continue;
+        CopyObject(st, obj, offsets);
+        NormaliseCopy(st, s, obj, true);
     }
 }
 

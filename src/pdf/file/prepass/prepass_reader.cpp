@@ -93,6 +93,7 @@ int RunPass(PrepassState& st, Services services) {
     ReadEncryption(run);
     if (!st.damaged) CopyObjects(run);
     if (!st.damaged) ResolveCompressedObjects(run);
+    if (!st.damaged) DecryptAttachmentStreams(run);
     if (!st.damaged) AddDirectCatalog(st);
     if (!st.damaged) AddPageKidsWrittenInPlace(st);
     // Nothing left to write: no object was found, not even by its header.

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -84,6 +85,12 @@ int64_t FindPattern(const uint8_t* data, int64_t from, int64_t to, std::string_v
 void CopyObjects(PrepassRun& run);
 // Gives every compressed object a plain copy from its object stream, then drops the streams.
 void ResolveCompressedObjects(PrepassRun& run);
+// Decrypts the attached files under /EFF: the streams that file specifications name in /EF,
+// whether or not they say /Type /EmbeddedFile. Runs once every object has a plain copy.
+void DecryptAttachmentStreams(PrepassRun& run);
+// Copies the listed plain objects from the file again and decrypts their streams as attached
+// files (their own /Crypt filter, else /EFF).
+void CopyAttachmentsAgain(PrepassRun& run, const std::set<int32_t>& numbers);
 
 // The progress label ("Loop 1::", s, ";", count) and, every 1000 objects, the bar.
 void ShowLoopProgress(Progress& progress, std::u16string_view loop, int32_t s, int32_t count);

@@ -7,6 +7,7 @@
 #include "pdf/file/security/standard_security.h"
 
 #include <gtest/gtest.h>
+#include <map>
 #include <zlib.h>
 
 namespace halvora {
@@ -138,6 +139,101 @@ TEST(CryptFilters, EncryptingRewriteCarriesTheAttachmentsReadable) {
     PassRun back({"new"});
     ASSERT_EQ(back.Load(encrypted), 1);
     ExpectPlainAttachments(Text(back.Plain()));
+}
+
+// Attached files whose streams do not say /Type /EmbeddedFile and have no /Crypt filter: they
+// are attached files because file specifications name them in /EF, as other readers decide.
+// The catalog and the file specifications sit in an object stream (stored in clear under /StmF
+// /Identity); object 6 is named in a direct /EF, object 9 through /EF 8 0 R. Attachments are
+// RC4-encrypted under /EFF; the page content 4 is not an attachment and is stored in clear.
+std::string UntypedAttachmentsFixture() {
+    const std::string id = "0123456789abcdef";
+    EncryptionState key;
+    PrepareRewriteEncryption(key, "pw", "owner", -4, true, id);
+    auto rc4 = [&](std::string data, int number) {
+        RC4CryptObjectData(key, reinterpret_cast<uint8_t*>(data.data()), data.size(), number, 0);
+        return data;
+    };
+    auto stream = [](const std::string& dict, const std::string& data) {
+        return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+    };
+    const std::map<int, std::string> packed = {
+        {1, "<< /Type /Catalog /Pages 2 0 R /Names << /EmbeddedFiles << /Names [(a.txt) 5 0 R (b.txt) 7 0 R] >> >> >>"},
+        {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+        {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R >>"},
+        {5, "<< /Type /Filespec /F (a.txt) /EF << /F 6 0 R /UF 6 0 R >> >>"},
+        {7, "<< /Type /Filespec /F (b.txt) /EF 8 0 R >>"},
+    };
+    std::string header, body;
+    int index = 0;
+    std::map<int, int> place;
+    for (const auto& [number, text] : packed) {
+        header += std::to_string(number) + " " + std::to_string(body.size()) + " ";
+        body += text + "\n";
+        place[number] = index++;
+    }
+    const std::map<int, std::string> plain = {
+        {4, stream("", "0 0 m 50 50 l S")},
+        {6, stream("", rc4("untyped attachment", 6))},
+        {8, "<< /F 9 0 R >>"},
+        {9, stream("/Subtype /text#2Fplain /Filter /FlateDecode", rc4(Deflate("second untyped attachment"), 9))},
+        {10, stream("/Type /ObjStm /N 5 /First " + std::to_string(header.size()), header + body)},
+        {11, "<< /Filter /Standard /V 4 /R 4 /Length 128 /CF << /StdCF << /CFM /V2 /Length 16 >> >>"
+             " /StmF /Identity /StrF /Identity /EFF /StdCF /P -4 /O <" + Hex(key.O) + "> /U <" +
+             Hex(key.U + std::string(16, '\0')) + "> >>"},
+    };
+    std::string file = "%PDF-1.5\n";
+    std::map<int, size_t> offsets;
+    for (const auto& [number, text] : plain) {
+        offsets[number] = file.size();
+        file += std::to_string(number) + " 0 obj\n" + text + "\nendobj\n";
+    }
+    const int xref = 12;
+    offsets[xref] = file.size();
+    std::string rows;
+    auto row = [&rows](int type, size_t field2, int field3) {
+        rows += static_cast<char>(type);
+        for (int shift = 24; shift >= 0; shift -= 8) rows += static_cast<char>((field2 >> shift) & 0xFF);
+        rows += static_cast<char>((field3 >> 8) & 0xFF);
+        rows += static_cast<char>(field3 & 0xFF);
+    };
+    row(0, 0, 65535);
+    for (int number = 1; number <= xref; ++number) {
+        if (place.count(number)) {
+            row(2, 10, place[number]);
+        } else {
+            row(1, offsets.at(number), 0);
+        }
+    }
+    file += std::to_string(xref) + " 0 obj\n<< /Type /XRef /W [1 4 2] /Size " + std::to_string(xref + 1) +
+            " /Root 1 0 R /Encrypt 11 0 R /ID [<" + Hex(id) + "> <" + Hex(id) + ">] /Length " +
+            std::to_string(rows.size()) + " >>\nstream\n" + rows + "\nendstream\nendobj\nstartxref\n" +
+            std::to_string(offsets[xref]) + "\n%%EOF\n";
+    return file;
+}
+
+TEST(CryptFilters, StreamsNamedInEFAreAttachmentsWhateverTheirType) {
+    const std::string fixture = UntypedAttachmentsFixture();
+    auto expect = [](const std::string& file, const char* what) {
+        EXPECT_EQ(FindStream(file, 4).data, "0 0 m 50 50 l S") << what;
+        EXPECT_EQ(FindStream(file, 6).data, "untyped attachment") << what;
+        EXPECT_EQ(Inflate(FindStream(file, 9).data), "second untyped attachment") << what;
+    };
+    PassRun run({"pw"});
+    ASSERT_EQ(run.Load(Bytes(fixture)), 1);
+    expect(Text(run.Plain()), "plain copy");
+
+    PassRun again({"pw"});
+    ASSERT_EQ(again.Load(Bytes(fixture)), 1);
+    RewriteOptions o;
+    o.encrypt = true;
+    o.userpw = "new";
+    o.use128 = true;
+    std::vector<uint8_t> encrypted;
+    ASSERT_EQ(RewritePDFToMemory(again.state, again.hs.services(), encrypted, o), 1);
+    PassRun back({"new"});
+    ASSERT_EQ(back.Load(encrypted), 1);
+    expect(Text(back.Plain()), "after an encrypted save");
 }
 
 // An AES-256 file whose only encrypted data are its attachments (/StmF and /StrF /Identity),
