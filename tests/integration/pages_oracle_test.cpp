@@ -2,7 +2,8 @@
 // `qpdf --check`, hold the pages they should, each page's decoded content equals its source
 // page's, and pdftoppm renders it pixel for pixel like its source (pages of files with optional
 // content apart: the merged catalog drops it). ROTATE turns every page by 180 degrees. Groups of
-// ten files; CI takes a sample, HALVORA_FULL_CORPUS=1 all of them.
+// ten files (a file poppler does not open on its own); CI takes a sample, HALVORA_FULL_CORPUS=1
+// all of them.
 #include "corpus_files.h"
 #include "json_value.h"
 #include "picture_compare.h"
@@ -51,13 +52,14 @@ std::optional<std::vector<ReferencePage>> Pages(const fs::path& file, const std:
     return json ? ReferencePages(*json, why) : std::nullopt;
 }
 
-// The pages pdftoppm renders at 36 dpi, in order.
+// The pages pdftoppm renders at 36 dpi, in order; only page `only` (1-based) when it is given.
 std::vector<RgbImage> Render(const fs::path& file, const std::optional<std::string>& pw, const fs::path& folder,
-                             bool annotations = false) {
+                             bool annotations = false, std::optional<size_t> only = std::nullopt) {
     fs::remove_all(folder);
     fs::create_directories(folder);
     std::vector<std::string> args = {"pdftoppm", "-r", "36", "-png"};
     if (!annotations) args.push_back("-hide-annotations");
+    if (only) args.insert(args.end(), {"-f", std::to_string(*only), "-l", std::to_string(*only)});
     if (pw && !pw->empty()) args.insert(args.end(), {"-upw", *pw});
     args.insert(args.end(), {file.string(), (folder / "p").string()});
     RunProcess(args, 600s);
@@ -169,7 +171,13 @@ protected:
                     << s->name << " page " << want[i].page + 1 << ": the decoded content differs";
             }
             if (optionalcontent[s] || want[i].page >= sourcepictures[s].size()) continue;
-            EXPECT_EQ(PixelsThatDiffer(pictures[i], sourcepictures[s][want[i].page]), 0)
+            const RgbImage& source = sourcepictures[s][want[i].page];
+            if (PixelsThatDiffer(pictures[i], source) == 0) continue;
+            // pdftoppm carries state from page to page within one run: a page whose fonts it
+            // substitutes may come out differently after other files' pages (issue13916 does, in
+            // qpdf's own merge too). Such a page is judged rendered on its own.
+            const std::vector<RgbImage> alone = Render(out, outpw, scratch_ / "alone", false, i + 1);
+            EXPECT_TRUE(alone.size() == 1 && PixelsThatDiffer(alone[0], source) == 0)
                 << s->name << " page " << want[i].page + 1 << " renders differently";
         }
     }
@@ -179,14 +187,43 @@ protected:
 
 size_t Every() { return std::getenv("HALVORA_FULL_CORPUS") ? 1 : 15; }
 
+// Whether poppler opens the file at all (pdfinfo).
+bool PopplerOpens(const Source& s) {
+    std::vector<std::string> args = {"pdfinfo"};
+    if (s.password && !s.password->empty()) args.insert(args.end(), {"-upw", *s.password});
+    args.push_back(s.file.string());
+    return RunProcess(args, 120s).Exited(0);
+}
+
 TEST_F(PagesOracle, AddedFilesTenAtATime) {
-    const std::vector<Source> files = Accepted(Every());
-    ASSERT_FALSE(files.empty());
-    for (size_t g = 0; g < files.size(); g += 10) {
+    const std::vector<Source> accepted = Accepted(Every());
+    ASSERT_FALSE(accepted.empty());
+    // A file poppler does not open is merged on its own: its pages cannot be judged by pixels,
+    // and poppler may stop at them in a merged file and render every later page wrongly
+    // (bug1978317's page of 32768 annotations does that, in qpdf's own merge too).
+    std::vector<char> opens(accepted.size(), 0);
+    std::vector<fs::path> paths;
+    for (const Source& s : accepted) paths.push_back(s.file);
+    ForEachFile(paths, [&](size_t i) { opens[i] = PopplerOpens(accepted[i]); });
+    std::vector<Source> files;
+    std::vector<size_t> groups;  // where each group starts in files
+    for (size_t i = 0; i < accepted.size(); ++i) {
+        if (!opens[i]) continue;
+        if (files.size() % 10 == 0) groups.push_back(files.size());
+        files.push_back(accepted[i]);
+    }
+    for (size_t i = 0; i < accepted.size(); ++i) {
+        if (opens[i]) continue;
+        groups.push_back(files.size());
+        files.push_back(accepted[i]);
+    }
+    groups.push_back(files.size());
+    for (size_t k = 0; k + 1 < groups.size(); ++k) {
+        const size_t g = groups[k];
         std::vector<std::string> args = {"-", (scratch_ / "merged.pdf").string(), "add"};
         std::vector<const Source*> group;
         std::vector<Expected> want;
-        for (size_t i = g; i < std::min(files.size(), g + 10); ++i) {
+        for (size_t i = g; i < groups[k + 1]; ++i) {
             const Source& s = files[i];
             group.push_back(&s);
             args.push_back(s.file.string());
