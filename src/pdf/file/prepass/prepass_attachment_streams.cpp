@@ -1,6 +1,6 @@
-// Attached files under their own crypt filter (/EFF). A stream is an attached file when a file
-// specification names it in /EF, as other readers decide; its dictionary need not say
-// /Type /EmbeddedFile. File specifications may sit in object streams, so they are looked for
+// Attached files under their own crypt filter (/EFF). A stream is an attached file when an
+// attachment entry names it in /EF, as other readers decide; its dictionary need not say
+// /Type /EmbeddedFile. Attachment entries may sit in object streams, so they are looked for
 // once every object has a plain copy; the attached files the first pass decrypted under /StmF
 // are then copied from the file again and decrypted under /EFF.
 #include "pdf/file/prepass/prepass_steps.h"

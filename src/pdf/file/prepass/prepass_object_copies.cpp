@@ -22,7 +22,7 @@ struct ObjectContext {
     int32_t lengthStart = -1;
     int32_t lengthEnd = -1;
     StreamCryptFilter crypt;  // the stream's own /Crypt filter, when it has one
-    bool attachment = false;  // a file specification names the stream in /EF
+    bool attachment = false;  // an attachment entry names the stream in /EF
 };
 
 void NormaliseHexString(PrepassState& st, const ObjectContext& o, std::string token, int32_t start,

@@ -85,7 +85,7 @@ int64_t FindPattern(const uint8_t* data, int64_t from, int64_t to, std::string_v
 void CopyObjects(PrepassRun& run);
 // Gives every compressed object a plain copy from its object stream, then drops the streams.
 void ResolveCompressedObjects(PrepassRun& run);
-// Decrypts the attached files under /EFF: the streams that file specifications name in /EF,
+// Decrypts the attached files under /EFF: the streams that attachment entries name in /EF,
 // whether or not they say /Type /EmbeddedFile. Runs once every object has a plain copy.
 void DecryptAttachmentStreams(PrepassRun& run);
 // Copies the listed plain objects from the file again and decrypts their streams as attached

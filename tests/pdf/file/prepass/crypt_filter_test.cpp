@@ -142,8 +142,8 @@ TEST(CryptFilters, EncryptingRewriteCarriesTheAttachmentsReadable) {
 }
 
 // Attached files whose streams do not say /Type /EmbeddedFile and have no /Crypt filter: they
-// are attached files because file specifications name them in /EF, as other readers decide.
-// The catalog and the file specifications sit in an object stream (stored in clear under /StmF
+// are attached files because attachment entries name them in /EF, as other readers decide.
+// The catalog and the attachment entries sit in an object stream (stored in clear under /StmF
 // /Identity); object 6 is named in a direct /EF, object 9 through /EF 8 0 R. Attachments are
 // RC4-encrypted under /EFF; the page content 4 is not an attachment and is stored in clear.
 std::string UntypedAttachmentsFixture() {
