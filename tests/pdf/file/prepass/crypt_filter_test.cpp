@@ -69,21 +69,31 @@ StreamObject FindStream(const std::string& file, int number) {
     return s;
 }
 
+// The revision 4 key both attachment fixtures encrypt under (user password "pw"), and how
+// they write an object's bytes and a stream object.
+struct Rc4Fixture {
+    const std::string id = "0123456789abcdef";
+    EncryptionState key;
+    Rc4Fixture() { PrepareRewriteEncryption(key, "pw", "owner", -4, true, id); }
+    std::string rc4(std::string data, int number) {
+        RC4CryptObjectData(key, reinterpret_cast<uint8_t*>(data.data()), data.size(), number, 0);
+        return data;
+    }
+    static std::string stream(const std::string& dict, const std::string& data) {
+        return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+    }
+};
+
 // A revision 4 file whose strings and streams are stored in clear (/Identity) while embedded
 // files are RC4-encrypted under /EFF /StdCF. Object 6 is an embedded file under /EFF, 7 has
 // its own /Crypt filter before Flate, 8 its own /Crypt filter alone, 9 an embedded file that
 // names /Identity for itself and so stays as stored.
 std::string EmbeddedFilesFixture() {
-    const std::string id = "0123456789abcdef";
-    EncryptionState key;
-    PrepareRewriteEncryption(key, "pw", "owner", -4, true, id);
-    auto rc4 = [&](std::string data, int number) {
-        RC4CryptObjectData(key, reinterpret_cast<uint8_t*>(data.data()), data.size(), number, 0);
-        return data;
-    };
-    auto stream = [](const std::string& dict, const std::string& data) {
-        return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
-    };
+    Rc4Fixture fx;
+    const std::string& id = fx.id;
+    const EncryptionState& key = fx.key;
+    auto rc4 = [&](std::string data, int number) { return fx.rc4(std::move(data), number); };
+    const auto stream = &Rc4Fixture::stream;
     ClassicFile f;
     f.objects[1] = "<< /Type /Catalog /Pages 2 0 R /Names << /EmbeddedFiles << /Names [(a.txt) 5 0 R] >> >> >>";
     f.objects[2] = "<< /Type /Pages /Kids [3 0 R] /Count 1 >>";
@@ -147,16 +157,11 @@ TEST(CryptFilters, EncryptingRewriteCarriesTheAttachmentsReadable) {
 // /Identity); object 6 is named in a direct /EF, object 9 through /EF 8 0 R. Attachments are
 // RC4-encrypted under /EFF; the page content 4 is not an attachment and is stored in clear.
 std::string UntypedAttachmentsFixture() {
-    const std::string id = "0123456789abcdef";
-    EncryptionState key;
-    PrepareRewriteEncryption(key, "pw", "owner", -4, true, id);
-    auto rc4 = [&](std::string data, int number) {
-        RC4CryptObjectData(key, reinterpret_cast<uint8_t*>(data.data()), data.size(), number, 0);
-        return data;
-    };
-    auto stream = [](const std::string& dict, const std::string& data) {
-        return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
-    };
+    Rc4Fixture fx;
+    const std::string& id = fx.id;
+    const EncryptionState& key = fx.key;
+    auto rc4 = [&](std::string data, int number) { return fx.rc4(std::move(data), number); };
+    const auto stream = &Rc4Fixture::stream;
     const std::map<int, std::string> packed = {
         {1, "<< /Type /Catalog /Pages 2 0 R /Names << /EmbeddedFiles << /Names [(a.txt) 5 0 R (b.txt) 7 0 R] >> >> >>"},
         {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
