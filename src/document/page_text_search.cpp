@@ -3,6 +3,7 @@
 
 #include "document/page_cycle.h"
 #include "edit/objects/content_splice.h"
+#include "edit/text/text_unicode.h"
 #include "model/document_state.h"
 #include "pdf/content/char_code.h"
 
@@ -39,7 +40,10 @@ bool PageContainsText(DocumentState& doc, int32_t p, const std::u16string& text)
     for (const ttext& t : doc.texte) {
         if (t.page != p || t.objtyp != kObjText || !t.textobj) continue;
         const ttextobj& o = *t.textobj;
-        for (const std::u16string& hay : {ProcessToUnicode(FontOf(doc, t.fontnr), o.codetext), o.codetext, o.disptext, o.unitext}) {
+        // The extracted text has the blanks of words parted by moves: "Figure 5" is found in a TJ
+        // array that writes no space glyph.
+        for (const std::u16string& hay : {ProcessToUnicode(FontOf(doc, t.fontnr), o.codetext), o.codetext, o.disptext,
+                                          o.unitext, ExtractedText(doc, t)}) {
             if (Upper(hay).find(needle) != std::u16string::npos) return true;
         }
     }

@@ -71,7 +71,10 @@ DxfExportResult DXFExportPage(DocumentState& doc, const std::string& fname, cons
     for (const ttext& t : doc.texte) {
         if (t.page != page) continue;
         if (t.objtyp == kObjText) {
-            if (options.ConvertTextCheck) writer.WriteTextObject(t, MakeUpStr2tt2W(doc, t, false));
+            // Glyph outlines are placed code by code; a TEXT entity shows the words with their gaps.
+            if (options.ConvertTextCheck) {
+                writer.WriteTextObject(t, options.TextasVectorCheck ? MakeUpStr2tt2W(doc, t, false) : ExtractedText(doc, t));
+            }
         } else if (IsDrawnPath(t)) {
             ++result.vectorcount;
             writer.WritePathObject(t);

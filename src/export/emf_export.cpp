@@ -58,7 +58,7 @@ void DrawText(DocumentState& doc, EmfWriter& canvas, const ttext& t, const EmfEx
     const double a = t.alpha * std::numbers::pi / 180.0;
     const EmfPoint at{Round((t.xp - std::sin(a) * t.hoch) * k),
                       o.windowheight - Round((std::cos(a) * t.hoch + t.yp - t.hoch) * k)};
-    const std::u16string text = MakeUpStr2tt2W(doc, t, false);
+    const std::u16string text = ExtractedText(doc, t);
     // Advances: the run's width shared evenly, for readers that place every character.
     std::vector<int32_t> advance(text.size(), 0);
     if (!text.empty()) {

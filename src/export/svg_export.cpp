@@ -74,7 +74,7 @@ bool SVGExportPage(DocumentState& doc, const std::string& fname, bool converttex
         if (t.page != page) continue;
         if (t.objtyp == kObjText) {
             if (converttext)
-                out.Line(SvgTextElement(t, top, FontNameOf(doc, t.fontnr), MakeUpStr2tt2W(doc, t, false)));
+                out.Line(SvgTextElement(t, top, FontNameOf(doc, t.fontnr), ExtractedText(doc, t)));
         } else if (IsDrawnPath(t)) {
             const std::string element = SvgPathElement(t, top);
             if (!element.empty()) out.Line(element);

@@ -5,6 +5,7 @@
 #include "export/text_lines.h"
 #include "foundation/number_text.h"
 #include "model/document_state.h"
+#include "pdf/content/word_gaps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,6 +54,12 @@ std::u16string TextLayout::SpacedText(const LayoutRun& run) {
         const int32_t n = std::max(StepsToReach(0, spacing_, blank) - 1, 0);
         out.append(static_cast<size_t>(n), u' ');
         spacing_ -= n * blank;
+        // A move that parts two words narrower than the layout font's blank still gives one.
+        const bool gap = k < run.wordgap.size() && run.wordgap[k] && k + 1 < run.text.size();
+        if (n == 0 && gap && run.text[k] != u' ' && run.text[k + 1] != u' ') {
+            out += u' ';
+            spacing_ = std::max(spacing_ - blank, 0.0);
+        }
     }
     return out;
 }
@@ -127,14 +134,19 @@ std::vector<LayoutRun> PageLayoutRuns(DocumentState& doc, int32_t page, bool inv
         const std::vector<bool> on = GlyphsOnPage(t, box);
         const std::vector<float>& adds = t.textobj->adds;
         const size_t codes = t.textobj->codetext.size();
+        const std::vector<bool> gaps = WordGapsAfter(t);
         // Codes that write no character still move the text: their spacing counts.
         double pending = 0;
+        bool pendinggap = false;
         for (size_t k = 0; k < text.size(); ++k) {
             if (k < adds.size() && k < codes) pending += static_cast<double>(adds[k]) * t.matrix0[0];
+            if (k < gaps.size()) pendinggap = pendinggap || gaps[k];
             if (!IsWrittenCharacter(text[k]) || (k < on.size() && !on[k])) continue;
             run.text += text[k];
             run.spacing.push_back(pending);
+            run.wordgap.push_back(pendinggap);
             pending = 0;
+            pendinggap = false;
         }
         if (!run.text.empty()) runs.push_back(std::move(run));
     }

@@ -26,6 +26,8 @@ struct LayoutRun {
     // The extra advance after each code of the run, in points (the run's spacing scaled by its
     // matrix), by position of the text.
     std::vector<double> spacing;
+    // Whether a move after the character parts two words (WordGapsAfter), by position of the text.
+    std::vector<bool> wordgap;
     int32_t line = 0;
 };
 

@@ -16,6 +16,7 @@
 #include "foundation/utf.h"
 #include "pdf/content/char_code.h"
 #include "pdf/content/interpreter.h"
+#include "pdf/content/word_gaps.h"
 #include "pdf/file/page_content.h"
 
 #include <algorithm>
@@ -63,8 +64,14 @@ std::u16string ObjectUnicode(DocumentState& doc, const ttext& t, const TPageBox&
             for (size_t k = starts[i]; k < end; ++k) keep[k] = on[i];
         }
     }
+    // Words parted by a move rather than a space glyph get their blank, as text extraction reads them.
+    const std::vector<bool> gaps = WordGapsAfter(t);
     std::u16string out;
-    for (size_t k = 0; k < text.size(); ++k) {
+    for (size_t i = 0, k = 0; k < text.size(); ++k) {
+        while (i + 1 < starts.size() && starts[i + 1] <= k) {
+            if (gaps[i] && !out.empty() && out.back() != u' ') out += u' ';
+            ++i;
+        }
         if (keep[k] && text[k] != 0xFFFF && text[k] != 0) out += text[k];
     }
     return out;

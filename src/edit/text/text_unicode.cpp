@@ -3,6 +3,7 @@
 #include "model/document_state.h"
 #include "pdf/content/char_code.h"
 #include "pdf/content/glyph_table.h"
+#include "pdf/content/word_gaps.h"
 #include "pdf/file/pdf_string.h"
 #include "edit/text/code_page.h"
 
@@ -142,6 +143,15 @@ std::u16string MakeUpStr2tt2W(DocumentState& doc, const ttext& t, bool escapes) 
         return escapes ? RauteEncode(text) : text;
     }
     return MakeUpStr2tt2W(doc, t.fontnr, t.textobj->codetext, escapes);
+}
+
+std::u16string ExtractedText(DocumentState& doc, const ttext& t) {
+    if (!t.textobj) return {};
+    const TPDFFont* font = SelectFont(doc, t.fontnr);
+    std::vector<size_t> starts;
+    const std::u16string text = font != nullptr && font->cidfont ? ShownTextUnicode(font, *t.textobj, &starts)
+                                                                 : CodesToUnicode(font, t.textobj->codetext, &starts);
+    return InsertWordGaps(text, starts, WordGapsAfter(t));
 }
 
 std::u16string MakeUpStr2tt2(DocumentState& doc, int32_t fontnr, std::u16string_view s, int32_t mode, bool escapes) {

@@ -23,6 +23,10 @@ std::u16string MakeUpStr2tt2W(DocumentState& doc, int32_t fontnr, std::u16string
 // The codes of text record t through its font (a two-byte font: its shown text where no map
 // covers a code).
 std::u16string MakeUpStr2tt2W(DocumentState& doc, const ttext& t, bool escapes);
+// The text of record t as text extraction reads it (exports, copying, searching): its Unicode text
+// with a blank wherever a move, not a space glyph, parts two words. Not for editing: the blanks
+// have no codes.
+std::u16string ExtractedText(DocumentState& doc, const ttext& t);
 // As MakeUpStr2tt2W after reading s as codes: mode 2 (from a hex string) takes each unit as a
 // code, any other mode decodes s's backslash escapes first (the body of a literal string).
 std::u16string MakeUpStr2tt2(DocumentState& doc, int32_t fontnr, std::u16string_view s, int32_t mode, bool escapes);

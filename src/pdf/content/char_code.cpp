@@ -152,12 +152,14 @@ std::u16string GetTextFromNtextW(DocumentState& doc, std::u16string_view ss) {
 
 std::u16string GetTextFromNtext(DocumentState& doc, std::u16string_view ss) { return GetTextFromNtextW(doc, ss); }
 
-std::u16string ProcessToUnicode(const TPDFFont* font, std::u16string_view ss) {
-    if (!font || font->unicoderanges.count == 0) return std::u16string(ss);
+namespace {
+
+std::u16string MapThroughRanges(const TPDFFont& font, std::u16string_view ss, std::vector<size_t>* starts) {
     std::u16string out;
     out.reserve(ss.size());
-    const RangeFinder ranges(*font, ss.size());
+    const RangeFinder ranges(font, ss.size());
     for (const char16_t c : ss) {
+        if (starts) starts->push_back(out.size());
         if (const TToUnicodeRange* r = ranges.Find(c)) {
             AppendRangeTarget(out, *r, c);
         } else {
@@ -165,6 +167,13 @@ std::u16string ProcessToUnicode(const TPDFFont* font, std::u16string_view ss) {
         }
     }
     return out;
+}
+
+}  // namespace
+
+std::u16string ProcessToUnicode(const TPDFFont* font, std::u16string_view ss) {
+    if (!font || font->unicoderanges.count == 0) return std::u16string(ss);
+    return MapThroughRanges(*font, ss, nullptr);
 }
 
 std::u16string ShownTextUnicode(const TPDFFont* font, const ttextobj& o, std::vector<size_t>* starts) {
@@ -256,14 +265,21 @@ void RenderTextWids(DocumentState& doc) {
     }
 }
 
-std::u16string CodesToUnicode(const TPDFFont* font, std::u16string_view codes) {
-    if (font == nullptr) return std::u16string(codes);
-    if (font->unicoderanges.count > 0) return ProcessToUnicode(font, codes);
+std::u16string CodesToUnicode(const TPDFFont* font, std::u16string_view codes, std::vector<size_t>* starts) {
+    if (starts) starts->clear();
+    if (font == nullptr) {
+        if (starts) {
+            for (size_t i = 0; i < codes.size(); ++i) starts->push_back(i);
+        }
+        return std::u16string(codes);
+    }
+    if (font->unicoderanges.count > 0) return MapThroughRanges(*font, codes, starts);
     std::u16string out;
     out.reserve(codes.size());
     // A CID font without a ToUnicode map: the text its character collection or program gives.
     const bool cids = font->cidfont && font->identitycmap && font->cidtexts;
     for (const char16_t c : codes) {
+        if (starts) starts->push_back(out.size());
         const char16_t k = c == kDecodedZero ? 0 : c;
         if (cids && font->cidtexts->AppendTo(out, k)) continue;
         if (k < 256 && font->unicodedefined[k] && font->unicodes[k] != 0) {
