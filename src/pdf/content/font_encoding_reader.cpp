@@ -48,6 +48,29 @@ void ReadEmbeddedCMap(DocumentState& doc, TPDFFont& font, TCMapStreamInfo& info,
     font.encodingcmap = EncodingCMap::Parse(data->bytes);
 }
 
+// /Differences given as a reference to its array: the entry's key followed by the array's tokens,
+// the form ApplyDifferences reads. Empty when the object is missing or holds no array.
+std::vector<std::string> ReferencedDifferences(DocumentState& doc, const TDirEntry& e) {
+    const auto pos = ObjectPosition(doc, e.tokens[1], e.tokens[2]);
+    if (!pos) return {};
+    FileBuffer& fb = doc.fb;
+    const int32_t saved = fb.GetLexPos();
+    fb.SetLexPos(*pos);
+    std::vector<std::string> tokens{e.tokens[0]};
+    if (fb.ReadToken() == "[") {
+        tokens.emplace_back("[");
+        while (fb.GetLexPos() < fb.flen) {
+            std::string t = fb.ReadToken();
+            if (t == "endobj" || t.empty()) break;
+            const bool last = t == "]";
+            tokens.push_back(std::move(t));
+            if (last) break;
+        }
+    }
+    fb.SetLexPos(saved);
+    return tokens.size() > 1 ? tokens : std::vector<std::string>{};
+}
+
 // One record whose /Encoding names an object or is a dictionary written in place.
 void ReadEncodingObject(DocumentState& doc, TPDFFont& font, uint32_t index) {
     FileBuffer& fb = doc.fb;
@@ -71,7 +94,12 @@ void ReadEncodingObject(DocumentState& doc, TPDFFont& font, uint32_t index) {
             font.hasencoding = true;
             ApplyEncodingName(font, EntryToken(e, 1), false);
         } else if (key == "/Differences") {
-            ApplyDifferences(font, e.tokens);
+            // Some producers write the array as an object of its own.
+            if (IsReferenceEntry(e)) {
+                ApplyDifferences(font, ReferencedDifferences(doc, e));
+            } else {
+                ApplyDifferences(font, e.tokens);
+            }
         }
     });
     KeepCMapStreamInfo(font, info);

@@ -63,9 +63,14 @@ TEST_F(TextTest, FontsWithoutEncodingNamesTakeTheirOwnEncoding) {
         {"/Subtype /Type1 /BaseFont /Helvetica /Encoding <</Differences [1 /uni0041 /f_f_i /one.oldstyle]>>", 3, u"1"},
         // /Differences over the font's own encoding: the codes it does not name keep StandardEncoding.
         {"/Subtype /Type1 /BaseFont /Garamond /Encoding <</Differences [1 /A]>>", 0x60, u"\u2018"},
+        // /Differences written as an object of its own, directly or in an encoding object.
+        {"/Subtype /Type1 /BaseFont /Times-Roman /Encoding <</Differences 91 0 R>>", 1, u"T"},
+        {"/Subtype /Type1 /BaseFont /Times-Roman /Encoding 92 0 R", 2, u"h"},
     };
     std::string fontdict = "<<";
-    std::vector<std::pair<int, std::string>> objects{{90, "<</Type /FontDescriptor /FontName /Arial /Flags 4>>"}};
+    std::vector<std::pair<int, std::string>> objects{{90, "<</Type /FontDescriptor /FontName /Arial /Flags 4>>"},
+                                                     {91, "[1 /T /h /e]"},
+                                                     {92, "<</Type /Encoding /Differences 91 0 R>>"}};
     for (size_t i = 0; i < cases.size(); ++i) {
         fontdict += " /F" + std::to_string(i) + " " + std::to_string(10 + i) + " 0 R";
         objects.emplace_back(10 + static_cast<int>(i), "<</Type /Font " + cases[i].fontdict + ">>");
