@@ -1,12 +1,12 @@
 # Source lists by layer. Files are picked up by folder so that adding a file needs no edit here:
 # - everything under src/ is the headless core, except
 # - src/render/ (QtGui), GUI folders and files ending in "FUnit.cpp" or "_gui.cpp" (Qt Widgets),
-# - src/app/main.cpp (the executable).
+# - src/app/main.cpp and src/app/window_main.cpp (the two programs' entries).
 file(GLOB_RECURSE HALVORA_ALL_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*.cpp)
 
 set(HALVORA_GUI_PATTERN "/src/(render|edit/tools)/|FUnit\\.cpp$|_gui\\.cpp$|/gui/")
 set(HALVORA_CORE_SOURCES ${HALVORA_ALL_SOURCES})
-list(FILTER HALVORA_CORE_SOURCES EXCLUDE REGEX "${HALVORA_GUI_PATTERN}|/src/app/main\\.cpp$")
+list(FILTER HALVORA_CORE_SOURCES EXCLUDE REGEX "${HALVORA_GUI_PATTERN}|/src/app/(window_)?main\\.cpp$")
 
 add_library(halvora_core STATIC ${HALVORA_CORE_SOURCES})
 target_include_directories(halvora_core PUBLIC ${PROJECT_SOURCE_DIR}/src)
@@ -52,7 +52,14 @@ if(HALVORA_GUI_SOURCES)
   endif()
 endif()
 
+# The programs: `halvora` runs every command-line form on the core alone and hands a run that
+# shows a window or prints over to `halvora_window` beside it, so that no conversion loads the
+# window libraries. `halvora` is linked at a fixed address: its start relocates nothing.
 if(EXISTS ${PROJECT_SOURCE_DIR}/src/app/main.cpp)
+  add_executable(halvora_window ${PROJECT_SOURCE_DIR}/src/app/window_main.cpp)
+  target_link_libraries(halvora_window PRIVATE halvora_core halvora_gui)
   add_executable(halvora ${PROJECT_SOURCE_DIR}/src/app/main.cpp)
-  target_link_libraries(halvora PRIVATE halvora_core halvora_gui)
+  target_link_libraries(halvora PRIVATE halvora_core)
+  target_link_options(halvora PRIVATE -no-pie)
+  add_dependencies(halvora halvora_window)
 endif()

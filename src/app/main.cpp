@@ -1,20 +1,24 @@
-// The program's entry: the termination handlers first, then the run with the command line, with
-// the main window unless the command line is a conversion that ends the program.
+// The program's entry for every run. A command-line conversion runs here, without the window
+// libraries; a run that shows the main window or prints becomes the window program (the same
+// process, the same arguments).
 #include "app/command_line.h"
+#include "app/display_check.h"
 #include "app/headless_run.h"
 #include "app/program_folder.h"
 #include "app/termination_signals.h"
-#include "gui/print_job.h"
-#include "gui/window_run.h"
+#include "app/window_program.h"
 
 #include <string>
 #include <vector>
 
 int main(int argc, char** argv) {
-    halvora::InstallTerminationHandlers();
     const std::vector<std::string> params(argv + 1, argv + argc);
     const std::filesystem::path progpath = halvora::ProgramFolder();
-    if (!halvora::ParseCommandLine(params, progpath).EndsProgram() && halvora::DisplayAvailable())
-        return halvora::RunWithWindow(params, progpath);
-    return halvora::RunWithoutWindow(params, progpath, halvora::PrintFromCommandLine);
+    const halvora::CommandLine cmd = halvora::ParseCommandLine(params, progpath);
+    const bool prints = cmd.form == halvora::CommandForm::Print || cmd.form == halvora::CommandForm::PrintTo;
+    // Decided before the termination handlers start their watcher: the hand-over replaces the
+    // process, and the window program installs its own.
+    if (prints || (!cmd.EndsProgram() && halvora::DisplayAvailable())) return halvora::RunWindowProgram(argv);
+    halvora::InstallTerminationHandlers();
+    return halvora::RunWithoutWindow(params, progpath);
 }
