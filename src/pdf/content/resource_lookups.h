@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace halvora {
 
@@ -37,10 +38,37 @@ private:
     std::unordered_map<Name, int32_t> answers_;
 };
 
+// The graphics-state records (1-based numbers, in list order) each name selects on the run's page:
+// a gs operator applies every one of them. Filled by one pass over the records on the first gs.
+class GStateLookupMemo {
+public:
+    using Numbers = std::vector<int32_t>;
+    // The remembered answers, emptied first when the list is not the one they came from; filled
+    // says whether they are complete.
+    std::unordered_map<std::u16string, Numbers>& For(const void* list, size_t count, bool& filled) {
+        if (list != list_ || count != count_) {
+            list_ = list;
+            count_ = count;
+            answers_.clear();
+            filled_ = false;
+        }
+        filled = filled_;
+        filled_ = true;
+        return answers_;
+    }
+
+private:
+    const void* list_ = nullptr;
+    size_t count_ = 0;
+    bool filled_ = false;
+    std::unordered_map<std::u16string, Numbers> answers_;
+};
+
 struct ResourceLookups {
     NameLookupMemo<std::u16string> fonts;         // Tf
     NameLookupMemo<std::string> colourspaces;     // CS, cs and inline images: the last record named
     NameLookupMemo<std::u16string> pictures;      // Do: the first record named
+    GStateLookupMemo gstates;                     // gs
 };
 
 }  // namespace halvora

@@ -218,23 +218,46 @@ void InlineImageOperator(TInterpState& st) {
     t.streamend = end;
 }
 
-void ExtGStateOperator(TInterpState& st) {
-    const std::u16string name = Latin1ToUtf16(st.window.slot[5]);
-    bool found = false;
-    int32_t number = 0;
-    for (const TGStateRec& g : st.doc.GStates) {
-        ++number;
-        for (const TPicPage& p : g.pages) {
-            if (p.name != name || !(p.page + 1 == st.thepage || g.allpages || g.isnew)) continue;
-            st.gstatenrcur = number;
-            st.gstatenamecur = name;
-            st.gsmatrix = st.ctm;
-            ApplyGStateTransparency(st.doc, number, st.ctm, st.transparency);
-            found = true;
-            break;
+namespace {
+
+// The records name selects on the run's page: those listing the name for the page, or for any
+// page when they are met inside forms and patterns or made by the editor. One pass over every
+// record's page list answers every name of the page.
+const std::vector<int32_t>* GStatesNamed(TInterpState& st, const std::u16string& name) {
+    const auto& records = st.doc.GStates;
+    bool filled = false;
+    auto& named = st.lookups.gstates.For(records.count ? &records[0] : nullptr, records.count, filled);
+    if (!filled) {
+        int32_t number = 0;
+        for (const TGStateRec& g : records) {
+            ++number;
+            for (const TPicPage& p : g.pages) {
+                if (!(p.page + 1 == st.thepage || g.allpages || g.isnew)) continue;
+                std::vector<int32_t>& numbers = named[p.name];
+                if (numbers.empty() || numbers.back() != number) numbers.push_back(number);
+            }
         }
     }
-    if (!found) WriteErrorLine(st, st.doc.translation.LanguageMessage(170) + u" " + name);
+    const auto found = named.find(name);
+    return found == named.end() ? nullptr : &found->second;
+}
+
+}  // namespace
+
+void ExtGStateOperator(TInterpState& st) {
+    const std::u16string name = Latin1ToUtf16(st.window.slot[5]);
+    const std::vector<int32_t>* numbers = GStatesNamed(st, name);
+    if (!numbers) {
+        WriteErrorLine(st, st.doc.translation.LanguageMessage(170) + u" " + name);
+        return;
+    }
+    // Every record the name selects is applied in list order: the entries a later one names win.
+    for (const int32_t number : *numbers) {
+        st.gstatenrcur = number;
+        st.gstatenamecur = name;
+        st.gsmatrix = st.ctm;
+        ApplyGStateTransparency(st.doc, number, st.ctm, st.transparency);
+    }
 }
 
 }  // namespace halvora
