@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Benchmark, not a test: `halvora in.pdf out.dxf` (Release build) against `pstoedit -f dxf_s` on
 # page 1 of the drawings of the corpus (the files whose page 1 gives the most DXF vertices), with
-# the time ratio and the peak memory of both per file.
+# the time ratio and the peak memory of both per file: medians of RUNS runs (default 3), the two
+# programs alternated run by run. Goal: halvora at least 10 times faster on every drawing.
 #   bench/dxf.sh [COUNT]           the COUNT drawings with the most vertices (default 10)
 #   bench/dxf.sh COUNT FILE...     these files only, without ranking the corpus
 #
@@ -39,7 +40,7 @@ export XDG_DATA_HOME="$work/home" HOME="$work/home"
 # missing dictionary (and rewriting it once per message).
 export HALVORA_DATA_DIR="$work/data"
 mkdir -p "$HALVORA_DATA_DIR"
-"$exe" -noconfig >/dev/null 2>&1 || true
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$exe" -noconfig >/dev/null 2>&1 || true
 
 psargs=()
 gsmajor=$(gs --version 2>/dev/null | cut -d. -f1 || echo 0)
@@ -61,20 +62,19 @@ else
   done
 fi
 
-# Seconds and peak kilobytes of one run.
-measure() {
-  /usr/bin/time -f '%e %M' -o "$work/time" "$@" </dev/null >/dev/null 2>&1 || true
-  tail -1 "$work/time"
-}
+runs=${RUNS:-3}
+# shellcheck source=bench/common.sh
+source "$root/bench/common.sh"
 
 [ -s "$HALVORA_DATA_DIR/translate.dat" ] || echo "dxf.sh: note: no translate.dat was written; every run adds its messages" >&2
+echo "load before: $(load)"
 printf '%-40s %8s %8s %8s %8s %8s %7s %9s %9s\n' file h-ents ps-ents halvora pstoedit ratio "mem<ps" "mem(KB)" "ps-mem(KB)"
 sort -rn "$ranked" >"$ranked.sorted"
 head -n "$count" "$ranked.sorted" >"$ranked.top"
 while IFS=$'\t' read -r _ f; do
   rm -f "$work/h.dxf" "$work/p.dxf"
-  read -r ht hm < <(measure "$exe" "$f" "$work/h.dxf")
-  read -r pt pm < <(measure pstoedit -q "${psargs[@]}" -f dxf_s -page 1 "$f" "$work/p.dxf")
+  read -r ht hm _ pt pm _ < <(alternate "$runs" "$exe" "$f" "$work/h.dxf" -- \
+    pstoedit -q "${psargs[@]}" -f dxf_s -page 1 "$f" "$work/p.dxf")
   he=0; pe=0
   [ -f "$work/h.dxf" ] && he=$(entities "$work/h.dxf")
   [ -f "$work/p.dxf" ] && pe=$(entities "$work/p.dxf")
@@ -87,3 +87,4 @@ while IFS=$'\t' read -r _ f; do
   name=${f#"$corpus"/}
   printf '%-40s %8s %8s %8s %8s %8s %7s %9s %9s\n' "$name" "$he" "$pe" "$ht" "$pt" "$ratio" "$memok" "$hm" "$pm"
 done <"$ranked.top"
+echo "ratio = pstoedit time / halvora time (goal >= 10); load after: $(load)"

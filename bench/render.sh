@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Benchmark, not a test: the render tool (Release build) against `mutool draw` at 150 dpi on the
-# corpus's largest drawings, the ten page-1s that mutool takes longest for, best of 3 runs each;
+# corpus's largest drawings, the ten page-1s that mutool takes longest for, medians of RUNS runs
+# (default 3) with the two programs alternated run by run;
 # prints the time ratio per file and in total and the peak memory of both (/usr/bin/time -v),
 # then the figures of a hand-made 14,400 x 14,400-point page of paths and text (30,000 x 30,000
 # pixels at 150 dpi, painted in bands). Goal: at most 1.5 times mutool's time per page. Runs are
@@ -23,27 +24,12 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export QT_QPA_PLATFORM=offscreen
 
-# Seconds, peak kilobytes and CPU seconds (user + system) of one run, cut off after a minute (a
-# run cut off counts as a minute). On a shared machine the CPU seconds compare better than the
-# elapsed ones; the ratios are of CPU seconds.
-measure() {
-  timeout -s KILL 60 /usr/bin/time -f '%e %M %U %S' -o "$work/time" "$@" </dev/null >/dev/null 2>&1 || true
-  if [ -s "$work/time" ] && tail -1 "$work/time" | grep -q '^[0-9.]* [0-9]* [0-9.]* [0-9.]*$'; then
-    tail -1 "$work/time" | awk '{ printf "%s %s %.2f\n", $1, $2, $3 + $4 }'
-  else
-    echo "60 0 60"
-  fi
-  rm -f "$work/time"
-}
-# The best of three runs by CPU seconds: elapsed, peak memory and CPU seconds of that run.
-best() {
-  local bt="" bm=0 bc="" t m c
-  for _ in 1 2 3; do
-    read -r t m c < <(measure "$@")
-    if [ -z "$bc" ] || awk -v a="$c" -v b="$bc" 'BEGIN{exit !(a<b)}'; then bt=$t; bm=$m; bc=$c; fi
-  done
-  echo "$bt $bm $bc"
-}
+runs=${RUNS:-3}
+# On a shared machine the CPU seconds compare better than the elapsed ones; the ratios are of CPU
+# seconds. Runs are cut off after a minute.
+export BENCH_LIMIT=60
+# shellcheck source=bench/common.sh
+source "$root/bench/common.sh"
 
 ranked="$work/ranked"
 : >"$ranked"
@@ -57,11 +43,12 @@ else
 fi
 sort -rn "$ranked" | head -n "$count" >"$ranked.top"
 
+echo "load before: $(load)"
 printf '%-44s %8s %8s %8s %8s %7s %10s %10s\n' file "render s" "cpu s" "mutool s" "cpu s" ratio "mem(KB)" "mu-mem(KB)"
 total_r=0; total_m=0
 while IFS=$'\t' read -r _ f; do
-  read -r rt rm rc < <(best "$exe" "$f" --page 1 --dpi 150 --out "$work/r.png")
-  read -r mt mm mc < <(best mutool draw -q -r 150 -o "$work/m.png" "$f" 1)
+  read -r rt rm rc mt mm mc < <(alternate "$runs" "$exe" "$f" --page 1 --dpi 150 --out "$work/r.png" -- \
+    mutool draw -q -r 150 -o "$work/m.png" "$f" 1)
   ratio=$(awk -v a="$rc" -v b="$mc" 'BEGIN{ if (b > 0) printf "%.2f", a/b; else print "-" }')
   printf '%-44s %8s %8s %8s %8s %7s %10s %10s\n' "$(basename "$f")" "$rt" "$rc" "$mt" "$mc" "$ratio" "$rm" "$mm"
   total_r=$(awk -v a="$total_r" -v b="$rc" 'BEGIN{print a+b}')
@@ -102,3 +89,4 @@ read -r ht hm hc < <(measure "$exe" "$work/huge.pdf" --page 1 --dpi 150 --out "$
 read -r mt mm mc < <(measure mutool draw -q -r 150 -o "$work/huge-mu.png" "$work/huge.pdf" 1)
 echo "huge page 14400 x 14400 pt at 150 dpi (30000 x 30000 px): render ${ht} s (cpu ${hc} s), peak ${hm} KB;" \
   "mutool ${mt} s (cpu ${mc} s), peak ${mm} KB"
+echo "ratio = CPU seconds / mutool's (goal <= 1.5); load after: $(load)"

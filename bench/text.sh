@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Benchmark, not a test: the text of every page of a document through the probe's --text (Release
-# build) beside `mutool draw -F txt` and `pdftotext`, with the time and the peak memory of each.
+# build) beside `pdftotext` and `mutool draw -F txt`, with the time and the peak memory of each:
+# medians of RUNS runs (default 3), the three programs alternated run by run. Goal: at most
+# pdftotext's time and memory.
 # The documents are the largest multi-page corpus files, the multi-page file with the most text,
 # and long documents built from that one by bench/many_pages.py (its pages repeated, each with
 # content streams of its own and shared resources, as in a long manual).
@@ -58,21 +60,33 @@ else
   fi
 fi
 
-# Seconds, peak kilobytes and CPU seconds (user + system) of one run. On a shared machine the CPU
-# seconds compare better than the elapsed ones.
-measure() {
-  /usr/bin/time -f '%e %M %U %S' -o "$work/time" "$@" </dev/null >/dev/null 2>&1 || true
-  tail -1 "$work/time" | awk '{ printf "%s %s %.2f\n", $1, $2, $3 + $4 }'
+runs=${RUNS:-3}
+# shellcheck source=bench/common.sh
+source "$root/bench/common.sh"
+
+# Medians of the three commands "probe", "mutool" and "pdftotext" on file $1, alternated.
+three() {
+  : >"$work/.p"; : >"$work/.m"; : >"$work/.t"
+  for ((i = 0; i < runs; i++)); do
+    measure "$probe" --text "$1" >>"$work/.p"
+    measure mutool draw -q -F txt -o "$work/mu.txt" "$1" >>"$work/.m"
+    measure pdftotext -q "$1" "$work/p2t.txt" >>"$work/.t"
+  done
+  local f
+  for f in "$work/.p" "$work/.m" "$work/.t"; do
+    printf '%s %s %s ' "$(cut -d' ' -f1 "$f" | median)" "$(cut -d' ' -f2 "$f" | median)" "$(cut -d' ' -f3 "$f" | median)"
+  done
+  echo
 }
 
-printf '%-40s %5s %8s %8s %8s %8s %8s %9s %9s %9s %6s %6s\n' file pages "probe s" "cpu s" "mutool s" "cpu s" \
-  "p2t s" "probe KB" "mutool KB" "p2t KB" "c/mu" "m/mu"
+echo "load before: $(load)"
+printf '%-40s %5s %8s %8s %8s %8s %9s %9s %9s %6s %6s %6s\n' file pages "probe s" "mutool s" "p2t s" "p2t cpu" \
+  "probe KB" "mutool KB" "p2t KB" "t/p2t" "m/p2t" "c/mu"
 for f in "${files[@]}"; do
   n=$(qpdf --show-npages "$f" 2>/dev/null) || n="?"
-  read -r ht hm hc < <(measure "$probe" --text "$f")
-  read -r mt mm mc < <(measure mutool draw -q -F txt -o "$work/mu.txt" "$f")
-  read -r pt pm _ < <(measure pdftotext -q "$f" "$work/p2t.txt")
-  printf '%-40s %5s %8s %8s %8s %8s %8s %9s %9s %9s %6.2f %6.2f\n' "$(basename "$f" | cut -c1-40)" "$n" "$ht" "$hc" \
-    "$mt" "$mc" "$pt" "$hm" "$mm" "$pm" "$(echo "$hc / ($mc + 0.001)" | bc -l)" "$(echo "$hm / $mm" | bc -l)"
+  read -r ht hm hc mt mm mc pt pm pc < <(three "$f")
+  printf '%-40s %5s %8s %8s %8s %8s %9s %9s %9s %6s %6s %6s\n' "$(basename "$f" | cut -c1-40)" "$n" "$ht" "$mt" "$pt" "$pc" \
+    "$hm" "$mm" "$pm" "$(ratio "$ht" "$pt")" "$(ratio "$hm" "$pm")" "$(ratio "$hc" "$mc")"
 done
-echo "c/mu, m/mu: the probe's CPU time and peak memory over mutool's; at or below 1 the goal is met."
+echo "t/p2t, m/p2t: the probe's time and peak memory over pdftotext's (goal <= 1); c/mu: CPU time over mutool's."
+echo "load after: $(load)"

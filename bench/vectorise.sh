@@ -36,7 +36,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export XDG_DATA_HOME="$work/home" HOME="$work/home" HALVORA_DATA_DIR="$work/data"
 mkdir -p "$HALVORA_DATA_DIR"
-"$exe" -noconfig >/dev/null 2>&1 || true
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$exe" -noconfig >/dev/null 2>&1 || true
 
 # The least CPU seconds (user and system) of RUNS runs (default 3), or "fail": on a shared machine
 # the processor time of a one-thread program says more than the elapsed time.
