@@ -58,6 +58,15 @@ printf '%-34s %9s %9s %9s %9s %8s %8s %6s %6s\n' "run" "halvora s" "mutool s" "r
 printf '%-34s %9s %9s %9.2f %9s %8s %8s %6s %6s\n' "missing file (median of $runs)" "$ht" "$mt" \
   "$(echo "$ht / ($mt + 0.0001)" | bc -l)" "<= 1.5" "$hm" "$mm" "$hl" "$ml"
 
+# The window program beside halvora links every window library: the same failing run through it
+# shows what a start with them costs.
+if [ -x "$build/halvora_window" ]; then
+  read -r wt wm _ _ < <(alternate "$build/halvora_window" "$work/none.pdf" "$work/none.dxf" -- true)
+  wl=$(libraries "$build/halvora_window" "$work/none.pdf" "$work/none.dxf")
+  printf '%-34s %9s %9s %9.2f %9s %8s %8s %6s\n' "the same through halvora_window" "$wt" "$mt" \
+    "$(echo "$wt / ($mt + 0.0001)" | bc -l)" "-" "$wm" "$mm" "$wl"
+fi
+
 sample="$root/samples/drawing.pdf"
 if [ -f "$sample" ]; then
   read -r ht hm mt mm < <(alternate "$exe" "$sample" "$work/drawing.dxf" -- mutool draw -q -o "$work/drawing.png" "$sample" 1)
