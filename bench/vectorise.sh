@@ -89,7 +89,7 @@ print(sum(len(r) - 1 for r in rings))' "$work/p.json")
   fill=$(share "$work/p.png" "$work/o.dxf")
   fillp=$(share "$work/p.png" "$work/p.json")
   mt=$(measure "$vectorise" "$work/p.png" "$work/m.dxf" --midlines --deviation 1)
-  at=$(measure "$vectorise" "$work/p.png" "$work/a.dxf" --arcs --arc-deviation "$(awk -v w="$w" 'BEGIN { print 10 / w }')")
+  at=$(measure "$vectorise" "$work/p.png" "$work/a.dxf" --arcs --arc-deviation 1)
   printf '%-36s %9s %7s %7s %7s %6s %7s %7s %6s %8s %8s %7s %7s\n' "${name:0:36}" "${w}x${h}" "$t" "$pt" \
     "$(ratio "$t" "$pt")" "$nodes" "$pnodes" "$(ratio "$nodes" "$pnodes")" "" "$fill" "$fillp" "$mt" "$at"
 done

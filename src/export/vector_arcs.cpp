@@ -80,6 +80,60 @@ bool RunOnArc(const std::vector<Tmypoi>& p, size_t s, size_t j, const CircleFit&
     return true;
 }
 
+// Distance from (x, y) to the straight piece from a to b.
+double PieceDistance(const Tmypoi& a, const Tmypoi& b, double x, double y) {
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double len2 = dx * dx + dy * dy;
+    double t = len2 > 0 ? ((x - a.x) * dx + (y - a.y) * dy) / len2 : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    return std::hypot(a.x + t * dx - x, a.y + t * dy - y);
+}
+
+// The other way round: every one of the m + 1 arc points lies closer than e to the pieces s ... j,
+// so that an arc never bulges out or sweeps round where the run's points do not go.
+bool ArcOnRun(const std::vector<Tmypoi>& p, size_t s, size_t j, const CircleFit& fit, const ArcOptions& o) {
+    // Arc points a tenth of the deviation apart, each within the deviation less half that step:
+    // then the whole arc between them lies within the deviation too.
+    const double sweep = fit.winkel2 - fit.winkel1;
+    const double length = fit.radius * sweep;
+    const double wanted = o.deviation > 0 ? std::ceil(length / (o.deviation / 10)) : 0;
+    const auto count = static_cast<int32_t>(std::clamp(wanted, static_cast<double>(o.arcPoints), 200000.0));
+    const double step = sweep / count;
+    const double reach = o.deviation - length / count / 2;
+    if (reach <= 0) return false;
+    size_t near = s;  // arc points follow the run: start the search where the last one was found
+    for (int32_t t = 0; t <= count; ++t) {
+        const double phi = fit.winkel1 + t * step;
+        const double x = fit.cx + fit.radius * std::cos(phi), y = fit.cy + fit.radius * std::sin(phi);
+        bool found = PieceDistance(p[near], p[near + 1], x, y) < reach;
+        for (size_t q = s; q < j && !found; ++q) {
+            if (PieceDistance(p[q], p[q + 1], x, y) < reach) {
+                found = true;
+                near = q;
+            }
+        }
+        if (!found) return false;
+    }
+    return true;
+}
+
+// The run's points go round the centre one way only, from the arc's start to its end: a run that
+// turns back or goes past its own start is no arc, however close to the circle its points lie.
+bool RunGoesOneWay(const std::vector<Tmypoi>& p, size_t s, size_t j, const CircleFit& fit, const ArcOptions& o) {
+    const double sweep = fit.winkel2 - fit.winkel1;
+    const bool counter = fit.bulge > 0;  // the run goes from winkel1 to winkel2, else back
+    const double slack = std::min(std::numbers::pi / 4, o.deviation / fit.radius);
+    double last = -slack;
+    for (size_t q = s; q <= j; ++q) {
+        const double phi = std::atan2(p[q].y - fit.cy, p[q].x - fit.cx);
+        double u = counter ? Turn(phi - fit.winkel1) : Turn(fit.winkel2 - phi);
+        if (u > sweep + (kTwoPi - sweep) / 2) u -= kTwoPi;  // just behind the start
+        if (u < last - slack || u > sweep + slack) return false;
+        last = std::max(last, u);
+    }
+    return true;
+}
+
 CircleFit FitRun(const std::vector<Tmypoi>& p, size_t s, size_t j) {
     const size_t mid = s + (j - s) / 2;
     return FitCircle(p[s].x, p[s].y, p[mid].x, p[mid].y, p[j].x, p[j].y);
@@ -95,7 +149,7 @@ void ArcsOf(tpoly& poly, const ArcOptions& o) {
         bool accepted = true;
         while (accepted && j + 1 <= a) {
             const CircleFit fit = FitRun(p, s, j);
-            accepted = fit.ok && RunOnArc(p, s, j, fit, o);
+            accepted = fit.ok && RunGoesOneWay(p, s, j, fit, o) && RunOnArc(p, s, j, fit, o) && ArcOnRun(p, s, j, fit, o);
             if (accepted) ++j;
         }
         if (j > a - 1) j = a - 1;

@@ -107,7 +107,10 @@ std::string Vectoriser::DxfText(bool midlines, RecognitionSink& sink, VectorSave
             report.result = VectorSaveResult::NothingRecognised;
             return {};
         }
-        RecogniseArcs(polys, {settings.arcDeviation, settings.arcPoints, settings.linePoints}, sink);
+        // The deviation is in pixels, so that it means the same at every resolution; the polylines
+        // read back are in DXF units.
+        const double deviation = std::fabs(settings.arcDeviation) * DxfFactor();
+        RecogniseArcs(polys, {deviation, settings.arcPoints, settings.linePoints}, sink);
         text = SavedDxfText(text, polys);
     }
     report.vertices = CountVertices(text);

@@ -19,7 +19,7 @@ struct VectoriserSettings {
     int32_t threshold = 50;      // per cent of the grey scale that is drawing
     int32_t scaleOut = 100;      // per cent
     bool arcs = false;           // recognise arcs when saving
-    double arcDeviation = 0.1;   // DXF units
+    double arcDeviation = 1.0;   // pixels of the picture, like deviation
     int32_t linePoints = 100;    // points tested on each line piece
     int32_t arcPoints = 100;     // points tested on an arc
 };

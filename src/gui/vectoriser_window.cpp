@@ -233,7 +233,7 @@ void TMirendoForm::BuildControls() {
     AbweichEd->setObjectName("AbweichEd");
     AbweichEd->setDecimals(5);
     AbweichEd->setRange(0, 1000000);
-    AbweichEd->setValue(0.1);
+    AbweichEd->setValue(1.0);  // pixels of the picture
     row(arcGrid, 1, tr("Maximum deviation from line and arc:"), AbweichEd);
     Test2Ed = spin("Test2Ed", 1, 1000, 1, 100);
     row(arcGrid, 2, tr("Test line on X points:"), Test2Ed);

@@ -148,6 +148,97 @@ TEST(VectorArcs, RunsOnAnArcBecomeOneBulgeAndStraightRunsStay) {
     }
 }
 
+// The largest distance, both ways, between each bulge arc and the pieces it replaced: the arc
+// rebuilt from its ends and bulge as a DXF reader does, sampled finely.
+double ArcFitDistance(const std::vector<std::pair<double, double>>& points, const std::vector<Tmypoi>& ps) {
+    auto pieceDistance = [](std::pair<double, double> p, std::pair<double, double> a, std::pair<double, double> b) {
+        const double dx = b.first - a.first, dy = b.second - a.second, l2 = dx * dx + dy * dy;
+        const double t = l2 > 0 ? std::clamp(((p.first - a.first) * dx + (p.second - a.second) * dy) / l2, 0.0, 1.0) : 0;
+        return std::hypot(a.first + t * dx - p.first, a.second + t * dy - p.second);
+    };
+    auto polyDistance = [&](std::pair<double, double> p, const std::vector<std::pair<double, double>>& line) {
+        double d = 1e300;
+        for (size_t i = 0; i + 1 < line.size(); ++i) d = std::min(d, pieceDistance(p, line[i], line[i + 1]));
+        return d;
+    };
+    double worst = 0;
+    for (size_t s = 0; s < ps.size(); ++s) {
+        if (!ps[s].writebulge) continue;
+        size_t j = s + 1;
+        while (j < ps.size() && ps[j].delit) ++j;
+        if (j >= ps.size()) return 1e300;
+        const std::vector<std::pair<double, double>> run(points.begin() + static_cast<std::ptrdiff_t>(s),
+                                                         points.begin() + static_cast<std::ptrdiff_t>(j) + 1);
+        const double x0 = ps[s].x, y0 = ps[s].y, x1 = ps[j].x, y1 = ps[j].y;
+        const double theta = 4 * std::atan(ps[s].bulge), chord = std::hypot(x1 - x0, y1 - y0);
+        const double r = chord / (2 * std::sin(std::fabs(theta) / 2));
+        // The centre lies left of the chord for a positive bulge below a half turn.
+        const double mx = (x0 + x1) / 2, my = (y0 + y1) / 2, h = r * std::cos(theta / 2) * (theta > 0 ? 1 : -1);
+        const double nx = -(y1 - y0) / chord, ny = (x1 - x0) / chord;
+        const double cx = mx + nx * h, cy = my + ny * h;
+        const double a0 = std::atan2(y0 - cy, x0 - cx);
+        std::vector<std::pair<double, double>> arc;
+        for (int k = 0; k <= 2000; ++k) {
+            const double a = a0 + theta * k / 2000;
+            arc.emplace_back(cx + r * std::cos(a), cy + r * std::sin(a));
+        }
+        for (const auto& p : arc) worst = std::max(worst, polyDistance(p, run));
+        for (size_t q = 0; q + 1 < run.size(); ++q) {
+            for (int k = 0; k <= 20; ++k) {
+                const std::pair<double, double> p{run[q].first + (run[q + 1].first - run[q].first) * k / 20,
+                                                  run[q].second + (run[q + 1].second - run[q].second) * k / 20};
+                worst = std::max(worst, polyDistance(p, arc));
+            }
+        }
+    }
+    return worst;
+}
+
+// Runs that lie near a circle only one way round: the arc must stay near them and they near it.
+TEST(VectorArcs, ArcsStayWithinTheDeviationBothWays) {
+    const double pi = std::numbers::pi, e = 0.1;
+    auto join = [](std::vector<std::pair<double, double>> a, const std::vector<std::pair<double, double>>& b) {
+        a.insert(a.end(), b.begin() + 1, b.end());
+        return a;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::pair<double, double>> points;
+        bool arcs;  // at least one arc expected
+    };
+    // Out along a circle and back a hair inside it: the circle through start, turn and end is a loop.
+    const auto hairpin = join(ArcPoints(0, 0, 5, 0, pi / 2, 8), ArcPoints(0, 0, 4.95, pi / 2, 0, 8));
+    // Round a whole circle and on past the start.
+    const auto beyond = ArcPoints(0, 0, 5, 0, 2.4 * pi, 30);
+    // A zigzag between two circles farther apart than the deviation.
+    std::vector<std::pair<double, double>> zigzag;
+    for (int i = 0; i <= 12; ++i) {
+        const double r = i % 2 ? 5.3 : 5.0, a = pi / 2 * i / 12;
+        zigzag.emplace_back(r * std::cos(a), r * std::sin(a));
+    }
+    // A large gentle arc with a sharp bend in the middle of it.
+    auto bent = ArcPoints(0, 0, 40, 0, pi / 8, 10);
+    bent[5].first += 2;
+    const std::vector<Case> cases = {
+        {"hairpin", hairpin, true},
+        {"past its start", beyond, true},
+        {"zigzag", zigzag, false},
+        {"bend", bent, true},
+        {"half circle", ArcPoints(3, 1, 5, pi / 3, pi * 4 / 3, 12), true},
+        {"three quarters clockwise", ArcPoints(0, 0, 5, pi, -pi / 2, 18), true},
+    };
+    RecognitionSink sink;
+    for (const Case& c : cases) {
+        std::vector<tpoly> polys{Polyline(c.points)};
+        ASSERT_TRUE(RecogniseArcs(polys, {e, 100, 100}, sink));
+        const std::vector<Tmypoi>& ps = polys[0].ps;
+        const bool any = std::any_of(ps.begin(), ps.end(), [](const Tmypoi& v) { return v.writebulge; });
+        if (c.arcs) EXPECT_TRUE(any) << c.name;
+        else EXPECT_FALSE(any) << c.name;
+        EXPECT_LE(ArcFitDistance(c.points, ps), e * 1.01) << c.name;
+    }
+}
+
 TEST(VectorArcs, SavedTextCarriesTheBulges) {
     std::vector<tpoly> polys{Polyline(ArcPoints(0, 0, 5, 0, std::numbers::pi / 2, 6))};
     RecognitionSink sink;

@@ -13,6 +13,9 @@ pixels of a filled area, and 95 % of the length of strokes 2 pixels wide or more
 to a recognised polyline.
 MODE arcs: every bulge arc lies within half the stroke width + d + 1 pixels of a circle of the
 shapes.
+MODE arcfit: DXF is the file written with arcs, --plain the same recognition written without: every
+bulge arc must lie within the arc deviation (--arc-deviation, pixels) of the vertices and pieces it
+replaces, and they within it of the arc, both ways; the arc's sweep covers no more than they do.
 
 Every DXF must pass ezdxf's audit. DXF units map to pixels as the vectorise tool writes them
 without a drawn scale (the picture's width is 10 units). Prints one line per finding and a last
@@ -323,13 +326,71 @@ def check_arcs(lines, shapes, scale, height, d):
     return bad == 0
 
 
+def arc_samples(x0, y0, x1, y1, bulge, per_pixel=8):
+    """Points along the bulge arc from (x0, y0) to (x1, y1), picture pixels (y down), close enough
+    that the chords between them stay within a thousandth of a pixel of the arc."""
+    centre, start, end, radius = bulge_to_arc((x0, -y0), (x1, -y1), bulge)
+    a0, a1 = start, end
+    if a1 < a0:
+        a1 += 2 * math.pi
+    n = max(32, int(radius * (a1 - a0) * per_pixel))
+    pts = [(centre[0] + radius * math.cos(a0 + (a1 - a0) * i / n), -(centre[1] + radius * math.sin(a0 + (a1 - a0) * i / n)))
+           for i in range(n + 1)]
+    # ezdxf's arc runs counter-clockwise in the y-up frame: start at (x0, y0).
+    if math.hypot(pts[0][0] - x0, pts[0][1] - y0) > math.hypot(pts[-1][0] - x0, pts[-1][1] - y0):
+        pts.reverse()
+    return pts
+
+
+def check_arcfit(arc_lines, plain_lines, e):
+    """Both ways: replaced pieces to the arc and the arc to the replaced pieces (pixels)."""
+    arcs = far = unmatched = 0
+    worst = 0.0
+    if len(arc_lines) != len(plain_lines):
+        print(f"arcfit: {len(arc_lines)} polylines with arcs, {len(plain_lines)} without")
+        return False
+    for (apts, aclosed), (ppts, pclosed) in zip(arc_lines, plain_lines):
+        plain = [(x, y) for x, y, _ in ppts] + ([(ppts[0][0], ppts[0][1])] if pclosed and ppts else [])
+        kept = apts + ([apts[0]] if aclosed and apts else [])
+        k = 0  # index into plain of the current kept vertex
+        for (x0, y0, bulge), (x1, y1, _) in zip(kept, kept[1:]):
+            while k < len(plain) and math.hypot(plain[k][0] - x0, plain[k][1] - y0) > 1e-6:
+                k += 1
+            j = k + 1
+            while j < len(plain) and math.hypot(plain[j][0] - x1, plain[j][1] - y1) > 1e-6:
+                j += 1
+            if k >= len(plain) or j >= len(plain):
+                unmatched += 1
+                break
+            if bulge:
+                arcs += 1
+                run = plain[k:j + 1]
+                samples = arc_samples(x0, y0, x1, y1, bulge)
+                there = max(min(segment_distance(p, a, b) for a, b in zip(run, run[1:])) for p in samples)
+                pieces = [(a[0] + (b[0] - a[0]) * t / 8, a[1] + (b[1] - a[1]) * t / 8)
+                          for a, b in zip(run, run[1:]) for t in range(9)]
+                back = max(min(segment_distance(p, a, b) for a, b in zip(samples, samples[1:])) for p in pieces)
+                worst = max(worst, there, back)
+                if there > e + 0.01 or back > e + 0.01:
+                    far += 1
+                    if far <= 5:
+                        print(f"arcfit: arc from ({x0:.1f}, {y0:.1f}) to ({x1:.1f}, {y1:.1f}) is {there:.2f} px from "
+                              f"its pieces, they {back:.2f} px from it")
+            k = j
+    print(f"arcfit: {arcs} bulge arcs, {far} farther than {e} px either way (worst {worst:.2f} px), "
+          f"{unmatched} polylines not matched")
+    return far == 0 and unmatched == 0
+
+
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("mode", choices=["outlines", "midlines", "arcs"])
+    parser.add_argument("mode", choices=["outlines", "midlines", "arcs", "arcfit"])
     parser.add_argument("picture")
     parser.add_argument("dxf")
     parser.add_argument("--deviation", type=float, default=1.0)
     parser.add_argument("--shapes")
+    parser.add_argument("--plain", help="arcfit: the DXF written without arcs")
+    parser.add_argument("--arc-deviation", type=float, default=1.0)
     parser.add_argument("--trace")
     parser.add_argument("--max-share", type=float, default=0.02,
                         help="outlines: the share of black pixels that may differ")
@@ -357,6 +418,9 @@ def main():
             box = [float(v) for v in root.find("page").get("mediabox").split()]
             strokes, fills = trace_paths(args.trace, width / (box[2] - box[0]))
         ok = check_midlines(lines, strokes, fills, dark.size, args.deviation) and ok
+    elif args.mode == "arcfit":
+        plain, plain_errors, _ = read_dxf(args.plain, width, height)
+        ok = check_arcfit(lines, plain, args.arc_deviation) and ok and plain_errors == 0
     else:
         ok = check_arcs(lines, shapes, scale, height, args.deviation) and ok
     print("PASS" if ok else "FAIL")

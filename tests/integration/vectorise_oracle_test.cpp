@@ -60,8 +60,25 @@ protected:
         EXPECT_TRUE(checked.Exited(0)) << picture << " " << mode << " d=" << deviation << "\n" << checked.out;
     }
 
-    // One pixel in DXF units: the tool writes the picture's width as 10 units.
-    static std::string PixelUnits(int width) { return std::to_string(10.0 / width); }
+    // Arcs measured both ways against the same recognition written without arcs: the arcs lie
+    // within the arc deviation of the pieces they replace and those pieces within it of the arcs.
+    void CheckArcFit(const fs::path& picture, const std::vector<std::string>& mode, const std::string& arcDeviation) {
+        const std::string stem = picture.stem().string() + (mode.empty() ? "-o" : "-m");
+        const fs::path plain = folder_ / (stem + "-plain.dxf"), arcs = folder_ / (stem + "-arcfit.dxf");
+        std::vector<std::string> base{HALVORA_VECTORISE_PATH, picture.string(), "", "--deviation", "1"};
+        base.insert(base.end(), mode.begin(), mode.end());
+        std::vector<std::string> tool = base;
+        tool[2] = plain.string();
+        ASSERT_TRUE(RunProcess(tool, 600s).Exited(0)) << picture;
+        tool = base;
+        tool[2] = arcs.string();
+        tool.insert(tool.end(), {"--arcs", "--arc-deviation", arcDeviation});
+        ASSERT_TRUE(RunProcess(tool, 600s).Exited(0)) << picture;
+        const ProcessResult checked = RunProcess({kPython, Oracle().string(), "arcfit", picture.string(), arcs.string(),
+                                                  "--plain", plain.string(), "--arc-deviation", arcDeviation},
+                                                 900s);
+        EXPECT_TRUE(checked.Exited(0)) << picture << " e=" << arcDeviation << "\n" << checked.out;
+    }
 
     fs::path folder_;
 };
@@ -76,10 +93,11 @@ TEST_F(VectoriseOracle, ScriptDrawings) {
     // next to an edge (the share is reported, not bounded: see the notes on pixel corners).
     Check(picture, "outlines", "1", {}, {"--max-share", "1"});
     Check(picture, "midlines", "1", {"--midlines"}, {"--shapes", shapes});
-    // 1167 pixels wide at 200 dpi (420 points).
-    const std::string pixel = PixelUnits(1167);
-    Check(picture, "arcs", "1", {"--arcs", "--arc-deviation", pixel}, {"--shapes", shapes});
-    Check(picture, "midline-arcs", "1", {"--midlines", "--arcs", "--arc-deviation", pixel}, {"--shapes", shapes});
+    // The arc deviation is in pixels of the picture, like the line deviation.
+    Check(picture, "arcs", "1", {"--arcs", "--arc-deviation", "1"}, {"--shapes", shapes});
+    Check(picture, "midline-arcs", "1", {"--midlines", "--arcs", "--arc-deviation", "1"}, {"--shapes", shapes});
+    CheckArcFit(picture, {}, "1");
+    CheckArcFit(picture, {"--midlines"}, "2");
 }
 
 TEST_F(VectoriseOracle, Drawings) {
@@ -93,6 +111,7 @@ TEST_F(VectoriseOracle, Drawings) {
         Check(picture, "outlines", "0.5", {}, {});
         Check(picture, "outlines", "1", {}, {"--max-share", "1"});
         if (traced.Exited(0)) Check(picture, "midlines", "1", {"--midlines"}, {"--trace", trace.string()});
+        CheckArcFit(picture, {}, "1");
     }
 }
 

@@ -6,6 +6,7 @@
 //             [--arc-deviation E] [--arc-points M] [--line-points N]
 //   {"width": w, "height": h, "polylines": n, "vertices": m, "seconds": s}
 //
+// Both deviations are in pixels of the picture.
 // Exit status: 0 written, 1 not written (message on stderr), 2 usage or unreadable picture.
 #include "export/vectoriser.h"
 
