@@ -31,7 +31,7 @@ public:
         painter_.setRenderHint(QPainter::TextAntialiasing, true);
     }
 
-    void SetPageSize(int32_t, int32_t) override {}
+    void SetPageSize(double, double) override {}
     void SetPen(uint32_t color, int32_t width) override {
         QPen pen(ColorOf(color));
         pen.setWidth(std::max(width, 0));

@@ -22,6 +22,7 @@
 
 #include <QGuiApplication>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -203,7 +204,7 @@ int main(int argc, char** argv) {
 
     std::ostringstream o;
     o << "{\"result\": " << (written ? "true" : "false") << docfields << ", \"pages\": " << doc.GetAnzPages() << ", \"page_pt\": ["
-      << g.pw + 20 << ", " << g.ph + 20 << "],\n\"lines\": [";
+      << std::round(doc.pagewidthmm / kMmPerPoint * 100) / 100 << ", " << std::round(doc.pageheightmm / kMmPerPoint * 100) / 100 << "],\n\"lines\": [";
     for (size_t i = 0; i < lines.size(); ++i) {
         const LineOut& l = lines[i];
         o << (i ? ",\n" : "\n") << "{\"area\": " << l.area << ", \"page\": " << l.page << ", \"x\": " << l.x << ", \"y\": " << l.y

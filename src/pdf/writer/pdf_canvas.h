@@ -85,6 +85,9 @@ public:
     CanvasBrush brush;
     CanvasFont font;
     int32_t PageWidth = 595, PageHeight = 841;
+    // The page's media box in points where it is paper of a size that is not whole points (A4):
+    // above 0, it replaces the box of PageWidth - 1 by PageHeight - 1 for the pages closed after.
+    double PaperWidth = 0, PaperHeight = 0;
     bool ispdfa = false;
     DibSettings dibsettings;  // the JPEG quality of stored pictures
 
@@ -104,6 +107,7 @@ private:
     };
     struct PageSize {
         int32_t width = 0, height = 0;
+        double paperwidth = 0, paperheight = 0;
     };
 
     void ApplyPen();

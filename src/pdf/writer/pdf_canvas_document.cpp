@@ -4,6 +4,7 @@
 #include "pdf/writer/pdf_canvas.h"
 
 #include "foundation/ansi_code_page.h"
+#include "foundation/number_text.h"
 #include "pdf/file/bilevel/fax_group4_encoder.h"
 #include "pdf/writer/bilevel_picture_writer.h"
 #include "pdf/writer/flate_stream_writer.h"
@@ -116,7 +117,7 @@ void TPDFCanvas::FinishPageStream() {
     StartObject(false);
     writeln(std::to_string(data.size()));
     writeln("endobj");
-    pages_.push_back({PageWidth, PageHeight});
+    pages_.push_back({PageWidth, PageHeight, PaperWidth, PaperHeight});
 }
 
 void TPDFCanvas::NewPage() {
@@ -345,8 +346,13 @@ bool TPDFCanvas::EndDoc() {
         write("/Font << " + fonts);
         writeln(">> /ProcSet 1 0 R");
         writeln(">>");
-        writeln("/MediaBox [0 0 " + std::to_string(pages_[static_cast<size_t>(i)].width - 1) + " " +
-                std::to_string(pages_[static_cast<size_t>(i)].height - 1) + "]");
+        const PageSize& size = pages_[static_cast<size_t>(i)];
+        if (size.paperwidth > 0 && size.paperheight > 0) {
+            auto points = [](double v) { return FloatToStrGeneral(std::round(v * 100) / 100); };
+            writeln("/MediaBox [0 0 " + points(size.paperwidth) + " " + points(size.paperheight) + "]");
+        } else {
+            writeln("/MediaBox [0 0 " + std::to_string(size.width - 1) + " " + std::to_string(size.height - 1) + "]");
+        }
         writeln("/Contents " + std::to_string(pageobjnr_ + 2 * i) + " 0 R");
         EndDictionary();
     }

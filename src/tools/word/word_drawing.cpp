@@ -57,7 +57,8 @@ public:
         : doc_(doc), s_(s), page_(page), g_(g), findings_(findings), hook_(hook) {}
 
     void Draw() {
-        if (!g_.preview) s_.SetPageSize(g_.pw + 20, g_.ph + 20);
+        // The page is the document's paper, to the hundredth of a point.
+        if (!g_.preview) s_.SetPageSize(doc_.pagewidthmm / kMmPerPoint, doc_.pageheightmm / kMmPerPoint);
         SurfaceFont start;
         start.name = doc_.Gfontname;
         start.size = Trunc(doc_.Gfontsize);
@@ -376,7 +377,7 @@ private:
             text = std::u16string(1, static_cast<char16_t>(a.aufzprop));
             fx_ = EffectsOf(doc_.Gops, 0, 12, doc_.Gucol, doc_.Gscol);
         } else {
-            text = Decimal(a.aufznummer) + u".";
+            text = a.aufztext.empty() ? Decimal(a.aufznummer) + u"." : a.aufztext;
             const TMyFont base = !line.zeichen.empty() && static_cast<size_t>(line.zeichen[0].font) < doc_.GlobalFonts.size()
                                      ? doc_.GlobalFonts[static_cast<size_t>(line.zeichen[0].font)]
                                      : doc_.DefaultFont();

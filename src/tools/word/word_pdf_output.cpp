@@ -5,6 +5,8 @@
 #include "foundation/utf.h"
 #include "pdf/writer/pdf_canvas.h"
 
+#include <cmath>
+
 namespace halvora::word {
 
 namespace {
@@ -12,9 +14,13 @@ namespace {
 class PdfSurface : public WordSurface {
 public:
     explicit PdfSurface(TPDFCanvas& pdf) : pdf_(pdf) {}
-    void SetPageSize(int32_t width, int32_t height) override {
-        pdf_.PageWidth = width;
-        pdf_.PageHeight = height;
+    // The canvas draws in whole points from the top: the nearest whole page, with the paper's
+    // own size as the media box.
+    void SetPageSize(double width, double height) override {
+        pdf_.PageWidth = static_cast<int32_t>(std::lround(width));
+        pdf_.PageHeight = static_cast<int32_t>(std::lround(height));
+        pdf_.PaperWidth = width;
+        pdf_.PaperHeight = height;
     }
     void SetPen(uint32_t color, int32_t width) override {
         pdf_.pen.color = color;

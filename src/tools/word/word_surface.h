@@ -24,7 +24,8 @@ struct SurfaceFont {
 class WordSurface {
 public:
     virtual ~WordSurface() = default;
-    virtual void SetPageSize(int32_t width, int32_t height) = 0;
+    // The paper in points (210 mm is 595.28 points), set before a page is drawn.
+    virtual void SetPageSize(double width, double height) = 0;
     virtual void SetPen(uint32_t color, int32_t width) = 0;
     virtual void SetBrush(uint32_t color, bool clear) = 0;
     virtual void SetFont(const SurfaceFont& font) = 0;
@@ -49,7 +50,7 @@ public:
 class NullSurface : public WordSurface {
 public:
     NullSurface(FontMetrics& metrics, int32_t dpi) : metrics_(metrics), dpi_(dpi) {}
-    void SetPageSize(int32_t, int32_t) override {}
+    void SetPageSize(double, double) override {}
     void SetPen(uint32_t, int32_t) override {}
     void SetBrush(uint32_t, bool) override {}
     void SetFont(const SurfaceFont& font) override { font_ = font; }

@@ -28,7 +28,7 @@ struct Fill {
 // Remembers what was drawn; every character is 3 units wide and 10 high.
 class RecordingSurface : public WordSurface {
 public:
-    void SetPageSize(int32_t w, int32_t h) override { pagew = w, pageh = h; }
+    void SetPageSize(double w, double h) override { pagew = w, pageh = h; }
     void SetPen(uint32_t, int32_t) override {}
     void SetBrush(uint32_t color, bool clear) override { brush = color, clear_ = clear; }
     void SetFont(const SurfaceFont& f) override { font = f; }
@@ -43,7 +43,7 @@ public:
     int32_t TextHeight(std::u16string_view) override { return 10; }
     void DrawDIB(int32_t, int32_t, int32_t, int32_t, const dib&) override {}
 
-    int32_t pagew = 0, pageh = 0;
+    double pagew = 0, pageh = 0;
     uint32_t brush = 0;
     bool clear_ = false;
     SurfaceFont font;
@@ -62,19 +62,20 @@ TEinezeile& OneCharLine(WordFixture& fx, double w, uint8_t format) {
     return line;
 }
 
-TEST(WordDrawing, PdfPagesAre20PointsLargerThanThePaper) {
+// The PDF page is the paper itself: A4 595.28 x 841.89 points, Letter 612 x 792.
+TEST(WordDrawing, PdfPagesAreThePaper) {
     struct Case {
         double w, h;
-        int32_t pw, ph;
-    } cases[] = {{210, 297, 615, 861}, {215.9, 279.4, 632, 812}};
+        double pw, ph;
+    } cases[] = {{210, 297, 595.28, 841.89}, {215.9, 279.4, 612, 792}};
     for (const Case& c : cases) {
         WordFixture fx;
         fx.doc.pagewidthmm = c.w, fx.doc.pageheightmm = c.h;
         fx.doc.SetPrinterProps();
         RecordingSurface s;
         DrawPage(fx.doc, s, 0, PdfGeometry(fx.doc));
-        EXPECT_EQ(s.pagew, c.pw);
-        EXPECT_EQ(s.pageh, c.ph);
+        EXPECT_NEAR(s.pagew, c.pw, 0.01);
+        EXPECT_NEAR(s.pageh, c.ph, 0.01);
     }
 }
 

@@ -29,7 +29,7 @@ struct ToolLine {
 struct ToolOutput {
     int exitcode = -1;
     int pages = 0;
-    int pw = 0, ph = 0;
+    double pw = 0, ph = 0;
     std::vector<ToolLine> lines;
 };
 
@@ -63,7 +63,7 @@ ToolOutput RunWord(const std::filesystem::path& model, const std::string& out, c
     t.exitcode = r.exitcode;
     t.pages = IntField(r.out, "pages");
     const size_t pt = r.out.find("\"page_pt\": [");
-    if (pt != std::string::npos) std::sscanf(r.out.c_str() + pt + 12, "%d, %d", &t.pw, &t.ph);
+    if (pt != std::string::npos) std::sscanf(r.out.c_str() + pt + 12, "%lf, %lf", &t.pw, &t.ph);
     std::istringstream lines(r.out);
     std::string line;
     while (std::getline(lines, line)) {
@@ -209,21 +209,21 @@ TEST(WordOutputs, GeneratedModelPassesTheOutsideReaders) {
     const ToolOutput t = RunWord(model, pdf);
     ASSERT_EQ(t.exitcode, 0);
     ASSERT_GE(t.pages, 2);
-    EXPECT_EQ(t.pw, 615);
-    EXPECT_EQ(t.ph, 861);
+    EXPECT_NEAR(t.pw, 595.28, 0.005);
+    EXPECT_NEAR(t.ph, 841.89, 0.005);
 
     const ShellRun check = Shell("qpdf --check " + pdf);
     EXPECT_EQ(check.exitcode, 0) << check.out;
 
-    // The canvas writes its media box from 0 to the page size less one.
+    // The media box is the paper.
     const ShellRun info = Shell("pdfinfo -box -f 1 -l 999 " + pdf);
     EXPECT_NE(info.out.find("Pages:           " + std::to_string(t.pages)), std::string::npos) << info.out;
     int boxes = 0;
     for (size_t at = info.out.find("MediaBox:"); at != std::string::npos; at = info.out.find("MediaBox:", at + 1)) {
         double x0, y0, x1, y1;
         ASSERT_EQ(std::sscanf(info.out.c_str() + at + 9, "%lf %lf %lf %lf", &x0, &y0, &x1, &y1), 4);
-        EXPECT_EQ(x1, t.pw - 1);
-        EXPECT_EQ(y1, t.ph - 1);
+        EXPECT_NEAR(x1, t.pw, 0.005);
+        EXPECT_NEAR(y1, t.ph, 0.005);
         ++boxes;
     }
     EXPECT_EQ(boxes, t.pages);
