@@ -88,7 +88,35 @@ void Reader::FillParagraph(TAbsatz& a) const {
         a.tabs.push_back(tab);
     }
     a.sttab = TwipsToMm(dxaTab);
-    a.aufztyp = pap.ilfo != 0 && !pap.fNoLnn ? 2 : 0;
+    // Without list tables every list paragraph counts; with them the list's level decides
+    // whether the paragraph shows a bullet, a label or nothing.
+    a.aufztext.clear();
+    if (lists_.empty()) {
+        a.aufztyp = pap.ilfo != 0 && !pap.fNoLnn ? 2 : 0;
+    } else if (!paraLabel_) {
+        a.aufztyp = 0;
+    } else if (paraBullet_) {
+        a.aufztyp = 1;
+    } else {
+        a.aufztyp = 2;
+        a.aufztext = *paraLabel_;
+        // Room for the label at the paragraph's font size, and a gap before the text.
+        const double em = chp.hps / 2.0 * kMmPerPoint;
+        a.aufzez = std::max(6.3, static_cast<double>(a.aufztext.size()) * em * 0.6 + em * 0.5);
+    }
+}
+
+void Reader::StartParagraph() {
+    if (!paraStart_) return;
+    paraStart_ = false;
+    // A page break before the paragraph ends the body's page at the paragraph before it.
+    if (pap.fPageBreakBefore && !pap.fInTable && doc_.cfeld == 0 && doc_.czeile > 0) {
+        TEinezeile& before = doc_.felder[0].zeilen[static_cast<size_t>(doc_.czeile - 1)];
+        if (before.breakkind == 1) before.breakkind = 3;
+    }
+    paraLabel_.reset();
+    paraBullet_ = false;
+    if (pap.ilfo != 0 && !pap.fNoLnn) paraLabel_ = lists_.NextLabel(pap.ilfo, pap.ilvl, paraBullet_);
 }
 
 TMyFont Reader::FontOfChp() const {
@@ -130,6 +158,7 @@ int32_t Reader::FontIndex() {
 }
 
 void Reader::AddTextChar(char16_t c) {
+    StartParagraph();
     TEinezeile& line = CurrentLine();
     TAbsatz* para = &line.Absatz;
     if (cellPara_ && cellPara_->first == doc_.czeile && cellPara_->second < line.anz())
@@ -273,17 +302,22 @@ void Reader::HandleDocChar(uint16_t c, int32_t cp) {
             // A section mark ends its section and its paragraph; the section after it says
             // whether a new page starts.
             if (ApplySectionAt(cp + 1) && sep.bkc == 0) {
+                StartParagraph();
                 if (pap.fInTable) AddTableMark(13);
                 else AddBreak(1);
+                paraStart_ = true;
                 return;
             }
             [[fallthrough]];
         case 11:
         case 13:
+            if (c != 11) StartParagraph();
             if (pap.fInTable) AddTableMark(c == 11 ? 14 : c == 12 ? 15 : 13);
             else AddBreak(c == 11 ? 2 : c == 12 ? 3 : 1);
+            if (c != 11) paraStart_ = true;
             return;
         case 1:
+            StartParagraph();
             if (data_ && chp.fSpec && !dropResult) ReadPicture();
             return;
         case 7:
@@ -291,6 +325,7 @@ void Reader::HandleDocChar(uint16_t c, int32_t cp) {
                 if (pap.fTtp) EndTableRow();
                 else EndTableCell();
             }
+            paraStart_ = true;
             return;
         default: break;
     }

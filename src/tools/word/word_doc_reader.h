@@ -39,6 +39,8 @@ struct Fib {
     uint32_t fcDop = 0, lcbDop = 0;
     uint32_t fcSttbfAssoc = 0, lcbSttbfAssoc = 0;
     uint32_t fcClx = 0, lcbClx = 0;
+    uint32_t fcPlfLst = 0, lcbPlfLst = 0;
+    uint32_t fcPlfLfo = 0, lcbPlfLfo = 0;
 };
 
 // The FIB's fixed part; an empty text when it can be used, else why not.
@@ -62,7 +64,7 @@ struct TabStop {
 struct Pap {
     uint16_t istd = 0;
     uint8_t jc = 0;
-    bool fNoLnn = false, fInTable = false, fTtp = false, fWidowControl = true;
+    bool fNoLnn = false, fInTable = false, fTtp = false, fWidowControl = true, fPageBreakBefore = false;
     uint8_t ilvl = 0;
     uint16_t ilfo = 0;
     int32_t dxaLeft = 0, dxaRight = 0, dxaLeft1 = 0;
@@ -80,6 +82,48 @@ struct Sep {
     uint32_t xaPage = 12240, yaPage = 15840;
     uint32_t dxaLeft = 1800, dxaRight = 1800;
     uint32_t dyaTop = 1440, dyaBottom = 1440;
+};
+
+// One level of a list definition (LVL): how its numbers start and look.
+struct ListLevel {
+    int32_t start = 1;
+    uint8_t nfc = 0;  // 0 decimal, 1/2 upper/lower roman, 3/4 upper/lower letter, 22 two digits, 23 bullet, 255 none
+    bool legal = false;  // every level's number in decimal
+    uint8_t follow = 0;  // after the label: 0 tab, 1 space, 2 nothing
+    std::u16string text;  // the number text; a character 0..8 at a place rgbxchNums names is that level's number
+    std::array<uint8_t, 9> places{};  // rgbxchNums: 1-based places of the level numbers in text
+};
+
+// A list definition (LSTF and its levels).
+struct ListDefinition {
+    int32_t lsid = 0;
+    std::vector<ListLevel> levels;  // 1 for a simple list, else 9
+};
+
+// A list format override (LFO): the list it formats and the levels it restarts.
+struct ListOverride {
+    int32_t lsid = 0;
+    std::array<std::optional<int32_t>, 9> startAt;
+};
+
+// The label a number of the level takes in its format ("iv", "D", "07").
+std::u16string FormatListNumber(int32_t n, uint8_t nfc);
+
+// The list tables: definitions, overrides, and the counters of the numbered paragraphs met.
+class ListTables {
+public:
+    void Read(Input plfLst, Input plfLfo);
+    // The label of the next paragraph of list format ilfo (1-based) at level ilvl; counts it.
+    // None when the paragraph shows no label; `bullet` tells a bullet from a number.
+    std::optional<std::u16string> NextLabel(uint16_t ilfo, uint8_t ilvl, bool& bullet);
+    bool empty() const { return lists_.empty(); }
+
+private:
+    const ListDefinition* Definition(int32_t lsid) const;
+    std::vector<ListDefinition> lists_;
+    std::vector<ListOverride> overrides_;
+    std::vector<bool> overrideUsed_;
+    std::vector<std::pair<int32_t, std::array<int32_t, 9>>> counters_;  // per list, 0: not yet counted
 };
 
 struct Style {
@@ -185,7 +229,10 @@ private:
     void ReadStyleSheet();
     void ReadClx();
     void ReadDop();
+    void ReadLists();
     void ReadAssociatedStrings();
+    // A paragraph's first character or mark: its page break before and its list label.
+    void StartParagraph();
     bool ReadTextRange(int32_t cpFirst, int32_t cpLast);
     bool ReadHeaderFooterStory(int32_t area, int32_t story);
     void ApplyFkpProperties(size_t fc);
@@ -231,6 +278,10 @@ private:
     };
     std::vector<Field> fields_;
     Row row_;
+    ListTables lists_;
+    bool paraStart_ = true;  // the next character begins a paragraph
+    std::optional<std::u16string> paraLabel_;
+    bool paraBullet_ = false;
     std::optional<std::pair<int32_t, int32_t>> cellPara_;  // line and character of the cell's last 13
 };
 

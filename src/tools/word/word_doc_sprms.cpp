@@ -118,6 +118,7 @@ void Reader::ApplySprms(Input g) {
             // Paragraph and table properties.
             case 0x2403: pap.jc = b; break;
             case 0x240C: pap.fNoLnn = b != 0; break;
+            case 0x2407: pap.fPageBreakBefore = b != 0; break;
             case 0x2416: pap.fInTable = b != 0; break;
             case 0x2417: pap.fTtp = b != 0; break;
             case 0x260A: pap.ilvl = b; break;

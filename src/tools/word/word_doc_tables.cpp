@@ -77,6 +77,12 @@ std::string ReadFib(Input word, Fib& fib) {
     pair(0x192, fib.fcDop, fib.lcbDop);
     pair(0x19A, fib.fcSttbfAssoc, fib.lcbSttbfAssoc);
     pair(0x1A2, fib.fcClx, fib.lcbClx);
+    // The list tables are pairs 73 and 74, present when the FIB holds that many pairs.
+    uint16_t pairs = 0;
+    if (Get16(word, 0x98, pairs) && pairs > 74) {
+        pair(0x2E2, fib.fcPlfLst, fib.lcbPlfLst);
+        pair(0x2EA, fib.fcPlfLfo, fib.lcbPlfLfo);
+    }
     return {};
 }
 
@@ -216,6 +222,13 @@ void Reader::ReadClx() {
             ++at;
         }
     }
+}
+
+void Reader::ReadLists() {
+    // The levels of the list definitions follow the PlfLst in the table stream, outside its
+    // stated length: the definitions are read from there to the stream's end.
+    const uint32_t rest = fib.lcbPlfLst == 0 ? 0 : UINT32_MAX;
+    lists_.Read(TableOf(*table_, fib.fcPlfLst, rest), TableOf(*table_, fib.fcPlfLfo, fib.lcbPlfLfo));
 }
 
 void Reader::ReadDop() {

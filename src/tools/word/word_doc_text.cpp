@@ -166,6 +166,7 @@ void Reader::ApplyPageSetup() {
 
 bool Reader::ReadTextRange(int32_t cpFirst, int32_t cpLast) {
     ResetTableState();
+    paraStart_ = true;
     const Input word(*word_);
     int shown = -1;
     for (int32_t cp = cpFirst; cp <= cpLast; ++cp) {
@@ -218,6 +219,7 @@ std::string Reader::Read(const CompoundFile& file) {
     ReadStyleSheet();
     ReadClx();
     ReadDop();
+    ReadLists();
     ReadAssociatedStrings();
     // Files whose associated strings hold no properties keep them in the summary information.
     if (std::all_of(doc_.DokumentProps.begin(), doc_.DokumentProps.end(), [](const std::u16string& p) { return p.empty(); })) {

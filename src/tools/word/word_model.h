@@ -88,6 +88,9 @@ struct TAbsatz {
     uint8_t aufzprop = 159;
     int32_t aufznummer = 0;
     std::u16string aufzFontName;  // empty: the drawing's default bullet font
+    // A numbered paragraph's label as its document's list gives it ("1.2", "(c)"); empty: the
+    // counter's number and a full stop.
+    std::u16string aufztext;
 };
 
 // Index 0 left, 1 top, 2 bottom, 3 right.
