@@ -71,9 +71,13 @@ DxfExportResult DXFExportPage(DocumentState& doc, const std::string& fname, cons
     for (const ttext& t : doc.texte) {
         if (t.page != page) continue;
         if (t.objtyp == kObjText) {
-            // Glyph outlines are placed code by code; a TEXT entity shows the words with their gaps.
-            if (options.ConvertTextCheck) {
-                writer.WriteTextObject(t, options.TextasVectorCheck ? MakeUpStr2tt2W(doc, t, false) : ExtractedText(doc, t));
+            // Glyph outlines are placed code by code. Words that a move parts, not a space glyph,
+            // become TEXT entities of their own where the page has them: a CAD font's widths
+            // differ from the page's, and one entity would shift every word after a gap.
+            if (options.ConvertTextCheck && options.TextasVectorCheck) {
+                writer.WriteTextObject(t, MakeUpStr2tt2W(doc, t, false));
+            } else if (options.ConvertTextCheck) {
+                for (const ExtractedPiece& piece : ExtractedPieces(doc, t)) writer.WriteTextObject(t, piece.text, piece.advance);
             }
         } else if (IsDrawnPath(t)) {
             ++result.vectorcount;

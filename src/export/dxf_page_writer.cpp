@@ -199,7 +199,7 @@ bool DxfPageWriter::WriteArcVertices(DxfPoint p1, DxfPoint p2, DxfPoint p3) {
     return true;
 }
 
-void DxfPageWriter::WriteTextObject(const ttext& t, std::u16string_view unicode) {
+void DxfPageWriter::WriteTextObject(const ttext& t, std::u16string_view unicode, double advance) {
     const float s = out_.scale();
     if (options_.TextasVectorCheck) {
         TGlyphPlacement placement;
@@ -220,10 +220,15 @@ void DxfPageWriter::WriteTextObject(const ttext& t, std::u16string_view unicode)
     out_.Line("  " + Decimal(index));
     out_.Line("  8");
     out_.Line(Decimal(index));
+    double dx = 0, dy = 0;
+    if (advance != 0 && t.textobj) {
+        dx = advance * t.textobj->matrix2[0];
+        dy = advance * t.textobj->matrix2[1];
+    }
     out_.Line(" 10");
-    out_.Coordinate(t.xp);
+    out_.Coordinate(advance != 0 ? static_cast<float>(t.xp + dx) : t.xp);
     out_.Line(" 20");
-    out_.Coordinate(t.yp - t.hoch);
+    out_.Coordinate(advance != 0 ? static_cast<float>(t.yp - t.hoch + dy) : t.yp - t.hoch);
     out_.Lines({" 30", "0.0", " 40"});
     out_.Number(std::fabs(static_cast<float>(options_.ScaleFontEd) * t.fsize / 100) / s);
     out_.Line(" 50");

@@ -26,7 +26,9 @@ public:
     // A path record that is not a clip or q/Q marker.
     void WritePathObject(const ttext& t);
     // A text record whose Unicode text is given.
-    void WriteTextObject(const ttext& t, std::u16string_view unicode);
+    // advance: where along the text's base line (in text space, as the run's matrix scales it)
+    // the written words start, for a run that is written as several entities.
+    void WriteTextObject(const ttext& t, std::u16string_view unicode, double advance = 0);
 
     // The parts below are the building blocks, open for tests.
     void OpenPolyline(uint32_t colour);

@@ -4,7 +4,7 @@
 //   exports FILE [--password P] KIND TARGET [--from A] [--to B] [--res R] [--compression C] [--invisible]
 //   {"files": ["out.txt"], "messages": ["..."]}
 //
-// KIND: svg, emf, pictures, clipboard, copytext, text, csvtable, csvfields, rtf, flip (see
+// KIND: svg, emf, dxf, pictures, clipboard, copytext, text, csvtable, csvfields, rtf, flip (see
 // exports.h for how kinds are added). Exit status: 0 written, 1 failed, 2 usage error or a file
 // that does not open.
 #include "exports.h"
@@ -31,8 +31,8 @@ std::map<std::string, Run, std::less<>>& Table() {
     return table;
 }
 
-const std::set<std::string_view> kKnownKinds = {"svg",      "emf",       "pictures", "clipboard", "copytext",
-                                                "text",     "csvtable",  "csvfields", "rtf",      "flip"};
+const std::set<std::string_view> kKnownKinds = {"svg",      "emf",       "pictures", "clipboard", "copytext", "text",
+                                                "csvtable", "csvfields", "rtf",      "flip",      "dxf"};
 
 template <class T>
 bool ParseNumber(std::string_view text, std::optional<T>& value) {

@@ -1,8 +1,10 @@
-// The vector kinds of the exports program: svg (every page, TARGET names the files) and emf
-// (page --from, default 1, at --res per cent, default 100).
+// The vector kinds of the exports program: svg (every page, TARGET names the files), emf (page
+// --from, default 1, at --res per cent, default 100) and dxf (page --from, default 1, with the
+// panel's default options).
 #include "exports.h"
 
 #include "model/document_state.h"
+#include "export/dxf_export.h"
 #include "export/emf_export.h"
 #include "export/svg_export.h"
 
@@ -33,7 +35,17 @@ bool RunEmf(exports::Request& r) {
     return true;
 }
 
+bool RunDxf(exports::Request& r) {
+    const int page = r.from.value_or(1);
+    if (page < 1 || static_cast<uint32_t>(page) > r.doc.pages.count) return false;
+    r.doc.view.pageed = page;
+    if (!DXFExportPage(r.doc, r.target, DxfExportOptions{}).written) return false;
+    r.files.push_back(r.target);
+    return true;
+}
+
 const exports::Registration svg{"svg", RunSvg};
+const exports::Registration dxf{"dxf", RunDxf};
 const exports::Registration emf{"emf", RunEmf};
 
 }  // namespace

@@ -145,13 +145,50 @@ std::u16string MakeUpStr2tt2W(DocumentState& doc, const ttext& t, bool escapes) 
     return MakeUpStr2tt2W(doc, t.fontnr, t.textobj->codetext, escapes);
 }
 
+namespace {
+
+// The run's Unicode text and where the text of each code starts (empty when they do not pair).
+std::u16string RunText(DocumentState& doc, const ttext& t, std::vector<size_t>& starts) {
+    const TPDFFont* font = SelectFont(doc, t.fontnr);
+    return font != nullptr && font->cidfont ? ShownTextUnicode(font, *t.textobj, &starts)
+                                            : CodesToUnicode(font, t.textobj->codetext, &starts);
+}
+
+}  // namespace
+
 std::u16string ExtractedText(DocumentState& doc, const ttext& t) {
     if (!t.textobj) return {};
-    const TPDFFont* font = SelectFont(doc, t.fontnr);
     std::vector<size_t> starts;
-    const std::u16string text = font != nullptr && font->cidfont ? ShownTextUnicode(font, *t.textobj, &starts)
-                                                                 : CodesToUnicode(font, t.textobj->codetext, &starts);
+    const std::u16string text = RunText(doc, t, starts);
     return InsertWordGaps(text, starts, WordGapsAfter(t));
+}
+
+std::vector<ExtractedPiece> ExtractedPieces(DocumentState& doc, const ttext& t) {
+    if (!t.textobj) return {ExtractedPiece{}};
+    const ttextobj& o = *t.textobj;
+    std::vector<size_t> starts;
+    const std::u16string text = RunText(doc, t, starts);
+    const std::vector<bool> gaps = WordGapsAfter(t);
+    const size_t n = starts.size();
+    if (n == 0 || n != o.codetext.size() || n != gaps.size()) return {ExtractedPiece{0, text}};
+    const double scale = o.hscaling / 100.0;
+    std::vector<ExtractedPiece> pieces;
+    double advance = 0, start = 0;
+    size_t first = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const double w = i < o.wids.size() ? o.wids[i] : 0;
+        const double a = i < o.adds.size() ? o.adds[i] : 0;
+        advance += (w + a) * scale;
+        if (!gaps[i] && i + 1 < n) continue;
+        const size_t to = i + 1 < n ? starts[i + 1] : text.size();
+        pieces.push_back(ExtractedPiece{start, text.substr(starts[first], to - starts[first])});
+        first = i + 1;
+        start = advance;
+    }
+    // Codes that write nothing make no piece of their own.
+    std::erase_if(pieces, [&](const ExtractedPiece& p) { return p.text.empty() && pieces.size() > 1; });
+    if (pieces.empty()) pieces.push_back(ExtractedPiece{0, {}});
+    return pieces;
 }
 
 std::u16string MakeUpStr2tt2(DocumentState& doc, int32_t fontnr, std::u16string_view s, int32_t mode, bool escapes) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace halvora {
 
@@ -27,6 +28,14 @@ std::u16string MakeUpStr2tt2W(DocumentState& doc, const ttext& t, bool escapes);
 // with a blank wherever a move, not a space glyph, parts two words. Not for editing: the blanks
 // have no codes.
 std::u16string ExtractedText(DocumentState& doc, const ttext& t);
+// The same text cut at those moves: each piece with the advance along the base line (text space,
+// as the run's matrix scales it) at which its first code starts. One piece when nothing parts the
+// words or the codes and the text do not pair.
+struct ExtractedPiece {
+    double advance = 0;
+    std::u16string text;
+};
+std::vector<ExtractedPiece> ExtractedPieces(DocumentState& doc, const ttext& t);
 // As MakeUpStr2tt2W after reading s as codes: mode 2 (from a hex string) takes each unit as a
 // code, any other mode decodes s's backslash escapes first (the body of a literal string).
 std::u16string MakeUpStr2tt2(DocumentState& doc, int32_t fontnr, std::u16string_view s, int32_t mode, bool escapes);
