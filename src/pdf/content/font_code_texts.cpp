@@ -95,14 +95,34 @@ private:
     std::optional<IndexedText> texts_;
 };
 
+// The glyph index a name of the numbered kinds stands for: g12, G12, cid12, glyph12, index12.
+// Producers that subset a program name the codes after the glyph indexes they picked.
+std::optional<uint32_t> NumberedGlyphIndex(std::string_view name) {
+    for (const std::string_view prefix : {"glyph", "index", "cid", "g", "G"}) {
+        if (!name.starts_with(prefix)) continue;
+        const std::string_view digits = name.substr(prefix.size());
+        if (digits.empty() || digits.size() > 6) return std::nullopt;
+        uint32_t value = 0;
+        for (const char d : digits) {
+            if (d < '0' || d > '9') return std::nullopt;
+            value = value * 10 + static_cast<uint32_t>(d - '0');
+        }
+        return value;
+    }
+    return std::nullopt;
+}
+
 // Codes named by /Differences (or ZapfDingbats' own names) whose names are not in the glyph list:
-// the name's own reading, else the text the program gives the glyph of that name.
+// the name's own reading, else the text the program gives the glyph of that name, else, for a
+// numbered name the program does not hold, the text of the glyph with that index.
 void NamedCodes(TPDFFont& f, LazyGlyphTexts& lazy) {
     for (size_t c = 0; c < 256; ++c) {
         if (!f.glyphnamedefined[c] || f.unicodedefined[c]) continue;
         if (SetCodeText(f, c, NameText(f, f.glyphnames[c]))) continue;
         if (f.glyphindexdefined[c] && f.glyphindex[c] > 0) {
             if (const IndexedText* glyphs = lazy.Get()) SetCodeText(f, c, glyphs->Text(static_cast<uint32_t>(f.glyphindex[c])));
+        } else if (const std::optional<uint32_t> gid = NumberedGlyphIndex(f.glyphnames[c]); gid && *gid > 0) {
+            if (const IndexedText* glyphs = lazy.Get()) SetCodeText(f, c, glyphs->Text(*gid));
         }
     }
 }

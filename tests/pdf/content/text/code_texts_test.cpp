@@ -109,6 +109,20 @@ TEST_F(TextTest, TrueTypeCodesGoThroughTheProgramsCharmaps) {
     EXPECT_EQ(Font().charmapkind, 1);
 }
 
+// Names that number the program's glyphs (g1, cid1, glyph1) and that the program does not hold
+// as names: the glyph with that index, read through the program's Unicode charmap.
+TEST_F(TextTest, NumberedGlyphNamesReadThroughTheProgram) {
+    const std::string program = TinyTrueType::Build({{3, 1, 0x263A}});
+    ReadFonts("<</F1 10 0 R>>",
+              {{10, "<</Type /Font /Subtype /TrueType /BaseFont /ABCDEF+Smiles /FontDescriptor 11 0 R "
+                    "/Encoding <</Differences [65 /g1 /cid1 /glyph1 /G1 /g1x]>>>>"},
+               {11, "<</Type /FontDescriptor /FontName /ABCDEF+Smiles /Flags 4 /FontFile2 12 0 R>>"},
+               {12, TextStream(program)}});
+    ASSERT_TRUE(Font().faceloaded);
+    EXPECT_EQ(GetTextFromNtextW(&Font(), u"ABCD"), u"\u263A\u263A\u263A\u263A");
+    EXPECT_NE(GetTextFromNtextW(&Font(), u"E"), u"\u263A");  // not a number: no glyph index
+}
+
 // Identity-H without a ToUnicode map: the CIDs of an embedded TrueType program (CID = glyph
 // index, or through the CIDToGIDMap) read through the program's Unicode charmap; a map that
 // covers some codes decides those.
