@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <set>
+#include <utility>
 
 namespace halvora {
 
@@ -42,9 +44,18 @@ std::u16string PageNames(const TBild& b) {
 std::vector<PictureRow> ListedPictures(const DocumentState& doc) {
     std::vector<PictureRow> rows;
     const TDynaArray<TBild>& bilder = doc.pictures.bilder;
+    // One row a picture: an object that several records name (page names, forms, annotation
+    // appearances) is listed once, and soft masks, which are part of their picture, not at all.
+    // Objects that serve as a picture's mask stay masks when saved: not listed either.
+    std::set<std::pair<int32_t, int32_t>> listed;
+    for (const TBild& b : bilder) {
+        if (b.bildisasmask && b.obj > 0) listed.insert({b.obj, b.gen});
+        if (b.smasksetted && b.smaskobj > 0) listed.insert({b.smaskobj, b.smaskgen});
+    }
     for (size_t i = 0; i < bilder.count; ++i) {
         const TBild& b = bilder[i];
-        if (b.isform) continue;
+        if (b.isform || b.bildisasmask) continue;
+        if (b.obj > 0 && !b.toinclude && !listed.insert({b.obj, b.gen}).second) continue;
         PictureRow r;
         r.picture = i;
         r.name = PageNames(b);

@@ -158,6 +158,22 @@ bool PutPictureRecordBack(DocumentState& doc, size_t picture, dib edited) {
     b.bpp = bits;
     if (bits > 2) b.imagemask = false;
     MarkPictureReplaced(b);
+    // The same object can have several records (a page's names for it, forms and annotation
+    // appearances that place it): each shows and saves the edited picture.
+    const int32_t obj = b.obj, gen = b.gen;
+    if (obj > 0) {
+        for (uint32_t i = 0; i < doc.pictures.bilder.count; ++i) {
+            TBild& other = doc.pictures.bilder[i];
+            if (i == picture || other.isform || other.toinclude || other.obj != obj || other.gen != gen) continue;
+            deldib(other.di);
+            other.di = MakeDIBCopy(doc.pictures.bilder[picture].di);
+            other.width = DibWidth(other.di);
+            other.height = DibHeight(other.di);
+            other.bpp = bits;
+            if (bits > 2) other.imagemask = false;
+            MarkPictureReplaced(other);
+        }
+    }
     SetStateToModified(doc);
     return true;
 }
