@@ -155,6 +155,39 @@ TEST(Redaction, TwoByteCodesOfAnIdentityFont) {
     EXPECT_NEAR(XOf(GlyphXs(doc), 13), 20 + 6 + 7 + 8, 0.01);
 }
 
+TEST(Redaction, Type3GlyphsReachAsHighAsTheirFontBox) {
+    // Glyphs drawn in units of one point (font matrix 1) at size 0.5: each is 20 wide and, by the
+    // font box, 40 tall, though the size says half a point.
+    const std::string type3 = "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 40 80] /FontMatrix [1 0 0 1 0 0] "
+                              "/CharProcs << /a 6 0 R >> /Encoding << /Differences [65 /a 66 /a 67 /a] >> "
+                              "/FirstChar 65 /LastChar 67 /Widths [40 40 40] /Resources << >> >>";
+    auto f = EditFixture::FromPdf(Pdf({"BT /F1 0.5 Tf 20 100 Td (ABC) Tj ET"}, kFonts, {type3, Stream("", "40 0 d0 0 0 40 80 re f")}));
+    DocumentState& doc = f->doc();
+    // An area over the middle glyph, 20 above the base line: only "B" meets it.
+    ASSERT_TRUE(RedactContent(doc, {45, 115, 55, 125}).done);
+    EXPECT_EQ(Codes(doc), u"AC");
+    EXPECT_NEAR(XOf(GlyphXs(doc), u'C'), 60, 0.01);
+}
+
+TEST(Redaction, OneByteCodesOfAnEmbeddedCMapStayOneByte) {
+    // A Type0 font whose CMap has one-byte codes: the kept codes are written back one byte each.
+    const std::string cmap = "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /OneByte def "
+                             "1 begincodespacerange <00> <FF> endcodespacerange 1 begincidrange <00> <FF> 0 endcidrange "
+                             "endcmap CMapName currentdict /CMap defineresource pop end end";
+    const std::string type0 = "<< /Type /Font /Subtype /Type0 /BaseFont /Arial /Encoding 7 0 R /DescendantFonts [6 0 R] >>";
+    const std::string cid = "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Arial /CIDSystemInfo << /Registry (Adobe) "
+                            "/Ordering (Identity) /Supplement 0 >> /DW 500 /W [65 [600 700 800 900]] >>";
+    auto f = EditFixture::FromPdf(Pdf({"BT /F1 10 Tf 20 100 Td (ABCD) Tj ET"}, kFonts, {type0, cid, Stream("/Type /CMap", cmap)}));
+    DocumentState& doc = f->doc();
+    ASSERT_TRUE(RedactContent(doc, {30, 90, 36, 110}).done);
+    EXPECT_EQ(Codes(doc), u"AD");
+    EXPECT_NEAR(XOf(GlyphXs(doc), u'D'), 20 + 6 + 7 + 8, 0.01);
+    // Read back from the saved file, two-byte codes would be four codes.
+    auto saved = f->SaveAndReopen("out.pdf");
+    EXPECT_EQ(Codes(saved->doc()), u"AD") << f->Content();
+    EXPECT_NEAR(XOf(GlyphXs(saved->doc()), u'D'), 20 + 6 + 7 + 8, 0.01);
+}
+
 TEST(Redaction, PathsWhollyInsideGoAndCrossingOnesStay) {
     EditFixture f({"0 0 1 RG 50 50 m 60 60 l S\n1 0 0 rg 40 40 30 30 re f\n0 1 0 RG 10 55 m 190 55 l S"});
     DocumentState& doc = f.doc();

@@ -94,9 +94,18 @@ std::string PictureName(const TBild& b, int32_t pageindex) {
     return name.empty() ? std::string("a picture") : Narrow(name);
 }
 
-float DescentOf(const DocumentState& doc, const ttext& t) {
-    if (t.fontnr < 0 || static_cast<uint32_t>(t.fontnr) >= doc.fontrecords.fonts.count) return -100;
-    return doc.fontrecords.fonts[static_cast<uint32_t>(t.fontnr)].descent;
+GlyphReach ReachOf(const DocumentState& doc, const ttext& t) {
+    GlyphReach reach;
+    if (t.fontnr < 0 || static_cast<uint32_t>(t.fontnr) >= doc.fontrecords.fonts.count) return reach;
+    const TPDFFont& f = doc.fontrecords.fonts[static_cast<uint32_t>(t.fontnr)];
+    reach.descent = f.descent;
+    // A Type3 glyph is as tall as the font box mapped by the font matrix, times the size: a font
+    // drawn in units of one point at size 0.24 has glyphs far taller than 0.24 points.
+    if (f.fontsubtype == 3 && f.hasfontmatrix) {
+        const double share = std::abs(static_cast<double>(f.bboxheight) * f.fontmatrix[3]);
+        if (std::isfinite(share) && share > 1) reach.height = static_cast<float>(share);
+    }
+    return reach;
 }
 
 // Disables undo states for the interpretations between a command's start and its last step.
@@ -162,7 +171,7 @@ std::vector<TextHit> TextsInArea(DocumentState& doc, int32_t n, const TBox& area
     for (uint32_t i = 0; i < doc.texte.count; ++i) {
         const ttext& t = doc.texte[i];
         if (t.page != n || t.objtyp != kObjText || !t.textobj || t.textobj->codetext.empty()) continue;
-        std::vector<bool> in = CharactersInArea(t, DescentOf(doc, t), area);
+        std::vector<bool> in = CharactersInArea(t, ReachOf(doc, t), area);
         if (std::find(in.begin(), in.end(), true) != in.end()) hits.push_back({static_cast<int32_t>(i), std::move(in)});
     }
     return hits;
@@ -347,14 +356,21 @@ void Report(DocumentState& doc, const RedactionResult& r) {
 
 }  // namespace
 
-std::vector<bool> CharactersInArea(const ttext& t, float descent, const TBox& area) {
+std::vector<bool> CharactersInArea(const ttext& t, GlyphReach reach, const TBox& area) {
     if (!t.textobj) return {};
     const ttextobj& o = *t.textobj;
     const size_t n = o.codetext.size();
     const double a = t.alpha * std::numbers::pi / 180;
-    const double down = std::abs(descent) / 1000.0;
-    // From the glyph's foot to its top; the descent below the base line too.
-    const Point up{-std::sin(a) * t.hoch, std::cos(a) * t.hoch};
+    const double down = std::abs(reach.descent) / 1000.0 / reach.height;
+    // From the glyph's foot to its top; the descent below the base line too. The foot lies on the
+    // base line, hoch below the record's point.
+    const double tall = t.hoch * static_cast<double>(reach.height);
+    Point up{-std::sin(a) * tall, std::cos(a) * tall};
+    // The text space's upward axis on the page, when known: slanted and turned text reaches
+    // along it, not square to its base line.
+    const double size = static_cast<double>(t.fsizeTf) * reach.height;
+    const Point column{o.matrix2[2] * size, o.matrix2[3] * size};
+    if (std::isfinite(column[0]) && std::isfinite(column[1]) && (column[0] != 0 || column[1] != 0)) up = column;
     const double th = o.hscaling / 100.0;
     std::vector<bool> in(n, false);
     if (o.wids.size() < n) {

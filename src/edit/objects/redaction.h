@@ -23,9 +23,17 @@ struct RedactionResult {
     std::vector<int32_t> otherpages;      // other pages (1-based) whose shared pictures changed too
 };
 
+// How far a run's glyphs reach across the line: below the base line `descent` thousandths of the
+// text height, above it `height` times the text height (1 but for Type3 glyphs, drawn in their
+// own units at any size).
+struct GlyphReach {
+    float descent = -100;
+    float height = 1;
+};
+
 // Which of the run's characters lie in the area (left, bottom, right, top in page units): the box
 // of each from its descent to its height along the line, as wide as its glyph.
-std::vector<bool> CharactersInArea(const ttext& t, float descent, const TBox& area);
+std::vector<bool> CharactersInArea(const ttext& t, GlyphReach reach, const TBox& area);
 
 // The run's codes without the removed ones, the TJ number after each kept code, and the number in
 // front of the first: the advance of every removed character becomes a displacement, so that the

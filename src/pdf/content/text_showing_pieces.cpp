@@ -70,8 +70,15 @@ bool CMapCodes(const TPDFFont* f) { return f && f->encodingcmap && !f->unicodecm
 // Bytes through the font's encoding CMap: each code takes as many bytes as its code space says;
 // the element kept is the code, the text shown that of its CID.
 void ShowCMapCodes(TInterpState& st, TShowWork& w, const TPDFFont& f, const std::vector<uint8_t>& bytes, bool hex) {
-    st.text.smode = hex ? 3 : 4;
     const EncodingCMap& cmap = *f.encodingcmap;
+    // Strings written back keep the codes' width: a CMap of one-byte codes gets one byte a code.
+    bool onebyte = !bytes.empty();
+    for (size_t pos = 0; pos < bytes.size();) {
+        const EncodingCMap::Code code = cmap.NextCode(std::span(bytes).subspan(pos));
+        pos += static_cast<size_t>(code.length);
+        onebyte = onebyte && code.length == 1;
+    }
+    st.text.smode = onebyte ? (hex ? 2 : 1) : (hex ? 3 : 4);
     for (size_t pos = 0; pos < bytes.size();) {
         const EncodingCMap::Code code = cmap.NextCode(std::span(bytes).subspan(pos));
         pos += static_cast<size_t>(code.length);
