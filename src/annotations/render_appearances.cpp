@@ -323,12 +323,13 @@ struct Pass {
         a.statename = name;
     }
 
-    void Visit(uint32_t p, uint32_t k, const ListParents& parents) {
+    void Visit(uint32_t p, uint32_t k, const ListParents& parents, bool needappearances) {
         TDynaArray<TComment>& coms = doc.pages[p].comments;
         TComment& c = coms[k];
         EnterFontInGlobalDR(c);
         const int32_t btn = GetBtnType(coms, parents, k);
         if (c.kind == kAnnotWidget && !KeepsIconAppearance(c, btn) && (c.apps.count == 0 || btn == kPushButton)) {
+            if (!BuildsNewAppearance(c, needappearances)) return;
             if (btn == kNotAButton) {
                 NewTextAppearance(c, {p, k});
             } else if (btn == kPushButton) {
@@ -346,6 +347,19 @@ struct Pass {
 };
 
 }  // namespace
+
+bool FormNeedsAppearances(const DocumentState& doc) {
+    const std::u16string& rest = doc.form.acroformrest;
+    const size_t key = rest.find(u"/NeedAppearances");
+    if (key == std::u16string::npos) return false;
+    const size_t value = rest.find_first_not_of(u" \r\n\t", key + 16);
+    return value != std::u16string::npos && rest.compare(value, 4, u"true") == 0;
+}
+
+bool BuildsNewAppearance(const TComment& c, bool needappearances) {
+    if (!c.readed || c.comchanged) return true;
+    return c.apps.count == 0 && needappearances;
+}
 
 bool KeepsIconAppearance(const TComment& c, int32_t btntype) {
     return btntype == kPushButton && c.mkicon && c.apps.count > 0;
@@ -379,11 +393,12 @@ float FieldTextWidth(const DocumentState& doc, const TComment& c, std::u16string
 void RenderFieldAppearances(DocumentState& doc, int32_t helvobj, int32_t zadbobj) {
     doc.form.droppedappearances.clear();
     Pass pass{doc, helvobj, zadbobj, std::nullopt};
+    const bool needappearances = FormNeedsAppearances(doc);
     for (uint32_t p = 0; p < doc.pages.count; ++p) {
         if (doc.pages[p].deleted) continue;
         // Appearances are made anew here, but no record is added or linked anew.
         const ListParents parents(doc.pages[p].comments);
-        for (uint32_t k = 0; k < doc.pages[p].comments.count; ++k) pass.Visit(p, k, parents);
+        for (uint32_t k = 0; k < doc.pages[p].comments.count; ++k) pass.Visit(p, k, parents, needappearances);
     }
 }
 

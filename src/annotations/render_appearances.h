@@ -20,6 +20,14 @@ void RenderFieldAppearances(DocumentState& doc, int32_t helvobj, int32_t zadbobj
 // names, or Helvetica).
 float FieldTextWidth(const DocumentState& doc, const TComment& c, std::u16string_view text, float size);
 
+// Whether the form asks viewers to build field appearances (/NeedAppearances true).
+bool FormNeedsAppearances(const DocumentState& doc);
+
+// Whether a widget that would get a new appearance (none of its own, or a push button) gets one:
+// a field read from the file keeps what it came with until it is changed, unless it has no
+// appearance and the form asks for them. A new field always gets one.
+bool BuildsNewAppearance(const TComment& c, bool needappearances);
+
 // Whether the record is a push button that shows an icon of its own (/MK /I).
 bool KeepsIconAppearance(const TComment& c, int32_t btntype);
 

@@ -89,23 +89,29 @@ int ShrinkFile(DocumentState& doc, const CommandLine& cmd) {
     if (cmd.Jpeg2000ED) settings.Jpeg2000ED = *cmd.Jpeg2000ED;
     if (cmd.ReduceResEd) settings.ReduceResEd = *cmd.ReduceResEd;
     doc.flags.inparamshrink = true;
+    // The shrink reopens plain copies of its own: the opened file's security stays the save's.
+    const SaveEncryptionOptions security = doc.saveoptions;
     const bool shrunk = ShrinkPDFExecute(doc, settings);
+    doc.saveoptions = security;
     doc.flags.inparamshrink = false;
     if (!shrunk) return Failed(doc, u"SHRINK: the pictures of " + Quoted(cmd.input) + u" could not be recompressed");
     doc.opening.afilename = cmd.target;
-    return SavePDFNEW(doc, cmd.target) == 1 ? kExitSuccess : kExitFailure;
+    return SaveWithSecuritySettings(doc, cmd.target, cmd.input) ? kExitSuccess : kExitFailure;
 }
 
 namespace {
 
 // ROTATE: every page turned by 180 degrees (twice "Rotate +90°" on all pages) and the file saved
-// over, through a new file renamed into place only when complete.
+// over as the Save command saves it (an encrypted file stays encrypted), through a new file
+// renamed into place only when complete.
 int RotateFile(DocumentState& doc, const CommandLine& cmd) {
     if (!OpenForCommand(doc, cmd, u"ROTATE")) return kExitFailure;
     const std::vector<bool> all(doc.pages.count, true);
     RotatePagesLogical(doc, all, 90);
     RotatePagesLogical(doc, all, 90);
-    if (SavePDFNEW(doc, doc.opening.afilename) != 1) return Failed(doc, u"ROTATE: " + Quoted(cmd.input) + u" could not be saved");
+    if (!SaveWithSecuritySettings(doc, doc.opening.afilename)) {
+        return Failed(doc, u"ROTATE: " + Quoted(cmd.input) + u" could not be saved");
+    }
     return kExitSuccess;
 }
 
@@ -116,7 +122,7 @@ int AddScriptToFile(DocumentState& doc, const CommandLine& cmd) {
     if (!AddJavaScript(doc, cmd.target)) {
         return Failed(doc, u"JAVASCRIPT: the script " + Quoted(cmd.target) + u" could not be read");
     }
-    return SavePDFNEW(doc, doc.opening.afilename) == 1 ? kExitSuccess : kExitFailure;
+    return SaveWithSecuritySettings(doc, doc.opening.afilename) ? kExitSuccess : kExitFailure;
 }
 
 // Names every file of a folder-wide picture step that failed; the run then ends with status 1.
@@ -154,7 +160,7 @@ int ReadAllPicsFile(DocumentState& doc, const CommandLine& cmd) {
     if (!OpenForCommand(doc, cmd, u"READALLPICS")) return kExitFailure;
     const PictureFolderResult result = LoadAllPicturesin(doc, cmd.target);
     if (!result.ok()) return FailedFiles(doc, u"READALLPICS: the picture could not be read from", result);
-    if (SavePDFNEW(doc, doc.opening.afilename) != 1) {
+    if (!SaveWithSecuritySettings(doc, doc.opening.afilename)) {
         return Failed(doc, u"READALLPICS: " + Quoted(cmd.input) + u" could not be saved");
     }
     return kExitSuccess;

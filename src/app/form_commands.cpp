@@ -9,6 +9,7 @@
 #include "model/document_state.h"
 #include "pdf/file/open_with_prepass.h"
 #include "pdf/writer/document_save.h"
+#include "pdf/writer/save_commands.h"
 
 namespace halvora {
 
@@ -33,7 +34,7 @@ bool Open(DocumentState& doc, const CommandLine& cmd, const std::u16string& comm
 }
 
 int SaveOverInput(DocumentState& doc) {
-    return SavePDFNEW(doc, doc.opening.afilename) == 1 ? kExitSuccess : kExitFailure;
+    return SaveWithSecuritySettings(doc, doc.opening.afilename) ? kExitSuccess : kExitFailure;
 }
 
 }  // namespace

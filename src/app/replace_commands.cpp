@@ -9,6 +9,7 @@
 #include "model/document_state.h"
 #include "pdf/file/open_with_prepass.h"
 #include "pdf/writer/document_save.h"
+#include "pdf/writer/save_commands.h"
 
 #include <string>
 
@@ -62,7 +63,7 @@ int ReplaceFromCommandLine(DocumentState& doc, const CommandLine& cmd) {
                                      u"Replace: nothing matched in " + name + u"; the file was not written");
         return kExitNothingReplaced;
     }
-    if (SavePDFNEW(doc, doc.opening.afilename) != 1) return Failed(doc, u"Replace: " + name + u" could not be saved");
+    if (!SaveWithSecuritySettings(doc, doc.opening.afilename)) return Failed(doc, u"Replace: " + name + u" could not be saved");
     return kExitSuccess;
 }
 

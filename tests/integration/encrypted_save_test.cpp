@@ -2,7 +2,10 @@
 // 128-bit encryption opens in qpdf with the user password, passes its check and opens here again
 // with the same pages; DECRYPT turns an encrypted corpus file into a plain one with the same pages.
 #include "corpus_files.h"
+#include "json_value.h"
 #include "subprocess.h"
+
+#include "document/page_extract.h"
 
 #include "model/document_state.h"
 #include "pdf/file/open_with_prepass.h"
@@ -160,6 +163,90 @@ TEST_F(EncryptedSave, DecryptCommandWritesAPlainFileWithTheSamePages) {
         EXPECT_EQ(Render(source, folder, "a"), Render(saved, folder, "b"));
         EXPECT_EQ(Text(source), Text(saved));
     }
+}
+
+// qpdf's view of a file's encryption: /V, /R, /P and the methods, "plain" when there is none.
+struct Handler {
+    int V = 0, R = 0;
+    int64_t P = 0;
+    std::string methods;
+    bool encrypted = false;
+};
+
+std::optional<Handler> HandlerOf(const fs::path& file) {
+    const ProcessResult r = RunProcess({"qpdf", "--json", "--json-key=encrypt", file.string()}, 60s);
+    const std::optional<JsonValue> json = ParseJson(r.out);
+    const JsonValue* e = json ? json->Get("encrypt") : nullptr;
+    if (e == nullptr) return std::nullopt;
+    Handler h;
+    const JsonValue* encrypted = e->Get("encrypted");
+    h.encrypted = encrypted != nullptr && encrypted->boolean;
+    const JsonValue* p = e->Get("parameters");
+    if (!h.encrypted || p == nullptr) return h;
+    auto number = [p](const char* key) { const JsonValue* v = p->Get(key); return v && v->IsNumber() ? v->number : 0.0; };
+    h.V = static_cast<int>(number("V"));
+    h.R = static_cast<int>(number("R"));
+    h.P = static_cast<int64_t>(number("P"));
+    for (const char* key : {"stringmethod", "streammethod"}) {
+        if (const JsonValue* m = p->Get(key)) h.methods += m->text + " ";
+    }
+    return h;
+}
+
+// Every corpus file that opens with the empty user password keeps its handler through the
+// command-line forms that save over it (ROTATE, JAVASCRIPT) and through page extraction: the
+// same /V and /P, the same or a higher /R, the same methods; qpdf checks the output clean.
+TEST_F(EncryptedSave, CommandFormsAndExtractionKeepTheHandler) {
+    std::vector<fs::path> files;
+    for (const fs::path& f : CorpusFiles(kCorpus, 1)) {
+        if (RunProcess({"qpdf", "--requires-password", f.string()}, 30s).Exited(3)) files.push_back(f);
+    }
+    ASSERT_GE(files.size(), 10u);
+    const fs::path script = scratch / "added.js";
+    std::ofstream(script) << "app.alert(1);\n";
+    size_t compared = 0;
+    for (const fs::path& source : files) {
+        SCOPED_TRACE(source.filename().string());
+        const std::optional<Handler> before = HandlerOf(source);
+        ASSERT_TRUE(before && before->encrypted);
+        const fs::path folder = scratch / source.filename();
+        fs::create_directories(folder);
+        std::vector<fs::path> outputs;
+        for (const char* form : {"ROTATE", "JAVASCRIPT"}) {
+            const fs::path copy = folder / (std::string(form) + ".pdf");
+            fs::copy_file(source, copy, fs::copy_options::overwrite_existing);
+            std::vector<std::string> argv{program, form, copy.string()};
+            if (std::string(form) == "JAVASCRIPT") argv.push_back(script.string());
+            const ProcessResult run = RunProcess(argv, 300s);
+            EXPECT_TRUE(run.Exited(0)) << form << ": " << run.out;
+            if (run.Exited(0)) outputs.push_back(copy);
+        }
+        {
+            HeadlessServices hs;
+            auto doc = std::make_unique<DocumentState>(hs.services());
+            ASSERT_TRUE(openthePDFnow(*doc, source.string()));
+            const fs::path part = folder / "part.pdf";
+            EXPECT_TRUE(ExtractPages(*doc, {1}, part.string()));
+            if (fs::exists(part)) outputs.push_back(part);
+        }
+        for (const fs::path& out : outputs) {
+            SCOPED_TRACE(out.filename().string());
+            const std::optional<Handler> after = HandlerOf(out);
+            ASSERT_TRUE(after.has_value());
+            EXPECT_TRUE(after->encrypted);
+            EXPECT_EQ(after->V, before->V);
+            EXPECT_GE(after->R, before->R);
+            EXPECT_EQ(after->P, before->P);
+            EXPECT_EQ(after->methods, before->methods);
+            const ProcessResult check = RunProcess({"qpdf", "--check", out.string()}, 120s);
+            EXPECT_TRUE(check.Exited(0)) << check.out;
+            if (out.filename() != "part.pdf") {
+                EXPECT_EQ(PageCount(out), PageCount(source));
+            }
+            ++compared;
+        }
+    }
+    EXPECT_EQ(compared, files.size() * 3);
 }
 
 // A file that does not open — not a PDF file, or one that needs a password that a command line

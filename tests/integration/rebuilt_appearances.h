@@ -1,6 +1,6 @@
-// Which corpus files the save draws differently on purpose: their form fields get appearances
-// that the file did not have (fields without one, push buttons with their captions) or show the
-// state of their field's value where the file showed another.
+// Which corpus files the save draws differently on purpose: a form that asks viewers to build
+// its field appearances (/NeedAppearances) gets them built for the fields that have none.
+// Every other field keeps the appearance and the state it was read with.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +8,7 @@
 
 namespace halvora::integration {
 
-// Whether a save of the file rebuilds an appearance by rule: on its first page, or on any page.
+// Whether a save of the file builds an appearance by rule: on its first page, or on any page.
 bool SaveRebuildsAppearances(const std::filesystem::path& file, bool anypage);
 
 }  // namespace halvora::integration

@@ -1,9 +1,10 @@
 // Every corpus file that opens here and passes `qpdf --check` is saved unchanged by the program
-// (its DECRYPT form, which opens a file and writes it again over itself). The saved file must
+// (its DECRYPT form, which opens a file and writes it again over itself; its ROTATE form, compared
+// with the original turned by qpdf; its JAVASCRIPT form, which adds a script). The saved file must
 // pass `qpdf --check`, keep the page count, render as the original does (`pdftoppm -r 72`, PPM
-// bytes compared exactly: no tolerance) and give the same `pdftotext` output. By default a
-// sample of the corpus is saved and its first pages compared; HALVORA_FULL_CORPUS takes every
-// file, HALVORA_ROUNDTRIP_ALL renders and extracts every page.
+// bytes compared exactly: no tolerance, annotations and form fields included) and give the same
+// `pdftotext` output. By default a sample of the corpus is saved and its first pages compared;
+// HALVORA_FULL_CORPUS takes every file, HALVORA_ROUNDTRIP_ALL renders and extracts every page.
 #include "corpus_files.h"
 #include "rebuilt_appearances.h"
 #include "subprocess.h"
@@ -175,14 +176,16 @@ protected:
         if (!scratch.empty()) fs::remove_all(scratch, ec);
     }
 
-    // Copies file into folder and lets the program open the copy and save it over itself; the
-    // program's messages (standard error) are kept for the report.
-    void SaveCopy(const fs::path& file, const fs::path& folder, Outcome& o) const {
+    // Copies file into folder and lets the program open the copy and save it over itself with
+    // the form's command line (the copy's name is put after the form's keyword); the program's
+    // messages (standard error) are kept for the report.
+    void SaveCopy(const fs::path& file, const fs::path& folder, Outcome& o, const std::vector<std::string>& form = {"DECRYPT"}) const {
         fs::create_directories(folder);
         const fs::path copy = folder / "saved.pdf";
         fs::copy_file(file, copy, fs::copy_options::overwrite_existing);
-        const ProcessResult run =
-            RunProcess({"/bin/sh", "-c", "exec \"$0\" DECRYPT \"$1\" 2>&1", program, copy.string()}, 300s);
+        std::vector<std::string> argv{"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1", program, form.front(), copy.string()};
+        for (size_t i = 1; i < form.size(); ++i) argv.push_back(form[i]);
+        const ProcessResult run = RunProcess(argv, 300s);
         if (run.Exited(0)) {
             if (ReadBytes(copy) == ReadBytes(file)) {
                 o.verdict = Verdict::Failed;
@@ -250,6 +253,8 @@ protected:
         b.join();
     }
 
+    void RunOverCorpus(const std::vector<std::string>& form, bool turned, size_t step);
+
     std::string program;
     fs::path scratch;
 };
@@ -272,7 +277,9 @@ TEST_F(RoundTrip, ObjectsFromObjectStreamsKeepTheirSize) {
     EXPECT_EQ(PageCount(saved), PageCount(file));
 }
 
-TEST_F(RoundTrip, CorpusFilesSaveUnchanged) {
+// Runs a command-line form over the corpus (every step-th file by default) and checks each
+// saved file against its original, or against the original turned by 180 degrees by qpdf.
+void RoundTrip::RunOverCorpus(const std::vector<std::string>& form, bool turned, size_t step) {
     std::vector<std::pair<fs::path, std::string>> files;
     for (const char* sub : {"qpdf", "pdfjs"}) {
         for (const auto& entry : fs::directory_iterator(kCorpus / sub)) {
@@ -284,7 +291,7 @@ TEST_F(RoundTrip, CorpusFilesSaveUnchanged) {
     const size_t all = files.size();
     if (std::getenv("HALVORA_FULL_CORPUS") == nullptr) {
         std::vector<std::pair<fs::path, std::string>> sample;
-        for (size_t i = 0; i < files.size(); i += kSampleStep) sample.push_back(files[i]);
+        for (size_t i = 0; i < files.size(); i += step) sample.push_back(files[i]);
         files = std::move(sample);
     }
     const PageRange range{std::getenv("HALVORA_ROUNDTRIP_ALL") != nullptr};
@@ -293,8 +300,17 @@ TEST_F(RoundTrip, CorpusFilesSaveUnchanged) {
         outcomes[i].name = files[i].second;
         if (!RunProcess({"qpdf", "--check", files[i].first.string()}, 120s).Exited(0)) return;
         const fs::path folder = scratch / std::to_string(i);
-        SaveCopy(files[i].first, folder, outcomes[i]);
-        if (outcomes[i].verdict == Verdict::Saved) CheckSaved(files[i].first, folder / "saved.pdf", folder, range, outcomes[i]);
+        SaveCopy(files[i].first, folder, outcomes[i], form);
+        fs::path reference = files[i].first;
+        if (turned && outcomes[i].verdict == Verdict::Saved) {
+            reference = folder / "turned.pdf";
+            const ProcessResult q = RunProcess({"qpdf", "--rotate=+180", files[i].first.string(), reference.string()}, 120s);
+            if (!q.Exited(0) && !q.Exited(3)) {
+                outcomes[i].verdict = Verdict::NotChecked;
+                return;
+            }
+        }
+        if (outcomes[i].verdict == Verdict::Saved) CheckSaved(reference, folder / "saved.pdf", folder, range, outcomes[i]);
         if (outcomes[i].verdict == Verdict::NotOpened && !kNotSaved.count(outcomes[i].name)) {
             outcomes[i].verdict = Verdict::Failed;
             outcomes[i].why = "opened before, does not open now: " + outcomes[i].why;
@@ -321,12 +337,24 @@ TEST_F(RoundTrip, CorpusFilesSaveUnchanged) {
                   << o.name << (o.why.empty() ? "" : ": " + o.why) << "\n";
         EXPECT_NE(o.verdict, Verdict::Failed) << o.name << ": " << o.why;
     }
-    std::cout << "round trip: " << files.size() << " of " << all << " unencrypted files, "
+    std::cout << form.front() << " round trip: " << files.size() << " of " << all << " unencrypted files, "
               << totals[Verdict::NotChecked] << " not clean under qpdf --check, " << totals[Verdict::NotOpened]
               << " not opened here, " << totals[Verdict::Saved] << " saved unchanged ("
               << (range.all ? "all pages" : "first page") << " rendered and extracted), " << totals[Verdict::Excepted]
               << " excepted, " << totals[Verdict::Failed] << " failed\n";
     for (const auto& [text, count] : warnings) std::cout << "qpdf warning on " << count << " saved files: " << text << "\n";
+}
+
+TEST_F(RoundTrip, CorpusFilesSaveUnchanged) { RunOverCorpus({"DECRYPT"}, false, kSampleStep); }
+
+// ROTATE turns every page by 180 degrees: the saved file shows what qpdf's turned copy shows.
+TEST_F(RoundTrip, CorpusFilesRotateAsQpdfTurnsThem) { RunOverCorpus({"ROTATE"}, true, kSampleStep * 4); }
+
+// JAVASCRIPT adds a document script and leaves the pages as they were.
+TEST_F(RoundTrip, CorpusFilesKeepTheirPagesWithAScript) {
+    const fs::path script = scratch / "added.js";
+    std::ofstream(script) << "app.alert(\"added\");\n";
+    RunOverCorpus({"JAVASCRIPT", script.string()}, false, kSampleStep * 4);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "pdf/writer/field_objects_writer.h"
 
 #include "annotations/annotation_reading.h"
+#include "annotations/appearance_choice.h"
 #include "annotations/appearance_text.h"
 #include "annotations/mk_colours.h"
 #include "foundation/utf.h"
@@ -136,12 +137,14 @@ void WriteWidgetAnnot(DocumentState& doc, const CommentLocator& locator, SaveInP
         // The value of a kid sits on its parent field; the kid shows its state only. A check box
         // with a name of its own under a parent node is a field itself and keeps its value.
         const bool kid = c.parentsetted && !(c.captionsetted && btn == kCheckBox);
+        // A button nobody pressed shows the state it came with, also one its value disagrees with.
+        const std::u16string loaded = c.readed && !c.comchanged ? AppearanceStateName(c) : std::u16string();
         if (c.ischecked) {
-            save.WritePDFLine(u"/AS " + on);
+            save.WritePDFLine(u"/AS " + (loaded.empty() ? on : loaded));
             if (!kid) save.WritePDFLine(u"/V " + on);
         } else {
             if (!kid) save.WritePDFLine("/V /Off");
-            save.WritePDFLine("/AS /Off");
+            save.WritePDFLine(u"/AS " + (loaded.empty() ? std::u16string(u"/Off") : loaded));
         }
     } else {
         WriteTextLine(save, c.appearstate);

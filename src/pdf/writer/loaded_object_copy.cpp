@@ -34,6 +34,10 @@ void ReadLengthValue(DocumentState& doc, LoadedObjectExtent& x, int64_t& length)
     const std::string c = fb.ReadToken();
     int32_t v = 0;
     if (c == "R" && IsInteger(a) && IsInteger(b)) {
+        // Just after the "R": the lexer may have passed the blanks behind it.
+        int64_t end = fb.GetLexPos();
+        while (end > 0 && (fb.fi[end - 1] == ' ' || fb.fi[end - 1] == '\r' || fb.fi[end - 1] == '\n' || fb.fi[end - 1] == '\t')) --end;
+        x.lengthvalueend = end;
         if (const std::optional<int32_t> p = ObjectPosition(doc, a, b)) {
             const int32_t back = fb.GetLexPos();
             fb.SetLexPos(*p);
@@ -274,8 +278,9 @@ void CopyBody(CopyRun& run, const LoadedObjectExtent& x, int64_t end) {
         run.Source(from, it->pos);
         from = it->pos + run.Apply(*it, end);
     }
-    const bool repairLength = run.doc.saveinputs.RewriteStreamLength && x.streamend >= 0 && x.lengthkey >= from &&
-                              x.lengthvalueend > x.lengthkey;
+    // The repair command rewrites every length; any save mends one that does not fit its data.
+    const bool repairLength = (run.doc.saveinputs.RewriteStreamLength || x.checkedlength < 0) && x.streamend >= 0 &&
+                              x.lengthkey >= from && x.lengthvalueend > x.lengthkey;
     if (repairLength) {
         run.Source(from, x.lengthkey);
         save.Write("/Length " + std::to_string(FoundDataLength(run.fb, x)));

@@ -2,7 +2,8 @@
 // the file buffer under its own number and generation, with the insertions of the patch list.
 // An object ends at its "endobj"; stream data is skipped by its /Length when that length is
 // checked against the "endstream" after it, and by a search for "endstream" otherwise, so bytes
-// inside the data never end an object.
+// inside the data never end an object. A /Length that does not lead to "endstream" is written
+// as the count of the data copied: a wrong length is mended, never copied.
 #pragma once
 
 #include <cstdint>
@@ -22,8 +23,8 @@ struct LoadedObjectExtent {
     bool terminated = false;
     int64_t streamdata = -1;
     int64_t streamend = -1;
-    int64_t lengthkey = -1;       // position of a direct "/Length" key of the stream dictionary
-    int64_t lengthvalueend = -1;  // end of its value
+    int64_t lengthkey = -1;       // position of the "/Length" key of the stream dictionary
+    int64_t lengthvalueend = -1;  // end of its value: the integer, or the "R" of a reference
     int64_t gluedend = -1;        // "endobj" run into the value before it ("58endobj"), else -1
     int64_t checkedlength = -1;   // the stream's /Length when it leads to "endstream", else -1
 };

@@ -14,12 +14,24 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 namespace halvora {
 
 namespace {
 
-RewriteOptions EncryptionOf(const DocumentState& doc) {
+// Whether the security settings are still those that opening the source took over from it.
+bool SettingsOfTheSource(const SaveEncryptionOptions& o, const SecurityResults& r) {
+    return o.OPassED.empty() && o.CheckBox2 == r.print && o.CheckBox3 == r.modify && o.CheckBox4 == r.copy &&
+           o.CheckBox5 == r.annotate && o.CheckBox6 == r.fillin && o.CheckBox7 == r.accessibility &&
+           o.CheckBox8 == r.assemble && o.CheckBox9 == r.highquality && o.bit128encCheck == r.use128;
+}
+
+// The rewrite's encryption: the settings of the security tab. While they are those the source
+// file was opened with, its own handler is used again (its revision, method, permissions, owner
+// password and file key, which the settings cannot express); new settings for a file that was
+// encrypted with AES get AES-256, never a weaker method. source is kept alive by the caller.
+RewriteOptions EncryptionOf(const DocumentState& doc, const std::optional<SourceHandler>& source) {
     const SaveEncryptionOptions& o = doc.saveoptions;
     RewriteOptions r;
     r.encrypt = true;
@@ -35,6 +47,12 @@ RewriteOptions EncryptionOf(const DocumentState& doc) {
     r.highquality = o.CheckBox9;
     r.use128 = o.bit128encCheck;
     r.pdfVersionIndex = doc.opening.PDFVersionBox;
+    if (!source) return r;
+    if (SettingsOfTheSource(o, source->results)) {
+        r.keep = &source->security;
+    } else if (source->security.stringsAES || source->security.streamsAES) {
+        r.aes256 = true;
+    }
     return r;
 }
 
@@ -49,7 +67,11 @@ void SaveTo(DocumentState& doc, const std::string& target, bool backup) {
 
 }  // namespace
 
-bool SaveEncrypted(DocumentState& doc, const std::string& target, const std::string& nameBefore, bool backup) {
+bool SaveEncrypted(DocumentState& doc, const std::string& target, const std::string& nameBefore, bool backup,
+                   const std::string& source) {
+    // The handler of the file the document came from, read before the target may replace it.
+    const std::optional<SourceHandler> handler =
+        ReadSourceHandler(doc.services(), source.empty() ? doc.opening.afilename : source, doc.saveoptions.UPassEd);
     // The plain file never reaches the disk: it goes from memory through the pre-pass.
     std::string plain;
     if (!SavePDFToMemory(doc, plain)) return false;
@@ -60,7 +82,7 @@ bool SaveEncrypted(DocumentState& doc, const std::string& target, const std::str
         if (backup && doc.program.options.CreateBackupCopyCheck && std::filesystem::exists(target, ec)) {
             MakeBackupCopy(target);
         }
-        written = RewritePDFFile(*prepass, doc.services(), target, EncryptionOf(doc));
+        written = RewritePDFFile(*prepass, doc.services(), target, EncryptionOf(doc, handler));
     }
     if (written == 1) {
         doc.opening.afilename = target;
@@ -70,6 +92,11 @@ bool SaveEncrypted(DocumentState& doc, const std::string& target, const std::str
     doc.opening.afilename = nameBefore;
     SetStateToModified(doc);
     return false;
+}
+
+bool SaveWithSecuritySettings(DocumentState& doc, const std::string& target, const std::string& source) {
+    if (!doc.saveoptions.EncryptCheck) return SavePDFNEW(doc, target) == 1;
+    return SaveEncrypted(doc, target, doc.opening.afilename, true, source);
 }
 
 void SaveActionExecute(DocumentState& doc, const std::string& saveAsName) {

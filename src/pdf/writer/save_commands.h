@@ -17,8 +17,16 @@ void SaveActionExecute(DocumentState& doc, const std::string& saveAsName = {});
 void SaveBtnClick(DocumentState& doc, const std::string& name);
 // The encrypted save to target with the security tab's settings; true when written. On success
 // the document takes the target's name and is not modified; otherwise it keeps nameBefore and is
-// marked modified.
-bool SaveEncrypted(DocumentState& doc, const std::string& target, const std::string& nameBefore, bool backup);
+// marked modified. source is the encrypted file the document was opened from (empty: its file
+// name): while the settings are those it was opened with, its own handler encrypts the target.
+bool SaveEncrypted(DocumentState& doc, const std::string& target, const std::string& nameBefore, bool backup,
+                   const std::string& source = {});
+
+// The document written to target as the Save command writes it: encrypted when the security
+// settings say so (with the handler of source, by default the document's file, while they are
+// unchanged), else plain. True when written. The command-line forms that save use it, so that a
+// file the user did not ask to decrypt keeps its encryption.
+bool SaveWithSecuritySettings(DocumentState& doc, const std::string& target, const std::string& source = {});
 
 // "Save as PDF file and embed all TrueType Fonts...": Save as to name with every font embedded
 // whose program the installed fonts provide.

@@ -296,6 +296,11 @@ TEST_F(AnnotationSave, ChoicesAndLinks) {
     link.linkpage = 2;
     link.linkxp = 0;
     link.linkyp = 100;
+    // A field read without an appearance keeps having none until its value changes.
+    std::string unchanged;
+    ASSERT_TRUE(SavePDFToMemory(doc, unchanged));
+    EXPECT_EQ(unchanged.find("(Pear) Tj"), std::string::npos);
+    doc.pages[0].comments[0].comchanged = true;
     const std::string saved = SaveAndReopen();
     EXPECT_NE(saved.find("/Dest [ 4 0 R /XYZ 0 742 null ]"), std::string::npos);
     EXPECT_NE(saved.find("/Opt [[("), std::string::npos);
@@ -303,7 +308,7 @@ TEST_F(AnnotationSave, ChoicesAndLinks) {
     ASSERT_EQ(box.opts.count, 2u);
     EXPECT_EQ(box.opts[1].text, u"Pear");
     EXPECT_EQ(box.text, u"e2");
-    // The combo box had no appearance: it shows its display text now (one stream for /N, /D, /R).
+    // The changed combo box had no appearance: it shows its display text now (one stream for /N, /D, /R).
     ASSERT_EQ(box.apps.count, 3u);
     const std::string stream(box.apps[0].stream.begin(), box.apps[0].stream.end());
     EXPECT_NE(stream.find("(Pear) Tj"), std::string::npos);

@@ -120,23 +120,27 @@ TEST_F(DocumentSave, StreamHoldingEndobjBytesIsCopiedWhole) {
     EXPECT_NE(saved.find("stream\n" + data + "\nendstream\nendobj\r", at), std::string::npos);
 }
 
-TEST_F(DocumentSave, IndirectLengthAndWrongLengthStillFindTheStreamEnd) {
+TEST_F(DocumentSave, WrongLengthsAreWrittenAsTheDataCopied) {
+    // A direct and an indirect /Length that do not lead to "endstream": the data is found by the
+    // keyword and written with its own count (readers that trust /Length would read past it);
+    // a right indirect length stays as it was.
     ClassicPdf pdf;
     pdf.Obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
     pdf.Obj(2, "<< /Type /Pages /Kids [ 3 0 R ] /Count 1 >>");
-    pdf.Obj(3, "<< /Type /Page /Parent 2 0 R /MediaBox [ 0 0 100 100 ] /Contents [ 4 0 R 6 0 R ] >>");
+    pdf.Obj(3, "<< /Type /Page /Parent 2 0 R /MediaBox [ 0 0 100 100 ] /Contents [ 4 0 R 6 0 R 7 0 R ] >>");
     pdf.Obj(4, "<< /Length 5 0 R >>\nstream\n0 0 m endobj\nendstream");
     pdf.Obj(5, "14");
-    pdf.Obj(6, "<< /Length 999 >>\nstream\n1 1 l S\nendstream");
-    Open(doc, Finish(pdf, 6));
+    pdf.Obj(6, "<< /Length 999 /Length1 3 >>\nstream\n1 1 l S\nendstream");
+    pdf.Obj(7, "<< /Length 8 0 R >>\nstream\n2 2 l S\nendstream");
+    pdf.Obj(8, "7");
+    Open(doc, Finish(pdf, 8));
     const std::string saved = SaveAndReopen();
-    EXPECT_NE(saved.find("4 0 obj\r<< /Length 5 0 R >>\nstream\n0 0 m endobj\nendstream\nendobj\r"), std::string::npos);
-    EXPECT_NE(saved.find("6 0 obj\r<< /Length 999 >>\nstream\n1 1 l S\nendstream\nendobj\r"), std::string::npos);
-    // The repair command writes the length found.
-    doc.saveinputs.RewriteStreamLength = true;
-    std::string repaired;
-    ASSERT_TRUE(SavePDFToMemory(doc, repaired));
-    EXPECT_NE(repaired.find("6 0 obj\r<< /Length 7 >>"), std::string::npos) << repaired.substr(repaired.find("6 0 obj"), 60);
+    EXPECT_NE(saved.find("4 0 obj\r<< /Length 12 >>\nstream\n0 0 m endobj\nendstream\nendobj\r"), std::string::npos)
+        << saved.substr(saved.find("4 0 obj"), 60);
+    EXPECT_NE(saved.find("6 0 obj\r<< /Length 7 /Length1 3 >>\nstream\n1 1 l S\nendstream\nendobj\r"), std::string::npos);
+    EXPECT_NE(saved.find("7 0 obj\r<< /Length 8 0 R >>\nstream\n2 2 l S\nendstream\nendobj\r"), std::string::npos);
+    LoadPageContent(back, back.pages[0]);
+    EXPECT_NE(std::string(back.pages[0].content.begin(), back.pages[0].content.end()).find("0 0 m endobj"), std::string::npos);
 }
 
 TEST_F(DocumentSave, RepairKeepsALengthThatLeadsToEndstream) {

@@ -131,8 +131,9 @@ TEST_F(PdfaSave, ConvertedFilePassesAndDocumentStays) {
 TEST_F(PdfaSave, CopiedStreamsGetTheLineEndsTheFormatWants) {
     // A stream as some files have it: its keyword ends in a lone CR, its data runs into
     // "endstream", and its length object runs into "endobj" ("15endobj", one word to a reader).
-    // The PDF/A file has CR LF after "stream", a line end before "endstream" and "15 endobj"
-    // around the same data; a plain save keeps the bytes as they were.
+    // The PDF/A file has CR LF after "stream" and a line end before "endstream" around the same
+    // data, and no "15endobj"; every save writes the length it could not read as the count of
+    // the data.
     const std::string data = "0 0 m 10 10 l S";
     ClassicPdf pdf;
     pdf.Obj(1, "<< /Type /Catalog /Pages 2 0 R /PieceInfo << /Test << /Private 5 0 R >> >> >>");
@@ -148,12 +149,11 @@ TEST_F(PdfaSave, CopiedStreamsGetTheLineEndsTheFormatWants) {
     const std::string written = ReadFile(Path("a.pdf"));
     EXPECT_NE(written.find("stream\r\n" + data + "\nendstream"), std::string::npos);
     EXPECT_EQ(written.find("stream\r" + data), std::string::npos);
-    EXPECT_NE(written.find("15 endobj"), std::string::npos);
+    EXPECT_NE(written.find("<< /Length 15 >>"), std::string::npos);
     EXPECT_EQ(written.find("15endobj"), std::string::npos);
     std::string plain;
     ASSERT_TRUE(SavePDFToMemory(doc, plain));
-    EXPECT_NE(plain.find("stream\r" + data + "endstream"), std::string::npos);
-    EXPECT_NE(plain.find("15endobj"), std::string::npos);
+    EXPECT_NE(plain.find("<< /Length 15 >>\rstream\r" + data + "endstream"), std::string::npos);
 }
 
 // The numbers of the objects a written file holds and of those its trailer reaches.

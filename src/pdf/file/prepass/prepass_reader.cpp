@@ -7,6 +7,7 @@
 #include "pdf/file/prepass/prepass_texts.h"
 
 #include <fstream>
+#include <memory>
 
 namespace halvora {
 
@@ -112,7 +113,43 @@ int RunPass(PrepassState& st, Services services) {
     return 1;
 }
 
+// A handler read for a save goes unseen: its messages and log lines are dropped.
+class QuietMessages final : public MessageSink {
+public:
+    void show(MessageKind, std::u16string_view, std::u16string_view) override {}
+};
+class QuietLog final : public MessageLog {
+public:
+    void append(std::u16string_view) override {}
+};
+
 }  // namespace
+
+std::optional<SourceHandler> ReadSourceHandler(Services services, const std::string& filename,
+                                               const std::string& userPassword) {
+    QuietMessages messages;
+    QuietLog log;
+    const Services quiet{messages, services.progress, services.prompter, log};
+    auto st = std::make_unique<PrepassState>();
+    ResetForPass(*st);
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(filename, quiet.progress, bytes)) return std::nullopt;
+    st->buffer.LoadFile(std::move(bytes));
+    PrepassRun run{*st, quiet};
+    if (FindStartOffset(run)) ReadCrossReference(run);
+    if (NeedsRepair(*st)) RepairByScanning(run);
+    bool opened = false;
+    if (st->security.encrypted) {
+        st->buffer.InstallFile();
+        ReadEncryptionDictionary(st->security, *st, st->idToken, st->results);
+        std::string password = PasswordToAnsiBytes(userPassword);
+        opened = CheckUserPassword(st->security, password);
+        std::fill(password.begin(), password.end(), '\0');
+    }
+    PrepassFreeDict(st->dict);
+    if (!opened) return std::nullopt;
+    return SourceHandler{st->security, st->results};
+}
 
 int LoadAndDecryptPDF(PrepassState& state, Services services, const std::string& filename) {
     if (state.busy) return 0;

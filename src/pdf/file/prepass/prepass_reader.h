@@ -7,6 +7,7 @@
 #include "platform/services.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,5 +22,16 @@ int LoadAndDecryptPDF(PrepassState& state, Services services, const std::string&
 // that no plain copy has to go to disk. name is used in messages only.
 int LoadAndDecryptPDFBytes(PrepassState& state, Services services, std::vector<uint8_t> bytes,
                            const std::string& name);
+
+// The security handler of an encrypted file with its file key, read again for a save that
+// encrypts with it: the file's cross-reference data and encryption dictionary only, opened with
+// the user password (UTF-8 as typed). Nothing when the file is not encrypted, cannot be read or
+// the password does not open it. Shows no message.
+struct SourceHandler {
+    EncryptionState security;
+    SecurityResults results;  // the permissions and the key length found
+};
+std::optional<SourceHandler> ReadSourceHandler(Services services, const std::string& filename,
+                                               const std::string& userPassword);
 
 }  // namespace halvora

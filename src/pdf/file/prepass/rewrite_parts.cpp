@@ -64,19 +64,19 @@ private:
 bool IsStreamBlank(uint8_t c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t' || c == '\f' || c == 0; }
 
 // The data of a stream that starts at the position: /Length bytes when only blanks lie between
-// them and "endstream"; otherwise up to "endstream" less its end-of-line marker, and /Length
-// becomes that count. Encrypted in place, so that /Length always counts the encrypted bytes and
-// only an end-of-line marker follows them; the position moves past "endstream" (to the end when
-// there is none).
+// them and "endstream"; otherwise up to "endstream" less its end-of-line marker. The data is
+// encrypted (in place when the method keeps its length, AES adds a vector and padding) and
+// /Length counts the bytes written, so only an end-of-line marker follows them; the position
+// moves past "endstream" (to the end when there is none).
 void EncryptStream(PrepassBuffer& b, CopyRewrite& rewrite, const EncryptionState& security, int32_t number,
-                   int32_t generation, const StreamLengthTracker& tracker) {
+                   int32_t generation, const StreamLengthTracker& tracker, std::string_view objType) {
     const int32_t start = b.PrepassGetPos();
     const int64_t at = FindPattern(b.Data(), start, b.Length(), "endstream");
     if (at < 0) {
         b.PrepassSetPos(b.Length());
         return;
     }
-    const uint8_t* d = b.Data();
+    uint8_t* d = b.Data();
     const std::optional<int64_t> declared = tracker.length();
     bool fits = declared && *declared >= 0 && *declared <= at - start;
     for (int64_t i = fits ? start + *declared : at; i < at && fits; ++i) fits = IsStreamBlank(d[i]);
@@ -86,16 +86,26 @@ void EncryptStream(PrepassBuffer& b, CopyRewrite& rewrite, const EncryptionState
     } else {
         if (length > 0 && d[start + length - 1] == '\n') --length;
         if (length > 0 && d[start + length - 1] == '\r') --length;
-        if (tracker.valueStart() >= 0 && tracker.valueEnd() <= start) {
-            rewrite.Replace(tracker.valueStart(), tracker.valueEnd(), " " + std::to_string(length));
-        }
+    }
+    const std::string cipher = EncryptObjectData(
+        security, std::string_view(reinterpret_cast<const char*>(d) + start, static_cast<size_t>(length)), number,
+        generation, true, objType);
+    const bool resized = static_cast<int64_t>(cipher.size()) != length;
+    if ((!fits || resized) && tracker.valueStart() >= 0 && tracker.valueEnd() <= start) {
+        rewrite.Replace(tracker.valueStart(), tracker.valueEnd(), " " + std::to_string(cipher.size()));
+    }
+    if (resized) {
+        rewrite.Replace(start, static_cast<int32_t>(start + length), cipher);
+    } else if (length > 0) {
+        std::copy(cipher.begin(), cipher.end(), d + start);
     }
     // Only an end-of-line marker may stand between the data and "endstream".
     const std::string_view gap(reinterpret_cast<const char*>(d) + start + length, static_cast<size_t>(at - start - length));
     if (gap != "" && gap != "\n" && gap != "\r\n" && gap != "\r") {
         rewrite.Replace(static_cast<int32_t>(start + length), static_cast<int32_t>(at), "\n");
+    } else if (gap.empty() && resized) {
+        rewrite.Replace(static_cast<int32_t>(start + length), static_cast<int32_t>(at), "\n");
     }
-    if (length > 0) RC4CryptObjectData(security, b.Data() + start, static_cast<size_t>(length), number, generation);
     b.PrepassSetPos(static_cast<int32_t>(at + 9));
 }
 
@@ -139,11 +149,7 @@ int32_t PermissionValue(const RewriteOptions& o) {
 
 std::string EncryptObjectString(const EncryptionState& security, std::string_view bytes, int32_t number,
                                 int32_t generation) {
-    std::string out(bytes);
-    if (!out.empty() && security.encrypted) {
-        RC4CryptObjectData(security, reinterpret_cast<uint8_t*>(out.data()), out.size(), number, generation);
-    }
-    return out;
+    return EncryptObjectData(security, bytes, number, generation, false);
 }
 
 void EncryptCopy(PrepassState& st, int32_t number, int32_t generation, std::vector<uint8_t>& copy) {
@@ -151,11 +157,15 @@ void EncryptCopy(PrepassState& st, int32_t number, int32_t generation, std::vect
     PrepassBuffer& b = st.buffer;
     CopyRewrite rewrite(copy);
     StreamLengthTracker length;
+    std::string previous;
+    std::string_view type;  // "/Metadata" once the dictionary says /Type /Metadata
     while (!b.AtEnd()) {
         const int32_t start = b.PrepassGetPos();
         std::string token = b.PrepassReadToken();
         if (token.empty()) continue;
         length.See(st, token, start, b.PrepassGetPos());
+        if (previous == "/Type" && token == "/Metadata") type = "/Metadata";
+        previous = token;
         if (token[0] == '<' && token != "<<") {
             while (token.back() != '>' && !b.AtEnd()) token += b.PrepassReadToken();
             // All bytes are kept, UTF-16 strings included (see the first object pass).
@@ -167,7 +177,7 @@ void EncryptCopy(PrepassState& st, int32_t number, int32_t generation, std::vect
             const std::string body = EscapeLiteralA(EncryptObjectString(st.security, bytes, number, generation));
             rewrite.Replace(start, b.PrepassGetPos(), "(" + body + ")\n");
         } else if (token == "stream" || token == ">stream") {
-            EncryptStream(b, rewrite, st.security, number, generation, length);
+            EncryptStream(b, rewrite, st.security, number, generation, length, type);
         }
     }
     rewrite.Finish(copy);

@@ -51,8 +51,8 @@ DocumentId MakeDocumentId(const std::string& filename);
 // The /P value: bits 7, 8 and 13 to 32 set, plus the chosen permissions.
 int32_t PermissionValue(const RewriteOptions& options);
 
-// The bytes RC4-encrypted with the object key of (number, generation); unchanged when the
-// state does not encrypt.
+// The bytes of one string encrypted for object (number, generation) by the state's method;
+// unchanged when the state does not encrypt.
 std::string EncryptObjectString(const EncryptionState& security, std::string_view bytes, int32_t number,
                                 int32_t generation);
 

@@ -4,6 +4,7 @@
 #include "foundation/utf.h"
 #include "pdf/file/prepass/atomic_file_writer.h"
 #include "pdf/file/prepass/prepass_steps.h"
+#include "pdf/file/prepass/prepass_string_codecs.h"
 #include "pdf/file/prepass/rewrite_parts.h"
 #include "pdf/file/pdf_string.h"
 
@@ -63,6 +64,46 @@ void WriteEncryptionDictionary(const EncryptionState& sec, int32_t number, Rewri
     out.WriteLineCR("endobj");
 }
 
+// The opened file's handler in the state the object encryption reads.
+void UseKeptHandler(EncryptionState& sec, const EncryptionState& kept) {
+    sec = kept;
+    sec.encrypted = true;
+}
+
+std::string HexString(std::string_view bytes) { return "<" + BytesToHex(bytes) + ">"; }
+
+// The crypt filter that a kept handler of /V 4 and up names for strings or streams.
+std::string FilterName(bool identity) { return identity ? "/Identity" : "/StdCF"; }
+
+// The dictionary of a kept handler (its entries as the opened file had them) or of AES-256.
+void WriteKeptEncryptionDictionary(const EncryptionState& sec, int32_t number, RewriteOutput& out) {
+    out.WriteLineCR(std::to_string(number) + " 0 obj");
+    out.WriteLineCR("<<");
+    out.WriteLineCR("/Filter /Standard");
+    out.WriteLineCR("/V " + std::to_string(sec.V));
+    out.WriteLineCR("/R " + std::to_string(sec.R));
+    out.WriteLineCR("/Length " + std::to_string(sec.n * 8));
+    out.WriteLineCR("/P " + std::to_string(static_cast<int32_t>(static_cast<uint32_t>(sec.P))));
+    out.WriteLineCR("/O " + HexString(sec.O));
+    out.WriteLineCR("/U " + HexString(sec.U));
+    if (sec.R >= 5) {
+        out.WriteLineCR("/OE " + HexString(sec.OE));
+        out.WriteLineCR("/UE " + HexString(sec.UE));
+        out.WriteLineCR("/Perms " + HexString(sec.Perms));
+    }
+    if (sec.V >= 4) {
+        const bool aes = sec.streamsAES || sec.stringsAES;
+        const std::string method = !aes ? "/V2" : sec.R >= 5 ? "/AESV3" : "/AESV2";
+        out.WriteLineCR("/CF << /StdCF << /AuthEvent /DocOpen /CFM " + method + " /Length " +
+                        std::to_string(sec.R >= 5 ? 32 : sec.n) + " >> >>");
+        out.WriteLineCR("/StmF " + FilterName(sec.streamsIdentity));
+        out.WriteLineCR("/StrF " + FilterName(sec.stringsIdentity));
+    }
+    if (!sec.EncryptMetadata) out.WriteLineCR("/EncryptMetadata false");
+    out.WriteLineCR(">>");
+    out.WriteLineCR("endobj");
+}
+
 // One subsection per run of consecutive numbers.
 void WriteXRef(const std::vector<OutEntry>& entries, RewriteOutput& out) {
     out.WriteLineCR("xref");
@@ -104,8 +145,16 @@ void BuildOutput(PrepassState& st, Services& services, const RewriteOptions& opt
     out.WriteText("\x25\xE2\xE3\xCF\xD3");
     out.WriteByte('\r');
     st.security.encrypted = options.encrypt;
-    const DocumentId id = MakeDocumentId(idName);
-    if (options.encrypt) {
+    DocumentId id = MakeDocumentId(idName);
+    const bool kept = options.encrypt && options.keep != nullptr && options.keep->encrypted;
+    if (kept) {
+        UseKeptHandler(st.security, *options.keep);
+        // Below revision 5 the file key hangs on the first /ID element: it stays the opened file's.
+        id.bytes = options.keep->idBytes;
+        id.text = HexString(id.bytes);
+    } else if (options.encrypt && options.aes256) {
+        PrepareRewriteEncryptionR6(st.security, options.userpw, options.ownerpw, PermissionValue(options));
+    } else if (options.encrypt) {
         PrepareRewriteEncryption(st.security, PasswordToAnsiBytes(options.userpw),
                                  PasswordToAnsiBytes(options.ownerpw), PermissionValue(options), options.use128,
                                  id.bytes);
@@ -115,7 +164,11 @@ void BuildOutput(PrepassState& st, Services& services, const RewriteOptions& opt
     const int32_t encNumber = st.count();
     if (options.encrypt) {
         entries.push_back({encNumber, out.Position(), 0, true});
-        WriteEncryptionDictionary(st.security, encNumber, out);
+        if (kept || options.aes256) {
+            WriteKeptEncryptionDictionary(st.security, encNumber, out);
+        } else {
+            WriteEncryptionDictionary(st.security, encNumber, out);
+        }
     }
     const int64_t xrefPos = out.Position();
     WriteXRef(entries, out);

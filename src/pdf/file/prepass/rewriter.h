@@ -1,6 +1,7 @@
 // The rewriter: writes the object table of a successful pre-pass as a classic PDF file (header,
 // every object copy in number order, an optional encryption dictionary, a classic
-// cross-reference table and a trailer), plain or RC4-encrypted with permissions.
+// cross-reference table and a trailer), plain, RC4-encrypted with permissions, or encrypted again
+// with the handler of the file that was opened (RC4, AES-128 or AES-256).
 #pragma once
 
 #include "pdf/file/prepass/prepass_state.h"
@@ -19,7 +20,11 @@ struct RewriteOptions {
     bool print = false, modify = false, copy = false, annotate = false;
     bool fillin = false, accessibility = false, assemble = false, highquality = false;
     bool use128 = false;  // 128-bit key (/V 2 /R 3); else 40-bit (/V 1 /R 2)
+    bool aes256 = false;  // AES-256 (/V 5 /R 6) in place of RC4
     int pdfVersionIndex = -1;  // the version box: 0..5 = "%PDF-1.2" .. "%PDF-1.7", else "%PDF-1.3"
+    // With encrypt: the opened file's handler, used as it is in place of the settings above
+    // (its revision, method, /O, /U, /P and file key, and the first /ID element they hang on).
+    const EncryptionState* keep = nullptr;
 };
 
 // Writes filename through a temporary file in its folder, renamed over it when complete; an

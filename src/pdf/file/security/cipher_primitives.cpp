@@ -37,6 +37,9 @@ void Aes256Decrypt(const void* c, size_t n, uint8_t* d, const uint8_t* s) {
 void Aes128Encrypt(const void* c, size_t n, uint8_t* d, const uint8_t* s) {
     aes128_encrypt(static_cast<const aes128_ctx*>(c), n, d, s);
 }
+void Aes256Encrypt(const void* c, size_t n, uint8_t* d, const uint8_t* s) {
+    aes256_encrypt(static_cast<const aes256_ctx*>(c), n, d, s);
+}
 
 std::string DecryptBlocks(const void* context, nettle_cipher_func* decrypt, std::string_view cipher,
                           const uint8_t vector[16], bool keepPadding = false) {
@@ -89,6 +92,39 @@ std::string AESEncrypt128CBC(std::string_view data, const uint8_t key[16], const
     return out;
 }
 
+std::string AESEncryptObject(std::string_view plain, const uint8_t* key, size_t keyLength, const uint8_t iv[16]) {
+    std::string padded(plain);
+    const size_t pad = 16 - padded.size() % 16;
+    padded.append(pad, static_cast<char>(pad));
+    std::string out(reinterpret_cast<const char*>(iv), 16);
+    out.resize(16 + padded.size());
+    uint8_t chain[16];
+    std::memcpy(chain, iv, 16);
+    uint8_t* dst = reinterpret_cast<uint8_t*>(out.data()) + 16;
+    if (keyLength == 32) {
+        aes256_ctx context;
+        aes256_set_encrypt_key(&context, key);
+        cbc_encrypt(&context, Aes256Encrypt, 16, chain, padded.size(), dst, Bytes(padded));
+    } else {
+        aes128_ctx context;
+        aes128_set_encrypt_key(&context, key);
+        cbc_encrypt(&context, Aes128Encrypt, 16, chain, padded.size(), dst, Bytes(padded));
+    }
+    return out;
+}
+
+std::string AESEncrypt256CBC(std::string_view data, const uint8_t key[32], const uint8_t* iv) {
+    const size_t whole = data.size() / 16 * 16;
+    std::string out(whole, '\0');
+    if (whole == 0) return out;
+    aes256_ctx context;
+    aes256_set_encrypt_key(&context, key);
+    uint8_t chain[16] = {};
+    if (iv != nullptr) std::memcpy(chain, iv, 16);
+    cbc_encrypt(&context, Aes256Encrypt, 16, chain, whole, Bytes(out), Bytes(data));
+    return out;
+}
+
 std::string SHA256Digest(std::string_view bytes) {
     sha256_ctx context;
     sha256_init(&context);
@@ -116,12 +152,12 @@ std::string SHA512Digest(std::string_view bytes) {
     return digest;
 }
 
-std::string ComputeHashR6(std::string_view password, std::string_view salt) {
-    std::string k = SHA256Digest(std::string(password) + std::string(salt));
+std::string ComputeHashR6(std::string_view password, std::string_view salt, std::string_view udata) {
+    std::string k = SHA256Digest(std::string(password) + std::string(salt) + std::string(udata));
     int rounds = 0;
     std::string e;
     while (rounds < 64 || int(uint8_t(e.back())) > rounds - 32) {
-        std::string once = std::string(password) + k;
+        std::string once = std::string(password) + k + std::string(udata);
         std::string k1;
         k1.reserve(once.size() * 64);
         for (int i = 0; i < 64; ++i) k1 += once;

@@ -25,11 +25,20 @@ std::string AESDecrypt256(std::string_view data, bool zeroVector, const uint8_t 
 // AES-128-CBC encryption without padding (length a multiple of 16).
 std::string AESEncrypt128CBC(std::string_view data, const uint8_t key[16], const uint8_t iv[16]);
 
+// AES-CBC encryption of a string or stream under a 16- or 32-byte key: the vector first, then
+// the data padded as PKCS#7 asks (a whole block of padding when it is a multiple of 16).
+std::string AESEncryptObject(std::string_view plain, const uint8_t* key, size_t keyLength, const uint8_t iv[16]);
+
+// AES-256-CBC encryption without padding (length a multiple of 16), for the wrapped file key of
+// revision 6; with a zero vector when iv is null. ECB of one block is CBC with a zero vector.
+std::string AESEncrypt256CBC(std::string_view data, const uint8_t key[32], const uint8_t* iv = nullptr);
+
 std::string SHA256Digest(std::string_view bytes);
 std::string SHA384Digest(std::string_view bytes);
 std::string SHA512Digest(std::string_view bytes);
 
-// The revision-6 hash of a user password (at most 127 bytes) with the 8-byte salt: 32 bytes.
-std::string ComputeHashR6(std::string_view password, std::string_view salt);
+// The revision-6 hash of a password (at most 127 bytes) with the 8-byte salt: 32 bytes. An owner
+// password is hashed with the 48 bytes of /U as udata.
+std::string ComputeHashR6(std::string_view password, std::string_view salt, std::string_view udata = {});
 
 }  // namespace halvora

@@ -136,6 +136,7 @@ void ResetEncryptionState(EncryptionState& state, SecurityResults& results) {
     Wipe(state.O);
     Wipe(state.U);
     Wipe(state.UE);
+    Wipe(state.OE);
     state.fileKey.fill(0);
     state = EncryptionState{};
     results.encryptionFound = false;
@@ -188,6 +189,12 @@ void ReadEncryptionDictionary(EncryptionState& state, SecurityDictSource& source
             state.O = StringTokenBytes(value);
         } else if (key == "/UE") {
             state.UE = StringTokenBytes(value);
+        } else if (key == "/OE") {
+            state.OE = StringTokenBytes(value);
+        } else if (key == "/Perms") {
+            state.Perms = StringTokenBytes(value);
+        } else if (key == "/V") {
+            state.V = uint32_t(std::clamp<int64_t>(IntToken(value), 0, 255));
         } else if (key == "/Length") {
             state.n = uint16_t(std::clamp<int64_t>(IntToken(value) / 8, 0, 0xFFFF));
             hasLength = true;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <random>
 
 namespace halvora {
 namespace {
@@ -88,6 +89,24 @@ size_t DecryptStreamDataWith(const EncryptionState& state, std::string_view filt
     std::memcpy(data, plain.data(), kept);
     std::memset(data + kept, ' ', length - kept);
     return kept;
+}
+
+std::string EncryptObjectData(const EncryptionState& state, std::string_view plain, int32_t number,
+                              int32_t generation, bool stream, std::string_view objType) {
+    std::string out(plain);
+    if (!state.encrypted) return out;
+    if (stream ? state.streamsIdentity : state.stringsIdentity) return out;
+    if (stream && !state.EncryptMetadata && objType == "/Metadata") return out;
+    if (!(stream ? state.streamsAES : state.stringsAES)) {
+        RC4CryptObjectData(state, U8(out), out.size(), number, generation);
+        return out;
+    }
+    uint8_t iv[16];
+    std::random_device random;
+    for (uint8_t& b : iv) b = static_cast<uint8_t>(random());
+    if (state.R >= 5) return AESEncryptObject(plain, state.fileKey.data(), 32, iv);
+    const std::array<uint8_t, 16> key = ObjectKey(state, number, generation, true);
+    return AESEncryptObject(plain, key.data(), 16, iv);
 }
 
 std::string_view DefaultStreamFilter(const EncryptionState& state, std::string_view objType) {

@@ -1,10 +1,12 @@
-// /O, /U and the file key of an RC4-encrypted rewrite (revision 2 with 40 bits, 3 with 128).
+// /O, /U and the file key of an encrypted rewrite: RC4 (revision 2 with 40 bits, 3 with 128) or
+// AES-256 (revision 6) with /OE, /UE and /Perms.
 #include "pdf/file/security/cipher_primitives.h"
 #include "pdf/file/security/md5.h"
 #include "pdf/file/security/security_internal.h"
 #include "pdf/file/security/standard_security.h"
 
 #include <algorithm>
+#include <random>
 
 namespace halvora {
 namespace {
@@ -32,7 +34,45 @@ std::string OwnerEntry(std::string_view userPassword, std::string_view ownerPass
     return o;
 }
 
+std::string RandomBytes(std::random_device& random, size_t n) {
+    std::string bytes(n, '\0');
+    for (char& b : bytes) b = static_cast<char>(random());
+    return bytes;
+}
+
 }  // namespace
+
+void PrepareRewriteEncryptionR6(EncryptionState& state, std::string_view userPassword,
+                                std::string_view ownerPassword, int32_t P) {
+    SecurityResults unused;
+    ResetEncryptionState(state, unused);
+    state.encrypted = true;
+    state.V = 5;
+    state.R = 6;
+    state.n = 32;
+    state.P = P;
+    state.stringsAES = state.streamsAES = true;
+    userPassword = userPassword.substr(0, kMaxPasswordBytes);
+    if (ownerPassword.empty()) ownerPassword = userPassword;
+    ownerPassword = ownerPassword.substr(0, kMaxPasswordBytes);
+    std::random_device random;
+    std::string key = RandomBytes(random, 32);
+    std::copy(key.begin(), key.end(), state.fileKey.begin());
+    const std::string userSalts = RandomBytes(random, 16), ownerSalts = RandomBytes(random, 16);
+    // /U: the hash with the validation salt, then both salts; /UE: the file key under the hash
+    // with the key salt. /O and /OE likewise with the owner password and /U appended.
+    state.U = ComputeHashR6(userPassword, std::string_view(userSalts).substr(0, 8)) + userSalts;
+    std::string wrap = ComputeHashR6(userPassword, std::string_view(userSalts).substr(8, 8));
+    state.UE = AESEncrypt256CBC(key, U8(wrap));
+    state.O = ComputeHashR6(ownerPassword, std::string_view(ownerSalts).substr(0, 8), state.U) + ownerSalts;
+    wrap = ComputeHashR6(ownerPassword, std::string_view(ownerSalts).substr(8, 8), state.U);
+    state.OE = AESEncrypt256CBC(key, U8(wrap));
+    Wipe(wrap);
+    // /Perms: P, four bytes of ones, "T" (metadata encrypted), "adb" and four random bytes, under the file key.
+    const std::string block = LowBytesLE(uint32_t(P), 4) + std::string(4, '\xFF') + "Tadb" + RandomBytes(random, 4);
+    state.Perms = AESEncrypt256CBC(block, U8(key));
+    Wipe(key);
+}
 
 void PrepareRewriteEncryption(EncryptionState& state, std::string_view userPassword,
                               std::string_view ownerPassword, int32_t P, bool use128,

@@ -41,10 +41,12 @@ struct EncryptionState {
     int32_t dictObj = 0;
     int32_t dictGen = 0;
 
+    uint32_t V = 0;          // /V
     uint32_t R = 0;          // /R
     uint16_t n = 5;          // key length in bytes as read; key reads keep it inside 5..16
     int64_t P = 0;           // /P, only the low 32 bits are used
     std::string O, U, UE;    // /O, /U, /UE as bytes
+    std::string OE, Perms;   // /OE and /Perms (revisions 5 and 6), kept for a save that encrypts again
     bool EncryptMetadata = true;
 
     std::string StrF, StmF;  // crypt filter names of /StrF and /StmF ("/StdCF"), empty when absent
@@ -140,7 +142,7 @@ std::string_view DefaultStreamFilter(const EncryptionState& state, std::string_v
 std::array<uint8_t, 16> ObjectKey(const EncryptionState& state, int32_t number, int32_t generation,
                                   bool aes);
 
-// --- Encryption for the rewriter (RC4 only) ---
+// --- Encryption for the rewriter ---
 
 // Converts a typed password (UTF-8) to the bytes the handler hashes: Windows-1252, characters it
 // cannot hold become "?", cut to 127 bytes.
@@ -152,6 +154,19 @@ std::string PasswordToAnsiBytes(std::string_view typed);
 void PrepareRewriteEncryption(EncryptionState& state, std::string_view userPassword,
                               std::string_view ownerPassword, int32_t P, bool use128,
                               std::string_view idBytes);
+
+// Encrypts one string (stream false) or the data of one stream of object (number, generation) as
+// the state's methods say: RC4, AES-128 with the object key, AES-256 with the file key (a random
+// vector in front, padded), or not at all for /Identity. objType is the stream's /Type: metadata
+// stays in clear when the dictionary says /EncryptMetadata false.
+std::string EncryptObjectData(const EncryptionState& state, std::string_view plain, int32_t number,
+                              int32_t generation, bool stream, std::string_view objType = {});
+
+// Fills the state for an AES-256 rewrite (/V 5 /R 6) with a new random file key: /O, /U, /OE,
+// /UE and /Perms from the passwords (UTF-8 bytes, cut to 127; an empty owner password is replaced
+// by the user password) and the permission value P.
+void PrepareRewriteEncryptionR6(EncryptionState& state, std::string_view userPassword,
+                                std::string_view ownerPassword, int32_t P);
 
 // RC4 with the object key of (number, generation), in place; the same call encrypts and decrypts.
 // Does nothing when the state is not encrypted.
