@@ -130,6 +130,24 @@ void CheckContent(const ScannedObject& o, Findings& findings) {
     }
 }
 
+// Stream data that readers cannot decode: JPEG data that does not open as JPEG data does, Flate
+// data that does not inflate. A file copied through with such data is damaged, not PDF/A.
+void CheckStreamData(const ScannedObject& o, Findings& findings) {
+    const TokenNode* filter = Entry(o.value, "/Filter");
+    if (!filter) return;
+    const TokenNode* first = filter;
+    if (filter->kind == TokenNode::Kind::Array) first = filter->items.empty() ? nullptr : &filter->items[0];
+    const auto bytes = std::span(reinterpret_cast<const uint8_t*>(o.data.data()), o.data.size());
+    bool broken = false;
+    if (IsName(first, "/DCTDecode")) {
+        broken = bytes.size() < 2 || bytes[0] != 0xFF || bytes[1] != 0xD8;
+    } else if (IsName(first, "/FlateDecode")) {
+        std::vector<uint8_t> out;
+        broken = InflateBuffer(bytes, bytes.size() * 4, out) == FilterResult::NotDecoded;
+    }
+    if (broken) findings.Add("stream data that cannot be decoded", o.num);
+}
+
 void CheckCatalog(const TokenNode& catalog, const std::map<int32_t, const ScannedObject*>& byNumber, Findings& findings) {
     const auto resolve = [&byNumber](const TokenNode* n) -> const ScannedObject* {
         if (!n || n->kind != TokenNode::Kind::Reference) return nullptr;
@@ -184,7 +202,9 @@ std::vector<std::string> PdfaFindings(std::string_view file) {
         if (!d || !HasProgram(*d)) findings.Add("font without embedded program", font);
     }
     for (const ScannedObject& o : objects) {
-        if (inDocument(o) && o.stream && (walker.contents.count(o.num) || IsName(Entry(o.value, "/Subtype"), "/Form"))) CheckContent(o, findings);
+        if (!inDocument(o) || !o.stream) continue;
+        if (walker.contents.count(o.num) || IsName(Entry(o.value, "/Subtype"), "/Form")) CheckContent(o, findings);
+        CheckStreamData(o, findings);
     }
     if (Entry(trailerDict, "/Encrypt")) findings.Add("encryption", 0);
     if (catalog) {

@@ -61,6 +61,8 @@ TEST(PdfaFindings, EachKindIsNamed) {
         {"header is not %PDF-1.4", PageWith("", "", "", "<< >>", "1.5")},
         {"no /GTS_PDFA1 output intent", PageWith("", "")},
         {"no unfiltered XMP metadata", PageWith("", "")},
+        {"stream data that cannot be decoded", PageWith("/XObject << /Im1 5 0 R >>", "/Im1 Do", "", StreamObj("1234", image + "/ColorSpace /DeviceRGB /Filter /DCTDecode"))},
+        {"stream data that cannot be decoded", PageWith("/XObject << /Im1 5 0 R >>", "/Im1 Do", "", StreamObj("not zlib", image + "/ColorSpace /DeviceGray /Filter /FlateDecode"))},
     };
     for (const auto& c : cases) {
         const std::vector<std::string> findings = PdfaFindings(c.file);
