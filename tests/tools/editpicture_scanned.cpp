@@ -62,9 +62,16 @@ int RunScannedCycle(const std::string& in, const std::string& out, int row, cons
             } else {
                 const size_t picture = rows[static_cast<size_t>(row)].picture;
                 object = doc.pictures.bilder[picture].obj;
+                // The row stands for its object: the page may place it through another record
+                // of the same object.
+                const TBild& listed = doc.pictures.bilder[picture];
                 for (size_t i = 0; i < doc.texte.count && placement < 0; ++i) {
                     const ttext& t = doc.texte[i];
-                    if (t.objtyp == kObjPicture && t.bildnr == static_cast<int32_t>(picture))
+                    if (t.objtyp != kObjPicture || t.bildnr < 0 || static_cast<uint32_t>(t.bildnr) >= doc.pictures.bilder.count)
+                        continue;
+                    const TBild& placed = doc.pictures.bilder[static_cast<uint32_t>(t.bildnr)];
+                    if (t.bildnr == static_cast<int32_t>(picture) ||
+                        (listed.obj > 0 && placed.obj == listed.obj && placed.gen == listed.gen && !placed.toinclude))
                         placement = static_cast<int32_t>(i);
                 }
                 if (placement < 0) why = "picture row " + std::to_string(row) + " is not placed on a page";
