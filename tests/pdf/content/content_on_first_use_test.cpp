@@ -89,16 +89,20 @@ TEST_F(OpenedTwice, ALastPageFirstThenEveryPageGiveTheSameRecordsAndContent) {
     if (!fs::is_directory(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
     int compared = 0;
     for (const char* name : kFiles) {
-        if (!fs::exists(corpus / name)) continue;
         SCOPED_TRACE(name);
         upfront.texte.Clear();
         lazy.texte.Clear();
-        if (!Open(corpus / name)) continue;
+        if (!Open(corpus / name)) {
+            ADD_FAILURE() << name << " did not open with two pages or more";
+            continue;
+        }
         ++compared;
         const auto last = static_cast<int32_t>(lazy.pages.count);
         // Nothing is decoded by the opening; the last page alone by its interpretation.
         EXPECT_TRUE(Decoded(lazy).empty());
-        EXPECT_EQ(Interpret(lazy, last), Interpret(upfront, last));
+        const std::string lastrecords = Interpret(upfront, last);
+        EXPECT_FALSE(lastrecords.empty()) << "the last page gave no records";
+        EXPECT_EQ(Interpret(lazy, last), lastrecords);
         EXPECT_EQ(Decoded(lazy), std::vector<uint32_t>{static_cast<uint32_t>(last)});
         for (int32_t n = 1; n <= last; ++n) {
             EXPECT_EQ(Interpret(lazy, n), Interpret(upfront, n)) << "page " << n;
@@ -107,7 +111,7 @@ TEST_F(OpenedTwice, ALastPageFirstThenEveryPageGiveTheSameRecordsAndContent) {
             EXPECT_EQ(lazy.pages[static_cast<size_t>(n - 1)].loaded, upfront.pages[static_cast<size_t>(n - 1)].loaded);
         }
     }
-    if (compared == 0) GTEST_SKIP() << "none of the files opened";
+    EXPECT_EQ(compared, static_cast<int>(std::size(kFiles)));
 }
 
 TEST_F(OpenedTwice, ASaveOfUnchangedPagesDecodesNothingAndWritesTheSameFile) {
@@ -115,9 +119,11 @@ TEST_F(OpenedTwice, ASaveOfUnchangedPagesDecodesNothingAndWritesTheSameFile) {
     if (!fs::is_directory(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
     int compared = 0;
     for (const char* name : kFiles) {
-        if (!fs::exists(corpus / name)) continue;
         SCOPED_TRACE(name);
-        if (!Open(corpus / name)) continue;
+        if (!Open(corpus / name)) {
+            ADD_FAILURE() << name << " did not open with two pages or more";
+            continue;
+        }
         ++compared;
         std::string a, b;
         ASSERT_TRUE(SavePDFToMemory(upfront, a));
@@ -133,7 +139,7 @@ TEST_F(OpenedTwice, ASaveOfUnchangedPagesDecodesNothingAndWritesTheSameFile) {
         EXPECT_EQ(first, a.size()) << "first difference: " << a.substr(first > 40 ? first - 40 : 0, 80) << " | "
                                    << b.substr(first > 40 ? first - 40 : 0, 80);
     }
-    if (compared == 0) GTEST_SKIP() << "none of the files opened";
+    EXPECT_EQ(compared, static_cast<int>(std::size(kFiles)));
 }
 
 }  // namespace

@@ -38,15 +38,19 @@ const char* const kFiles[] = {
 TEST(InterpreterCorpus, EveryPageOfSomeRealFilesIsInterpreted) {
     const fs::path corpus = HALVORA_CORPUS_DIR;
     if (!fs::is_directory(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
+    // Every listed file opens and gives records: a reader that fails or reads nothing fails here.
     int opened = 0;
     for (const char* name : kFiles) {
         const fs::path file = corpus / name;
-        if (!fs::exists(file)) continue;
         SCOPED_TRACE(name);
         HeadlessServices hs;
         DocumentState doc{hs.services()};
-        if (openfilenow(doc, file.string()) != kOpenRead || doc.pages.count == 0) continue;
+        if (openfilenow(doc, file.string()) != kOpenRead || doc.pages.count == 0) {
+            ADD_FAILURE() << name << " did not open";
+            continue;
+        }
         ++opened;
+        size_t records = 0;
         for (uint32_t i = 0; i < doc.pages.count; ++i) {
             TPageRec& page = doc.pages[i];
             LoadPageContent(doc, page);
@@ -54,6 +58,7 @@ TEST(InterpreterCorpus, EveryPageOfSomeRealFilesIsInterpreted) {
                           doc.texte, doc.Ltexte, false, false, 0, 0);
             for (const ttext& t : doc.texte) {
                 if (t.page != static_cast<int32_t>(i + 1)) continue;
+                ++records;
                 EXPECT_GE(t.streampos, 0);
                 EXPECT_LE(t.streamend, page.contentlen + 1);
                 // A path's construction starts before its painting operator.
@@ -62,8 +67,9 @@ TEST(InterpreterCorpus, EveryPageOfSomeRealFilesIsInterpreted) {
                 }
             }
         }
+        EXPECT_GT(records, 0u) << name << ": its pages gave no records";
     }
-    if (opened == 0) GTEST_SKIP() << "none of the files opened";
+    EXPECT_EQ(opened, static_cast<int>(std::size(kFiles)));
 }
 
 std::string Bytes(const TPageRec& page, int32_t from, int32_t to) {
@@ -102,14 +108,17 @@ TEST(InterpreterCorpus, RecordedPositionsHoldTheOperators) {
     const fs::path corpus = HALVORA_CORPUS_DIR;
     if (!fs::is_directory(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
     int opened = 0;
+    size_t records = 0;
     for (const char* name : kFiles) {
         const fs::path file = corpus / name;
-        if (!fs::exists(file)) continue;
         SCOPED_TRACE(name);
         HeadlessServices hs;
         DocumentState doc{hs.services()};
         doc.interp.donotsaveundointerpret = true;
-        if (openfilenow(doc, file.string()) != kOpenRead) continue;
+        if (openfilenow(doc, file.string()) != kOpenRead) {
+            ADD_FAILURE() << name << " did not open";
+            continue;
+        }
         ++opened;
         for (uint32_t i = 0; i < doc.pages.count && i < 5; ++i) {
             TPageRec& page = doc.pages[i];
@@ -117,11 +126,14 @@ TEST(InterpreterCorpus, RecordedPositionsHoldTheOperators) {
             InterPretPage(doc, page.content, page.contentlen, static_cast<int32_t>(i + 1), false, false, nullptr,
                           doc.texte, doc.Ltexte, false, false, 0, 0);
             for (const ttext& t : doc.texte) {
-                if (t.page == static_cast<int32_t>(i + 1)) ExpectRangeHoldsOperator(page, t);
+                if (t.page != static_cast<int32_t>(i + 1)) continue;
+                ++records;
+                ExpectRangeHoldsOperator(page, t);
             }
         }
     }
-    if (opened == 0) GTEST_SKIP() << "none of the files opened";
+    EXPECT_EQ(opened, static_cast<int>(std::size(kFiles)));
+    EXPECT_GT(records, 0u) << "no records to check";
 }
 
 // Fill, stroke and clip paths per page as MuPDF's trace device reports them; empty without mutool.
@@ -152,11 +164,13 @@ TEST(InterpreterCorpus, PaintedPathsMatchAnIndependentTrace) {
     int compared = 0;
     for (const char* name : {"pdfjs/issue840.pdf", "qpdf/examples_qtest_filter-tokens_in.pdf"}) {
         const fs::path file = corpus / name;
-        if (!fs::exists(file)) continue;
         SCOPED_TRACE(name);
         HeadlessServices hs;
         DocumentState doc{hs.services()};
-        if (openfilenow(doc, file.string()) != kOpenRead) continue;
+        if (openfilenow(doc, file.string()) != kOpenRead) {
+            ADD_FAILURE() << name << " did not open";
+            continue;
+        }
         const auto traced = TracedPathCounts(file);
         ASSERT_EQ(traced.size(), doc.pages.count);
         ++compared;
@@ -176,7 +190,7 @@ TEST(InterpreterCorpus, PaintedPathsMatchAnIndependentTrace) {
             EXPECT_EQ(counts, traced[i]) << "page " << thepage;
         }
     }
-    if (compared == 0) GTEST_SKIP() << "none of the files opened";
+    EXPECT_EQ(compared, 2);
 }
 
 }  // namespace

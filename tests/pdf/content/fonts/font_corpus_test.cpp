@@ -20,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Opens a corpus file into a new document; none when the corpus or the file is absent.
+// Opens a corpus file into a new document; none when it is absent or does not open.
 std::unique_ptr<DocumentState> Open(HeadlessServices& hs, const std::string& name) {
     const fs::path file = fs::path(HALVORA_CORPUS_DIR) / name;
     if (!fs::exists(file)) return nullptr;
@@ -43,12 +43,16 @@ TEST(FontCorpus, EmbeddedProgramsOpenAsFaces) {
         {"pdfjs/issue5202.pdf", 2, 1},               // CID TrueType
         {"pdfjs/bug1539074.1.pdf", 1, 2},            // Type 1
     };
+    if (!fs::is_directory(HALVORA_CORPUS_DIR)) GTEST_SKIP() << "no corpus";
     int opened = 0;
     for (const EmbeddedCase& c : cases) {
         SCOPED_TRACE(c.file);
         HeadlessServices hs;
         auto doc = Open(hs, c.file);
-        if (!doc) continue;
+        if (!doc) {
+            ADD_FAILURE() << c.file << " did not open";
+            continue;
+        }
         ++opened;
         int embedded = 0;
         for (const TPDFFont& f : doc->fontrecords.fonts) {
@@ -63,13 +67,14 @@ TEST(FontCorpus, EmbeddedProgramsOpenAsFaces) {
         }
         EXPECT_EQ(embedded, c.fonts);
     }
-    if (opened == 0) GTEST_SKIP() << "corpus files absent";
+    EXPECT_EQ(opened, static_cast<int>(std::size(cases)));
 }
 
 TEST(FontCorpus, Type3GlyphsThatShowType3Text) {
     HeadlessServices hs;
+    if (!fs::is_directory(HALVORA_CORPUS_DIR)) GTEST_SKIP() << "no corpus";
     auto doc = Open(hs, "pdfjs/ContentStreamCycleType3insideType3.pdf");
-    if (!doc) GTEST_SKIP() << "corpus file absent";
+    ASSERT_TRUE(doc) << "the file did not open";
     FontState& fs = doc->fontrecords;
     int type3 = 0;
     for (uint32_t n = 0; n < fs.fonts.count; ++n) {

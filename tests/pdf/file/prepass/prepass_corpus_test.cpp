@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <future>
 #include <iostream>
 #include <thread>
@@ -45,6 +46,12 @@ struct Rewritten {
     std::filesystem::path output;
 };
 
+// Floors on what must get through: the folders' damaged and password-locked files may fail
+// cleanly, the rest must rewrite, and qpdf must accept the rewrites of the clean ones.
+// Now: 9 of 370 qpdf files and 9 of 531 pdf.js files fail cleanly; qpdf checks 290 rewrites.
+constexpr int kQpdfCheckedAtLeast = 285;
+constexpr size_t kMayFail = 12;
+
 // Runs the pass and the plain rewrite over every file; the rewritten ones are kept in dir.
 std::vector<Rewritten> RewriteAll(const std::vector<std::filesystem::path>& files, const ScratchDir& dir) {
     std::vector<Rewritten> done;
@@ -71,7 +78,8 @@ TEST(PrepassCorpus, QpdfFilesRewriteOrFailCleanlyAndCheckedOnesStayValid) {
     if (files.empty()) GTEST_SKIP() << "corpus absent";
     ScratchDir dir;
     const std::vector<Rewritten> done = RewriteAll(files, dir);
-    if (!HaveTool("qpdf")) return;
+    EXPECT_GE(done.size(), files.size() - std::min(files.size(), kMayFail)) << "files the pass rewrote";
+    if (!HaveTool("qpdf")) GTEST_SKIP() << "qpdf is not installed";
     // The checker runs in parallel; each job compares one source with its rewrite.
     struct Verdict {
         bool checked = false;
@@ -85,7 +93,10 @@ TEST(PrepassCorpus, QpdfFilesRewriteOrFailCleanlyAndCheckedOnesStayValid) {
         v.out = CheckedPageCount("", r.output.string(), &v.report);
         return v;
     };
-    const size_t jobs = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+    // HALVORA_TEST_WORKERS: the share of the machine ctest gives this entry.
+    const char* workers = std::getenv("HALVORA_TEST_WORKERS");
+    const size_t jobs = std::clamp<size_t>(workers != nullptr ? std::strtoul(workers, nullptr, 10)
+                                                               : std::thread::hardware_concurrency(), 1, 8);
     int checked = 0;
     for (size_t i = 0; i < done.size(); i += jobs) {
         std::vector<std::future<Verdict>> batch;
@@ -100,13 +111,16 @@ TEST(PrepassCorpus, QpdfFilesRewriteOrFailCleanlyAndCheckedOnesStayValid) {
         }
     }
     std::cout << checked << " rewrites checked\n";
+    // Most of the folder is clean input: a reader or writer that fails on it fails here.
+    EXPECT_GE(checked, kQpdfCheckedAtLeast) << "rewrites qpdf could judge";
 }
 
 TEST(PrepassCorpus, PdfjsFilesRewriteOrFailCleanly) {
     const auto files = CorpusFiles("pdfjs");
     if (files.empty()) GTEST_SKIP() << "corpus absent";
     ScratchDir dir;
-    RewriteAll(files, dir);
+    const size_t rewritten = RewriteAll(files, dir).size();
+    EXPECT_GE(rewritten, files.size() - std::min(files.size(), kMayFail)) << "files the pass rewrote";
 }
 
 }  // namespace

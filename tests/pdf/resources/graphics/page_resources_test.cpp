@@ -5,6 +5,7 @@
 #include "document/optional_content_visibility.h"
 #include "foundation/utf.h"
 #include "pdf/file/open_document.h"
+#include "pdf/file/open_with_prepass.h"
 #include "pdf/resources/ext_gstate_reader.h"
 #include "pdf/resources/optional_content_property_reader.h"
 #include "pdf/resources/pattern_reader.h"
@@ -93,11 +94,14 @@ TEST(GraphicsCorpus, ReadersRunOverCorpusFiles) {
     int opened = 0;
     for (const char* name : files) {
         const fs::path file = corpus / name;
-        if (!fs::exists(file)) continue;
         SCOPED_TRACE(name);
         HeadlessServices hs;
         DocumentState doc{hs.services()};
-        if (openfilenow(doc, file.string()) != 0) continue;
+        // The program's opening: encrypted files and object streams go through the pre-pass.
+        if (!openthePDFnow(doc, file.string())) {
+            ADD_FAILURE() << name << " did not open";
+            continue;
+        }
         ++opened;
         ReadInExtGState(doc);
         ReadInProperties(doc);
@@ -118,7 +122,7 @@ TEST(GraphicsCorpus, ReadersRunOverCorpusFiles) {
             EXPECT_LE(p.vistype, 3);
         }
     }
-    if (opened == 0) GTEST_SKIP() << "none of the sample files opened";
+    EXPECT_EQ(opened, static_cast<int>(std::size(files)));
 }
 
 class GraphicsCorpusFile : public ::testing::Test {
@@ -126,7 +130,7 @@ protected:
     // Opens a file of the corpus and reads its graphics resources; false when it is absent.
     bool Open(const char* name) {
         const std::filesystem::path file = std::filesystem::path(HALVORA_CORPUS_DIR) / "pdfjs" / name;
-        if (!std::filesystem::exists(file)) return false;
+        if (!std::filesystem::is_directory(HALVORA_CORPUS_DIR)) return false;
         EXPECT_EQ(openfilenow(doc, file.string()), kOpenRead);
         ReadInExtGState(doc);
         ReadInProperties(doc);
@@ -141,7 +145,7 @@ protected:
 
 // One state with the soft mask << /Type /Mask /S /Alpha /G 5 0 R /BC [1] >>.
 TEST_F(GraphicsCorpusFile, SoftMaskWithBackdrop) {
-    if (!Open("smask_alpha_bc.pdf")) GTEST_SKIP() << "corpus file absent";
+    if (!Open("smask_alpha_bc.pdf")) GTEST_SKIP() << "no corpus";
     ASSERT_EQ(doc.GStates.count, 1u);
     const TGStateRec& g = doc.GStates[0];
     EXPECT_TRUE(g.smasksetted);
@@ -156,7 +160,7 @@ TEST_F(GraphicsCorpusFile, SoftMaskWithBackdrop) {
 
 // Sixteen states, one per blend mode name, the four non-separable modes too.
 TEST_F(GraphicsCorpusFile, EveryBlendModeName) {
-    if (!Open("blendmode.pdf")) GTEST_SKIP() << "corpus file absent";
+    if (!Open("blendmode.pdf")) GTEST_SKIP() << "no corpus";
     std::vector<int32_t> modes;
     for (const TGStateRec& g : doc.GStates) modes.push_back(g.blendmode);
     std::sort(modes.begin(), modes.end());

@@ -13,16 +13,24 @@ TEST_F(CorpusSave, SampledFilesStayValid) {
     const std::filesystem::path dir = std::filesystem::path(HALVORA_CORPUS_DIR) / "qpdf";
     std::error_code ec;
     if (!std::filesystem::is_directory(dir, ec) || !ToolInstalled("qpdf")) GTEST_SKIP() << "no corpus or no qpdf";
+    // Files qpdf finds clean: each must open, save and check clean again.
+    const char* const names[] = {"examples_qtest_attach-file_output.pdf", "examples_qtest_bookmarks_1.pdf",
+                                 "examples_qtest_bookmarks_5.pdf", "examples_qtest_mod-info_files_source1.pdf",
+                                 "examples_qtest_mod-info_files_empty-info.pdf", "examples_qtest_double-page-size_out.pdf"};
     int checked = 0;
-    for (const char* name : {"examples_qtest_attach-file_output.pdf", "examples_qtest_bookmarks_1.pdf",
-                             "examples_qtest_bookmarks_5.pdf", "examples_qtest_mod-info_files_source1.pdf",
-                             "examples_qtest_mod-info_files_empty-info.pdf", "examples_qtest_double-page-size_out.pdf"}) {
+    for (const char* name : names) {
         const std::filesystem::path file = dir / name;
-        if (!std::filesystem::exists(file, ec)) continue;
-        if (RunTool("qpdf --check '" + file.string() + "'").exitcode != 0) continue;  // only files qpdf finds clean
+        const ToolResult original = RunTool("qpdf --check '" + file.string() + "'");
+        if (original.exitcode != 0) {
+            ADD_FAILURE() << name << ": qpdf no longer finds the original clean\n" << original.out;
+            continue;
+        }
         HeadlessServices h;
         DocumentState d{h.services()};
-        if (openfilenow(d, file.string()) != kOpenRead || !d.catalog.pagessetted) continue;
+        if (openfilenow(d, file.string()) != kOpenRead || !d.catalog.pagessetted) {
+            ADD_FAILURE() << name << " did not open";
+            continue;
+        }
         d.outlines.bookmarks.Add(d.outlines.bookmarks.Add(nullptr, u"added \u00e9"), u"child");
         TNamedStream* s = d.nametrees.EmbeddedFiles.Add();
         s->name = u"note (1).txt";
@@ -43,7 +51,7 @@ TEST_F(CorpusSave, SampledFilesStayValid) {
         EXPECT_EQ(again.pages.count, d.pages.count) << name;
         ++checked;
     }
-    if (checked == 0) GTEST_SKIP() << "no sampled file could be checked";
+    EXPECT_EQ(checked, static_cast<int>(std::size(names)));
 }
 
 }  // namespace

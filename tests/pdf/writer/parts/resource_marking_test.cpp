@@ -61,14 +61,17 @@ TEST_F(ResourceMarking, InlineImageDataIsNotTokenised) {
 TEST_F(ResourceMarking, ArbitraryContentEnds) {
     AddName(u"/A");
     uint32_t seed = 12345;
-    const std::string alphabet = "()<>[]{}/% \r\nIDEIADo Tf12\\\x00\xff";
+    // Sized from the array, so that the NUL and 0xFF bytes are part of it.
+    static constexpr char kBytes[] = "()<>[]{}/% \r\nIDEIADo Tf12\\\x00\xff/A";
+    const std::string alphabet(kBytes, sizeof kBytes - 1);
     for (int round = 0; round < 2000; ++round) {
         std::string content;
         for (int i = 0; i < 64; ++i) {
             seed = seed * 1103515245u + 12345u;
             content += alphabet[(seed >> 16) % alphabet.size()];
         }
-        Marked(content);
+        // Only the one name the document has can be marked.
+        for (const std::string& name : Marked(content)) EXPECT_EQ(name, "/A") << content;
     }
 }
 
