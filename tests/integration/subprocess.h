@@ -1,12 +1,17 @@
-// Runs a program with an argument list (no shell) and a time limit, collecting its standard output,
-// so that one file that crashes or hangs a program cannot take the test run with it.
+// Runs a program with an argument list (no shell) and a time limit, collecting its standard output
+// and error, so that one file that crashes or hangs a program cannot take the test run with it.
+// A child that crashes, runs out of time or reports a sanitizer error has its standard error
+// printed to the test's, so that the report reaches the log.
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace halvora::integration {
+
+inline constexpr size_t kErrorKept = 1 << 20;
 
 struct ProcessResult {
     bool started = false;
@@ -14,7 +19,8 @@ struct ProcessResult {
     bool signaled = false;  // ended by a signal (a crash, or the kill after the time limit)
     int signal = 0;
     int exitcode = -1;      // when it exited normally
-    std::string out;        // standard output; standard error is discarded
+    std::string out;        // standard output
+    std::string err;        // standard error (its first kErrorKept bytes)
 
     bool Exited(int code) const { return started && !signaled && !timedout && exitcode == code; }
 };
