@@ -85,6 +85,7 @@ int DecryptFile(DocumentState& doc, const CommandLine& cmd) {
 // resolution percent when given) and saved to P3; the input stays as it was unless it is P3.
 int ShrinkFile(DocumentState& doc, const CommandLine& cmd) {
     if (!OpenForCommand(doc, cmd, u"SHRINK")) return kExitFailure;
+    const bool sound = !doc.xref.alreadyscanned;
     ShrinkSettings settings;
     if (cmd.Jpeg2000ED) settings.Jpeg2000ED = *cmd.Jpeg2000ED;
     if (cmd.ReduceResEd) settings.ReduceResEd = *cmd.ReduceResEd;
@@ -96,7 +97,10 @@ int ShrinkFile(DocumentState& doc, const CommandLine& cmd) {
     doc.flags.inparamshrink = false;
     if (!shrunk) return Failed(doc, u"SHRINK: the pictures of " + Quoted(cmd.input) + u" could not be recompressed");
     doc.opening.afilename = cmd.target;
-    return SaveWithSecuritySettings(doc, cmd.target, cmd.input) ? kExitSuccess : kExitFailure;
+    if (!SaveWithSecuritySettings(doc, cmd.target, cmd.input)) return kExitFailure;
+    if (!KeepSourceWhenSmaller(cmd.input, cmd.target, sound))
+        return Failed(doc, u"SHRINK: " + Quoted(cmd.target) + u" could not be written");
+    return kExitSuccess;
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "render/picture_painter.h"
 
 #include "model/document_state.h"
+#include "pdf/resources/picture_budget.h"
 #include "pdf/resources/xobject_directory.h"
 #include "render/object_painter.h"
 #include "render/path_painter.h"
@@ -50,6 +51,20 @@ void RedCross(ListContext& c, const ttext& t) {
     c.p.save();
     c.p.resetTransform();
     StrokeAsFill(c.p, cross, pen);
+    c.p.restore();
+}
+
+// A picture too large to decode: its place in grey, so the page shows that something is there.
+void GreyBox(ListContext& c, const ttext& t) {
+    const TMatrixx& m = t.matrix0;
+    const QPolygonF quad({QPointF(m[4], m[5]), QPointF(m[0] + m[4], m[1] + m[5]),
+                          QPointF(m[0] + m[2] + m[4], m[1] + m[3] + m[5]), QPointF(m[2] + m[4], m[3] + m[5])});
+    QPainterPath box;
+    box.addPolygon(c.toDevice.map(quad));
+    box.closeSubpath();
+    c.p.save();
+    c.p.resetTransform();
+    c.p.fillPath(box, QColor(192, 192, 192));
     c.p.restore();
 }
 
@@ -233,6 +248,10 @@ void PaintPictureRecord(ListContext& c, ttext& t) {
         if (!b.di.poi && doc.pictures.ReadPicsCheck) LoadOnePicture(doc, b);
         // A picture in a colour space no reader knows is left out, not marked as missing.
         if (!b.di.poi && !b.unknowncolorspace.empty() && !b.imagemask) return;
+        if (!b.di.poi && PictureOverBudget(b.width, b.height, b.FarbMODE, b.bpp, b.filter, b.len)) {
+            GreyBox(c, t);
+            return;
+        }
         if (!b.di.poi) t.bildnr = -2;
         t.imask = b.imagemask;
         t.inverted = b.invertccitt;

@@ -2,6 +2,7 @@
 // with the same pages and as many pictures, each extracting; an unwritable output ends with a
 // non-zero status, writes nothing and leaves the input as it was; no temporary file stays.
 #include "corpus_files.h"
+#include "png_image.h"
 #include "subprocess.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <sstream>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -98,6 +100,49 @@ TEST_F(Shrink, CorpusFilesWithPicturesGetSmaller) {
     }
     std::cout << "SHRINK: " << smaller << " of " << files << " files smaller, " << before << " -> " << after << " bytes\n";
     EXPECT_EQ(smaller, files);
+}
+
+// Pictures in DeviceCMYK stay CMYK (printed colours would change through RGB) and the pages look
+// as before; small files whose pictures cannot shrink come back no larger, clean to qpdf and
+// poppler.
+TEST_F(Shrink, CmykStaysCmykAndNoFileGrows) {
+    const fs::path cmyk = kCorpus / "qpdf/qpdf_qtest_qpdf_image-streams.pdf";
+    if (!fs::exists(cmyk) || !ToolPresent("pdftoppm")) GTEST_SKIP() << "no CMYK picture file or pdftoppm";
+    auto colours = [](const fs::path& pdf) {
+        const ProcessResult r = RunProcess({"pdfimages", "-list", pdf.string()}, 120s);
+        int32_t n = 0;
+        std::istringstream lines(r.out);
+        for (std::string line; std::getline(lines, line);) n += line.find(" cmyk ") != std::string::npos;
+        return n;
+    };
+    const fs::path out = folder_ / "cmyk.pdf";
+    ASSERT_TRUE(Run({cmyk.string(), out.string()}).Exited(0));
+    EXPECT_EQ(colours(out), colours(cmyk));
+    EXPECT_GT(colours(cmyk), 0);
+    for (const auto& [pdf, prefix] : {std::pair{cmyk, "a"}, std::pair{out, "b"}})
+        ASSERT_TRUE(RunProcess({"pdftoppm", "-r", "40", "-l", "3", "-png", pdf.string(), (folder_ / prefix).string()}, 120s).Exited(0));
+    for (int page = 1; page <= 3; ++page) {
+        const auto a = ReadPngRgb(folder_ / ("a-" + std::to_string(page) + ".png"));
+        const auto b = ReadPngRgb(folder_ / ("b-" + std::to_string(page) + ".png"));
+        ASSERT_TRUE(a && b) << page;
+        EXPECT_LT(MeanAbsDifference(*a, *b), 4.0) << page;
+    }
+    int32_t files = 0;
+    for (const char* name : {"pdfjs/issue6413.pdf", "pdfjs/bug946506.pdf", "pdfjs/160F-2019.pdf", "pdfjs/xobject-image.pdf"}) {
+        const fs::path in = kCorpus / name;
+        if (!fs::exists(in)) continue;
+        ++files;
+        const fs::path small = folder_ / "small.pdf";
+        ASSERT_TRUE(Run({in.string(), small.string()}).Exited(0)) << name;
+        EXPECT_LE(fs::file_size(small), fs::file_size(in)) << name;
+        EXPECT_TRUE(RunProcess({"qpdf", "--check", small.string()}, 120s).Exited(0)) << name;
+        // poppler's complaints go to standard error, which the runner discards: fold it in.
+        const ProcessResult shown = RunProcess({"sh", "-c", "pdftoppm -r 10 -png \"$0\" \"$1\" 2>&1", small.string(),
+                                                (folder_ / "s").string()}, 120s);
+        EXPECT_TRUE(shown.Exited(0)) << name;
+        EXPECT_EQ(shown.out.find("Syntax Error"), std::string::npos) << name;
+    }
+    EXPECT_EQ(files, 4);
 }
 
 TEST_F(Shrink, UnwritableOutputFailsAndKeepsTheInput) {

@@ -7,6 +7,7 @@
 #include "pdf/file/filters/filter_chain.h"
 #include "pdf/file/filters/run_length_decode.h"
 #include "pdf/file/page_content.h"
+#include "pdf/resources/picture_budget.h"
 #include "pdf/resources/picture_decoding_steps.h"
 #include "platform/services.h"
 
@@ -70,12 +71,6 @@ void WrapFormContent(Decoding& st) {
     b.formlen = static_cast<int32_t>(std::min<size_t>(b.formpoi.size(), INT32_MAX));
 }
 
-}  // namespace picture_steps
-
-using namespace picture_steps;
-
-namespace {
-
 // Step 2: the stream bytes at pos2, cut to what the file holds. A missing or zero /Length is
 // taken from a scan for "endstream".
 bool ReadStream(Decoding& st) {
@@ -94,11 +89,25 @@ bool ReadStream(Decoding& st) {
     return true;
 }
 
+}  // namespace picture_steps
+
+using namespace picture_steps;
+
+namespace {
+
 void DecodeImage(Decoding& st) {
     PictureDecodeFields& b = st.b;
     // A JPEG 2000 stream carries its own depth, so its dictionary may leave /BitsPerComponent out.
     const bool depth_known = b.bpp > 0 || b.filter == kImageFilterJPX;
     if (!b.isimage || b.width <= 0 || b.height <= 0 || !depth_known || b.len <= 0) return;
+    if (PictureOverBudget(b.width, b.height, b.FarbMODE, b.bpp, b.filter, static_cast<int64_t>(st.sbuf.size()))) {
+        if (st.ctx.progress != nullptr)
+            st.ctx.progress->status(u"The picture " + Latin1ToUtf16(std::to_string(b.obj)) + u" (" +
+                                    Latin1ToUtf16(std::to_string(b.width)) + u" x " +
+                                    Latin1ToUtf16(std::to_string(b.height)) +
+                                    u" pixels) needs more memory than its data or the picture budget allows; it is shown as a grey box.");
+        return;
+    }
     switch (b.filter) {
         case kImageFilterDCT: LoadDCTPicture(b, st.sbuf, st.func.get(), st.ctx); break;
         case kImageFilterJPX: LoadJPXPicture(b, st.sbuf, st.ctx); break;

@@ -69,6 +69,7 @@ struct PictureDecodeContext {
 // The fields of a picture record (TBild) that a decoding reads and writes, under its names.
 struct PictureDecodeFields {
     // read
+    int32_t obj = 0;  // the picture's object number, for messages
     int32_t pos2 = 0;
     int32_t len = 0;
     int32_t filter = kImageFilterNone;

@@ -35,6 +35,9 @@ void SkipAlternateSpace(FileBuffer& fb);
 bool ApplyNamedFilters(Decoding& st, std::vector<uint8_t>& buf, const std::vector<std::string>& names,
                        int32_t early_change, const std::u16string& reason);
 
+// Step 2: the stream bytes at pos2 into sbuf, cut to what the file holds; false when no
+// "stream" keyword is there.
+bool ReadStream(Decoding& st);
 void ApplyPreFilters(Decoding& st);
 void WrapFormContent(Decoding& st);
 void LoadFlatePicture(Decoding& st);

@@ -4,6 +4,7 @@
 #include "pdf/file/object_lookup.h"
 #include "pdf/resources/pdf_function.h"
 #include "pdf/resources/picture_decoding.h"
+#include "pdf/resources/picture_device_samples.h"
 #include "pdf/resources/xobject_directory.h"
 
 #include <memory>
@@ -16,6 +17,7 @@ namespace {
 // Copies the fields the decoder reads and writes between a record and its decoding fields.
 template <class From, class To>
 void CopyDecodeFields(From& f, To& t) {
+    t.obj = f.obj;
     t.pos2 = f.pos2;
     t.len = f.len;
     t.filter = f.filter;
@@ -120,6 +122,21 @@ void LoadOnePicture(DocumentState& doc, TBild& bild) {
     bild.di = std::move(f.di);
     bild.formpoi = std::move(f.formpoi);
     bild.rpal = std::move(f.rpal);
+}
+
+std::optional<DeviceSamples> ReadDeviceSamples(DocumentState& doc, const TBild& bild) {
+    PictureDecodeFields f;
+    CopyDecodeFields(bild, f);
+    f.rpal = bild.rpal;
+    PictureDecodeContext ctx = DecodeContext(doc);
+    return ReadDeviceSamples(f, ctx);
+}
+
+int32_t DeviceSampleComponents(const TBild& bild) {
+    PictureDecodeFields f;
+    CopyDecodeFields(bild, f);
+    f.rpal = bild.rpal;
+    return DeviceSampleComponents(f);
 }
 
 void LoadOnePicture(DocumentState& doc) {

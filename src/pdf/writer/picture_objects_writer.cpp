@@ -4,8 +4,10 @@
 
 #include "foundation/string_routines.h"
 #include "model/document_state.h"
+#include "pdf/resources/picture_device_samples.h"
 #include "pdf/resources/xobject_directory.h"
 #include "pdf/writer/bilevel_picture_writer.h"
+#include "pdf/writer/device_picture_writer.h"
 #include "pdf/writer/flate_stream_writer.h"
 #include "pdf/writer/loaded_object_copy.h"
 #include "pdf/writer/picture_xobject_writer.h"
@@ -56,10 +58,26 @@ std::string MaskReference(const TBild& b) {
            std::to_string(b.smaskgen) + " R";
 }
 
-void WritePlanned(DocumentState& doc, SaveInProgress& save, const TPicturePlan& plan) {
+// A shrink keeps a picture's colour space family. Separations, DeviceN, Lab and palettes over
+// CMYK or a separation have no coder here that keeps them: they stay as loaded.
+bool ShrinkWouldChangeFamily(const TBild& b) {
+    if (b.imagemask) return false;
+    return b.separationcolor || b.labcolor || b.indexisseparationcolor || b.ikind == 4 || b.ikind == 5 ||
+           (b.FarbMODE == 4 && DeviceSampleComponents(b) == 0);
+}
+
+bool ShrinksInOwnSpace(const SaveInputs& in, bool added) {
+    return !added && in.shrinkpdfnow && !in.saveascmykpictures && !in.createpdfa;
+}
+
+// False when nothing was written (the caller then writes the loaded object).
+bool WritePlanned(DocumentState& doc, SaveInProgress& save, const TPicturePlan& plan) {
     TBild& b = doc.pictures.bilder[plan.index];
     const std::string extra = plan.added ? std::string() : MaskReference(b);
+    if (plan.encoding == PictureEncoding::DeviceSamples) return WriteDevicePictureObject(doc, save, b, extra);
+    if (plan.reload && b.di.poi == nullptr) LoadOnePicture(doc, b);
     switch (plan.encoding) {
+        case PictureEncoding::DeviceSamples: break;
         case PictureEncoding::ColorKeyed: WriteColorKeyedPictureObject(doc, save, b, extra); break;
         case PictureEncoding::Cmyk:
         case PictureEncoding::TrueColour: WriteImageXObject(doc, save, b.di, b.compressmode, extra); break;
@@ -70,17 +88,18 @@ void WritePlanned(DocumentState& doc, SaveInProgress& save, const TPicturePlan& 
             WriteBilevelPictureObject(doc, save, b, plan.jbig2, plan.globals, extra);
             break;
     }
+    return true;
 }
 
 // A shrink must not make a picture bigger: when the object written is not smaller than the
 // loaded one, the loaded object is written instead (a JBIG2 plan keeps its globals number with an
 // empty stream).
 void KeepLoadedWhenNotSmaller(DocumentState& doc, SaveInProgress& save, const TPicturePlan& plan, size_t mark,
-                              size_t xrefs) {
+                              size_t xrefs, bool written) {
     LoadedObjectExtent extent;
     if (!FindLoadedObjectExtent(doc, plan.obj, extent) || !extent.terminated || extent.end <= extent.body) return;
     const auto loaded = static_cast<size_t>(extent.end - extent.body);
-    if (save.out.size() - mark < loaded) return;
+    if (written && save.out.size() - mark < loaded) return;
     save.out.resize(mark);
     save.xrefs.resize(xrefs);
     save.OpenObjectAs(plan.obj, plan.gen);
@@ -110,20 +129,41 @@ void BuildPictureResources(DocumentState& doc, SaveInProgress& save) {
     }
     for (uint32_t i = 0; i < doc.pictures.bilder.count; ++i) {
         TBild& b = doc.pictures.bilder[i];
+        bool loadednow = false;
         if (IsPicture(b) && (in.shrinkpdfnow || b.compressmode > 0)) {
-            if (b.di.poi == nullptr && doc.pictures.ReadPicsCheck && !b.toinclude) LoadOnePicture(doc, b);
+            if (b.di.poi == nullptr && doc.pictures.ReadPicsCheck && !b.toinclude) {
+                LoadOnePicture(doc, b);
+                loadednow = b.di.poi != nullptr;
+            }
             if (b.di.poi != nullptr && !b.toinclude) b.changed = true;
         }
+        // A shrink decodes one picture at a time: what was decoded only to plan it is dropped
+        // until it is written.
+        auto release = [&](TPicturePlan* plan) {
+            if (!loadednow || !in.shrinkpdfnow) return;
+            b.di.Release();
+            if (plan != nullptr) plan->reload = true;
+        };
         if (!b.toinclude && b.changed) {
             // A mask's samples are coverage, not colour; it stays as loaded.
-            if (b.bildisasmask || masks.count({b.obj, b.gen}) || !IsPicture(b) || b.obj <= 0 || b.di.poi == nullptr) {
+            if (b.bildisasmask || masks.count({b.obj, b.gen}) || !IsPicture(b) || b.obj <= 0 || b.di.poi == nullptr ||
+                (ShrinksInOwnSpace(in, false) && ShrinkWouldChangeFamily(b))) {
                 b.changed = false;
+                release(nullptr);
                 continue;
             }
-            if (!planned.insert({b.obj, b.gen}).second) continue;
+            if (!planned.insert({b.obj, b.gen}).second) {
+                release(nullptr);
+                continue;
+            }
             TPicturePlan plan{i, false, b.obj, b.gen};
             plan.encoding = EncodingOf(doc, b, false, plan.jbig2);
+            if (ShrinksInOwnSpace(in, false) && plan.encoding != PictureEncoding::Bilevel && DeviceSampleComponents(b) != 0) {
+                plan.encoding = PictureEncoding::DeviceSamples;
+                plan.jbig2 = false;
+            }
             if (plan.jbig2) plan.globals = save.Reserve();
+            release(&plan);
             save.pictureplans.push_back(plan);
         } else if (b.toinclude) {
             const std::string name = WideToByteString(b.toincludename);
@@ -160,11 +200,10 @@ void WritePictureObjects(DocumentState& doc, SaveInProgress& save) {
         }
         if (plan.jbig2 && plan.globals != save.counter + 1) save.failed = true;
         if (plan.jbig2) ++save.counter;
-        WritePlanned(doc, save, plan);
+        const bool written = WritePlanned(doc, save, plan);
+        if (plan.reload) doc.pictures.bilder[plan.index].di.Release();
         // The CMYK and PDF/A saves rewrite pictures to change what they are, not their size.
-        const SaveInputs& in = doc.saveinputs;
-        if (!plan.added && in.shrinkpdfnow && !in.saveascmykpictures && !in.createpdfa)
-            KeepLoadedWhenNotSmaller(doc, save, plan, mark, xrefs);
+        if (ShrinksInOwnSpace(doc.saveinputs, plan.added)) KeepLoadedWhenNotSmaller(doc, save, plan, mark, xrefs, written);
     }
     if (save.failed && save.failure.empty()) save.failure = u"a picture was not written under the number reserved for it";
 }

@@ -87,7 +87,8 @@ struct TPageSaveFields {
 
 // How one picture record is written anew in this save, decided once in the numbering pass and
 // followed by the writing pass: its number and, for JBIG2, the number of its globals stream.
-enum class PictureEncoding { ColorKeyed, Cmyk, Bilevel, TrueColour, Indexed };
+// DeviceSamples: a shrink recodes a grey or CMYK picture in its own colour space.
+enum class PictureEncoding { ColorKeyed, Cmyk, Bilevel, TrueColour, Indexed, DeviceSamples };
 struct TPicturePlan {
     uint32_t index = 0;   // into the picture list
     bool added = false;   // a new object from the running counter; else the loaded number
@@ -95,6 +96,7 @@ struct TPicturePlan {
     PictureEncoding encoding = PictureEncoding::TrueColour;
     bool jbig2 = false;
     int32_t globals = 0;  // reserved number of the JBIG2 globals stream
+    bool reload = false;  // decoded only for this save: decoded again when written, then released
 };
 
 class SaveInProgress {

@@ -1,6 +1,7 @@
 // The shrink: two saves through private temporary copies, each opened again.
 #include "pdf/writer/shrink_command.h"
 
+#include "foundation/atomic_file.h"
 #include "foundation/io_error.h"
 #include "foundation/temp_files.h"
 #include "foundation/utf.h"
@@ -11,6 +12,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace halvora {
@@ -71,6 +75,19 @@ bool ShrinkPDFExecute(DocumentState& doc, const ShrinkSettings& s) {
         doc.services().messages.show(MessageKind::Error, FromUtf8(e.what()));
         return false;
     }
+}
+
+bool KeepSourceWhenSmaller(const std::string& source, const std::string& target, bool sound) {
+    std::error_code ec;
+    const auto in = std::filesystem::file_size(std::filesystem::u8path(source), ec);
+    if (ec || !sound) return true;
+    const auto out = std::filesystem::file_size(std::filesystem::u8path(target), ec);
+    if (ec || out <= in) return true;
+    std::ifstream file(std::filesystem::u8path(source), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (!file.good() && !file.eof()) return false;
+    if (bytes.size() != in) return false;
+    return WriteFileAtomically(std::filesystem::u8path(target), bytes);
 }
 
 }  // namespace halvora

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace halvora {
 
@@ -28,5 +29,10 @@ struct ShrinkSettings {
 // qualities of the picture library are the standing ones again, no shrink save is pending, the
 // document keeps its name and is marked modified, and the private temporary copies are erased.
 bool ShrinkPDFExecute(DocumentState& doc, const ShrinkSettings& settings);
+
+// A shrink never leaves a larger file than it started from: when `target` came out larger than
+// `source` and the source was read without repair (`sound`), the target gets the source's bytes
+// instead. False only when that copy was needed and failed.
+bool KeepSourceWhenSmaller(const std::string& source, const std::string& target, bool sound);
 
 }  // namespace halvora

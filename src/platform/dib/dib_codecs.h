@@ -23,6 +23,12 @@ bool ReadJpeg(Input in, dib& d, bool want_cmyk, bool adobe_inverted = true);
 bool WriteJpeg(const dib& d, int32_t quality, Bytes& out);
 bool ReadJp2(Input in, dib& d, bool cmyk_back);
 bool WriteJp2(const dib& d, int32_t quality, Bytes& out);  // quality as DibSettings keeps it
+// Device samples (1 grey, 3 RGB, 4 CMYK bytes per pixel, rows top-down) coded as they are: no
+// conversion to RGB on the way. A CMYK JPEG gets no Adobe marker, so it holds true inks.
+bool WriteJpegSamples(std::span<const uint8_t> samples, int32_t width, int32_t height, int32_t components,
+                      int32_t quality, Bytes& out);
+bool WriteJp2Samples(std::span<const uint8_t> samples, int32_t width, int32_t height, int32_t components,
+                     int32_t quality, Bytes& out);
 bool ReadTiff(Input in, dib& d);
 bool WriteTiff(const dib& d, Bytes& out);
 bool ReadGif(Input in, dib& d);

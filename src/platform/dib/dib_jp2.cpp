@@ -1,5 +1,6 @@
 // JPEG 2000 (JP2 files and bare codestreams) through openjpeg on memory. Components are scaled
 // to 8 bits; four components come back as 32-bit C, M, Y, K when asked for, else as RGB.
+#include "platform/dib/dib_budget.h"
 #include "platform/dib/dib_codecs.h"
 #include "platform/dib/dib_library.h"
 
@@ -144,7 +145,9 @@ bool ReadJp2(Input in, dib& d, bool cmyk_back) {
         opj_set_default_decoder_parameters(&params);
         if (opj_setup_decoder(codec, &params) && opj_read_header(stream, codec, &image) && image != nullptr) {
             const uint64_t pixels = static_cast<uint64_t>(image->x1 - image->x0) * (image->y1 - image->y0);
+            // openjpeg keeps 32 bits a sample while it decodes.
             if (image->x1 > image->x0 && image->y1 > image->y0 && pixels <= kMaxDibPixels &&
+                DecodedPictureFits(image->x1 - image->x0, image->y1 - image->y0, 4ull * std::max<OPJ_UINT32>(image->numcomps, 1)) &&
                 opj_decode(codec, stream, image) && opj_end_decompress(codec, stream))
                 ok = Fill(*image, d, cmyk_back);
         }
@@ -155,40 +158,19 @@ bool ReadJp2(Input in, dib& d, bool cmyk_back) {
     return ok;
 }
 
-bool WriteJp2(const dib& d, int32_t quality, Bytes& out) {
-    FlatPicture f;
-    if (!Flatten(d, f)) return false;
-    opj_image_cmptparm_t parms[3];
-    std::memset(parms, 0, sizeof parms);
-    for (auto& p : parms) {
-        p.dx = p.dy = 1;
-        p.w = static_cast<OPJ_UINT32>(f.width);
-        p.h = static_cast<OPJ_UINT32>(f.height);
-        p.prec = 8;
-        p.sgnd = 0;
-    }
-    opj_image_t* image = opj_image_create(3, parms, OPJ_CLRSPC_SRGB);
-    if (image == nullptr) return false;
-    image->x1 = static_cast<OPJ_UINT32>(f.width);
-    image->y1 = static_cast<OPJ_UINT32>(f.height);
-    const size_t n = static_cast<size_t>(f.width) * f.height;
-    for (size_t i = 0; i < n; ++i) {
-        RGBQUAD q;
-        if (f.indexed)
-            q = f.palette[f.pixels[i] < f.palette.size() ? f.pixels[i] : 0];
-        else
-            q = RGBQUAD{f.pixels[3 * i], f.pixels[3 * i + 1], f.pixels[3 * i + 2], 0};
-        image->comps[0].data[i] = q.rgbRed;
-        image->comps[1].data[i] = q.rgbGreen;
-        image->comps[2].data[i] = q.rgbBlue;
-    }
+namespace {
+
+// Codes an image whose components are filled; takes the image over.
+bool EncodeImage(opj_image_t* image, int32_t width, int32_t height, int32_t quality, Bytes& out) {
     opj_cparameters_t params;
     opj_set_default_encoder_parameters(&params);
     params.tcp_numlayers = 1;
     params.cp_disto_alloc = 1;
     params.tcp_rates[0] = Jpeg2000RatioOf(quality);
+    // The colour transform is for red, green and blue only.
+    params.tcp_mct = image->numcomps == 3 ? 1 : 0;
     params.numresolution = 1;
-    while (params.numresolution < 6 && (f.width >> params.numresolution) >= 8 && (f.height >> params.numresolution) >= 8)
+    while (params.numresolution < 6 && (width >> params.numresolution) >= 8 && (height >> params.numresolution) >= 8)
         ++params.numresolution;
     out.clear();
     Stream s{{}, &out};
@@ -204,6 +186,58 @@ bool WriteJp2(const dib& d, int32_t quality, Bytes& out) {
     if (codec != nullptr) opj_destroy_codec(codec);
     opj_image_destroy(image);
     return ok && !out.empty();
+}
+
+opj_image_t* NewImage(int32_t width, int32_t height, int32_t components) {
+    opj_image_cmptparm_t parms[4];
+    std::memset(parms, 0, sizeof parms);
+    for (auto& p : parms) {
+        p.dx = p.dy = 1;
+        p.w = static_cast<OPJ_UINT32>(width);
+        p.h = static_cast<OPJ_UINT32>(height);
+        p.prec = 8;
+        p.sgnd = 0;
+    }
+    const OPJ_COLOR_SPACE space = components == 1 ? OPJ_CLRSPC_GRAY : (components == 4 ? OPJ_CLRSPC_CMYK : OPJ_CLRSPC_SRGB);
+    opj_image_t* image = opj_image_create(static_cast<OPJ_UINT32>(components), parms, space);
+    if (image == nullptr) return nullptr;
+    image->x1 = static_cast<OPJ_UINT32>(width);
+    image->y1 = static_cast<OPJ_UINT32>(height);
+    return image;
+}
+
+}  // namespace
+
+bool WriteJp2(const dib& d, int32_t quality, Bytes& out) {
+    FlatPicture f;
+    if (!Flatten(d, f)) return false;
+    opj_image_t* image = NewImage(f.width, f.height, 3);
+    if (image == nullptr) return false;
+    const size_t n = static_cast<size_t>(f.width) * f.height;
+    for (size_t i = 0; i < n; ++i) {
+        RGBQUAD q;
+        if (f.indexed)
+            q = f.palette[f.pixels[i] < f.palette.size() ? f.pixels[i] : 0];
+        else
+            q = RGBQUAD{f.pixels[3 * i], f.pixels[3 * i + 1], f.pixels[3 * i + 2], 0};
+        image->comps[0].data[i] = q.rgbRed;
+        image->comps[1].data[i] = q.rgbGreen;
+        image->comps[2].data[i] = q.rgbBlue;
+    }
+    std::vector<uint8_t>().swap(f.pixels);  // openjpeg holds its own copy from here on
+    return EncodeImage(image, f.width, f.height, quality, out);
+}
+
+bool WriteJp2Samples(std::span<const uint8_t> samples, int32_t width, int32_t height, int32_t components,
+                     int32_t quality, Bytes& out) {
+    if (width < 1 || height < 1 || (components != 1 && components != 3 && components != 4)) return false;
+    const size_t n = static_cast<size_t>(width) * static_cast<size_t>(height);
+    if (samples.size() < n * static_cast<size_t>(components)) return false;
+    opj_image_t* image = NewImage(width, height, components);
+    if (image == nullptr) return false;
+    for (size_t i = 0; i < n; ++i)
+        for (int32_t c = 0; c < components; ++c) image->comps[c].data[i] = samples[i * components + static_cast<size_t>(c)];
+    return EncodeImage(image, width, height, quality, out);
 }
 
 }  // namespace halvora::dibcodec

@@ -2,6 +2,7 @@
 // channels; CMYK pictures come back 32-bit (bytes K, Y, M, C) when asked for, else as RGB.
 // CMYK files written with an Adobe marker store every ink inverted; they come back as true inks
 // unless the caller asks for the samples as stored.
+#include "platform/dib/dib_budget.h"
 #include "platform/dib/dib_codecs.h"
 #include "platform/dib/dib_progress.h"
 
@@ -57,6 +58,11 @@ bool Decode(Input in, Decoded& out) {
         cinfo.out_color_space = JCS_GRAYSCALE;
     else
         cinfo.out_color_space = JCS_EXT_BGR;
+    // The claimed size against the budget before the decoder allocates anything for it.
+    if (!DecodedPictureFits(cinfo.image_width, cinfo.image_height, 8)) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
     jpeg_start_decompress(&cinfo);
     const uint64_t pixels = static_cast<uint64_t>(cinfo.output_width) * cinfo.output_height;
     if (cinfo.output_width == 0 || cinfo.output_height == 0 || pixels > kMaxDibPixels ||
@@ -115,8 +121,9 @@ bool ReadJpeg(Input in, dib& d, bool want_cmyk, bool adobe_inverted) {
 
 namespace {
 
-bool Encode(const FlatPicture& f, const std::vector<uint8_t>& bgr, int32_t quality, unsigned char** buffer,
-            unsigned long* size) {
+// Rows of `components` bytes per pixel in `space` (JCS_EXT_BGR, JCS_GRAYSCALE or JCS_CMYK).
+bool Encode(int32_t width, int32_t height, int components, J_COLOR_SPACE space, const uint8_t* pixels,
+            int32_t quality, unsigned char** buffer, unsigned long* size) {
     jpeg_compress_struct cinfo;
     ErrorManager err;
     cinfo.err = jpeg_std_error(&err.pub);
@@ -128,16 +135,21 @@ bool Encode(const FlatPicture& f, const std::vector<uint8_t>& bgr, int32_t quali
     }
     jpeg_create_compress(&cinfo);
     jpeg_mem_dest(&cinfo, buffer, size);
-    cinfo.image_width = static_cast<JDIMENSION>(f.width);
-    cinfo.image_height = static_cast<JDIMENSION>(f.height);
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_EXT_BGR;
+    cinfo.image_width = static_cast<JDIMENSION>(width);
+    cinfo.image_height = static_cast<JDIMENSION>(height);
+    cinfo.input_components = components;
+    cinfo.in_color_space = space;
     jpeg_set_defaults(&cinfo);
+    if (space == JCS_CMYK) {
+        // Stored as given, with no Adobe marker: readers that see one take the inks as inverted.
+        jpeg_set_colorspace(&cinfo, JCS_CMYK);
+        cinfo.write_Adobe_marker = FALSE;
+    }
     jpeg_set_quality(&cinfo, quality, TRUE);
     jpeg_start_compress(&cinfo, TRUE);
-    const size_t stride = static_cast<size_t>(f.width) * 3;
+    const size_t stride = static_cast<size_t>(width) * static_cast<size_t>(components);
     while (cinfo.next_scanline < cinfo.image_height) {
-        auto row = const_cast<JSAMPROW>(bgr.data() + cinfo.next_scanline * stride);
+        auto row = const_cast<JSAMPROW>(pixels + cinfo.next_scanline * stride);
         jpeg_write_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_compress(&cinfo);
@@ -162,7 +174,24 @@ bool WriteJpeg(const dib& d, int32_t quality, Bytes& out) {
     }
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
-    const bool ok = Encode(f, bgr, quality < 1 ? 1 : (quality > 100 ? 100 : quality), &buffer, &size);
+    const bool ok = Encode(f.width, f.height, 3, JCS_EXT_BGR, bgr.data(), quality < 1 ? 1 : (quality > 100 ? 100 : quality),
+                           &buffer, &size);
+    if (ok && buffer != nullptr) out.assign(buffer, buffer + size);
+    std::free(buffer);
+    return ok && !out.empty();
+}
+
+bool WriteJpegSamples(std::span<const uint8_t> samples, int32_t width, int32_t height, int32_t components,
+                      int32_t quality, Bytes& out) {
+    out.clear();
+    if (width < 1 || height < 1 || (components != 1 && components != 3 && components != 4)) return false;
+    if (samples.size() < static_cast<size_t>(width) * static_cast<size_t>(height) * static_cast<size_t>(components))
+        return false;
+    const J_COLOR_SPACE space = components == 1 ? JCS_GRAYSCALE : (components == 4 ? JCS_CMYK : JCS_RGB);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    const bool ok = Encode(width, height, components, space, samples.data(),
+                           quality < 1 ? 1 : (quality > 100 ? 100 : quality), &buffer, &size);
     if (ok && buffer != nullptr) out.assign(buffer, buffer + size);
     std::free(buffer);
     return ok && !out.empty();

@@ -1,6 +1,7 @@
 // The picture library's own calls: new pictures, pixel access, and the dispatch of reading and
 // writing to the format codecs.
 #include "platform/dib/dib_library.h"
+#include "platform/dib/dib_sample_coding.h"
 
 #include "foundation/atomic_file.h"
 #include "platform/dib/dib_codecs.h"
@@ -181,6 +182,21 @@ bool SaveDib(const dib& d, const std::string& filename, int32_t savetype, const 
     std::vector<uint8_t> bytes;
     if (!SaveDibToMemory(d, savetype, bytes, settings)) return false;
     return WriteFileAtomically(filename, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+bool EncodeDeviceSamples(std::span<const uint8_t> samples, int32_t width, int32_t height, int32_t components,
+                         DibFileType type, const DibSettings& settings, std::vector<uint8_t>& out) {
+    bool ok = false;
+    try {
+        if (type == DibFileType::Jp2)
+            ok = WriteJp2Samples(samples, width, height, components, settings.jpeg2000_quality, out);
+        else if (type == DibFileType::Jpg || type == DibFileType::Jif)
+            ok = WriteJpegSamples(samples, width, height, components, settings.jpeg_quality, out);
+    } catch (...) {
+        ok = false;
+    }
+    if (!ok) out.clear();
+    return ok;
 }
 
 std::string GetDIBSaveFilter() {

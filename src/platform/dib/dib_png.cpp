@@ -1,5 +1,6 @@
 // PNG through libpng's memory interface: palette and grey pictures keep a colour table, the
 // rest become 24-bit; transparency is composed onto white.
+#include "platform/dib/dib_budget.h"
 #include "platform/dib/dib_codecs.h"
 
 #include <png.h>
@@ -37,8 +38,12 @@ bool ReadPng(Input in, dib& d) {
     if (!png_image_begin_read_from_memory(&image, in.data(), in.size())) return false;
     const bool mapped = (image.format & (PNG_FORMAT_FLAG_COLOR | PNG_FORMAT_FLAG_ALPHA)) == 0 ||
                         (image.format & PNG_FORMAT_FLAG_COLORMAP) != 0;
+    // The claimed size against the budget and against what the compressed rows could hold (one
+    // filter byte and at least one byte of samples per pixel row), before anything is allocated.
+    const uint64_t least_raw = static_cast<uint64_t>(image.height) * (1 + (static_cast<uint64_t>(image.width) + 7) / 8);
     if (image.width == 0 || image.height == 0 || image.width > 0x7FFFFFFF || image.height > 0x7FFFFFFF ||
-        static_cast<uint64_t>(image.width) * image.height > kMaxDibPixels) {
+        static_cast<uint64_t>(image.width) * image.height > kMaxDibPixels ||
+        !DecodedPictureFits(image.width, image.height, 6) || least_raw > MostInflatedFrom(in.size())) {
         png_image_free(&image);
         return false;
     }

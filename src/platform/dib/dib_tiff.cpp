@@ -1,5 +1,6 @@
 // TIFF through libtiff on memory: bilevel pages stay 1-bit, palette pictures keep their
 // colour table, every other kind is read as RGB; written LZW-compressed, palette or RGB.
+#include "platform/dib/dib_budget.h"
 #include "platform/dib/dib_codecs.h"
 #include "platform/dib/dib_progress.h"
 
@@ -101,7 +102,8 @@ bool ReadTiff(Input in, dib& d) {
     TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
     TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
     bool ok = false;
-    if (w == 0 || h == 0 || w > 0x7FFFFFFF || h > 0x7FFFFFFF || static_cast<uint64_t>(w) * h > kMaxDibPixels) {
+    if (w == 0 || h == 0 || w > 0x7FFFFFFF || h > 0x7FFFFFFF || static_cast<uint64_t>(w) * h > kMaxDibPixels ||
+        !DecodedPictureFits(w, h, 7)) {  // the RGBA rows and the picture's
         ok = false;
     } else if (bits == 1 && spp == 1 && !TIFFIsTiled(tif) &&
                (photometric == PHOTOMETRIC_MINISWHITE || photometric == PHOTOMETRIC_MINISBLACK)) {
