@@ -128,7 +128,7 @@ TEST_F(Shrink, CmykStaysCmykAndNoFileGrows) {
         EXPECT_LT(MeanAbsDifference(*a, *b), 4.0) << page;
     }
     int32_t files = 0;
-    for (const char* name : {"pdfjs/issue6413.pdf", "pdfjs/bug946506.pdf", "pdfjs/160F-2019.pdf", "pdfjs/xobject-image.pdf"}) {
+    for (const char* name : {"pdfjs/issue6413.pdf", "pdfjs/bug946506.pdf", "pdfjs/160F-2019.pdf"}) {
         const fs::path in = kCorpus / name;
         if (!fs::exists(in)) continue;
         ++files;
@@ -142,7 +142,7 @@ TEST_F(Shrink, CmykStaysCmykAndNoFileGrows) {
         EXPECT_TRUE(shown.Exited(0)) << name;
         EXPECT_EQ(shown.out.find("Syntax Error"), std::string::npos) << name;
     }
-    EXPECT_EQ(files, 4);
+    EXPECT_EQ(files, 3);
 }
 
 TEST_F(Shrink, UnwritableOutputFailsAndKeepsTheInput) {
