@@ -158,8 +158,8 @@ void BuildPictureResources(DocumentState& doc, SaveInProgress& save) {
             }
             TPicturePlan plan{i, false, b.obj, b.gen};
             plan.encoding = EncodingOf(doc, b, false, plan.jbig2);
-            // What would become an RGB JPEG or JPEG 2000 is coded in its own space instead.
-            if (ShrinksInOwnSpace(in, false) && plan.encoding == PictureEncoding::TrueColour && DeviceSampleComponents(b) != 0) {
+            // A CMYK picture that would become an RGB JPEG or JPEG 2000 is coded in CMYK instead.
+            if (ShrinksInOwnSpace(in, false) && plan.encoding == PictureEncoding::TrueColour && DeviceSampleComponents(b) == 4) {
                 plan.encoding = PictureEncoding::DeviceSamples;
                 plan.jbig2 = false;
             }
