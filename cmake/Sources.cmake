@@ -43,6 +43,9 @@ if(HALVORA_GUI_SOURCES)
   add_library(halvora_gui STATIC ${HALVORA_GUI_SOURCES})
   target_link_libraries(halvora_gui PUBLIC halvora_render Qt6::Widgets Qt6::PrintSupport)
   set_target_properties(halvora_gui PROPERTIES AUTOMOC ON)
+  # The About box names the version; only its own file sees it, so a new version rebuilds one file.
+  set_source_files_properties(${PROJECT_SOURCE_DIR}/src/gui/status_panels.cpp PROPERTIES COMPILE_DEFINITIONS
+                              HALVORA_VERSION="${PROJECT_VERSION}")
   if(HALVORA_WEB_CAPTURE)
     # "Insert web site as picture...": only the capture's own file knows of Qt WebEngine.
     find_package(Qt6 REQUIRED COMPONENTS WebEngineWidgets)

@@ -36,6 +36,17 @@ void WriteReport(TMainForm& form, const char* file) {
             if (a->isVisible()) out << ' ' << QString(a->text()).remove('&');
     }
     out << '\n';
+    // Each menu's items as the keyboard walks them (visible, no separators), for scripts that
+    // choose an item by its place: "item", menu, index, enabled (1 or 0) and caption, by tabs.
+    for (QAction* m : form.menuBar()->actions()) {
+        if (!m->menu() || !m->isVisible()) continue;
+        int index = 0;
+        for (QAction* a : m->menu()->actions()) {
+            if (a->isSeparator() || !a->isVisible()) continue;
+            out << "item\t" << QString(m->text()).remove('&') << '\t' << index++ << '\t' << (a->isEnabled() ? 1 : 0)
+                << '\t' << QString(a->text()).remove('&') << '\n';
+        }
+    }
     // Written whole, so a reader that waits for the file never sees half of it.
     QSaveFile report(QFile::decodeName(file));
     if (report.open(QIODevice::WriteOnly)) {

@@ -13,6 +13,12 @@
 #include "app/start_up.h"
 #include "edit/gestures/annotation_select.h"
 #include "gui/action_catalogue.h"
+#include "gui/action_states.h"
+#include "gui/document_menu_commands.h"
+#include "gui/edit_menu_commands.h"
+#include "gui/page_menu_commands.h"
+#include "gui/pages_tab.h"
+#include "gui/saved_state.h"
 #include "gui/annotation_commands.h"
 #include "gui/annotation_panel_edits.h"
 #include "gui/measure_commands.h"
@@ -56,10 +62,12 @@
 #include <QAction>
 #include <QBoxLayout>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScrollBar>
@@ -195,11 +203,12 @@ void TMainForm::BuildMenus() {
         QMenu* menu = bar->addMenu(FromUtf8View(caption));
         anchors_.emplace(std::string(caption), menu);
     }
+    // The tool menus first: some catalogue commands go into them ("&Text").
+    BuildToolMenus();
     for (const ActionSpec& spec : ActionCatalogue()) {
         if (spec.menu.empty()) continue;
         if (QMenu* menu = menuAnchor(spec.menu)) menu->addAction(action(spec.name));
     }
-    BuildToolMenus();
 }
 
 void TMainForm::BuildToolBars() {
@@ -331,6 +340,7 @@ void TMainForm::ConnectCommands() {
         if (doc_->pages.count == 0) return;
         SaveAndShow(*doc_, doc_->opening.afilename, [this] { SaveActionExecute(*doc_); });
         UpdateCaption();
+        ShowSavedState(*this);
     });
     connect(action("FileSaveas1"), &QAction::triggered, this, [this] {
         if (doc_->pages.count == 0) return;
@@ -339,6 +349,7 @@ void TMainForm::ConnectCommands() {
         const std::string file = FileName(name);
         SaveAndShow(*doc_, file, [this, &file] { SaveBtnClick(*doc_, file); });
         UpdateCaption();
+        ShowSavedState(*this);
     });
     ConnectShrinkAndRepair(*this);
     ConnectPictureCommands(*this);
@@ -355,6 +366,14 @@ void TMainForm::ConnectCommands() {
     ConnectPagePartCommands(*this);
     ConnectSearchCommands(*this);
     ConnectPeripheryCommands(*this);
+    ConnectEditMenuCommands(*this);
+    ConnectPageMenuCommands(*this);
+    ConnectDocumentMenuCommands(*this);
+    // The commands that need a selection, an undo step or a clipboard follow them.
+    const auto refresh = [this] { RefreshActionStates(*this); };
+    pageTools_->afterInput = refresh;
+    connect(QApplication::clipboard(), &QClipboard::dataChanged, this, refresh);
+    for (const auto& [caption, menu] : anchors_) connect(menu, &QMenu::aboutToShow, this, refresh);
 }
 
 void TMainForm::ConnectViewCommands() {
@@ -522,6 +541,7 @@ constexpr OptionCheck kOptionChecks[] = {
     {"SaveUndoAfterEveryCharCheck", &TOptions::SaveUndoAfterEveryCharCheck},
     {"UseCMYK", &TOptions::UseCMYK},
     {"UseFormGridCheck", &TOptions::UseFormGridCheck},
+    {"CreateBackupCopyCheck", &TOptions::CreateBackupCopyCheck},
 };
 
 void TMainForm::ApplyOptions() {
@@ -588,7 +608,17 @@ QString TMainForm::PageBoxText() const {
 
 void TMainForm::UpdatePageBox() {
     if (pageEdit_) pageEdit_->setText(PageBoxText());
+    // The page list follows the page the view moved to; a selection made in the list itself
+    // stays until then.
+    const double page = doc_->view.pageed;
+    const int32_t current = std::isfinite(page) && page >= 1 && page <= doc_->pages.count ? static_cast<int32_t>(page) : 0;
+    constexpr char kFollowed[] = "followedPage";
+    if (pagesTab_ && current != property(kFollowed).toInt() && tabs_->currentIndex() != kPagesTab) {
+        setProperty(kFollowed, current);
+        pagesTab_->FollowPage(current);
+    }
 }
+
 
 void TMainForm::UpdateCaption() {
     // "Title - [plan.pdf*]" while modified, "Title - [plan.pdf]" otherwise, the title alone without a file.
@@ -598,6 +628,7 @@ void TMainForm::UpdateCaption() {
         caption += " - [" + name + (doc_->flags.modifieddocument ? "*]" : "]");
     }
     setWindowTitle(caption);
+    RefreshActionStates(*this);
 }
 
 void TMainForm::SetStatusText(int panel, const std::u16string& text) {

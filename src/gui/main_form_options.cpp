@@ -97,6 +97,8 @@ void TMainForm::ConnectOptionToggles() {
         if (on) action("DonotUseGDIPlusCheck")->setChecked(true);
     });
     connect(action("DonotUseGDIPlusCheck"), &QAction::toggled, this, [&vo](bool on) { vo.DonotUseGDIPlusCheck = on; });
+    // The next save reads the backup option at once.
+    connect(action("CreateBackupCopyCheck"), &QAction::toggled, this, [&o](bool on) { o.CreateBackupCopyCheck = on; });
     vo.DonotUseGDIPlusCheck = action("DonotUseGDIPlusCheck")->isChecked();
     connect(action("DonotUseGDIPlusCheck"), &QAction::triggered, this, [this] { view_->PaintBox1Paint(); });
     vo.NeverShowBorderCheck = action("NeverShowBorderCheck")->isChecked();

@@ -27,6 +27,9 @@ constexpr std::array kToggles = {
                      "Compress new true color pictures as JPEG instead of ZIP (FlateDecode)", "&Options", "", true},
     OptionToggleSpec{"AddArialCheck", "Add the font Arial when opening a pdf file", "&Options", "", true},
     OptionToggleSpec{"ShowNetWorkCheck", "Show Network Neighbourhood ", "&Options", "", true},
+    // Backups of the saved file in "__history" beside it: on unless the user turns them off.
+    OptionToggleSpec{"CreateBackupCopyCheck", "Create automatic backup copies in the subfolder __history when saving",
+                     "&Options", "", true},
     OptionToggleSpec{"TextBlockmode1", "Block mode", "&Text", "", false},
     OptionToggleSpec{"UseCMYK", "Use CMYK colors instead of RGB colors for new objects", "&Color", "", false},
     OptionToggleSpec{"UseFormGridCheck", "Use grid for form field positioning", "Annotations/&Forms", "", false},

@@ -14,6 +14,7 @@
 #include "gui/ask_values.h"
 #include "gui/gui_services.h"
 #include "gui/main_form.h"
+#include "gui/page_range_text.h"
 #include "gui/page_size_dialog.h"
 #include "gui/search_dialogs.h"
 #include "model/document_state.h"
@@ -30,6 +31,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFormLayout>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -37,6 +39,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,13 +53,13 @@ std::string LocalName(const QString& name) { return QFile::encodeName(name).toSt
 QString Message(DocumentState& doc, int n) { return ToQString(doc.translation.LanguageMessage(n)); }
 
 // A file name to write, preset with the document's name; nothing when cancelled.
-std::optional<std::string> AskSaveName(TMainForm& form) {
+std::optional<std::string> AskSaveName(TMainForm& form, const std::string& proposed = {}) {
     QFileDialog dialog(&form, QObject::tr("Save PDF file as"), QString(), QObject::tr("PDF files (*.pdf)"));
     dialog.setObjectName("SaveDialog1");
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix("pdf");
-    const std::string& name = form.doc().opening.afilename;
+    const std::string& name = proposed.empty() ? form.doc().opening.afilename : proposed;
     if (!name.empty()) dialog.selectFile(QFile::decodeName(name.c_str()));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return LocalName(dialog.selectedFiles().front());
@@ -116,12 +119,56 @@ void OfferReduction(TMainForm& form, const std::vector<std::string>& files, bool
     });
 }
 
+// The pages to extract, shown and changeable before any file is chosen: the selected rows, else
+// the current page. nullopt when cancelled or not a valid list (said).
+std::optional<std::vector<int32_t>> AskExtractPages(TMainForm& form) {
+    DocumentState& doc = form.doc();
+    std::vector<int32_t> pages = SelectedPages(doc);
+    if (pages.empty() && doc.view.pageed >= 1 && doc.view.pageed <= doc.pages.count)
+        pages.push_back(static_cast<int32_t>(doc.view.pageed));
+    QInputDialog dialog(&form);
+    dialog.setObjectName("ExtractPagesForm");
+    dialog.setWindowTitle(Message(doc, 177));
+    dialog.setLabelText(QObject::tr("Pages to extract (for example 1-3, 5):"));
+    dialog.setTextValue(PageRangeText(pages));
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    const auto count = static_cast<int32_t>(doc.pages.count);
+    std::optional<std::vector<int32_t>> chosen = ParsePageRange(dialog.textValue(), count);
+    if (!chosen) {
+        QMessageBox::warning(&form, Message(doc, 177),
+                             QObject::tr("Please give pages between 1 and %1, for example 1-3, 5.").arg(count));
+    }
+    return chosen;
+}
+
+// Beside the open file, named after it and the pages: "plan (pages 1-3).pdf".
+std::string ExtractName(const DocumentState& doc, const std::vector<int32_t>& pages) {
+    const std::filesystem::path open(doc.opening.afilename);
+    const std::string stem = open.empty() ? std::string("extract") : open.stem().string();
+    const std::string name = stem + " (pages " + PageRangeText(pages).toStdString() + ").pdf";
+    return (open.empty() ? std::filesystem::path(name) : open.parent_path() / name).string();
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    std::error_code error;
+    return std::filesystem::equivalent(a, b, error) || std::filesystem::absolute(a, error) == std::filesystem::absolute(b, error);
+}
+
 void ExtractPagesBtnClick(TMainForm& form) {
     DocumentState& doc = form.doc();
-    const std::vector<int32_t> pages = SelectedPages(doc);
-    if (pages.empty()) return;
-    const std::optional<std::string> file = AskSaveName(form);
+    if (doc.pages.count == 0) return;
+    const std::optional<std::vector<int32_t>> chosen = AskExtractPages(form);
+    if (!chosen) return;
+    const std::vector<int32_t>& pages = *chosen;
+    const std::optional<std::string> file = AskSaveName(form, ExtractName(doc, pages));
     if (!file) return;
+    // The extract would replace the whole document by a part of it.
+    if (!doc.opening.afilename.empty() && SameFile(*file, doc.opening.afilename)) {
+        QMessageBox::warning(&form, Message(doc, 177),
+                             QObject::tr("The extracted pages can not be written over the open file. Please choose "
+                                         "another name."));
+        return;
+    }
     bool written = false;
     form.RunDocumentWork([&] { written = ExtractPages(doc, pages, *file); });
     if (!written || form.action("DonotShrinkWhenExtractChecked")->isChecked()) return;

@@ -120,6 +120,7 @@ bool PageViewTools::eventFilter(QObject* watched, QEvent* event) {
         if (type == QEvent::MouseButtonPress || type == QEvent::MouseMove || type == QEvent::MouseButtonRelease ||
             type == QEvent::MouseButtonDblClick) {
             MouseEvent(static_cast<QMouseEvent*>(event), type);
+            if (type != QEvent::MouseMove && afterInput) afterInput();
         }
         return false;
     }
@@ -136,6 +137,7 @@ bool PageViewTools::eventFilter(QObject* watched, QEvent* event) {
         RefreshToolModel();
         if (gestures_.KeyDown(key->key(), key->modifiers())) {
             key->accept();
+            if (afterInput) afterInput();
             return true;
         }
     }

@@ -57,6 +57,9 @@ public:
     int32_t cursorCode() const { return cursor_; }
     // The preview of the creation tool's gesture, drawn over the page pictures.
     std::function<CreationPreview()> creationPreview;
+    // After a press, release, double click or key of the view was handled (the window's commands
+    // follow the selection and the clipboard).
+    std::function<void()> afterInput;
 
     // ToolView
     void Repaint() override;

@@ -280,6 +280,18 @@ void TPagesTab::SyncFromDocument() {
     syncing_ = false;
 }
 
+void TPagesTab::FollowPage(int32_t page) {
+    if (page < 1 || static_cast<size_t>(page) > doc_.pagelist.rows.size()) return;
+    SelectPageRows(doc_, {page - 1});
+    QTreeWidgetItem* item = ListView1->topLevelItem(page - 1);
+    if (item == nullptr) return;
+    syncing_ = true;
+    ListView1->clearSelection();
+    item->setSelected(true);
+    ListView1->scrollToItem(item);
+    syncing_ = false;
+}
+
 void TPagesTab::SelectionChanged() {
     if (syncing_) return;
     for (int32_t r = 0; r < ListView1->topLevelItemCount() && static_cast<size_t>(r) < doc_.pagelist.rows.size(); ++r) {

@@ -58,6 +58,8 @@ public:
     // "Move back x times..." / "Move forwards x times...": n steps.
     void MoveTimes(int32_t n, bool towardsstart);
     void setShowPreview(bool on) { showpreview_ = on; }
+    // Selects the row of page (1-based) alone and shows it, as the page view moves to it.
+    void FollowPage(int32_t page);
     // Extra popup items of other commands (rotation, size, extraction).
     void addPopupActions(const QList<QAction*>& actions);
 

@@ -8,6 +8,7 @@
 #include "gui/status_panels.h"
 #include "gui/word_list_dialogs.h"
 #include "model/document_state.h"
+#include "model/modified_state.h"
 #include "model/recent_files.h"
 
 #include <QAction>
@@ -21,7 +22,8 @@ namespace halvora {
 
 namespace {
 
-constexpr char kHelpFileName[] = "halvora.chm";
+// The program's own manual, an HTML page of its data folder that the desktop's browser shows.
+constexpr char kHelpFileName[] = "halvora.htm";
 
 // "Delete entry" and "Clear list" on a right click into the favourite folders.
 void ConnectFavouritesMenu(TMainForm& form) {
@@ -86,7 +88,10 @@ void ConnectSmallCommands(TMainForm& form) {
     connectAction("AddwordAction", [&form] { AddwordActionExecute(form); });
     connectAction("PasteinBackBtn", [&form] {
         if (form.doc().pages.count == 0) return;
-        if (PasteObjects(form.doc(), true)) form.RefreshActiveView();
+        if (!PasteObjects(form.doc(), true)) return;
+        SetStateToModified(form.doc());
+        form.RefreshActiveView();
+        form.UpdateCaption();
     });
     // The alignments of the selected objects, by the mode each passes on.
     constexpr std::pair<const char*, int32_t> kAlignments[] = {{"AlignObjectsLeft", 0},   {"Alignhorizontalcenters", 4},

@@ -15,6 +15,16 @@
 
 namespace halvora {
 
+namespace {
+
+#ifdef HALVORA_VERSION
+constexpr char kProgramVersion[] = HALVORA_VERSION;
+#else
+constexpr char kProgramVersion[] = "(development build)";
+#endif
+
+}  // namespace
+
 ProgressPanel::ProgressPanel(QWidget* parent) : QWidget(parent) {
     setObjectName("StatusBarPanel3");
     setFixedWidth(192);
@@ -55,7 +65,9 @@ TAboutBox::TAboutBox(const QString& webAddress, QWidget* parent) : QDialog(paren
     setObjectName("TAboutBox");
     setWindowTitle(tr("Info"));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QApplication::applicationName() + ' ' + QApplication::applicationVersion(), this));
+    auto* version = new QLabel(QStringLiteral("Halvora ") + tr("version") + ' ' + QString::fromLatin1(kProgramVersion), this);
+    version->setObjectName("VersionLabel");
+    layout->addWidget(version);
     layout->addWidget(new QLabel(QString("Copyright (c) XXXX Vorlund").replace("XXXX", QString::number(QDate::currentDate().year())), this));
     auto* web = new QPushButton(webAddress, this);
     web->setObjectName("WebButton");

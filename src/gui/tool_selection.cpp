@@ -73,11 +73,9 @@ void ToolSelection::CreateActions(std::map<std::string, QAction*, std::less<>>& 
     }
     // Ctrl+Alt+F is "First page"; the reflow switch has no shortcut of its own.
     make(kReflowAction, "Try to reflow old text", "");
-    // Picks the picture-recognition tool; the vectoriser it hands pictures to is not part of the
-    // program yet.
+    // Picks the picture-recognition tool: a click on a picture hands it to the vectoriser.
     QAction* recognize = make(kRecognizeAction, "Recognize lines in a picture and save as DXF file", "");
     group_->addAction(recognize);
-    recognize->setEnabled(false);
     tools_.at("Zeiger1Btn")->setChecked(true);
     RaiseFamily(ToolFamily::Pointer);
     ShowFormBorders();

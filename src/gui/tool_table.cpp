@@ -62,8 +62,7 @@ constexpr std::array kTools = {
     ToolSpec{"Hervorheben1", "Highlight", "Ctrl+H", F::Text},
     ToolSpec{"Durchstreichen1", "Strikeout", "Ctrl+K", F::Text},
     ToolSpec{"Unterstreichen1", "Underline", "Ctrl+U", F::Text},
-    ToolSpec{"TextToVectorBtn", "Convert text to vector objects...", "", F::Text,
-             kClearsFirst | kUngrouped | kUnavailable},
+    ToolSpec{"TextToVectorBtn", "Convert text to vector objects...", "", F::Text, kClearsFirst | kUngrouped},
     // Text blocks
     ToolSpec{"Textblockndern1", "Change", "", F::TextBlock, kTextCheck},
     ToolSpec{"Textblocklschen1", "Delete", "", F::TextBlock, kTextCheck},

@@ -7,6 +7,7 @@
 #include "platform/allocation_failure.h"
 
 #include <QApplication>
+#include <QSettings>
 
 #include <cstdio>
 #include <memory>
@@ -30,7 +31,12 @@ int RunWithWindow(const std::vector<std::string>& params, const std::filesystem:
     {
         auto form = std::make_unique<TMainForm>(params, progpath);
         SetAllocationFailureSink(&form->doc().services().messages);
-        form->show();
+        // The first run fills the screen; later runs restore the size last used (at the first
+        // showing).
+        if (TMainForm::FormStorage()->contains("MainForm/geometry"))
+            form->show();
+        else
+            form->showMaximized();
         status = QApplication::exec();
         SetAllocationFailureSink(nullptr);
     }

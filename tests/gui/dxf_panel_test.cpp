@@ -91,9 +91,9 @@ TEST_F(DxfPanelTest, MenuExportProposesTheDocumentsNameAndAsksBeforeReplacing) {
     EXPECT_EQ(form->doc().view.pageed, 2);
 
     // The page-to-picture button leads to the vectoriser; the picture tool and the text
-    // conversion wait for their commands.
-    EXPECT_TRUE(form->dxfPanel().BitBtn3->isEnabled());
-    for (QPushButton* b : {form->dxfPanel().BitBtn2, form->dxfPanel().BitBtn4}) EXPECT_FALSE(b->isEnabled());
+    // conversion have their commands.
+    for (QPushButton* b : {form->dxfPanel().BitBtn2, form->dxfPanel().BitBtn3, form->dxfPanel().BitBtn4})
+        EXPECT_TRUE(b->isEnabled());
     form->dxfPanel().controls()->CurrentPageCheck->click();
 }
 

@@ -133,10 +133,11 @@ TEST_F(ForwardingCommandsTest, PasteAndSelectPositionDropsTheCopyWhereThePointer
     const GestureState& g = form->pageTools().gestures().state;
     ASSERT_EQ(script.Run("tool Selection1"), "");
 
-    // With an empty clipboard: the pointer tool and the move of the present selection (none), which
-    // the next press ends without an edit.
+    // With an empty clipboard the menu item is grey; the command itself still chooses the pointer
+    // tool and the move of the present selection (none), which the next press ends without an edit.
     const std::string before = Content();
-    form->action("PasteInPlaceBtn")->trigger();
+    EXPECT_FALSE(form->action("PasteInPlaceBtn")->isEnabled());
+    PasteInPlaceBtnExecute(*form);
     EXPECT_TRUE(form->action("Zeiger1Btn")->isChecked());
     EXPECT_TRUE(g.inmoveselectedobjectsSpecial);
     EXPECT_TRUE(g.inmoveselectedobjects);

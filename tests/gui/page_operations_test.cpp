@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -181,6 +182,11 @@ TEST_F(PageOperationsTest, ExtractAndSplitWriteTheSelectedPages) {
     form->action("DonotShrinkWhenExtractChecked")->setChecked(true);
     const std::string name = form->doc().opening.afilename;
     SelectRows({0, 2});
+    // The pages are shown first, as the selected rows give them.
+    WhenShown<QInputDialog>([](QInputDialog& d) {
+        EXPECT_EQ(d.textValue(), "1, 3");
+        d.accept();
+    });
     ChooseFile(folder.path() / "part.pdf");
     form->action("PagesExtractpages1")->trigger();
     EXPECT_EQ(WidthsOf(folder.path() / "part.pdf"), (std::vector<float>{300, 320}));

@@ -533,7 +533,7 @@ TEST(SmallDialogs, HelpWithoutItsDocumentSaysSo) {
     AnswerNextBox(QMessageBox::Ok);
     EXPECT_FALSE(ShowHelpFile(*form));
     ASSERT_FALSE(AnsweredTexts().empty());
-    EXPECT_TRUE(AnsweredTexts().back().contains("halvora.chm"));
+    EXPECT_TRUE(AnsweredTexts().back().contains("halvora.htm"));
 }
 
 }  // namespace

@@ -102,8 +102,8 @@ TEST_F(ToolSelectionTest, DateAndTimeStampStaysOutsideTheGroup) {
     form->action("DateTimeStamp")->trigger();
     EXPECT_FALSE(form->action("DateStampAction")->isChecked());
     EXPECT_TRUE(form->action("DateTimeStamp")->isChecked());
-    // The text-to-vector conversion is not offered yet.
-    EXPECT_FALSE(form->action("TextToVectorBtn")->isEnabled());
+    // The text-to-vector conversion is a tool outside the group: the chosen tool stays checked.
+    EXPECT_TRUE(form->action("TextToVectorBtn")->isEnabled());
 }
 
 TEST_F(ToolSelectionTest, AnnotationBordersWhileThePointerOrAFieldToolIsChosen) {
