@@ -7,6 +7,7 @@
 #include "platform/allocation_failure.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QSettings>
 
 #include <cstdio>
@@ -33,10 +34,13 @@ int RunWithWindow(const std::vector<std::string>& params, const std::filesystem:
         SetAllocationFailureSink(&form->doc().services().messages);
         // The first run fills the screen; later runs restore the size last used (at the first
         // showing).
-        if (TMainForm::FormStorage()->contains("MainForm/geometry"))
+        if (TMainForm::FormStorage()->contains("MainForm/geometry")) {
             form->show();
-        else
+        } else {
+            // Without a window manager to maximise it, the window still takes the screen's room.
+            if (const QScreen* screen = QGuiApplication::primaryScreen()) form->setGeometry(screen->availableGeometry());
             form->showMaximized();
+        }
         status = QApplication::exec();
         SetAllocationFailureSink(nullptr);
     }

@@ -47,7 +47,7 @@ shot() {
   convert "$work/screen.png" -crop "${w}x${h}+${x}+${y}" +repage "$1"
 }
 # Mean absolute error of two shots, 0 for equal pictures.
-mae() { compare -metric MAE "$1" "$2" null: 2>&1 | sed 's/.*(\(.*\)).*/\1/'; }
+mae() { { compare -metric MAE "$1" "$2" null: 2>&1 || true; } | sed 's/.*(\(.*\)).*/\1/'; }
 # The place of a menu item as the keyboard walks the menu; every item before it must be enabled,
 # so that each Down key moves by one item.
 item_index() {
