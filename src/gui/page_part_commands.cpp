@@ -119,28 +119,6 @@ void OfferReduction(TMainForm& form, const std::vector<std::string>& files, bool
     });
 }
 
-// The pages to extract, shown and changeable before any file is chosen: the selected rows, else
-// the current page. nullopt when cancelled or not a valid list (said).
-std::optional<std::vector<int32_t>> AskExtractPages(TMainForm& form) {
-    DocumentState& doc = form.doc();
-    std::vector<int32_t> pages = SelectedPages(doc);
-    if (pages.empty() && doc.view.pageed >= 1 && doc.view.pageed <= doc.pages.count)
-        pages.push_back(static_cast<int32_t>(doc.view.pageed));
-    QInputDialog dialog(&form);
-    dialog.setObjectName("ExtractPagesForm");
-    dialog.setWindowTitle(Message(doc, 177));
-    dialog.setLabelText(QObject::tr("Pages to extract (for example 1-3, 5):"));
-    dialog.setTextValue(PageRangeText(pages));
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    const auto count = static_cast<int32_t>(doc.pages.count);
-    std::optional<std::vector<int32_t>> chosen = ParsePageRange(dialog.textValue(), count);
-    if (!chosen) {
-        QMessageBox::warning(&form, Message(doc, 177),
-                             QObject::tr("Please give pages between 1 and %1, for example 1-3, 5.").arg(count));
-    }
-    return chosen;
-}
-
 // Beside the open file, named after it and the pages: "plan (pages 1-3).pdf".
 std::string ExtractName(const DocumentState& doc, const std::vector<int32_t>& pages) {
     const std::filesystem::path open(doc.opening.afilename);
@@ -157,9 +135,8 @@ bool SameFile(const std::string& a, const std::string& b) {
 void ExtractPagesBtnClick(TMainForm& form) {
     DocumentState& doc = form.doc();
     if (doc.pages.count == 0) return;
-    const std::optional<std::vector<int32_t>> chosen = AskExtractPages(form);
-    if (!chosen) return;
-    const std::vector<int32_t>& pages = *chosen;
+    const std::vector<int32_t> pages = SelectedPages(doc);
+    if (pages.empty()) return;
     const std::optional<std::string> file = AskSaveName(form, ExtractName(doc, pages));
     if (!file) return;
     // The extract would replace the whole document by a part of it.

@@ -111,12 +111,14 @@ TEST_F(LanguagesStylesTest, ItemsDoNothingWhileTheOptionsLoadAndTheChoiceSurvive
         auto form = ShownForm(folder);
         LanguageMenu* menu = FormLanguageMenu(*form);
         ASSERT_NE(menu, nullptr);
-        EXPECT_TRUE(form->action("LanguageDeutsch1")->isChecked());  // the stored default
+        // The stored default is German; without a dictionary for it the window shows English, and
+        // the menu ticks what it shows.
+        EXPECT_TRUE(form->action("LanguageEnglish1")->isChecked());
         menu->dontchlang = true;
         form->action("LanguageFrensh1")->trigger();
-        EXPECT_EQ(form->doc().translation.TranslationLanguage, 1);
+        EXPECT_EQ(form->doc().translation.TranslationLanguage, 0);
         EXPECT_FALSE(form->action("LanguageFrensh1")->isChecked());
-        EXPECT_TRUE(form->action("LanguageDeutsch1")->isChecked());
+        EXPECT_TRUE(form->action("LanguageEnglish1")->isChecked());
         EXPECT_TRUE(AnsweredTexts().empty());
         menu->dontchlang = false;
         AnswerNextBox(QMessageBox::Ok);

@@ -5,6 +5,7 @@
 #include "edit/pdf_builder.h"
 #include "gui/dialog_answers.h"
 #include "gui/gui_test_support.h"
+#include "gui/action_states.h"
 #include "gui/main_form.h"
 #include "gui/object_commands.h"
 #include "gui/palette_panel.h"
@@ -55,9 +56,11 @@ protected:
         const auto c = PageContent(doc().pages[0]);
         return {c.begin(), c.end()};
     }
+    // As the menu runs it: it opens first, which enables the commands the selection allows.
     void Trigger(const char* name) {
         QAction* a = form->action(name);
         ASSERT_NE(a, nullptr) << name;
+        RefreshActionStates(*form);
         a->trigger();
         QApplication::processEvents();
     }

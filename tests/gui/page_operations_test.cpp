@@ -19,7 +19,6 @@
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
-#include <QInputDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -148,6 +147,7 @@ TEST_F(PageOperationsTest, NewEmptyPagesGoInFrontOfTheCurrentPage) {
 TEST_F(PageOperationsTest, NewPagesGetTheirSizeFromThePageSizeDialog) {
     fs::copy_file(fs::path(HALVORA_TESTS_DIR) / ".." / "data" / "empty.dat", folder.path() / "empty.dat");
     Open({300, 310});
+    form->doc().program.options.LanguageEnglish2 = true;  // "English (mm)": the dialog in millimetres
     form->action("ShowPageSizeDialogCheck")->setChecked(true);
     AnswerPageSize(100);  // millimetres
     form->action("PagesAddnewandemptypage1")->trigger();
@@ -182,11 +182,6 @@ TEST_F(PageOperationsTest, ExtractAndSplitWriteTheSelectedPages) {
     form->action("DonotShrinkWhenExtractChecked")->setChecked(true);
     const std::string name = form->doc().opening.afilename;
     SelectRows({0, 2});
-    // The pages are shown first, as the selected rows give them.
-    WhenShown<QInputDialog>([](QInputDialog& d) {
-        EXPECT_EQ(d.textValue(), "1, 3");
-        d.accept();
-    });
     ChooseFile(folder.path() / "part.pdf");
     form->action("PagesExtractpages1")->trigger();
     EXPECT_EQ(WidthsOf(folder.path() / "part.pdf"), (std::vector<float>{300, 320}));
