@@ -6,6 +6,13 @@
 
 namespace halvora {
 
+std::filesystem::path ProgramFolderOf(const std::filesystem::path& executable) {
+    const std::filesystem::path beside = executable.parent_path() / "share" / "halvora";
+    std::error_code error;
+    if (std::filesystem::is_directory(beside, error)) return beside / "";
+    return executable.parent_path().parent_path() / "share" / "halvora" / "";
+}
+
 std::filesystem::path ProgramFolder() {
     std::error_code error;
     if (const char* dir = std::getenv("HALVORA_DATA_DIR"); dir && *dir) {
@@ -15,7 +22,7 @@ std::filesystem::path ProgramFolder() {
     }
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error || exe.empty()) return std::filesystem::path("share") / "halvora" / "";
-    return exe.parent_path().parent_path() / "share" / "halvora" / "";
+    return ProgramFolderOf(exe);
 }
 
 }  // namespace halvora
