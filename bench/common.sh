@@ -45,20 +45,27 @@ load() { cut -d' ' -f1-3 /proc/loadavg; }
 # pages repeated to ${MANUAL_PAGES:-1321} pages by bench/many_pages.py (each page with content
 # streams of its own, the resources shared). Prints its path; built once per work folder.
 manual_pdf() {
-  local pages=${MANUAL_PAGES:-1321} out="$work/manual.pdf" best="" most=0 line file n chars
+  local pages=${MANUAL_PAGES:-1321} out="$work/manual.pdf" best
   if [ ! -f "$out" ]; then
-    while IFS= read -r line; do
-      file=${line#* }
-      n=$(qpdf --show-npages "$file" 2>/dev/null) || n=0
-      [ "${n:-0}" -gt 1 ] || continue
-      chars=$(pdftotext -q "$file" - 2>/dev/null | tr -d '[:space:]' | wc -c)
-      if [ "$chars" -gt "$most" ]; then best=$file; most=$chars; fi
-    done < <(find "$corpus/qpdf" "$corpus/pdfjs" -type f -name '*.pdf' -printf '%s %p\n' 2>/dev/null | sort -rn | head -n 60)
-    [ -n "$best" ] || return 1
+    best=$(most_text_pdf) || return 1
     /usr/bin/python3 "$root/bench/many_pages.py" "$best" "$pages" "$out"
     echo "$best" >"$work/manual.source"
   fi
   echo "$out"
+}
+
+# The multi-page file with the most text among the 60 largest corpus files; fails when none has
+# more than one page.
+most_text_pdf() {
+  local best="" most=0 line file n chars
+  while IFS= read -r line; do
+    file=${line#* }
+    n=$(qpdf --show-npages "$file" 2>/dev/null) || n=0
+    [ "${n:-0}" -gt 1 ] || continue
+    chars=$(pdftotext -q "$file" - 2>/dev/null | tr -d '[:space:]' | wc -c)
+    if [ "$chars" -gt "$most" ]; then best=$file; most=$chars; fi
+  done < <(find "$corpus/qpdf" "$corpus/pdfjs" -type f -name '*.pdf' -printf '%s %p\n' 2>/dev/null | sort -rn | head -n 60)
+  [ -n "$best" ] && echo "$best"
 }
 
 # The N largest corpus files, one path a line.

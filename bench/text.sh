@@ -28,6 +28,8 @@ probe="$build/tests/tools/probe"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/halvora-text-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
+# shellcheck source=bench/common.sh
+source "$root/bench/common.sh"
 
 files=()
 if [ $# -gt 0 ]; then
@@ -42,16 +44,7 @@ else
     [ ${#files[@]} -ge "$count" ] && break
   done < <(find "$corpus/qpdf" "$corpus/pdfjs" -type f -name '*.pdf' -printf '%s %p\n' 2>/dev/null | sort -rn)
   # Long documents from the multi-page file with the most text among the larger ones: a manual.
-  best=""
-  most=0
-  while IFS= read -r line; do
-    file=${line#* }
-    n=$(qpdf --show-npages "$file" 2>/dev/null) || n=0
-    [ "${n:-0}" -gt 1 ] || continue
-    chars=$(pdftotext -q "$file" - 2>/dev/null | tr -d '[:space:]' | wc -c)
-    if [ "$chars" -gt "$most" ]; then best=$file; most=$chars; fi
-  done < <(find "$corpus/qpdf" "$corpus/pdfjs" -type f -name '*.pdf' -printf '%s %p\n' 2>/dev/null | sort -rn | head -n 60)
-  if [ -n "$best" ]; then
+  if best=$(most_text_pdf); then
     files+=("$best")
     for n in $pages; do
       /usr/bin/python3 "$root/bench/many_pages.py" "$best" "$n" "$work/$(basename "$best" .pdf)-x$n.pdf"
@@ -61,8 +54,6 @@ else
 fi
 
 runs=${RUNS:-3}
-# shellcheck source=bench/common.sh
-source "$root/bench/common.sh"
 
 # Medians of the three commands "probe", "mutool" and "pdftotext" on file $1, alternated.
 three() {
