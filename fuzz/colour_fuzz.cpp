@@ -5,8 +5,6 @@
 // evaluated over their domain.
 #include "fuzz_document.h"
 
-#include "pdf/content/interpreter.h"
-#include "pdf/file/page_content.h"
 #include "pdf/resources/pdf_function.h"
 
 namespace {
@@ -41,13 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     };
     halvora::fuzzing::FuzzDocument f;
     if (!f.Open(halvora::fuzzing::ClassicPdf(bodies))) return 0;
+    f.InterpretFirstPage();
     halvora::DocumentState& doc = *f.doc;
-    doc.interp.donotsaveundointerpret = true;
-    halvora::TPageRec& page = doc.pages[0];
-    if (halvora::LoadPageContent(doc, page)) {
-        halvora::InterPretPage(doc, page.content, page.contentlen, 1, false, false, nullptr, doc.texte, doc.Ltexte,
-                               false, false, 0, 0);
-    }
     // The functions on their own, with one to four inputs over the unit square.
     for (const int32_t object : {6, 7}) {
         halvora::PFunc func = halvora::ReadAFunction(doc, true, object, 0);

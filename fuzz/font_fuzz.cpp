@@ -6,8 +6,6 @@
 // codes to glyphs and characters.
 #include "fuzz_document.h"
 
-#include "pdf/content/interpreter.h"
-#include "pdf/file/page_content.h"
 
 namespace {
 
@@ -60,12 +58,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     };
     halvora::fuzzing::FuzzDocument f;
     if (!f.Open(halvora::fuzzing::ClassicPdf(bodies))) return 0;
-    halvora::DocumentState& doc = *f.doc;
-    doc.interp.donotsaveundointerpret = true;
-    halvora::TPageRec& page = doc.pages[0];
-    if (halvora::LoadPageContent(doc, page)) {
-        halvora::InterPretPage(doc, page.content, page.contentlen, 1, false, false, nullptr, doc.texte, doc.Ltexte,
-                               false, false, 0, 0);
-    }
+    f.InterpretFirstPage();
     return 0;
 }

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "model/document_state.h"
+#include "pdf/content/interpreter.h"
+#include "pdf/file/page_content.h"
 #include "pdf/file/open_document.h"
 #include "platform/headless_services.h"
 
@@ -115,6 +117,16 @@ struct FuzzDocument {
 
     bool Open(std::string_view bytes) {
         return openfilenow(*doc, Scratch().Write(bytes)) == kOpenRead && doc->pages.count > 0;
+    }
+
+    // Interprets page 1 into the document's records, without undo states.
+    void InterpretFirstPage() {
+        doc->interp.donotsaveundointerpret = true;
+        TPageRec& page = doc->pages[0];
+        if (LoadPageContent(*doc, page)) {
+            InterPretPage(*doc, page.content, page.contentlen, 1, false, false, nullptr, doc->texte, doc->Ltexte, false,
+                          false, 0, 0);
+        }
     }
 };
 
