@@ -3,6 +3,7 @@
 
 #include "document/page_cycle.h"
 #include "document/reachable_objects.h"
+#include "document/temp_document.h"
 #include "edit/objects/content_splice.h"
 #include "edit/objects/delete_copy_paste.h"
 #include "foundation/temp_files.h"
@@ -10,7 +11,7 @@
 #include "model/modified_state.h"
 #include "pdf/content/interpreter.h"
 #include "pdf/file/object_lookup.h"
-#include "pdf/file/open_document.h"
+#include "pdf/file/open_with_prepass.h"
 #include "pdf/file/page_content.h"
 #include "pdf/resources/xobject_directory.h"
 #include "pdf/writer/content_snapshot.h"
@@ -240,7 +241,7 @@ int32_t FileReducefilesize(DocumentState& doc) {
         TempFile first("temppdf", ".pdf");
         const bool written = SavePDFNEW(doc, first.name()) == 1;
         doc.saveinputs.refnames.clear();
-        if (!written || openfilenow(doc, first.name()) != kOpenRead) {
+        if (!written || !ReopenOwnCopy(doc, first.name())) {
             doc.opening.afilename = name;
             return 0;
         }
@@ -250,7 +251,7 @@ int32_t FileReducefilesize(DocumentState& doc) {
         const bool written2 = SavePDFNEW(doc, second.name()) == 1;
         removed = doc.saveinputs.removedobjects;
         doc.saveinputs.parsed.clear();
-        if (written2) openfilenow(doc, second.name());
+        if (written2) ReopenOwnCopy(doc, second.name());
     } catch (const std::exception&) {
         doc.saveinputs.refnames.clear();
         doc.saveinputs.parsed.clear();
@@ -273,7 +274,7 @@ bool RemoveAllEmbeddedFontsAndSave(DocumentState& doc, const std::string& target
     }
     DocumentState copy(doc.services());
     copy.program = doc.program;
-    if (openfilenow(copy, bare.name()) != kOpenRead || copy.pages.count == 0) return false;
+    if (!OpenPDFFile(copy, bare.name()) || copy.pages.count == 0) return false;
     const int32_t n = FileReducefilesize(copy);
     if (SavePDFNEW(copy, target) != 1) return false;
     if (removed) *removed = n;

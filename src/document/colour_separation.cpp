@@ -6,7 +6,6 @@
 #include "foundation/utf.h"
 #include "model/document_state.h"
 #include "model/modified_state.h"
-#include "pdf/file/open_document.h"
 #include "pdf/writer/document_save.h"
 #include "pdf/writer/page_regeneration.h"
 
@@ -17,6 +16,8 @@
 namespace halvora {
 
 namespace {
+
+constexpr char16_t kSeparationFailed[] = u"The colour separation could not be made; the document is as it was.";
 
 enum class Plate { Cyan, Magenta, Yellow, Black };
 
@@ -42,15 +43,11 @@ private:
     bool& flag_;
 };
 
-bool Opened(DocumentState& doc, const std::string& file) {
-    return openfilenow(doc, file) == kOpenRead && doc.pages.count > 0;
-}
-
 // The plates into their files, each converted from the document as it was.
 bool WritePlates(DocumentState& doc, const std::string& copy, const std::array<TempFile, 4>& plates) {
     constexpr std::array kPlates = {Plate::Cyan, Plate::Magenta, Plate::Yellow, Plate::Black};
     for (size_t i = 0; i < kPlates.size(); ++i) {
-        if (i > 0 && !Opened(doc, copy)) return false;
+        if (i > 0 && !ReopenOwnCopy(doc, copy)) return false;
         {
             PlateConversion conversion(doc, kPlates[i]);
             ConvertAllPics(doc);
@@ -67,10 +64,14 @@ bool SeparateBtnExecute(DocumentState& doc) {
     const std::string name = doc.opening.afilename;
     std::optional<TempFile> copy = NewTempDocument(doc, "decrpt");
     if (!copy) return false;
-    if (SavePDFNEW(doc, copy->name()) != 1) {
+    // The plates start from this copy, and a failure returns to it: it must open before the
+    // document is changed.
+    if (SavePDFNEW(doc, copy->name()) != 1 || !OwnCopyOpens(doc, copy->name())) {
         doc.opening.afilename = name;
+        doc.services().messages.show(MessageKind::Error, doc.translation.TranslateText(kSeparationFailed));
         return false;
     }
+    doc.opening.afilename = name;
     try {
         const std::array<TempFile, 4> plates = {TempFile("decrptc", ".pdf"), TempFile("decrptm", ".pdf"),
                                                 TempFile("decrpty", ".pdf"), TempFile("decrptk", ".pdf")};
@@ -80,7 +81,7 @@ bool SeparateBtnExecute(DocumentState& doc) {
             for (const TempFile& p : plates) inputs.push_back(p.name());
             MergeResult details;
             if (AddPDFs2One(doc, merged.name(), inputs, &details) == 1 && details.failed.empty() &&
-                Opened(doc, merged.name())) {
+                ReopenOwnCopy(doc, merged.name())) {
                 doc.opening.afilename.clear();
                 SetStateToNotModified(doc);
                 return true;
@@ -90,9 +91,10 @@ bool SeparateBtnExecute(DocumentState& doc) {
         doc.services().messages.show(MessageKind::Error, doc.translation.LanguageMessage(5) + FromUtf8(e.what()));
     }
     // Never the plates or a temporary name under the user's name: the document from before.
-    openfilenow(doc, copy->name());
+    ReopenOwnCopy(doc, copy->name());
     doc.opening.afilename = name;
     SetStateToModified(doc);
+    doc.services().messages.show(MessageKind::Error, doc.translation.TranslateText(kSeparationFailed));
     return false;
 }
 

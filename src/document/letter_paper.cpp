@@ -6,7 +6,6 @@
 #include "model/document_state.h"
 #include "model/modified_state.h"
 #include "pdf/content/interpreter.h"
-#include "pdf/file/open_document.h"
 #include "pdf/writer/document_save.h"
 
 namespace halvora {
@@ -48,7 +47,7 @@ bool DropLetterPages(DocumentState& doc, int32_t n) {
     for (uint32_t i = 0; i < doc.pages.count; ++i) doc.pages[i].deleted = static_cast<int32_t>(i) >= n;
     std::optional<TempFile> rewritten = NewTempDocument(doc, "decrpt");
     if (!rewritten || SavePDFNEW(doc, rewritten->name()) != 1) return false;
-    return openfilenow(doc, rewritten->name()) == kOpenRead && static_cast<int32_t>(doc.pages.count) == n;
+    return ReopenOwnCopy(doc, rewritten->name()) && static_cast<int32_t>(doc.pages.count) == n;
 }
 
 }  // namespace
@@ -73,10 +72,10 @@ bool AddLetterPaper(DocumentState& doc, const std::vector<std::string>& files) {
         std::vector<std::string> inputs = {copy->name()};
         inputs.insert(inputs.end(), files.rbegin(), files.rend());
         if (AddPDFs2One(doc, merged->name(), inputs) == 1) {
-            if (openfilenow(doc, merged->name()) == kOpenRead && static_cast<int32_t>(doc.pages.count) > n) {
+            if (ReopenOwnCopy(doc, merged->name()) && static_cast<int32_t>(doc.pages.count) > n) {
                 done = PasteLetterPages(doc, n) && DropLetterPages(doc, n);
             }
-            if (!done) openfilenow(doc, copy->name());
+            if (!done) ReopenOwnCopy(doc, copy->name());
         }
     }
     doc.opening.afilename = name;

@@ -3,7 +3,6 @@
 #include "document/temp_document.h"
 #include "model/document_state.h"
 #include "model/modified_state.h"
-#include "pdf/file/open_with_prepass.h"
 #include "pdf/writer/document_save.h"
 
 #include <string>
@@ -35,7 +34,7 @@ bool RemovePageActionsExecute(DocumentState& doc) {
         if (SavePDFNEW(doc, temp->name()) != 1) return false;
     }
     doc.saveinputs.shrinkpdfnow = false;
-    const bool opened = openthePDFnow(doc, temp->name());
+    const bool opened = ReopenOwnCopy(doc, temp->name());
     temp->Erase();
     doc.opening.afilename = name;
     // The file on disk still holds the actions: the document differs from it.

@@ -1,12 +1,11 @@
 // The rewrite and merge cycles and the commands that are nothing but a cycle.
 #include "document/page_cycle.h"
 
+#include "document/temp_document.h"
 #include "foundation/temp_files.h"
 #include "foundation/utf.h"
 #include "model/document_state.h"
 #include "model/modified_state.h"
-#include "pdf/file/open_document.h"
-#include "pdf/file/open_with_prepass.h"
 #include "pdf/writer/document_save.h"
 
 #include <cmath>
@@ -39,7 +38,7 @@ void SaveAndReopen(DocumentState& doc, const char* prefix, Reader&& reopen) {
 }  // namespace
 
 void DeleteMarkedPagesExecute(DocumentState& doc) {
-    SaveAndReopen(doc, "decrpt", [&doc](const std::string& temp) { openthePDFnow(doc, temp); });
+    SaveAndReopen(doc, "decrpt", [&doc](const std::string& temp) { ReopenOwnCopy(doc, temp); });
     SetStateToModified(doc);
 }
 
@@ -47,7 +46,7 @@ void ReallyDeleteCurrentPage(DocumentState& doc) {
     const auto p = static_cast<int64_t>(std::nearbyint(doc.view.pageed));
     if (p < 1 || p > static_cast<int64_t>(doc.pages.count)) return;
     for (uint32_t i = 0; i < doc.pages.count; ++i) doc.pages[i].deleted = static_cast<int64_t>(i) + 1 == p;
-    SaveAndReopen(doc, "delpagetemp", [&doc](const std::string& temp) { openfilenow(doc, temp); });
+    SaveAndReopen(doc, "delpagetemp", [&doc](const std::string& temp) { ReopenOwnCopy(doc, temp); });
     // The page is gone from the document, which no file holds yet: it is modified.
     SetStateToModified(doc);
 }
@@ -75,8 +74,8 @@ bool MergeCycle(DocumentState& doc, const std::vector<std::string>& files, Merge
         for (int32_t i = 0; i < copies && haspages; ++i) list.push_back(copy->name());
         list.insert(list.end(), files.begin(), files.end());
         if (AddPDFs2One(doc, merged->name(), list, details) == 1) {
-            opened = openfilenow(doc, merged->name()) == kOpenRead && doc.pages.count > 0;
-            if (!opened && haspages) openfilenow(doc, copy->name());
+            opened = ReopenOwnCopy(doc, merged->name());
+            if (!opened && haspages) ReopenOwnCopy(doc, copy->name());
         }
     }
     doc.opening.afilename = name;

@@ -3,6 +3,7 @@
 #include "edit/objects/content_splice.h"
 #include "foundation/utf.h"
 #include "model/document_state.h"
+#include "pdf/file/open_with_prepass.h"
 
 namespace halvora {
 
@@ -13,6 +14,19 @@ std::optional<TempFile> NewTempDocument(DocumentState& doc, const char* prefix) 
         doc.services().messages.show(MessageKind::Error, doc.translation.LanguageMessage(5) + FromUtf8(e.what()));
         return std::nullopt;
     }
+}
+
+bool ReopenOwnCopy(DocumentState& doc, const std::string& file) {
+    const SaveEncryptionOptions security = doc.saveoptions;
+    const bool opened = OpenPDFFile(doc, file) && doc.pages.count > 0;
+    doc.saveoptions = security;
+    return opened;
+}
+
+bool OwnCopyOpens(DocumentState& doc, const std::string& file) {
+    DocumentState scratch(doc.services());
+    scratch.program = doc.program;
+    return OpenPDFFile(scratch, file) && scratch.pages.count > 0;
 }
 
 void ShowPageForWork(DocumentState& doc, int32_t n) {

@@ -328,8 +328,14 @@ const std::map<std::string, std::string>& PlatesNotJudged() {
 }
 
 TEST_F(PeripheryOracle, PlatesOfCorpusFiles) {
-    const std::vector<Candidate> files = Candidates(450, 1, 4);
+    std::vector<Candidate> files = Candidates(450, 1, 4);
     if (files.empty()) GTEST_SKIP() << "no corpus";
+    // Files whose saved copy keeps cross-reference streams, which only the full opening reads.
+    for (const char* name : {"pdfjs/annotation-line.pdf", "pdfjs/160F-2019.pdf"}) {
+        const fs::path f = fs::path(HALVORA_CORPUS_DIR) / name;
+        ASSERT_TRUE(fs::exists(f)) << name;
+        files.push_back(Candidate{f, name, Geometry(f)});
+    }
     for (const Candidate& c : files) {
         SCOPED_TRACE(c.name);
         if (PlatesNotJudged().contains(c.name)) continue;
@@ -337,6 +343,7 @@ TEST_F(PeripheryOracle, PlatesOfCorpusFiles) {
         const fs::path out = scratch_ / "plates.pdf";
         const ProcessResult r = Periphery({c.file.string(), out.string(), "separate"});
         EXPECT_EQ(Sha256(c.file), before);
+        EXPECT_TRUE(Succeeded(r)) << r.out;
         if (!Succeeded(r)) continue;
         EXPECT_TRUE(QpdfClean(out));
         const std::vector<RgbImage> source = Render(c.file, scratch_ / "s", 36);

@@ -44,12 +44,15 @@ void TakeOverEncryption(SaveEncryptionOptions& o, const SecurityResults& r) {
 }  // namespace
 
 bool openthePDFnow(DocumentState& doc, const std::string& s) {
+    if (!OpenPDFFile(doc, s)) return false;
+    AddToLastOpenedFiles(doc.program, s);
+    return true;
+}
+
+bool OpenPDFFile(DocumentState& doc, const std::string& s) {
     doc.saveoptions.NoEncryptCheck = true;
     doc.saveoptions.EncryptCheck = false;
-    if (openfilenow(doc, s) == kOpenRead) {
-        AddToLastOpenedFiles(doc.program, s);
-        return true;
-    }
+    if (openfilenow(doc, s) == kOpenRead) return true;
 
     ClearAll(doc);
     doc.fb.Free();
@@ -80,7 +83,6 @@ bool openthePDFnow(DocumentState& doc, const std::string& s) {
         for (const int32_t n : packed) {
             if (n < doc.xref.aobs()) doc.xref.objs[static_cast<size_t>(n)].packed = true;
         }
-        AddToLastOpenedFiles(doc.program, s);
         doc.opening.afilename = s;
         SetStateToNotModified(doc);
         return true;

@@ -10,7 +10,10 @@ namespace halvora {
 
 class DocumentState;
 
-// True when a document was opened.
+// True when a document was opened; the file then heads the recent-files list.
 bool openthePDFnow(DocumentState& doc, const std::string& s);
+
+// The same opening without touching the recent-files list: for files the program wrote itself.
+bool OpenPDFFile(DocumentState& doc, const std::string& s);
 
 }  // namespace halvora

@@ -91,12 +91,25 @@ void WritePath(DocumentState& doc, Writer& w, const ttext& t) {
         return;
     }
     const std::string op = WideToByteString(t.textcommand);
-    // Paths that paint nothing (clipping paths end in "n") are left out.
+    if (t.issh) {
+        // A shading fills the clip in force, in the space the operator met: it has no path.
+        w.Line(" q");
+        GStateLine(w, t);
+        w.Line(SixNumbers(t.matrix0) + " cm");
+        w.Line(op + " Q");
+        w.Line("");
+        return;
+    }
+    // Paths that neither paint nor clip are left out; a clip path stays, as the marks after it
+    // up to its Q are cut by it.
     const size_t blank = op.rfind(' ');
     const std::string painting = op.substr(blank == std::string::npos ? 0 : blank + 1);
-    if (t.path.empty() || painting == "n") return;
-    ColourLines(doc, w, t);
-    GStateLine(w, t);
+    const bool clips = op.rfind("W", 0) == 0;
+    if (t.path.empty() || (painting == "n" && !clips)) return;
+    if (painting != "n") {
+        ColourLines(doc, w, t);
+        GStateLine(w, t);
+    }
     bool first = true;
     const size_t count = PointsToWrite(t.path, painting);
     for (size_t i = 0; i < count; ++i) {
@@ -119,14 +132,7 @@ void WritePath(DocumentState& doc, Writer& w, const ttext& t) {
         else
             w.Line(N(p.endx) + " " + N(p.endy) + " l");
     }
-    if (t.issh) {
-        w.Line(" q");
-        w.Line(SixNumbers(t.matrix0) + " cm");
-        w.Line(op + " Q");
-        w.Line("");
-    } else {
-        w.Line(op);
-    }
+    w.Line(op);
 }
 
 // The code's bytes as an encoding CMap reads them back: the shortest length whose code-space

@@ -19,8 +19,9 @@ struct TNotWritten {
 };
 
 // Rebuilds the content of page apag (0-based) from its objects in the page object list: every
-// object at the outermost level with its own state, inside the q/Q pairs of the page read; paths
-// that only clip and operators that made no object are left out, text that clips keeps its clip.
+// object at the outermost level with its own state, inside the q/Q pairs of the page read; clip
+// paths and shading fills are kept, paths that neither paint nor clip and operators that made no
+// object are left out, text that clips keeps its clip.
 // The page takes the new content and is marked changed; its objects still describe the old
 // content until it is interpreted again. Records that cannot be written (a text without font
 // name, a picture without name or pixels, a mark painted with a pattern, which its colour lines

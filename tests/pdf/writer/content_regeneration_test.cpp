@@ -1,4 +1,4 @@
-// Content regeneration: a page rebuilt from its objects (lines, clips, text strings, inline
+// Content regeneration: a page rebuilt from its objects (lines, clips, shadings, text strings, inline
 // pictures, calibrated colour, text-matrix numbers), one path rebuilt with each editing flag, and
 // inline images written anew.
 #include "save_fixture.h"
@@ -44,7 +44,10 @@ TEST_F(Regeneration, PageObjectsAreWrittenFlat) {
         {"a line", "2 w 10 20 m 110 20 l S",
          "0 J\r\n0 j\r\n[]0 d\r\n10 20 m\r\n2 w\r\n110 20 l\r\nS\r\n"},
         {"a dashed line", "[3 2] 0 d 1 J 0 0 m 5 0 l S", "1 J\r\n0 j\r\n[3 2 ]0 d\r\n0 0 m\r\n"},
-        {"a clipped rectangle", "q 0 0 50 50 re W n 10 10 20 20 re f Q", "q \r\n0 0 0 rg\r\n0 0 0 RG\r\n0 J\r\n0 j\r\n[]0 d\r\n10 10 m\r\n"},
+        {"a clipped rectangle", "q 0 0 50 50 re W n 10 10 20 20 re f Q",
+         "q \r\n0 J\r\n0 j\r\n[]0 d\r\n0 0 m\r\n1 w\r\n50 0 l\r\n1 w\r\n50 50 l\r\n1 w\r\n0 50 l\r\nh\r\nW n\r\n0 0 0 rg\r\n"},
+        {"an even-odd clip", "q 0 0 50 50 re W* n 0 g 10 10 20 20 re f Q", "h\r\nW* n\r\n0 0 0 rg\r\n"},
+        {"a clipped shading", "q 0 0 50 50 re W n 2 0 0 2 5 5 cm /Sh1 sh Q", "W n\r\n q\r\n2 0 0 2 5 5 cm\r\n/Sh1 sh Q\r\n"},
         {"a literal string", "BT /F1 12 Tf 72 700 Td (A\\() Tj ET", "/F1 12 Tf\r\n[(A\\()]TJ\r\nET Q\r\n"},
         {"an adjusted string", "BT /F1 12 Tf [(AB) -120 (C)] TJ ET", "[(AB)-120(C)]TJ"},
         {"the text matrix", "BT /F1 12 Tf 1 0 0 1 72 700 Tm (A) Tj ET",
@@ -63,9 +66,8 @@ TEST_F(Regeneration, PageObjectsAreWrittenFlat) {
         const std::string out = Regenerated(d, c.content);
         EXPECT_NE(out.find(c.expect), std::string::npos) << c.name << "\n" << out;
         EXPECT_TRUE(d.pages[0].contentchanged);
-        if (c.name == "a clipped rectangle") {
-            EXPECT_EQ(out.find("0 0 m\r\n"), std::string::npos) << "the clip path is gone";
-            EXPECT_NE(out.find("Q \r\n"), std::string::npos);
+        if (c.name.starts_with("a clipped")) {
+            EXPECT_NE(out.find("Q \r\n"), std::string::npos) << "the clip ends";
         }
     }
 }
