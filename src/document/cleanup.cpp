@@ -1,6 +1,7 @@
 // Clean-up commands over all pages.
 #include "document/cleanup.h"
 
+#include "document/object_fingerprint.h"
 #include "document/page_cycle.h"
 #include "document/reachable_objects.h"
 #include "document/temp_document.h"
@@ -44,26 +45,12 @@ int32_t SelectOnPage(DocumentState& doc, int32_t p, Pick&& pick) {
     return selected;
 }
 
-// The resource dictionary of a page with every sub-dictionary given by reference resolved one
-// level: two pages compare equal only when they name the same objects under the same names.
-std::string ResolvedResources(DocumentState& doc, const TPageRec& page) {
+// What a page's resource dictionary holds, by content: two pages compare equal when their names
+// lead to objects holding the same things, whatever numbers the file gave those objects.
+std::string ResourcesByContent(DocumentState& doc, ObjectFingerprints& digests, const TPageRec& page) {
     if (!page.hasres) return {};
-    std::string text;
     ParsedObjectStack ps;
-    for (const TDirEntry& e : ParseDictionaryEntriesAt(ps, doc.fb, page.respos)) {
-        text += EntryToken(e, 0) + " ";
-        const std::optional<int32_t> at = IsReferenceEntry(e) ? EntryValuePosition(doc, e) : std::nullopt;
-        if (at) {
-            text += "<< ";
-            for (const TDirEntry& d : ParseDictionaryEntriesAt(ps, doc.fb, *at)) {
-                for (const std::string& t : d.tokens) text += t + " ";
-            }
-            text += ">> ";
-        } else {
-            for (size_t i = 1; i < e.tokens.size(); ++i) text += e.tokens[i] + " ";
-        }
-    }
-    return text;
+    return digests.OfEntries(ParseDictionaryEntriesAt(ps, doc.fb, page.respos));
 }
 
 constexpr std::array<std::string_view, 7> kNameBeforeOperator = {"Do", "gs", "sh", "scn", "SCN", "cs", "CS"};
@@ -121,9 +108,10 @@ std::vector<bool> DuplicatePages(DocumentState& doc) {
     const size_t count = doc.pages.count;
     std::vector<bool> decoded(count), marked(count, false);
     std::vector<std::string> resources(count);
+    ObjectFingerprints digests(doc);
     for (size_t i = 0; i < count; ++i) {
         decoded[i] = LoadPageContent(doc, doc.pages[i]);
-        if (decoded[i]) resources[i] = ResolvedResources(doc, doc.pages[i]);
+        if (decoded[i]) resources[i] = ResourcesByContent(doc, digests, doc.pages[i]);
     }
     const auto content = [&doc](size_t i) {
         const TPageRec& p = doc.pages[i];

@@ -32,8 +32,9 @@ int32_t RemoveInvalidPictures(DocumentState& doc);
 // was none, or the page's content is not decoded (message 53).
 bool RemoveShadingActionExecute(DocumentState& doc);
 
-// The pages that repeat an earlier page: equal decoded content and equal resources (the same
-// objects under the same names). Pages whose content is not decoded are never duplicates.
+// The pages that repeat an earlier page: equal decoded content and equal resources (under the same
+// names, objects that hold the same things, whatever their numbers). Pages whose content is not
+// decoded are never duplicates.
 std::vector<bool> DuplicatePages(DocumentState& doc);
 
 // "Remove duplicate pages...": marks them and deletes them finally.

@@ -2,6 +2,7 @@
 // the size reduction, and object removal by kind.
 #include "document/cleanup.h"
 #include "document/empty_pages.h"
+#include "document/page_cycle.h"
 #include "merge_fixture.h"
 #include "model/document_state.h"
 #include "pdf/file/open_with_prepass.h"
@@ -61,21 +62,34 @@ std::string TwoPagePdf(const std::string& image2) {
         "<< /XObject << /Im1 8 0 R >> >>",
         "<< /Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 /Length 1 >>\nstream\n\x10\nendstream",
         "<< /Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 /Length 1 >>\nstream\n\xF0\nendstream",
+        // Object 8 again under another number.
+        "<< /Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 /Length 1 >>\nstream\n\x10\nendstream",
     });
 }
 
 TEST(Cleanup, DuplicatesNeedEqualContentAndEqualResources) {
     HeadlessServices hs;
-    DocumentState doc(hs.services());
-    // Page 2 draws another picture under the same name: not a duplicate; page 3 is.
-    ASSERT_TRUE(openthePDFnow(doc, WriteTmp("dups.pdf", TwoPagePdf("9 0 R"))));
-    EXPECT_EQ(DuplicatePages(doc), (std::vector<bool>{false, false, true}));
-    // Page 2 names the same picture: it is a duplicate too.
+    // Page 2 draws another picture under the same name: not a duplicate; page 3 is. Page 2 naming
+    // the same picture, or an equal copy of it under another number, is a duplicate too.
+    const struct {
+        std::string image2;
+        std::vector<bool> marks;
+    } cases[] = {
+        {"9 0 R", {false, false, true}},
+        {"8 0 R", {false, true, true}},
+        {"10 0 R", {false, true, true}},
+    };
+    for (const auto& c : cases) {
+        DocumentState d(hs.services());
+        ASSERT_TRUE(openthePDFnow(d, WriteTmp("dups.pdf", TwoPagePdf(c.image2))));
+        EXPECT_EQ(DuplicatePages(d), c.marks) << c.image2;
+    }
     DocumentState same(hs.services());
     ASSERT_TRUE(openthePDFnow(same, WriteTmp("dups2.pdf", TwoPagePdf("8 0 R"))));
-    EXPECT_EQ(DuplicatePages(same), (std::vector<bool>{false, true, true}));
     EXPECT_EQ(RemoveDuplicatepagesExecute(same), 2);
     EXPECT_EQ(same.pages.count, 1u);
+    DocumentState doc(hs.services());
+    ASSERT_TRUE(openthePDFnow(doc, WriteTmp("dups.pdf", TwoPagePdf("9 0 R"))));
     // Pages whose content is not decoded are never duplicates.
     doc.pages[0].loaded = false;
     doc.pages[0].contentpending = false;
@@ -84,6 +98,17 @@ TEST(Cleanup, DuplicatesNeedEqualContentAndEqualResources) {
     doc.pages[0].contents.Clear();
     doc.pages[2].contents.Clear();
     EXPECT_EQ(DuplicatePages(doc), (std::vector<bool>{false, false, false}));
+}
+
+// A document merged with itself: every page of the second copy repeats one of the first, though
+// the merger gave its objects numbers of their own.
+TEST(Cleanup, DuplicatesOfADocumentMergedWithItself) {
+    Opened o(WriteTmp("dups-merged.pdf", TwoPagePdf("9 0 R")));
+    ASSERT_TRUE(MergeCycle(o.doc, {}, nullptr, 2));
+    ASSERT_EQ(o.doc.pages.count, 6u);
+    EXPECT_EQ(DuplicatePages(o.doc), (std::vector<bool>{false, false, true, true, true, true}));
+    EXPECT_EQ(RemoveDuplicatepagesExecute(o.doc), 4);
+    EXPECT_EQ(o.doc.pages.count, 2u);
 }
 
 TEST(Cleanup, ReduceDropsUnusedFontsAndUnreachedObjects) {
