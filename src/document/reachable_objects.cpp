@@ -110,6 +110,20 @@ std::set<int32_t> DeletedPageObjects(const DocumentState& doc) {
     return objs;
 }
 
+std::set<int32_t> PartSkippedObjects(const DocumentState& doc) {
+    std::set<int32_t> skipped = DeletedPageObjects(doc), kept;
+    for (const TPageRec& p : doc.pages) {
+        for (const TComment& c : p.comments) {
+            if (c.comsetted && c.comobj > 0) (p.deleted ? skipped : kept).insert(c.comobj);
+        }
+    }
+    for (const int32_t n : kept) skipped.erase(n);
+    for (const TPageRec& p : doc.pages) {
+        if (!p.deleted) skipped.erase(p.obj);
+    }
+    return skipped;
+}
+
 std::set<int32_t> PartObjects(DocumentState& doc, ReferenceWalk& walk) {
     std::vector<int32_t> extra;
     for (const TPageRec& page : doc.pages) {
@@ -124,7 +138,7 @@ std::set<int32_t> PartObjects(DocumentState& doc, ReferenceWalk& walk) {
     }
     std::set<int32_t> ends;
     if (doc.catalog.outsetted) ends.insert(doc.catalog.outobj);
-    return walk.Reachable(DeletedPageObjects(doc), extra, false, ends);
+    return walk.Reachable(PartSkippedObjects(doc), extra, false, ends);
 }
 
 }  // namespace halvora

@@ -41,10 +41,15 @@ private:
 // The page objects of the pages marked deleted.
 std::set<int32_t> DeletedPageObjects(const DocumentState& doc);
 
+// What a part leaves out: the page objects of pages marked deleted and the annotations that only
+// such pages list (a form's fields would otherwise bring along the widgets of every page, with
+// their appearances).
+std::set<int32_t> PartSkippedObjects(const DocumentState& doc);
+
 // The objects of a part of the pages: the part's pages, what their entries name (inherited
 // resources too), what the catalog and the information dictionary reach and what the bookmarks
 // of the part (the document's tree when the part is written) name, without the other pages and
-// without the page tree's inner nodes (the writer writes a page tree of its own; the old nodes
+// their annotations (PartSkippedObjects) and without the page tree's inner nodes (the writer writes a page tree of its own; the old nodes
 // would only name pages the part leaves out). The loaded outline items are not followed: the
 // writer writes the part's bookmarks anew, and the items it leaves out would otherwise bring
 // along all that they name.

@@ -90,6 +90,20 @@ bool HasOptionalContent(const fs::path& file, const std::optional<std::string>& 
     return value && value->Get("/OCProperties") != nullptr;
 }
 
+// The annotation objects a file holds, as qpdf lists its objects (every annotation has a /Rect).
+int AnnotationObjects(const fs::path& file) {
+    const ProcessResult r = RunProcess({"qpdf", "--json", "--json-key=qpdf", "--json-stream-data=none", file.string()}, 300s);
+    const auto json = ParseJson(r.out);
+    const JsonValue* qpdf = json ? json->Get("qpdf") : nullptr;
+    if (!qpdf || !qpdf->IsArray() || qpdf->items.size() < 2) return -1;
+    int n = 0;
+    for (const auto& [key, object] : qpdf->items[1].members) {
+        const JsonValue* value = object.Get("value");
+        n += key != "trailer" && value && value->Get("/Rect") != nullptr;
+    }
+    return n;
+}
+
 // One page expected in a written file: which source page it copies.
 struct Expected {
     const Source* source;
@@ -264,6 +278,25 @@ TEST_F(PagesOracle, ExtractSplitAndDeleteOnMultiPageFiles) {
         if (++done >= (std::getenv("HALVORA_FULL_CORPUS") ? 1000 : 4)) break;
     }
     EXPECT_GT(done, 0);
+}
+
+// A form on nine pages split into single pages: each part renders its page and carries the
+// annotations qpdf's own split gives that page, not the widgets of every page the form lists.
+TEST_F(PagesOracle, SplitPartsCarryOnlyTheirOwnAnnotations) {
+    const Source s{fs::path(HALVORA_CORPUS_DIR) / "qpdf" / "qpdf_qtest_qpdf_manual-appearances.pdf", std::nullopt,
+                   "qpdf/qpdf_qtest_qpdf_manual-appearances.pdf"};
+    ASSERT_TRUE(fs::exists(s.file));
+    const size_t n = Pages(s.file, s.password).value_or(std::vector<ReferencePage>{}).size();
+    ASSERT_EQ(n, 9u);
+    ASSERT_TRUE(RunPages({s.file.string(), (scratch_ / "part.pdf").string(), "split", "1-9"}).Exited(0));
+    ASSERT_TRUE(RunProcess({"qpdf", "--split-pages", s.file.string(), (scratch_ / "q.pdf").string()}, 300s).Exited(0));
+    for (size_t p = 1; p <= n; ++p) {
+        const fs::path ours = scratch_ / ("part" + std::to_string(p) + ".pdf");
+        Judge(ours, {{&s, p - 1}});
+        const int theirs = AnnotationObjects(scratch_ / ("q-" + std::to_string(p) + ".pdf"));
+        ASSERT_GE(theirs, 0) << "qpdf's part " << p;
+        EXPECT_EQ(AnnotationObjects(ours), theirs) << "part " << p;
+    }
 }
 
 TEST_F(PagesOracle, AnUnknownPasswordLeavesThatFileOut) {
