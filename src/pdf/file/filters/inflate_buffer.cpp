@@ -4,6 +4,8 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
 #include <new>
 #include <utility>
 
@@ -26,7 +28,7 @@ public:
     Inflater(std::span<const uint8_t> in, int window_bits, size_t estimate, size_t max_output)
         : in_(in), max_output_(ClampFilterOutputLimit(max_output)) {
         // The block first: if it cannot be had, no zlib state is left behind.
-        out_.resize(std::min({std::max(estimate, kMinBlock), kFirstBlockCap, max_output_ + 1}));
+        Resize(std::min({std::max(estimate, kMinBlock), kFirstBlockCap, max_output_ + 1}));
         started_ = inflateInit2(&z_, window_bits) == Z_OK;
     }
     ~Inflater() {
@@ -37,7 +39,7 @@ public:
 
     bool started() const { return started_; }
     bool InputLeft() const { return consumed_ < in_.size(); }
-    bool OutputFull() const { return produced_ == out_.size(); }
+    bool OutputFull() const { return produced_ == capacity_; }
     bool OverLimit() const { return produced_ > max_output_; }
     bool progressed() const { return progressed_; }
 
@@ -45,10 +47,10 @@ public:
     int Step(int flush) {
         if (OutputFull()) Grow();
         const size_t give = std::min(in_.size() - consumed_, kSlice);
-        const size_t room = std::min(out_.size() - produced_, kSlice);
+        const size_t room = std::min(capacity_ - produced_, kSlice);
         z_.next_in = const_cast<Bytef*>(in_.data() + consumed_);
         z_.avail_in = static_cast<uInt>(give);
-        z_.next_out = out_.data() + produced_;
+        z_.next_out = out_.get() + produced_;
         z_.avail_out = static_cast<uInt>(room);
         const int ret = inflate(&z_, flush);
         const size_t used = give - z_.avail_in;
@@ -59,24 +61,36 @@ public:
         return ret;
     }
 
-    void TakeOutput(std::vector<uint8_t>& out) {
-        out_.resize(produced_);
-        out_.shrink_to_fit();
-        out = std::move(out_);
-    }
+    void TakeOutput(std::vector<uint8_t>& out) { out.assign(out_.get(), out_.get() + produced_); }
 
 private:
+    struct Free {
+        void operator()(uint8_t* p) const { std::free(p); }
+    };
+
     void Grow() {
         const size_t cap = max_output_ + 1;
-        if (out_.size() >= cap) return;
-        const size_t grown = out_.size() > cap / 2 ? cap : std::max(out_.size() * 2, kMinBlock);
-        out_.resize(std::min(grown, cap));
+        if (capacity_ >= cap) return;
+        const size_t grown = capacity_ > cap / 2 ? cap : std::max(capacity_ * 2, kMinBlock);
+        Resize(std::min(grown, cap));
+    }
+
+    // The output block is left uninitialised: zlib writes every byte that is kept, and a large
+    // block then costs only the pages that are written (the estimate may be ten times the
+    // input). realloc keeps what is written and may grow a large block without copying it.
+    void Resize(size_t size) {
+        void* p = std::realloc(out_.get(), size);
+        if (p == nullptr) throw std::bad_alloc();
+        static_cast<void>(out_.release());
+        out_.reset(static_cast<uint8_t*>(p));
+        capacity_ = size;
     }
 
     z_stream z_{};
     std::span<const uint8_t> in_;
     size_t consumed_ = 0;
-    std::vector<uint8_t> out_;
+    std::unique_ptr<uint8_t, Free> out_;
+    size_t capacity_ = 0;
     size_t produced_ = 0;
     size_t max_output_;
     bool started_ = false;
