@@ -12,6 +12,7 @@
 #include "pdf/file/xref_table.h"
 
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace halvora {
@@ -59,6 +60,12 @@ std::optional<std::pair<int32_t, int32_t>> ReadOneComment(DocumentState& doc, TP
     if (const std::optional<int32_t> at = DictionaryPosition(doc, c)) {
         ParsedObjectStack ps;
         const std::vector<TDirEntry> entries = ParseDictionaryEntriesAt(ps, doc.fb, *at);
+        // The entries' text in one block: a page may hold tens of thousands of annotations.
+        size_t text = 0;
+        for (const TDirEntry& e : entries) {
+            for (const std::string& t : e.tokens) text += t.size() + 2;
+        }
+        ctx.withoutkids.reserve(text);
         for (const TDirEntry& e : entries) ReadCommentEntry(ctx, e);
         c.dirwokids = std::move(ctx.withoutkids);
         c.dirrest = std::move(ctx.rest);

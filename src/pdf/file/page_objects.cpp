@@ -123,7 +123,9 @@ void ReadOnePageObject(DocumentState& doc) {
         }
     }
     page.pagebox = EffectivePageBox(page);
-    for (const TDirEntry& e : parse.dirs) *page.entries.Add() = e;
+    // The entries move to the page: the parsed copy is freed next.
+    page.entries.Reserve(page.entries.count + parse.dirs.count);
+    for (TDirEntry& e : parse.dirs) *page.entries.Add() = std::move(e);
     parse.FreeParsedObject();
 }
 

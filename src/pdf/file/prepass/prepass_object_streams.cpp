@@ -116,6 +116,9 @@ public:
         if (end <= start) return false;
         const std::string head = std::to_string(number) + " 0 obj\r";
         static constexpr char kTail[] = "\rendobj\r";
+        // One block for the whole copy: a stream may hold tens of thousands of objects.
+        data.clear();
+        data.reserve(head.size() + static_cast<size_t>(end - start) + sizeof(kTail) - 1);
         data.assign(head.begin(), head.end());
         data.insert(data.end(), os_.content.begin() + start, os_.content.begin() + end);
         data.insert(data.end(), kTail, kTail + sizeof(kTail) - 1);
