@@ -378,19 +378,23 @@ TEST_F(PeripheryOracle, PlatesOfCorpusFiles) {
     }
 }
 
-// Groups 5 "Base" and 6 "Notes" each mark a square; `off` lists the groups the configuration hides.
-std::string LayeredPdf(const std::string& off) {
+// Groups 5 "Base" and 6 "Notes" each mark a square; `config` is the default configuration's
+// entries besides /Order.
+std::string LayeredPdfWith(const std::string& config) {
     const std::string content =
         "/OC /MC0 BDC 0 0 1 rg 20 20 100 100 re f EMC /OC /MC1 BDC 1 0 0 rg 80 80 100 100 re f EMC";
     return PdfOfObjects(
-        {"<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [5 0 R 6 0 R] /D << /Order [5 0 R 6 0 R] /OFF [" + off +
-             "] >> >> >>",
+        {"<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [5 0 R 6 0 R] /D << /Order [5 0 R 6 0 R] " + config +
+             " >> >> >>",
          "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
          "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /Resources << /Properties << /MC0 5 "
          "0 R /MC1 6 0 R >> >> >>",
          "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
          "<< /Type /OCG /Name (Base) >>", "<< /Type /OCG /Name (Notes) >>"});
 }
+
+// The same with `off` listing the groups the configuration hides.
+std::string LayeredPdf(const std::string& off) { return LayeredPdfWith("/OFF [" + off + "]"); }
 
 TEST_F(PeripheryOracle, HiddenLayerLikeAConfigurationThatHidesIt) {
     const fs::path shown = scratch_ / "shown.pdf", hidden = scratch_ / "hidden.pdf";
@@ -415,6 +419,31 @@ TEST_F(PeripheryOracle, HiddenLayerLikeAConfigurationThatHidesIt) {
     const std::vector<RgbImage> again = Render(saved, scratch_ / "again");
     ASSERT_EQ(again.size(), 1u);
     EXPECT_LE(MeanAbsDifference(again[0], ref[0]), 1.0);
+}
+
+// Two files that hide different layers, merged: each merged page renders as its own file did, and
+// so does a file whose configuration hides everything but one group (/BaseState /OFF).
+TEST_F(PeripheryOracle, MergedFilesKeepTheirHiddenLayers) {
+    const fs::path notes = scratch_ / "notes-off.pdf", base = scratch_ / "base-off.pdf", only = scratch_ / "only.pdf";
+    std::ofstream(notes, std::ios::binary) << LayeredPdf("6 0 R");
+    std::ofstream(base, std::ios::binary) << LayeredPdf("5 0 R");
+    std::ofstream(only, std::ios::binary) << LayeredPdfWith("/BaseState /OFF /ON [6 0 R]");
+    const fs::path merged = scratch_ / "merged.pdf";
+    const ProcessResult r = RunProcess({HALVORA_PAGES_PATH, "-", merged.string(), "add", notes.string(), base.string(),
+                                        only.string()},
+                                       300s);
+    ASSERT_TRUE(r.Exited(0)) << r.out;
+    EXPECT_TRUE(QpdfClean(merged));
+    const std::vector<RgbImage> pages = Render(merged, scratch_ / "merged");
+    ASSERT_EQ(pages.size(), 3u);
+    const fs::path sources[] = {notes, base, only};
+    for (size_t i = 0; i < 3; ++i) {
+        const std::vector<RgbImage> source = Render(sources[i], scratch_ / "source");
+        ASSERT_EQ(source.size(), 1u);
+        EXPECT_LE(MeanAbsDifference(pages[i], source[0]), 1.0) << "page " << i + 1;
+    }
+    // The files do differ where their layers do.
+    EXPECT_GT(MeanAbsDifference(pages[0], pages[1]), 8.0);
 }
 
 // The page objects of a file by qpdf's JSON: whether any has /AA.

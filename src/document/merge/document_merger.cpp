@@ -5,6 +5,7 @@
 
 #include "document/merge/merge_copy.h"
 #include "document/merge/merge_input.h"
+#include "document/merge/merge_layers.h"
 #include "document/merge/merge_outlines.h"
 #include "document/merge/merge_output.h"
 #include "foundation/atomic_file.h"
@@ -69,6 +70,7 @@ private:
     Services services_;
     const MergeSettings& settings_;
     BookmarkTree tree_;
+    MergedLayers layers_;
     std::string kids_;
     int32_t pagecount_ = 0;
 };
@@ -127,6 +129,7 @@ void MergeRun::Input(const std::string& name, int position, int count, MergeResu
         services_.progress.status(Message(25));
         ReadMergeOutlines(*in, tree_);
     }
+    ReadMergeLayers(*in, layers_);
     services_.progress.status(Message(65) + FromUtf8(std::to_string(in->count())));
     for (int32_t n = 1; n < in->count(); ++n) {
         const MergeEntry& e = in->objs[static_cast<size_t>(n)];
@@ -165,6 +168,7 @@ void MergeRun::Finish(MergeResult& result) {
     out.WCR("/Type /Catalog");
     out.WCR("/Pages 1 0 R");
     out.WCR("/Outlines " + MergeNumber(outlines) + " 0 R");
+    if (layers_.Any()) out.WCR(layers_.CatalogEntry());
     out.WCR(">>");
     out.WCR("endobj");
 
