@@ -28,7 +28,8 @@ now_ns() { date +%s%N; }
 size() { stat -c %s "$1" 2>/dev/null || echo 0; }
 # Runs a command under /usr/bin/time; its peak resident memory in MiB goes to $work/<name>.mem.
 measured() { local name=$1; shift; /usr/bin/time -f %M -o "$work/$name.mem" "$@" >/dev/null 2>&1 || true; }
-mib() { echo $(( $(cat "$work/$1.mem" 2>/dev/null || echo 0) / 1024 )); }
+# The last line: a command that exits non-zero gets a line of its own before the figure.
+mib() { local kib; kib=$(tail -n 1 "$work/$1.mem" 2>/dev/null); [[ $kib =~ ^[0-9]+$ ]] || kib=0; echo $((kib / 1024)); }
 
 printf '%-42s %10s %10s %7s %5s %10s %7s %5s %10s %7s %5s\n' file original ours s MiB gs s MiB qpdf s MiB
 tot_in=0 tot_ours=0 tot_gs=0 tot_qpdf=0 t_ours=0 t_gs=0 t_qpdf=0 beaten=0 n=0

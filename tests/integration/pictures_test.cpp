@@ -558,5 +558,24 @@ TEST(Pictures, SizesAndPixelsMatchPdfimagesOnACorpusSample) {
               << "), " << icc << " ICCBased differences, " << excepted << " listed exceptions\n";
 }
 
+// 16-bit pictures behind PNG predictors (every row filter) and their plain decoded twins read as
+// pdfimages decodes them. (png-filters-1-column declares one column for data coded with 32:
+// poppler and MuPDF decode it differently, and ours follows MuPDF.)
+TEST(Pictures, SixteenBitPicturesWithPngPredictors) {
+    if (!fs::exists(kCorpus)) GTEST_SKIP() << "no corpus at " << kCorpus;
+    if (!ToolsPresent()) GTEST_SKIP() << "pdfimages, mutool or PIL is not installed";
+    const fs::path work = ScratchFolder("halvora-pictures-16");
+    ASSERT_FALSE(work.empty());
+    for (const char* name : {"qpdf/qpdf_qtest_qpdf_png-filters.pdf", "qpdf/qpdf_qtest_qpdf_png-filters-decoded.pdf"}) {
+        ASSERT_TRUE(fs::exists(kCorpus / name)) << name;
+        const Outcome o = Examine(name, work);
+        EXPECT_TRUE(o.opened) << name;
+        EXPECT_GE(o.compared, 12) << name;
+        EXPECT_EQ(o.pixelsequal, o.compared) << name;
+        EXPECT_TRUE(o.problems.empty()) << name << ": " << (o.problems.empty() ? "" : o.problems[0]);
+    }
+    fs::remove_all(work);
+}
+
 }  // namespace
 }  // namespace halvora::integration
