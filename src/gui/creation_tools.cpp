@@ -116,6 +116,8 @@ CreationTools::CreationTools(TMainForm& form)
       pictures_(form.doc(), form.pageTools().gestures(), form.pageTools()),
       texts_(form.doc(), form.pageTools().gestures(), form.pageTools()) {
     setObjectName("CreationTools");
+    // The hover mark of an object deleted or moved by a command would stay where it was.
+    form.view().onPageBitsDropped = [this] { hover_ = {}; };
     table_ = new TCreateTableForm(&form);
     change_ = new TChangeGraphicsForm(&form);
     areas_.askChange = [this]() -> std::optional<GraphicsChange> {

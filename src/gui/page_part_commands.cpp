@@ -14,6 +14,7 @@
 #include "gui/ask_values.h"
 #include "gui/gui_services.h"
 #include "gui/main_form.h"
+#include "gui/page_choice_dialog.h"
 #include "gui/page_range_text.h"
 #include "gui/page_size_dialog.h"
 #include "gui/search_dialogs.h"
@@ -135,8 +136,17 @@ bool SameFile(const std::string& a, const std::string& b) {
 void ExtractPagesBtnClick(TMainForm& form) {
     DocumentState& doc = form.doc();
     if (doc.pages.count == 0) return;
-    const std::vector<int32_t> pages = SelectedPages(doc);
+    // The rows selected in the page list are proposed, else the current page.
+    std::vector<int32_t> proposed = SelectedPages(doc);
+    if (proposed.empty()) {
+        proposed.push_back(std::clamp(static_cast<int32_t>(std::lround(doc.view.pageed)), 1,
+                                      static_cast<int32_t>(doc.pages.count)));
+    }
+    TPageChoiceForm choice(proposed, static_cast<int32_t>(doc.pages.count), &form);
+    if (choice.exec() != QDialog::Accepted) return;
+    std::vector<int32_t> pages = choice.pages();
     if (pages.empty()) return;
+    std::sort(pages.begin(), pages.end());  // the file holds them in the document's order
     const std::optional<std::string> file = AskSaveName(form, ExtractName(doc, pages));
     if (!file) return;
     // The extract would replace the whole document by a part of it.

@@ -178,6 +178,7 @@ ScrollRanges PageView::CalcScrollRange() {
 
 void PageView::DelAllPageBits() {
     for (PageCache& c : caches_) c.bit = TBitmapPart{};
+    if (onPageBitsDropped) onPageBitsDropped();
 }
 
 QRect PageView::lastPageRect(int32_t n) const {

@@ -119,6 +119,9 @@ public:
     std::function<void(const std::vector<std::string>&)> onFilesDropped;
     // Called once, when the first rendered page has been painted on the screen.
     std::function<void()> onFirstPagePainted;
+    // Called when the rendered pages are dropped because the content changed: marks taken
+    // from the old content (the pointer's hover mark) go with them.
+    std::function<void()> onPageBitsDropped;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -441,6 +441,18 @@ TEST_F(ObjectToolsTest, HoverMarksTheTopmostPictureAndTheEarliestRun) {
     Pick("Zeiger1Btn");
     Run("move 260 250");
     EXPECT_EQ(tools().hover().quads.size(), 1u);
+
+    // Deleted through the picture's menu, the picture takes its hover mark with it.
+    Run("press 260 250 right\nrelease 260 250 right");
+    QMenu* menu = form->findChild<QMenu*>("PicPopupMenu");
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(menu->isVisible());
+    menu->hide();
+    for (QAction* a : menu->actions())
+        if (a->text() == "Delete") a->trigger();
+    EXPECT_EQ(Records(kObjPicture).size(), 1u);
+    EXPECT_TRUE(tools().hover().quads.empty());
+    EXPECT_TRUE(tools().Preview().marks.empty());
 }
 
 TEST_F(ObjectToolsTest, StampsWriteTheDateAndPlacePicturesOnce) {

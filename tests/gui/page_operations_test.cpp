@@ -2,10 +2,12 @@
 // everything, "Add only some pages of a pdf file..." appends only the rows left in, and new
 // empty pages come from the program folder's template.
 #include "dialog_answers.h"
+#include "modal_answers.h"
 #include "gui/document_list_dialogs.h"
 #include "gui/gui_test_support.h"
 #include "edit/pdf_builder.h"
 #include "gui/main_form.h"
+#include "gui/page_choice_dialog.h"
 #include "gui/page_setup_dialog.h"
 #include "gui/page_size_dialog.h"
 #include "gui/print_commands.h"
@@ -21,6 +23,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -83,6 +86,25 @@ protected:
             d.selectFile(QString::fromStdString(file.string()));
             QMetaObject::invokeMethod(&d, "accept", Qt::DirectConnection);
         });
+    }
+
+    // Answers the page choice of "Extract pages...": checks the pages proposed, types over
+    // them when typed is given (a page outside the document keeps OK grey first), clicks OK.
+    static Answer ChoosePages(const QString& proposed, const std::optional<QString>& typed) {
+        return [proposed, typed](QWidget* w) {
+            auto* dialog = qobject_cast<TPageChoiceForm*>(w);
+            ASSERT_NE(dialog, nullptr) << w->metaObject()->className();
+            EXPECT_EQ(dialog->pagesEdit()->text(), proposed);
+            if (typed) {
+                dialog->pagesEdit()->clear();
+                QTest::keyClicks(dialog->pagesEdit(), "9");
+                EXPECT_FALSE(dialog->okButton()->isEnabled());
+                dialog->pagesEdit()->clear();
+                QTest::keyClicks(dialog->pagesEdit(), *typed);
+            }
+            ASSERT_TRUE(dialog->okButton()->isEnabled());
+            QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+        };
     }
 
     ScratchFolder folder;
@@ -181,12 +203,30 @@ TEST_F(PageOperationsTest, ExtractAndSplitWriteTheSelectedPages) {
     Open({300, 310, 320, 330});
     form->action("DonotShrinkWhenExtractChecked")->setChecked(true);
     const std::string name = form->doc().opening.afilename;
+    // The page choice proposes the selected rows; OK as it stands writes them.
     SelectRows({0, 2});
-    ChooseFile(folder.path() / "part.pdf");
-    form->action("PagesExtractpages1")->trigger();
+    RunWithAnswers(form->action("PagesExtractpages1"), {ChoosePages("1, 3", {}), SaveAs(folder.path() / "part.pdf")});
     EXPECT_EQ(WidthsOf(folder.path() / "part.pdf"), (std::vector<float>{300, 320}));
     EXPECT_EQ(Widths(), (std::vector<float>{300, 310, 320, 330}));
     EXPECT_EQ(form->doc().opening.afilename, name);
+
+    // Without a selection the current page is proposed; typed pages are written in the
+    // document's order, and the save dialog proposes a name after them.
+    SelectRows({});
+    form->doc().view.pageed = 2;
+    RunWithAnswers(form->action("PagesExtractpages1"),
+                   {ChoosePages("2", "4, 2-3"), [&](QWidget* w) {
+                        auto* dialog = qobject_cast<QFileDialog*>(w);
+                        ASSERT_NE(dialog, nullptr);
+                        EXPECT_TRUE(dialog->selectedFiles().value(0).endsWith(" (pages 2-4).pdf"))
+                            << dialog->selectedFiles().value(0).toStdString();
+                        SaveAs(folder.path() / "typed.pdf")(w);
+                    }});
+    EXPECT_EQ(WidthsOf(folder.path() / "typed.pdf"), (std::vector<float>{310, 320, 330}));
+
+    // Cancelled at the page choice: nothing is written.
+    RunWithAnswers(form->action("PagesExtractpages1"), {[](QWidget* w) { static_cast<QDialog*>(w)->reject(); }});
+    EXPECT_EQ(Widths(), (std::vector<float>{300, 310, 320, 330}));
 
     SelectRows({1, 3});
     ChooseFile(folder.path() / "x.pdf");
