@@ -3,6 +3,7 @@
 #include "edit/text/text_unicode.h"
 #include "export/export_pages.h"
 #include "export/text_lines.h"
+#include "foundation/ligatures.h"
 #include "foundation/number_text.h"
 #include "model/document_state.h"
 #include "pdf/content/word_gaps.h"
@@ -142,7 +143,14 @@ std::vector<LayoutRun> PageLayoutRuns(DocumentState& doc, int32_t page, bool inv
             if (k < adds.size() && k < codes) pending += static_cast<double>(adds[k]) * t.matrix0[0];
             if (k < gaps.size()) pendinggap = pendinggap || gaps[k];
             if (!IsWrittenCharacter(text[k]) || (k < on.size() && !on[k])) continue;
-            run.text += text[k];
+            // A ligature gives its letters; what follows the glyph follows its last letter.
+            const std::u16string letters = ExpandLigatures(std::u16string_view(&text[k], 1));
+            for (size_t m = 0; m + 1 < letters.size(); ++m) {
+                run.text += letters[m];
+                run.spacing.push_back(0);
+                run.wordgap.push_back(false);
+            }
+            run.text += letters.back();
             run.spacing.push_back(pending);
             run.wordgap.push_back(pendinggap);
             pending = 0;

@@ -6,6 +6,8 @@
 #include "foundation/utf.h"
 #include "gui/document_tabs.h"
 #include "gui/main_form.h"
+#include "gui/page_view.h"
+#include "gui/page_view_tools.h"
 #include "gui/search_dialogs.h"
 #include "gui/tool_selection.h"
 #include "model/document_state.h"
@@ -13,10 +15,21 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <optional>
 
 namespace halvora {
 
 namespace {
+
+// The bounds of a mark's four corners.
+QRect MarkBounds(const TTextMarkInt& q) {
+    const auto [left, right] = std::minmax({q.x1, q.x2, q.x3, q.x4});
+    const auto [top, bottom] = std::minmax({q.y1, q.y2, q.y3, q.y4});
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
 
 QString Message(TMainForm& form, int n) { return QString::fromStdU16String(form.doc().translation.LanguageMessage(n)); }
 
@@ -59,7 +72,10 @@ void SearchCommands::Search(bool again) {
     }
     if (text_.search.empty()) return;
     const int32_t start = CurrentPageNumber(doc) + (again ? 1 : 0);
-    Run([&] { SearchWithinTextObjects(doc, text_.search, start); });
+    const double before = doc.view.pageed;
+    int32_t found = 0;
+    Run([&] { found = SearchWithinTextObjects(doc, text_.search, start); });
+    ShowFound(found, before);
 }
 
 void SearchCommands::SearchConnected(bool again) {
@@ -72,7 +88,53 @@ void SearchCommands::SearchConnected(bool again) {
     }
     if (text_.search.empty()) return;
     const int32_t first = again ? CurrentPageNumber(doc) + 1 : 1;
-    Run([&] { SearchwithTextFlow(doc, text_.search, first); });
+    const double before = doc.view.pageed;
+    int32_t found = 0;
+    Run([&] { found = SearchwithTextFlow(doc, text_.search, first); });
+    ShowFound(found, before);
+}
+
+void SearchCommands::ShowFound(int32_t page, double before) {
+    DocumentState& doc = form_.doc();
+    PageView& view = form_.view();
+    if (page < 1) {
+        // The search walked through the pages; the view stays where the user was.
+        doc.view.pageed = before;
+        if (view.onPageFollowed) view.onPageFollowed();
+        doc.services().messages.show(MessageKind::Information, Message(form_, 71).toStdU16String(),
+                                     Message(form_, 139).toStdU16String());
+        return;
+    }
+    // The hits are the selection: the view frames them as it frames selected objects.
+    form_.pageTools().gestures().RefreshSelectionRect();
+    // As "go to page", but the page's interpretation holds the marks of the hits and is kept.
+    doc.view.pageed = page;
+    {
+        QuietScrollBars quiet(view);
+        view.SetScrollposToPage();
+    }
+    if (view.onPageFollowed) view.onPageFollowed();
+    view.PaintBox1Paint();
+    // The first hit in reading order comes into the view, a third from its top.
+    std::optional<QRect> first;
+    for (const ttext& t : doc.texte) {
+        if (t.page != page || !t.selected) continue;
+        const QRect r = MarkBounds(RareOf(t).selectedhhrect);
+        if (!first || r.top() < first->top() || (r.top() == first->top() && r.left() < first->left())) first = r;
+    }
+    const std::optional<QPoint> at = first ? form_.pageTools().BoxPointOf(page, first->left(), first->top()) : std::nullopt;
+    if (!at) return;
+    const QSize box = view.paintBox()->size();
+    {
+        QuietScrollBars quiet(view);
+        if (at->y() < 0 || at->y() >= box.height() * 2 / 3) {
+            view.vertScrollBar()->setValue(view.vertScrollBar()->value() + at->y() - box.height() / 3);
+        }
+        if (at->x() < 0 || at->x() >= box.width() * 2 / 3) {
+            view.horzScrollBar()->setValue(view.horzScrollBar()->value() + at->x() - box.width() / 3);
+        }
+    }
+    view.PaintBox1Paint();
 }
 
 namespace {

@@ -43,6 +43,9 @@ public:
 private:
     // Runs work on the document; a pattern with too many "*" ends it with the standard error box.
     void Run(const std::function<void()>& work);
+    // After a search: the view shows the first hit of the page found (0: none, the view goes back
+    // to the page it was on before and a message says so).
+    void ShowFound(int32_t page, double before);
 
     TMainForm& form_;
     TSearchResultForm* results_ = nullptr;

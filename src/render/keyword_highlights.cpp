@@ -25,15 +25,21 @@ char16_t Fold(char16_t c) {
     return static_cast<char16_t>(std::towlower(static_cast<wint_t>(c)));
 }
 
-// The 1-based position of the first case-insensitive occurrence; 0 when there is none.
-int32_t FindFolded(std::u16string_view text, std::u16string_view folded) {
-    if (folded.empty() || text.size() < folded.size()) return 0;
-    for (size_t i = 0; i + folded.size() <= text.size(); ++i) {
+// The 1-based positions of the case-insensitive occurrences, one after the other without overlap.
+std::vector<int32_t> FindFolded(std::u16string_view text, std::u16string_view folded) {
+    std::vector<int32_t> found;
+    if (folded.empty() || text.size() < folded.size()) return found;
+    for (size_t i = 0; i + folded.size() <= text.size();) {
         size_t k = 0;
         while (k < folded.size() && Fold(text[i + k]) == folded[k]) ++k;
-        if (k == folded.size()) return static_cast<int32_t>(i + 1);
+        if (k < folded.size()) {
+            ++i;
+            continue;
+        }
+        found.push_back(static_cast<int32_t>(i + 1));
+        i += folded.size();
     }
-    return 0;
+    return found;
 }
 
 std::u16string Folded(std::u16string_view text) {
@@ -44,13 +50,13 @@ std::u16string Folded(std::u16string_view text) {
 
 }  // namespace
 
-std::optional<int32_t> FindKeyword(const ttext& t, std::u16string_view keyword) {
-    if (t.objtyp != kObjText || !t.textobj) return std::nullopt;
+std::vector<int32_t> FindKeyword(const ttext& t, std::u16string_view keyword) {
+    if (t.objtyp != kObjText || !t.textobj) return {};
     const std::u16string folded = Folded(keyword);
     for (const std::u16string* text : {&t.textobj->codetext, &t.textobj->disptext, &t.textobj->unitext}) {
-        if (const int32_t p = FindFolded(*text, folded)) return p;
+        if (std::vector<int32_t> found = FindFolded(*text, folded); !found.empty()) return found;
     }
-    return std::nullopt;
+    return {};
 }
 
 int32_t MarkKeywords(DocumentState& doc, const std::vector<KeywordRow>& rows, const std::u16string& author) {
@@ -86,23 +92,25 @@ int32_t MarkKeywords(DocumentState& doc, const std::vector<KeywordRow>& rows, co
             const auto height = static_cast<int32_t>(std::lround((top - box.y1) * kScale));
             for (const uint32_t k : byPage[static_cast<size_t>(p)]) {
                 const ttext& t = doc.texte[k];
-                const std::optional<int32_t> at = FindKeyword(t, row.keyword);
-                if (!at) continue;
+                const std::vector<int32_t> found = FindKeyword(t, row.keyword);
+                if (found.empty()) continue;
                 const std::vector<PixelBox> cells = CharacterBoxes(t, box, kScale, height, doc.screenfont);
-                const auto first = static_cast<size_t>(*at - 1);
-                const size_t last = std::min(cells.size(), first + row.keyword.size());
-                if (first >= last) continue;
-                PixelBox r = cells[first];
-                for (size_t i = first + 1; i < last; ++i) {
-                    r.left = std::min(r.left, cells[i].left), r.top = std::min(r.top, cells[i].top);
-                    r.right = std::max(r.right, cells[i].right), r.bottom = std::max(r.bottom, cells[i].bottom);
+                for (const int32_t at : found) {
+                    const auto first = static_cast<size_t>(at - 1);
+                    const size_t last = std::min(cells.size(), first + row.keyword.size());
+                    if (first >= last) continue;
+                    PixelBox r = cells[first];
+                    for (size_t i = first + 1; i < last; ++i) {
+                        r.left = std::min(r.left, cells[i].left), r.top = std::min(r.top, cells[i].top);
+                        r.right = std::max(r.right, cells[i].right), r.bottom = std::max(r.bottom, cells[i].bottom);
+                    }
+                    const float x0 = box.x1 / 72;
+                    const double inch = 72 * kScale;
+                    AddMarkupAnnotation(doc, p, static_cast<float>(r.left / inch) + x0, static_cast<float>(r.top / inch),
+                                        static_cast<float>(r.right / inch) + x0, static_cast<float>(r.bottom / inch),
+                                        kind, row.colour, author);
+                    ++made;
                 }
-                const float x0 = box.x1 / 72;
-                const double inch = 72 * kScale;
-                AddMarkupAnnotation(doc, p, static_cast<float>(r.left / inch) + x0, static_cast<float>(r.top / inch),
-                                    static_cast<float>(r.right / inch) + x0, static_cast<float>(r.bottom / inch), kind,
-                                    row.colour, author);
-                ++made;
             }
         }
     }

@@ -1,6 +1,5 @@
-// "Highlight keywords...": every text object of the document that holds a keyword (in any case)
-// gets one markup annotation over the keyword's first occurrence, measured with the page view's
-// character boxes.
+// "Highlight keywords...": every occurrence of a keyword (in any case) inside a text object of the
+// document gets a markup annotation, measured with the page view's character boxes.
 #pragma once
 
 #include <cstdint>
@@ -21,11 +20,11 @@ struct KeywordRow {
     int32_t kindindex = 0;    // 0 Highlight, 1 Underline, 2 Strikeout
 };
 
-// The 1-based position of the keyword's first occurrence in the object's codes, else in its shown
-// text, else in its text through the font's code table; nothing when none holds it.
-std::optional<int32_t> FindKeyword(const ttext& t, std::u16string_view keyword);
+// The 1-based positions of the keyword's occurrences (without overlap) in the object's codes, else
+// in its shown text, else in its text through the font's code table; empty when none holds it.
+std::vector<int32_t> FindKeyword(const ttext& t, std::u16string_view keyword);
 
-// Marks every occurrence (one per text object and keyword) on every page; author is the caption
+// Marks every occurrence within a text object on every page; author is the caption
 // of the new annotations (empty: one blank). Stops early when the progress is cancelled. Returns
 // the number of annotations made; the document is marked modified when there were any.
 int32_t MarkKeywords(DocumentState& doc, const std::vector<KeywordRow>& rows, const std::u16string& author);

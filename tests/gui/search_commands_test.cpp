@@ -4,20 +4,26 @@
 #include "gui/dialog_answers.h"
 #include "gui/gui_test_support.h"
 #include "gui/main_form.h"
+#include "gui/page_view.h"
+#include "gui/page_view_tools.h"
 #include "gui/search_dialogs.h"
 #include "model/document_state.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 namespace halvora {
@@ -109,6 +115,76 @@ TEST_F(SearchCommandsTest, SourceCodeReplacementTakesEscapes) {
     });
     form->action("EditSearchandReplacewithinsourcecodeofallpages1")->trigger();
     EXPECT_NE(Content().find("(x\\)b) Tj"), std::string::npos) << Content();
+}
+
+// Edit > Search on a paper of 14 pages, typed into the dialog as a user does: a word first printed
+// on page 3 brings the view to page 3, the page box says so and the hit is painted; "Search
+// again" goes on to a later page; a word that is nowhere leaves the view where it was and says so.
+TEST_F(SearchCommandsTest, SearchShowsTheHitOnItsPageAndSaysWhenThereIsNone) {
+    const fs::path file = fs::path(HALVORA_CORPUS_DIR) / "pdfjs" / "tracemonkey.pdf";
+    ASSERT_TRUE(fs::exists(file)) << file;
+    form = ShownForm(folder);
+    ASSERT_TRUE(form->OpenFile(file.string()));
+    PageView& view = form->view();
+    const auto search = [this](const char* action, const QString& text) {
+        if (!text.isEmpty()) {
+            WhenShown<TSearchReplaceForm>([text](TSearchReplaceForm& d) {
+                d.searchEdit()->clear();
+                QTest::keyClicks(d.searchEdit(), text);
+                d.replaceAllButton()->click();
+            });
+        }
+        form->action(action)->trigger();
+        QApplication::processEvents();
+    };
+    // The hits of a page in paint-box pixels.
+    const auto hits = [this, &view](int32_t page) {
+        std::vector<QRect> out;
+        for (const ttext& t : form->doc().texte) {
+            if (t.page != page || !t.selected) continue;
+            const TTextMarkInt& q = RareOf(t).selectedhhrect;
+            const auto a = form->pageTools().BoxPointOf(page, std::min({q.x1, q.x2, q.x3, q.x4}), std::min({q.y1, q.y2, q.y3, q.y4}));
+            const auto b = form->pageTools().BoxPointOf(page, std::max({q.x1, q.x2, q.x3, q.x4}), std::max({q.y1, q.y2, q.y3, q.y4}));
+            if (a && b) out.push_back(QRect(*a, *b).normalized());
+        }
+        return out;
+    };
+
+    search("EditSearchwithineachtextobject1", "allocator");
+    EXPECT_EQ(form->doc().view.pageed, 3);
+    EXPECT_EQ(form->PageBoxText(), "3 of 14");
+    const std::vector<QRect> found = hits(3);
+    ASSERT_EQ(found.size(), 1u);
+    const QRect shown = view.paintBox()->rect();
+    EXPECT_TRUE(shown.contains(found[0])) << "the hit lies outside the view";
+    // The mark: the hit is framed as the selection; the frame goes when the selection does.
+    const QRect around = found[0].adjusted(-14, -14, 14, 14);
+    const QImage marked = view.paintBox()->grab().toImage().copy(around);
+    for (ttext& t : form->doc().texte) t.selected = false;
+    form->pageTools().gestures().RefreshSelectionRect();
+    view.PaintBox1Paint();
+    QApplication::processEvents();
+    const QImage plain = view.paintBox()->grab().toImage().copy(around);
+    EXPECT_GT(DifferentPixels(marked, plain), 2 * (around.width() + around.height()));
+
+    // "Search again" goes on after page 3; the word "trace" is on nearly every page.
+    search("EditSearchwithineachtextobject1", "trace");
+    const double first = form->doc().view.pageed;
+    search("SearchagainAction", {});
+    EXPECT_GT(form->doc().view.pageed, first);
+    EXPECT_FALSE(hits(static_cast<int32_t>(form->doc().view.pageed)).empty());
+
+    // Nowhere: a message, and the view stays on its page.
+    const double page = form->doc().view.pageed;
+    const int32_t scrolled = view.vertScrollBar()->value();
+    AnsweredTexts().clear();
+    AnswerNextBox(QMessageBox::Ok);
+    search("EditSearchwithineachtextobject1", "zyxwvut");
+    ASSERT_EQ(AnsweredTexts().size(), 1u);
+    EXPECT_TRUE(AnsweredTexts()[0].contains("not find")) << AnsweredTexts()[0].toStdString();
+    EXPECT_EQ(form->doc().view.pageed, page);
+    EXPECT_EQ(view.vertScrollBar()->value(), scrolled);
+    EXPECT_EQ(form->PageBoxText(), QString("%1 of 14").arg(page));
 }
 
 }  // namespace

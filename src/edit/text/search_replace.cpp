@@ -6,6 +6,7 @@
 #include "edit/text/caret_model.h"
 #include "edit/text/text_flow.h"
 #include "edit/text/text_operator_editing.h"
+#include "foundation/ligatures.h"
 #include "model/document_state.h"
 #include "model/modified_state.h"
 #include "pdf/content/char_code.h"
@@ -35,6 +36,9 @@ void GoToPage(DocumentState& doc, int32_t p, bool keepinterpreted) {
     if (p != CurrentPageNumber(doc) && !keepinterpreted) deinterpretall(doc);
     ShowPage(doc, p);
 }
+
+// Text as searches compare it: ligatures as their letters ("ﬃ" found by "ffi"), upper case.
+std::u16string SearchForm(std::u16string_view text) { return UpperForSearch(ExpandLigatures(text)); }
 
 bool IsTextOf(const ttext& t, int32_t p) { return t.page == p && t.objtyp == kObjText && t.textobj != nullptr; }
 
@@ -179,11 +183,11 @@ int32_t SearchandReplacewithinTextObjects(DocumentState& doc, const ReplaceSetti
 }
 
 int32_t SearchWithinTextObjects(DocumentState& doc, std::u16string_view search, int32_t startpage) {
-    const std::u16string pattern = UpperForSearch(WithoutMarks(search));
+    const std::u16string pattern = SearchForm(WithoutMarks(search));
     doc.flags.escapepressed = false;
     for (int32_t p = std::max(startpage, 1); p <= PageCount(doc); ++p) {
         if (SearchCancelled(doc)) break;
-        ShowPage(doc, p);
+        GoToPage(doc, p, false);  // one page at a time, also in a long document
         int32_t hits = 0;
         for (ttext& t : doc.texte) {
             if (!IsTextOf(t, p)) continue;
@@ -193,7 +197,7 @@ int32_t SearchWithinTextObjects(DocumentState& doc, std::u16string_view search, 
                                        : nullptr;
             bool hit = false;
             for (const std::u16string& text : {ProcessToUnicode(font, o.codetext), o.codetext, o.disptext, o.unitext}) {
-                if ((hit = CompareWildString(pattern, UpperForSearch(text)))) break;
+                if ((hit = CompareWildString(pattern, SearchForm(text)))) break;
             }
             t.selected = false;
             if (hit) {
@@ -207,7 +211,7 @@ int32_t SearchWithinTextObjects(DocumentState& doc, std::u16string_view search, 
 }
 
 int32_t SearchwithTextFlow(DocumentState& doc, std::u16string_view search, int32_t firstpage) {
-    const std::u16string pattern = UpperForSearch(search);
+    const std::u16string pattern = SearchForm(search);
     doc.flags.escapepressed = false;
     for (int32_t p = std::max(firstpage, 1); p <= PageCount(doc); ++p) {
         if (SearchCancelled(doc)) break;
@@ -217,7 +221,7 @@ int32_t SearchwithTextFlow(DocumentState& doc, std::u16string_view search, int32
             if (t.page == p) t.selected = false;
         }
         const auto found = [&pattern](const std::u16string& text) {
-            return CompareWildString(pattern, UpperForSearch(WithoutMarks(text)));
+            return CompareWildString(pattern, SearchForm(WithoutMarks(text)));
         };
         int32_t hits = 0;
         for (size_t k = doc.texte.count; k-- > 0;) {
