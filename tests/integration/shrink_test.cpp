@@ -145,6 +145,28 @@ TEST_F(Shrink, CmykStaysCmykAndNoFileGrows) {
     EXPECT_EQ(files, 3);
 }
 
+// Small pictures coded as JPEG 2000 keep their picture: the coded file's boxes and headers do not
+// eat the bytes the samples were given (a 32 x 32 gradient came back as four blocks of colour).
+TEST_F(Shrink, SmallPicturesKeepTheirLook) {
+    const fs::path in = kCorpus / "qpdf/qpdf_qtest_qpdf_png-filters-decoded.pdf";
+    ASSERT_TRUE(fs::exists(in));
+    const fs::path out = folder_ / "small-pictures.pdf";
+    ASSERT_TRUE(Run({in.string(), out.string()}).Exited(0));
+    EXPECT_LE(fs::file_size(out), fs::file_size(in));
+    for (int page = 1; page <= 2; ++page) {
+        const std::string n = std::to_string(page);
+        for (const auto& [pdf, prefix] : {std::pair{in, "g"}, std::pair{out, "h"}})
+            ASSERT_TRUE(RunProcess({"pdftoppm", "-r", "40", "-f", n, "-l", n, "-singlefile", "-png", pdf.string(),
+                                    (folder_ / (prefix + n)).string()},
+                                   120s)
+                            .Exited(0));
+        const auto a = ReadPngRgb(folder_ / ("g" + n + ".png"));
+        const auto b = ReadPngRgb(folder_ / ("h" + n + ".png"));
+        ASSERT_TRUE(a && b) << page;
+        EXPECT_LT(MeanAbsDifference(*a, *b), 6.0) << page;
+    }
+}
+
 TEST_F(Shrink, UnwritableOutputFailsAndKeepsTheInput) {
     const fs::path source = kCorpus / "pdfjs/160F-2019.pdf";
     if (!fs::exists(source)) GTEST_SKIP() << "no picture file";

@@ -167,6 +167,14 @@ bool EncodeImage(opj_image_t* image, int32_t width, int32_t height, int32_t qual
     params.tcp_numlayers = 1;
     params.cp_disto_alloc = 1;
     params.tcp_rates[0] = Jpeg2000RatioOf(quality);
+    // The ratio counts the file's boxes and headers too: a small picture would give them most of
+    // its bytes and keep a few blocks of colour. The samples get the ratio asked for.
+    constexpr double kHeaderBytes = 200;
+    if (params.tcp_rates[0] > 1) {
+        const double raw = static_cast<double>(width) * height * std::max<OPJ_UINT32>(image->numcomps, 1);
+        params.tcp_rates[0] = static_cast<float>(raw / (raw / params.tcp_rates[0] + kHeaderBytes));
+        if (params.tcp_rates[0] <= 1) params.tcp_rates[0] = 0;  // as large as lossless: lossless
+    }
     // The colour transform is for red, green and blue only.
     params.tcp_mct = image->numcomps == 3 ? 1 : 0;
     params.numresolution = 1;
