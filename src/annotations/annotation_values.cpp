@@ -4,10 +4,12 @@
 #include "foundation/number_text.h"
 #include "foundation/utf.h"
 #include "model/document_state.h"
+#include "pdf/file/pdf_string.h"
 #include "pdf/file/xref_table.h"
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 
 namespace halvora {
@@ -16,6 +18,40 @@ namespace {
 
 // The annotation readers' site number in number conversion messages.
 constexpr int kAnnotationNumberSite = 1201;
+
+// The bytes of a string token, one per element, a zero byte as U+FFFF.
+std::u16string StringBytes(std::string_view t) {
+    if (t.starts_with('<')) {
+        std::u16string out;
+        int high = -1;
+        for (const char ch : t.substr(1)) {
+            if (ch == '>') break;
+            if (!std::isxdigit(static_cast<unsigned char>(ch))) continue;
+            const int v = HexDigitValue(static_cast<char16_t>(ch));
+            if (high < 0) {
+                high = v;
+                continue;
+            }
+            const int byte = high * 16 + v;
+            out += byte == 0 ? kDecodedZero : static_cast<char16_t>(byte);
+            high = -1;
+        }
+        if (high >= 0) out += high == 0 ? kDecodedZero : static_cast<char16_t>(high * 16);
+        return out;
+    }
+    if (t.starts_with('(')) {
+        t.remove_prefix(1);
+        if (t.ends_with(')')) t.remove_suffix(1);
+    }
+    return konvertSlash(t);
+}
+
+// PDFDocEncoding where it is not Latin-1: 0x18-0x1F and 0x80-0xA0 (0 where undefined).
+constexpr std::array<char16_t, 8> kPdfDocLow = {0x02D8, 0x02C7, 0x02C6, 0x02D9, 0x02DD, 0x02DB, 0x02DA, 0x02DC};
+constexpr std::array<char16_t, 33> kPdfDocHigh = {
+    0x2022, 0x2020, 0x2021, 0x2026, 0x2014, 0x2013, 0x0192, 0x2044, 0x2039, 0x203A, 0x2212,
+    0x2030, 0x201E, 0x201C, 0x201D, 0x2018, 0x2019, 0x201A, 0x2122, 0xFB01, 0xFB02, 0x0141,
+    0x0152, 0x0160, 0x0178, 0x017D, 0x0131, 0x0142, 0x0153, 0x0161, 0x017E, 0,      0x20AC};
 
 
 }  // namespace
@@ -141,6 +177,25 @@ std::optional<double> PdfDateToDateTime(std::u16string_view s) {
     if (*day > kDays[*month - 1] + (*month == 2 && leap ? 1 : 0)) return std::nullopt;
     constexpr double kUnixEpochAsDateTime = 25569.0;
     return kUnixEpochAsDateTime + daysFromCivil(*year, *month, *day) + (*hour * 3600 + *minute * 60 + *second) / 86400.0;
+}
+
+std::u16string DecodeTextString(std::string_view token) {
+    const std::u16string bytes = StringBytes(token);
+    if (bytes.size() >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF) return konverttoWide(bytes);
+    if (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
+        std::string utf8;
+        for (size_t i = 3; i < bytes.size(); ++i) utf8 += static_cast<char>(bytes[i] == kDecodedZero ? 0 : bytes[i]);
+        return FromUtf8(utf8);
+    }
+    std::u16string out;
+    out.reserve(bytes.size());
+    for (const char16_t b : bytes) {
+        char16_t u = b;
+        if (b >= 0x18 && b <= 0x1F) u = kPdfDocLow[b - 0x18];
+        if (b >= 0x80 && b <= 0xA0 && kPdfDocHigh[b - 0x80] != 0) u = kPdfDocHigh[b - 0x80];
+        out += u;
+    }
+    return out;
 }
 
 }  // namespace halvora

@@ -33,6 +33,10 @@ uint32_t RgbColour(uint8_t r, uint8_t g, uint8_t b);
 // has none.
 uint32_t DefaultAppearanceColour(DocumentState& doc, std::u16string_view da);
 
+// A string token read as a PDF text string: UTF-16BE or UTF-8 after its byte-order mark, else
+// PDFDocEncoding (Latin-1 but for 0x18-0x1F and 0x80-0xA0). A zero byte becomes U+FFFF.
+std::u16string DecodeTextString(std::string_view token);
+
 // The TDateTime of a PDF date string's content ("D:YYYYMMDDHHmmSS..."); nothing when a component
 // is missing or the date is not valid.
 std::optional<double> PdfDateToDateTime(std::u16string_view s);

@@ -7,6 +7,7 @@
 #include "pdf/content/base14_metrics.h"
 #include "pdf/file/pdf_string.h"
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 
@@ -139,6 +140,23 @@ std::u16string Trimmed(std::u16string_view s) {
 std::string SingleLineFieldText(const FieldTextInputs& in, std::u16string_view value) {
     return Open(in) + " " + AppNumber(AlignedX(in, value)) + " " + AppNumber(std::fabs(in.height / 4)) + " Td (" +
            StreamString(value) + ") Tj ET Q EMC";
+}
+
+std::string CombFieldText(const FieldTextInputs& in, std::u16string_view value, int32_t maxlen) {
+    if (maxlen <= 0) return SingleLineFieldText(in, value);
+    const float cell = in.width / static_cast<float>(maxlen);
+    const float size = std::fabs(in.size);
+    std::string t = Open(in) + " ";
+    float previous = 0;
+    const size_t n = std::min(value.size(), static_cast<size_t>(maxlen));
+    for (size_t i = 0; i < n; ++i) {
+        const std::u16string_view ch = value.substr(i, 1);
+        const float x = cell * static_cast<float>(i) + (cell - in.textwidth(ch, size)) / 2;
+        t += i == 0 ? AppNumber(x) + " " + AppNumber(std::fabs(in.height / 4)) + " Td " : AppNumber(x - previous) + " 0 Td ";
+        t += "(" + StreamString(ch) + ") Tj ";
+        previous = x;
+    }
+    return t + "ET Q EMC";
 }
 
 std::vector<std::u16string> WrapFieldLines(std::u16string_view value, float width, float size,

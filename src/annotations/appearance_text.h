@@ -64,6 +64,9 @@ struct FieldTextInputs {
 // "/Tx BMC q ... EMC" of the kinds of field.
 std::string SingleLineFieldText(const FieldTextInputs& in, std::u16string_view value);
 std::string MultiLineFieldText(const FieldTextInputs& in, std::u16string_view value);
+// A comb field: the width parted into maxlen cells, each of the first maxlen characters centred in
+// its own cell.
+std::string CombFieldText(const FieldTextInputs& in, std::u16string_view value, int32_t maxlen);
 std::string ComboFieldText(const FieldTextInputs& in, std::u16string_view value, const TDynaArray<TComOpt>& opts);
 std::string ListFieldText(const FieldTextInputs& in, std::u16string_view value, const TDynaArray<TComOpt>& opts);
 // The lines of a multi-line value wrapped to width (exposed for its tests).

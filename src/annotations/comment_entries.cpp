@@ -61,18 +61,24 @@ void ReadValue(CommentReadContext& ctx, const TDirEntry& e) {
                 c.vraw = Latin1ToUtf16(e.tokens[1] + " " + e.tokens[2] + " R");
                 c.vrawshown = c.text;
             } else {
-                c.text = InterPretString(token);
+                c.text = DecodeTextString(token);
             }
         }
     } else if (Tok(e, 1) == "[") {
         // Several choices: the first one is shown, the array itself is kept.
         std::u16string raw;
         for (size_t i = 1; i < e.tokens.size(); ++i) raw += Latin1ToUtf16(e.tokens[i]) + u" ";
-        c.text = e.tokens.size() > 3 ? InterPretString(Tok(e, 2)) : std::u16string();
+        c.text = e.tokens.size() > 3 ? DecodeTextString(Tok(e, 2)) : std::u16string();
         c.vraw = std::move(raw);
         c.vrawshown = c.text;
     } else {
-        c.text = InterPretString(Tok(e, 1));
+        const std::string& token = Tok(e, 1);
+        c.text = DecodeTextString(token);
+        // A value nobody changes is written back as the file has it.
+        if (!token.empty() && (token[0] == '(' || token[0] == '<')) {
+            c.vraw = Latin1ToUtf16(token);
+            c.vrawshown = c.text;
+        }
     }
     c.textsetted = true;
 }
@@ -290,7 +296,7 @@ void ReadCommentEntry(CommentReadContext& ctx, const TDirEntry& e) {
     const std::string& key = e.tokens[0];
     if (key == "/V") return ReadValue(ctx, e);
     if (key == "/T") {
-        ctx.c.caption = InterPretString(Tok(e, 1));
+        ctx.c.caption = DecodeTextString(Tok(e, 1));
         ctx.c.captionsetted = true;
         return;
     }

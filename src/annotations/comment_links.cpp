@@ -114,6 +114,27 @@ std::u16string NormaliseLineBreaks(std::u16string_view text) {
     return out;
 }
 
+std::u16string_view LineEndOf(std::u16string_view text) {
+    const size_t at = text.find_first_of(u"\r\n");
+    if (at == std::u16string_view::npos) return {};
+    if (text[at] == u'\n') return u"\n";
+    return at + 1 < text.size() && text[at + 1] == u'\n' ? u"\r\n" : u"\r";
+}
+
+std::u16string WithLineEnds(std::u16string_view text, std::u16string_view lineend) {
+    std::u16string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != u'\r' && text[i] != u'\n') {
+            out += text[i];
+            continue;
+        }
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+        out += lineend;
+    }
+    return out;
+}
+
 std::u16string GetCommentText(const DocumentState& doc, CommentPos at) {
     const TComment& c = CommentAt(doc, at);
     if (c.textsetted || !c.parentsetted) return NormaliseLineBreaks(c.text);
@@ -123,7 +144,7 @@ std::u16string GetCommentText(const DocumentState& doc, CommentPos at) {
 
 std::optional<std::u16string> InheritedValue(const DocumentState& doc, const CommentLocator& locator, CommentPos at) {
     const TComment& own = CommentAt(doc, at);
-    if (own.textsetted) return NormaliseLineBreaks(own.text);
+    if (own.textsetted) return own.text;
     if (!own.parentsetted) return std::nullopt;
     // A value is inherited from any field up the tree: a widget below a node without a name (or a
     // field below a form node) shows the value its field keeps further up.
@@ -131,7 +152,7 @@ std::optional<std::u16string> InheritedValue(const DocumentState& doc, const Com
     std::optional<CommentPos> current = locator.Parent(own);
     while (current && passed.insert({current->page, current->index}).second) {
         const TComment& c = CommentAt(doc, *current);
-        if (c.textsetted) return NormaliseLineBreaks(c.text);
+        if (c.textsetted) return c.text;
         current = locator.Parent(c);
     }
     return std::nullopt;
@@ -186,11 +207,14 @@ void SetCommentCaption(DocumentState& doc, CommentPos at, std::u16string_view th
 
 void ComChangeAllSiblings(TDynaArray<TComment>& coms, uint32_t index) {
     coms[index].comchanged = true;
+    // Only the other widgets of the same field show its value: a kid with a name of its own is
+    // a field in its own right (a form's page node has every field of the page as a kid).
+    if (coms[index].captionsetted) return;
     std::vector<uint32_t> marks;
     ForEachParentIn(coms, index, [&](const TComment& parent) {
         for (const TComKid& kid : parent.ckids) {
             for (uint32_t i = 0; i < coms.count; ++i) {
-                if (i != index && NamesKid(kid, coms[i])) marks.push_back(i);
+                if (i != index && !coms[i].captionsetted && NamesKid(kid, coms[i])) marks.push_back(i);
             }
         }
     });

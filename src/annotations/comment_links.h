@@ -47,13 +47,17 @@ std::optional<CommentPos> FindParent(const DocumentState& doc, const CommentLoca
 // The popup of the record at `at`, looked for on its own page.
 std::optional<CommentPos> FindPopup(const DocumentState& doc, CommentPos at);
 
-// Every text below is returned with its line breaks as CR LF.
+// Every text below but InheritedValue is returned with its line breaks as CR LF.
 std::u16string NormaliseLineBreaks(std::u16string_view text);
+// The first line end of a text (CR LF, LF or CR); empty when it has none.
+std::u16string_view LineEndOf(std::u16string_view text);
+// The text with every line end (CR LF, LF or CR) written as lineend.
+std::u16string WithLineEnds(std::u16string_view text, std::u16string_view lineend);
 
 // The record's value or text: its own when it has one or no parent, else its parent's.
 std::u16string GetCommentText(const DocumentState& doc, CommentPos at);
-// The value a field shows: its own, else the nearest one set on a field up the tree; nothing when
-// none is set.
+// The value a field shows as the file stores it: its own, else the nearest one set on a field up
+// the tree; nothing when none is set.
 std::optional<std::u16string> InheritedValue(const DocumentState& doc, const CommentLocator& locator, CommentPos at);
 // The partial field name the same way.
 std::u16string GetCommentCaption(const DocumentState& doc, CommentPos at);
@@ -63,7 +67,8 @@ std::u16string getCompleteCommentCaption(const DocumentState& doc, const Comment
 // Sets the value where it belongs: on the parent field when the value sits there.
 void SetCommentText(DocumentState& doc, CommentPos at, std::u16string_view thetext);
 void SetCommentCaption(DocumentState& doc, CommentPos at, std::u16string_view thetext);
-// Marks the record and the other kids of its parent (in the same list) as changed.
+// Marks the record and the other widgets of its field (nameless kids of its parent, in the same
+// list) as changed; a record with a name of its own is a field, and its siblings are other fields.
 void ComChangeAllSiblings(TDynaArray<TComment>& coms, uint32_t index);
 // A flex below 1,000,000 that no record of the list has.
 int32_t getnewflex(const TDynaArray<TComment>& coms, std::minstd_rand& random);

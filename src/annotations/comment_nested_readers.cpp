@@ -252,12 +252,12 @@ void ReadOptions(DocumentState& doc, TComment& c, const TDirEntry& e) {
     for (size_t i = 1; i < t.size() && t[i] != "]"; ++i) {
         if (isString(t[i])) {
             TComOpt* o = c.opts.Add();
-            o->value = InterPretString(t[i]);
+            o->value = DecodeTextString(t[i]);
             o->text = o->value;
         } else if (t[i] == "[") {
             std::vector<std::u16string> pair;
             for (++i; i < t.size() && t[i] != "]"; ++i) {
-                if (isString(t[i])) pair.push_back(InterPretString(t[i]));
+                if (isString(t[i])) pair.push_back(DecodeTextString(t[i]));
             }
             if (pair.size() == 2) {
                 TComOpt* o = c.opts.Add();

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <optional>
+#include <set>
 
 namespace halvora {
 
@@ -17,9 +18,39 @@ namespace {
 std::u16string U(const std::string& s) { return FromUtf8(s); }
 std::u16string Int(int32_t v) { return U(std::to_string(v)); }
 
+// What a widget's field says about its look: the widget's own entries, else those of the fields
+// up its tree (a widget without a name of its own takes type, flags, /DA, /Q and /MaxLen from its
+// field).
+struct FieldLook {
+    std::u16string formtype;
+    std::u16string da;
+    int32_t ffflags = 0;
+    int32_t quadding = 0;
+    int32_t maxlen = 0;
+};
+
+inline constexpr int32_t kFfComb = 0x1000000;
+
+// /MaxLen of a record, which the reader keeps among the entries it writes back as they were
+// ("/MaxLen" CR LF value CR LF); 0 without.
+int32_t MaxLenOf(const TComment& c) {
+    const std::u16string_view rest = c.dirrest;
+    const size_t key = rest.find(u"/MaxLen");
+    if (key == std::u16string_view::npos) return 0;
+    size_t at = key + 7;
+    while (at < rest.size() && (rest[at] == u'\r' || rest[at] == u'\n' || rest[at] == u' ')) ++at;
+    int32_t value = 0;
+    for (; at < rest.size() && rest[at] >= u'0' && rest[at] <= u'9' && value < 100000; ++at) value = value * 10 + (rest[at] - u'0');
+    return value;
+}
+
+bool IsListBox(const FieldLook& c) { return c.formtype == u"/Ch" && !(c.ffflags & kFfCombo); }
+bool IsCombo(const FieldLook& c) { return c.formtype == u"/Ch" && (c.ffflags & kFfCombo); }
+bool IsMultiLine(const FieldLook& c) { return c.formtype != u"/Ch" && (c.ffflags & kFfMultiline); }
+bool IsComb(const FieldLook& c) {
+    return c.formtype != u"/Ch" && (c.ffflags & kFfComb) && !(c.ffflags & (kFfMultiline | kFfPassword)) && c.maxlen > 0;
+}
 bool IsListBox(const TComment& c) { return c.formtype == u"/Ch" && !(c.ffflags & kFfCombo); }
-bool IsCombo(const TComment& c) { return c.formtype == u"/Ch" && (c.ffflags & kFfCombo); }
-bool IsMultiLine(const TComment& c) { return c.formtype != u"/Ch" && (c.ffflags & kFfMultiline); }
 
 std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
 
@@ -33,6 +64,23 @@ struct Pass {
     const CommentLocator& Locator() const {
         if (!locator) locator.emplace(doc);
         return *locator;
+    }
+
+    FieldLook LookOf(const TComment& c) const {
+        FieldLook look{c.formtype, c.dastring, c.ffflags, c.quadding, MaxLenOf(c)};
+        std::set<const TComment*> passed{&c};
+        std::optional<CommentPos> up = c.parentsetted ? Locator().Parent(c) : std::nullopt;
+        while (up) {
+            const TComment& p = CommentAt(doc, *up);
+            if (!passed.insert(&p).second) break;
+            if (look.formtype.empty()) look.formtype = p.formtype;
+            if (look.da.empty()) look.da = p.dastring;
+            if (look.ffflags == 0) look.ffflags = p.ffflags;
+            if (look.quadding == 0) look.quadding = p.quadding;
+            if (look.maxlen == 0) look.maxlen = MaxLenOf(p);
+            up = p.parentsetted ? Locator().Parent(p) : std::nullopt;
+        }
+        return look;
     }
 
     const TPDFFont* ChosenFont(const TComment& c) const {
@@ -82,8 +130,8 @@ struct Pass {
         return NormaliseLineBreaks(c.text);
     }
 
-    FieldTextInputs Inputs(const TComment& c, const std::string& border, float w, float h, float bboxwidth) {
-        const float requested = IsMultiLine(c) || IsListBox(c) ? 12.0f : h - 4.5f;
+    FieldTextInputs Inputs(const TComment& c, const FieldLook& look, const std::string& border, float w, float h,
+                           float bboxwidth, float requested) {
         const FixedDA fixed = FixDAFontSize(c.dastring, requested);
         if (fixed.size) lastsize = *fixed.size;
         FieldTextInputs in;
@@ -93,21 +141,45 @@ struct Pass {
         in.height = h;
         in.width = w;
         in.bboxwidth = bboxwidth;
-        in.quadding = c.quadding;
+        in.quadding = look.quadding;
         in.textwidth = [this, &c](std::u16string_view t, float size) { return FieldTextWidth(doc, c, t, size); };
         return in;
     }
 
+    // The size an automatic /DA size ("0 Tf") takes: the Part's start size, made smaller until a
+    // single line fits the field's width, or the wrapped lines of a multi-line field its height.
+    float AutomaticSize(const TComment& c, const FieldLook& look, std::u16string_view v, float w, float h) const {
+        const float start = IsMultiLine(look) || IsListBox(look) ? 12.0f : h - 4.5f;
+        if (IsListBox(look) || IsCombo(look) || IsComb(look)) return start;
+        const auto width = [this, &c](std::u16string_view t, float size) { return FieldTextWidth(doc, c, t, size); };
+        float size = std::max(start, 4.0f);
+        if (!IsMultiLine(look)) {
+            const float one = width(GetFirstLine(v), 1.0f);
+            if (one > 0 && one * size > w - 4) size = (w - 4) / one;
+            return std::max(size, 4.0f);
+        }
+        while (size > 4.0f && static_cast<float>(WrapFieldLines(v, w - 4, size, width).size()) * size * 1.2f > h - 2) {
+            size -= 0.5f;
+        }
+        return std::max(size, 4.0f);
+    }
+
     // The field text T of a text or choice field (empty for a combo box without a match).
-    std::string FieldText(const TComment& c, CommentPos at, const FieldTextInputs& in, bool formatted) {
+    std::string FieldText(const TComment& c, CommentPos at, const std::string& border, float w, float h,
+                          float bboxwidth, bool formatted) {
+        const FieldLook look = LookOf(c);
         std::u16string v = Value(at);
-        if (IsCombo(c)) return ComboFieldText(in, v, c.opts);
-        if (IsListBox(c)) return ListFieldText(in, v, c.opts);
         // A password is never shown: one asterisk per character.
-        if (c.ffflags & kFfPassword) v = std::u16string(GetFirstLine(v).size(), u'*');
-        if (IsMultiLine(c)) return MultiLineFieldText(in, v);
-        v = GetFirstLine(v);
-        if (formatted && !c.fscript.empty()) v = FormatFFString(v, c.fscript);
+        if (!IsListBox(look) && !IsCombo(look) && (look.ffflags & kFfPassword)) v = std::u16string(GetFirstLine(v).size(), u'*');
+        if (!IsMultiLine(look) && !IsListBox(look) && !IsCombo(look)) {
+            v = GetFirstLine(v);
+            if (formatted && !c.fscript.empty()) v = FormatFFString(v, c.fscript);
+        }
+        const FieldTextInputs in = Inputs(c, look, border, w, h, bboxwidth, AutomaticSize(c, look, v, w, h));
+        if (IsCombo(look)) return ComboFieldText(in, v, c.opts);
+        if (IsListBox(look)) return ListFieldText(in, v, c.opts);
+        if (IsMultiLine(look)) return MultiLineFieldText(in, v);
+        if (IsComb(look)) return CombFieldText(in, v, look.maxlen);
         return SingleLineFieldText(in, v);
     }
 
@@ -144,6 +216,7 @@ struct Pass {
     // A text or choice field without appearance gets one, the rotation inside its stream.
     void NewTextAppearance(TComment& c, CommentPos at) {
         SetChosenFontTexts(c);
+        if (c.dastring.empty()) c.dastring = LookOf(c).da;
         if (c.dastring.empty()) {
             c.dastring = HelvDA(c);
         } else if (c.drstring.empty() && !doc.form.globaldr.empty()) {
@@ -162,8 +235,7 @@ struct Pass {
         if (c.rotate == 90) b += " 0 1 -1 0 " + w + " 0 cm ";
         if (c.rotate == 180) b += " -1 0 0 -1 " + w + " " + h + " cm ";
         const auto [hh, ww] = TextArea(c);
-        const FieldTextInputs in = Inputs(c, b, ww, hh, a.bbox[2]);
-        Finish(a, FieldText(c, at, in, false));
+        Finish(a, FieldText(c, at, b, ww, hh, a.bbox[2], false));
     }
 
     // The field's resources with its default resources' fonts in them.
@@ -198,6 +270,8 @@ struct Pass {
     // A changed text or choice field: its field text replaces the marked part of every stream;
     // a stream without that part gets a new stream.
     void RewriteTextAppearances(TComment& c, CommentPos at) {
+        // The field's own /DA, else the one its field up the tree gives, else the form's.
+        if (c.dastring.empty()) c.dastring = LookOf(c).da;
         if (c.dastring.empty()) c.dastring = doc.form.globalda;
         if (c.drstring.empty()) c.drstring = doc.form.globaldr;
         if (c.dastring.empty()) {
@@ -232,8 +306,7 @@ struct Pass {
             if (c.rotate == 90 || c.rotate == 270) a.bbox = {0, 0, h, w};
             const std::string b = BorderText(Look(c), a.bbox);
             const auto [hh, ww] = TextArea(c);
-            const FieldTextInputs in = Inputs(c, b, ww, hh, a.bbox[2]);
-            const std::string t = FieldText(c, at, in, true);
+            const std::string t = FieldText(c, at, b, ww, hh, a.bbox[2], true);
             const std::string spliced = old.substr(0, tx) + t + old.substr(emc + 3);
             a.stream = Bytes(spliced);
             a.length = static_cast<int32_t>(a.stream.size());

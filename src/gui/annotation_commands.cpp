@@ -88,7 +88,10 @@ AnnotationCommands::AnnotationCommands(TMainForm& form) : QObject(&form), form_(
     Add(menu, "AnnotationsFormsRotatefields90totheright1", tr("Rotate content of fields 90\u00B0 to the right"),
         [this, &doc] { Changed(RotateSelected(doc, PanelPage(), false)); });
     Add(menu, "BringFormFieldToTheBack", tr("Bring to the back"), [this, &doc] {
-        if (BringCurrentToBack(doc, CurrentPage())) form_.commentchanged();
+        if (BringCurrentToBack(doc, CurrentPage())) {
+            SetStateToModified(doc);
+            form_.commentchanged();
+        }
         form_.RefreshActiveView();
     });
     Add(menu, "BringFormFieldToTheTop", tr("Bring to the top"), [this, &doc] { Changed(BringCurrentToTop(doc, CurrentPage())); });
@@ -102,7 +105,10 @@ AnnotationCommands::AnnotationCommands(TMainForm& form) : QObject(&form), form_(
     menu->addSeparator();
     Add(menu, "EditHighlightkeywords2", tr("Highlight keywords..."), [this] { HighlightKeywordsExecute(); });
     Add(menu, "EditDeleteallhighlightannotations1", tr("Delete all new highlight annotations"), [this, &doc] {
-        if (DeleteNewHighlights(doc) > 0) form_.commentchanged();
+        if (DeleteNewHighlights(doc) > 0) {
+            SetStateToModified(doc);
+            form_.commentchanged();
+        }
         form_.RefreshActiveView();
     });
     Add(menu, "OptionsAddauthornametocommentfields1", tr("Add author name to comment fields"), [] {}, true);
@@ -159,7 +165,9 @@ int32_t AnnotationCommands::CurrentPage() const {
 
 void AnnotationCommands::Changed(bool changed) {
     form_.RefreshActiveView();
-    if (changed) form_.commentchanged();
+    if (!changed) return;
+    SetStateToModified(form_.doc());
+    form_.commentchanged();
 }
 
 void AnnotationCommands::Duplicate(int32_t copies, double xspace, double yspace) {

@@ -168,7 +168,7 @@ void commentchanged(DocumentState& doc, TAnnotationForm& panel, const QRect& mai
         panel.dontchangenow = false;
         doc.undo.nosaveundo = false;
     }
-    SetStateToModified(doc);
+    // Showing a selection changes nothing: the commands that change a record mark the document.
     PruefeObObjekteAusgewaehlt(doc);
 }
 

@@ -281,6 +281,7 @@ void AnnotationPanelEdits::OpenUpChanged(bool on) {
     if (c->kind == kAnnotPopup && !on) {
         c->selected = false;
         p.acomment = 0;
+        SetStateToModified(doc_);
         form_.commentchanged();
     } else if (c->kind != kAnnotPopup && c->kind != kAnnotWidget) {
         if (const auto popup = FindPopup(doc_, CommentPos{static_cast<uint32_t>(page - 1), index})) {

@@ -1,5 +1,6 @@
 #include "render/field_painter.h"
 
+#include "annotations/appearance_text.h"
 #include "annotations/comment_links.h"
 #include "annotations/comment_record.h"
 #include "annotations/field_format.h"
@@ -11,6 +12,7 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -206,6 +208,10 @@ void PaintFormField(const FieldPaint& f) {
         cell = base + 2;
     } else if (multi || c.formtype != u"/Tx") {
         cell = T(scale * 12);
+    } else if (const FixedDA da = FixDAFontSize(c.dastring, 0); da.size && *da.size > 0 && da.da == c.dastring) {
+        // A single-line field with a fixed size in its /DA shows its text at that size, as its
+        // appearance does; the automatic size fills the field.
+        cell = std::min<double>(base, T(scale * *da.size));
     }
     if (cell < 1) {
         p.restore();

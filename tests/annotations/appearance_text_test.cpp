@@ -96,6 +96,14 @@ TEST(AppearanceText, MultiLineWrapsAtBlanksAndCutsLongWords) {
               "/Tx BMC q  BT /Helv 12 Tf 0 g  2 26 Td 2 0 Td (ab cd) Tj 0 -14.4000005722046 Td (ef) Tj ET Q EMC");
 }
 
+TEST(AppearanceText, CombFieldsPutOneCharacterInEachCell) {
+    // Four cells of 25 points; each 10-point character is centred in its own cell, the moves
+    // relative to the one before, and characters beyond the cells are not drawn.
+    EXPECT_EQ(CombFieldText(Field(20, 100), u"abcde", 4),
+              "/Tx BMC q  BT /Helv 12 Tf 0 g  7.5 5 Td (a) Tj 25 0 Td (b) Tj 25 0 Td (c) Tj 25 0 Td (d) Tj ET Q EMC");
+    EXPECT_EQ(CombFieldText(Field(20, 100), u"", 4), "/Tx BMC q  BT /Helv 12 Tf 0 g  ET Q EMC");
+}
+
 TEST(AppearanceText, ChoiceFields) {
     TDynaArray<TComOpt> opts;
     *opts.Add() = {u"e1", u"Apple"};

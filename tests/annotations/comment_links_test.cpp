@@ -1,5 +1,6 @@
 // Links between annotation records: parents, popups, inherited values and names, new ids and the
 // kinds of buttons.
+#include "annotations/annotation_values.h"
 #include "annotations/comment_links.h"
 #include "annotations/comment_record.h"
 #include "model/record_copy.h"
@@ -93,6 +94,49 @@ TEST(Siblings, RadioGroupsShareTheirParentsValue) {
     ComChangeAllSiblings(coms, 1);
     EXPECT_TRUE(coms[2].comchanged);
     EXPECT_FALSE(coms[0].comchanged);
+}
+
+TEST(Siblings, NamedFieldsOfOnePageNodeAreNotSiblings) {
+    // A form's page node holds every field of the page as a kid: changing one field leaves the
+    // others as they are.
+    TDynaArray<TComment> coms;
+    Record(coms, 10);
+    for (int32_t k : {11, 12}) {
+        TComment& w = Record(coms, k, u"/Tx");
+        w.caption = u"f" + std::u16string(1, static_cast<char16_t>(u'0' + k - 10));
+        w.captionsetted = true;
+        Link(w, coms[0]);
+        coms[0].ckids.Add()->obj = k;
+    }
+    ComChangeAllSiblings(coms, 1);
+    EXPECT_TRUE(coms[1].comchanged);
+    EXPECT_FALSE(coms[2].comchanged);
+    EXPECT_FALSE(coms[0].comchanged);
+}
+
+TEST(LineBreaks, KeepTheStyleAValueHas) {
+    EXPECT_EQ(LineEndOf(u"a\nb\r\nc"), u"\n");
+    EXPECT_EQ(LineEndOf(u"a\r\nb"), u"\r\n");
+    EXPECT_EQ(LineEndOf(u"a\rb"), u"\r");
+    EXPECT_EQ(LineEndOf(u"ab"), u"");
+    EXPECT_EQ(WithLineEnds(u"a\nb\r\nc\rd", u"\n"), u"a\nb\nc\nd");
+    EXPECT_EQ(WithLineEnds(u"a\nb", u"\r\n"), u"a\r\nb");
+}
+
+TEST(TextStrings, DecodeAsPdfTextStrings) {
+    struct Case {
+        const char* token;
+        std::u16string text;
+    };
+    for (const Case& c : {Case{"(plain)", u"plain"}, Case{"(a\nb\rc)", u"a\nb\rc"},
+                          Case{"(\200\204 \240 \351)", u"\u2022\u2014 \u20AC \u00E9"},
+                          Case{"(\030\037)", u"\u02D8\u02DC"},
+                          Case{"<FEFF00E9 20AC>", u"\u00E9\u20AC"},
+                          Case{"(\357\273\277\303\251)", u"\u00E9"},
+                          Case{"<41 4>", u"A@"},
+                          Case{"<>", u""}}) {
+        EXPECT_EQ(DecodeTextString(c.token), c.text) << c.token;
+    }
 }
 
 TEST(LineBreaks, AreCrLfWithoutOneAtTheEnd) {

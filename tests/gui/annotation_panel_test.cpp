@@ -87,8 +87,9 @@ TEST(AnnotationPanelWindow, PlacedOnceShownForTheCurrentAnnotationHiddenWithout)
     TAnnotationForm& panel = form->annotationPanel();
     form->commentchanged();
     EXPECT_FALSE(panel.isVisible());
-    EXPECT_TRUE(doc.flags.modifieddocument);  // also when only the selection changed
-    EXPECT_TRUE(form->windowTitle().endsWith(" - [plan.pdf*]"));
+    // Showing the selection is no change of the document.
+    EXPECT_FALSE(doc.flags.modifieddocument);
+    EXPECT_FALSE(form->windowTitle().endsWith("*]"));
 
     // A check box on page 1, an annotation current on page 2.
     TComment* box = AddNewComment(doc.pages[0].comments);

@@ -26,15 +26,24 @@ bool CopyAnnotationWindowValues(DocumentState& doc, int32_t pagenr, const Annota
     TPageRec& page = doc.pages[static_cast<size_t>(pagenr - 1)];
     if (page.acomment < 1 || static_cast<uint32_t>(page.acomment) > page.comments.count) return false;
     const CommentPos at{static_cast<uint32_t>(pagenr - 1), static_cast<uint32_t>(page.acomment - 1)};
-    const std::u16string value = NewValue(page.comments[at.index], v);
     const int32_t b = GetBtnType(page.comments, at.index);
     const bool widget = page.comments[at.index].kind == kAnnotWidget;
-    // A check box or radio button keeps its state through its own handler: its value here is no edit.
-    if (!(widget && IsButtonWithState(b))) {
-        const TComment& com = page.comments[at.index];
-        if (com.text.empty() || value != com.text) ComChangeAllSiblings(page.comments, at.index);
+    // The window gives line ends as LF: the value keeps the ones the file stores (CR for a value
+    // that had none).
+    const std::u16string old = GetCommentText(doc, at);
+    std::u16string value = NewValue(page.comments[at.index], v);
+    if (page.comments[at.index].formtype != u"/Ch") {
+        const std::u16string_view stored = LineEndOf(InheritedValue(doc, CommentLocator(doc), at).value_or(u""));
+        value = WithLineEnds(value, stored.empty() ? u"\r" : stored);
     }
-    SetCommentText(doc, at, value);
+    const bool samevalue = NormaliseLineBreaks(value) == old;
+    const bool samecaption = v.caption == GetCommentCaption(doc, at);
+    const bool samebutton = !v.buttoncaption || *v.buttoncaption == page.comments[at.index].ca;
+    // Nothing the window shows differs from the record: nothing is changed or stamped.
+    if (samevalue && samecaption && samebutton && !v.fieldheight) return true;
+    // A check box or radio button keeps its state through its own handler: its value here is no edit.
+    if (!(widget && IsButtonWithState(b)) && !samevalue) ComChangeAllSiblings(page.comments, at.index);
+    if (!samevalue) SetCommentText(doc, at, value);
     if (widget && v.fieldheight && std::isfinite(*v.fieldheight) && *v.fieldheight > 0) {
         const auto height = static_cast<float>(*v.fieldheight / 72.0);
         for (uint32_t i = 0; i < page.comments.count; ++i) {

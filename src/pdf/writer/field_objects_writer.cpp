@@ -80,12 +80,9 @@ std::u16string FieldValueLine(DocumentState& doc, const CommentLocator& locator,
     // A password is never stored.
     if (c.ffflags & kFfPassword) return {};
     if (!c.vraw.empty() && c.text == c.vrawshown) return u"/V " + c.vraw;
-    std::u16string v = InheritedValue(doc, locator, at).value_or(NormaliseLineBreaks(c.text));
-    if (multiline) {
-        std::erase(v, u'\n');
-    } else {
-        v = GetFirstLine(v);
-    }
+    // A multi-line value keeps its line ends as the user and the file gave them.
+    std::u16string v = InheritedValue(doc, locator, at).value_or(c.text);
+    if (!multiline) v = GetFirstLine(v);
     return u"/V " + Literal(v);
 }
 
