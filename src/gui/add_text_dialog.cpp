@@ -187,7 +187,7 @@ void TAddTextForm::Prepare(const AddTextDialogSetup& setup) {
     {
         const QSignalBlocker quiet(ComboBox1);
         ComboBox1->clear();
-        for (const FontBoxItem& item : items_) ComboBox1->addItem(ToQString(item.Text()));
+        for (const FontBoxItem& item : items_) ComboBox1->addItem(ToQString(item.Label()));
         ComboBox1->setCurrentIndex(items_.empty() ? -1 : std::clamp(setup.selected, 0, ComboBox1->count() - 1));
     }
     VarenColorComboBox1->SetColorValue(SwapRedBlue(setup.colour));

@@ -119,6 +119,34 @@ TEST(NewText, AddTextClickFontBoxAndPlace) {
     EXPECT_EQ(f.Content(), thrice);
 }
 
+TEST(NewText, AddTextOffersAnInstalledCompleteFontFirst) {
+    // The file's fonts may be subsets: the first new text is offered the program's own font.
+    EditFixture f({"BT /F1 12 Tf 20 150 Td (Hi) Tj ET"});
+    DocumentState& doc = f.doc();
+    AddTextDialogState state;
+    AddTextDialogSetup shown;
+    const PageView v = PageViewOf(doc, 1);
+    EXPECT_FALSE(AddTextClick(doc, state, ViewX(v, 54), ViewY(v, 60), [&](const AddTextDialogSetup& s, bool&) {
+        shown = s;
+        return std::optional<AddTextAnswer>();
+    }));
+    ASSERT_GE(shown.selected, 0);
+    ASSERT_LT(static_cast<size_t>(shown.selected), shown.items.size());
+    const TPDFFont& chosen = doc.fontrecords.fonts[static_cast<uint32_t>(shown.items[static_cast<size_t>(shown.selected)].fontnr)];
+    EXPECT_TRUE(chosen.newfont);
+    EXPECT_EQ(chosen.resname, u"/Arial");
+
+    // The box names fonts as people know them.
+    struct Case {
+        std::u16string basefont, resname, label;
+    };
+    for (const Case& c : {Case{u"/BFRJLG#2BCalibri", u"/ojaei195", u"Calibri (subset, /ojaei195)"},
+                          Case{u"/Helvetica", u"/F1", u"Helvetica (/F1)"}, Case{u"/Times#20New#20Roman", u"/F2", u"Times New Roman (/F2)"},
+                          Case{u"", u"/F3", u"/F3"}}) {
+        EXPECT_EQ((FontBoxItem{0, c.resname, c.basefont}.Label()), c.label);
+    }
+}
+
 TEST(NewFont, NamesAndRecord) {
     struct Case {
         std::u16string face;

@@ -6,6 +6,7 @@
 #include "edit/objects/text_position.h"
 #include "edit/objects/view_geometry.h"
 #include "edit/text/code_page.h"
+#include "edit/text/new_font.h"
 #include "edit/text/text_operator_editing.h"
 #include "edit/text/text_unicode.h"
 #include "foundation/number_text.h"
@@ -17,6 +18,7 @@
 #include "foundation/utf.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <numbers>
 #include <optional>
@@ -225,6 +227,27 @@ bool PosText(DocumentState& doc, int32_t objnr, float xinch, float yinch) {
 
 std::u16string FontBoxItem::Text() const { return resname + u" (" + basefont + u")"; }
 
+std::u16string FontBoxItem::Label() const {
+    // The base font's name as people know it: #xx written out, a subset's six-letter tag dropped.
+    std::u16string name;
+    for (size_t i = basefont.starts_with(u'/') ? 1 : 0; i < basefont.size(); ++i) {
+        const auto hex = [&](size_t k) {
+            return k < basefont.size() && basefont[k] < 128 && std::isxdigit(static_cast<unsigned char>(basefont[k]));
+        };
+        if (basefont[i] == u'#' && hex(i + 1) && hex(i + 2)) {
+            name += static_cast<char16_t>(HexDigitValue(basefont[i + 1]) * 16 + HexDigitValue(basefont[i + 2]));
+            i += 2;
+            continue;
+        }
+        name += basefont[i];
+    }
+    const bool subset = name.size() > 7 && name[6] == u'+' &&
+                        std::all_of(name.begin(), name.begin() + 6, [](char16_t c) { return c >= u'A' && c <= u'Z'; });
+    if (subset) name.erase(0, 7);
+    if (name.empty()) return resname;
+    return name + (subset ? u" (subset, " : u" (") + resname + u")";
+}
+
 std::vector<FontBoxItem> PageFontItems(const DocumentState& doc, int32_t n) {
     std::vector<FontBoxItem> items;
     for (uint32_t f = 0; f < doc.fontrecords.fonts.count; ++f) {
@@ -246,11 +269,19 @@ bool AddTextClick(DocumentState& doc, AddTextDialogState& state, int32_t popupx,
         state.colour = static_cast<uint32_t>(doc.program.options.colorsetto);
         state.coloroncesetted = true;
     }
+    // New text is offered an installed, complete font first: a font of the file may be a subset
+    // that lacks most letters.
+    const int32_t complete = AddNewFontNow(doc);
     AddTextDialogSetup setup;
     setup.items = PageFontItems(doc, n);
     setup.colour = state.colour;
     const auto count = static_cast<int32_t>(setup.items.size());
     setup.selected = state.firsttimeaddtext ? state.itemindex : count - 1;
+    if (!state.firsttimeaddtext) {
+        for (int32_t i = 0; i < count; ++i) {
+            if (setup.items[static_cast<size_t>(i)].fontnr == complete) setup.selected = i;
+        }
+    }
     state.firsttimeaddtext = true;
     if (setup.selected >= count || setup.selected < 0) setup.selected = 0;
     bool previewed = false;

@@ -44,8 +44,11 @@ struct FontBoxItem {
     int32_t fontnr = -1;
     std::u16string resname;
     std::u16string basefont;
-    // "resname (basefont)", as the box shows it while the dialog is open.
+    // "resname (basefont)", the form the font dialogs and stamps use.
     std::u16string Text() const;
+    // What the add-text dialog shows: the base font's readable name (a subset said so), then the
+    // resource name: "Calibri (subset, /F1)".
+    std::u16string Label() const;
 };
 
 // The fonts of page n (1-based), in font-list order, one item per use of the font on that page;
