@@ -37,6 +37,8 @@ struct CaretModel {
     bool oneline = false, exchanged = false;
     // The options "Try to reflow old text" and "Save undo information after every typed character".
     bool reflow = false, undoeverychar = false;
+    // The user was told that typing went on in another font.
+    bool fallbacktold = false;
     // The part of the caret page a keystroke repaints, in pixels of the upright page picture.
     bool indrawonlyvisible = false;
     int32_t visiblestartx = 0, visiblestarty = 0, visibleendx = 0, visibleendy = 0;

@@ -2,6 +2,7 @@
 
 #include "edit/objects/content_splice.h"
 #include "edit/text/char_insert.h"
+#include "edit/text/new_font.h"
 #include "edit/text/new_text.h"
 #include "edit/text/string_rewriting.h"
 #include "edit/text/text_flow.h"
@@ -10,6 +11,8 @@
 #include "edit/objects/view_geometry.h"
 #include "model/document_state.h"
 #include "pdf/content/font_record.h"
+#include "pdf/content/glyph_index.h"
+#include "platform/services.h"
 #include "model/modified_state.h"
 #include "model/undo_ring.h"
 
@@ -34,6 +37,20 @@ bool FontShows(DocumentState& doc, int32_t fontnr, char16_t code, char16_t ch) {
         return CodesToUnicode(&f, std::u16string(1, code)) == std::u16string(1, ch);
     }
     return f.cidfont || v <= 255;
+}
+
+// Whether the font's own program draws code: an embedded subset often lacks the glyph (and a
+// blank often has neither glyph nor width). A font without a program of its own is drawn by a
+// reader's full substitute, so it counts as drawing every code.
+bool ProgramDraws(DocumentState& doc, int32_t fontnr, char16_t code, char16_t ch) {
+    if (fontnr < 0 || static_cast<uint32_t>(fontnr) >= doc.fontrecords.fonts.count) return true;
+    TPDFFont& f = doc.fontrecords.fonts[static_cast<size_t>(fontnr)];
+    if (!f.hasfontfile || f.systemfontdata || !f.ftface || f.type3) return true;
+    if (ch == u' ' && !f.cidfont) {
+        const int32_t i = (code == 0xFFFF ? 0 : code) - f.firstchar;
+        return i >= 0 && i < 256 && f.widthdefined[static_cast<size_t>(i)] && f.widths[static_cast<size_t>(i)] > 0;
+    }
+    return GlyphIndexForCode(f, code == 0xFFFF ? 0 : code) != 0;
 }
 
 }  // namespace
@@ -152,11 +169,12 @@ bool StartTyping(DocumentState& doc, CaretModel& c) {
     return true;
 }
 
-bool StartNewText(DocumentState& doc, CaretModel& c, int32_t x, int32_t y, int32_t fontnr, float size) {
+bool StartNewText(DocumentState& doc, CaretModel& c, int32_t x, int32_t y, int32_t fontnr, float size, uint32_t colour) {
     const int32_t page = CurrentPageNumber(doc);
     NewTextValues v;
     v.fontnr = fontnr;
     v.size = size;
+    v.fillcolour = colour;
     if (!AddNewTextAtViewPoint(doc, x, y, v)) return false;
     // The new run: the empty show that starts nearest the point.
     int32_t best = -1;
@@ -175,9 +193,41 @@ bool StartNewText(DocumentState& doc, CaretModel& c, int32_t x, int32_t y, int32
     PlaceCaret(n, TellMeCursorObjNr(doc, n, best), -1);
     FindMaxx(doc, n, true, -1, false, 0, 0);
     n.undoeverychar = c.undoeverychar;
+    n.fallbacktold = c.fallbacktold;
     if (!StartTyping(doc, n)) return false;
     c = n;
     return true;
+}
+
+KeyOutcome TypeInCompleteFont(DocumentState& doc, CaretModel& c, const CaretRun& run, char16_t ch) {
+    KeyOutcome out;
+    const ttext& t = doc.texte[static_cast<size_t>(run.index)];
+    // The new run is written upright; turned text keeps the Part's rule of leaving the key.
+    if (run.cls != TextClass::Upright) return out;
+    const int32_t complete = AddNewFontNow(doc);
+    if (complete < 0 || complete == t.fontnr) return out;
+    const auto& fonts = doc.fontrecords.fonts;
+    if (static_cast<uint32_t>(complete) >= fonts.count) return out;
+    const std::u16string codes = DeMakeUpStrtt2tt2(doc, std::u16string(1, ch), false, complete, false);
+    if (codes.empty() || !FontShows(doc, complete, codes[0], ch)) return out;
+    const std::optional<CaretGeometry> at = CaretAt(doc, run.index, c.cursorPos);
+    if (!at) return out;
+    const float size = t.fsize > 0 ? t.fsize : std::fabs(t.fsizeTf);
+    const uint32_t colour = t.col2;
+    const bool told = c.fallbacktold;
+    CaretModel n = c;
+    if (!StartNewText(doc, n, at->x, at->y, complete, size > 0 ? size : 12, colour)) return out;
+    c = n;
+    c.fallbacktold = true;
+    if (!told) {
+        doc.services().messages.show(
+            MessageKind::Information,
+            u"The font of this text cannot draw \"" + std::u16string(1, ch) + u"\". Typing continues in the installed font \"" +
+                fonts[static_cast<size_t>(complete)].resname.substr(1) + u"\".");
+    }
+    out = TypeChar(doc, c, ch);
+    out.handled = out.changed = true;
+    return out;
 }
 
 KeyOutcome TypeChar(DocumentState& doc, CaretModel& c, char16_t ch) {
@@ -191,7 +241,12 @@ KeyOutcome TypeChar(DocumentState& doc, CaretModel& c, char16_t ch) {
     if (!run) return out;
     const ttext& t = doc.texte[static_cast<size_t>(run->index)];
     const std::u16string codes = DeMakeUpStrtt2tt2(doc, std::u16string(1, ch), false, t.fontnr, false);
-    if (codes.empty() || !FontShows(doc, t.fontnr, codes[0], ch)) return out;
+    if (codes.empty() || !FontShows(doc, t.fontnr, codes[0], ch) || !ProgramDraws(doc, t.fontnr, codes[0], ch)) {
+        const KeyOutcome fallback = TypeInCompleteFont(doc, c, *run, ch);
+        out.handled |= fallback.handled;
+        out.changed |= fallback.changed;
+        return out;
+    }
     const int32_t n = CodeCount(doc, run->index);
     const int32_t pos = std::min(c.cursorPos + 1, n);
     const std::optional<CaretGeometry> before = CaretAt(doc, run->index, c.cursorPos);

@@ -19,6 +19,11 @@ struct CaretRun {
 };
 std::optional<CaretRun> CaretRunOf(DocumentState& doc, const CaretModel& c);
 
+// A character the run's font cannot draw (its code unmapped, its glyph missing from the embedded
+// program): a new run in the installed complete font for new text starts at the caret, in the
+// run's size and fill colour, and takes the character; the user is told once per caret model.
+KeyOutcome TypeInCompleteFont(DocumentState& doc, CaretModel& c, const CaretRun& run, char16_t ch);
+
 // The caret run's characters (0 when it has none).
 int32_t CodeCount(const DocumentState& doc, int32_t index);
 // A run's advance in text space after its width lists changed.

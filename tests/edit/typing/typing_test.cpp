@@ -110,16 +110,26 @@ TEST(Typing, ThreeCharactersAfterCharacterK) {
     }
 }
 
-TEST(Typing, NothingForControlsAndCharactersTheFontLacks) {
+TEST(Typing, NothingForControlsAndCharactersTheFontLacksGoOnInACompleteFont) {
     auto f = EditFixture::FromPdf(IdentityFont()("BT /F1 20 Tf 20 150 Td <00010002> Tj ET"));
     DocumentState& doc = f->doc();
-    CaretModel c = CaretOn(doc, RunIndex(doc, u"\x01\x02"), 0);
+    CaretModel c = CaretOn(doc, RunIndex(doc, u"\x01\x02"), 1);
     const std::string content = f->Content();
-    for (const char16_t ch : {u'\t', u'\n', u'\r', u'z', u'\x1b'}) {
+    for (const char16_t ch : {u'\t', u'\n', u'\r', u'\x1b'}) {
         EXPECT_FALSE(TypeChar(doc, c, ch).changed) << static_cast<int>(ch);
     }
     EXPECT_EQ(f->Content(), content);
-    EXPECT_EQ(c.cursorPos, 0);
+    EXPECT_EQ(c.cursorPos, 1);
+    // The font has no code for z and y: they are not lost but written in a new run of the
+    // installed font for new text, in the run's size, where the caret stood.
+    EXPECT_FALSE(c.fallbacktold);
+    EXPECT_TRUE(TypeChar(doc, c, u'z').changed);
+    EXPECT_TRUE(c.fallbacktold);
+    EXPECT_TRUE(TypeChar(doc, c, u'y').changed);
+    const std::string now = f->Content();
+    EXPECT_NE(now.find("BT /F1 20 Tf 20 150 Td <00010002> Tj ET"), std::string::npos) << now;
+    // After the second character: 20 + (600 + 500) / 1000 x 20.
+    EXPECT_NE(now.find("/Arial 1 Tf\r\n20.00 0.00 0.00 20.00 42.00 150.00 Tm\r\n[(zy)] TJ"), std::string::npos) << now;
 }
 
 TEST(Typing, ReflowMovesTheRestOfTheLineOnly) {
