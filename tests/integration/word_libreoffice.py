@@ -8,9 +8,8 @@ Writes a few flat OpenDocument texts (headings with outline numbering, numbered 
 without borders, inline pictures, page breaks, A4 and Letter paper), has one soffice run save
 them as Word 97 files and a second one write its PDF of each .doc. Every converted PDF must pass
 `qpdf --check`, have LibreOffice's paper size, a page count within 10 % of LibreOffice's, at
-least 98 % of LibreOffice's words in the same reading order (`pdftotext`; compared without white space, since the converter places each
-character on whole points and poppler then sees gaps inside some words: the share of whole words
-is printed), the headings numbered
+least 98 % of LibreOffice's words in the same reading order (`pdftotext`; and 98 % of its text
+without white space), the headings numbered
 as LibreOffice numbers them, and every picture placed (`pdfimages -list`). Exits 77 when
 soffice, poppler or qpdf is missing, 1 when a check failed.
 """
@@ -219,6 +218,7 @@ for name in names:
     share = in_order(a, b)
     characters = in_order("".join(a), "".join(b))
     check(characters >= 0.98, name + ": %.1f %% of LibreOffice's text in order" % (100 * characters))
+    check(share >= 0.98, name + ": %.1f %% of LibreOffice's words in order" % (100 * share))
     la, lb = heading_numbers(ours), heading_numbers(theirs)
     check(la == lb and lb, name + ": headings numbered %s, LibreOffice %s" % (la, lb))
     ia, ib = images(ours), images(theirs)

@@ -20,6 +20,16 @@ std::string Component(uint32_t byte) {
 
 std::string Rgb(uint32_t c) { return Component(c & 0xFF) + " " + Component(c >> 8 & 0xFF) + " " + Component(c >> 16 & 0xFF); }
 
+// A position in points to a hundredth, without trailing zeros: whole points stay integers.
+std::string Coordinate(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.2f", v);
+    std::string s = buf;
+    while (s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
+    return s == "-0" ? "0" : s;
+}
+
 // A size reduced by one towards zero, as a screen canvas leaves out its last pixel.
 int32_t Inner(int32_t d) { return d > 0 ? d - 1 : (d < 0 ? d + 1 : 0); }
 
@@ -219,20 +229,22 @@ int32_t TPDFCanvas::TextDescent() { return metrics_->Descent(font.name, font.bol
 
 int32_t TPDFCanvas::TextHeight(std::u16string_view) { return metrics_->Height(font.name, font.bold, font.italic, font.size); }
 
-void TPDFCanvas::TextOut(int32_t x, int32_t y, std::u16string_view text) {
+void TPDFCanvas::TextOut(int32_t x, int32_t y, std::u16string_view text) { TextOutAt(x, y, text); }
+
+void TPDFCanvas::TextOutAt(double x, double y, std::u16string_view text) {
     if (!isincreation_) return;
     const int32_t h = TextHeight(text);
     writeln("BT");
     ApplyFont();
+    const std::string at = Coordinate(x) + " " + Coordinate(PageHeight - y - h - 1) + " Td";
     const std::vector<TextRun> runs = SplitRuns(text);
     if (runs.size() <= 1 && (runs.empty() || !runs[0].unicode)) {
-        writeln(std::to_string(x) + " " + std::to_string(PageHeight - y - h - 1) + " Td (" +
-                EscapedLiteral(UnicodeToAnsi(text)) + ") Tj");
+        writeln(at + " (" + EscapedLiteral(UnicodeToAnsi(text)) + ") Tj");
         writeln("ET");
         return;
     }
     // Characters outside the code page are shown by glyph through the face's Unicode entry.
-    writeln(std::to_string(x) + " " + std::to_string(PageHeight - y - h - 1) + " Td");
+    writeln(at);
     for (const TextRun& run : runs) {
         const int32_t n = FontIndex(run.unicode);
         if (n != ofontnr_ || font.size != ofontsize_) {

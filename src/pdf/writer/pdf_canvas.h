@@ -64,6 +64,9 @@ public:
     void FillRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
     void Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
     void TextOut(int32_t x, int32_t y, std::u16string_view text);
+    // The same at a position between whole points, for text laid out at a finer resolution:
+    // characters placed each on the nearest point open gaps inside words for text readers.
+    void TextOutAt(double x, double y, std::u16string_view text);
     int32_t TextWidth(std::u16string_view text);
     int32_t TextHeight(std::u16string_view text);
     // How far the current font reaches below its baseline, in whole points; TextOut puts the

@@ -417,6 +417,7 @@ private:
         UseFont(SurfaceFontOf(font, size));
         fx_ = EffectsOf(font.ops, font.Color, size, font.ucol, font.scol);
         const int32_t x = b.left + A + U(X), y = b.top + U(D);
+        const double exact = b.left + A + X / g_.unitmm;
         const int32_t h = U(ch.h), w = U(ch.w);
         X += ch.w;
         if (ch.typ == kCharText && ch.c == 32 && i + 1 < line.zeichen.size()) X += extra;
@@ -449,7 +450,7 @@ private:
                          !GettingOps(font.ops, kOpSuperscript);
         const int32_t yy = low ? y + Hl - s_.TextHeight(text) : y + Hl - h;
         if (ch.typ != kCharField || text.size() < 2) {
-            TextWithEffects(x, yy, text);
+            TextWithEffects(exact, yy, text);
             return;
         }
         // A field fills its cell letter by letter.
@@ -463,22 +464,25 @@ private:
         }
     }
 
-    void TextWithEffects(int32_t x, int32_t y, std::u16string_view text) {
+    // At = the layout's horizontal position (the PDF places it exactly); the lines of underlines and
+    // strike-outs stay on whole units.
+    void TextWithEffects(double at, int32_t y, std::u16string_view text) {
+        const int32_t x = Trunc(at);
         const int32_t u = g_.preview ? std::max(Trunc(g_.pointscale), 1) : 1;
         if (fx_.shadow) {
             UseColor(fx_.scol);
             const int32_t off = (fx_.outline ? 3 : 2) * u;
-            s_.TextOut(x + off, y + off, text);
+            s_.TextOutAt(at + off, y + off, text);
         }
         if (fx_.outline) {
             UseColor(fx_.ucol);
-            s_.TextOut(x - u, y - u, text);
-            s_.TextOut(x - u, y, text);
-            s_.TextOut(x, y - u, text);
-            s_.TextOut(x, y, text);
+            s_.TextOutAt(at - u, y - u, text);
+            s_.TextOutAt(at - u, y, text);
+            s_.TextOutAt(at, y - u, text);
+            s_.TextOutAt(at, y, text);
         }
         UseColor(fx_.color);
-        s_.TextOut(x, y, text);
+        s_.TextOutAt(at, y, text);
         if (fx_.underline == 0 && !font_.strike) return;
         const int32_t tw = s_.TextWidth(text), th = s_.TextHeight(text);
         if (fx_.underline > 0) {

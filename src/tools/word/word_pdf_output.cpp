@@ -50,6 +50,10 @@ public:
         if (descent_ < 0) descent_ = pdf_.TextDescent();
         pdf_.TextOut(x, y - descent_ - 1, Mapped(text));
     }
+    void TextOutAt(double x, int32_t y, std::u16string_view text) override {
+        if (descent_ < 0) descent_ = pdf_.TextDescent();
+        pdf_.TextOutAt(x, y - descent_ - 1, Mapped(text));
+    }
     int32_t TextWidth(std::u16string_view text) override { return pdf_.TextWidth(Mapped(text)); }
     int32_t TextHeight(std::u16string_view text) override { return pdf_.TextHeight(Mapped(text)); }
     void DrawDIB(int32_t x, int32_t y, int32_t width, int32_t height, const dib& picture) override {

@@ -5,6 +5,7 @@
 
 #include "platform/dib/dib.h"
 #include "tools/word/font_metrics.h"
+#include "tools/word/word_units.h"
 
 #include <cstdint>
 #include <string>
@@ -37,6 +38,8 @@ public:
     virtual void Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) = 0;
     virtual void Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) { (void)x1, (void)y1, (void)x2, (void)y2; }
     virtual void TextOut(int32_t x, int32_t y, std::u16string_view text) = 0;
+    // Text at the layout's own horizontal position; a surface of whole units takes its unit.
+    virtual void TextOutAt(double x, int32_t y, std::u16string_view text) { TextOut(Trunc(x), y, text); }
     virtual int32_t TextWidth(std::u16string_view text) = 0;
     virtual int32_t TextHeight(std::u16string_view text) = 0;
     virtual void DrawDIB(int32_t x, int32_t y, int32_t width, int32_t height, const dib& picture) = 0;

@@ -76,7 +76,12 @@ TEST_F(Canvas, DrawingOperators) {
     c.TextOut(5, 25, u"same");      // one Tf for both
     c.font.bold = true;
     c.TextOut(5, 45, u"bold");      // a second font
+    c.TextOutAt(12.5, 65, u"half");  // between whole points, to a hundredth
+    c.TextOutAt(7.004, 85, u"near");
     const std::string page1(c.PageStream());
+    EXPECT_TRUE(std::regex_search(page1, std::regex(R"re(\n12\.5 \d+ Td \(half\) Tj\n)re"))) << page1;
+    EXPECT_TRUE(std::regex_search(page1, std::regex(R"re(\n7 \d+ Td \(near\) Tj\n)re"))) << page1;
+    EXPECT_TRUE(std::regex_search(page1, std::regex(R"re(\n5 \d+ Td \(same\) Tj\n)re"))) << page1;
     EXPECT_EQ(page1.find("1 1 1 rg\n10 821 9 9 re\nf\n"), 0u) << page1;
     EXPECT_EQ(page1.find("0 0 m"), std::string::npos);
     EXPECT_NE(page1.find("[3] 0 d\n2 w\n1 0 0 RG\n50 790 m\n60 790 l\nS\n"), std::string::npos) << page1;
