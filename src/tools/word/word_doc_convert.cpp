@@ -259,6 +259,12 @@ void Reader::EndTableRow() {
             line.tablewidthpro = 1.0;
             line.tablestartmm = line.tableendmm = 0;
             SetStandardCellDesign(line.design);
+            for (size_t side = 0; side < 4; ++side) {
+                const CellBorder& border = cells[k].borders[side];
+                line.design.lineon[side] = border.on;
+                line.design.linew[side] = border.width;
+                line.design.linec[side] = border.color;
+            }
             if (placed) {
                 // Offsets left of the text column and rows wider than it are laid out from the
                 // column's edges.

@@ -213,9 +213,16 @@ public:
     std::vector<Piece> pieces;
 
 private:
+    // A cell border of the row's definition (BRC80); none unless the document sets one.
+    struct CellBorder {
+        bool on = false;
+        double width = 0;  // points
+        uint32_t color = 0;
+    };
     struct Cell {
         int32_t boundary = -1;
         uint16_t shd = 0;
+        std::array<CellBorder, 4> borders{};  // left, top, bottom, right, as the drawing takes them
     };
     struct Row {
         std::array<Cell, 100> cells{};

@@ -198,8 +198,29 @@ void Reader::ApplyTableDefinition(Input op) {
         row_.ended = 0;
         return;
     }
-    for (int32_t i = 0; i <= itcMac; ++i)
-        row_.cells[static_cast<size_t>(i)].boundary = static_cast<int16_t>(U16(op.subspan(1 + 2 * static_cast<size_t>(i))));
+    for (int32_t i = 0; i <= itcMac; ++i) {
+        Cell& cell = row_.cells[static_cast<size_t>(i)];
+        cell.boundary = static_cast<int16_t>(U16(op.subspan(1 + 2 * static_cast<size_t>(i))));
+        cell.borders = {};
+    }
+    // The cell descriptions (TC80, 20 bytes each) follow the boundaries where the row has them:
+    // flags, width, then the top, left, bottom and right borders.
+    const size_t tcs = 1 + 2 * (static_cast<size_t>(itcMac) + 1);
+    constexpr size_t kTcSize = 20;
+    constexpr std::array<size_t, 4> kBrcAt = {8, 4, 12, 16};  // left, top, bottom, right
+    for (size_t i = 0; i < static_cast<size_t>(itcMac); ++i) {
+        const std::optional<Input> tc = Slice(op, tcs + i * kTcSize, kTcSize);
+        if (!tc) break;
+        for (size_t side = 0; side < 4; ++side) {
+            const Input brc = tc->subspan(kBrcAt[side], 4);
+            // Line type 0 is no border; all bytes 0xFF is the "nil" border.
+            if (brc[1] == 0 || (brc[0] == 0xFF && brc[1] == 0xFF)) continue;
+            CellBorder& border = row_.cells[i].borders[side];
+            border.on = true;
+            border.width = brc[0] / 8.0;
+            border.color = IcoToColor(brc[2], 0x000000);
+        }
+    }
 }
 
 void Reader::ApplyTableShading(Input op) {

@@ -236,6 +236,42 @@ TEST(WordReaderTables, RowsCellsWidthsAndShading) {
     EXPECT_DOUBLE_EQ(mark.TempAbsatz->ezlinks, 2.5);
     EXPECT_EQ(lines[1].Absatz.format, 2);
     EXPECT_FALSE(lines[3].tabletop);
+    // A row definition without cell descriptions sets no border.
+    for (int k = 0; k < 3; ++k)
+        for (const bool on : lines[static_cast<size_t>(k)].design.lineon) EXPECT_FALSE(on);
+}
+
+TEST(WordReaderTables, CellBordersComeFromTheRowDefinition) {
+    FixedFontMetrics metrics;
+    WordDocument d(metrics);
+    d.felder[0].zeilen.clear();
+    Reader r(d);
+    r.ResetTableState();
+    r.pap.fInTable = true;
+    for (const char16_t c : std::u16string_view(u"A\x07" u"B\x07" u"C\x07")) r.HandleDocChar(c, 0);
+    // Cell descriptions (20 bytes each after the boundaries): borders top, left, bottom, right
+    // of 4 bytes each (width in eighths of a point, line type, colour index, spacing).
+    Bytes table = TableDefinition({0, 1440, 2880, 4320}, 3 * 20);
+    const size_t tc = 2 + 2 + 1 + 4 * 2;
+    const auto brc = [&](size_t cell, size_t at, std::array<uint8_t, 4> v) {
+        std::copy(v.begin(), v.end(), table.begin() + static_cast<std::ptrdiff_t>(tc + 20 * cell + at));
+    };
+    brc(1, 4, {8, 1, 6, 0});              // top: 1 pt, single, red
+    brc(1, 8, {0xFF, 0xFF, 0xFF, 0xFF});  // left: nil
+    brc(2, 12, {2, 1, 0, 0});             // bottom: a quarter point, automatic colour
+    r.ApplySprms(table);
+    r.pap.fTtp = true;
+    r.HandleDocChar(7, 0);
+    const LineList& lines = d.felder[0].zeilen;
+    ASSERT_GE(lines.size(), 3u);
+    for (const bool on : lines[0].design.lineon) EXPECT_FALSE(on);
+    // Sides as the drawing takes them: left, top, bottom, right.
+    EXPECT_EQ(lines[1].design.lineon, (std::array<bool, 4>{false, true, false, false}));
+    EXPECT_DOUBLE_EQ(lines[1].design.linew[1], 1.0);
+    EXPECT_EQ(lines[1].design.linec[1], doc::IcoToColor(6, 0));
+    EXPECT_EQ(lines[2].design.lineon, (std::array<bool, 4>{false, false, true, false}));
+    EXPECT_DOUBLE_EQ(lines[2].design.linew[2], 0.25);
+    EXPECT_EQ(lines[2].design.linec[2], 0u);
 }
 
 TEST(WordReaderTables, RowWithTheWrongCellCountStaysPlainLines) {
