@@ -7,8 +7,10 @@
 #include "foundation/utf.h"
 #include "platform/metafile/emf_writer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace halvora {
 
@@ -21,6 +23,22 @@ constexpr uint32_t kJoins[] = {PS_JOIN_MITER, PS_JOIN_ROUND, PS_JOIN_BEVEL};
 int32_t Round(double v) {
     if (!std::isfinite(v)) return 0;
     return static_cast<int32_t>(std::clamp(std::nearbyint(v), -1e9, 1e9));
+}
+
+// The dash and gap lengths of a segment's line style in the metafile's units, at least one each;
+// an odd count is repeated, as the page repeats it. Empty for a solid line.
+std::vector<uint32_t> PenDashes(const TPathPoint& e, double k) {
+    const std::vector<float>& dash = DashLengths(e);
+    double total = 0;
+    for (const float d : dash) total += std::max(0.0f, d);
+    if (!(total > 0)) return {};
+    // The lengths are in user space: scaled to the page as the line width is.
+    const double scale = e.linewidth > 0 && e.pagewidth > 0 ? e.pagewidth / e.linewidth : 1.0;
+    std::vector<uint32_t> out;
+    for (int pass = 0; pass < (dash.size() % 2 == 1 ? 2 : 1); ++pass) {
+        for (const float d : dash) out.push_back(static_cast<uint32_t>(std::max(1, Round(std::max(0.0f, d) * scale * k))));
+    }
+    return out;
 }
 
 // The drawing state a canvas keeps between objects: the colours of its pen and brush, and
@@ -98,8 +116,10 @@ void DrawPath(const DocumentState& doc, EmfWriter& canvas, CanvasState& state, c
                 }
             } else if (e.draws) {
                 if (!pen) {
-                    const uint32_t style = PS_GEOMETRIC | kCaps[e.cap < 3 ? e.cap : 0] | kJoins[e.join < 3 ? e.join : 0];
-                    pen = canvas.ExtCreatePen(style, Round(e.pagewidth * k), state.pencolour);
+                    const std::vector<uint32_t> dashes = PenDashes(e, k);
+                    const uint32_t style = PS_GEOMETRIC | kCaps[e.cap < 3 ? e.cap : 0] | kJoins[e.join < 3 ? e.join : 0] |
+                                           (dashes.empty() ? 0 : PS_USERSTYLE);
+                    pen = canvas.ExtCreatePen(style, Round(e.pagewidth * k), state.pencolour, dashes);
                     canvas.SelectObject(pen);
                 }
                 if (e.curve) {

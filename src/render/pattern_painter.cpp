@@ -66,7 +66,7 @@ bool FillWithPattern(ListContext& c, const QPainterPath& path, int32_t patnr, ui
     const TMatrixx m = ConcatMatrices(pattern.matrix, c.s.patternbase);
     if (pattern.patterntype == 2) {
         const TShadingRec& sh = pattern.shading;
-        if (!sh.func || !doc.viewoptions.ShowShadingCheck || (sh.shadingtype != 2 && sh.shadingtype != 3)) return false;
+        if (!ShadingPaintable(sh) || !doc.viewoptions.ShowShadingCheck) return false;
         p.save();
         p.setTransform(c.toDevice);
         p.setClipPath(path, Qt::IntersectClip);

@@ -2,7 +2,9 @@
 
 #include "model/document_state.h"
 #include "pdf/resources/pdf_function.h"
+#include "pdf/resources/shading_mesh.h"
 #include "render/object_painter.h"
+#include "render/shading_mesh_painter.h"
 
 #include <QImage>
 #include <QPolygonF>
@@ -20,7 +22,11 @@ uint8_t Component(float v) { return static_cast<uint8_t>(std::nearbyint(std::cla
 
 }  // namespace
 
-ShadingColours::ShadingColours(DocumentState& doc, const TShadingRec& sh) : doc_(doc), sh_(sh) {}
+ShadingColours::ShadingColours(DocumentState& doc, const TShadingRec& sh)
+    : ShadingColours(doc, sh, sh.domain[0], sh.domain[1]) {}
+
+ShadingColours::ShadingColours(DocumentState& doc, const TShadingRec& sh, float t0, float t1)
+    : doc_(doc), sh_(sh), t0_(t0), t1_(t1) {}
 
 QRgb ShadingColours::Convert(int n, const std::array<float, 4>& out) const {
     const int ikind = sh_.color.ikind;
@@ -37,18 +43,7 @@ QRgb ShadingColours::Convert(int n, const std::array<float, 4>& out) const {
     return qRgb(r, g, b);
 }
 
-QRgb ShadingColours::At(float s) {
-    const float t0 = sh_.domain[0], t1 = sh_.domain[1];
-    const double index = (static_cast<double>(s) - t0) * 999.0 / (static_cast<double>(t1) - t0);
-    const bool usable = std::isfinite(index) && index >= 0 && index < 1000;
-    const size_t k = usable ? static_cast<size_t>(index) : 0;
-    if (usable && cached_[k]) return cache_[k];
-    // A cached entry holds the colour at its step's start, whichever pixel asked first: a band
-    // of a page gets the colours of the whole page.
-    if (usable) s = static_cast<float>(t0 + (static_cast<double>(t1) - t0) * static_cast<double>(k) / 999.0);
-    std::array<float, 4> out{};
-    int32_t n = 0;
-    GetFunctionValue(sh_.func.get(), 1, s, 0, 0, 0, n, out[0], out[1], out[2], out[3]);
+QRgb ShadingColours::ThroughSpace(int n, std::array<float, 4> out) const {
     const int kind = sh_.color.kind;
     if ((kind == kColourSpaceSeparation || kind == kColourSpaceDeviceN) && sh_.color.func) {
         std::array<float, 4> tint{};
@@ -64,12 +59,49 @@ QRgb ShadingColours::At(float s) {
     } else if (n == 0 || n > 3) {
         n = 3;
     }
-    const QRgb c = Convert(n, out);
+    return Convert(n, out);
+}
+
+QRgb ShadingColours::At(float s) {
+    const float t0 = t0_, t1 = t1_;
+    const double index = (static_cast<double>(s) - t0) * 999.0 / (static_cast<double>(t1) - t0);
+    const bool usable = std::isfinite(index) && index >= 0 && index < 1000;
+    const size_t k = usable ? static_cast<size_t>(index) : 0;
+    if (usable && cached_[k]) return cache_[k];
+    // A cached entry holds the colour at its step's start, whichever pixel asked first: a band
+    // of a page gets the colours of the whole page.
+    if (usable) s = static_cast<float>(t0 + (static_cast<double>(t1) - t0) * static_cast<double>(k) / 999.0);
+    std::array<float, 4> out{};
+    int32_t n = 0;
+    GetFunctionValue(sh_.func.get(), 1, s, 0, 0, 0, n, out[0], out[1], out[2], out[3]);
+    const QRgb c = ThroughSpace(n, out);
     if (usable) {
         cache_[k] = c;
         cached_[k] = true;
     }
     return c;
+}
+
+QRgb ShadingColours::At(float x, float y) const {
+    std::array<float, 4> out{};
+    int32_t n = 0;
+    GetFunctionValue(sh_.func.get(), 2, x, y, 0, 0, n, out[0], out[1], out[2], out[3]);
+    return ThroughSpace(n, out);
+}
+
+QRgb ShadingColours::Components(const std::array<float, 4>& c) const {
+    const TTColor& space = sh_.color;
+    if (space.kind == kColourSpaceIndexed) {
+        // The lookup holds one entry of the base space's components for each index.
+        const int bytes = space.ikind == 1 || space.ikind == 4 ? space.ikind : 3;
+        const int index = static_cast<int>(std::nearbyint(std::clamp(c[0], 0.0f, static_cast<float>(space.indexcount))));
+        const size_t at = static_cast<size_t>(index) * static_cast<size_t>(bytes);
+        if (at + static_cast<size_t>(bytes) > space.rpal.size()) return qRgb(0, 0, 0);
+        std::array<float, 4> base{};
+        for (size_t i = 0; i < static_cast<size_t>(bytes); ++i) base[i] = space.rpal[at + i] / 255.0f;
+        return Convert(bytes, base);
+    }
+    return ThroughSpace(MeshComponents(sh_), c);
 }
 
 bool AxialParameter(const TShadingRec& sh, double x, double y, float& s) {
@@ -134,8 +166,61 @@ bool RadialParameter(const TShadingRec& sh, double x, double y, float& s) {
     return false;
 }
 
+bool ShadingPaintable(const TShadingRec& sh) {
+    if (IsMeshShading(sh)) return !sh.meshdata.empty();
+    return sh.func && sh.shadingtype >= 1 && sh.shadingtype <= 3;
+}
+
+namespace {
+
+// Every pixel of img whose centre, mapped back by `back` from the whole page's pixels (img's
+// first pixel at `origin`), gets the colour `colour` gives or stays clear when it gives none.
+template <class Colour>
+void PaintPerPixel(QImage& img, const QTransform& back, QPoint origin, int alpha, Colour&& colour) {
+    for (int y = 0; y < img.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            const QPointF q = back.map(QPointF(origin.x() + x + 0.5, origin.y() + y + 0.5));
+            QRgb rgb = 0;
+            if (!colour(q, rgb)) continue;
+            row[x] = qPremultiply(qRgba(qRed(rgb), qGreen(rgb), qBlue(rgb), alpha));
+        }
+    }
+}
+
+void PaintFunctionBased(QImage& img, const QTransform& back, QPoint origin, int alpha, const TShadingRec& sh,
+                        const ShadingColours& colours) {
+    bool invertible = false;
+    const QTransform toDomain = ToQTransform(sh.matrix).inverted(&invertible);
+    if (!invertible) return;
+    const std::array<float, 4>& d = sh.area;
+    PaintPerPixel(img, back * toDomain, origin, alpha, [&](QPointF q, QRgb& rgb) {
+        if (q.x() < std::min(d[0], d[1]) || q.x() > std::max(d[0], d[1]) || q.y() < std::min(d[2], d[3]) ||
+            q.y() > std::max(d[2], d[3])) {
+            return false;
+        }
+        rgb = colours.At(static_cast<float>(q.x()), static_cast<float>(q.y()));
+        return true;
+    });
+}
+
+void PaintMeshShading(QImage& img, const QTransform& toImage, int alpha, DocumentState& doc, const TShadingRec& sh) {
+    const ShadingMesh mesh = DecodeShadingMesh(sh);
+    if (mesh.components == 0) return;
+    if (sh.func) {
+        // With a function each vertex carries its parameter, interpolated before the function.
+        ShadingColours colours(doc, sh, sh.decode[4], sh.decode[5]);
+        PaintMesh(img, mesh, toImage, [&](const std::array<float, 4>& v) { return colours.At(v[0]); }, alpha);
+    } else {
+        const ShadingColours colours(doc, sh);
+        PaintMesh(img, mesh, toImage, [&](const std::array<float, 4>& v) { return colours.Components(v); }, alpha);
+    }
+}
+
+}  // namespace
+
 bool PaintShadingInClip(ListContext& c, const TShadingRec& sh, const TMatrixx& m, int alpha) {
-    if (!sh.func) return false;
+    if (!ShadingPaintable(sh)) return false;
     QPainter& p = c.p;
     p.save();
     const QTransform toDevice = ToQTransform(m) * c.toDevice;
@@ -154,23 +239,27 @@ bool PaintShadingInClip(ListContext& c, const TShadingRec& sh, const TMatrixx& m
         return true;
     }
     // Pixel centres are mapped back from the whole page's grid, the same in every band.
+    const QTransform toWhole = ToQTransform(m) * c.PageToWhole();
     bool invertible = false;
-    const QTransform back = (ToQTransform(m) * c.PageToWhole()).inverted(&invertible);
-    const QPoint start = c.Start();
+    const QTransform back = toWhole.inverted(&invertible);
+    const QPoint origin = c.Start() + area.topLeft();
     QImage img(area.size(), QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     if (invertible) {
-        ShadingColours colours(c.s.doc, sh);
-        const bool radial = sh.shadingtype == 3;
-        for (int y = 0; y < area.height(); ++y) {
-            auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
-            for (int x = 0; x < area.width(); ++x) {
-                const QPointF q = back.map(QPointF(start.x() + area.left() + x + 0.5, start.y() + area.top() + y + 0.5));
+        if (IsMeshShading(sh)) {
+            PaintMeshShading(img, toWhole * QTransform::fromTranslate(-origin.x(), -origin.y()), alpha, c.s.doc, sh);
+        } else if (sh.shadingtype == 1) {
+            const ShadingColours colours(c.s.doc, sh);
+            PaintFunctionBased(img, back, origin, alpha, sh, colours);
+        } else {
+            ShadingColours colours(c.s.doc, sh);
+            const bool radial = sh.shadingtype == 3;
+            PaintPerPixel(img, back, origin, alpha, [&](QPointF q, QRgb& rgb) {
                 float s = 0;
-                if (!(radial ? RadialParameter(sh, q.x(), q.y(), s) : AxialParameter(sh, q.x(), q.y(), s))) continue;
-                const QRgb rgb = colours.At(s);
-                row[x] = qPremultiply(qRgba(qRed(rgb), qGreen(rgb), qBlue(rgb), alpha));
-            }
+                if (!(radial ? RadialParameter(sh, q.x(), q.y(), s) : AxialParameter(sh, q.x(), q.y(), s))) return false;
+                rgb = colours.At(s);
+                return true;
+            });
         }
     }
     p.drawImage(area.topLeft(), img);
@@ -185,8 +274,8 @@ void PaintShadingRecord(ListContext& c, const ttext& t, int alpha) {
     const std::u16string name = command.substr(0, command.size() - 3);
     const int32_t page = c.s.thepage - 1;
     for (const TShadingRec& sh : doc.shadings) {
-        if (sh.name != name || !(sh.page == -1 || sh.page == page) || !sh.func) continue;
-        const bool exact = doc.viewoptions.ShowShadingCheck && (sh.shadingtype == 2 || sh.shadingtype == 3);
+        if (sh.name != name || !(sh.page == -1 || sh.page == page) || !ShadingPaintable(sh)) continue;
+        const bool exact = doc.viewoptions.ShowShadingCheck;
         if (exact) {
             PaintShadingInClip(c, sh, t.matrix0, alpha);
         } else {

@@ -8,6 +8,7 @@
 #include "render/installed_fonts.h"
 #include "render/object_painter.h"
 #include "render/path_painter.h"
+#include "render/pattern_painter.h"
 #include "render/spell_marks.h"
 
 #include <ft2build.h>
@@ -138,7 +139,9 @@ bool PaintFreeType(ListContext& c, ttext& t, TPDFFont& font, QColor colour, int 
     const uint8_t mode = o.rendermode;
     const bool fills = draw && (mode == 0 || mode == 2 || mode == 4 || mode == 6);
     const bool strokes = draw && (mode == 1 || mode == 2 || mode == 5 || mode == 6);
-    const bool outlines = strokes || (clip && mode >= 4);
+    // Text filled with a pattern: its outlines are the area the pattern paints.
+    const bool patternfill = fills && t.pat0 > 0 && !c.opaque && !t.highlighted;
+    const bool outlines = strokes || patternfill || (clip && mode >= 4);
     QPainter& p = c.p;
     const bool direct = !p.hasClipping() && p.opacity() >= 1 && p.compositionMode() == QPainter::CompositionMode_SourceOver &&
                         fillalpha == 255 && c.bit.image.format() == QImage::Format_ARGB32_Premultiplied;
@@ -180,7 +183,7 @@ bool PaintFreeType(ListContext& c, ttext& t, TPDFFont& font, QColor colour, int 
         const float wid = i < o.wids.size() ? o.wids[i] : 0;
         Tfontresult g;
         bool needtofree = false;
-        if (fills) {
+        if (fills && !patternfill) {
             if (GetCachedChar(font, code, static_cast<float>(charsize), gm, g, false, wid, static_cast<float>(K),
                               needtofree, place.phase) == 0 &&
                 g.rows > 0) {
@@ -195,6 +198,13 @@ bool PaintFreeType(ListContext& c, ttext& t, TPDFFont& font, QColor colour, int 
         if (outlines && GetCachedChar(font, code, static_cast<float>(charsize), gm, g, true, wid,
                                       static_cast<float>(K), needtofree) == 0) {
             outline.addPath(GlyphSlotOutline(face).translated(*at - start));
+        }
+    }
+    if (patternfill) {
+        bool invertible = false;
+        const QTransform back = c.toDevice.inverted(&invertible);
+        if (!invertible || !FillWithPattern(c, back.map(outline), t.pat0, t.pat0col, fillalpha)) {
+            p.fillPath(outline, withAlpha);
         }
     }
     if (strokes) {
@@ -246,8 +256,12 @@ void PaintSystemText(ListContext& c, ttext& t, const QColor& colour, QPainterPat
     all.setFillRule(Qt::WindingFill);
     const uint8_t mode = o.rendermode;
     if (draw && (mode == 0 || mode == 2 || mode == 4 || mode == 6)) {
-        c.p.setTransform(c.toDevice);
-        c.p.fillPath(all, colour);
+        const bool patterned =
+            t.pat0 > 0 && !c.opaque && !t.highlighted && FillWithPattern(c, all, t.pat0, t.pat0col, colour.alpha());
+        if (!patterned) {
+            c.p.setTransform(c.toDevice);
+            c.p.fillPath(all, colour);
+        }
     }
     if (clip && mode >= 4) clip->addPath(all);
 }

@@ -58,6 +58,28 @@ TBitmapPart WithImage(const TBitmapPart& bit, QImage image) {
 int Alpha255(float a) { return static_cast<int>(std::nearbyint(std::clamp(a, 0.0f, 1.0f) * 255)); }
 int Alpha256(float a) { return static_cast<int>(std::nearbyint(std::clamp(a, 0.0f, 1.0f) * 256)); }
 
+uint8_t Byte(float v) { return static_cast<uint8_t>(std::nearbyint(std::clamp(v, 0.0f, 1.0f) * 255)); }
+
+// A luminosity mask's backdrop: the /BC colour in the group's space (gray, RGB or CMYK by its
+// count), black when none is given.
+QColor BackdropColour(DocumentState& doc, const TSMask& sm) {
+    if (!sm.bcsetted) return Qt::black;
+    const std::array<float, 4>& bc = sm.bc;
+    switch (sm.bccount) {
+    case 1:
+        return QColor(Byte(bc[0]), Byte(bc[0]), Byte(bc[0]));
+    case 3:
+        return QColor(Byte(bc[0]), Byte(bc[1]), Byte(bc[2]));
+    case 4: {
+        uint8_t r = 0, g = 0, b = 0;
+        doc.colour.CMYKTORGB(Byte(bc[0]), Byte(bc[1]), Byte(bc[2]), Byte(bc[3]), r, g, b);
+        return QColor(r, g, b);
+    }
+    default:
+        return Qt::black;
+    }
+}
+
 // The soft-mask group of graphics state g painted into a black mask bitmap of the target's size,
 // placed by the CTM under which g was set; false when the group cannot be had.
 bool PaintSoftMaskGroup(ListContext& c, const TGStateRec& g, const TMatrixx& placed, QImage& mask) {
@@ -77,7 +99,7 @@ bool PaintSoftMaskGroup(ListContext& c, const TGStateRec& g, const TMatrixx& pla
     TDynaArray<ttext> list;
     InterpretContentInto(c.s, std::move(content), list, &placed);
     mask = QImage(c.bit.image.size(), QImage::Format_RGB32);
-    mask.fill(g.smask.s == 1 && g.smask.bcsetted && g.smask.bccount >= 1 && g.smask.bc[0] >= 1 ? Qt::white : Qt::black);
+    mask.fill(g.smask.s == 1 ? BackdropColour(doc, g.smask) : QColor(Qt::black));
     TBitmapPart maskbit = WithImage(c.bit, std::move(mask));
     PatternBaseScope base(c.s, ConcatMatrices(group.matrix, placed));
     {

@@ -120,6 +120,34 @@ TEST_F(EmfExportTest, PointsPenAndFillModeFollowThePage) {
     EXPECT_EQ(static_cast<int32_t>(header[3]), 1003);
 }
 
+// A dashed line's pen carries its dash and gap lengths, scaled like its width; an odd count is
+// written twice, as the page repeats it.
+TEST_F(EmfExportTest, DashedLinesGetAPenWithTheirDashes) {
+    options.resolution = 200;  // k = 96 / 72 x 2
+    struct Case {
+        const char* content;
+        uint32_t style;
+        std::vector<uint32_t> dashes;
+    } cases[] = {
+        {"[6 3] 0 d 0 0 m 36 0 l S", PS_GEOMETRIC | PS_ENDCAP_FLAT | PS_JOIN_MITER | PS_USERSTYLE, {16, 8}},
+        {"2 0 0 2 0 0 cm [3] 0 d 0 0 m 36 0 l S", PS_GEOMETRIC | PS_ENDCAP_FLAT | PS_JOIN_MITER | PS_USERSTYLE,
+         {16, 16}},
+        {"[] 0 d 0 0 m 36 0 l S", PS_GEOMETRIC | PS_ENDCAP_FLAT | PS_JOIN_MITER, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content);
+        std::vector<std::vector<uint32_t>> pens;
+        for (const EmfRecord& e : Draw(c.content)) {
+            if (e.type == EMR_EXTCREATEPEN) pens.push_back(e.words);
+        }
+        ASSERT_EQ(pens.size(), 1u);
+        ASSERT_GE(pens[0].size(), 11u);
+        EXPECT_EQ(pens[0][5], c.style);
+        EXPECT_EQ(pens[0][10], c.dashes.size());
+        EXPECT_EQ(std::vector<uint32_t>(pens[0].begin() + 11, pens[0].end()), c.dashes);
+    }
+}
+
 TEST_F(EmfExportTest, ViewOptionsDecideWhatIsDrawnAndWithWhichBrush) {
     doc.viewoptions.vektorcheck = false;
     // Vector graphics hidden: the path bracket stays empty unless the record is highlighted.

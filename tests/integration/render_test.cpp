@@ -34,6 +34,21 @@ constexpr double kAllowedShortfall = 3;  // percentage points below MuPDF
 constexpr size_t kAgreementSampleEvery = 7;
 constexpr size_t kBandSampleEvery = 22;
 
+// Pages that are compared in every run, outside the sample, and must agree wherever MuPDF's
+// agrees: the long manual's first page and the shadings of every kind (function-based, free-form
+// and lattice meshes, Coons and tensor patches).
+const char* const kAlwaysCompared[] = {
+    "qpdf/qpdf_qtest_qpdf_deterministic-id-in.pdf",
+    "pdfjs/function_based_shading_cmyk.pdf",
+    "pdfjs/issue17848.pdf",
+    "pdfjs/issue2948.pdf",
+    "pdfjs/mesh_shading_empty.pdf",
+    "pdfjs/issue6231_1.pdf",
+    "pdfjs/coons-allflags-withfunction.pdf",
+    "pdfjs/personwithdog.pdf",
+    "pdfjs/bug1703683_page2_reduced.pdf",
+};
+
 // The user password a file needs, or nothing for a file that opens without one.
 std::optional<std::string> PasswordOf(const std::string& rel) {
     std::optional<std::string> pw = CorpusPassword(rel);
@@ -117,7 +132,12 @@ TEST(RenderAgreement, PageOneAgreesWithPopplerAsOftenAsMupdf) {
     if (!ToolsPresent()) GTEST_SKIP() << "poppler-utils or mutool are not installed";
     const fs::path scratch = ScratchFolder("halvora-render");
     ASSERT_FALSE(scratch.empty());
-    const std::vector<fs::path> files = CorpusFiles(kCorpus, kAgreementSampleEvery);
+    std::vector<fs::path> files = CorpusFiles(kCorpus, kAgreementSampleEvery);
+    for (const char* name : kAlwaysCompared) {
+        const fs::path file = kCorpus / name;
+        ASSERT_TRUE(fs::exists(file)) << name;
+        if (std::find(files.begin(), files.end(), file) == files.end()) files.push_back(file);
+    }
     std::vector<FileResult> results(files.size());
     ForEachFile(files, [&](size_t i) {
         results[i].rel = fs::relative(files[i], kCorpus).generic_string();
@@ -131,6 +151,14 @@ TEST(RenderAgreement, PageOneAgreesWithPopplerAsOftenAsMupdf) {
 
     int counted = 0, ours = 0, mupdf = 0;
     for (const FileResult& r : results) {
+        const bool always = std::find(std::begin(kAlwaysCompared), std::end(kAlwaysCompared), r.rel) !=
+                            std::end(kAlwaysCompared);
+        if (always) {
+            EXPECT_TRUE(r.oracle) << r.rel << ": pdftoppm did not paint it";
+            EXPECT_TRUE(r.ours.agrees || !r.mupdf.agrees)
+                << r.rel << " agrees with pdftoppm in MuPDF's painting and not in ours (mean difference "
+                << r.ours.difference << ")";
+        }
         if (!r.oracle) continue;
         ++counted;
         ours += r.ours.agrees;

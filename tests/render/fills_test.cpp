@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
 namespace halvora::testing {
 namespace {
 
@@ -69,6 +73,94 @@ TEST(Shadings, AxialShadingWithoutExtendLeavesTheEndsUnpainted) {
     const QImage e = extended.Paint();
     EXPECT_EQ(PixelAt(e, 5, 50), 0xFF0000u);
     EXPECT_EQ(PixelAt(e, 95, 50), 0x0000FFu);
+}
+
+// Roughly the colour `want` (red, green, blue each within 40).
+bool Near(QRgb got, QRgb want) {
+    return std::abs(qRed(got) - qRed(want)) <= 40 && std::abs(qGreen(got) - qGreen(want)) <= 40 &&
+           std::abs(qBlue(got) - qBlue(want)) <= 40;
+}
+
+// Each kind of shading painted by "sh" over the page: colours at page points (x up), and white
+// where the shading does not reach.
+TEST(Shadings, FunctionBasedAndMeshShadingsPaintTheirColours) {
+    const std::string mesh = " /ColorSpace /DeviceRGB /BitsPerCoordinate 8 /BitsPerComponent 8"
+                             " /Decode [0 255 0 255 0 1 0 1 0 1] /Filter /ASCIIHexDecode";
+    // The square's boundary from (0, 0) up, across the top, down and back: a Coons patch's points.
+    const std::string boundary = "00 00 00 21 00 43 00 64 21 64 43 64 64 64 64 43 64 21 64 00 43 00 21 00 ";
+    // Corner colours at (0, 0), (0, 100), (100, 100), (100, 0).
+    const std::string corners = "FF 00 00 00 00 FF 00 00 00 00 FF 00>";
+    const QRgb red = qRgb(255, 0, 0), green = qRgb(0, 255, 0), blue = qRgb(0, 0, 255), black = qRgb(0, 0, 0),
+               white = qRgb(255, 255, 255);
+    struct Probe {
+        int x, y;
+        QRgb want;
+    };
+    struct Case {
+        const char* name;
+        std::string shading;
+        std::vector<Probe> probes;
+    } cases[] = {
+        {"function-based",
+         "<</ShadingType 1 /ColorSpace /DeviceRGB /Domain [0 1 0 1] /Matrix [50 0 0 50 0 0] /Function 6 0 R>>",
+         {{25, 45, qRgb(230, 0, 0)}, {25, 5, qRgb(25, 0, 0)}, {75, 75, white}, {75, 25, white}}},
+        {"free-form", Stream("00 00 00 FF 00 00  00 64 00 00 FF 00  00 00 64 00 00 FF>", " /ShadingType 4 /BitsPerFlag 8" + mesh),
+         {{3, 3, red}, {95, 2, green}, {2, 95, blue}, {90, 90, white}}},
+        {"lattice",
+         Stream("00 00 FF 00 00  64 00 00 FF 00  00 64 00 00 FF  64 64 00 00 00>", " /ShadingType 5 /VerticesPerRow 2" + mesh),
+         {{3, 3, red}, {97, 3, green}, {3, 97, blue}, {97, 97, black}}},
+        {"coons", Stream("00 " + boundary + corners, " /ShadingType 6 /BitsPerFlag 8" + mesh),
+         {{3, 3, red}, {97, 3, green}, {3, 97, blue}, {97, 97, black}, {50, 50, qRgb(64, 64, 64)}}},
+        {"tensor", Stream("00 " + boundary + "21 21 21 43 43 43 43 21 " + corners, " /ShadingType 7 /BitsPerFlag 8" + mesh),
+         {{3, 3, red}, {97, 3, green}, {3, 97, blue}, {97, 97, black}, {50, 50, qRgb(64, 64, 64)}}},
+    };
+    for (const Case& c : cases) {
+        RenderDoc d("/S sh", "<</Shading <</S 5 0 R>>>>",
+                    {{5, c.shading},
+                     {6, Stream("{ exch pop 0 0 }", " /FunctionType 4 /Domain [0 1 0 1] /Range [0 1 0 1 0 1]")}});
+        ASSERT_TRUE(d.opened) << c.name;
+        const QImage img = d.Paint();
+        for (const Probe& p : c.probes) {
+            const QRgb got = img.pixel(p.x, 99 - p.y);
+            EXPECT_TRUE(Near(got, p.want)) << c.name << " at " << p.x << " " << p.y << ": " << std::hex << got;
+        }
+    }
+}
+
+// Text in a shading pattern shows the shading through its glyphs: red at the left, blue at the
+// right, nothing black.
+TEST(Patterns, TextFilledWithAShadingShowsTheShading) {
+    RenderDoc d("/Pattern cs /P scn BT /F1 60 Tf 2 20 Td (HH) Tj ET",
+                "<</Pattern <</P 5 0 R>> /Font <</F1 6 0 R>>>>",
+                {{5, "<</Type /Pattern /PatternType 2 /Shading <</ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 100 0] "
+                     "/Function <</FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1>> /Extend [true true]>>>>"},
+                 {6, "<</Type /Font /Subtype /Type1 /BaseFont /Helvetica>>"}});
+    ASSERT_TRUE(d.opened);
+    const QImage img = d.Paint();
+    int inked = 0, left = -1, right = -1;
+    for (int y = 0; y < img.height(); ++y) {
+        for (int x = 0; x < img.width(); ++x) {
+            const QRgb p = img.pixel(x, y);
+            if (p == qRgb(255, 255, 255)) continue;
+            ++inked;
+            EXPECT_GT(std::max(qRed(p), qBlue(p)), 100) << "dark ink at " << x << " " << y;
+            if (left < 0 || x < left) left = x;
+            right = std::max(right, x);
+        }
+    }
+    ASSERT_GT(inked, 100);
+    // Fully inked columns near each end of the text.
+    auto strongest = [&](int x) {
+        QRgb best = qRgb(255, 255, 255);
+        for (int y = 0; y < img.height(); ++y) {
+            const QRgb p = img.pixel(x, y);
+            if (qRed(p) + qGreen(p) + qBlue(p) < qRed(best) + qGreen(best) + qBlue(best)) best = p;
+        }
+        return best;
+    };
+    const QRgb l = strongest(left + 2), r = strongest(right - 2);
+    EXPECT_GT(qRed(l), qBlue(l));
+    EXPECT_GT(qBlue(r), qRed(r));
 }
 
 TEST(Patterns, TileGeometryKeepsStepsOfAtLeastOnePixel) {

@@ -190,6 +190,33 @@ TEST(Transparency, SoftMaskAndAlphaOfSeveralStatesCombine) {
     }
 }
 
+// A luminosity mask's backdrop (/BC) shows where its group paints nothing, in the group's colour
+// count.
+TEST(Transparency, SoftMaskBackdropInItsColourCount) {
+    struct Case {
+        const char* extra;
+        int left, right;  // red at x 25 (the group paints white) and x 75 (it paints nothing)
+    } cases[] = {
+        {"", 0, 255},
+        {" /BC [1]", 0, 0},
+        {" /BC [0.5]", 0, 127},
+        {" /BC [0 0 0 0]", 0, 0},
+        {" /BC [1 1 1]", 0, 0},
+    };
+    for (const Case& c : cases) {
+        const std::map<int, std::string> objects = {
+            {5, std::string("<</Type /ExtGState /SMask <</S /Luminosity /G 7 0 R") + c.extra + ">>>>"},
+            {7, Stream("1 g 0 0 50 100 re f", "/Type /XObject /Subtype /Form /Group <</S /Transparency>> "
+                                              "/BBox [0 0 100 100]")},
+        };
+        RenderDoc d("/GM gs 0 g 0 0 100 100 re f", "<</ExtGState <</GM 5 0 R>>>>", objects);
+        ASSERT_TRUE(d.opened) << c.extra;
+        const QImage img = d.Paint();
+        EXPECT_NEAR(qRed(img.pixel(25, 50)), c.left, 2) << c.extra;
+        EXPECT_NEAR(qRed(img.pixel(75, 50)), c.right, 2) << c.extra;
+    }
+}
+
 // What a form drawn at half opacity holds is drawn at half opacity too, also where its own state
 // asks for full opacity or goes through a soft mask.
 TEST(Transparency, FormUnderAnOpacityPassesItOn) {

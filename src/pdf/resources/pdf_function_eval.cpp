@@ -112,19 +112,47 @@ void Sampled(const TFunc& f, int32_t anzinp, const float (&in)[4], Outputs& o) {
         e[k] = Clamp(e[k], 0, f.size[i] - 1.0);
         s[k] = std::trunc(static_cast<double>(f.size[i]));
     }
-    double p = e[0];
-    double stride = 1;
-    for (int32_t k = 1; k < anzinp; ++k) {
-        stride *= s[k - 1];
-        p += stride * e[k];
+    const int32_t bps = f.BitsPerSample;
+    const bool validbps = bps >= 1 && bps <= 32;
+    const double top = validbps ? std::ldexp(1.0, bps) - 1.0 : 0.0;
+    const int32_t dims = std::min<int32_t>(anzinp, static_cast<int32_t>(std::min<size_t>(f.size.size(), 4)));
+    if (dims >= 2) {
+        // Several inputs: the samples at the corners of the cell around the point, each weighed
+        // by its nearness along every input.
+        double fraction[4] = {0, 0, 0, 0}, base[4] = {0, 0, 0, 0}, stride[4] = {1, 1, 1, 1};
+        for (int32_t k = 0; k < dims; ++k) {
+            const double v = std::isfinite(e[k]) ? e[k] : 0;
+            base[k] = std::floor(v);
+            fraction[k] = v - base[k];
+            if (k > 0) stride[k] = stride[k - 1] * s[k - 1];
+        }
+        const double perSample = static_cast<double>(o.numout) * bps;
+        for (int32_t j = 0; j < o.numout && j < 4; ++j) {
+            const size_t k = static_cast<size_t>(j);
+            double v = 0;
+            for (uint32_t corner = 0; validbps && corner < (1u << dims); ++corner) {
+                double weight = 1, index = 0;
+                for (int32_t d = 0; d < dims; ++d) {
+                    const bool up = (corner >> d) & 1u;
+                    weight *= up ? fraction[d] : 1 - fraction[d];
+                    index += std::min(base[d] + (up ? 1 : 0), std::max(s[d] - 1, 0.0)) * stride[d];
+                }
+                if (weight > 0) v += weight * SampleAt(f.func, index * perSample + static_cast<double>(j) * bps, bps);
+            }
+            if (HasPair(f.decode, k)) {
+                v = Linear(v, 0, top, f.decode[2 * k], f.decode[2 * k + 1]);
+            } else if (HasPair(f.range, k)) {
+                v = Linear(v, 0, top, f.range[2 * k], f.range[2 * k + 1]);
+            }
+            o.Set(j, ClampToPair(v, f.range, k));
+        }
+        return;
     }
+    double p = e[0];
     if (!std::isfinite(p)) p = 0;
     const double lower = std::floor(p);
     const double upper = std::ceil(p);
     const double frac = e[0] - std::floor(e[0]);
-    const int32_t bps = f.BitsPerSample;
-    const bool validbps = bps >= 1 && bps <= 32;
-    const double top = validbps ? std::ldexp(1.0, bps) - 1.0 : 0.0;
     for (int32_t j = 0; j < o.numout && j < 4; ++j) {
         const size_t k = static_cast<size_t>(j);
         double lo = 0, hi = 0;

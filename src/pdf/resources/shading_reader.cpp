@@ -2,10 +2,13 @@
 #include "pdf/resources/shading_reader.h"
 
 #include "model/document_state.h"
+#include "pdf/file/filters/filter_chain.h"
 #include "pdf/file/object_lookup.h"
 #include "pdf/file/xref_table.h"
 #include "pdf/resources/resource_entry_values.h"
 
+#include <algorithm>
+#include <optional>
 #include <span>
 
 namespace halvora {
@@ -42,14 +45,52 @@ void ReadColourSpacePosition(DocumentState& doc, const TDirEntry& e, TShadingRec
     if (pos) sh.color.pos = *pos;
 }
 
-void VisitShadingEntry(DocumentState& doc, const TDirEntry& e, TShadingRec& sh) {
+// What a mesh shading's stream needs beyond the record: its length and filters.
+struct StreamEntries {
+    std::optional<int32_t> length;
+    std::vector<std::string> filters;
+};
+
+void ReadInteger(const TDirEntry& e, int32_t& field) {
+    if (e.tokens.size() == 2) TokenToInt(e.tokens[1], field);
+}
+
+// "[ n n ... ]" into values, every number up to the closing bracket.
+void ReadArray(const TDirEntry& e, std::vector<float>& values) {
+    if (!IsArrayWithTokens(e, 3)) return;
+    values.assign(e.tokens.size() - 3, 0);
+    values.resize(ReadEntryNumbers(e, 2, values));
+}
+
+void VisitShadingEntry(DocumentState& doc, const TDirEntry& e, TShadingRec& sh, StreamEntries& stream) {
     const std::string& key = EntryToken(e, 0);
-    if (key == "/ShadingType") {
+    if (key == "/BitsPerCoordinate") {
+        ReadInteger(e, sh.bitspercoordinate);
+    } else if (key == "/BitsPerComponent") {
+        ReadInteger(e, sh.bitspercomponent);
+    } else if (key == "/BitsPerFlag") {
+        ReadInteger(e, sh.bitsperflag);
+    } else if (key == "/VerticesPerRow") {
+        ReadInteger(e, sh.verticesperrow);
+    } else if (key == "/Decode") {
+        ReadArray(e, sh.decode);
+    } else if (key == "/Matrix") {
+        TMatrixx m{};
+        if (IsArrayWithTokens(e, 9) && ReadEntryNumbers(e, 2, m) == m.size()) sh.matrix = m;
+    } else if (key == "/Length") {
+        stream.length = IntegerEntryValue(doc, e);
+    } else if (key == "/Filter") {
+        if (e.tokens.size() >= 2) {
+            stream.filters = IsReferenceEntry(e) ? ReferencedFilterNames(doc, e) : FilterNamesFromEntry(e.tokens);
+        }
+    } else if (key == "/ShadingType") {
         if (e.tokens.size() == 2) TokenToInt(e.tokens[1], sh.shadingtype);
     } else if (key == "/Coords") {
         ReadCoords(e, sh);
     } else if (key == "/Domain") {
         if (IsArrayWithTokens(e, 5)) ReadEntryNumbers(e, 2, sh.domain);
+        std::array<float, 4> area{};
+        if (IsArrayWithTokens(e, 7) && ReadEntryNumbers(e, 2, area) == area.size()) sh.area = area;
     } else if (key == "/BBox") {
         ReadBox(e, sh);
     } else if (key == "/Extend") {
@@ -62,6 +103,23 @@ void VisitShadingEntry(DocumentState& doc, const TDirEntry& e, TShadingRec& sh) 
     } else if (key == "/ColorSpace") {
         if (e.tokens.size() >= 2) ReadColourSpacePosition(doc, e, sh);
     }
+}
+
+// The decoded data of the stream whose dictionary the lexer has just passed; empty when there is
+// none or it cannot be decoded.
+std::vector<uint8_t> ReadMeshData(DocumentState& doc, const StreamEntries& stream) {
+    FileBuffer& fb = doc.fb;
+    if (!stream.length || *stream.length <= 0 || fb.ReadToken() != "stream") return {};
+    const int64_t available = std::max<int64_t>(0, int64_t{fb.flen} - fb.GetLexPos());
+    std::vector<uint8_t> data(static_cast<size_t>(std::min<int64_t>(*stream.length, available)));
+    if (!data.empty()) fb.ReadLexBytes(data.data(), static_cast<int32_t>(data.size()));
+    if (stream.filters.empty()) return data;
+    const FilterChainResult r = ApplyStreamFilters(data, stream.filters);
+    if (r.status == FilterChainStatus::Unsupported) {
+        doc.services().progress.status(UnsupportedFilterLine(doc.translation.LanguageMessage(10), r.filter));
+    }
+    if (r.status != FilterChainStatus::Decoded) return {};
+    return data;
 }
 
 }  // namespace
@@ -79,7 +137,9 @@ void ReadInAShading(DocumentState& doc, TShadingRec& sh) {
     sh.interpreted = true;
     sh.domain = {0, 1};
     fb.SetLexPos(sh.pos);
-    VisitDictionaryEntries(doc.parse, fb, [&](const TDirEntry& e) { VisitShadingEntry(doc, e, sh); });
+    StreamEntries stream;
+    VisitDictionaryEntries(doc.parse, fb, [&](const TDirEntry& e) { VisitShadingEntry(doc, e, sh, stream); });
+    if (IsMeshShading(sh)) sh.meshdata = ReadMeshData(doc, stream);
     if (sh.color.pos > 0) ReadInAColor(doc, sh.color);
     if (sh.funcpos > 0) {
         fb.SetLexPos(sh.funcpos);

@@ -51,9 +51,12 @@ uint32_t EmfWriter::NewHandle() {
     return static_cast<uint32_t>(used_.size());
 }
 
-uint32_t EmfWriter::ExtCreatePen(uint32_t style, int32_t width, uint32_t colour) {
+uint32_t EmfWriter::ExtCreatePen(uint32_t style, int32_t width, uint32_t colour, std::span<const uint32_t> dashes) {
     const uint32_t h = NewHandle();
-    Record(EMR_EXTCREATEPEN, {h, 0, 0, 0, 0, style, static_cast<uint32_t>(width), 0, colour, 0, 0});
+    std::vector<uint32_t> words = {h, 0, 0, 0, 0, style, static_cast<uint32_t>(width), 0, colour, 0,
+                                   static_cast<uint32_t>(dashes.size())};
+    words.insert(words.end(), dashes.begin(), dashes.end());
+    Record(EMR_EXTCREATEPEN, words);
     penWidths_[h] = width;
     return h;
 }

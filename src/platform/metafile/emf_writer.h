@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,7 @@ inline constexpr uint32_t WHITE_BRUSH = kStockObject | 0, NULL_BRUSH = kStockObj
 // Pen styles of a geometric pen.
 inline constexpr uint32_t PS_GEOMETRIC = 0x10000, PS_ENDCAP_ROUND = 0x000, PS_ENDCAP_SQUARE = 0x100,
                           PS_ENDCAP_FLAT = 0x200, PS_JOIN_ROUND = 0x0000, PS_JOIN_BEVEL = 0x1000,
-                          PS_JOIN_MITER = 0x2000;
+                          PS_JOIN_MITER = 0x2000, PS_USERSTYLE = 0x7;
 inline constexpr uint32_t ALTERNATE = 1, WINDING = 2;
 inline constexpr uint32_t TRANSPARENT_BK = 1, OPAQUE_BK = 2;
 
@@ -50,7 +51,8 @@ public:
     explicit EmfWriter(int32_t dpi = 96) : dpi_(dpi) {}
 
     // Objects get the lowest free index of the handle table (1 on); DeleteObject frees it.
-    uint32_t ExtCreatePen(uint32_t style, int32_t width, uint32_t colour);
+    // A pen of PS_USERSTYLE gives its dash and gap lengths in `dashes`.
+    uint32_t ExtCreatePen(uint32_t style, int32_t width, uint32_t colour, std::span<const uint32_t> dashes = {});
     uint32_t CreateSolidBrush(uint32_t colour);
     uint32_t CreateFont(const EmfFont& font);
     void SelectObject(uint32_t handle);

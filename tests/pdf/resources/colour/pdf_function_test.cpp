@@ -143,6 +143,12 @@ TEST(PdfFunction, SampledEncodeDecodeAndSeveralInputs) {
     EXPECT_NEAR(Eval(*grid, {0, 1}).out[0], 170 / 255.0, 1e-6);
     EXPECT_NEAR(Eval(*grid, {1, 1}).out[0], 1, 1e-6);
     EXPECT_NEAR(Eval(*grid, {1, 0}).out[0], 85 / 255.0, 1e-6);
+    // Between the samples: interpolated along both inputs from the four around the point.
+    const PFunc saddle = Sampled({2, 2}, 8, {0, 255, 255, 0}, {0, 1}, {0, 1, 0, 1});
+    EXPECT_NEAR(Eval(*saddle, {0.5f, 0.5f}).out[0], 0.5, 1e-6);
+    EXPECT_NEAR(Eval(*saddle, {0.25f, 0}).out[0], 0.25, 1e-6);
+    EXPECT_NEAR(Eval(*saddle, {0.25f, 1}).out[0], 0.75, 1e-6);
+    EXPECT_NEAR(Eval(*saddle, {0, 0.75f}).out[0], 0.75, 1e-6);
 }
 
 TEST(PdfFunction, SampledDataShorterThanItsSamplesReadsZero) {
