@@ -39,6 +39,7 @@ struct FileResult {
     size_t agreeing = 0;
     std::vector<std::string> disagreements;
     std::string skipped;  // why the file was not compared
+    bool notopened = false;  // the probe read no pages
 };
 
 // qpdf's objects by reference text ("12 0 R").
@@ -253,8 +254,8 @@ FileResult Examine(const fs::path& file) {
     }
     const auto pj = ParseJson(probe.out);
     const JsonValue* pages = pj ? pj->Get("pages") : nullptr;
-    if (!pages || !pages->IsArray()) {
-        r.disagreements.push_back("probe printed no pages");
+    if (!pages || !pages->IsArray() || pages->items.empty()) {
+        r.notopened = true;
         return r;
     }
     const std::string bytes = ReadBytes(file);
@@ -328,7 +329,7 @@ TEST(AnnotationsAgainstQpdf, AgreeOnEveryItem) {
     std::atomic<size_t> next{0};
     std::vector<std::thread> pool;
     // Few workers: the files with the most annotations take much memory under the sanitizers.
-    const unsigned workers = std::max(2u, std::thread::hardware_concurrency() / 4);
+    const unsigned workers = std::max(2u, CorpusWorkers() / 4);
     for (unsigned w = 0; w < workers; ++w) {
         pool.emplace_back([&] {
             for (size_t i = next++; i < files.size(); i = next++) results[i] = Examine(files[i]);
@@ -339,7 +340,13 @@ TEST(AnnotationsAgainstQpdf, AgreeOnEveryItem) {
     size_t annotations = 0, agreeing = 0, compared = 0;
     std::ostringstream report;
     for (const FileResult& r : results) {
+        if (r.notopened) {
+            NotOpeningIsKnown(r.name, "the probe");
+            continue;
+        }
         if (!r.skipped.empty()) continue;
+        // A probe that ended without a result, or a page count apart from qpdf's, fails outright.
+        if (r.annotations == 0 && !r.disagreements.empty()) ADD_FAILURE() << r.name << ": " << r.disagreements[0];
         if (r.annotations > 0) ++compared;
         annotations += r.annotations;
         agreeing += r.agreeing;
@@ -354,6 +361,8 @@ TEST(AnnotationsAgainstQpdf, AgreeOnEveryItem) {
               << agreeing << " agree with qpdf on every item (" << share * 100 << "%)\n"
               << report.str();
     EXPECT_GE(share, kAgreementBar);
+    // About one corpus file in five has annotations.
+    EXPECT_GE(compared, files.size() / 10) << "files whose annotations were compared";
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <iterator>
+#include <mutex>
 
 namespace halvora::integration {
 
@@ -113,10 +115,33 @@ std::vector<fs::path> CorpusFiles(const fs::path& corpus, size_t every) {
         }
     }
     std::sort(files.begin(), files.end());
+    return SampleOf(files, every);
+}
+
+unsigned long long CorpusSeed() {
+    static const unsigned long long seed = [] {
+        const char* given = std::getenv("HALVORA_CORPUS_SEED");
+        return given != nullptr && *given != '\0' ? std::strtoull(given, nullptr, 10) : 0ull;
+    }();
+    return seed;
+}
+
+std::vector<fs::path> SampleOf(const std::vector<fs::path>& files, size_t every) {
     if (std::getenv("HALVORA_FULL_CORPUS") != nullptr || every <= 1) return files;
+    const size_t offset = static_cast<size_t>(CorpusSeed() % every);
     std::vector<fs::path> sample;
-    for (size_t i = 0; i < files.size(); i += every) sample.push_back(files[i]);
+    for (size_t i = offset; i < files.size(); i += every) sample.push_back(files[i]);
+    static std::mutex printing;
+    const std::lock_guard lock(printing);
+    std::cout << "corpus sample: one file in " << every << " of " << files.size() << " from index " << offset
+              << ", " << sample.size() << " files (HALVORA_CORPUS_SEED=" << CorpusSeed() << " replays it)\n";
     return sample;
+}
+
+unsigned CorpusWorkers() {
+    const char* given = std::getenv("HALVORA_TEST_WORKERS");
+    const unsigned long asked = given != nullptr ? std::strtoul(given, nullptr, 10) : 0;
+    return std::max(2u, asked > 0 ? static_cast<unsigned>(std::min(asked, 256ul)) : std::thread::hardware_concurrency());
 }
 
 std::string ProgramPath() {

@@ -16,8 +16,17 @@
 namespace halvora::integration {
 
 // Every .pdf of the corpus's qpdf and pdfjs folders, sorted; without HALVORA_FULL_CORPUS only
-// every `every`-th of them.
+// every `every`-th of them (SampleOf).
 std::vector<std::filesystem::path> CorpusFiles(const std::filesystem::path& corpus, size_t every);
+
+// Every `every`-th of files (all of them with HALVORA_FULL_CORPUS), starting at an offset the
+// seed picks (HALVORA_CORPUS_SEED, 0 when unset: the first file), so that runs with other seeds
+// cover the rest of the corpus. The seed is printed with the sample; setting it again replays the
+// same files.
+std::vector<std::filesystem::path> SampleOf(const std::vector<std::filesystem::path>& files, size_t every);
+
+// The seed of the corpus samples of this process.
+unsigned long long CorpusSeed();
 
 // "folder/file.pdf", the name the lists below use.
 std::string CorpusName(const std::filesystem::path& file);
@@ -47,12 +56,16 @@ bool ToolPresent(const std::string& tool);
 
 std::string ReadBytes(const std::filesystem::path& file);
 
-// Runs work(i) for every index of files on as many threads as the machine has cores (two at
-// least), each file in its own outside processes.
+// The worker threads a corpus test starts: HALVORA_TEST_WORKERS when set (ctest gives each corpus
+// entry its share of the machine that way), else the machine's cores; two at least.
+unsigned CorpusWorkers();
+
+// Runs work(i) for every index of files on CorpusWorkers() threads, each file in its own outside
+// processes.
 template <typename Work>
 void ForEachFile(const std::vector<std::filesystem::path>& files, Work work) {
     std::atomic<size_t> next{0};
-    const unsigned workers = std::max(2u, std::thread::hardware_concurrency());
+    const unsigned workers = CorpusWorkers();
     std::vector<std::thread> pool;
     for (unsigned w = 0; w < workers; ++w) {
         pool.emplace_back([&] {

@@ -45,6 +45,23 @@ ProcessResult Edit(const fs::path& in, const std::string& out, const std::string
     return RunProcess(argv, 600s);
 }
 
+// Corpus files whose page 1 the editor cannot decode, with the reason.
+const std::map<std::string, std::string> kPageOneNotDecoded = {
+};
+
+// For a run of the edit tool on a corpus file that did not exit with 0: true when the file is
+// known not to open or its page 1 known not to decode, so the test may pass over it; otherwise
+// records a failure with the tool's reason.
+bool EditFailureIsKnown(const fs::path& file, const ProcessResult& run) {
+    const std::string name = CorpusName(file);
+    if (run.Exited(1) && run.err.find("cannot open") != std::string::npos) return NotOpeningIsKnown(name, "the editor");
+    if (run.Exited(1) && run.err.find("is not decoded") != std::string::npos && kPageOneNotDecoded.contains(name)) {
+        return true;
+    }
+    ADD_FAILURE() << name << ": the edit tool failed (exit " << run.exitcode << "): " << run.err;
+    return false;
+}
+
 bool QpdfClean(const fs::path& file) { return RunProcess({"qpdf", "--check", file.string()}, 120s).Exited(0); }
 
 // A grey picture of a page rendered by pdftoppm (72 pixels per inch unless dpi says otherwise).
@@ -260,7 +277,10 @@ TEST(EditCorpus, SelectAllMoveUndoOnPageOne) {
         fs::remove(out);
         const ProcessResult run = Edit(file, out.string(), "select all\nmove 10 -5\n", folder, true);
         ASSERT_TRUE(run.started && !run.signaled && !run.timedout) << file;
-        if (!run.Exited(0)) continue;  // not opened, page 1 not decoded, or not saved
+        if (!run.Exited(0)) {
+            EditFailureIsKnown(file, run);
+            continue;
+        }
         const auto parsed = ParseJson(run.out);
         ASSERT_TRUE(parsed) << file;
         const JsonValue& steps = *parsed->Get("steps");
@@ -283,8 +303,9 @@ TEST(EditCorpus, SelectAllMoveUndoOnPageOne) {
         EXPECT_EQ(u.items[2].Get("content_sha256")->text, u.items[0].Get("content_sha256")->text) << file;
         ++edited;
     }
-    EXPECT_GT(edited, 0);
     std::cout << "edited page 1 of " << edited << " of " << files.size() << " files\n";
+    // All but the few files that do not open.
+    EXPECT_GE(edited, static_cast<int32_t>(files.size() * 8 / 10)) << "files edited";
 }
 
 size_t NonBlanks(const std::string& text) {
@@ -323,6 +344,9 @@ const std::map<std::string, std::string> kOutlineDifferences = {
     {"openoffice.pdf", "not examined: 0.6/255 above ghostscript's outlines"},
 };
 
+// Pages outlined by default; one corpus file in ten has an embedded font on page 1.
+constexpr int32_t kOutlinedPages = 3;
+
 // Page 1 of the corpus files with embedded fonts (a sample in CI, all with HALVORA_FULL_CORPUS):
 // all its text to outlines; the text of the converted runs is gone from pdftotext, and the page
 // looks the same at 150 dpi.
@@ -333,7 +357,10 @@ TEST(OutlineCorpus, TextToOutlinesOnPageOne) {
     ASSERT_FALSE(folder.empty());
     int32_t converted = 0, files = 0;
     double worst = 0;
-    for (const fs::path& file : CorpusFiles(HALVORA_CORPUS_DIR, kEditSampleEvery)) {
+    // Few corpus files embed fonts on page 1: a wider sample, read until enough pages were outlined.
+    const bool full = std::getenv("HALVORA_FULL_CORPUS") != nullptr;
+    for (const fs::path& file : CorpusFiles(HALVORA_CORPUS_DIR, kEditSampleEvery / 5)) {
+        if (!full && files >= kOutlinedPages) break;
         const fs::path one = folder / "one.pdf", out = folder / "out.pdf";
         fs::remove(one);
         fs::remove(out);
@@ -343,7 +370,10 @@ TEST(OutlineCorpus, TextToOutlinesOnPageOne) {
         if (!HasEmbeddedFont(one)) continue;
         const ProcessResult run = Edit(one, out.string(), "outline all\n", folder);
         ASSERT_TRUE(run.started && !run.signaled && !run.timedout) << file;
-        if (!run.Exited(0)) continue;
+        if (!run.Exited(0)) {
+            EditFailureIsKnown(file, run);
+            continue;
+        }
         const auto parsed = ParseJson(run.out);
         ASSERT_TRUE(parsed) << file;
         const JsonValue& step = parsed->Get("steps")->items[0];
@@ -389,6 +419,7 @@ TEST(OutlineCorpus, TextToOutlinesOnPageOne) {
     }
     std::cout << "outlined page 1 of " << files << " files, " << converted << " runs; worst mean difference " << worst
               << "\n";
+    EXPECT_GE(files, kOutlinedPages) << "files whose text was outlined";
 }
 
 // The Unicode text of the page's runs as the editor reads it (MakeUpStr2tt2W, through the tool's
@@ -408,7 +439,10 @@ TEST(MakeUpTextCorpus, RunsAgreeWithPdftotext) {
     for (const fs::path& file : CorpusFiles(HALVORA_CORPUS_DIR, kEditSampleEvery)) {
         if (CorpusPassword(CorpusName(file))) continue;
         const ProcessResult run = Edit(file, "-", "runs\n", folder);
-        if (!run.Exited(0)) continue;
+        if (!run.Exited(0)) {
+            EditFailureIsKnown(file, run);
+            continue;
+        }
         const auto parsed = ParseJson(run.out);
         ASSERT_TRUE(parsed) << file;
         std::u16string ours;
