@@ -206,8 +206,10 @@ protected:
         }
     }
 
-    // The outside checks of one saved file.
-    static void CheckSaved(const fs::path& file, const fs::path& saved, const fs::path& folder, PageRange range, Outcome& o) {
+    // The outside checks of one saved file against the file it should show (the original, or the
+    // original turned by qpdf); its size is judged against the original the program read.
+    static void CheckSaved(const fs::path& original, const fs::path& file, const fs::path& saved, const fs::path& folder,
+                           PageRange range, Outcome& o) {
         const ProcessResult check = RunProcess({"qpdf", "--check", saved.string()}, 120s);
         o.warnings = WarningClasses(check.out);
         if (!check.Exited(0) && !check.Exited(3)) {
@@ -215,7 +217,7 @@ protected:
             o.why = "qpdf --check fails on the saved file: " + FirstLine(check.out.substr(std::min(check.out.size(), check.out.find("\n") + 1)));
             return;
         }
-        if (const std::string why = SizeFault(file, saved); !why.empty()) {
+        if (const std::string why = SizeFault(original, saved); !why.empty()) {
             o.verdict = Verdict::Failed;
             o.why = why;
             return;
@@ -310,7 +312,7 @@ void RoundTrip::RunOverCorpus(const std::vector<std::string>& form, bool turned,
                 return;
             }
         }
-        if (outcomes[i].verdict == Verdict::Saved) CheckSaved(reference, folder / "saved.pdf", folder, range, outcomes[i]);
+        if (outcomes[i].verdict == Verdict::Saved) CheckSaved(files[i].first, reference, folder / "saved.pdf", folder, range, outcomes[i]);
         if (outcomes[i].verdict == Verdict::NotOpened && !kNotSaved.count(outcomes[i].name)) {
             outcomes[i].verdict = Verdict::Failed;
             outcomes[i].why = "opened before, does not open now: " + outcomes[i].why;

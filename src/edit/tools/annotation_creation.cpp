@@ -58,6 +58,7 @@ void SetMarkup(TComment& c, int32_t kind, uint32_t colour, const NewAnnotationIn
     c.selected = true;
     c.text.clear();
     c.caption = in.author;
+    c.captionsetted = true;
     c.name = 2;
     c.kind = kind;
     c.color = colour;
@@ -256,6 +257,7 @@ int32_t CreateLineAnnotation(DocumentState& doc, int32_t page, PixelPoint start,
     p.acomment = 0;
     c.text.clear();
     c.caption = in.author;
+    c.captionsetted = true;
     c.subtype = u"/Line";
     c.kind = 9;
     c.bspresent = true;

@@ -9,6 +9,7 @@
 #include "pdf/writer/field_objects_writer.h"
 #include "pdf/writer/pdf_string_encoders.h"
 #include "pdf/writer/save_in_progress.h"
+#include "pdf/writer/shape_appearances.h"
 #include "pdf/writer/stamp_appearance_writer.h"
 
 namespace halvora {
@@ -70,7 +71,7 @@ std::string ColourLine(const TComment& c) { return !c.readed || c.colorpresent ?
 // has none of its own making, but keeps the one it came with: without it other viewers lose the mark.
 bool AppearanceBlock(const TComment& c) { return c.kind != kAnnotStamp || c.appobj == 0; }
 
-void GeneralKeys(SaveInProgress& save, const TComment& c, float top) {
+void GeneralKeys(SaveInProgress& save, const TComment& c, float top, const std::string& rect) {
     save.WritePDFLine(c.subtype.empty() ? u"/Subtype /Text" : u"/Subtype " + c.subtype);
     if (c.kind == kAnnotLine) {
         save.WritePDFLine(LineEntry((double{c.x1} + c.lline[0]) * 72, top - (double{c.y1} + c.lline[1]) * 72,
@@ -91,7 +92,7 @@ void GeneralKeys(SaveInProgress& save, const TComment& c, float top) {
                                          "/Name /NewParagraph", "/Name /Key", "/Name /Help"};
     if (c.kind == kAnnotText && c.name >= 0 && c.name <= 6) save.WritePDFLine(kIcons[c.name]);
     save.WritePDFLine(c.openit ? "/Open true" : "/Open false");
-    save.WritePDFLine(RecordRect(c, top));
+    save.WritePDFLine(rect);
     save.WritePDFLine(ColourLine(c));
     // The border as loaded: its width draws lines and shapes that have no appearance.
     WriteTextLine(save, c.border);
@@ -156,7 +157,7 @@ void PackWritten(SaveInProgress& save, int32_t objnr, size_t start, size_t xrefs
 }
 
 void WriteDictionary(DocumentState& doc, SaveInProgress& save, TComment& c, CommentPos at, float top,
-                     const AnnotationSaveState& state);
+                     const AnnotationSaveState& state, const std::string& rect);
 
 void WriteOne(DocumentState& doc, SaveInProgress& save, uint32_t page, uint32_t index, float top) {
     TComment& c = doc.pages[page].comments[index];
@@ -171,13 +172,19 @@ void WriteOne(DocumentState& doc, SaveInProgress& save, uint32_t page, uint32_t 
     // Numbers above the reserved range for what the numbering pass could not foresee.
     // A standard stamp without an appearance of its own gets the generated one.
     c.appobj = c.kind == kAnnotStamp && c.name >= kFirstStampName && c.apps.count == 0 ? save.NextUnreserved() : 0;
+    // A new shape carries the appearance the page view shows, for this save only: the record
+    // keeps being drawn from its own values.
+    std::optional<ShapeAppearance> shape = NewShapeAppearance(c, top);
+    if (shape) {
+        if (TComAppearance* a = c.apps.Add()) *a = std::move(shape->appearance);
+    }
     NumberAppearanceEntries(save, c);
     save.OpenObjectAs(c.comobj, c.comgen);
     save.WritePDFLine("<<");
     save.WritePDFLine("/Type /Annot");
     save.WritePDFLine("/F " + std::to_string(c.flags));
     save.WritePDFLine(DateLine(c.date, doc.program.timezone.Bias));
-    WriteDictionary(doc, save, c, {page, index}, top, state);
+    WriteDictionary(doc, save, c, {page, index}, top, state, shape ? shape->rect : RecordRect(c, top));
     if (pack) PackWritten(save, c.comobj, start, xrefs);
     if (c.kind == kAnnotWidget) {
         WriteAppearanceObjects(save, c, true);
@@ -185,10 +192,11 @@ void WriteOne(DocumentState& doc, SaveInProgress& save, uint32_t page, uint32_t 
         if (c.kind == kAnnotStamp && c.appobj > 0) WriteStampAppearance(doc, save, c);
         if (AppearanceBlock(c)) WriteAppearanceObjects(save, c, false);
     }
+    if (shape && c.apps.count > 0) c.apps.Delete(static_cast<int32_t>(c.apps.count - 1));
 }
 
 void WriteDictionary(DocumentState& doc, SaveInProgress& save, TComment& c, CommentPos at, float top,
-                     const AnnotationSaveState& state) {
+                     const AnnotationSaveState& state, const std::string& rect) {
     switch (c.kind) {
         case kAnnotStrikeOut:
         case kAnnotHighlight:
@@ -216,7 +224,7 @@ void WriteDictionary(DocumentState& doc, SaveInProgress& save, TComment& c, Comm
             save.WritePDFLine(BorderStyleLine(c));
             WriteTextLine(save, c.dest);
             break;
-        default: GeneralKeys(save, c, top); break;
+        default: GeneralKeys(save, c, top, rect); break;
     }
     CommonTail(doc, save, c);
 }

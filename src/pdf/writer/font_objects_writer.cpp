@@ -264,8 +264,8 @@ std::string CIDWidthArray(const TCIDWidths& widths, int32_t dw) {
 }
 
 void ReserveFormFonts(DocumentState& doc, SaveInProgress& save) {
-    // Only form fields name the two fonts: a part without a form does not carry them.
-    if (WritesReachedObjectsOnly(doc) && !FormDictionaryWritten(doc)) {
+    // Only form fields name the two fonts: a document or part without a form does not carry them.
+    if (!FormDictionaryWritten(doc)) {
         save.helvobj = save.zadbobj = 0;
         return;
     }

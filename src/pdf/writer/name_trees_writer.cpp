@@ -48,10 +48,10 @@ bool AnyScript(const DocumentState& doc) {
                        [&doc](const TNamedStream& s) { return ScriptWritten(doc, s); });
 }
 
-// A part whose catalog had no names dictionary gets none when it would hold only empty trees.
+// A catalog that had no names dictionary gets none when it would hold only empty trees.
 bool NamesLeftOut(const DocumentState& doc) {
     const CatalogState& c = doc.catalog;
-    if (!WritesReachedObjectsOnly(doc) || c.namessetted || c.namesoverwritepossetted) return false;
+    if (c.namessetted || c.namesoverwritepossetted) return false;
     const bool othercontent = c.namesdircont.find_first_not_of(" \t\r\n") != std::string::npos;
     return !othercontent && !AnyEmbeddedFile(doc) && !AnyScript(doc);
 }

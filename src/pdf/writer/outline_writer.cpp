@@ -85,7 +85,7 @@ void WriteItem(const DocumentState& doc, SaveInProgress& save, const OutlineNumb
 
 bool OutlineRootLeftOut(const DocumentState& doc) {
     const CatalogState& c = doc.catalog;
-    if (!WritesReachedObjectsOnly(doc) || !doc.outlines.bookmarks.TopLevel().empty()) return false;
+    if (!doc.outlines.bookmarks.TopLevel().empty()) return false;
     // A catalog that is copied unpatched keeps its /Outlines entry, which must then name a root.
     if (!c.pagessetted) return false;
     return !c.outsetted || c.outlinesentrylen > 0;

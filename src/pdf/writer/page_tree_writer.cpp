@@ -65,12 +65,12 @@ void AppendResources(const DocumentState& doc, const SaveInProgress& save, const
         return;
     }
     out += " <<";
-    if (!page.xobjectsetted) out += " /XObject << " + save.xobjres + " >> ";
-    if (!page.colorspacesetted) out += " /ColorSpace << " + save.csres + " >> ";
-    if (!page.shadingsetted) out += " /Shading << " + save.shadingres + " >> ";
-    if (!page.patternsetted) out += " /Pattern << " + save.patternres + " >> ";
-    if (!page.extgstatesetted) out += " /ExtGState << " + save.gsres + " >> ";
-    if (!page.fontsetted) out += " /Font << " + save.fontres + " >> ";
+    if (!page.xobjectsetted && !save.xobjres.empty()) out += " /XObject << " + save.xobjres + " >> ";
+    if (!page.colorspacesetted && !save.csres.empty()) out += " /ColorSpace << " + save.csres + " >> ";
+    if (!page.shadingsetted && !save.shadingres.empty()) out += " /Shading << " + save.shadingres + " >> ";
+    if (!page.patternsetted && !save.patternres.empty()) out += " /Pattern << " + save.patternres + " >> ";
+    if (!page.extgstatesetted && !save.gsres.empty()) out += " /ExtGState << " + save.gsres + " >> ";
+    if (!page.fontsetted && !save.fontres.empty()) out += " /Font << " + save.fontres + " >> ";
     for (size_t i = 0; i + 1 < res.items.size(); i += 2) {
         const TokenNode& key = res.items[i];
         const TokenNode& value = res.items[i + 1];
@@ -141,7 +141,8 @@ std::string InlineAnnotation(DocumentState& doc, int32_t at) {
     return std::string(reinterpret_cast<const char*>(fb.fi + at), static_cast<size_t>(end - at));
 }
 
-void WriteAnnotsArray(DocumentState& doc, SaveInProgress& save, uint32_t index, int32_t annots) {
+// The page's /Annots array: its annotations, by number or written inline.
+std::string AnnotsArrayText(DocumentState& doc, const SaveInProgress& save, uint32_t index) {
     const TPageRec& page = doc.pages[index];
     std::string line = "[ ";
     for (uint32_t k = 0; k < page.comments.count; ++k) {
@@ -156,7 +157,10 @@ void WriteAnnotsArray(DocumentState& doc, SaveInProgress& save, uint32_t index, 
             if (!dict.empty()) line += dict + " ";
         }
     }
-    line += "]";
+    return line + "]";
+}
+
+void WriteAnnotsArray(SaveInProgress& save, int32_t annots, const std::string& line) {
     if (save.packing) {
         save.packed.push_back({annots, line});
         return;
@@ -189,19 +193,21 @@ void WriteOnePage(DocumentState& doc, SaveInProgress& save, uint32_t index) {
         const std::string text = PageEntryText(doc, save, page, {"/Resources", "<<", ">>"}, true);
         if (text != "/Resources << >>") save.WritePDFLine(text);
     }
-    const int32_t annots = save.NextUnreserved();
+    // A page without annotations gets no empty array.
+    const std::string annotsline = AnnotsArrayText(doc, save, index);
+    const int32_t annots = annotsline == "[ ]" ? 0 : save.NextUnreserved();
     if (changed) {
         save.WritePDFLine("/Contents " + (f.sharedcontentnew ? Ref(f.newcontentobj, 0)
                                                              : Ref(page.contents[0].obj, page.contents[0].gen)));
     }
     save.WritePDFLine("/MediaBox " + BoxText(page.mediabox));
     if (page.croppresent) save.WritePDFLine("/CropBox " + BoxText(page.cropbox));
-    save.WritePDFLine("/Annots " + Ref(annots, 0));
+    if (annots > 0) save.WritePDFLine("/Annots " + Ref(annots, 0));
     save.WritePDFLine("/Rotate " + std::to_string(page.rotate));
     if (doc.catalog.pagessetted) save.WritePDFLine("/Parent " + Ref(doc.catalog.pagesobj, doc.catalog.pagesgen));
     save.WritePDFLine(">>");
     save.WritePDFLine("endobj");
-    WriteAnnotsArray(doc, save, index, annots);
+    if (annots > 0) WriteAnnotsArray(save, annots, annotsline);
     page.pagebox = page.mediabox;
     if (page.croppresent) {
         page.pagebox = page.cropbox;

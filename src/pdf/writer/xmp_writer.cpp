@@ -47,6 +47,13 @@ bool MetadataKeepsLoadedNumber(const DocumentState& doc) {
     return !doc.catalog.pagessetted || doc.catalog.metadatasetted;
 }
 
+// A catalog without metadata gets none (the information dictionary carries the document's
+// properties), except in a PDF/A file, which must have it.
+bool MetadataLeftOut(const DocumentState& doc) {
+    const CatalogState& c = doc.catalog;
+    return c.pagessetted && !c.metadatasetted && c.metadatakeypos < 0 && !doc.saveinputs.createpdfa;
+}
+
 }  // namespace
 
 std::string XMLEscapedUtf8(std::u16string_view text) {
@@ -116,6 +123,10 @@ std::string BuildXMPPacket(const DocumentInfoState& info, int32_t bias, bool cre
 
 void ReserveMetadataEntry(DocumentState& doc, SaveInProgress& save) {
     DocumentLevelSaveNumbers& n = doc.savenumbers;
+    if (MetadataLeftOut(doc)) {
+        n.metadataobj = n.metadatagen = 0;
+        return;
+    }
     if (MetadataKeepsLoadedNumber(doc)) {
         n.metadataobj = doc.catalog.metadataobj;
         n.metadatagen = doc.catalog.metadatagen;
@@ -128,6 +139,7 @@ void ReserveMetadataEntry(DocumentState& doc, SaveInProgress& save) {
 
 void WriteXMPMetadata(DocumentState& doc, SaveInProgress& save) {
     const DocumentLevelSaveNumbers& n = doc.savenumbers;
+    if (MetadataLeftOut(doc)) return;
     if (MetadataKeepsLoadedNumber(doc)) {
         // Nothing to replace without a loaded stream; a number outside the loaded table would
         // be written over a number this save gives another object.

@@ -1,6 +1,7 @@
 // The copied catalog never holds a key twice: when the save writes a new /Names, /Outlines or
 // /Metadata entry, the old key is renamed whatever its value was (an empty or direct dictionary,
 // a reference to nothing, a root that is no outline root), also with comments around the keys.
+// A kind the catalog did not name is not added: a save carries no empty trees.
 #include "save_fixture.h"
 
 #include <regex>
@@ -25,14 +26,15 @@ TEST_F(CatalogKeysSave, OldKeysAreRenamedWhenANewEntryIsWritten) {
         const char* what;
         const char* entries;  // catalog entries before /Pages
         const char* object5;  // the body of object 5
+        int names, outlines, metadata;  // how often the saved catalog holds each key
     };
     const Case cases[] = {
-        {"empty names dictionary", "/Names << >>", "null"},
-        {"names reference to nothing", "/Names 9 0 R", "null"},
-        {"direct outline root", "/Outlines << /Count 0 >>", "null"},
-        {"outline reference to a non-outline", "/Outlines 5 0 R", "<< >>"},
-        {"metadata reference to nothing", "/Metadata 9 0 R", "null"},
-        {"comments around the keys", "% one\r/Names << >> % two\n/Outlines 5 0 R %three\n", "<< /Foo 1 >>"},
+        {"empty names dictionary", "/Names << >>", "null", 1, 0, 0},
+        {"names reference to nothing", "/Names 9 0 R", "null", 1, 0, 0},
+        {"direct outline root", "/Outlines << /Count 0 >>", "null", 0, 1, 0},
+        {"outline reference to a non-outline", "/Outlines 5 0 R", "<< >>", 0, 1, 0},
+        {"metadata reference to nothing", "/Metadata 9 0 R", "null", 0, 0, 1},
+        {"comments around the keys", "% one\r/Names << >> % two\n/Outlines 5 0 R %three\n", "<< /Foo 1 >>", 1, 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -50,13 +52,12 @@ TEST_F(CatalogKeysSave, OldKeysAreRenamedWhenANewEntryIsWritten) {
         for (const char* key : {"Names", "Outlines", "Metadata", "Pages"}) {
             EXPECT_LE(KeyCount(saved, key), 1) << key << "\n" << saved.substr(saved.find("\r1 0 obj\r"), 300);
         }
-        EXPECT_EQ(KeyCount(saved, "Names"), 1);
-        EXPECT_EQ(KeyCount(saved, "Outlines"), 1);
+        EXPECT_EQ(KeyCount(saved, "Names"), c.names);
+        EXPECT_EQ(KeyCount(saved, "Outlines"), c.outlines);
+        EXPECT_EQ(KeyCount(saved, "Metadata"), c.metadata);
         WriteFile(Path("saved.pdf"), saved);
         ASSERT_EQ(openfilenow(again, Path("saved.pdf")), kOpenRead);
         EXPECT_EQ(again.pages.count, 1u);
-        EXPECT_TRUE(again.catalog.namessetted);
-        EXPECT_TRUE(again.catalog.outsetted);
     }
 }
 

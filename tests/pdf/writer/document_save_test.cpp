@@ -55,15 +55,16 @@ TEST_F(DocumentSave, PageTreeIsWrittenFlatAndReadsBackTheSame) {
     EXPECT_EQ(doc.pages[1].pagebox.x2, 612);
     EXPECT_NE(saved.find("2 0 obj\r<<\r/Type /Pages\r/Kids [ 3 0 R 6 0 R 10 0 R ]\r/Count 3\r>>\rendobj\r"),
               std::string::npos);
-    // The annotation of page 2 is listed in its /Annots array object; page 1 gets an empty one.
+    // The annotation of page 2 is listed in its /Annots array object; page 1 gets none.
     EXPECT_EQ(back.pages[1].comments.count, 1u);
     EXPECT_EQ(back.pages[1].comments[0].comobj, 11);
     EXPECT_EQ(back.pages[0].comments.count, 0u);
-    EXPECT_NE(saved.find(" obj\r[ ]\rendobj\r"), std::string::npos);
-    // The inherited resources of page 3 are written into the page, with the missing kinds.
-    EXPECT_NE(saved.find("/Resources << /XObject <<  >>  /ColorSpace <<  >>  /Shading <<  >>  /Pattern <<  >>  "
-                         "/ExtGState <<  >>  /Font << /F2 5 0 R >> >>"),
-              std::string::npos);
+    EXPECT_EQ(saved.find(" obj\r[ ]\rendobj\r"), std::string::npos);
+    const size_t page1 = saved.find("\r3 0 obj\r");
+    ASSERT_NE(page1, std::string::npos);
+    EXPECT_EQ(saved.substr(page1, saved.find("endobj", page1) - page1).find("/Annots"), std::string::npos);
+    // The inherited resources of page 3 are written into the page; kinds nothing fills stay out.
+    EXPECT_NE(saved.find("/Resources << /Font << /F2 5 0 R >> >>"), std::string::npos);
 }
 
 // Boxes are held in single precision; their written form must read back to the same edges,
@@ -266,8 +267,8 @@ TEST_F(DocumentSave, ChangedPageGetsANewStreamAndASharedStreamStaysForTheOtherPa
     EXPECT_GT(newstream, 7);
     EXPECT_EQ(back.pages[1].contents[0].obj, 5);
     EXPECT_EQ(back.pages[2].contents[0].obj, 7);
-    // Annotation arrays come after every reserved number.
-    EXPECT_NE(saved.find("\r" + std::to_string(newstream + 1) + " 0 obj\r[ ]"), std::string::npos);
+    // Pages without annotations get no array: nothing is written after the reserved numbers.
+    EXPECT_EQ(saved.find("\r" + std::to_string(newstream + 1) + " 0 obj\r"), std::string::npos);
 }
 
 TEST_F(DocumentSave, AnAnnotationListedByTwoPagesGetsASecondObject) {
