@@ -116,7 +116,9 @@ void WriteWidgetAnnot(DocumentState& doc, const CommentLocator& locator, SaveInP
     save.WritePDFLine(BorderStyleLine(c));
     save.WritePDFLine(RecordRect(c, top));
     save.WritePDFLine(FieldNameLine(doc, locator, save, at));
-    save.WritePDFLine(AppearanceLine(c));
+    // A field without appearance streams gets no empty /AP: readers draw such a field themselves,
+    // an empty dictionary they draw as nothing.
+    if (c.apps.count > 0) save.WritePDFLine(AppearanceLine(c));
     if (c.oh != 0) save.WritePDFLine("/OH " + std::to_string(c.oh));
     // A left alignment the loaded dictionary names is kept: without it the field would take the
     // alignment of its parent or of the form.
