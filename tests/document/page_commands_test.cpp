@@ -184,13 +184,13 @@ TEST(PageExtract, APartCarriesNoEmptyTreesOrUnusedFormFonts) {
                                "/AcroForm"}) {
         EXPECT_EQ(part.find(absent), std::string::npos) << absent;
     }
-    EXPECT_NE(part.find("/Metadata"), std::string::npos);
-    EXPECT_NE(part.find("<x:xmpmeta"), std::string::npos);
+    // The source had no metadata: neither the part nor the whole document gets an empty packet.
+    EXPECT_EQ(part.find("<x:xmpmeta"), std::string::npos);
     EXPECT_EQ(TagsOf(dir + "/plainpart.pdf"), (std::vector<std::string>{"D2"}));
     ASSERT_EQ(SavePDFNEW(plain.doc, dir + "/plainwhole.pdf"), 1);
     const std::string whole = testing::ReadAll(dir + "/plainwhole.pdf");
-    for (const char* present : {"/Name /Helv", "/Name /ZaDb", "/Names", "/Outlines"}) {
-        EXPECT_NE(whole.find(present), std::string::npos) << present;
+    for (const char* absent : {"/Name /Helv", "/Name /ZaDb", "/Names", "/Outlines", "<x:xmpmeta"}) {
+        EXPECT_EQ(whole.find(absent), std::string::npos) << absent;
     }
 
     // A page with a form field keeps the form and its fonts in its part.
