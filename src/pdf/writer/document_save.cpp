@@ -94,7 +94,13 @@ void WriteTrailer(DocumentState& doc, SaveInProgress& save) {
     if (!save.packing) {
         save.WritePDFLine("trailer");
         save.WritePDFLine("<<");
-        save.WritePDFLine("/Size " + std::to_string(save.HighestNumber() + 1));
+        // One more than the highest number the table lists (objects in use): numbers given out for
+        // objects a save then leaves out are not in the table, and readers check /Size against it.
+        int32_t highest = 0;
+        for (const TNewXRefEntry& e : save.xrefs) {
+            if (e.inuse) highest = std::max(highest, e.objnr);
+        }
+        save.WritePDFLine("/Size " + std::to_string(highest + 1));
         for (const std::string& line : TrailerEntries(doc, save)) save.WritePDFLine(line);
         save.WritePDFLine(">>");
     }

@@ -47,11 +47,16 @@ bool MetadataKeepsLoadedNumber(const DocumentState& doc) {
     return !doc.catalog.pagessetted || doc.catalog.metadatasetted;
 }
 
-// A catalog without metadata gets none (the information dictionary carries the document's
-// properties), except in a PDF/A file, which must have it.
+// A catalog without metadata gets none where an information dictionary carries the document's
+// properties, or where there are none to carry, except in a PDF/A file, which must have it.
+// Without an information dictionary, typed properties reach the file only through the metadata.
 bool MetadataLeftOut(const DocumentState& doc) {
     const CatalogState& c = doc.catalog;
-    return c.pagessetted && !c.metadatasetted && c.metadatakeypos < 0 && !doc.saveinputs.createpdfa;
+    const DocumentInfoState& i = doc.info;
+    const bool typed = !(i.title.empty() && i.author.empty() && i.subject.empty() && i.keywords.empty() &&
+                         i.creator.empty());
+    return c.pagessetted && !c.metadatasetted && c.metadatakeypos < 0 && !doc.saveinputs.createpdfa &&
+           (doc.xref.infosetted || !typed);
 }
 
 }  // namespace

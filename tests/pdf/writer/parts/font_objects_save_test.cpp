@@ -113,11 +113,9 @@ TEST_F(FontObjects, SavedFontsPassTheCheckersAndAreListed) {
     }
     const std::string saved = SaveAndReopen();
     ExpectQpdfClean(Path("saved.pdf"));
-    // The two form fonts are always there.
-    EXPECT_NE(saved.find("/Name /Helv\r/Encoding /WinAnsiEncoding\r/BaseFont /Arial\r/FirstChar 32 /LastChar 255"),
-              std::string::npos);
-    EXPECT_NE(saved.find("<<\r/Type /Font\r/Subtype /Type1\r/Name /ZaDb\r/BaseFont /ZapfDingbats\r>>\rendobj\r"),
-              std::string::npos);
+    // Only a form names the two form fonts: a file without one does not carry them.
+    EXPECT_EQ(saved.find("/Name /Helv\r"), std::string::npos);
+    EXPECT_EQ(saved.find("/Name /ZaDb\r"), std::string::npos);
     TPDFFont* std14p = nullptr;
     for (TPDFFont& f : doc.fontrecords.fonts) {
         if (f.resname == u"/NF1") std14p = &f;

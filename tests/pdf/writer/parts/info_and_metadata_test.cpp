@@ -104,10 +104,20 @@ TEST_F(InfoAndMetadata, SavedFileCarriesInfoAndMetadata) {
     EXPECT_EQ(back.info.creator, u"Tool <1> & co");
     EXPECT_EQ(back.info.creationdate, (TInfoDate{2024, 1, 2}));
     EXPECT_EQ(back.info.modtime, (TInfoTime{23, 0, 9}));
-    // A new metadata stream, named from the catalog.
+    // The information dictionary carries the properties: a file that had no metadata gets none.
+    EXPECT_FALSE(back.catalog.metadatasetted);
+    EXPECT_EQ(saved.find("/Type /Metadata"), std::string::npos);
+    ExpectQpdfClean(Path("saved.pdf"));
+}
+
+// Without an information dictionary, typed properties reach the file through new metadata.
+TEST_F(InfoAndMetadata, TypedPropertiesWithoutInformationDictionaryGoToMetadata) {
+    Open(doc, OnePageFile());
+    ASSERT_FALSE(doc.xref.infosetted);
+    doc.info.title = u"Typed title";
+    const std::string saved = SaveAndReopen();
     EXPECT_TRUE(back.catalog.metadatasetted);
-    EXPECT_NE(saved.find("<</Type /Metadata\r/Subtype /XML /Length "), std::string::npos);
-    EXPECT_NE(saved.find("<xmp:CreatorTool>Tool &lt;1&gt; &amp; co</xmp:CreatorTool>"), std::string::npos);
+    EXPECT_NE(saved.find("Typed title"), std::string::npos);
     ExpectQpdfClean(Path("saved.pdf"));
 }
 

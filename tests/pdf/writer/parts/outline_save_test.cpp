@@ -76,13 +76,13 @@ TEST_F(OutlineSave, NestedTreeReadsBackWithTitlesAndDestinations) {
     ExpectQpdfClean(Path("saved.pdf"));
 }
 
-TEST_F(OutlineSave, EmptyTreeGivesCountZeroAndNewRootIsCatalogued) {
+TEST_F(OutlineSave, EmptyTreeWritesNoOutlineRoot) {
     Open(doc, OnePageFile());
     ASSERT_FALSE(doc.catalog.outsetted);
     const std::string saved = SaveAndReopen();
-    EXPECT_NE(saved.find("<<\r/Type /Outlines\r/Count 0\r>>\rendobj\r"), std::string::npos);
-    // The new /Outlines entry shares its insert position (the /Pages key) with the other catalog entries.
-    EXPECT_TRUE(back.catalog.outsetted);
+    // No bookmarks, no outline root: a save adds nothing a copy of the file would not hold.
+    EXPECT_EQ(saved.find("/Type /Outlines"), std::string::npos);
+    EXPECT_FALSE(back.catalog.outsetted);
     EXPECT_EQ(back.outlines.bookmarks.Count(), 0u);
     ExpectQpdfClean(Path("saved.pdf"));
 }
