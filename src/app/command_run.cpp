@@ -186,6 +186,8 @@ int CarryOutWithoutWindow(DocumentState& doc, const CommandLine& cmd,
     if (cmd.form == CommandForm::ImportCSV) return FillFormFromCsv(doc, cmd);
     if (cmd.replace && cmd.replace->where == ReplaceWhere::FormFields) return ReplaceInFormFields(doc, cmd);
     if (cmd.replace) return ReplaceFromCommandLine(doc, cmd);
+    // "-noconfig" alone: the start-up was all that was asked for.
+    if (doc.program.params.size() == 1 && doc.program.params.front() == "-noconfig") return kExitSuccess;
     if (cmd.EndsProgram()) {
         // No conversion's subsystem is part of this build yet.
         return NotAvailable(doc, u"the command-line conversion " + ConversionName(cmd) + u" of " + Quoted(cmd.input) +

@@ -16,9 +16,14 @@ int main(int argc, char** argv) {
     const std::filesystem::path progpath = halvora::ProgramFolder();
     const halvora::CommandLine cmd = halvora::ParseCommandLine(params, progpath);
     const bool prints = cmd.form == halvora::CommandForm::Print || cmd.form == halvora::CommandForm::PrintTo;
+    // "-noconfig" alone asks for the start-up only (scripts run it to write the program's data
+    // files): no window, so that such a run ends on a desktop too.
+    const bool startuponly = params.size() == 1 && params.front() == "-noconfig";
     // Decided before the termination handlers start their watcher: the hand-over replaces the
     // process, and the window program installs its own.
-    if (prints || (!cmd.EndsProgram() && halvora::DisplayAvailable())) return halvora::RunWindowProgram(argv);
+    if (prints || (!startuponly && !cmd.EndsProgram() && halvora::DisplayAvailable())) {
+        return halvora::RunWindowProgram(argv);
+    }
     halvora::InstallTerminationHandlers();
     return halvora::RunWithoutWindow(params, progpath);
 }

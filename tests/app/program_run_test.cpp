@@ -235,11 +235,22 @@ TEST_F(ProgramRunTest, NoConfigSwitchIsCaseSensitiveAndSkipsTheUserFiles) {
 
     const ProgramRun skipped = Run({"-noconfig"});
     EXPECT_FALSE(Contains(skipped.err, "Couldn't open the file: ")) << skipped.err;
+    EXPECT_EQ(skipped.exitcode, 0) << skipped.err;
     EXPECT_EQ(ReadWholeFile(userFolder() / "zorfolders.dat"), favourites);
 
     const ProgramRun upper = Run({"-NOCONFIG"});
     EXPECT_TRUE(Contains(upper.err, "Couldn't open the file: " + (userFolder() / "zoroptions.dat").string())) << upper.err;
     EXPECT_EQ(ReadWholeFile(userFolder() / "zorfolders.dat"), prog().string() + "/\r\n");
+}
+
+// "-noconfig" alone runs the start-up and ends, also where a display is at hand: scripts run it.
+TEST_F(ProgramRunTest, NoConfigAloneOpensNoWindowWhereADisplayIsAtHand) {
+    std::map<std::string, std::string> env = Environment();
+    env["QT_QPA_PLATFORM"] = "offscreen";
+    const ProgramRun run = RunProgram({"-noconfig"}, env, std::chrono::seconds(60));
+    EXPECT_TRUE(run.started);
+    EXPECT_FALSE(run.timedout) << "a window opened";
+    EXPECT_EQ(run.exitcode, 0) << run.err;
 }
 
 // The program blocks reading a favourites file that is a pipe; a signal then ends it through the
