@@ -234,14 +234,15 @@ int32_t getnewflex(const TDynaArray<TComment>& coms, std::minstd_rand& random) {
 namespace {
 
 // The nearest button field up the tree decides; a field between the widget and its group that
-// carries no flags of its own inherits them from further up.
-template <class ParentOf>
-int32_t ButtonKind(const TDynaArray<TComment>& coms, uint32_t index, ParentOf&& parentof) {
+// carries no flags of its own inherits them from further up. Records are named by a key K
+// (an index in one list, or a position in the document).
+template <class K, class RecordAt, class ParentOf>
+int32_t ButtonKind(K start, RecordAt&& recordat, ParentOf&& parentof) {
     int32_t kind = kNotAButton;
-    std::set<uint32_t> passed{index};
-    std::optional<uint32_t> at = parentof(index);
+    std::set<K> passed{start};
+    std::optional<K> at = parentof(start);
     while (at && passed.insert(*at).second) {
-        const TComment& p = coms[*at];
+        const TComment& p = recordat(*at);
         if (p.formtype == u"/Btn") {
             if (p.ffflags & kFfRadio) {
                 return p.ffflags & kFfNoToggleToOff ? kRadioNoToggleOff : kRadioButton;
@@ -252,7 +253,7 @@ int32_t ButtonKind(const TDynaArray<TComment>& coms, uint32_t index, ParentOf&& 
         at = parentof(*at);
     }
     if (kind != kNotAButton) return kind;
-    const TComment& c = coms[index];
+    const TComment& c = recordat(start);
     if (c.formtype != u"/Btn") return kNotAButton;
     return c.ffflags & kFfPushButton ? kPushButton : kCheckBox;
 }
@@ -303,11 +304,25 @@ std::optional<uint32_t> ListParents::Of(uint32_t index) const {
 }
 
 int32_t GetBtnType(const TDynaArray<TComment>& coms, uint32_t index) {
-    return ButtonKind(coms, index, [&](uint32_t i) { return ParentIn(coms, i); });
+    return ButtonKind(index, [&](uint32_t i) -> const TComment& { return coms[i]; },
+                      [&](uint32_t i) { return ParentIn(coms, i); });
 }
 
 int32_t GetBtnType(const TDynaArray<TComment>& coms, const ListParents& parents, uint32_t index) {
-    return ButtonKind(coms, index, [&](uint32_t i) { return parents.Of(i); });
+    return ButtonKind(index, [&](uint32_t i) -> const TComment& { return coms[i]; },
+                      [&](uint32_t i) { return parents.Of(i); });
+}
+
+int32_t GetBtnType(const DocumentState& doc, const CommentLocator& locator, CommentPos at) {
+    using Key = std::pair<uint32_t, uint32_t>;
+    return ButtonKind(
+        Key{at.page, at.index},
+        [&](Key k) -> const TComment& { return CommentAt(doc, CommentPos{k.first, k.second}); },
+        [&](Key k) -> std::optional<Key> {
+            const auto parent = locator.Parent(CommentAt(doc, CommentPos{k.first, k.second}));
+            if (!parent) return std::nullopt;
+            return Key{parent->page, parent->index};
+        });
 }
 
 void UncheckOptionssiblings(TDynaArray<TComment>& coms, uint32_t index) {

@@ -95,6 +95,9 @@ private:
 // The kind of button the record of coms is; radio buttons are known by their parent's flags.
 int32_t GetBtnType(const TDynaArray<TComment>& coms, uint32_t index);
 int32_t GetBtnType(const TDynaArray<TComment>& coms, const ListParents& parents, uint32_t index);
+// The same, climbing to parent fields anywhere in the document (a field's widgets may lie on
+// several pages while the field's own record lies on one of them).
+int32_t GetBtnType(const DocumentState& doc, const CommentLocator& locator, CommentPos at);
 // Switches off the other radio buttons of the record's group (in the same list).
 void UncheckOptionssiblings(TDynaArray<TComment>& coms, uint32_t index);
 

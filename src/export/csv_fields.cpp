@@ -10,17 +10,22 @@ namespace halvora {
 
 std::u16string FormFieldsCsvRow(const DocumentState& doc) {
     std::u16string line;
+    const CommentLocator locator(doc);
     for (uint32_t p = 0; p < doc.pages.count; ++p) {
         const TDynaArray<TComment>& coms = doc.pages[p].comments;
-        const ListParents parents(coms);
         for (uint32_t i = 0; i < coms.count; ++i) {
             const TComment& c = coms[i];
             if (c.kind != kAnnotWidget) continue;
-            const int32_t button = GetBtnType(coms, parents, i);
+            const CommentPos at{p, i};
+            // A widget's field may keep its flags and value on a record of another page.
+            const int32_t button = GetBtnType(doc, locator, at);
             if (button == kCheckBox || button == kRadioNoToggleOff || button == kRadioButton) {
                 AddCSVCell(line, c.ischecked ? u"ON" : u"OFF");
             } else {
-                AddCSVCell(line, EscapeCSVValue(GetCommentText(doc, CommentPos{p, i})));
+                // The value as the file stores it: its line ends (CR, LF or CR LF) come out as
+                // they are, escaped.
+                const std::optional<std::u16string> value = InheritedValue(doc, locator, at);
+                AddCSVCell(line, EscapeCSVValue(value ? *value : c.parentsetted ? std::u16string() : c.text));
             }
         }
     }

@@ -112,5 +112,31 @@ TEST(CsvFields, OneRowInDocumentOrder) {
     std::filesystem::remove_all(folder);
 }
 
+// Values come out as the file stores them, also when the widget's field lies on another page:
+// a check box whose field record is on page 1 is still a check box on page 2, and a text widget
+// shows the value its field keeps, with its CR line ends and a last CR left as they are.
+TEST(CsvFields, ValuesAsStoredAndFieldsAcrossPages) {
+    HeadlessServices hs;
+    DocumentState doc(hs.services());
+    doc.pages.Add();
+    doc.pages.Add();
+    TComment box = Widget(u"/Btn", 0, u"");
+    box.comobj = 10;
+    TComment text = Widget(u"/Tx", 0, u"one\rtwo\r");
+    text.kind = 0;  // a field without a widget of its own
+    text.comobj = 11;
+    auto kid = [](int32_t parent, bool checked) {
+        TComment w = Widget(u"", 0, u"", checked);
+        w.parentsetted = true;
+        w.parentobj = parent;
+        return w;
+    };
+    *doc.pages[0].comments.Add() = std::move(box);
+    *doc.pages[0].comments.Add() = std::move(text);
+    *doc.pages[1].comments.Add() = kid(10, true);
+    *doc.pages[1].comments.Add() = kid(11, false);
+    EXPECT_EQ(FormFieldsCsvRow(doc), u"\"OFF\";\"ON\";\"one\\rtwo\\r\"");
+}
+
 }  // namespace
 }  // namespace halvora

@@ -124,6 +124,10 @@ def fields(qpdfjson, path):
             state = field.get("annotation", {}).get("appearancestate", "")
             value = field.get("value")
             expected.append("ON" if value not in (None, "/Off") and state == value else "OFF")
+        elif field.get("fieldtype") == "/Sig":
+            # A signature's value is its signature dictionary, which qpdf names by reference:
+            # there is no text to export.
+            expected.append("")
         else:
             text = qpdf_text(field.get("value"))
             expected.append(text.replace("\r", "\\r").replace("\n", "\\n"))
