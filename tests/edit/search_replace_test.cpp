@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace halvora {
 namespace {
 
 using testing::EditFixture;
+namespace fs = std::filesystem;
 
 ReplaceSettings Replace(std::u16string search, std::u16string replacement) {
     ReplaceSettings s;
@@ -96,6 +99,34 @@ TEST(SearchandReplacewithTextFlow, MergesSplitRunsThenReplaces) {
     EXPECT_GT(SearchandReplacewithTextFlow(f.doc(), Replace(u"Hello", u"World")), 0);
     EXPECT_EQ(f.Content(), TextRun(20, 150, "(World you) Tj") + TextRun(38, 150, "() Tj") + TextRun(20, 120, "(World) Tj") +
                                TextRun(20, 90, "(other) Tj") + "\n");
+}
+
+// A CID TrueType font with Identity codes (two-byte codes, Unicode from its ToUnicode map): the
+// searches find its words through their Unicode, and the flow replacement writes codes that read
+// back as the new word.
+TEST(SearchwithTextFlow, FindsAndReplacesWordsOfAnIdentityCidFont) {
+    const fs::path pdf = fs::path(HALVORA_CORPUS_DIR) / "pdfjs" / "bug1019475_1.pdf";
+    if (!fs::exists(pdf)) GTEST_SKIP() << "corpus file missing";
+    auto f = EditFixture::FromPdf(testing::ReadFile(pdf));
+    f->ShowPage(1);
+    for (const char16_t* word : {u"debugging", u"Standard", u"deobfuscation"}) {
+        EXPECT_EQ(SearchWithinTextObjects(f->doc(), word, 1), 1) << std::string(word, word + std::char_traits<char16_t>::length(word));
+        EXPECT_EQ(SearchwithTextFlow(f->doc(), word, 1), 1);
+        // Every marked object holds the word (case ignored, as the search does).
+        const auto lower = [](std::u16string t) {
+            for (char16_t& c : t) c = c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
+            return t;
+        };
+        for (const std::u16string& t : SelectedTexts(*f, 1)) EXPECT_NE(lower(t).find(lower(word)), std::u16string::npos);
+    }
+    EXPECT_EQ(SearchwithTextFlow(f->doc(), u"zyxwvut", 1), 0);
+    EXPECT_GT(SearchandReplacewithTextFlow(f->doc(), Replace(u"deobfuscation", u"obfuscation")), 0);
+    auto saved = f->SaveAndReopen("replaced.pdf", 1);
+    saved->ShowPage(1);
+    // The line keeps its other words and its gaps; no neighbouring line was drawn into it.
+    EXPECT_EQ(SearchwithTextFlow(saved->doc(), u"obfuscation", 1), 1);
+    EXPECT_EQ(SelectedTexts(*saved, 1), std::vector<std::u16string>{u"Support server-side stack trace obfuscation "});
+    EXPECT_EQ(SearchwithTextFlow(saved->doc(), u"deobfuscation", 1), 0);
 }
 
 TEST(SearchandReplacewithinsourcecode, BytesWithEscapes) {

@@ -137,10 +137,13 @@ private:
 };
 
 // Joins the texts that follow object i in reading direction until found(joined) holds; the
-// objects joined, empty when the chain ended first.
+// objects joined, empty when the chain ended first or when the hit lies wholly in the objects
+// that follow (they hold it on their own, and joining i to them would merge words that are
+// not part of it).
 template <typename Found>
 std::vector<int32_t> JoinUntil(DocumentState& doc, FlowPage& page, int32_t i, std::u16string joined, Found found) {
     std::vector<int32_t> chain;
+    std::u16string following;
     int32_t at = i;
     for (uint32_t steps = 0; steps < doc.texte.count; ++steps) {
         const int32_t next = page.Next(at);
@@ -149,8 +152,12 @@ std::vector<int32_t> JoinUntil(DocumentState& doc, FlowPage& page, int32_t i, st
         const ttext& t = doc.texte[static_cast<size_t>(next)];
         const bool text = t.objtyp == kObjText && t.textobj != nullptr;
         // Marks inside a joined object's text are dropped: its strings all go into object i.
-        if (text) joined += WithoutMarks(page.Text(next));
-        if (found(joined)) return chain;
+        if (text) {
+            const std::u16string part = WithoutMarks(page.Text(next));
+            joined += part;
+            following += part;
+        }
+        if (found(joined)) return found(following) ? std::vector<int32_t>{} : chain;
         if (!text) return {};
         at = next;
     }
