@@ -2,13 +2,17 @@
 
 #include "model/document_state.h"
 #include "pdf/content/text_showing_measure.h"
+#include "render/path_painter.h"
 
 #include <QColor>
 #include <QPainter>
+#include <QPainterPath>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 namespace halvora {
 
@@ -47,6 +51,35 @@ float DescentOf(const DocumentState& doc, const ttext& t) {
     if (t.fontnr < 0 || static_cast<uint32_t>(t.fontnr) >= doc.fontrecords.fonts.count) return -100;
     return doc.fontrecords.fonts[static_cast<uint32_t>(t.fontnr)].descent;
 }
+
+// The clip in force at each record of a page, followed through its q/Q markers and clipping
+// paths, in pixels of the page picture; nothing while the whole page is open.
+class ClipFollower {
+public:
+    ClipFollower(const TPageBox& box, double scale, int32_t height)
+        : topixels_(scale, 0, 0, -scale, -box.x1 * scale, height + box.y1 * scale) {}
+
+    void Pass(const ttext& t) {
+        if (t.objtyp != kObjPath) return;
+        if (t.saveclippath) {
+            saved_.push_back(clip_);
+        } else if (t.restoreclippath) {
+            if (!saved_.empty()) {
+                clip_ = std::move(saved_.back());
+                saved_.pop_back();
+            }
+        } else if (t.setclip != 0 && !t.issh) {
+            const QPainterPath path = topixels_.map(RecordPath(t, t.setclip != 1));
+            clip_ = clip_ ? clip_->intersected(path) : path;
+        }
+    }
+    const std::optional<QPainterPath>& Current() const { return clip_; }
+
+private:
+    QTransform topixels_;
+    std::optional<QPainterPath> clip_;
+    std::vector<std::optional<QPainterPath>> saved_;
+};
 
 }  // namespace
 
@@ -111,6 +144,7 @@ void PaintTextMarking(DocumentState& doc, QPainter& painter, int32_t page, const
     const PixelBox rect = MarkingRectangle(state);
     const double inch = dpi * zoom / 100;
     int32_t onpage = -1;
+    ClipFollower clip(box, scale, height);
     painter.save();
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0, 0, 255));
@@ -118,7 +152,16 @@ void PaintTextMarking(DocumentState& doc, QPainter& painter, int32_t page, const
         const ttext& t = doc.texte[k];
         if (t.page != page) continue;
         ++onpage;
+        clip.Pass(t);
         if (!IsTextOf(t, page)) continue;
+        // A marking shows what the page shows: characters outside the text's clip are not marked,
+        // and the blue stays inside it.
+        const std::optional<QPainterPath> visible = state.textmarking ? clip.Current() : std::nullopt;
+        if (visible) {
+            painter.setClipPath(*visible);
+        } else {
+            painter.setClipping(false);
+        }
         const bool along = RunsAlongLines(t);
         const std::vector<PixelBox> boxes = CharacterBoxes(t, box, scale, height, doc.screenfont);
         for (size_t i = 0; i < boxes.size(); ++i) {
@@ -128,6 +171,7 @@ void PaintTextMarking(DocumentState& doc, QPainter& painter, int32_t page, const
             if (!OverlapsVertically(c, rect) || !(rect.right >= c.left || abovelast) ||
                 !(rect.left <= c.right || belowfirst))
                 continue;
+            if (visible && !visible->intersects(QRectF(c.left, c.top, c.right - c.left, c.bottom - c.top))) continue;
             const PixelBox m = MarkedBox(c, DescentOf(doc, t));
             if (state.textmarking) {
                 painter.drawRect(QRectF(m.left, m.top, m.right - m.left, m.bottom - m.top));

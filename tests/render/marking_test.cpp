@@ -154,6 +154,70 @@ TEST_F(Marking, BlockModeMarksOnlyInsideTheRectangle) {
     EXPECT_EQ(PixelAt(img, 35, 75), kBlue);
 }
 
+// A fifth line clipped to the page's left 45 points (inside q ... Q) and a sixth line after the Q:
+// the marking of the clipped line stops at the clip, as the page shows it; the next line is whole.
+TEST_F(Marking, StaysInsideTheClipOfTheText) {
+    auto marker = [](bool save) {
+        ttext t;
+        t.page = 1;
+        t.objtyp = kObjPath;
+        (save ? t.saveclippath : t.restoreclippath) = true;
+        return t;
+    };
+    auto line = [](float yp) {
+        ttext t;
+        t.page = 1;
+        t.objtyp = kObjText;
+        t.fontnr = -1;
+        t.xp = 20;
+        t.yp = yp;
+        t.hoch = 10;
+        t.textobj = std::make_unique<ttextobj>();
+        t.textobj->disptext = u"ABCD";
+        t.textobj->wids = {10, 10, 10, 10};
+        t.textobj->adds = {0, 0, 0, 0};
+        t.textobj->hscaling = 100;
+        t.textobj->matrix2 = kIdentityMatrix;
+        t.textobj->rendermode = 3;
+        return t;
+    };
+    ttext clip;
+    clip.page = 1;
+    clip.objtyp = kObjPath;
+    clip.setclip = 1;
+    const float corners[][2] = {{0, 0}, {45, 0}, {45, 200}, {0, 200}};
+    for (size_t i = 0; i < 4; ++i) {
+        TPathPoint p;
+        p.draws = i > 0;
+        p.startx = corners[i > 0 ? i - 1 : 0][0];
+        p.starty = corners[i > 0 ? i - 1 : 0][1];
+        p.endx = corners[i][0];
+        p.endy = corners[i][1];
+        clip.path.push_back(p);
+    }
+    TPathPoint close;
+    close.draws = 1;
+    close.closes = 1;
+    close.startx = 0;
+    close.starty = 200;
+    clip.path.push_back(close);
+    TDynaArray<ttext>& list = doc_.doc->texte;
+    *list.Add() = marker(true);
+    *list.Add() = std::move(clip);
+    *list.Add() = line(60);
+    *list.Add() = marker(false);
+    *list.Add() = line(40);
+
+    TextMarkingState s = Rectangle(20, 141, 60, 169);
+    s.blockmode = true;
+    TextMarkingResult r;
+    const QImage img = Paint(s, r);
+    EXPECT_EQ(r.textmark.size(), 3u + 4);  // A, B and the half-shown C; then the whole sixth line
+    for (const int x : {25, 35, 42}) EXPECT_EQ(PixelAt(img, x, 145), kBlue) << x;
+    for (const int x : {47, 55}) EXPECT_EQ(PixelAt(img, x, 145), kWhite) << x;
+    for (const int x : {25, 47, 55}) EXPECT_EQ(PixelAt(img, x, 165), kBlue) << x;
+}
+
 TEST_F(Marking, AClickPlacesTheCaretBeforeOrAfterTheCharacter) {
     struct Case {
         int32_t x;
