@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cwctype>
+#include <map>
+#include <optional>
 
 namespace halvora {
 
@@ -46,6 +48,71 @@ std::u16string Folded(std::u16string_view text) {
     std::u16string out(text);
     for (char16_t& c : out) c = Fold(c);
     return out;
+}
+
+// Text records of one line that follow each other closely enough to be read as one text (a word
+// broken by a change of font or position): their shown texts joined, with a blank where the gap
+// between them is as wide as a word space, and for every character of the joined text its record
+// and character (none for an inserted blank).
+struct JoinedLine {
+    std::u16string folded;
+    std::vector<std::pair<uint32_t, uint32_t>> at;  // (record, character); record UINT32_MAX for a blank
+};
+
+constexpr uint32_t kBlank = UINT32_MAX;
+
+bool Upright(const ttext& t) { return t.alpha == 0; }
+
+// Splits the page's records (in list order) into joined lines; only lines of two or more records
+// are kept, since a single record's occurrences are found on their own.
+std::vector<JoinedLine> JoinedLines(DocumentState& doc, const std::vector<uint32_t>& records, const TPageBox& box,
+                                    int32_t height) {
+    std::vector<JoinedLine> lines;
+    JoinedLine current;
+    size_t members = 0;
+    const ttext* previous = nullptr;
+    double previousright = 0;
+    auto finish = [&] {
+        if (members >= 2) lines.push_back(std::move(current));
+        current = JoinedLine{};
+        members = 0;
+    };
+    for (const uint32_t k : records) {
+        const ttext& t = doc.texte[k];
+        const std::u16string& text = t.textobj->disptext;
+        if (text.empty() || !Upright(t) || t.hoch <= 0) {
+            finish();
+            previous = nullptr;
+            continue;
+        }
+        const std::vector<PixelBox> cells = CharacterBoxes(t, box, kScale, height, doc.screenfont);
+        if (cells.size() != text.size()) {
+            finish();
+            previous = nullptr;
+            continue;
+        }
+        bool joins = false, blank = false;
+        if (previous) {
+            const double size = std::max(previous->hoch, t.hoch);
+            const double gap = (cells.front().left - previousright) / kScale;
+            joins = std::abs(previous->yp - t.yp) <= 0.2 * size && gap >= -0.5 * size && gap <= 1.5 * size;
+            blank = gap > 0.2 * size;
+        }
+        if (!joins) finish();
+        if (blank) {
+            current.folded += u' ';
+            current.at.emplace_back(kBlank, 0);
+        }
+        for (size_t i = 0; i < text.size(); ++i) {
+            current.folded += Fold(text[i]);
+            current.at.emplace_back(k, static_cast<uint32_t>(i));
+        }
+        ++members;
+        previous = &t;
+        previousright = cells.back().right;
+    }
+    finish();
+    return lines;
 }
 
 }  // namespace
@@ -108,6 +175,40 @@ int32_t MarkKeywords(DocumentState& doc, const std::vector<KeywordRow>& rows, co
                     const double inch = 72 * kScale;
                     AddMarkupAnnotation(doc, p, static_cast<float>(r.left / inch) + x0, static_cast<float>(r.top / inch),
                                         static_cast<float>(r.right / inch) + x0, static_cast<float>(r.bottom / inch),
+                                        kind, row.colour, author);
+                    ++made;
+                }
+            }
+            // Occurrences that run over from one record into the next on the same line, as a
+            // reader sees them; those inside one record were marked above.
+            const std::u16string folded = Folded(row.keyword);
+            for (const JoinedLine& line : JoinedLines(doc, byPage[static_cast<size_t>(p)], box, height)) {
+                for (const int32_t at : FindFolded(line.folded, folded)) {
+                    const auto first = static_cast<size_t>(at - 1), last = first + folded.size();
+                    std::map<uint32_t, std::vector<uint32_t>> parts;  // record: its characters in the hit
+                    for (size_t i = first; i < last; ++i) {
+                        if (line.at[i].first != kBlank) parts[line.at[i].first].push_back(line.at[i].second);
+                    }
+                    if (parts.size() < 2) continue;
+                    std::optional<PixelBox> r;
+                    for (const auto& [k, characters] : parts) {
+                        const std::vector<PixelBox> cells = CharacterBoxes(doc.texte[k], box, kScale, height, doc.screenfont);
+                        for (const uint32_t i : characters) {
+                            if (i >= cells.size()) continue;
+                            const PixelBox& c = cells[i];
+                            if (!r) {
+                                r = c;
+                                continue;
+                            }
+                            r->left = std::min(r->left, c.left), r->top = std::min(r->top, c.top);
+                            r->right = std::max(r->right, c.right), r->bottom = std::max(r->bottom, c.bottom);
+                        }
+                    }
+                    if (!r) continue;
+                    const float x0 = box.x1 / 72;
+                    const double inch = 72 * kScale;
+                    AddMarkupAnnotation(doc, p, static_cast<float>(r->left / inch) + x0, static_cast<float>(r->top / inch),
+                                        static_cast<float>(r->right / inch) + x0, static_cast<float>(r->bottom / inch),
                                         kind, row.colour, author);
                     ++made;
                 }

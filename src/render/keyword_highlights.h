@@ -1,4 +1,4 @@
-// "Highlight keywords...": every occurrence of a keyword (in any case) inside a text object of the
+// "Highlight keywords...": every occurrence of a keyword (in any case) in the text of the
 // document gets a markup annotation, measured with the page view's character boxes.
 #pragma once
 
@@ -24,7 +24,8 @@ struct KeywordRow {
 // in its shown text, else in its text through the font's code table; empty when none holds it.
 std::vector<int32_t> FindKeyword(const ttext& t, std::u16string_view keyword);
 
-// Marks every occurrence within a text object on every page; author is the caption
+// Marks every occurrence within a text object on every page, and those that run on from one text
+// object into the next on the same line (a word broken by a change of font or position); author is the caption
 // of the new annotations (empty: one blank). Stops early when the progress is cancelled. Returns
 // the number of annotations made; the document is marked modified when there were any.
 int32_t MarkKeywords(DocumentState& doc, const std::vector<KeywordRow>& rows, const std::u16string& author);

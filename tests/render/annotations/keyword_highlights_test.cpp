@@ -1,5 +1,5 @@
 // "Highlight keywords" on a small document: every case of a keyword, every occurrence inside a text
-// object and not across objects, the rectangle over the words pdftotext finds, the page box's left edge, the
+// object and across neighbouring objects of a line (not across distant ones), the rectangle over the words pdftotext finds, the page box's left edge, the
 // caption, the saved /Highlight objects, and removing the new markups again.
 #include "annotations/annotation_fixture.h"
 
@@ -35,9 +35,13 @@ PdfObjects TextPage(int left, const std::string& annots = "[]") {
     auto at = [left](int x, int y) { return std::to_string(x + left) + " " + std::to_string(y) + " Td "; };
     const std::string content = "BT /F1 12 Tf " + at(100, 700) + "(Total: 5) Tj ET\n" +  // one mark
                                 "BT /F1 12 Tf " + at(100, 680) + "(TOTAL and total) Tj ET\n" +  // two marks
-                                "BT /F1 12 Tf " + at(100, 660) + "(To) Tj ET\n" +  // split: none
+                                "BT /F1 12 Tf " + at(100, 660) + "(To) Tj ET\n" +  // split where "To" ends: one
                                 "BT /F1 12 Tf " + at(114, 660) + "(tal) Tj ET\n" +
-                                "BT /F1 12 Tf " + at(100, 640) + "(subtotal) Tj ET\n";
+                                "BT /F1 12 Tf " + at(100, 640) + "(subtotal) Tj ET\n" +
+                                "BT /F1 12 Tf " + at(100, 620) + "(To) Tj ET\n" +  // far apart: none
+                                "BT /F1 12 Tf " + at(300, 620) + "(tal) Tj ET\n" +
+                                "BT /F1 12 Tf " + at(100, 600) + "(To) Tj ET\n" +  // another line: none
+                                "BT /F1 12 Tf " + at(114, 580) + "(tal) Tj ET\n";
     const std::string box = "/MediaBox [" + std::to_string(left) + " 0 " + std::to_string(612 + left) + " 792]";
     PdfObjects o = OnePage(annots, "", box + " /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >>");
     // Written out here: the render tests' fixtures have a Stream helper of their own.
@@ -64,10 +68,10 @@ protected:
     }
 };
 
-TEST_F(KeywordHighlights, EveryCaseEveryOccurrenceNotAcrossObjects) {
+TEST_F(KeywordHighlights, EveryCaseEveryOccurrenceAlsoAcrossNeighbouringObjects) {
     Open(TextPage(0));
-    EXPECT_EQ(MarkKeywords(doc, Rows(u"Total"), u""), 4);
-    ASSERT_EQ(Comments().count, 4u);
+    EXPECT_EQ(MarkKeywords(doc, Rows(u"Total"), u""), 5);
+    ASSERT_EQ(Comments().count, 5u);
     for (const TComment& c : Comments()) {
         EXPECT_EQ(c.kind, kAnnotHighlight);
         EXPECT_EQ(c.caption, u" ") << "one blank without the author option";
@@ -86,9 +90,12 @@ TEST_F(KeywordHighlights, EveryCaseEveryOccurrenceNotAcrossObjects) {
     // The two marks of "TOTAL and total" lie side by side.
     EXPECT_LT(Comments()[1].x2, Comments()[2].x1);
     EXPECT_FLOAT_EQ(Comments()[1].y1, Comments()[2].y1);
-    EXPECT_EQ(MarkKeywords(doc, Rows(u"Total", 1), LoginName()), 4);
-    EXPECT_EQ(Comments()[4].kind, kAnnotUnderline);
-    EXPECT_EQ(Comments()[4].caption, LoginName());
+    // The word broken into "To" and "tal" gets one mark over both parts.
+    EXPECT_NEAR(Comments()[4].x1 * 72, 100, 1);
+    EXPECT_GT(Comments()[4].x2 * 72, 114 + 12);
+    EXPECT_EQ(MarkKeywords(doc, Rows(u"Total", 1), LoginName()), 5);
+    EXPECT_EQ(Comments()[5].kind, kAnnotUnderline);
+    EXPECT_EQ(Comments()[5].caption, LoginName());
     EXPECT_EQ(MarkKeywords(doc, Rows(u"nothing like it", 2), u""), 0);
     EXPECT_EQ(MarkKeywords(doc, Rows(u""), u""), 0);
 }
@@ -125,7 +132,7 @@ TEST_F(KeywordHighlights, TheMarkCoversTheWordAndFollowsThePageBox) {
     std::ofstream(path, std::ios::binary) << bytes;
     ASSERT_EQ(openfilenow(shifted, path.string()), kOpenRead);
     MarkKeywords(shifted, Rows(u"Total"), u"");
-    ASSERT_EQ(shifted.pages[0].comments.count, 4u);
+    ASSERT_EQ(shifted.pages[0].comments.count, 5u);
     const TComment& moved = shifted.pages[0].comments[0];
     EXPECT_NEAR(moved.x1, first.x1 + 1, 1e-3);
     EXPECT_NEAR(moved.x2, first.x2 + 1, 1e-3);
@@ -136,14 +143,14 @@ TEST_F(KeywordHighlights, TheMarkCoversTheWordAndFollowsThePageBox) {
 
 TEST_F(KeywordHighlights, SavedFileHoldsTheMarkupsWithTheirQuadPoints) {
     Open(TextPage(0));
-    ASSERT_EQ(MarkKeywords(doc, Rows(u"total"), u""), 4);
+    ASSERT_EQ(MarkKeywords(doc, Rows(u"total"), u""), 5);
     const std::filesystem::path saved = Saved("saved.pdf");
     EXPECT_EQ(Output("qpdf --check '" + saved.string() + "' >/dev/null 2>&1; echo $?"), "0\n");
     const std::string objects = Output("qpdf --qdf --object-streams=disable '" + saved.string() + "' - 2>/dev/null");
     const std::regex highlight("/Subtype /Highlight");
     const std::regex quads("/QuadPoints \\[\\s*([-0-9.]+\\s+){7}[-0-9.]+\\s*\\]");
-    EXPECT_EQ(std::distance(std::sregex_iterator(objects.begin(), objects.end(), highlight), std::sregex_iterator()), 4);
-    EXPECT_EQ(std::distance(std::sregex_iterator(objects.begin(), objects.end(), quads), std::sregex_iterator()), 4);
+    EXPECT_EQ(std::distance(std::sregex_iterator(objects.begin(), objects.end(), highlight), std::sregex_iterator()), 5);
+    EXPECT_EQ(std::distance(std::sregex_iterator(objects.begin(), objects.end(), quads), std::sregex_iterator()), 5);
     std::filesystem::remove(saved);
 }
 
@@ -157,9 +164,9 @@ TEST_F(KeywordHighlights, DeletingNewMarkupsKeepsThoseOfTheFile) {
     EXPECT_FALSE(doc.flags.modifieddocument);
     MarkKeywords(doc, Rows(u"Total", 2), u"");
     MarkKeywords(doc, Rows(u"Total", 0), u"");
-    ASSERT_EQ(Comments().count, 11u);
+    ASSERT_EQ(Comments().count, 13u);
     doc.flags.modifieddocument = false;
-    EXPECT_EQ(DeleteNewHighlights(doc), 8);
+    EXPECT_EQ(DeleteNewHighlights(doc), 10);
     EXPECT_TRUE(doc.flags.modifieddocument);
     ASSERT_EQ(Comments().count, 3u);
     for (uint32_t i = 0; i < 3; ++i) EXPECT_TRUE(Comments()[i].readed);
