@@ -123,6 +123,7 @@ private:
     void FoldChains();
     void JoinLines(int32_t f);
     void BreakLines(int32_t f, std::vector<int32_t>& counters);
+    void SetParagraphSpacing(int32_t f);
     void Paginate();
     void MeasureFootnoteNumber(Teinzeichen& ch, int32_t number);
 

@@ -217,7 +217,7 @@ private:
         TFeld& feld = doc_.felder[static_cast<size_t>(f)];
         TEinezeile& line = feld.zeilen[static_cast<size_t>(z)];
         TAbsatz& a = line.Absatz;
-        if (a.abvor > 0) D += a.abvor;
+        if (line.spacebefore > 0) D += line.spacebefore;
         const int32_t Hl = U(line.themaxh);
         const bool start = doc_.StartsParagraph(f, z);
         double X = a.ezlinks + (start ? a.ezlinksfl : 0);
@@ -322,10 +322,10 @@ private:
         }
         if (line.tablecols < 2 || line.Tablecol == line.tablecols - 1) {
             D += line.themaxh;
-            if (a.abnach > 0) D += a.abnach;
+            if (line.spaceafter > 0) D += line.spaceafter;
             if (line.anzspalten > 1) D += line.aftersezy;
-        } else if (a.abvor > 0) {
-            D -= a.abvor;
+        } else if (line.spacebefore > 0) {
+            D -= line.spacebefore;
         }
     }
 
@@ -337,8 +337,8 @@ private:
 
     void CellLook(const TFeld& feld, const TEinezeile& line, const Box& b, double D, int32_t Hl, int32_t cl, int32_t cr) {
         const TCellDesign& d = line.design;
-        const int32_t y1 = b.top + U(D - line.Absatz.abvor);
-        const int32_t y2 = b.top + Trunc(Hl + (D + line.Absatz.abnach) / g_.unitmm);
+        const int32_t y1 = b.top + U(D - line.spacebefore);
+        const int32_t y2 = b.top + Trunc(Hl + (D + line.spaceafter) / g_.unitmm);
         if (!d.transpbk || d.bkcolor != kWhite) {
             s_.SetBrush(d.bkcolor, false);
             s_.FillRect(cl, y1, cr + 1, y2 + 1);

@@ -276,6 +276,27 @@ void WordDocument::BreakLines(int32_t f, std::vector<int32_t>& counters) {
     }
 }
 
+// Space before a paragraph goes above its first display line, space after below its last: a
+// paragraph that wraps is not spread out by its spacing between its own lines.
+void WordDocument::SetParagraphSpacing(int32_t f) {
+    LineList& lines = felder[static_cast<size_t>(f)].zeilen;
+    for (size_t z = 0; z < lines.size(); ++z) {
+        TEinezeile& line = lines[z];
+        const bool ends = line.breakkind == 1 || line.breakkind == 3 || line.tablebottom || z + 1 == lines.size();
+        line.spacebefore = StartsParagraph(f, static_cast<int32_t>(z)) ? line.Absatz.abvor : 0;
+        line.spaceafter = ends ? line.Absatz.abnach : 0;
+        // The cells of a line-row share the row's largest spacing, so that the row advances once.
+        const auto tc = static_cast<size_t>(std::max(line.tablecols, 1));
+        if (tc < 2 || static_cast<size_t>(line.Tablecol) + 1 != tc || z + 1 < tc) continue;
+        double before = 0, after = 0;
+        for (size_t k = z + 1 - tc; k <= z; ++k) {
+            before = std::max(before, lines[k].spacebefore);
+            after = std::max(after, lines[k].spaceafter);
+        }
+        for (size_t k = z + 1 - tc; k <= z; ++k) lines[k].spacebefore = before, lines[k].spaceafter = after;
+    }
+}
+
 void WordDocument::MakeSoftEnters() {
     const bool emptyselection = cfeld == mfeld && czeile == mzeile && cchar == mchar;
     measurefont_ = -1;
@@ -287,6 +308,7 @@ void WordDocument::MakeSoftEnters() {
         PlainLinesForBrokenRows(felder[f].zeilen);
         JoinLines(static_cast<int32_t>(f));
         BreakLines(static_cast<int32_t>(f), counters);
+        SetParagraphSpacing(static_cast<int32_t>(f));
     }
     Paginate();
     if (emptyselection) mfeld = cfeld, mzeile = czeile, mchar = cchar;

@@ -158,6 +158,9 @@ struct TEinezeile {
     int32_t Anker = 0;
     // Layout results.
     double themaxh = 0;
+    // The paragraph's space before and after, where this line-row opens or ends a paragraph
+    // (the largest of a table row's cells); its continuation lines carry none.
+    double spacebefore = 0, spaceafter = 0;
     bool dirty = false;
     double sezx = 0, sezy = 0, aftersezy = 0;
     int32_t thecolumn = 0;

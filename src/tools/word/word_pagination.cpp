@@ -39,7 +39,7 @@ BlockWalk Walk(const LineList& lines, size_t first, size_t last, int32_t columns
     for (size_t k = 0; k < n; ++k) {
         const TEinezeile& line = lines[first + k];
         if (AdvancesRow(line)) {
-            const double eh = line.Absatz.abvor + line.themaxh + line.Absatz.abnach;
+            const double eh = line.spacebefore + line.themaxh + line.spaceafter;
             if (eh > h) w.failed = true;
             sum += eh;
             if (sum > h && k > 0) {
@@ -156,7 +156,7 @@ void WordDocument::Paginate() {
             for (size_t z = 0; z < felder[f].zeilen.size(); ++z) {
                 TEinezeile& line = felder[f].zeilen[z];
                 const LineList& lines = felder[f].zeilen;
-                if (line.Absatz.abvor > 0) y += line.Absatz.abvor;
+                if (line.spacebefore > 0) y += line.spacebefore;
                 bool mustbeanewpage = false;
                 if (line.anzspalten > 1) {
                     if (isfirstSpaltenrow(static_cast<int32_t>(f), static_cast<int32_t>(z))) ys = y;
@@ -182,9 +182,9 @@ void WordDocument::Paginate() {
                 }
                 if (AdvancesRow(line)) {
                     y += line.themaxh;
-                    if (line.Absatz.abnach > 0) y += line.Absatz.abnach;
-                } else if (line.Absatz.abvor > 0) {
-                    y -= line.Absatz.abvor;
+                    if (line.spaceafter > 0) y += line.spaceafter;
+                } else if (line.spacebefore > 0) {
+                    y -= line.spacebefore;
                 }
                 // Footnotes of the line count against the room; they are placed only when the
                 // line stays, so that a line moving on takes its footnotes and numbers along.

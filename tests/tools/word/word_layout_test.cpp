@@ -89,20 +89,39 @@ TEST(WordLayout, IndentsAndLineBreaks) {
     EXPECT_EQ(fx.BodyLines(), (std::vector<std::u16string>{Repeat(u'a', 38), u"aa", Repeat(u'b', 40), Repeat(u'c', 38), u"cc"}));
 }
 
-TEST(WordLayout, SpaceBeforeAndAfterBelongsToEveryDisplayLine) {
+TEST(WordLayout, SpaceBeforeAndAfterGoAroundTheParagraphNotBetweenItsLines) {
+    // Two paragraphs of three display lines each, 6 mm before and 2 mm after: 2 x (6 + 15 + 2)
+    // = 46 mm fit a 50-mm page. Spaced on every display line they would take 78 mm.
     WordFixture fx;
-    fx.ExactBody();
-    TEinezeile& line = fx.AddLine(Repeat(u'a', 100));
-    line.Absatz.abvor = 6;
-    line.Absatz.abnach = 2;
+    fx.ExactBody(50);
+    for (const char16_t c : {u'a', u'b'}) {
+        TEinezeile& line = fx.AddLine(Repeat(c, 100));
+        line.Absatz.abvor = 6;
+        line.Absatz.abnach = 2;
+    }
     fx.doc.CompleteRefresh();
+    EXPECT_EQ(fx.doc.GetAnzPages(), 1);
     const LineList& lines = fx.doc.felder[0].zeilen;
-    ASSERT_EQ(lines.size(), 3u);
-    for (size_t z = 0; z < 3; ++z) {
+    ASSERT_EQ(lines.size(), 6u);
+    for (size_t z = 0; z < 6; ++z) {
+        EXPECT_EQ(lines[z].spacebefore, z % 3 == 0 ? 6 : 0) << z;
+        EXPECT_EQ(lines[z].spaceafter, z % 3 == 2 ? 2 : 0) << z;
+        // The paragraph's own properties stay on every line for editing.
         EXPECT_EQ(lines[z].Absatz.abvor, 6);
-        EXPECT_EQ(lines[z].Absatz.abnach, 2);
         EXPECT_EQ(lines[z].themaxh, 5);
     }
+    // A third paragraph no longer fits; a line break inside it adds no spacing either.
+    TEinezeile& third = fx.AddLine(u"c", 4, 5, 2);
+    third.Absatz.abvor = 6;
+    fx.AddLine(u"d").Absatz.abvor = 6;
+    fx.doc.CompleteRefresh();
+    EXPECT_EQ(fx.doc.GetAnzPages(), 2);
+    const int32_t next = fx.doc.felder[0].nachfolger;
+    ASSERT_GE(next, 0);
+    const LineList& moved = fx.doc.felder[static_cast<size_t>(next)].zeilen;
+    ASSERT_EQ(moved.size(), 2u);
+    EXPECT_EQ(moved[0].spacebefore, 6);
+    EXPECT_EQ(moved[1].spacebefore, 0);
 }
 
 TEST(WordLayout, LineHeightsAndSpacing) {
@@ -185,6 +204,22 @@ TEST(WordLayout, CellsNeedingOneThreeAndTwoLinesMakeThreeLineRows) {
     // Laid out again, the continuation rows fold back and come out the same.
     fx.doc.CompleteRefresh();
     EXPECT_EQ(fx.doc.felder[0].anzzeilen(), 10);
+}
+
+TEST(WordLayout, ARowTakesItsCellsSpacingOnceAboveAndOnceBelow) {
+    WordFixture fx;
+    fx.ExactBody();
+    AddRow(fx, {u"a", Repeat(u'b', 30), Repeat(u'c', 20)});
+    const std::pair<double, double> spacing[] = {{1, 3}, {4, 2}, {0, 0}};
+    for (size_t k = 0; k < 3; ++k)
+        fx.doc.felder[0].zeilen[k].Absatz.abvor = spacing[k].first, fx.doc.felder[0].zeilen[k].Absatz.abnach = spacing[k].second;
+    fx.doc.CompleteRefresh();
+    const LineList& lines = fx.doc.felder[0].zeilen;
+    ASSERT_EQ(lines.size(), 9u);
+    for (size_t z = 0; z < 9; ++z) {
+        EXPECT_EQ(lines[z].spacebefore, z < 3 ? 4 : 0) << z;
+        EXPECT_EQ(lines[z].spaceafter, z >= 6 ? 3 : 0) << z;
+    }
 }
 
 TEST(WordLayout, ARowReachingPastTheAreaIsLaidOutAsPlainLines) {
