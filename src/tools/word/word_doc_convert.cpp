@@ -5,6 +5,8 @@
 #include "tools/word/word_units.h"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 namespace halvora::word::doc {
 
@@ -39,6 +41,24 @@ uint32_t MixShadingColor(int foreground, int background, int pattern) {
     return out;
 }
 
+// The room from a paragraph's first-line start to its text when it opens with a label of the
+// given width: the label alone, the label and a space, or up to the next tab stop behind the
+// label (the paragraph's own stops, the hanging indent, then the default stops).
+double LabelRoom(const TAbsatz& a, double width, double space, uint8_t follow) {
+    if (follow == 2) return width;
+    if (follow == 1) return width + space;
+    const double start = a.ezlinks + a.ezlinksfl, end = start + width;
+    std::optional<double> stop;
+    for (const TTab& t : a.tabs)
+        if (t.tabpos > end && (!stop || t.tabpos < *stop)) stop = t.tabpos;
+    if (a.ezlinksfl < 0 && a.ezlinks > end && (!stop || a.ezlinks < *stop)) stop = a.ezlinks;
+    if (!stop) {
+        const double step = a.sttab > 0 ? a.sttab : 12.5;
+        stop = (std::floor(end / step) + 1) * step;
+    }
+    return *stop - start;
+}
+
 namespace {
 
 bool Shaded(uint16_t shd) { return (shd & 0x1F) != 0 || (shd >> 5 & 0x1F) != 0; }
@@ -62,7 +82,7 @@ void Reader::ResetTableState() {
     cellPara_.reset();
 }
 
-void Reader::FillParagraph(TAbsatz& a) const {
+void Reader::FillParagraph(TAbsatz& a) {
     const double cell = pap.fInTable ? 2.5 : 0;
     a.format = pap.jc <= 3 ? pap.jc : 0;
     a.ezlinks = TwipsToMm(pap.dxaLeft) + cell;
@@ -100,9 +120,12 @@ void Reader::FillParagraph(TAbsatz& a) const {
     } else {
         a.aufztyp = 2;
         a.aufztext = *paraLabel_;
-        // Room for the label at the paragraph's font size, and a gap before the text.
-        const double em = chp.hps / 2.0 * kMmPerPoint;
-        a.aufzez = std::max(6.3, static_cast<double>(a.aufztext.size()) * em * 0.6 + em * 0.5);
+        // Measured once per paragraph, in the font of its first character.
+        if (!paraLabelRoom_) {
+            const TMyFont font = FontOfChp();
+            paraLabelRoom_ = LabelRoom(a, doc_.TextAdvanceMm(font, a.aufztext), doc_.TextAdvanceMm(font, u" "), paraFollow_);
+        }
+        a.aufzez = *paraLabelRoom_;
     }
 }
 
@@ -116,7 +139,8 @@ void Reader::StartParagraph() {
     }
     paraLabel_.reset();
     paraBullet_ = false;
-    if (pap.ilfo != 0 && !pap.fNoLnn) paraLabel_ = lists_.NextLabel(pap.ilfo, pap.ilvl, paraBullet_);
+    paraLabelRoom_.reset();
+    if (pap.ilfo != 0 && !pap.fNoLnn) paraLabel_ = lists_.NextLabel(pap.ilfo, pap.ilvl, paraBullet_, paraFollow_);
 }
 
 TMyFont Reader::FontOfChp() const {

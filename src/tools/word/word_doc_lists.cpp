@@ -127,8 +127,9 @@ const ListDefinition* ListTables::Definition(int32_t lsid) const {
     return nullptr;
 }
 
-std::optional<std::u16string> ListTables::NextLabel(uint16_t ilfo, uint8_t ilvl, bool& bullet) {
+std::optional<std::u16string> ListTables::NextLabel(uint16_t ilfo, uint8_t ilvl, bool& bullet, uint8_t& follow) {
     bullet = false;
+    follow = 0;
     if (ilfo == 0 || ilfo > overrides_.size()) return std::nullopt;
     const ListOverride& lfo = overrides_[ilfo - 1u];
     const ListDefinition* list = Definition(lfo.lsid);
@@ -153,6 +154,7 @@ std::optional<std::u16string> ListTables::NextLabel(uint16_t ilfo, uint8_t ilvl,
     n[level] = n[level] == 0 ? startOf(level) : n[level] + 1;
     for (size_t k = level + 1; k < 9; ++k) n[k] = 0;
     const ListLevel& lvl = list->levels[level];
+    follow = lvl.follow;
     if (lvl.nfc == 23) {
         bullet = true;
         return lvl.text;

@@ -114,8 +114,9 @@ class ListTables {
 public:
     void Read(Input plfLst, Input plfLfo);
     // The label of the next paragraph of list format ilfo (1-based) at level ilvl; counts it.
-    // None when the paragraph shows no label; `bullet` tells a bullet from a number.
-    std::optional<std::u16string> NextLabel(uint16_t ilfo, uint8_t ilvl, bool& bullet);
+    // None when the paragraph shows no label; `bullet` tells a bullet from a number, `follow`
+    // what comes after the label (ListLevel::follow).
+    std::optional<std::u16string> NextLabel(uint16_t ilfo, uint8_t ilvl, bool& bullet, uint8_t& follow);
     bool empty() const { return lists_.empty(); }
 
 private:
@@ -167,6 +168,9 @@ double ShadingPercent(int pattern);
 // A shading's colour from its 5-bit colour indexes (0 counts as black for the foreground and
 // white for the background) and its pattern.
 uint32_t MixShadingColor(int foreground, int background, int pattern);
+// The room (mm) from a numbered paragraph's first-line start to its text, for a label `width` mm
+// wide followed by `follow` (ListLevel::follow) and a space `space` mm wide.
+double LabelRoom(const TAbsatz& a, double width, double space, uint8_t follow);
 
 // The six header and footer areas' `onall` values from the title-page and facing-pages flags.
 std::array<uint8_t, 6> OnAllOf(bool titlePage, bool facingPages);
@@ -257,7 +261,7 @@ private:
     void EndFieldCode();
     void EndTableCell();
     void EndTableRow();
-    void FillParagraph(TAbsatz& a) const;
+    void FillParagraph(TAbsatz& a);
     TMyFont FontOfChp() const;
     // The model's font index of the current character properties.
     int32_t FontIndex();
@@ -289,6 +293,8 @@ private:
     bool paraStart_ = true;  // the next character begins a paragraph
     std::optional<std::u16string> paraLabel_;
     bool paraBullet_ = false;
+    uint8_t paraFollow_ = 0;
+    std::optional<double> paraLabelRoom_;
     std::optional<std::pair<int32_t, int32_t>> cellPara_;  // line and character of the cell's last 13
 };
 

@@ -102,6 +102,12 @@ int32_t WordDocument::SpaceHeightPx(const TMyFont& font) {
     return metrics_->TextHeight(SelFont(font), EmPixels(printerdpi, font.Size, 100));
 }
 
+double WordDocument::TextAdvanceMm(const TMyFont& font, std::u16string_view text) {
+    const int32_t wpx =
+        metrics_->TextWidth(SelFont(font), EmPixels(printerdpi, ReducedWholeSize(font), 100), CasedText(std::u16string(text), font.ops));
+    return wpx / static_cast<double>(printerdpi) * kMmPerInch;
+}
+
 void WordDocument::RenderChar(Teinzeichen& zeich, bool hoch, std::u16string_view ss) {
     if (zeich.font < 0 || static_cast<size_t>(zeich.font) >= GlobalFonts.size()) {
         zeich.w = zeich.h = 0;

@@ -44,6 +44,8 @@ public:
     // The measuring face and character height in pixels that selfont makes.
     FontFace SelFont(const TMyFont& font) const;
     int32_t SpaceHeightPx(const TMyFont& font);
+    // How far the text advances in the font, measured as RenderChar measures characters.
+    double TextAdvanceMm(const TMyFont& font, std::u16string_view text);
 
     // Areas and pages.
     void NewField();

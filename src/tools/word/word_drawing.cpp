@@ -385,7 +385,10 @@ private:
             fx_ = EffectsOf(base.ops, base.Color, font.size, base.ucol, base.scol);
         }
         UseFont(font);
-        TextWithEffects(x, bottom - s_.TextHeight(text), text);
+        // A number stands on the baseline of the text it opens, which the first character's
+        // measured height gives; the surface's own height of the label may differ by a unit.
+        const bool onText = a.aufztyp == 2 && !line.zeichen.empty() && line.zeichen[0].typ == kCharText;
+        TextWithEffects(x, bottom - (onText ? U(line.zeichen[0].h) : s_.TextHeight(text)), text);
     }
 
     static SurfaceFont SurfaceFontOf(const TMyFont& font, int32_t size) {

@@ -223,6 +223,9 @@ TEST(WordDrawing, NumbersAreDrawnInTheFirstCharactersFontBeforeTheText) {
     EXPECT_EQ(s.texts[0].font.name, u"Arial");
     EXPECT_EQ(s.texts[0].x, Trunc(20 / kP));
     EXPECT_EQ(s.texts[1].x, Trunc(30 / kP));
+    // On the text's baseline, though the surface measures the label 10 units high and the
+    // character is 5 mm (14 units).
+    EXPECT_EQ(s.texts[0].y, s.texts[1].y);
 }
 
 TEST(WordDrawing, HeadersShowOnThePagesTheirSettingNames) {

@@ -116,6 +116,30 @@ TEST(WordReaderValues, ColoursAndShading) {
     EXPECT_EQ(doc::MixShadingColor(0, 8, 35), 0xF8F8F8u);  // 2.5 % of automatic (black)
 }
 
+TEST(WordReaderValues, TheTextAfterAListLabelStartsWhereTheLevelsFollowCharacterSays) {
+    // A 4-mm label with a 1-mm space; the paragraph's first line starts at 10 mm.
+    struct Case {
+        const char* name;
+        uint8_t follow;
+        double left, first;
+        std::vector<double> tabs;
+        double room;
+    } cases[] = {
+        {"nothing", 2, 10, 0, {}, 4},
+        {"a space", 1, 10, 0, {}, 5},
+        {"tab: default stop", 0, 10, 0, {}, 25 - 10},
+        {"tab: the paragraph's own stop", 0, 10, 0, {12, 18}, 18 - 10},
+        {"tab: the hanging indent", 0, 20, -10, {30}, 10},
+        {"tab: a hanging indent under the label", 0, 12, -2, {}, 25 - 10},
+    };
+    for (const Case& c : cases) {
+        TAbsatz a;
+        a.ezlinks = c.left, a.ezlinksfl = c.first, a.sttab = 12.5;
+        for (const double pos : c.tabs) a.tabs.push_back(TTab{pos, 0, 0});
+        EXPECT_DOUBLE_EQ(doc::LabelRoom(a, 4, 1, c.follow), c.room) << c.name;
+    }
+}
+
 TEST(WordReaderText, PiecesOfEitherWidthAndNoPieceTableReadTheSameText) {
     const std::u16string text = u"Caf\u00e9 \u201cquoted\u201d \u2013 text\rSecond line\r";
     for (const Pieces p : {Pieces::EightBit, Pieces::Utf16, Pieces::Mixed, Pieces::None}) {
