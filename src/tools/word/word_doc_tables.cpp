@@ -138,64 +138,85 @@ void Reader::ReadHeaderPlc() {
     for (size_t i = 0; i < fib.lcbPlcfHdd / 4 && 4 * i + 4 <= t.size(); ++i) hddCps_.push_back(static_cast<int32_t>(At32(t, 4 * i)));
 }
 
+constexpr size_t kNoStyle = 0x0FFF;  // istdNil
+
 void Reader::ReadStyleSheet() {
     const Input t = TableOf(*table_, fib.fcStshf, fib.lcbStshf);
     uint16_t cbStshi = 0, cstd = 0, cbBase = 0;
     if (!Get16(t, 0, cbStshi) || !Get16(t, 2, cstd) || !Get16(t, 4, cbBase)) return;
+    // Each style's base and property exceptions first: a style may be based on one stored after it
+    // (Word's built-in headings keep their low numbers whatever they are based on).
+    struct Record {
+        bool used = false;
+        int stk = 0;
+        size_t base = kNoStyle;
+        std::array<Input, 2> upx{};
+    };
+    std::vector<Record> records;
     size_t at = 2 + static_cast<size_t>(cbStshi);
     styles.reserve(cstd);
+    records.reserve(cstd);
     for (size_t i = 0; i < cstd; ++i) {
-        styles.emplace_back();
-        pap = Pap{};
-        chp = Chp{};
         uint16_t cbStd = 0;
-        if (!Get16(t, at, cbStd)) {
-            styles.pop_back();
-            break;
-        }
+        if (!Get16(t, at, cbStd)) break;
         at += 2;
         const std::optional<Input> std0 = Slice(t, at, cbStd);
-        if (!std0) {
-            styles.pop_back();
-            break;
-        }
+        if (!std0) break;
         at += cbStd;
+        styles.emplace_back();
+        Record& r = records.emplace_back();
         if (cbStd == 0) continue;
         const Input s = *std0;
         uint16_t w1 = 0, w2 = 0;
         Get16(s, 2, w1);
         Get16(s, 4, w2);
-        const int stk = w1 & 0x0F;
-        const size_t istdBase = w1 >> 4;
+        r.used = true;
+        r.stk = w1 & 0x0F;
+        r.base = w1 >> 4;
         const size_t cupx = w2 & 0x0F;
-        if (istdBase <= i && istdBase < styles.size()) {
-            pap = styles[istdBase].pap;
-            chp = styles[istdBase].chp;
-        }
-        styles[i].charStyle = stk == 2;
+        styles[i].charStyle = r.stk == 2;
         // The name: a 16-bit length, the UTF-16 units and a terminator.
         size_t p = cbBase;
         uint16_t cch = 0;
         if (!Get16(s, p, cch)) continue;
         p += 2 + 2 * (static_cast<size_t>(cch) + 1);
-        for (size_t u = 0; u < cupx; ++u) {
+        for (size_t u = 0; u < cupx && u < r.upx.size(); ++u) {
             if (p % 2) ++p;
             uint16_t cbUpx = 0;
             if (!Get16(s, p, cbUpx)) break;
             const std::optional<Input> upx = Slice(s, p + 2, cbUpx);
             if (!upx) break;
             p += 2 + cbUpx;
-            if (stk == 1 && u == 0) {
-                if (upx->size() >= 2) ApplySprms(upx->subspan(2));
-            } else if (stk == 1 && u == 1) {
-                ApplySprms(*upx);
-            } else if (stk == 2 && u == 0) {
-                styles[i].chpx.assign(upx->begin(), upx->end());
-            }
+            r.upx[u] = *upx;
+        }
+        if (r.stk == 2) styles[i].chpx.assign(r.upx[0].begin(), r.upx[0].end());
+    }
+    // Then the properties: the base's (resolved first), changed by the style's own exceptions. A
+    // base that leads back to the style, or a chain too long to follow, counts as no base.
+    enum : uint8_t { kOpen, kResolving, kDone };
+    std::vector<uint8_t> state(styles.size(), kOpen);
+    constexpr int kMaxBaseChain = 32;
+    auto resolve = [&](auto& self, size_t i, int depth) -> void {
+        if (state[i] != kOpen) return;
+        state[i] = kResolving;
+        const Record& r = records[i];
+        const bool hasBase = r.used && r.base < styles.size() && r.base != i;
+        if (hasBase && depth < kMaxBaseChain) self(self, r.base, depth + 1);
+        pap = Pap{};
+        chp = Chp{};
+        if (hasBase && state[r.base] == kDone) {
+            pap = styles[r.base].pap;
+            chp = styles[r.base].chp;
+        }
+        if (r.stk == 1) {
+            if (r.upx[0].size() >= 2) ApplySprms(r.upx[0].subspan(2));
+            ApplySprms(r.upx[1]);
         }
         styles[i].pap = pap;
         styles[i].chp = chp;
-    }
+        state[i] = kDone;
+    };
+    for (size_t i = 0; i < styles.size(); ++i) resolve(resolve, i, 0);
     pap = Pap{};
     chp = Chp{};
 }

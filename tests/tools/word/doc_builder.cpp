@@ -161,6 +161,30 @@ void AddStream(GsfOutfile* outfile, const char* name, const Bytes& bytes) {
 
 }  // namespace
 
+Bytes StyleSheet(const std::vector<StyleDef>& styles) {
+    constexpr uint16_t kStshi = 18, kStdBase = 10;
+    Bytes out;
+    Put16(out, kStshi);
+    Put16(out, static_cast<uint32_t>(styles.size()));
+    Put16(out, kStdBase);
+    out.resize(2 + kStshi, 0);
+    for (const StyleDef& s : styles) {
+        Bytes std0(kStdBase, 0);
+        Set16(std0, 2, 1u | static_cast<uint32_t>(s.base) << 4);  // a paragraph style
+        Set16(std0, 4, 2);                                          // two UPXs
+        Put16(std0, 1), Put16(std0, 'S'), Put16(std0, 0);           // the name "S"
+        Put16(std0, static_cast<uint32_t>(2 + s.paragraph.size()));
+        Put16(std0, 0);  // the istd the paragraph UPX starts with
+        std0.insert(std0.end(), s.paragraph.begin(), s.paragraph.end());
+        if (std0.size() % 2) std0.push_back(0);
+        Put16(std0, static_cast<uint32_t>(s.character.size()));
+        std0.insert(std0.end(), s.character.begin(), s.character.end());
+        Put16(out, static_cast<uint32_t>(std0.size()));
+        out.insert(out.end(), std0.begin(), std0.end());
+    }
+    return out;
+}
+
 Bytes BuildDoc(const DocSpec& spec) {
     Bytes word(kFcMin, 0), table;
     const Layout l = PlaceText(spec, word);
@@ -176,6 +200,7 @@ Bytes BuildDoc(const DocSpec& spec) {
         table.insert(table.end(), bytes.begin(), bytes.end());
     };
     if (!l.pieceTable.empty()) tableEntry(0x1A2, l.pieceTable);
+    if (!spec.styleSheet.empty()) tableEntry(0xA2, spec.styleSheet);
     // FKP pages go after the text at whole pages.
     const auto binTable = [&](size_t fibAt, const std::vector<Run>& runs, bool paragraph) {
         if (runs.empty()) return;

@@ -36,7 +36,15 @@ struct DocSpec {
     bool encrypted = false;
     bool tableStream = true;  // false: the document has no "0Table"
     int32_t extraText = 0;    // added to the text length the FIB states
+    Bytes styleSheet{};       // the STSH; none when empty (StyleSheet makes one)
 };
+
+// A paragraph style of a style sheet: its base (0x0FFF none) and its paragraph and character sprms.
+struct StyleDef {
+    uint16_t base = 0x0FFF;
+    Bytes paragraph{}, character{};
+};
+Bytes StyleSheet(const std::vector<StyleDef>& styles);
 
 Bytes BuildDoc(const DocSpec& spec);
 

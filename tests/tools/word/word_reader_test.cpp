@@ -149,6 +149,25 @@ TEST(WordReaderText, PiecesOfEitherWidthAndNoPieceTableReadTheSameText) {
     }
 }
 
+TEST(WordReaderText, AStyleTakesItsBaseAlsoWhenTheBaseIsStoredAfterIt) {
+    // Style 0 (the text's) is bold and based on style 1: dark green (colour index 11), 16 pt and
+    // 6 pt after. Style 1 names style 0 as its base in turn, a loop that must end.
+    DocSpec spec{.text = u"Heading\r"};
+    spec.paragraphs = {{0, 8, {}}};
+    spec.styleSheet = StyleSheet({{1, {}, Sprm(0x0835, 1)},
+                                  {0, Sprm(0xA414, 120), Join({Sprm(0x2A42, 11), Sprm(0x4A43, 32)})}});
+    ReadDoc r(BuildDoc(spec));
+    ASSERT_EQ(r.why, "");
+    const LineList& lines = r.doc.felder[0].zeilen;
+    ASSERT_FALSE(lines.empty());
+    ASSERT_FALSE(lines[0].zeichen.empty());
+    const TMyFont font = r.doc.GlobalFonts[static_cast<size_t>(lines[0].zeichen[0].font)];
+    EXPECT_TRUE(font.Style & kBold);
+    EXPECT_EQ(font.Color, 0x008000u);
+    EXPECT_DOUBLE_EQ(font.Size, 16);
+    EXPECT_NEAR(lines[0].Absatz.abnach, 120 / 1440.0 * 25.39995, 1e-9);
+}
+
 TEST(WordReaderText, CharacterAndParagraphProperties) {
     DocSpec spec{.text = u"Bold red big\rCentred\r"};
     spec.chars = {{0, 4, Join({Sprm(0x0835, 1), Sprm(0x2A42, 6), Sprm(0x4A43, 28)})},
