@@ -3,6 +3,7 @@
 #include "model/document_state.h"
 #include "pdf/resources/xobject_directory.h"
 #include "pdf/content/transparency_state.h"
+#include "pdf/resources/soft_mask_reader.h"
 #include "render/object_painter.h"
 
 #include <algorithm>
@@ -80,8 +81,35 @@ QColor BackdropColour(DocumentState& doc, const TSMask& sm) {
     }
 }
 
-// The soft-mask group of graphics state g painted into a black mask bitmap of the target's size,
-// placed by the CTM under which g was set; false when the group cannot be had.
+// onBlack becomes the gray coverage of a group painted once over black and once over white
+// (onWhite): a pixel the group covers with alpha a differs between the two by 255 (1 - a).
+void CoverageOf(QImage& onBlack, const QImage& onWhite) {
+    for (int y = 0; y < onBlack.height(); ++y) {
+        auto* b = reinterpret_cast<QRgb*>(onBlack.scanLine(y));
+        const auto* w = reinterpret_cast<const QRgb*>(onWhite.constScanLine(y));
+        for (int x = 0; x < onBlack.width(); ++x) {
+            const int through = (qRed(w[x]) - qRed(b[x]) + qGreen(w[x]) - qGreen(b[x]) + qBlue(w[x]) - qBlue(b[x]) + 1) / 3;
+            const int a = std::clamp(255 - through, 0, 255);
+            b[x] = qRgb(a, a, a);
+        }
+    }
+}
+
+// The mask value of every pixel (its largest channel) taken through the transfer table, as gray.
+void ApplyTransfer(QImage& mask, const MaskTransfer& transfer) {
+    for (int y = 0; y < mask.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(mask.scanLine(y));
+        for (int x = 0; x < mask.width(); ++x) {
+            const int v = transfer[static_cast<size_t>(std::max({qRed(row[x]), qGreen(row[x]), qBlue(row[x])}))];
+            row[x] = qRgb(v, v, v);
+        }
+    }
+}
+
+// The soft-mask group of graphics state g as a mask bitmap of the target's size (a luminosity
+// group painted over its backdrop colour, an alpha group as its coverage, both through the
+// mask's transfer function), placed by the CTM under which g was set; false when the group
+// cannot be had.
 bool PaintSoftMaskGroup(ListContext& c, const TGStateRec& g, const TMatrixx& placed, QImage& mask) {
     DocumentState& doc = c.s.doc;
     const int32_t i = g.smask.smask - 1;
@@ -98,16 +126,27 @@ bool PaintSoftMaskGroup(ListContext& c, const TGStateRec& g, const TMatrixx& pla
     for (const char ch : std::string("\rQ\r")) content.push_back(static_cast<uint8_t>(ch));
     TDynaArray<ttext> list;
     InterpretContentInto(c.s, std::move(content), list, &placed);
-    mask = QImage(c.bit.image.size(), QImage::Format_RGB32);
-    mask.fill(g.smask.s == 1 ? BackdropColour(doc, g.smask) : QColor(Qt::black));
-    TBitmapPart maskbit = WithImage(c.bit, std::move(mask));
     PatternBaseScope base(c.s, ConcatMatrices(group.matrix, placed));
-    {
-        QPainter mp(&maskbit.image);
-        PaintFormXObject(c.s, list, mp, maskbit, -1, true);
+    const auto paintOn = [&](const QColor& backdrop) {
+        QImage image(c.bit.image.size(), QImage::Format_RGB32);
+        image.fill(backdrop);
+        TBitmapPart maskbit = WithImage(c.bit, std::move(image));
+        {
+            QPainter mp(&maskbit.image);
+            PaintFormXObject(c.s, list, mp, maskbit, -1, true);
+        }
+        return std::move(maskbit.image);
+    };
+    if (g.smask.s == 1) {
+        mask = paintOn(BackdropColour(doc, g.smask));
+    } else {
+        // An alpha mask is the group's coverage, whatever its colours: what it lets through of
+        // white painted over black.
+        mask = paintOn(Qt::black);
+        CoverageOf(mask, paintOn(Qt::white));
     }
-    mask = maskbit.image;
     ClearTextList(list);
+    if (const auto transfer = ReadSoftMaskTransfer(doc, g.smaskpos)) ApplyTransfer(mask, *transfer);
     return true;
 }
 

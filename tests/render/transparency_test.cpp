@@ -217,6 +217,39 @@ TEST(Transparency, SoftMaskBackdropInItsColourCount) {
     }
 }
 
+// An alpha mask is where its group paints, whatever the colour it paints in; a transfer function
+// (/TR) takes each mask value through it, here the inverting { 1 exch sub } of real files, a
+// sampled half and /Identity.
+TEST(Transparency, AlphaMasksAndTransferFunctions) {
+    const std::string invert = Stream("{ 1 exch sub }", "/FunctionType 4 /Domain [0 1] /Range [0 1]");
+    const std::string half = "<</FunctionType 2 /Domain [0 1] /C0 [0] /C1 [0.5] /N 1>>";
+    struct Case {
+        const char* mask;    // the soft-mask dictionary's entries besides /G
+        const char* paints;  // the group's content: the left half painted
+        int left, right;     // red at x 25 and x 75 under a black fill
+    } cases[] = {
+        {"/S /Alpha", "0 g 0 0 50 100 re f", 0, 255},
+        {"/S /Alpha", "1 0 0 rg 0 0 50 100 re f", 0, 255},
+        {"/S /Alpha /TR 9 0 R", "0 g 0 0 50 100 re f", 255, 0},
+        {"/S /Luminosity /TR 9 0 R", "1 g 0 0 50 100 re f", 255, 0},
+        {"/S /Luminosity /TR /Identity", "1 g 0 0 50 100 re f", 0, 255},
+        {"/S /Luminosity /TR 10 0 R", "1 g 0 0 50 100 re f", 127, 255},
+    };
+    for (const Case& c : cases) {
+        const std::map<int, std::string> objects = {
+            {5, std::string("<</Type /ExtGState /SMask <<") + c.mask + " /G 7 0 R>>>>"},
+            {7, Stream(c.paints, "/Type /XObject /Subtype /Form /Group <</S /Transparency>> /BBox [0 0 100 100]")},
+            {9, invert},
+            {10, half},
+        };
+        RenderDoc d("/GM gs 0 g 0 0 100 100 re f", "<</ExtGState <</GM 5 0 R>>>>", objects);
+        ASSERT_TRUE(d.opened) << c.mask << " " << c.paints;
+        const QImage img = d.Paint();
+        EXPECT_NEAR(qRed(img.pixel(25, 50)), c.left, 2) << c.mask << " " << c.paints;
+        EXPECT_NEAR(qRed(img.pixel(75, 50)), c.right, 2) << c.mask << " " << c.paints;
+    }
+}
+
 // What a form drawn at half opacity holds is drawn at half opacity too, also where its own state
 // asks for full opacity or goes through a soft mask.
 TEST(Transparency, FormUnderAnOpacityPassesItOn) {

@@ -6,7 +6,11 @@
 #include "pdf/file/xref_table.h"
 #include "pdf/resources/ext_gstate_record.h"
 #include "pdf/resources/picture_record.h"
+#include "pdf/resources/pdf_function.h"
 #include "pdf/resources/resource_entry_values.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace halvora {
 
@@ -47,7 +51,7 @@ void VisitSoftMaskEntry(DocumentState& doc, const TDirEntry& e, TSMask& sm) {
     } else if (key == "/BC") {
         ReadBackdropPosition(doc, e, sm);
     }
-    // /TR is accepted and not kept: masks are drawn without a transfer function.
+    // /TR is read by the painter (ReadSoftMaskTransfer), not kept here.
 }
 
 // Up to four numbers of the backdrop array at the lexer position; words that are no numbers are
@@ -89,6 +93,32 @@ void ReadInSMask(DocumentState& doc, TSMask& sm) {
     VisitDictionaryEntries(doc.parse, doc.fb, [&](const TDirEntry& e) { VisitSoftMaskEntry(doc, e, sm); });
     if (sm.gsetted) MakeGroupPicture(doc, sm);
     if (sm.bcsetted) ReadBackdropColour(doc, sm);
+}
+
+std::optional<MaskTransfer> ReadSoftMaskTransfer(DocumentState& doc, int32_t smaskpos) {
+    FileBuffer& fb = doc.fb;
+    const int32_t kept = fb.GetLexPos();
+    std::optional<int32_t> at;
+    fb.SetLexPos(smaskpos);
+    VisitDictionaryEntries(doc.parse, fb, [&](const TDirEntry& e) {
+        if (e.tokens.size() >= 2 && e.tokens[0] == "/TR" && e.tokens[1] != "/Identity") at = e.valuepos;
+    });
+    PFunc func;
+    if (at) {
+        fb.SetLexPos(*at);
+        func = ReadAFunction(doc, false, 0, 0);
+    }
+    fb.SetLexPos(kept);
+    if (!func) return std::nullopt;
+    MaskTransfer table{};
+    for (size_t v = 0; v < table.size(); ++v) {
+        float out[4] = {static_cast<float>(v) / 255.0f, 0, 0, 0};
+        int32_t n = 0;
+        GetFunctionValue(func.get(), 1, out[0], 0, 0, 0, n, out[0], out[1], out[2], out[3]);
+        // A function that gives no output leaves the value as it was.
+        table[v] = static_cast<uint8_t>(std::nearbyint(std::clamp(out[0], 0.0f, 1.0f) * 255));
+    }
+    return table;
 }
 
 }  // namespace halvora
