@@ -2,6 +2,7 @@
 
 #include "foundation/number_text.h"
 #include "model/document_state.h"
+#include "pdf/resources/shading_reader.h"
 #include "render/object_painter.h"
 #include "render/shading_painter.h"
 
@@ -70,6 +71,21 @@ bool FillWithPattern(ListContext& c, const QPainterPath& path, int32_t patnr, ui
         p.save();
         p.setTransform(c.toDevice);
         p.setClipPath(path, Qt::IntersectClip);
+        if (const auto background = ReadShadingBackground(doc, sh)) {
+            // A pattern's background fills what it paints before the shading, inside its box.
+            p.save();
+            if (sh.bboxsetted) {
+                const TBox& b = sh.bbox;
+                QPainterPath box;
+                box.addRect(QRectF(QPointF(b[0], b[1]), QPointF(b[2], b[3])));
+                p.setTransform(QTransform(m[0], m[1], m[2], m[3], m[4], m[5]) * c.toDevice);
+                p.setClipPath(box, Qt::IntersectClip);
+            }
+            p.resetTransform();
+            const QRgb rgb = ShadingColours(doc, sh).Components(*background);
+            p.fillRect(c.bit.image.rect(), QColor(qRed(rgb), qGreen(rgb), qBlue(rgb), alpha));
+            p.restore();
+        }
         PaintShadingInClip(c, sh, m, alpha);
         p.restore();
         return true;

@@ -2,6 +2,7 @@
 
 #include "model/document_state.h"
 #include "pdf/resources/pdf_function.h"
+#include "pdf/resources/pixel_colour.h"
 #include "pdf/resources/shading_mesh.h"
 #include "render/object_painter.h"
 #include "render/shading_mesh_painter.h"
@@ -17,6 +18,8 @@ namespace halvora {
 namespace {
 
 QTransform ToQTransform(const TMatrixx& m) { return QTransform(m[0], m[1], m[2], m[3], m[4], m[5]); }
+
+int32_t RoundedLab(float v) { return static_cast<int32_t>(std::nearbyint(std::clamp(v, -1000.0f, 1000.0f))); }
 
 uint8_t Component(float v) { return static_cast<uint8_t>(std::nearbyint(std::clamp(v, 0.0f, 1.0f) * 255)); }
 
@@ -45,19 +48,30 @@ QRgb ShadingColours::Convert(int n, const std::array<float, 4>& out) const {
 
 QRgb ShadingColours::ThroughSpace(int n, std::array<float, 4> out) const {
     const int kind = sh_.color.kind;
-    if ((kind == kColourSpaceSeparation || kind == kColourSpaceDeviceN) && sh_.color.func) {
+    const bool tinted = (kind == kColourSpaceSeparation || kind == kColourSpaceDeviceN) && sh_.color.func;
+    if (tinted) {
         std::array<float, 4> tint{};
         int32_t m = 0;
         GetFunctionValue(sh_.color.func.get(), std::clamp(sh_.color.n, 1, 4), out[0], out[1], out[2], out[3], m,
                          tint[0], tint[1], tint[2], tint[3]);
         out = tint;
         n = m;
-    } else if (sh_.color.ikind == 4) {
-        n = 4;
-    } else if (sh_.color.ikind == 1) {
-        n = 1;
-    } else if (n == 0 || n > 3) {
-        n = 3;
+    }
+    if (kind == kColourSpaceLab || (tinted && sh_.color.islabinsep)) {
+        // L*, a* and b* as the colour operators take them.
+        uint8_t r = 0, g = 0, b = 0;
+        LabToRGB(RoundedLab(out[0]), RoundedLab(out[1]), RoundedLab(out[2]), r, g, b);
+        return qRgb(r, g, b);
+    }
+    // A tint's outputs are its alternate space's components, counted by the tint.
+    if (!tinted) {
+        if (sh_.color.ikind == 4) {
+            n = 4;
+        } else if (sh_.color.ikind == 1) {
+            n = 1;
+        } else if (n == 0 || n > 3) {
+            n = 3;
+        }
     }
     return Convert(n, out);
 }
@@ -101,7 +115,8 @@ QRgb ShadingColours::Components(const std::array<float, 4>& c) const {
         for (size_t i = 0; i < static_cast<size_t>(bytes); ++i) base[i] = space.rpal[at + i] / 255.0f;
         return Convert(bytes, base);
     }
-    return ThroughSpace(MeshComponents(sh_), c);
+    // With a function, a vertex carries its parameter instead (At): these are the space's own.
+    return ThroughSpace(sh_.func ? 0 : MeshComponents(sh_), c);
 }
 
 bool AxialParameter(const TShadingRec& sh, double x, double y, float& s) {

@@ -24,7 +24,7 @@ public:
     QRgb At(float s);
     // The colour of a point of a function-based shading's domain.
     QRgb At(float x, float y) const;
-    // The colour of a mesh vertex's colour components in the shading's colour space.
+    // The colour of components in the shading's colour space: a mesh vertex's, a /Background.
     QRgb Components(const std::array<float, 4>& c) const;
     // The colour of the function's outputs through the colour space, without the cache.
     QRgb Convert(int n, const std::array<float, 4>& out) const;

@@ -75,6 +75,32 @@ TEST(Shadings, AxialShadingWithoutExtendLeavesTheEndsUnpainted) {
     EXPECT_EQ(PixelAt(e, 95, 50), 0x0000FFu);
 }
 
+// A shading pattern's /Background fills the rest of the path (inside the shading's /BBox), in the
+// shading's colour space; "sh" paints no background.
+TEST(Shadings, PatternBackgroundFillsWhatTheShadingLeaves) {
+    const std::string gray = "<</ShadingType 2 /ColorSpace /DeviceGray /Coords [25 0 75 0] /Function <</FunctionType 2"
+                             " /Domain [0 1] /C0 [0] /C1 [0] /N 1>> /Background [0.5]";
+    struct Case {
+        const char* name;
+        std::string content, resources, shading;
+        int left, middle, right;  // red at x 10, 50 and 90 of row 50
+    } cases[] = {
+        {"pattern", "/Pattern cs /P scn 0 0 100 100 re f", "<</Pattern <</P 5 0 R>>>>", gray + ">>", 127, 0, 127},
+        {"pattern with a box", "/Pattern cs /P scn 0 0 100 100 re f", "<</Pattern <</P 5 0 R>>>>",
+         gray + " /BBox [0 0 80 100]>>", 127, 0, 255},
+        {"sh", "/S sh", "<</Shading <</S 6 0 R>>>>", gray + ">>", 255, 0, 255},
+    };
+    for (const Case& c : cases) {
+        RenderDoc d(c.content, c.resources,
+                    {{5, "<</Type /Pattern /PatternType 2 /Shading 6 0 R>>"}, {6, c.shading}});
+        ASSERT_TRUE(d.opened) << c.name;
+        const QImage img = d.Paint();
+        EXPECT_NEAR(qRed(img.pixel(10, 50)), c.left, 2) << c.name;
+        EXPECT_NEAR(qRed(img.pixel(50, 50)), c.middle, 2) << c.name;
+        EXPECT_NEAR(qRed(img.pixel(90, 50)), c.right, 2) << c.name;
+    }
+}
+
 // Roughly the colour `want` (red, green, blue each within 40).
 bool Near(QRgb got, QRgb want) {
     return std::abs(qRed(got) - qRed(want)) <= 40 && std::abs(qGreen(got) - qGreen(want)) <= 40 &&
@@ -113,6 +139,13 @@ TEST(Shadings, FunctionBasedAndMeshShadingsPaintTheirColours) {
          {{3, 3, red}, {97, 3, green}, {3, 97, blue}, {97, 97, black}, {50, 50, qRgb(64, 64, 64)}}},
         {"tensor", Stream("00 " + boundary + "21 21 21 43 43 43 43 21 " + corners, " /ShadingType 7 /BitsPerFlag 8" + mesh),
          {{3, 3, red}, {97, 3, green}, {3, 97, blue}, {97, 97, black}, {50, 50, qRgb(64, 64, 64)}}},
+        // L*a*b* red along the bottom and blue along the top, not taken as RGB components.
+        {"lattice in Lab",
+         Stream("00 00 35 D0 C3  64 00 35 D0 C3  00 64 20 CF 14  64 64 20 CF 14>",
+                " /ShadingType 5 /VerticesPerRow 2 /ColorSpace [/Lab <</WhitePoint [0.9505 1 1.089]>>]"
+                " /BitsPerCoordinate 8 /BitsPerComponent 8 /Decode [0 255 0 255 0 255 -128 127 -128 127]"
+                " /Filter /ASCIIHexDecode"),
+         {{50, 3, red}, {50, 97, blue}}},
     };
     for (const Case& c : cases) {
         RenderDoc d("/S sh", "<</Shading <</S 5 0 R>>>>",

@@ -155,4 +155,15 @@ void ReadinShadings(DocumentState& doc) {
     }
 }
 
+std::optional<std::array<float, 4>> ReadShadingBackground(DocumentState& doc, const TShadingRec& sh) {
+    if (sh.pos <= 0) return std::nullopt;
+    std::optional<std::array<float, 4>> background;
+    VisitDictionaryEntriesAt(doc.parse, doc.fb, sh.pos, [&](const TDirEntry& e) {
+        if (EntryToken(e, 0) != "/Background" || !IsArrayWithTokens(e, 3)) return;
+        std::array<float, 4> c{};
+        if (ReadEntryNumbers(e, 2, c) > 0) background = c;
+    });
+    return background;
+}
+
 }  // namespace halvora

@@ -2,7 +2,9 @@
 // extension, colour space and colour function.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace halvora {
@@ -20,5 +22,9 @@ void ReadinShadings(DocumentState& doc);
 
 // Reads the dictionary at sh.pos into sh (also the shading a pattern holds); the lexer moves.
 void ReadInAShading(DocumentState& doc, TShadingRec& sh);
+
+// The /Background colour components of the shading dictionary at sh.pos (up to four), read when a
+// shading pattern is painted; none when absent or without a number. The lexer position is kept.
+std::optional<std::array<float, 4>> ReadShadingBackground(DocumentState& doc, const TShadingRec& sh);
 
 }  // namespace halvora
