@@ -7,6 +7,7 @@
 #include "model/document_state.h"
 #include "model/modified_state.h"
 #include "pdf/file/name_tree.h"
+#include "pdf/file/open_from_memory.h"
 
 #include <algorithm>
 #include <chrono>
@@ -222,7 +223,19 @@ struct OpeningFlag {
 
 }  // namespace
 
-int32_t openfilenow(DocumentState& doc, const std::string& fn) {
+namespace {
+
+// The bytes of a file already in memory go to the file buffer as ReadWholeFile puts them there.
+ReadResult TakeBytes(DocumentState& doc, std::vector<uint8_t>& bytes) {
+    if (bytes.size() > static_cast<size_t>(FileBuffer::kMaxLength)) return ReadResult::CannotRead;
+    doc.opening.time1 = TickCount();
+    doc.fb.Load(std::move(bytes));
+    return ReadResult::Read;
+}
+
+// The opening around one way of filling the file buffer: read gives the file's bytes to doc.fb.
+template <typename Read>
+int32_t OpenWith(DocumentState& doc, const std::string& fn, Read&& read) {
     if (doc.opening.inopenfile) return kOpenRead;
     Progress& progress = doc.services().progress;
     progress.label(u"");
@@ -233,8 +246,7 @@ int32_t openfilenow(DocumentState& doc, const std::string& fn) {
     OpeningRun run;
     doc.fb.Free();
     try {
-        const ReadResult read = ReadWholeFile(doc, fn);
-        if (read != ReadResult::Read) {
+        if (read() != ReadResult::Read) {
             run.result = kOpenGaveUp;
         } else {
             ReadFileAndChain(doc, run);
@@ -264,6 +276,16 @@ int32_t openfilenow(DocumentState& doc, const std::string& fn) {
     doc.opening.afilename = fn;
     SetStateToNotModified(doc);
     return run.result;
+}
+
+}  // namespace
+
+int32_t openfilenow(DocumentState& doc, const std::string& fn) {
+    return OpenWith(doc, fn, [&] { return ReadWholeFile(doc, fn); });
+}
+
+int32_t openbytesnow(DocumentState& doc, std::vector<uint8_t> bytes, const std::string& fn) {
+    return OpenWith(doc, fn, [&] { return TakeBytes(doc, bytes); });
 }
 
 int32_t PageModeIndex(const std::string& pagemode) {

@@ -4,15 +4,14 @@
 #include "model/document_state.h"
 #include "model/modified_state.h"
 #include "model/recent_files.h"
-#include "foundation/temp_files.h"
 #include "foundation/utf.h"
 #include "pdf/file/open_document.h"
+#include "pdf/file/open_from_memory.h"
 #include "pdf/file/prepass/prepass_reader.h"
 #include "pdf/file/prepass/prepass_state.h"
 #include "pdf/file/prepass/rewriter.h"
 
 #include <memory>
-#include <optional>
 #include <vector>
 
 namespace halvora {
@@ -61,29 +60,22 @@ bool OpenPDFFile(DocumentState& doc, const std::string& s) {
     if (LoadAndDecryptPDF(*prepass, doc.services(), s) != 1) return false;
     TakeOverEncryption(doc.saveoptions, prepass->results);
 
-    // The plain copy is a private file (created exclusively, owner-only) erased on every path.
-    std::optional<TempFile> copy;
-    try {
-        copy.emplace("decrpt", ".pdf");
-    } catch (const std::exception&) {
-        doc.services().messages.show(MessageKind::Error,
-                                     doc.translation.LanguageMessage(27) + FromUtf8(s) + u".");
-        return false;
-    }
     RewriteOptions plain;
     // Which objects the file held in object streams; the copy holds them as classic objects.
     std::vector<int32_t> packed;
     for (size_t n = prepass->objs.Next(0); n < prepass->objs.size(); n = prepass->objs.Next(n + 1)) {
         if (prepass->objs[n].inuse && prepass->objs[n].unpacked) packed.push_back(static_cast<int32_t>(n));
     }
-    if (RewritePDFFile(*prepass, doc.services(), copy->name(), plain) != 1) return false;
+    // The plain copy stays in memory and becomes the file buffer: no temporary file is written,
+    // synced to disk and read back.
+    std::vector<uint8_t> copy;
+    if (RewritePDFToMemory(*prepass, doc.services(), copy, plain, s) != 1) return false;
     prepass.reset();
 
-    if (openfilenow(doc, copy->name()) == kOpenRead) {
+    if (openbytesnow(doc, std::move(copy), s) == kOpenRead) {
         for (const int32_t n : packed) {
             if (n < doc.xref.aobs()) doc.xref.objs[static_cast<size_t>(n)].packed = true;
         }
-        doc.opening.afilename = s;
         SetStateToNotModified(doc);
         return true;
     }

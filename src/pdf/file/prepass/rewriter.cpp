@@ -138,8 +138,21 @@ void WriteTrailer(const PrepassState& st, size_t entryCount, const std::string& 
     out.WriteLineCR("%%EOF");
 }
 
+// What the plain copy will take: the objects, their headers' line ends and a table row each, and
+// room for header, encryption dictionary and trailer. Reserved at once, so that the copy is not
+// moved as it grows and holds no spare half when it stays in memory as the file buffer.
+size_t ExpectedOutputSize(const PrepassState& st) {
+    size_t size = 4096;
+    for (int32_t s = st.Next(1); s < st.count(); s = st.Next(s + 1)) {
+        const TPrepassObj& obj = st.objs[static_cast<size_t>(s)];
+        if (obj.inuse) size += obj.data.size() + 1 + 20;
+    }
+    return size;
+}
+
 void BuildOutput(PrepassState& st, Services& services, const RewriteOptions& options, const std::string& idName,
                  std::vector<uint8_t>& bytes) {
+    bytes.reserve(bytes.size() + ExpectedOutputSize(st));
     RewriteOutput out(bytes);
     out.WriteLineCR(VersionLine(options.pdfVersionIndex));
     out.WriteText("\x25\xE2\xE3\xCF\xD3");
