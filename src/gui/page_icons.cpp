@@ -7,6 +7,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cstring>
 
 namespace halvora {
@@ -37,6 +38,13 @@ QImage IconImage(const PageIcon& icon) {
                     PageIcon::kSize * sizeof(uint32_t));
     }
     return image;
+}
+
+bool IsBlankIcon(const PageIcon& icon) {
+    static const PageIcon blank;
+    // Icons never drawn may share the blank icon's pixels; otherwise they are compared.
+    if (icon.pixels.data() == blank.pixels.data()) return true;
+    return std::equal(icon.pixels.data(), icon.pixels.data() + icon.pixels.size(), blank.pixels.data());
 }
 
 }  // namespace halvora

@@ -25,6 +25,9 @@ PageIcon RenderPageIcon(DocumentState& doc, ViewHost& host, int32_t page, double
 
 QImage IconImage(const PageIcon& icon);
 
+// Whether the icon shows nothing but white, as every icon does until its page is drawn.
+bool IsBlankIcon(const PageIcon& icon);
+
 // The red X, 20 pixels wide, that marks a picked target point on a preview.
 void DrawTargetCross(QPainter& p, PreviewPoint c);
 

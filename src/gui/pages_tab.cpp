@@ -259,9 +259,16 @@ void TPagesTab::SetRowIcon(int32_t row) {
     if (item == nullptr) return;
     const auto& images = doc_.pagelist.images;
     const int32_t index = doc_.pagelist.rows[static_cast<size_t>(row)].imageindex;
-    const PageIcon blank;
-    const PageIcon& icon = index >= 0 && static_cast<size_t>(index) < images.size() ? images[static_cast<size_t>(index)] : blank;
-    item->setIcon(0, QIcon(QPixmap::fromImage(IconImage(icon))));
+    const bool drawn = index >= 0 && static_cast<size_t>(index) < images.size() &&
+                       !IsBlankIcon(images[static_cast<size_t>(index)]);
+    if (drawn) {
+        item->setIcon(0, QIcon(QPixmap::fromImage(IconImage(images[static_cast<size_t>(index)]))));
+        return;
+    }
+    // Rows not drawn yet share one icon: a long document would otherwise hold a picture, a pixmap
+    // and an icon for each of its pages.
+    if (blankicon_.isNull()) blankicon_ = QIcon(QPixmap::fromImage(IconImage(PageIcon{})));
+    item->setIcon(0, blankicon_);
 }
 
 void TPagesTab::SyncFromDocument() {

@@ -6,6 +6,7 @@
 
 #include "render/view_host.h"
 
+#include <QIcon>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QWidget>
@@ -109,6 +110,8 @@ private:
 
     DocumentState& doc_;
     ViewHost& host_;
+    // The one icon of every row whose page has not been drawn yet.
+    QIcon blankicon_;
     bool syncing_ = false;
     bool showpreview_ = true;
     bool pagebuttonup_ = false;

@@ -152,6 +152,34 @@ TEST_F(PageTabsTest, IconsShowThePageAsTheRenderToolPaintsItAtTheThumbnailZoom) 
     }
 }
 
+// Rows whose page is not drawn yet show one shared white icon (a long document would otherwise
+// hold a picture per page); reading the icons in gives each row its own.
+TEST_F(PageTabsTest, RowsNotDrawnShareOneWhiteIconUntilTheirPageIsRead) {
+    Open(4);
+    TPagesTab& tab = form->pagesTab();
+    const auto shown = [&](int row) { return tab.ListView1->topLevelItem(row)->icon(0); };
+    const auto white = [](const QIcon& icon) {
+        const QImage image = icon.pixmap(QSize(64, 64)).toImage().convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (image.pixel(x, y) != qRgb(255, 255, 255)) return false;
+            }
+        }
+        return !image.isNull();
+    };
+    // Row 1 may have been drawn by the preview of the selected first page.
+    const qint64 blank = shown(1).cacheKey();
+    EXPECT_TRUE(white(shown(1)));
+    for (int row = 2; row < 4; ++row) EXPECT_EQ(shown(row).cacheKey(), blank) << row;
+
+    tab.ReadinAllTumbsExecute();
+    for (int row = 1; row < 4; ++row) {
+        EXPECT_NE(shown(row).cacheKey(), blank) << row;
+        EXPECT_FALSE(white(shown(row))) << row;
+    }
+    EXPECT_NE(shown(2).cacheKey(), shown(3).cacheKey());
+}
+
 TEST_F(PageTabsTest, ACancelledReadInLeavesAUsableListWithFewerIcons) {
     Open(5);
     TPagesTab& tab = form->pagesTab();
