@@ -181,7 +181,10 @@ bool StartNewText(DocumentState& doc, CaretModel& c, int32_t x, int32_t y, int32
     int64_t bestd = INT64_MAX;
     for (size_t i = 0; i < doc.texte.count; ++i) {
         const ttext& t = doc.texte[i];
-        if (t.page != page || t.objtyp != kObjText || !t.textobj || !t.textobj->codetext.empty()) continue;
+        // Only a show in the new text's font: an empty show the page had already (in the font
+        // that could not draw the character) must not take the caret.
+        if (t.page != page || t.objtyp != kObjText || !t.textobj || !t.textobj->codetext.empty() || t.fontnr != fontnr)
+            continue;
         const std::optional<CaretGeometry> g = CaretAt(doc, static_cast<int32_t>(i), -1);
         if (!g) continue;
         const int64_t d = std::llabs(int64_t{g->x} - x) + std::llabs(int64_t{g->y} - y);
@@ -225,12 +228,16 @@ KeyOutcome TypeInCompleteFont(DocumentState& doc, CaretModel& c, const CaretRun&
             u"The font of this text cannot draw \"" + std::u16string(1, ch) + u"\". Typing continues in the installed font \"" +
                 fonts[static_cast<size_t>(complete)].resname.substr(1) + u"\".");
     }
-    out = TypeChar(doc, c, ch);
+    // The new run's font draws the character; should the caret's run still not (a run it was
+    // not meant to land in), the character is left rather than starting yet another run.
+    out = TypeCharIn(doc, c, ch, false);
     out.handled = out.changed = true;
     return out;
 }
 
-KeyOutcome TypeChar(DocumentState& doc, CaretModel& c, char16_t ch) {
+KeyOutcome TypeChar(DocumentState& doc, CaretModel& c, char16_t ch) { return TypeCharIn(doc, c, ch, true); }
+
+KeyOutcome TypeCharIn(DocumentState& doc, CaretModel& c, char16_t ch, bool fallback) {
     KeyOutcome out;
     if (ch < 32 || !c.HasCaret() || !CaretPageValid(doc, c)) return out;
     if (c.HasMarking()) {
@@ -242,9 +249,10 @@ KeyOutcome TypeChar(DocumentState& doc, CaretModel& c, char16_t ch) {
     const ttext& t = doc.texte[static_cast<size_t>(run->index)];
     const std::u16string codes = DeMakeUpStrtt2tt2(doc, std::u16string(1, ch), false, t.fontnr, false);
     if (codes.empty() || !FontShows(doc, t.fontnr, codes[0], ch) || !ProgramDraws(doc, t.fontnr, codes[0], ch)) {
-        const KeyOutcome fallback = TypeInCompleteFont(doc, c, *run, ch);
-        out.handled |= fallback.handled;
-        out.changed |= fallback.changed;
+        if (!fallback) return out;
+        const KeyOutcome complete = TypeInCompleteFont(doc, c, *run, ch);
+        out.handled |= complete.handled;
+        out.changed |= complete.changed;
         return out;
     }
     const int32_t n = CodeCount(doc, run->index);

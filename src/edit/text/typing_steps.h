@@ -23,6 +23,8 @@ std::optional<CaretRun> CaretRunOf(DocumentState& doc, const CaretModel& c);
 // program): a new run in the installed complete font for new text starts at the caret, in the
 // run's size and fill colour, and takes the character; the user is told once per caret model.
 KeyOutcome TypeInCompleteFont(DocumentState& doc, CaretModel& c, const CaretRun& run, char16_t ch);
+// TypeChar; without fallback a character the run cannot draw is left (no new run is started).
+KeyOutcome TypeCharIn(DocumentState& doc, CaretModel& c, char16_t ch, bool fallback);
 
 // The caret run's characters (0 when it has none).
 int32_t CodeCount(const DocumentState& doc, int32_t index);

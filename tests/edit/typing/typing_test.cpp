@@ -132,6 +132,22 @@ TEST(Typing, NothingForControlsAndCharactersTheFontLacksGoOnInACompleteFont) {
     EXPECT_NE(now.find("/Arial 1 Tf\r\n20.00 0.00 0.00 20.00 42.00 150.00 Tm\r\n[(zy)] TJ"), std::string::npos) << now;
 }
 
+// An empty show of the lacking font where the caret stands (files have them) does not take the
+// new run's place: the character goes into the complete font once, instead of a new run being
+// started again and again for it.
+TEST(Typing, TheCompleteFontRunIsNotTakenByAnEmptyShowOfTheLackingFont) {
+    auto f = EditFixture::FromPdf(
+        IdentityFont()("BT /F1 20 Tf 20 150 Td <00010002> Tj ET BT /F1 20 Tf 42 150 Td <> Tj ET"));
+    DocumentState& doc = f->doc();
+    CaretModel c = CaretOn(doc, RunIndex(doc, u"\x01\x02"), 1);
+    EXPECT_TRUE(TypeChar(doc, c, u'z').changed);
+    const std::string now = f->Content();
+    EXPECT_NE(now.find("[(z)] TJ"), std::string::npos) << now;
+    size_t runs = 0;
+    for (size_t at = now.find("/Arial 1 Tf"); at != std::string::npos; at = now.find("/Arial 1 Tf", at + 1)) ++runs;
+    EXPECT_EQ(runs, 1u) << now;
+}
+
 TEST(Typing, ReflowMovesTheRestOfTheLineOnly) {
     const std::string block = "BT /F1 20 Tf 20 150 Td (Hello) Tj 60 0 Td (World) Tj ET "
                               "BT /F1 20 Tf 20 120 Td (Below) Tj ET";
