@@ -176,20 +176,25 @@ bool StartNewText(DocumentState& doc, CaretModel& c, int32_t x, int32_t y, int32
     v.size = size;
     v.fillcolour = colour;
     if (!AddNewTextAtViewPoint(doc, x, y, v)) return false;
-    // The new run: the empty show that starts nearest the point.
-    int32_t best = -1;
-    int64_t bestd = INT64_MAX;
-    for (size_t i = 0; i < doc.texte.count; ++i) {
-        const ttext& t = doc.texte[i];
-        // Only a show in the new text's font: an empty show the page had already (in the font
-        // that could not draw the character) must not take the caret.
-        if (t.page != page || t.objtyp != kObjText || !t.textobj || !t.textobj->codetext.empty() || t.fontnr != fontnr)
-            continue;
-        const std::optional<CaretGeometry> g = CaretAt(doc, static_cast<int32_t>(i), -1);
-        if (!g) continue;
-        const int64_t d = std::llabs(int64_t{g->x} - x) + std::llabs(int64_t{g->y} - y);
-        if (d < bestd) best = static_cast<int32_t>(i), bestd = d;
-    }
+    // The new run: the empty show that starts nearest the point, one in the new text's font
+    // first (an empty show the page had already, in the font that could not draw the character,
+    // must not take the caret when the new one can).
+    const auto nearest = [&](bool samefont) {
+        int32_t found = -1;
+        int64_t bestd = INT64_MAX;
+        for (size_t i = 0; i < doc.texte.count; ++i) {
+            const ttext& t = doc.texte[i];
+            if (t.page != page || t.objtyp != kObjText || !t.textobj || !t.textobj->codetext.empty()) continue;
+            if (samefont && t.fontnr != fontnr) continue;
+            const std::optional<CaretGeometry> g = CaretAt(doc, static_cast<int32_t>(i), -1);
+            if (!g) continue;
+            const int64_t d = std::llabs(int64_t{g->x} - x) + std::llabs(int64_t{g->y} - y);
+            if (d < bestd) found = static_cast<int32_t>(i), bestd = d;
+        }
+        return found;
+    };
+    int32_t best = nearest(true);
+    if (best < 0) best = nearest(false);
     if (best < 0) return false;
     CaretModel n;
     n.cursorpage = page;
