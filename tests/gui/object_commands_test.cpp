@@ -266,8 +266,10 @@ TEST(ClipboardAcrossProcesses, CopyInOneProgramPasteInAnother) {
         << OnePagePdf("BT /F1 12 Tf 30 150 Td (Moved) Tj ET 1 0 0 RG 20 40 m 80 60 l S");
     std::ofstream(folder.path() / "b.pdf", std::ios::binary) << OnePagePdf("0 0 1 rg 200 20 40 40 re f");
     const std::string self = fs::read_symlink("/proc/self/exe").string();
-    const std::string side = "HALVORA_TEST_PLATFORM=xcb HALVORA_CLIP_DIR='" + folder.path().string() + "' '" + self +
-                             "' --gtest_filter=ClipboardProcess.Role";
+    // The two programs run the one case their filter names, whatever part of the window tests this
+    // process runs (gtest's sharding variables would hand that case to another part).
+    const std::string side = "env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX HALVORA_TEST_PLATFORM=xcb HALVORA_CLIP_DIR='" +
+                             folder.path().string() + "' '" + self + "' --gtest_filter=ClipboardProcess.Role";
     const std::string command = "xvfb-run -a sh -c \"HALVORA_CLIP_ROLE=copy " + side + " & HALVORA_CLIP_ROLE=paste " +
                                 side + "; wait\" >/dev/null 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0);

@@ -189,13 +189,17 @@ std::vector<ListedImage> ListImages(const fs::path& pdf) {
 TEST(WordReaderFiles, PdfAgreesWithLibreOfficesPdfOfTheSameDocument) {
     if (!Installed("soffice") || !Installed("pdftotext") || !Installed("pdfimages")) GTEST_SKIP() << "soffice or poppler-utils missing";
     const fs::path dir = TempDir("pdf_oracle");
+    // LibreOffice converts all the documents in one start (each start costs seconds), with a profile
+    // of its own, so that an office suite the user runs is not disturbed.
+    std::string documents;
+    for (const std::string& name : kNames) documents += " '" + (kFixtures / (name + ".doc")).string() + "'";
+    Shell("soffice -env:UserInstallation=file://" + (dir / "profile").string() + " --headless --convert-to pdf --outdir '" +
+          dir.string() + "'" + documents);
     for (const std::string& name : kNames) {
         const fs::path doc = kFixtures / (name + ".doc");
         const fs::path ours = dir / (name + "_ours.pdf");
         ASSERT_EQ(RunTool(doc, ours).exitcode, 0) << name;
-        // A profile of its own, so that an office suite the user runs is not disturbed.
-        Shell("soffice -env:UserInstallation=file://" + (dir / "profile").string() + " --headless --convert-to pdf --outdir '" +
-              dir.string() + "' '" + doc.string() + "'");
+        ASSERT_TRUE(fs::exists(dir / (name + ".pdf"))) << name << ": LibreOffice wrote no PDF";
         const std::vector<size_t> a = PageCharacters(ours), b = PageCharacters(dir / (name + ".pdf"));
         ASSERT_EQ(a.size(), b.size()) << name;
         for (size_t p = 0; p < a.size(); ++p)
