@@ -46,6 +46,13 @@ struct PaintSession {
     std::map<std::tuple<const void*, int, int>, QImage> shrunk;
     // The correct words for the spelling marks, made on their first use in this painting.
     std::optional<SpellIndex> spellindex;
+    // While a knockout group's own objects are painted onto `target`: the target as it was when
+    // the group began, which each of them is composed over instead of over the others.
+    struct Knockout {
+        const QImage* target = nullptr;
+        QImage backdrop;
+    };
+    std::optional<Knockout> knockout;
 };
 
 // Sets the pattern space base for the lifetime of the scope.

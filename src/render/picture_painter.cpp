@@ -6,6 +6,7 @@
 #include "render/object_painter.h"
 #include "render/path_painter.h"
 #include "render/picture_sampler.h"
+#include "render/transparency.h"
 
 #include <QPolygonF>
 
@@ -81,9 +82,17 @@ void PaintForm(ListContext& c, const ttext& t, TBild& b) {
     InterpretContentInto(c.s, std::move(content), list, &t.matrix0);
     // The form's patterns lie in its own space: its matrix, then the CTM where it is drawn.
     PatternBaseScope base(c.s, ConcatMatrices(b.matrix, t.matrix0));
+    // A knockout group's objects each meet what lay under the group; a form inside it is
+    // composed as a whole, its own objects over each other.
+    std::optional<PaintSession::Knockout> knockout;
+    if (!c.opaque && doc.viewoptions.ShowTransparentCheck && IsKnockoutGroup(doc, b)) {
+        knockout = PaintSession::Knockout{&c.bit.image, c.bit.image.copy()};
+    }
+    std::swap(c.s.knockout, knockout);
     c.p.save();
     PaintFormXObject(c.s, list, c.p, c.bit, -1, c.opaque);
     c.p.restore();
+    std::swap(c.s.knockout, knockout);
     ClearTextList(list);
 }
 

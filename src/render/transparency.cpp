@@ -1,9 +1,11 @@
 #include "render/transparency.h"
 
 #include "model/document_state.h"
-#include "pdf/resources/xobject_directory.h"
 #include "pdf/content/transparency_state.h"
+#include "pdf/file/object_lookup.h"
+#include "pdf/file/parsed_object_stack.h"
 #include "pdf/resources/soft_mask_reader.h"
+#include "pdf/resources/xobject_directory.h"
 #include "render/object_painter.h"
 
 #include <algorithm>
@@ -329,6 +331,51 @@ void ApplyMask(const QImage& object, const QImage& mask, QImage& target, int a, 
     }
 }
 
+namespace {
+
+// "/K true" among an inline /Group dictionary's tokens.
+bool KnockoutIn(const std::vector<std::string>& tokens) {
+    for (size_t i = 0; i + 1 < tokens.size(); ++i) {
+        if (tokens[i] == "/K" && tokens[i + 1] == "true") return true;
+    }
+    return false;
+}
+
+// Where the object pixel is touched, the target takes the pixel of composed.
+void CopyTouched(const QImage& object, const QImage& composed, QImage& target) {
+    const QRect r = Bounded(object, target, target.rect()).intersected(composed.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        const uint8_t* o = object.constScanLine(y);
+        const auto* from = reinterpret_cast<const QRgb*>(composed.constScanLine(y));
+        auto* to = reinterpret_cast<QRgb*>(target.scanLine(y));
+        for (int x = r.left(); x <= r.right(); ++x) {
+            if (o[4 * x + 3] != kUntouched) to[x] = from[x];
+        }
+    }
+}
+
+}  // namespace
+
+bool IsKnockoutGroup(DocumentState& doc, const TBild& form) {
+    if (form.pos <= 0) return false;
+    bool knockout = false;
+    std::optional<int32_t> referenced;
+    VisitDictionaryEntriesAt(doc.parse, doc.fb, form.pos, [&](const TDirEntry& e) {
+        if (EntryToken(e, 0) != "/Group") return;
+        if (IsReferenceEntry(e)) {
+            referenced = EntryValuePosition(doc, e);
+        } else {
+            knockout = KnockoutIn(e.tokens);
+        }
+    });
+    if (referenced) {
+        VisitDictionaryEntriesAt(doc.parse, doc.fb, *referenced, [&](const TDirEntry& e) {
+            if (EntryToken(e, 0) == "/K" && EntryToken(e, 1) == "true") knockout = true;
+        });
+    }
+    return knockout;
+}
+
 void PaintWithTransparency(ListContext& c, ttext& t, const std::function<void(ListContext&, int, int)>& draw) {
     if (c.opaque || (t.gstatenr == 0 && !RareOf(t).transparency)) {
         draw(c, 255, 255);
@@ -339,7 +386,14 @@ void PaintWithTransparency(ListContext& c, ttext& t, const std::function<void(Li
     const bool blended = e.blendmode > kBlendCompatible && e.blendmode <= kBlendLuminosity;
     QImage mask;
     const bool masked = e.mask != nullptr && PaintSoftMaskGroup(c, *e.mask, e.maskmatrix, mask);
-    if (!masked && !blended) {
+    // An object of a knockout group with an opacity or a blend mode is composed over the group's
+    // backdrop. One under a soft mask is composed over what the group painted before it, as
+    // MuPDF and poppler paint it.
+    const PaintSession::Knockout* knockout = !masked && c.s.knockout && c.s.knockout->target == &c.bit.image &&
+                                                     c.s.knockout->backdrop.size() == c.bit.image.size()
+                                                 ? &*c.s.knockout
+                                                 : nullptr;
+    if (!masked && !blended && !knockout) {
         if (isPath) {
             draw(c, Alpha255(e.alpha), Alpha255(e.salpha));
             return;
@@ -358,8 +412,9 @@ void PaintWithTransparency(ListContext& c, ttext& t, const std::function<void(Li
     // A form drawn under an opacity passes it on to what it holds: the composition below goes
     // to the bitmap directly, past the painter, so it takes that opacity itself.
     const double outer = std::clamp(c.p.opacity(), 0.0, 1.0);
-    // The object alone, in a copy of the target, under the same clip.
-    TBitmapPart obj = WithImage(c.bit, PrepareObjectBitmap(c.bit.image));
+    // The object alone, in a copy of the target (of the group's backdrop in a knockout group),
+    // under the same clip.
+    TBitmapPart obj = WithImage(c.bit, PrepareObjectBitmap(knockout ? knockout->backdrop : c.bit.image));
     {
         QPainter op(&obj.image);
         op.setRenderHints(c.p.renderHints());
@@ -379,11 +434,17 @@ void PaintWithTransparency(ListContext& c, ttext& t, const std::function<void(Li
     }
     const QRect all = c.bit.image.rect();
     const int a = alphasInside ? 256 : Alpha256(static_cast<float>(alpha * outer));
+    QImage composed;
+    if (knockout) composed = knockout->backdrop;
+    QImage& into = knockout ? composed : c.bit.image;
     if (masked) {
-        ApplyMask(obj.image, mask, c.bit.image, a, false, all, blended ? e.blendmode : kBlendNormal);
+        ApplyMask(obj.image, mask, into, a, false, all, blended ? e.blendmode : kBlendNormal);
+    } else if (blended) {
+        BlendCompose(obj.image, into, a, all, e.blendmode);
     } else {
-        BlendCompose(obj.image, c.bit.image, a, all, e.blendmode);
+        AlphaCompose(obj.image, into, a, all);
     }
+    if (knockout) CopyTouched(obj.image, composed, c.bit.image);
 }
 
 }  // namespace halvora

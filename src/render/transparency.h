@@ -12,7 +12,9 @@
 
 namespace halvora {
 
+class DocumentState;
 struct ListContext;
+struct TBild;
 
 // The fourth byte of an object-bitmap pixel the object did not draw.
 inline constexpr uint8_t kUntouched = 129;
@@ -57,8 +59,11 @@ void BlendCompose(const QImage& object, QImage& target, int a, QRect dirty, int 
 void ApplyMask(const QImage& object, const QImage& mask, QImage& target, int a, bool invert, QRect dirty,
                int mode = kBlendNormal);
 
+// Whether the form's /Group is a knockout group (/K true).
+bool IsKnockoutGroup(DocumentState& doc, const TBild& form);
+
 // Draws t with draw(fill alpha, stroke alpha) directly or through the object bitmap, as its
-// graphics state asks.
+// graphics state asks; inside a knockout group over the group's backdrop.
 void PaintWithTransparency(ListContext& c, ttext& t, const std::function<void(ListContext&, int, int)>& draw);
 
 }  // namespace halvora

@@ -250,6 +250,38 @@ TEST(Transparency, AlphaMasksAndTransferFunctions) {
     }
 }
 
+// In a knockout group each object meets only what lay under the group: where a half-transparent
+// blue square overlaps a half-transparent red one, the red is knocked out.
+TEST(Transparency, KnockoutGroupObjectsMeetTheGroupsBackdrop) {
+    const std::string form = "/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Resources <</ExtGState <</GA 6 0 R>>>>";
+    const std::string squares = "/GA gs 1 0 0 rg 0 0 60 100 re f 0 0 1 rg 40 0 60 100 re f";
+    const QRgb red = qRgb(255, 127, 127), blue = qRgb(127, 127, 255), both = qRgb(127, 63, 191);
+    struct Case {
+        const char* name;
+        std::string group;
+        QRgb overlap;
+    } cases[] = {
+        {"knockout", " /Group <</S /Transparency /K true>>", blue},
+        {"knockout group in an object of its own", " /Group 7 0 R", blue},
+        {"no knockout", " /Group <</S /Transparency /K false>>", both},
+        {"no group", "", both},
+    };
+    for (const Case& c : cases) {
+        RenderDoc d("/F Do", "<</XObject <</F 5 0 R>>>>",
+                    {{5, Stream(squares, form + c.group)},
+                     {6, "<</Type /ExtGState /ca 0.5>>"},
+                     {7, "<</S /Transparency /K true>>"}});
+        ASSERT_TRUE(d.opened) << c.name;
+        const QImage img = d.Paint();
+        for (const auto& [x, want] : {std::pair{20, red}, {50, c.overlap}, {80, blue}}) {
+            const QRgb got = img.pixel(x, 50);
+            EXPECT_NEAR(qRed(got), qRed(want), 3) << c.name << " at " << x;
+            EXPECT_NEAR(qGreen(got), qGreen(want), 3) << c.name << " at " << x;
+            EXPECT_NEAR(qBlue(got), qBlue(want), 3) << c.name << " at " << x;
+        }
+    }
+}
+
 // What a form drawn at half opacity holds is drawn at half opacity too, also where its own state
 // asks for full opacity or goes through a soft mask.
 TEST(Transparency, FormUnderAnOpacityPassesItOn) {
