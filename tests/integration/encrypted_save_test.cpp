@@ -271,5 +271,43 @@ TEST_F(EncryptedSave, DecryptOfAFileThatDoesNotOpenFailsAndLeavesIt) {
     }
 }
 
+// The objects qpdf finds in object streams.
+size_t CompressedObjects(const fs::path& file) {
+    const std::string xref = RunProcess({"qpdf", "--show-xref", file.string()}, 60s).out;
+    size_t count = 0;
+    for (size_t at = xref.find(": compressed"); at != std::string::npos; at = xref.find(": compressed", at + 1)) ++count;
+    return count;
+}
+
+// An encrypted save is no worse than a plain one: the objects the plain save puts into object
+// streams go there too (each AES stream costs at most its vector and padding), and it renders
+// alike.
+TEST_F(EncryptedSave, EncryptedSavesKeepTheObjectStreamsOfAPlainSave) {
+    size_t compared = 0;
+    for (const char* name : {"qpdf/qpdf_qtest_qpdf_enc-XI-R6,V5,O=master.pdf", "pdfjs/issue17069.pdf"}) {
+        SCOPED_TRACE(name);
+        const fs::path source = kCorpus / name;
+        ASSERT_TRUE(fs::exists(source));
+        const fs::path folder = scratch / source.stem();
+        fs::create_directories(folder);
+        const fs::path encrypted = folder / "encrypted.pdf", plain = folder / "plain.pdf";
+        fs::copy_file(source, encrypted);
+        fs::copy_file(source, plain);
+        ASSERT_TRUE(RunProcess({program, "ROTATE", encrypted.string()}, 300s).Exited(0));
+        ASSERT_TRUE(RunProcess({program, "DECRYPT", plain.string()}, 300s).Exited(0));
+        ASSERT_TRUE(RunProcess({program, "ROTATE", plain.string()}, 300s).Exited(0));
+        ASSERT_TRUE(HandlerOf(encrypted).value_or(Handler{}).encrypted);
+        const ProcessResult check = RunProcess({"qpdf", "--check", encrypted.string()}, 120s);
+        EXPECT_TRUE(check.Exited(0)) << check.out;
+        EXPECT_GT(CompressedObjects(plain), 0u);
+        EXPECT_EQ(CompressedObjects(encrypted), CompressedObjects(plain));
+        const auto plainSize = static_cast<double>(fs::file_size(plain));
+        EXPECT_LE(static_cast<double>(fs::file_size(encrypted)), plainSize * 1.01 + 1024);
+        EXPECT_EQ(Render(encrypted, folder, "e"), Render(plain, folder, "p"));
+        ++compared;
+    }
+    EXPECT_EQ(compared, 2u);
+}
+
 }  // namespace
 }  // namespace halvora::integration

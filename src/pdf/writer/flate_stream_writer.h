@@ -2,6 +2,8 @@
 // /Length that counts the compressed bytes and the line feed written after them.
 #pragma once
 
+#include "foundation/zlib_compress.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -9,9 +11,6 @@
 namespace halvora {
 
 class SaveInProgress;
-
-// The data compressed with zlib at the default level.
-std::string ZlibCompress(std::string_view data);
 
 // "stream" + LF, the bytes, LF, "endstream", "endobj".
 void WriteStreamBody(SaveInProgress& save, std::string_view bytes);

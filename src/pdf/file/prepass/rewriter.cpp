@@ -5,11 +5,14 @@
 #include "pdf/file/prepass/atomic_file_writer.h"
 #include "pdf/file/prepass/prepass_steps.h"
 #include "pdf/file/prepass/prepass_string_codecs.h"
+#include "pdf/file/prepass/rewrite_object_streams.h"
 #include "pdf/file/prepass/rewrite_parts.h"
 #include "pdf/file/pdf_string.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
+#include <span>
 
 namespace halvora {
 
@@ -17,15 +20,27 @@ namespace {
 
 struct OutEntry {
     int32_t number = 0;
-    int64_t offset = 0;
+    int64_t offset = 0;  // for a member of an object stream: its index there
     int32_t gen = 0;
     bool inuse = false;
+    int32_t stream = 0;  // a member's object stream (from 1: the first of them, until they are numbered)
 };
 
 int32_t ClampGeneration(int32_t gen) { return std::clamp<int32_t>(gen, 0, 65535); }
 
+// Whether the rewrite puts objects back into object streams: an encrypted copy of a file whose
+// objects came out of object streams (the plain save wrote them so).
+bool PacksObjects(const PrepassState& st, const RewriteOptions& options) {
+    if (!options.encrypt) return false;
+    for (int32_t s = st.Next(1); s < st.count(); s = st.Next(s + 1)) {
+        const TPrepassObj& obj = st.objs[static_cast<size_t>(s)];
+        if (obj.inuse && obj.unpacked) return true;
+    }
+    return false;
+}
+
 void WriteObjects(PrepassState& st, Services& services, bool encrypt, RewriteOutput& out,
-                  std::vector<OutEntry>& entries) {
+                  std::vector<OutEntry>& entries, std::vector<PackedMember>* packed) {
     const int32_t count = st.count();
     // Numbers without an object are left out of the table (entry 0 heads it), so that one high
     // object number does not make a table of millions of free rows. An object whose copy could not
@@ -35,6 +50,15 @@ void WriteObjects(PrepassState& st, Services& services, bool encrypt, RewriteOut
         TPrepassObj& obj = st.objs[static_cast<size_t>(s)];
         if (ShowsProgress(obj, s, count)) ShowLoopProgress(services.progress, u"Loop 3::", s, count);
         if (!obj.inuse || obj.data.empty()) continue;
+        if (packed != nullptr && obj.unpacked && obj.gen == 0) {
+            if (const std::optional<std::string_view> body = PackableBody(obj.data)) {
+                const size_t k = packed->size();
+                entries.push_back({s, static_cast<int64_t>(k % kMembersPerObjectStream), 0, true,
+                                   static_cast<int32_t>(k / kMembersPerObjectStream) + 1});
+                packed->push_back({s, *body});
+                continue;
+            }
+        }
         entries.push_back({s, out.Position(), ClampGeneration(obj.gen), true});
         if (encrypt) {
             std::vector<uint8_t> working = obj.data;
@@ -123,19 +147,62 @@ void WriteXRef(const std::vector<OutEntry>& entries, RewriteOutput& out) {
     }
 }
 
+// The trailer's entries besides /Size.
+std::vector<std::string> TrailerEntries(const PrepassState& st, const std::string& id, bool encrypt,
+                                        int32_t encNumber) {
+    std::vector<std::string> lines;
+    if (st.infoFound) lines.push_back("/Info " + std::to_string(st.infoNum) + " " + std::to_string(st.infoGen) + " R");
+    if (st.rootFound) lines.push_back("/Root " + std::to_string(st.rootNum) + " " + std::to_string(st.rootGen) + " R");
+    lines.push_back("/ID[" + id + id + "]");
+    if (encrypt) lines.push_back("/Encrypt " + std::to_string(encNumber) + " 0 R");
+    return lines;
+}
+
+void WriteFileEnd(int64_t xrefPos, RewriteOutput& out) {
+    out.WriteLineCR("startxref");
+    out.WriteLineCR(std::to_string(xrefPos));
+    out.WriteLineCR("%%EOF");
+}
+
 void WriteTrailer(const PrepassState& st, size_t entryCount, const std::string& id, bool encrypt, int32_t encNumber,
                   int64_t xrefPos, RewriteOutput& out) {
     out.WriteLineCR("trailer");
     out.WriteLineCR("<<");
     out.WriteLineCR("/Size " + std::to_string(entryCount));
-    if (st.infoFound) out.WriteLineCR("/Info " + std::to_string(st.infoNum) + " " + std::to_string(st.infoGen) + " R");
-    if (st.rootFound) out.WriteLineCR("/Root " + std::to_string(st.rootNum) + " " + std::to_string(st.rootGen) + " R");
-    out.WriteLineCR("/ID[" + id + id + "]");
-    if (encrypt) out.WriteLineCR("/Encrypt " + std::to_string(encNumber) + " 0 R");
+    for (const std::string& line : TrailerEntries(st, id, encrypt, encNumber)) out.WriteLineCR(line);
     out.WriteLineCR(">>");
-    out.WriteLineCR("startxref");
-    out.WriteLineCR(std::to_string(xrefPos));
-    out.WriteLineCR("%%EOF");
+    WriteFileEnd(xrefPos, out);
+}
+
+// The members as object streams numbered from first, their entries pointed at them, and the
+// table as a cross-reference stream numbered after them.
+void WritePackedEnd(const PrepassState& st, const std::vector<PackedMember>& packed, int32_t first,
+                    std::vector<OutEntry>& entries, const std::vector<std::string>& trailer, RewriteOutput& out) {
+    int32_t number = first;
+    for (size_t k = 0; k < packed.size(); k += kMembersPerObjectStream, ++number) {
+        const size_t n = std::min(kMembersPerObjectStream, packed.size() - k);
+        entries.push_back({number, out.Position(), 0, true});
+        out.WriteText(ObjectStreamObject(st.security, number, std::span(packed).subspan(k, n)));
+    }
+    for (OutEntry& e : entries) {
+        if (e.stream > 0 && e.number < first) e.stream += first - 1;
+    }
+    std::sort(entries.begin(), entries.end(), [](const OutEntry& a, const OutEntry& b) { return a.number < b.number; });
+    const int64_t xrefPos = out.Position();
+    std::vector<XRefStreamRow> rows;
+    rows.reserve(entries.size() + 1);
+    for (const OutEntry& e : entries) {
+        if (!e.inuse) {
+            rows.push_back({e.number, 0, 0, e.gen});
+        } else if (e.stream > 0) {
+            rows.push_back({e.number, 2, e.stream, e.offset});
+        } else {
+            rows.push_back({e.number, 1, e.offset, e.gen});
+        }
+    }
+    rows.push_back({number, 1, xrefPos, 0});
+    out.WriteText(XRefStreamObject(number, rows, trailer));
+    WriteFileEnd(xrefPos, out);
 }
 
 // What the plain copy will take: the objects, their headers' line ends and a table row each, and
@@ -154,7 +221,11 @@ void BuildOutput(PrepassState& st, Services& services, const RewriteOptions& opt
                  std::vector<uint8_t>& bytes) {
     bytes.reserve(bytes.size() + ExpectedOutputSize(st));
     RewriteOutput out(bytes);
-    out.WriteLineCR(VersionLine(options.pdfVersionIndex));
+    const bool packs = PacksObjects(st, options);
+    // Object streams need version 1.5: a lower (or no) choice is raised to it, as the save does.
+    int version = options.pdfVersionIndex;
+    if (packs && (version < 3 || version > 5)) version = 3;
+    out.WriteLineCR(VersionLine(version));
     out.WriteText("\x25\xE2\xE3\xCF\xD3");
     out.WriteByte('\r');
     st.security.encrypted = options.encrypt;
@@ -173,7 +244,8 @@ void BuildOutput(PrepassState& st, Services& services, const RewriteOptions& opt
                                  id.bytes);
     }
     std::vector<OutEntry> entries;
-    WriteObjects(st, services, options.encrypt, out, entries);
+    std::vector<PackedMember> packed;
+    WriteObjects(st, services, options.encrypt, out, entries, packs ? &packed : nullptr);
     const int32_t encNumber = st.count();
     if (options.encrypt) {
         entries.push_back({encNumber, out.Position(), 0, true});
@@ -182,6 +254,10 @@ void BuildOutput(PrepassState& st, Services& services, const RewriteOptions& opt
         } else {
             WriteEncryptionDictionary(st.security, encNumber, out);
         }
+    }
+    if (packs) {
+        WritePackedEnd(st, packed, encNumber + 1, entries, TrailerEntries(st, id.text, true, encNumber), out);
+        return;
     }
     const int64_t xrefPos = out.Position();
     WriteXRef(entries, out);

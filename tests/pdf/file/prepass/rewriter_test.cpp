@@ -148,7 +148,9 @@ TEST_P(EncryptedRewrite, OpensInAnIndependentReaderWithThePassword) {
     EXPECT_EQ(back.state.results.modify, c.modify);
     EXPECT_EQ(back.state.results.copy, c.copy);
     EXPECT_EQ(back.state.results.annotate, c.annotate);
-    EXPECT_NE(Text(back.Plain()).find("(Line one\\nLine \\(two\\))\n"), std::string::npos);
+    // The object came out of an object stream and goes back into one: its string is decrypted
+    // with the stream, as written.
+    EXPECT_NE(Text(back.Plain()).find("(Line one\\nLine \\(two\\))"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(
