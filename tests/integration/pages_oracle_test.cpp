@@ -299,6 +299,50 @@ TEST_F(PagesOracle, SplitPartsCarryOnlyTheirOwnAnnotations) {
     }
 }
 
+// Each page's label as qpdf works it out (style, prefix and number), page by page.
+std::vector<std::string> PageLabels(const fs::path& file) {
+    const ProcessResult r = RunProcess({"qpdf", "--json", "--json-key=pages", file.string()}, 60s);
+    const std::optional<JsonValue> json = ParseJson(r.out);
+    const JsonValue* pages = json ? json->Get("pages") : nullptr;
+    std::vector<std::string> labels;
+    if (pages == nullptr || !pages->IsArray()) return labels;
+    for (const JsonValue& page : pages->items) {
+        std::string text;
+        if (const JsonValue* label = page.Get("label"); label != nullptr && label->IsObject()) {
+            for (const auto& [key, value] : label->members) {
+                text += key + "=" + (value.IsNumber() ? std::to_string(static_cast<int64_t>(value.number)) : value.text) + " ";
+            }
+        }
+        labels.push_back(text.empty() ? "none" : text);
+    }
+    return labels;
+}
+
+// Parts keep the labels their pages had (prefixes, roman numbers, ranges cut in the middle) and
+// carry no other part's label tree.
+TEST_F(PagesOracle, PartsKeepTheLabelsOfTheirPages) {
+    const fs::path source = fs::path(HALVORA_CORPUS_DIR) / "qpdf" / "examples_qtest_bookmarks_5.pdf";
+    ASSERT_TRUE(fs::exists(source));
+    const std::vector<std::string> whole = PageLabels(source);
+    ASSERT_EQ(whole.size(), 30u);
+    struct Case {
+        const char* command;
+        const char* pages;
+        std::vector<size_t> kept;  // 0-based source pages of the one part checked
+    };
+    for (const Case& c : {Case{"extract", "4,5,10,11,12,30", {3, 4, 9, 10, 11, 29}}, Case{"extract", "13", {12}},
+                          Case{"split", "11", {10}}}) {
+        SCOPED_TRACE(std::string(c.command) + " " + c.pages);
+        const fs::path out = scratch_ / (std::string(c.command) + ".pdf");
+        ASSERT_TRUE(RunPages({source.string(), out.string(), c.command, c.pages}).Exited(0));
+        const fs::path part = std::string(c.command) == "split" ? scratch_ / (std::string(c.command) + c.pages + ".pdf") : out;
+        EXPECT_TRUE(RunProcess({"qpdf", "--check", part.string()}, 60s).Exited(0));
+        std::vector<std::string> want;
+        for (const size_t p : c.kept) want.push_back(whole[p]);
+        EXPECT_EQ(PageLabels(part), want);
+    }
+}
+
 TEST_F(PagesOracle, AnUnknownPasswordLeavesThatFileOut) {
     const fs::path locked = fs::path(HALVORA_CORPUS_DIR) / "qpdf" / "qpdf_qtest_qpdf_enc-R3,V2,U=view,O=master.pdf";
     const fs::path open = fs::path(HALVORA_CORPUS_DIR) / "qpdf" / "examples_qtest_bookmarks_1.pdf";

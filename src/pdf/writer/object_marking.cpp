@@ -3,6 +3,7 @@
 
 #include "model/document_state.h"
 #include "pdf/file/object_lookup.h"
+#include "pdf/writer/kept_page_labels.h"
 #include "pdf/writer/outline_writer.h"
 #include "pdf/writer/pending_save_steps.h"
 #include "pdf/writer/save_in_progress.h"
@@ -55,6 +56,22 @@ void AddPagePatches(DocumentState& doc, SaveInProgress& save, uint32_t index) {
     if (page.extgstatesetted) AddPatch(save, DictionaryInsidePosition(doc, page.extgstatepos), PatchKind::ExtGStateDict, p);
 }
 
+// A save that leaves pages out labels the pages it keeps as they were: the catalog's tree is
+// written anew for them and the loaded tree's objects are not copied.
+void ReplacePageLabelsOfLeftOutPages(DocumentState& doc, SaveInProgress& save) {
+    std::vector<bool> keep;
+    bool leftout = false;
+    for (const TPageRec& page : doc.pages) {
+        keep.push_back(!page.deleted);
+        leftout |= page.deleted;
+    }
+    if (!leftout) return;
+    const LoadedPageLabels labels = ReadPageLabels(doc);
+    if (labels.entrypos < 0 || labels.ranges.empty()) return;
+    save.patchpositions.push_back({labels.entrypos, PatchKind::Literal, -1, KeptPageLabelsEntry(labels, keep), labels.entrylen});
+    for (const int32_t n : labels.objects) Mark(save, n);
+}
+
 void AddCatalogPatches(DocumentState& doc, SaveInProgress& save) {
     const CatalogState& c = doc.catalog;
     if (!c.pagessetted) return;
@@ -80,6 +97,7 @@ void AddCatalogPatches(DocumentState& doc, SaveInProgress& save) {
     if (c.outsetted && OutlineRootLeftOut(doc)) {
         save.patchpositions.push_back({c.outlinesentrypos, PatchKind::Literal, -1, " ", c.outlinesentrylen});
     }
+    ReplacePageLabelsOfLeftOutPages(doc, save);
     if (c.pagemodesetted) {
         AddPatch(save, c.pagemodeoverwritepos, PatchKind::PageModeOverwrite);
     } else {
