@@ -5,6 +5,7 @@
 #include "pdf/writer/info_writer.h"
 #include "pdf/writer/name_trees_writer.h"
 #include "pdf/writer/save_in_progress.h"
+#include "pdf/writer/xmp_writer.h"
 
 namespace halvora {
 
@@ -12,7 +13,7 @@ bool LoadedObjectWrittenAnew(DocumentState& doc, const SaveInProgress&, int32_t 
     if (objnr <= 0) return false;
     const CatalogState& c = doc.catalog;
     if (InfoDictionaryWrittenAnew(doc) && objnr == doc.xref.infoobj) return true;
-    if (c.metadatasetted && objnr == c.metadataobj) return true;
+    if (c.metadatasetted && objnr == c.metadataobj && !LoadedMetadataKept(doc)) return true;
     if (c.outsetted && objnr == c.outobj) return true;
     return NameTreeObjectWrittenAnew(doc, objnr);
 }

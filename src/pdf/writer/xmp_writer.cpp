@@ -5,7 +5,12 @@
 #include "model/document_state.h"
 #include "foundation/utf.h"
 #include "pdf/writer/info_writer.h"
+#include "pdf/file/pdf_string.h"
 #include "pdf/writer/save_in_progress.h"
+
+#include <array>
+#include <set>
+#include <utility>
 
 namespace halvora {
 
@@ -59,7 +64,48 @@ bool MetadataLeftOut(const DocumentState& doc) {
            (doc.xref.infosetted || !typed);
 }
 
+using TextField = std::pair<std::string_view, const std::u16string*>;
+
+// The six texts of the information page under their keys.
+std::array<TextField, 6> TextFields(const DocumentInfoState& i) {
+    return {{{"/Producer", &i.producer}, {"/Creator", &i.creator}, {"/Author", &i.author},
+             {"/Title", &i.title}, {"/Subject", &i.subject}, {"/Keywords", &i.keywords}}};
+}
+
+// Whether one loaded entry of the information dictionary still has the value the page shows.
+bool EntryUnchanged(const DocumentInfoState& i, const TDirEntry& e) {
+    if (e.tokens.size() < 2) return true;
+    const std::string& key = e.tokens[0];
+    for (const auto& [name, field] : TextFields(i)) {
+        if (key == name) return InterPretString(e.tokens[1]) == *field;
+    }
+    if (key == "/CreationDate" || key == "/ModDate") {
+        const bool creation = key == "/CreationDate";
+        const TInfoDateTime v = ParseInfoDate(e.tokens[1]);
+        if (v.hasdate && !(v.date == (creation ? i.creationdate : i.moddate))) return false;
+        if (v.hastime && !(v.time == (creation ? i.creationtime : i.modtime))) return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+bool LoadedMetadataKept(const DocumentState& doc) {
+    const CatalogState& c = doc.catalog;
+    if (!c.pagessetted || !c.metadatasetted || doc.saveinputs.createpdfa || !doc.xref.infosetted) return false;
+    if (c.metadataobj <= 0 || c.metadataobj >= doc.xref.aobs()) return false;
+    const DocumentInfoState& i = doc.info;
+    std::set<std::string, std::less<>> given;
+    for (const TDirEntry& e : i.infodir) {
+        if (!EntryUnchanged(i, e)) return false;
+        if (!e.tokens.empty()) given.insert(e.tokens[0]);
+    }
+    // A text the dictionary did not give must still be empty.
+    for (const auto& [name, field] : TextFields(i)) {
+        if (!field->empty() && given.find(name) == given.end()) return false;
+    }
+    return true;
+}
 
 std::string XMLEscapedUtf8(std::u16string_view text) {
     std::u16string kept;
@@ -144,7 +190,7 @@ void ReserveMetadataEntry(DocumentState& doc, SaveInProgress& save) {
 
 void WriteXMPMetadata(DocumentState& doc, SaveInProgress& save) {
     const DocumentLevelSaveNumbers& n = doc.savenumbers;
-    if (MetadataLeftOut(doc)) return;
+    if (MetadataLeftOut(doc) || LoadedMetadataKept(doc)) return;
     if (MetadataKeepsLoadedNumber(doc)) {
         // Nothing to replace without a loaded stream; a number outside the loaded table would
         // be written over a number this save gives another object.

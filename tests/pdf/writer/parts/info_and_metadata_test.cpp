@@ -5,6 +5,9 @@
 #include "pdf/writer/info_writer.h"
 #include "pdf/writer/xmp_writer.h"
 
+#include <functional>
+#include <memory>
+
 namespace halvora::testing {
 namespace {
 
@@ -136,6 +139,46 @@ TEST_F(InfoAndMetadata, NoInfoDictionaryIsMadeAndLoadedMetadataIsReplaced) {
     EXPECT_EQ(saved.find("x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>"), std::string::npos);
     EXPECT_EQ(back.catalog.metadataobj, 6);
     ExpectQpdfClean(Path("saved.pdf"));
+}
+
+// A save that changes none of the properties keeps the loaded packet, with what only it holds (a
+// conformance claim, the language); a changed text or date rebuilds it from the information page.
+TEST_F(InfoAndMetadata, LoadedMetadataIsKeptUntilAPropertyChanges) {
+    const std::string xmp = "<?xpacket begin=\"\"?><x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+                            "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description rdf:about=\"\" "
+                            "xmlns:pdfaid=\"http://www.aiim.org/pdfa/ns/id/\"><pdfaid:part>2</pdfaid:part>"
+                            "</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>";
+    struct Case {
+        const char* what;
+        std::function<void(DocumentState&)> change;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"nothing changed", [](DocumentState&) {}, true},
+        {"a title typed", [](DocumentState& d) { d.info.title = u"New title"; }, false},
+        {"a text the dictionary lacked", [](DocumentState& d) { d.info.subject = u"New subject"; }, false},
+        {"the modification date", [](DocumentState& d) { d.info.moddate = {2026, 1, 1}; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HeadlessServices h, h2;
+        auto d = std::make_unique<DocumentState>(h.services());
+        auto b = std::make_unique<DocumentState>(h2.services());
+        Open(*d, OnePageFile(" /Metadata 7 0 R", "<< /Title (Old title) /ModDate (D:20200102030405Z) >>",
+                             {StreamObj(xmp, " /Type /Metadata /Subtype /XML")}));
+        ASSERT_TRUE(d->xref.infosetted);
+        ASSERT_TRUE(d->catalog.metadatasetted);
+        c.change(*d);
+        std::string saved;
+        ASSERT_TRUE(SavePDFToMemory(*d, saved));
+        WriteFile(Path("saved.pdf"), saved);
+        ASSERT_EQ(openfilenow(*b, Path("saved.pdf")), kOpenRead);
+        EXPECT_EQ(saved.find("<pdfaid:part>2</pdfaid:part>") != std::string::npos, c.kept);
+        EXPECT_EQ(saved.find("<dc:title>") != std::string::npos, !c.kept);
+        EXPECT_EQ(saved.find("7 0 obj", saved.find("7 0 obj") + 1), std::string::npos);
+        EXPECT_EQ(b->catalog.metadataobj, 7);
+        ExpectQpdfClean(Path("saved.pdf"));
+    }
 }
 
 }  // namespace
