@@ -606,7 +606,7 @@ TEST(PageGesturesUndecoded, PressesSelectNothingOnAPageThatWasNotDecoded) {
     SetAutoOk(true);
     form->OpenFile(file.string());
     ClearAnswers();
-    if (form->doc().pages.count == 0) GTEST_SKIP() << "the file did not open";
+    ASSERT_EQ(form->doc().pages.count, 1u) << "the file did not open";
     const std::vector<uint8_t> before(PageContent(form->doc().pages[0]).begin(), PageContent(form->doc().pages[0]).end());
     GestureScript s(*form);
     EXPECT_EQ(s.Run("press 100 100\nrelease 100 100\npress 60 60\nmove 100 100\nrelease 200 200"), "");

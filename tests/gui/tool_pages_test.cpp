@@ -96,7 +96,7 @@ protected:
 };
 
 TEST_F(ToolPagesTest, AnUndecodedPageGetsNoContentButItsAnnotations) {
-    if (doc().pages.count != 3) GTEST_SKIP() << "the file did not open";
+    ASSERT_EQ(doc().pages.count, 3u) << "the file did not open";
     Pick("AddVektorBtn", 1);
     const std::string before = Content(1);
     Run("tool ToolButton4\npress 50 50\nrelease 50 50\npress 150 150\nrelease 150 150");
@@ -109,7 +109,7 @@ TEST_F(ToolPagesTest, AnUndecodedPageGetsNoContentButItsAnnotations) {
 }
 
 TEST_F(ToolPagesTest, PagesSharingAStreamChangeOneAtATime) {
-    if (doc().pages.count != 3) GTEST_SKIP() << "the file did not open";
+    ASSERT_EQ(doc().pages.count, 3u) << "the file did not open";
     ShowPage(3);
     const std::string shared = Content(3);
     ASSERT_FALSE(shared.empty());
