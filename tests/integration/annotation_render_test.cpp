@@ -212,7 +212,7 @@ TEST(AnnotationRendering, AppearancesAgreeWithPoppler) {
     std::vector<FileReport> reports(files.size());
     std::atomic<size_t> next{0};
     std::vector<std::thread> pool;
-    const unsigned workers = std::max(2u, std::thread::hardware_concurrency() / 2);
+    const unsigned workers = std::max(2u, CorpusWorkers() / 2);
     for (unsigned w = 0; w < workers; ++w) {
         pool.emplace_back([&] {
             for (size_t i = next++; i < files.size(); i = next++) {

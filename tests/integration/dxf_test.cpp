@@ -1,32 +1,27 @@
-// The DXF export over the shared corpus (every eighth file; all with HALVORA_FULL_CORPUS set):
-// `halvora FILE.pdf OUT.dxf` for page 1 of each file,
-// each in its own process with a time limit. Every file that opens must export, ezdxf's audit
-// must find no error in any output, and the extents of each drawing's polylines must equal the
-// page-space bounding box of the page's stroked and filled paths, in inches, within 0.01.
+// The DXF export over the shared corpus (a rotating sample; all with HALVORA_FULL_CORPUS set):
+// `halvora FILE.pdf OUT.dxf` for page 1 of each file, each in its own process with a time limit,
+// judged by outside readers only. ezdxf's audit must find no error in any output; the extents of
+// the drawing's polylines (ezdxf) must equal, in inches within 0.01, the box of the paths MuPDF
+// paints on the page (dxf_paths.js through `mutool run`), or only its size on a turned page (the
+// export turns it physically). Where the page draws form XObjects or Type 3 glyphs, whose paths
+// the export leaves in the form or glyph, the drawing must lie within that box. Where a pattern or
+// shading paints a clip (MuPDF shows a path filled with a pattern and the clip of an "sh" alike),
+// the drawing must span the paths painted with a colour and lie within the box of both. Every file that
+// does not export must be known not to open, or need a password the command line cannot give.
+#include "corpus_files.h"
 #include "subprocess.h"
-
-#include "model/document_state.h"
-#include "document/page_rotation.h"
-#include "pdf/content/interpreter.h"
-#include "pdf/file/open_with_prepass.h"
-#include "pdf/file/page_content.h"
-#include "platform/headless_services.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <sstream>
-#include <thread>
 
 namespace halvora::integration {
 namespace {
@@ -36,201 +31,203 @@ using namespace std::chrono_literals;
 
 const fs::path kCorpus = HALVORA_CORPUS_DIR;
 constexpr const char* kPython = "/usr/bin/python3";
-
-fs::path Executable() { return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "halvora"; }
+constexpr size_t kSampleEvery = 8;
+constexpr double kTolerance = 0.01;  // inches
 
 fs::path AuditScript() { return fs::path(HALVORA_TESTS_DIR) / "integration" / "dxf_audit.py"; }
+fs::path PathsScript() { return fs::path(HALVORA_TESTS_DIR) / "integration" / "dxf_paths.js"; }
 
-struct Box {
-    double x1 = 1e300, y1 = 1e300, x2 = -1e300, y2 = -1e300;
-    bool empty() const { return x1 > x2; }
-    void Add(double x, double y) {
-        x1 = std::min(x1, x), y1 = std::min(y1, y), x2 = std::max(x2, x), y2 = std::max(y2, y);
-    }
+// What MuPDF paints as paths on page 1 (dxf_paths.js), in points of user space.
+struct Painted {
+    int rotate = 0;
+    int forms = 0;
+    int type3 = 0;
+    int paths = 0;
+    std::array<double, 4> box{};
+    int shadedpaths = 0;                 // clips a pattern or shading paints
+    std::array<double, 4> shadedbox{};
 };
 
-// The extremes of one coordinate of a cubic curve on 0 < t < 1.
-void AddCurveExtremes(const TPathPoint& e, Box& box) {
-    auto at = [&](double t, double p0, double p1, double p2, double p3) {
-        const double u = 1 - t;
-        return u * u * u * p0 + 3 * t * u * u * p1 + 3 * t * t * u * p2 + t * t * t * p3;
-    };
-    auto roots = [](double p0, double p1, double p2, double p3) {
-        // Derivative: a t^2 + b t + c.
-        const double a = -p0 + 3 * p1 - 3 * p2 + p3, b = 2 * (p0 - 2 * p1 + p2), c = p1 - p0;
-        std::vector<double> ts;
-        if (std::fabs(a) < 1e-12) {
-            if (std::fabs(b) > 1e-12) ts.push_back(-c / b);
+std::optional<Painted> PaintedPaths(const fs::path& file, const std::optional<std::string>& password) {
+    std::vector<std::string> args = {"mutool", "run", PathsScript().string(), file.string(), "1"};
+    if (password) args.push_back(*password);
+    const ProcessResult r = RunProcess(args, 120s);
+    if (!r.Exited(0)) return std::nullopt;
+    Painted p;
+    bool boxed = false;
+    std::istringstream in(r.out);
+    for (std::string word; in >> word;) {
+        if (word == "rotate") in >> p.rotate;
+        if (word == "forms") in >> p.forms;
+        if (word == "type3") in >> p.type3;
+        if (word != "box" && word != "shaded") continue;
+        std::array<double, 4>& box = word == "box" ? p.box : p.shadedbox;
+        int& paths = word == "box" ? p.paths : p.shadedpaths;
+        std::string first;
+        in >> first;
+        if (first == "none") {
+            in >> paths;
         } else {
-            const double d = b * b - 4 * a * c;
-            if (d >= 0) {
-                ts.push_back((-b + std::sqrt(d)) / (2 * a));
-                ts.push_back((-b - std::sqrt(d)) / (2 * a));
-            }
+            box[0] = std::strtod(first.c_str(), nullptr);
+            in >> box[1] >> box[2] >> box[3] >> paths;
         }
-        return ts;
-    };
-    std::vector<double> ts = roots(e.startx, e.c1x, e.c2x, e.endx);
-    const std::vector<double> ty = roots(e.starty, e.c1y, e.c2y, e.endy);
-    ts.insert(ts.end(), ty.begin(), ty.end());
-    for (const double t : ts) {
-        if (t <= 0 || t >= 1) continue;
-        box.Add(at(t, e.startx, e.c1x, e.c2x, e.endx), at(t, e.starty, e.c1y, e.c2y, e.endy));
+        boxed = boxed || (word == "box" && !in.fail());
     }
+    if (!boxed) return std::nullopt;
+    return p;
 }
-
-// The points the export writes for the drawn paths of a page (defaults: filled and stroked
-// paths, white lines too), with curves at their true extremes.
-Box PathBox(const DocumentState& doc, int32_t page) {
-    Box box;
-    for (const ttext& t : doc.texte) {
-        if (t.page != page || t.objtyp != kObjPath || t.setclip || t.saveclippath || t.restoreclippath) continue;
-        const bool filled = t.fill == 1 || t.fill == 2;
-        if (!filled && !t.stroke) continue;
-        bool first = true;
-        for (const TPathPoint& e : t.path) {
-            if (e.closes) continue;
-            if (first && e.draws && (e.curve || (filled && !t.stroke))) box.Add(e.startx, e.starty);
-            first = false;
-            box.Add(e.endx, e.endy);
-            if (e.curve) {
-                box.Add(e.startx, e.starty);
-                AddCurveExtremes(e, box);
-            }
-        }
-    }
-    return box;
-}
-
-// The in-process openings of this test say nothing: the program's own runs report for them.
-class QuietMessages final : public MessageSink {
-public:
-    void show(MessageKind, std::u16string_view, std::u16string_view) override {}
-};
-
-struct QuietDocument {
-    HeadlessServices hs;
-    QuietMessages quiet;
-    DocumentState doc{Services{quiet, hs.progress, hs.prompter, hs.log}};
-};
 
 struct FileResult {
     std::string name;
     std::string dxf;
-    bool exported = false;
-    std::string why;
+    ProcessResult run;
+    std::optional<Painted> painted;
 };
 
-TEST(DxfCorpus, EveryFirstPageExportsAndAuditsClean) {
-    if (!fs::is_directory(kCorpus)) GTEST_SKIP() << "no corpus at " << kCorpus;
-    if (!fs::exists(kPython) || !fs::exists(Executable())) GTEST_SKIP() << "no python3 or no halvora";
-    if (RunProcess({kPython, "-c", "import ezdxf"}, 60s).exitcode != 0) GTEST_SKIP() << "no ezdxf";
+// The audit script's line for one DXF file: errors, vertices and the polylines' extents.
+struct Audit {
+    int errors = 0;
+    long vertices = 0;
+    std::array<double, 4> ext{};
+};
 
-    const char* tmp = std::getenv("HALVORA_TEST_TMP");
-    const fs::path out = fs::path(tmp ? tmp : fs::temp_directory_path().string()) / "dxf-corpus";
-    fs::remove_all(out);
-    fs::create_directories(out);
-
-    std::vector<FileResult> files;
-    for (const char* folder : {"qpdf", "pdfjs"}) {
-        if (!fs::is_directory(kCorpus / folder)) continue;
-        for (const auto& entry : fs::directory_iterator(kCorpus / folder)) {
-            if (entry.path().extension() != ".pdf") continue;
-            FileResult r;
-            r.name = std::string(folder) + "/" + entry.path().filename().string();
-            r.dxf = (out / (std::string(folder) + "_" + entry.path().stem().string() + ".dxf")).string();
-            files.push_back(r);
-        }
-    }
-    std::sort(files.begin(), files.end(), [](const FileResult& a, const FileResult& b) { return a.name < b.name; });
-    // Every eighth file unless HALVORA_FULL_CORPUS is set: the whole corpus takes minutes under the
-    // sanitizers on a small machine.
-    if (std::getenv("HALVORA_FULL_CORPUS") == nullptr) {
-        std::vector<FileResult> sample;
-        for (size_t i = 0; i < files.size(); i += 8) sample.push_back(files[i]);
-        files = std::move(sample);
-    }
-
-    // The program itself, several at a time.
-    std::atomic<size_t> next{0};
-    const unsigned workers = std::max(2u, std::thread::hardware_concurrency());
-    std::vector<std::thread> threads;
-    for (unsigned w = 0; w < workers; ++w) {
-        threads.emplace_back([&] {
-            for (size_t i = next++; i < files.size(); i = next++) {
-                FileResult& r = files[i];
-                const ProcessResult p = RunProcess({Executable().string(), (kCorpus / r.name).string(), r.dxf}, 120s);
-                r.exported = p.Exited(0) && fs::exists(r.dxf);
-                if (p.signaled || p.timedout) r.why = p.timedout ? "timed out" : "crashed";
-            }
-        });
-    }
-    for (std::thread& t : threads) t.join();
-
+std::map<std::string, Audit> AuditAll(const std::vector<std::string>& dxfs) {
+    std::map<std::string, Audit> audits;
+    if (dxfs.empty()) return audits;
     std::vector<std::string> args{kPython, AuditScript().string()};
-    std::map<std::string, FileResult*> byDxf;
-    for (FileResult& r : files) {
-        EXPECT_TRUE(r.why.empty()) << r.name << ": " << r.why;
-        if (r.exported) {
-            args.push_back(r.dxf);
-            byDxf[r.dxf] = &r;
-        }
-    }
+    args.insert(args.end(), dxfs.begin(), dxfs.end());
     const ProcessResult audit = RunProcess(args, 900s);
-    ASSERT_TRUE(audit.Exited(0)) << "the audit script failed";
-
-    int audited = 0, matched = 0, withPaths = 0;
+    EXPECT_TRUE(audit.Exited(0)) << "the audit script failed: " << audit.err;
     std::istringstream lines(audit.out);
-    std::string line;
-    while (std::getline(lines, line)) {
+    for (std::string line; std::getline(lines, line);) {
         std::istringstream fields(line);
         std::string dxf;
-        int errors = 0;
-        long vertices = 0;
-        std::array<double, 4> ext{};
+        Audit a;
         std::getline(fields, dxf, '\t');
-        fields >> errors >> vertices >> ext[0] >> ext[1] >> ext[2] >> ext[3];
-        const auto it = byDxf.find(dxf);
-        if (it == byDxf.end()) continue;
-        ++audited;
-        const FileResult& r = *it->second;
-        EXPECT_EQ(errors, 0) << r.name << ": ezdxf audit errors";
+        fields >> a.errors >> a.vertices >> a.ext[0] >> a.ext[1] >> a.ext[2] >> a.ext[3];
+        audits[dxf] = a;
+    }
+    return audits;
+}
 
-        // The page as the export saw it: rotation made physical, page 1 interpreted.
-        QuietDocument quiet;
-        DocumentState& doc = quiet.doc;
-        if (!openthePDFnow(doc, (kCorpus / r.name).string()) || doc.pages.count == 0) continue;
-        RemovePageRotationExecute(doc);
-        TPageRec& page = doc.pages[0];
-        if (LoadPageContent(doc, page)) {
-            InterPretPage(doc, page.content, page.contentlen, 1, false, false, nullptr, doc.texte, doc.Ltexte, false,
-                          false, 0, 0);
+using Box = std::array<double, 4>;  // x1 y1 x2 y2
+
+Box Inches(const Box& points) { return {points[0] / 72, points[1] / 72, points[2] / 72, points[3] / 72}; }
+
+Box Union(const Box& a, const Box& b) {
+    return {std::min(a[0], b[0]), std::min(a[1], b[1]), std::max(a[2], b[2]), std::max(a[3], b[3])};
+}
+
+bool Within(const Box& inner, const Box& outer) {
+    return inner[0] >= outer[0] - kTolerance && inner[1] >= outer[1] - kTolerance &&
+           inner[2] <= outer[2] + kTolerance && inner[3] <= outer[3] + kTolerance;
+}
+
+// Width and height of a box, swapped on a page turned by a quarter.
+std::array<double, 2> Size(const Box& b, bool swapped) {
+    const double w = b[2] - b[0], h = b[3] - b[1];
+    return swapped ? std::array<double, 2>{h, w} : std::array<double, 2>{w, h};
+}
+
+// "" when the drawing's extents agree with what MuPDF paints, else what differs.
+std::string JudgeExtents(const Audit& a, const Painted& p) {
+    const Box plain = Inches(p.box);
+    const Box all = p.shadedpaths == 0 ? plain : p.paths == 0 ? Inches(p.shadedbox) : Union(plain, Inches(p.shadedbox));
+    std::ostringstream says;
+    says << "polylines span [" << a.ext[0] << " " << a.ext[1] << " " << a.ext[2] << " " << a.ext[3]
+         << "], MuPDF's paths [" << plain[0] << " " << plain[1] << " " << plain[2] << " " << plain[3] << "] ("
+         << p.paths << "), with clips a pattern or shading paints [" << all[0] << " " << all[1] << " " << all[2]
+         << " " << all[3] << "] (" << p.shadedpaths << ") (rotate " << p.rotate << ", forms " << p.forms
+         << ", Type 3 fonts " << p.type3 << ")";
+    if (p.forms > 0 || p.type3 > 0) {
+        // Paths left inside forms and glyphs: the drawing holds part of what MuPDF paints.
+        if (a.vertices == 0 || p.rotate != 0) return "";
+        return Within(a.ext, all) ? "" : says.str();
+    }
+    // The export may leave out what only a pattern or shading paints, not a path painted in colour.
+    if (a.vertices == 0) return p.paths == 0 ? "" : says.str();
+    const bool turned = p.rotate == 90 || p.rotate == 270;
+    const std::array<double, 2> ours = Size(a.ext, false), least = Size(plain, turned), most = Size(all, turned);
+    bool agrees = true;
+    if (p.rotate == 0) {
+        agrees = Within(a.ext, all) && (p.paths == 0 || Within(plain, a.ext));
+    } else {
+        // The export turns the page: only the sizes compare.
+        for (size_t k = 0; k < 2; ++k) {
+            agrees = agrees && ours[k] <= most[k] + 2 * kTolerance && (p.paths == 0 || ours[k] >= least[k] - 2 * kTolerance);
         }
-        const Box box = PathBox(doc, 1);
-        if (box.empty()) {
-            EXPECT_EQ(vertices, 0) << r.name;
+    }
+    return agrees ? "" : says.str();
+}
+
+TEST(DxfCorpus, FirstPagesExportAuditCleanAndSpanWhatMupdfPaints) {
+    if (!fs::is_directory(kCorpus)) GTEST_SKIP() << "no corpus at " << kCorpus;
+    if (!fs::exists(kPython) || !fs::exists(ProgramPath())) GTEST_SKIP() << "no python3 or no halvora";
+    if (!RunProcess({kPython, "-c", "import ezdxf"}, 60s).Exited(0)) GTEST_SKIP() << "no ezdxf";
+    if (!ToolPresent("mutool")) GTEST_SKIP() << "mutool is not installed";
+    const fs::path out = ScratchFolder("dxf-corpus");
+    ASSERT_FALSE(out.empty());
+
+    const std::vector<fs::path> files = CorpusFiles(kCorpus, kSampleEvery);
+    std::vector<FileResult> results(files.size());
+    ForEachFile(files, [&](size_t i) {
+        FileResult& r = results[i];
+        r.name = CorpusName(files[i]);
+        r.dxf = (out / (std::to_string(i) + ".dxf")).string();
+        r.run = RunProcess({ProgramPath(), files[i].string(), r.dxf}, 120s);
+        if (r.run.Exited(0)) r.painted = PaintedPaths(files[i], CorpusPassword(r.name));
+    });
+
+    std::vector<std::string> exported;
+    for (const FileResult& r : results) {
+        if (r.run.Exited(0) && fs::exists(r.dxf)) {
+            exported.push_back(r.dxf);
             continue;
         }
-        ++withPaths;
-        const std::array<double, 4> want{box.x1 / 72, box.y1 / 72, box.x2 / 72, box.y2 / 72};
-        bool same = vertices > 0;
-        for (size_t k = 0; k < 4 && same; ++k) same = std::fabs(ext[k] - want[k]) <= 0.01;
-        if (same) ++matched;
-        EXPECT_TRUE(same) << r.name << ": polylines span [" << ext[0] << " " << ext[1] << " " << ext[2] << " "
-                          << ext[3] << "], paths [" << want[0] << " " << want[1] << " " << want[2] << " " << want[3]
-                          << "]";
+        // The command line gives no password: a file with a user password cannot open there.
+        const std::optional<std::string> password = CorpusPassword(r.name);
+        if (r.run.started && !r.run.signaled && !r.run.timedout && password && !password->empty()) continue;
+        if (r.run.signaled || r.run.timedout || !r.run.started) {
+            ADD_FAILURE() << r.name << ": " << (r.run.timedout ? "timed out" : "crashed") << "\n" << r.run.err;
+        } else {
+            NotOpeningIsKnown(r.name, "the DXF export");
+        }
     }
-    // A file that did not export must be one that does not open.
-    for (const FileResult& r : files) {
-        if (r.exported || !r.why.empty()) continue;
-        QuietDocument quiet;
-        DocumentState& doc = quiet.doc;
-        EXPECT_FALSE(openthePDFnow(doc, (kCorpus / r.name).string()) && doc.pages.count > 0)
-            << r.name << ": opens but did not export";
+    const std::map<std::string, Audit> audits = AuditAll(exported);
+
+    int audited = 0, compared = 0, agreed = 0, contained = 0;
+    for (const FileResult& r : results) {
+        const auto it = audits.find(r.dxf);
+        if (it == audits.end()) {
+            if (std::find(exported.begin(), exported.end(), r.dxf) != exported.end())
+                ADD_FAILURE() << r.name << ": the audit did not report the drawing";
+            continue;
+        }
+        ++audited;
+        const Audit& a = it->second;
+        EXPECT_EQ(a.errors, 0) << r.name << ": ezdxf audit errors";
+        if (!r.painted) continue;  // MuPDF cannot read the page: nothing to compare with
+        if (r.painted->paths == 0 && r.painted->shadedpaths == 0) {
+            EXPECT_EQ(a.vertices, 0) << r.name << ": polylines where MuPDF paints no path";
+            continue;
+        }
+        ++compared;
+        const std::string differs = JudgeExtents(a, *r.painted);
+        EXPECT_TRUE(differs.empty()) << r.name << ": " << differs;
+        if (!differs.empty()) continue;
+        (r.painted->forms > 0 || r.painted->type3 > 0 || r.painted->shadedpaths > 0 ? contained : agreed) += 1;
     }
-    std::cout << "DXF corpus: " << files.size() << " files, " << byDxf.size() << " exported, " << audited
-              << " audited, " << matched << " of " << withPaths << " drawings with the paths' extents\n";
-    EXPECT_EQ(audited, static_cast<int>(byDxf.size()));
+    std::error_code ec;
+    fs::remove_all(out, ec);
+    std::cout << "DXF corpus: " << files.size() << " files, " << exported.size() << " exported, " << audited
+              << " audited; of " << compared << " pages where MuPDF paints paths, " << agreed
+              << " drawings span the same box and " << contained
+              << " (with forms, Type 3 glyphs or clips a pattern or shading paints) lie within it\n";
+    EXPECT_EQ(audited, static_cast<int>(exported.size()));
+    // Nearly all corpus files open (108 of 113 in a sample), and about one first page in five paints
+    // paths (24 of 113); the floors leave room for another sample.
+    EXPECT_GE(exported.size(), files.size() * 8 / 10) << "drawings exported";
+    EXPECT_GE(compared, static_cast<int>(files.size() / 8)) << "drawings compared with MuPDF's paths";
 }
 
 }  // namespace

@@ -45,8 +45,11 @@ constexpr size_t kSampleEvery = 16;
 // corpus is asked for.
 constexpr size_t kOfficeSample = 2;
 
-// Files whose text pdftotext's layout mode reads otherwise than its raw mode, mutool and we do.
+// Files whose text pdftotext's layout mode reads otherwise than its raw mode and we do.
 const std::map<std::string, const char*> kLayoutDiffers = {
+    {"pdfjs/issue11150_reduced.pdf",
+     "every glyph is shown twice on one spot (bold by overprinting): pdftotext -layout and mutool draw -F txt "
+     "keep one of each pair, pdftotext -raw and we keep both, as the page shows them"},
     {"pdfjs/issue11740_reduced.pdf",
      "pdftotext -layout drops two glyphs of the word that pdftotext -raw, mutool draw -F txt and we read"},
 };
@@ -189,6 +192,8 @@ TEST(ExportsCorpus, TextCsvAndRtfAgreeWithIndependentReaders) {
     }
     std::cout << "files " << files.size() << ", with text " << withtext << ", lines in pdftotext's order " << inorder
               << " of " << ordered << ", metafiles checked " << metafiles << "\n";
+    // About half the corpus has text pdftotext reads: a sample with less compared nothing much.
+    EXPECT_GE(withtext, static_cast<int>(files.size() / 3)) << "files whose text was compared";
     EXPECT_GE(inorder, kShareOfFiles * ordered);
 }
 
@@ -201,12 +206,17 @@ TEST(ExportsFormFields, RowsEqualQpdfValues) {
     for (const fs::path& file : CorpusFiles(kCorpus, FullCorpus() ? 1 : 2)) {
         if (Read(file).find("/AcroForm") != std::string::npos) files.push_back(file);
     }
+    // status: -1 qpdf gave nothing (not compared), 0 equal, 1 different, 2 our export failed,
+    // 3 the file did not open.
     std::vector<std::string> results(files.size());
     std::vector<int> status(files.size(), -1);
     ForEachFile(files, [&](size_t i) {
         const fs::path csv = scratch / (std::to_string(i) + ".csv"), json = scratch / (std::to_string(i) + ".json");
         const auto ours = Export(files[i], "csvfields", csv);
-        if (!ours || !ours->Exited(0)) return;
+        if (!ours || !ours->Exited(0)) {
+            status[i] = ours ? 2 : 3;
+            return;
+        }
         const std::optional<std::string> password = CorpusPassword(CorpusName(files[i]));
         const ProcessResult qpdf = RunProcess(
             WithPassword({"qpdf", "--json", "--json-key=acroform", files[i].string()}, password, "--password"), 120s);
@@ -220,12 +230,20 @@ TEST(ExportsFormFields, RowsEqualQpdfValues) {
     fs::remove_all(scratch, ec);
     int compared = 0, equal = 0;
     for (size_t i = 0; i < files.size(); ++i) {
+        const std::string name = CorpusName(files[i]);
+        if (status[i] == 3) {
+            NotOpeningIsKnown(name, "the form-field export");
+            continue;
+        }
+        if (status[i] == 2) ADD_FAILURE() << name << ": the form-field export failed";
         if (status[i] < 0) continue;
         ++compared;
         if (status[i] == 0) ++equal;
-        std::cout << "  " << CorpusName(files[i]) << ": " << results[i];
+        std::cout << "  " << name << ": " << results[i];
     }
     std::cout << "form files " << files.size() << ", compared " << compared << ", rows equal " << equal << "\n";
+    // Half the corpus in the sample holds some 15 form files; most of them must be compared.
+    EXPECT_GE(compared, FullCorpus() ? 20 : 8) << "form files compared";
     EXPECT_GE(equal, kShareOfFiles * compared);
 }
 
@@ -241,7 +259,14 @@ TEST(ExportsOffice, LibreOfficeReadsTheRtfFiles) {
         fs::create_directories(folder);
         const auto text = Export(file, "text", folder / "t.txt");
         const auto rtf = Export(file, "rtf", folder / "t.rtf");
-        if (!text || !rtf || !text->Exited(0) || !rtf->Exited(0)) continue;
+        if (!text || !rtf) {
+            NotOpeningIsKnown(CorpusName(file), "the text and RTF exports");
+            continue;
+        }
+        if (!text->Exited(0) || !rtf->Exited(0)) {
+            ADD_FAILURE() << CorpusName(file) << ": the text or RTF export failed";
+            continue;
+        }
         const Counts ours = NonBlankCharacters(FromUtf8(Read(folder / "t.txt")));
         if (ours.empty()) continue;
         ++tried;
@@ -269,6 +294,7 @@ TEST(ExportsOffice, LibreOfficeReadsTheRtfFiles) {
     std::error_code ec;
     fs::remove_all(scratch, ec);
     std::cout << "files " << tried << ", characters agree " << characters << ", same page count " << samepages << "\n";
+    EXPECT_GE(tried, static_cast<int>(kOfficeSample)) << "files LibreOffice read";
     EXPECT_GE(characters, kShareOfFiles * tried);
     EXPECT_GE(samepages, kShareOfFiles * tried);
 }

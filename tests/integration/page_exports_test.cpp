@@ -77,7 +77,7 @@ std::vector<Input> Inputs(size_t every) {
 template <typename Work>
 void ForEach(size_t count, Work work) {
     std::atomic<size_t> next{0};
-    const unsigned workers = std::clamp(std::thread::hardware_concurrency() / 2, 2u, 4u);
+    const unsigned workers = std::clamp(CorpusWorkers() / 2, 2u, 4u);
     std::vector<std::thread> pool;
     for (unsigned w = 0; w < workers; ++w)
         pool.emplace_back([&] {
@@ -347,9 +347,14 @@ TEST(PagePicturesCorpus, PageOneInEveryTypeReadsBackWithTheRenderedPixels) {
         if (in.password) ref.insert(ref.end(), {"--password", *in.password});
         ref.insert(ref.end(), {"clipboard", (folder / "ref.png").string(), "--from", "1", "--res",
                                std::to_string(kResolution * 72 / 96)});
-        if (!RunProcess(ref, 120s).Exited(0)) return;
-        const auto reference = ReadPngRgb(folder / "ref.png");
-        if (!reference) return;
+        // Our own page picture failing is a failure, not a file passed over.
+        const ProcessResult made = RunProcess(ref, 120s);
+        const auto reference = made.Exited(0) ? ReadPngRgb(folder / "ref.png") : std::nullopt;
+        if (!reference) {
+            lines[i] = "  pictures " + in.name + ": no page picture";
+            failures[i] = in.name + ": the page picture through the clipboard failed: " + made.err + "\n";
+            return;
+        }
         std::ostringstream line;
         line << "  pictures " << in.name << " " << reference->width << "x" << reference->height << ":";
         for (const PictureType& t : types) {
@@ -392,6 +397,7 @@ TEST(PagePicturesCorpus, PageOneInEveryTypeReadsBackWithTheRenderedPixels) {
         EXPECT_TRUE(failures[i].empty()) << failures[i];
     }
     std::cout << "pictures totals: " << clean << " of " << done << " documents read back in all 13 types\n";
+    EXPECT_EQ(done, static_cast<int>(inputs.size())) << "documents read back";
     EXPECT_GT(done, 0);
 }
 
