@@ -155,6 +155,27 @@ TEST(Redaction, TwoByteCodesOfAnIdentityFont) {
     EXPECT_NEAR(XOf(GlyphXs(doc), 13), 20 + 6 + 7 + 8, 0.01);
 }
 
+TEST(Redaction, AFontSetByTheGraphicsStateIsMeasuredInThatFontAndSize) {
+    // Tf names Helvetica at 1; the graphics state then selects Courier at 20 (glyphs 12 wide), as
+    // it stays after q ... Q around a second state. The area over the third glyph must take "C",
+    // which drawn at size 1 would lie far to the left. (Courier is also shown by name at the
+    // bottom, so that the save keeps it among the page's fonts.)
+    const std::string courier = "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>";
+    const std::string gs = "<< /Type /ExtGState /Font [6 0 R 20] >>";
+    const std::string gs2 = "<< /Type /ExtGState /LW 2 >>";
+    auto f = EditFixture::FromPdf(Pdf({"/F1 1 Tf /GS1 gs q /GS2 gs Q BT 20 100 Td (ABCDE) Tj ET BT /F2 5 Tf 20 20 Td (Z) Tj ET"},
+                                      "<< /Font << /F1 5 0 R /F2 6 0 R >> /ExtGState << /GS1 7 0 R /GS2 8 0 R >> >>",
+                                      {kHelveticaObject, courier, gs, gs2}));
+    DocumentState& doc = f->doc();
+    EXPECT_NEAR(XOf(GlyphXs(doc), u'C'), 44, 0.01);
+    ASSERT_TRUE(RedactContent(doc, {48, 95, 52, 110}).done);
+    EXPECT_EQ(Codes(doc), u"ABDEZ");
+    EXPECT_NEAR(XOf(GlyphXs(doc), u'D'), 56, 0.01);
+    auto saved = f->SaveAndReopen("out.pdf");
+    EXPECT_EQ(Codes(saved->doc()), u"ABDEZ");
+    EXPECT_NEAR(XOf(GlyphXs(saved->doc()), u'D'), 56, 0.01);
+}
+
 TEST(Redaction, Type3GlyphsReachAsHighAsTheirFontBox) {
     // Glyphs drawn in units of one point (font matrix 1) at size 0.5: each is 20 wide and, by the
     // font box, 40 tall, though the size says half a point.
@@ -269,32 +290,36 @@ TEST(Redaction, PicturePixelsUnderTheAreaAreOverwritten) {
 TEST(Redaction, TextOfAFormIsRedactedInThePageContent) {
     // The form's box (0 0 100 30) lands on 15 .. 115 x 90 .. 120 through its own matrix and the
     // one in force; its text starts at (20, 100). The same form drawn again at the bottom shows
-    // its text at (5, 10), away from the area.
-    const std::string form = Stream("/Type /XObject /Subtype /Form /BBox [0 0 100 30] /Matrix [1 0 0 1 0 80] "
-                                    "/Resources " + kFonts,
-                                    "BT /F1 10 Tf 5 10 Td (Secret) Tj ET");
-    auto f = EditFixture::FromPdf(
-        Pdf({"q 1 0 0 1 15 0 cm q 1 0 0 1 0 10 cm /Fm1 Do Q Q q 1 0 0 1 0 -80 cm /Fm1 Do Q "
-             "BT /F1 10 Tf 20 50 Td (Open) Tj ET"},
-            "<< /Font << /F1 5 0 R >> /XObject << /Fm1 6 0 R >> >>", {kHelveticaObject, form}));
-    // The runs that show text, by their start.
-    const auto shown = [](DocumentState& doc) {
-        std::map<std::pair<int, int>, std::u16string> runs;
-        for (const ttext& t : doc.texte) {
-            if (t.page != 1 || t.objtyp != kObjText || !t.textobj || t.textobj->codetext.empty()) continue;
-            runs[{static_cast<int>(std::lround(t.xp)), static_cast<int>(std::lround(t.textobj->matrix2[5]))}] +=
-                t.textobj->codetext;
-        }
-        return runs;
-    };
-    DocumentState& doc = f->doc();
-    const RedactionResult r = RedactContent(doc, {15, 95, 90, 115});
-    ASSERT_TRUE(r.done);
-    EXPECT_TRUE(r.unredacted.empty());
-    const std::map<std::pair<int, int>, std::u16string> kept{{{5, 10}, u"Secret"}, {{20, 50}, u"Open"}};
-    EXPECT_EQ(shown(doc), kept);
-    auto saved = f->SaveAndReopen("out.pdf");
-    EXPECT_EQ(shown(saved->doc()), kept);
+    // its text at (5, 10), away from the area. A transparency group is redacted as well: left
+    // whole, its text would stay under the cover.
+    for (const std::string group : {"", "/Group << /Type /Group /S /Transparency >> "}) {
+        SCOPED_TRACE(group);
+        const std::string form = Stream("/Type /XObject /Subtype /Form /BBox [0 0 100 30] /Matrix [1 0 0 1 0 80] " + group +
+                                            "/Resources " + kFonts,
+                                        "BT /F1 10 Tf 5 10 Td (Secret) Tj ET");
+        auto f = EditFixture::FromPdf(
+            Pdf({"q 1 0 0 1 15 0 cm q 1 0 0 1 0 10 cm /Fm1 Do Q Q q 1 0 0 1 0 -80 cm /Fm1 Do Q "
+                 "BT /F1 10 Tf 20 50 Td (Open) Tj ET"},
+                "<< /Font << /F1 5 0 R >> /XObject << /Fm1 6 0 R >> >>", {kHelveticaObject, form}));
+        // The runs that show text, by their start.
+        const auto shown = [](DocumentState& doc) {
+            std::map<std::pair<int, int>, std::u16string> runs;
+            for (const ttext& t : doc.texte) {
+                if (t.page != 1 || t.objtyp != kObjText || !t.textobj || t.textobj->codetext.empty()) continue;
+                runs[{static_cast<int>(std::lround(t.xp)), static_cast<int>(std::lround(t.textobj->matrix2[5]))}] +=
+                    t.textobj->codetext;
+            }
+            return runs;
+        };
+        DocumentState& doc = f->doc();
+        const RedactionResult r = RedactContent(doc, {15, 95, 90, 115});
+        ASSERT_TRUE(r.done);
+        EXPECT_TRUE(r.unredacted.empty());
+        const std::map<std::pair<int, int>, std::u16string> kept{{{5, 10}, u"Secret"}, {{20, 50}, u"Open"}};
+        EXPECT_EQ(shown(doc), kept);
+        auto saved = f->SaveAndReopen("out.pdf");
+        EXPECT_EQ(shown(saved->doc()), kept);
+    }
 }
 
 TEST(Redaction, ActualTextAroundRedactedCharactersGoes) {

@@ -26,11 +26,7 @@ using namespace std::chrono_literals;
 constexpr size_t kSampleEvery = 12;
 
 // Files whose redaction is known to leave text, with the reason.
-const std::map<std::string, std::string> kKnownLeaks = {
-    {"pdfjs/extgstate.pdf",
-     "the font is set by the graphics state's /Font entry, which the interpreter does not read: the run is "
-     "measured in the font and size of the last Tf, far shorter than it is drawn"},
-};
+const std::map<std::string, std::string> kKnownLeaks = {};
 
 // Boxes in points from the top-left corner of the crop box, as pdftotext and mutool give them.
 struct Box {

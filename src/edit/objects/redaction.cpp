@@ -451,11 +451,17 @@ RedactionResult RedactContent(DocumentState& doc, const RedactArea& a, bool keep
             if (t.page == n && IsForm(doc, t) && FormMeetsArea(doc, t, area)) forms = true;
         }
         if (forms) {
+            // Transparency groups too: a group drawn by its name would keep its glyphs under the
+            // cover, and what the user removes must leave the file, even where spelling the group
+            // out changes how its transparent parts blend.
             bool& split = doc.interp.DivideFormsCheck;
-            const bool old = split;
+            bool& groups = doc.interp.SplitGroupedXObjects;
+            const bool old = split, oldgroups = groups;
             split = true;
+            groups = true;
             InterpretPageAgain(doc, n - 1);
             split = old;
+            groups = oldgroups;
         }
         page = doc.pages.GetObject(static_cast<uint32_t>(n - 1));
         if (CutPathsAndActualTexts(doc, *page, n, area, doc.objectedit.CanSelectClipCheckchecked, unredacted)) {

@@ -214,3 +214,32 @@ void SelectFontOperator(TInterpState& st) {
 }
 
 }  // namespace halvora
+
+namespace halvora {
+
+void SelectFontObject(TInterpState& st, int32_t obj, int32_t gen, float size) {
+    FontState& fs = st.doc.fontrecords;
+    const int32_t pageindex = st.thepage - 1;
+    st.text.fontsize = size;
+    // The page's own name for the font first, so that Q restores it through the same look-up as
+    // Tf; then any record of the object, for a font the page's resources do not list.
+    int32_t any = -1;
+    for (uint32_t i = 0; i < fs.fonts.count; ++i) {
+        const TPDFFont& f = fs.fonts[i];
+        if (f.fontobj != obj || f.fontgen != gen) continue;
+        if (any < 0) any = static_cast<int32_t>(i);
+        for (uint32_t j = 0; j < f.resnames.count && j < f.respages.count; ++j) {
+            if (f.respages[j] != pageindex) continue;
+            st.text.fontresname = Utf16ToLatin1(f.resnames[j]);
+            SelectFontOperator(st);
+            return;
+        }
+    }
+    if (any >= 0) {
+        TakeFont(st, static_cast<uint32_t>(any));
+        return;
+    }
+    fs.afont = nullptr;
+}
+
+}  // namespace halvora

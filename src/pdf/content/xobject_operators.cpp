@@ -11,7 +11,9 @@
 #include "pdf/content/interpreter.h"
 #include "pdf/content/interpreter_errors.h"
 #include "pdf/content/interpreter_state.h"
+#include "pdf/content/text_operators.h"
 #include "pdf/content/transparency_state.h"
+#include "pdf/resources/ext_gstate_reader.h"
 #include "pdf/writer/resource_marking.h"
 
 #include <algorithm>
@@ -257,6 +259,7 @@ void ExtGStateOperator(TInterpState& st) {
         st.gstatenamecur = name;
         st.gsmatrix = st.ctm;
         ApplyGStateTransparency(st.doc, number, st.ctm, st.transparency);
+        if (const auto font = ExtGStateFont(st.doc, number)) SelectFontObject(st, font->obj, font->gen, font->size);
     }
 }
 

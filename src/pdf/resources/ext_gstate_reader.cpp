@@ -3,6 +3,8 @@
 
 #include "model/document_state.h"
 #include "pdf/file/object_lookup.h"
+#include "pdf/file/parsed_object_stack.h"
+#include "pdf/file/xref_table.h"
 #include "pdf/resources/resource_entry_values.h"
 #include "pdf/resources/soft_mask_reader.h"
 
@@ -104,6 +106,26 @@ void ReadInExtGState(DocumentState& doc) {
         doc.GStates[i].interpreted = true;
         ReadOneExtGState(doc, doc.GStates[i]);
     }
+}
+
+std::optional<GStateFont> ExtGStateFont(DocumentState& doc, int32_t number) {
+    if (number < 1 || static_cast<uint32_t>(number) > doc.GStates.count) return std::nullopt;
+    const TGStateRec& g = doc.GStates[static_cast<uint32_t>(number - 1)];
+    const std::vector<uint8_t>& file = doc.fb.FileBytes();
+    if (g.isnew || g.pos < 0 || static_cast<size_t>(g.pos) >= file.size()) return std::nullopt;
+    const auto length = static_cast<int32_t>(std::min<size_t>(file.size(), FileBuffer::kMaxLength));
+    LexerRedirect redirect(doc.fb, file.data(), length);
+    doc.fb.SetLexPos(g.pos);
+    ParsedObjectStack ps;
+    std::optional<GStateFont> font;
+    VisitDictionaryEntries(ps, doc.fb, [&](const TDirEntry& e) {
+        // [n g R size]
+        const std::vector<std::string>& t = e.tokens;
+        if (t.size() < 7 || t[0] != "/Font" || t[1] != "[" || t[4] != "R" || t[6] != "]") return;
+        GStateFont f;
+        if (TokenToInt(t[2], f.obj) && TokenToInt(t[3], f.gen) && TokenToReal(t[5], f.size) && f.obj > 0) font = f;
+    });
+    return font;
 }
 
 }  // namespace halvora

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace halvora {
@@ -18,5 +19,13 @@ void AppendMergedExtGState(DocumentState& doc, std::u16string_view newname, int3
 
 // Reads every record of GStates not yet read; each record is read once.
 void ReadInExtGState(DocumentState& doc);
+
+// The font record `number` (1-based) selects by its /Font entry [font size], read from the file
+// whatever the lexer reads now; nothing for a state without one or with a font written inline.
+struct GStateFont {
+    int32_t obj = 0, gen = 0;
+    float size = 0;
+};
+std::optional<GStateFont> ExtGStateFont(DocumentState& doc, int32_t number);
 
 }  // namespace halvora
