@@ -33,6 +33,86 @@ int32_t WholeUnits(double gap, double unit) {
 
 }  // namespace
 
+namespace {
+
+// Letters of the right-to-left scripts (Hebrew, Arabic, Syriac, Thaana, N'Ko and the Arabic
+// presentation forms).
+bool IsRightToLeft(char16_t c) {
+    return (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFC);
+}
+
+// Blanks, digits and punctuation: they take the direction of the text around them.
+bool IsNeutral(char16_t c) {
+    if (c < 0x80) return !((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'));
+    return (c >= 0x00A0 && c <= 0x00BF) || c == 0x00D7 || c == 0x00F7 || (c >= 0x2000 && c <= 0x206F);
+}
+
+enum class RunDirection { kNeutral, kLeftToRight, kRightToLeft };
+
+RunDirection DirectionOf(const std::u16string& text) {
+    bool rtl = false;
+    for (const char16_t c : text) {
+        if (IsRightToLeft(c)) {
+            rtl = true;
+        } else if (!IsNeutral(c)) {
+            return RunDirection::kLeftToRight;
+        }
+    }
+    return rtl ? RunDirection::kRightToLeft : RunDirection::kNeutral;
+}
+
+void Append(LayoutRun& to, const LayoutRun& from) {
+    to.spacing.resize(to.text.size(), 0);
+    to.wordgap.resize(to.text.size(), false);
+    to.text += from.text;
+    for (size_t k = 0; k < from.text.size(); ++k) {
+        to.spacing.push_back(k < from.spacing.size() ? from.spacing[k] : 0);
+        to.wordgap.push_back(k < from.wordgap.size() && from.wordgap[k]);
+    }
+}
+
+// Words of a right-to-left script that stand as runs of their own are read from the right: the
+// runs of one line from a right-to-left run to the last one before a left-to-right run become one
+// run in reading order, at the left of the first. Lines without right-to-left text keep their runs.
+void JoinRightToLeftRuns(std::vector<LayoutRun>& runs) {
+    std::vector<LayoutRun> out;
+    out.reserve(runs.size());
+    for (size_t i = 0; i < runs.size();) {
+        size_t last = i;
+        if (DirectionOf(runs[i].text) == RunDirection::kRightToLeft) {
+            for (size_t j = i + 1; j < runs.size() && runs[j].line == runs[i].line; ++j) {
+                const RunDirection d = DirectionOf(runs[j].text);
+                if (d == RunDirection::kLeftToRight) break;
+                if (d == RunDirection::kRightToLeft) last = j;
+            }
+        }
+        if (last == i) {
+            out.push_back(std::move(runs[i++]));
+            continue;
+        }
+        LayoutRun joined;
+        joined.xp = runs[i].xp;
+        joined.yp = runs[i].yp;
+        joined.line = runs[i].line;
+        for (size_t k = last + 1; k-- > i;) {
+            const LayoutRun& r = runs[k];
+            joined.hoch = std::max(joined.hoch, r.hoch);
+            // Words set apart only by their places get a blank between them.
+            if (!joined.text.empty() && joined.text.back() != u' ' && !r.text.empty() && r.text.front() != u' ') {
+                LayoutRun blank;
+                blank.text = u" ";
+                Append(joined, blank);
+            }
+            Append(joined, r);
+        }
+        out.push_back(std::move(joined));
+        i = last + 1;
+    }
+    runs = std::move(out);
+}
+
+}  // namespace
+
 void TextLayout::SetFont(double hoch) {
     const double px = std::nearbyint(hoch * dpi_ / 72.0);
     measure_.SetHeight(std::isfinite(px) && px >= 1 ? static_cast<int32_t>(std::min(px, 20000.0)) : 1);
@@ -79,6 +159,7 @@ void TextLayout::LayoutPage(std::vector<LayoutRun> runs, double pagetop, bool tr
     for (const LayoutRun& r : runs) minx = std::min(minx, r.xp);
     minx = std::max(minx, 0.0);
     OrderIntoLines(runs);
+    JoinRightToLeftRuns(runs);
 
     double lasty = 0, lasth = 0, linewidth = 0, lineheight = 0, trailinggap = pagetop;
     int32_t lastline = 0;

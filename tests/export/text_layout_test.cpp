@@ -103,5 +103,35 @@ TEST(TextLayout, BrokenCoordinatesStayBounded) {
     EXPECT_EQ(JoinLines(Layout({}, 100)), u"");
 }
 
+// Words of a right-to-left script stand right to left on the page; the line reads them from the
+// right. Left-to-right text on the same line keeps its place.
+TEST(TextLayout, RightToLeftWordsReadFromTheRight) {
+    struct Case {
+        const char* name;
+        std::vector<LayoutRun> runs;
+        TextLines expected;
+    };
+    const Case cases[] = {
+        {"words with blank runs between them",
+         {MakeRun(90, 100, u"\u0627\u0644\u0646\u0635"), MakeRun(84, 100, u" "), MakeRun(40, 100, u"\u0641\u064A")},
+         {u"\u0627\u0644\u0646\u0635 \u0641\u064A"}},
+        {"words parted only by their places get a blank",
+         {MakeRun(60, 100, u"\u05E9\u05DC\u05D5\u05DD"), MakeRun(20, 100, u"\u05E2\u05D5\u05DC\u05DD")},
+         {u"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD"}},
+        {"a left-to-right word ends the stretch; digits go with it",
+         {MakeRun(0, 100, u"PDF"), MakeRun(30, 100, u"\u0645\u0646"), MakeRun(50, 100, u"12"),
+          MakeRun(70, 100, u"\u0641\u064A")},
+         {u"PDF    \u0641\u064A 12 \u0645\u0646"}},
+        {"one right-to-left run keeps its place", {MakeRun(0, 100, u"A"), MakeRun(20, 100, u"\u0645\u0646")},
+         {u"A     \u0645\u0646"}},
+        {"lines are not joined", {MakeRun(40, 100, u"\u0645\u0646"), MakeRun(0, 80, u"\u0641\u064A")},
+         {u"              \u0645\u0646", u"", u"\u0641\u064A"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Layout(c.runs, 100), c.expected);
+    }
+}
+
 }  // namespace
 }  // namespace halvora
