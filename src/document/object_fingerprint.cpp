@@ -67,17 +67,8 @@ std::string ObjectFingerprints::Object(int32_t n, int depth) {
     }
     LoadedObjectExtent x;
     if (!FindLoadedObjectExtent(doc_, n, x)) return "missing";
-    FileBuffer& fb = doc_.fb;
-    const int32_t saved = fb.GetLexPos();
-    const int64_t stop = x.streamdata >= 0 ? x.streamdata : x.end;
-    std::vector<std::string> tokens;
-    fb.SetLexPos(static_cast<int32_t>(x.body));
-    while (fb.GetLexPos() < stop && fb.GetLexPos() < fb.flen) {
-        std::string t = fb.ReadToken();
-        if (t.empty() || t == "endobj" || t == "stream") break;
-        tokens.push_back(std::move(t));
-    }
-    fb.SetLexPos(saved);
+    const FileBuffer& fb = doc_.fb;
+    const std::vector<std::string> tokens = LoadedObjectTokens(doc_, x);
     const bool outer = partial_;
     partial_ = false;
     open_.insert(n);

@@ -4,6 +4,7 @@
 #include "pdf/file/xref_table.h"
 #include "pdf/writer/loaded_object_copy.h"
 #include "pdf/writer/token_tree.h"
+#include "pdf/writer/written_objects.h"
 
 #include <algorithm>
 #include <climits>
@@ -18,37 +19,12 @@ constexpr int kMaxTreeDepth = 32;
 // Far more ranges than any document has pages would only cost memory.
 constexpr size_t kMaxRanges = 1 << 20;
 
-// The tokens of a loaded object's value (its dictionary; a stream's data is not read).
-std::vector<std::string> ObjectTokens(DocumentState& doc, int32_t n) {
-    std::vector<std::string> tokens;
-    LoadedObjectExtent x;
-    if (!FindLoadedObjectExtent(doc, n, x)) return tokens;
-    FileBuffer& fb = doc.fb;
-    const int32_t saved = fb.GetLexPos();
-    const int64_t stop = x.streamdata >= 0 ? x.streamdata : x.end;
-    fb.SetLexPos(static_cast<int32_t>(x.body));
-    while (fb.GetLexPos() < stop && fb.GetLexPos() < fb.flen) {
-        std::string t = fb.ReadToken();
-        if (t.empty() || t == "endobj" || t == "stream") break;
-        tokens.push_back(std::move(t));
-    }
-    fb.SetLexPos(saved);
-    return tokens;
-}
-
 TokenNode ObjectValue(DocumentState& doc, int32_t n) {
-    const std::vector<std::string> tokens = ObjectTokens(doc, n);
+    LoadedObjectExtent x;
+    const std::vector<std::string> tokens =
+        FindLoadedObjectExtent(doc, n, x) ? LoadedObjectTokens(doc, x) : std::vector<std::string>();
     size_t from = 0;
     return ParseTokenValue(tokens, from);
-}
-
-const TokenNode* Entry(const TokenNode& dict, std::string_view key) {
-    if (dict.kind != TokenNode::Kind::Dictionary) return nullptr;
-    for (size_t i = 0; i + 1 < dict.items.size(); i += 2) {
-        const TokenNode& k = dict.items[i];
-        if (k.kind == TokenNode::Kind::Token && !k.tokens.empty() && k.tokens[0] == key) return &dict.items[i + 1];
-    }
-    return nullptr;
 }
 
 std::string SingleToken(const TokenNode* node) {

@@ -341,6 +341,21 @@ bool FindLoadedObjectExtent(DocumentState& doc, int32_t objnr, LoadedObjectExten
     return header;
 }
 
+std::vector<std::string> LoadedObjectTokens(DocumentState& doc, const LoadedObjectExtent& x) {
+    std::vector<std::string> tokens;
+    FileBuffer& fb = doc.fb;
+    const int32_t saved = fb.GetLexPos();
+    const int64_t stop = x.streamdata >= 0 ? x.streamdata : x.end;
+    fb.SetLexPos(static_cast<int32_t>(x.body));
+    while (fb.GetLexPos() < stop && fb.GetLexPos() < fb.flen) {
+        std::string t = fb.ReadToken();
+        if (t.empty() || t == "endobj" || t == "stream") break;
+        tokens.push_back(std::move(t));
+    }
+    fb.SetLexPos(saved);
+    return tokens;
+}
+
 namespace {
 
 // A loaded object stream or cross-reference stream: a PDF/A-1 file holds none (its objects are

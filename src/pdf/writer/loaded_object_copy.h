@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace halvora {
 
@@ -31,6 +33,9 @@ struct LoadedObjectExtent {
 
 // False when the object's header cannot be found.
 bool FindLoadedObjectExtent(DocumentState& doc, int32_t objnr, LoadedObjectExtent& extent);
+
+// The tokens of a found object's value, up to "endobj" or "stream" (a stream's data is not read).
+std::vector<std::string> LoadedObjectTokens(DocumentState& doc, const LoadedObjectExtent& extent);
 
 // Copies all kept objects (numbers 1 .. aobs - 1) and adds their cross-reference entries.
 void CopyLoadedObjects(DocumentState& doc, SaveInProgress& save);

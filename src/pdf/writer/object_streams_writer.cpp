@@ -8,20 +8,6 @@
 
 namespace halvora {
 
-namespace {
-
-int BytesFor(int64_t value) {
-    int n = 1;
-    while (n < 8 && (value >> (8 * n)) != 0) ++n;
-    return n;
-}
-
-void AppendBigEndian(std::string& out, int64_t value, int width) {
-    for (int i = width - 1; i >= 0; --i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
-}
-
-}  // namespace
-
 void WriteObjectStreams(SaveInProgress& save) {
     for (size_t first = 0; first < save.packed.size(); first += kObjectsPerStream) {
         const size_t last = std::min(save.packed.size(), first + kObjectsPerStream);
@@ -47,29 +33,14 @@ void WriteObjectStreams(SaveInProgress& save) {
 }
 
 XRefStreamRows FormatXRefStreamRows(const std::vector<TNewXRefEntry>& table) {
-    XRefStreamRows rows;
-    int64_t field2 = 0, field3 = 0;
+    std::vector<XRefStreamRow> rows;
+    rows.reserve(table.size());
     for (const TNewXRefEntry& e : table) {
-        field2 = std::max<int64_t>(field2, e.objstm > 0 ? e.objstm : e.offset);
-        field3 = std::max<int64_t>(field3, e.objstm > 0 ? e.offset : e.gen);
+        const bool packed = e.objstm > 0;
+        rows.push_back({e.objnr, static_cast<uint8_t>(!e.inuse ? 0 : packed ? 2 : 1), packed ? e.objstm : e.offset,
+                        packed ? e.offset : e.gen});
     }
-    rows.w2 = BytesFor(field2);
-    rows.w3 = BytesFor(field3);
-    for (size_t i = 0; i < table.size();) {
-        size_t run = 1;
-        while (i + run < table.size() && table[i + run].objnr == table[i + run - 1].objnr + 1) ++run;
-        if (!rows.index.empty()) rows.index += ' ';
-        rows.index += std::to_string(table[i].objnr) + " " + std::to_string(run);
-        for (size_t k = i; k < i + run; ++k) {
-            const TNewXRefEntry& e = table[k];
-            const int type = !e.inuse ? 0 : e.objstm > 0 ? 2 : 1;
-            rows.data += static_cast<char>(type);
-            AppendBigEndian(rows.data, e.objstm > 0 ? e.objstm : e.offset, rows.w2);
-            AppendBigEndian(rows.data, e.objstm > 0 ? e.offset : e.gen, rows.w3);
-        }
-        i += run;
-    }
-    return rows;
+    return FormatXRefStreamRows(rows);
 }
 
 void WriteXRefStream(SaveInProgress& save, std::vector<TNewXRefEntry> list, const std::vector<std::string>& trailer) {

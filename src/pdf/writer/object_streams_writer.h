@@ -3,6 +3,7 @@
 // a compressed cross-reference stream carrying the trailer's entries.
 #pragma once
 
+#include "pdf/file/xref_stream_rows.h"
 #include "pdf/writer/save_in_progress.h"
 
 #include <string>
@@ -18,11 +19,6 @@ void WriteObjectStreams(SaveInProgress& save);
 
 // The rows of a completed list (as CompleteXRefEntries gives it) as a cross-reference stream: its
 // /Index pairs and its binary rows, with field widths wide enough for every value.
-struct XRefStreamRows {
-    std::string index;  // "first count first count ..."
-    int w2 = 1, w3 = 1;
-    std::string data;
-};
 XRefStreamRows FormatXRefStreamRows(const std::vector<TNewXRefEntry>& table);
 
 // Writes the cross-reference stream under the next unreserved number (its own row included) with

@@ -20,16 +20,6 @@ bool SkipNumber(std::string_view text, size_t& at) {
     return at > start;
 }
 
-int BytesFor(int64_t value) {
-    int n = 1;
-    while (n < 8 && (value >> (8 * n)) != 0) ++n;
-    return n;
-}
-
-void AppendBigEndian(std::string& out, int64_t value, int width) {
-    for (int i = width - 1; i >= 0; --i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
-}
-
 }  // namespace
 
 std::optional<std::string_view> PackableBody(const std::vector<uint8_t>& copy) {
@@ -68,29 +58,12 @@ std::string ObjectStreamObject(const EncryptionState& security, int32_t number, 
 
 std::string XRefStreamObject(int32_t number, const std::vector<XRefStreamRow>& rows,
                              const std::vector<std::string>& trailer) {
-    int64_t field2 = 0, field3 = 0;
-    for (const XRefStreamRow& r : rows) {
-        field2 = std::max(field2, r.field2);
-        field3 = std::max(field3, r.field3);
-    }
-    const int w2 = BytesFor(field2), w3 = BytesFor(field3);
-    std::string index, data;
-    for (size_t i = 0; i < rows.size();) {
-        size_t run = 1;
-        while (i + run < rows.size() && rows[i + run].number == rows[i + run - 1].number + 1) ++run;
-        if (!index.empty()) index += ' ';
-        index += std::to_string(rows[i].number) + " " + std::to_string(run);
-        for (size_t k = i; k < i + run; ++k) {
-            data += static_cast<char>(rows[k].type);
-            AppendBigEndian(data, rows[k].field2, w2);
-            AppendBigEndian(data, rows[k].field3, w3);
-        }
-        i += run;
-    }
-    const std::string z = ZlibCompress(data);
+    const XRefStreamRows formatted = FormatXRefStreamRows(rows);
+    const std::string z = ZlibCompress(formatted.data);
     const int32_t size = rows.empty() ? number + 1 : std::max(number, rows.back().number) + 1;
-    std::string out = std::to_string(number) + " 0 obj\r<< /Type /XRef /W [1 " + std::to_string(w2) + " " +
-                      std::to_string(w3) + "] /Index [" + index + "] /Size " + std::to_string(size) + "\r";
+    std::string out = std::to_string(number) + " 0 obj\r<< /Type /XRef /W [1 " + std::to_string(formatted.w2) + " " +
+                      std::to_string(formatted.w3) + "] /Index [" + formatted.index + "] /Size " +
+                      std::to_string(size) + "\r";
     for (const std::string& line : trailer) out += line + "\r";
     out += "/Length " + std::to_string(z.size()) + " /Filter /FlateDecode >>\rstream\r\n";
     out += z;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "pdf/file/security/standard_security.h"
+#include "pdf/file/xref_stream_rows.h"
 
 #include <cstdint>
 #include <optional>
@@ -29,14 +30,6 @@ struct PackedMember {
 // Object number as an object stream of the members: "n 0 obj", its dictionary, the compressed
 // (and, when the state encrypts, encrypted) data and "endobj".
 std::string ObjectStreamObject(const EncryptionState& security, int32_t number, std::span<const PackedMember> members);
-
-// One row of a cross-reference stream: type 0 free, 1 at an offset, 2 in an object stream.
-struct XRefStreamRow {
-    int32_t number = 0;
-    uint8_t type = 1;
-    int64_t field2 = 0;  // next free number, offset, or the object stream's number
-    int64_t field3 = 0;  // generation, or the index in the object stream
-};
 
 // Object number as a cross-reference stream of rows (ascending numbers, its own row included) with
 // /Size one above the highest number and the trailer's entries, each a line such as "/Root 1 0 R".
