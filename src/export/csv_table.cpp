@@ -4,6 +4,7 @@
 #include "edit/text/text_unicode.h"
 #include "export/csv_text.h"
 #include "export/export_pages.h"
+#include "export/repeated_codes.h"
 #include "export/text_lines.h"
 #include "foundation/atomic_file.h"
 #include "model/document_state.h"
@@ -93,10 +94,15 @@ std::vector<TableRun> PageTableRuns(DocumentState& doc, int32_t page) {
         const std::vector<bool> on = GlyphsOnPage(t, box);
         const std::vector<float>& adds = t.textobj->adds;
         const size_t codes = t.textobj->codetext.size();
+        const std::vector<bool> repeated =
+            text.size() == codes ? CodesRepeatedOnTheSameSpot(*t.textobj) : std::vector<bool>();
+        auto repeats = [&](size_t k) { return k < repeated.size() && repeated[k]; };
         for (size_t k = 0; k < text.size(); ++k) {
-            if (!IsWrittenCharacter(text[k]) || (k < on.size() && !on[k])) continue;
+            if (repeats(k) || !IsWrittenCharacter(text[k]) || (k < on.size() && !on[k])) continue;
             run.text += text[k];
-            run.adds.push_back(k < adds.size() && k < codes ? adds[k] : 0.0f);
+            // A letter printed twice on one spot moves on as its repeat does.
+            const size_t from = repeats(k + 1) ? k + 1 : k;
+            run.adds.push_back(from < adds.size() && from < codes ? adds[from] : 0.0f);
         }
         if (!run.text.empty()) runs.push_back(std::move(run));
     }

@@ -3,6 +3,7 @@
 #include "edit/objects/view_geometry.h"
 #include "edit/text/text_unicode.h"
 #include "export/export_pages.h"
+#include "export/repeated_codes.h"
 #include "export/text_lines.h"
 #include "model/document_state.h"
 
@@ -77,11 +78,16 @@ std::vector<RtfRun> PageRtfRuns(DocumentState& doc, int32_t page) {
         const std::u16string text = MakeUpStr2tt2W(doc, t, false);
         const std::vector<bool> on = GlyphsOnPage(t, box);
         const ttextobj& o = *t.textobj;
+        const std::vector<bool> repeated =
+            text.size() == o.codetext.size() ? CodesRepeatedOnTheSameSpot(o) : std::vector<bool>();
+        auto repeats = [&](size_t k) { return k < repeated.size() && repeated[k]; };
         for (size_t k = 0; k < text.size(); ++k) {
-            if (!IsWrittenCharacter(text[k]) || (k < on.size() && !on[k])) continue;
+            if (repeats(k) || !IsWrittenCharacter(text[k]) || (k < on.size() && !on[k])) continue;
             r.text += text[k];
             r.wids.push_back(k < o.wids.size() ? o.wids[k] : 0.0f);
-            r.adds.push_back(k < o.adds.size() ? o.adds[k] : 0.0f);
+            // A letter printed twice on one spot moves on as its repeat does.
+            const size_t from = repeats(k + 1) ? k + 1 : k;
+            r.adds.push_back(from < o.adds.size() ? o.adds[from] : 0.0f);
         }
         if (!r.text.empty()) runs.push_back(std::move(r));
     }

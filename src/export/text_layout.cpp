@@ -2,6 +2,7 @@
 
 #include "edit/text/text_unicode.h"
 #include "export/export_pages.h"
+#include "export/repeated_codes.h"
 #include "export/text_lines.h"
 #include "foundation/ligatures.h"
 #include "foundation/number_text.h"
@@ -220,9 +221,15 @@ std::vector<LayoutRun> PageLayoutRuns(DocumentState& doc, int32_t page, bool inv
         // Codes that write no character still move the text: their spacing counts.
         double pending = 0;
         bool pendinggap = false;
+        // Characters pair with codes only when there are as many of each.
+        const std::vector<bool> repeated =
+            text.size() == codes ? CodesRepeatedOnTheSameSpot(*t.textobj) : std::vector<bool>();
+        auto repeats = [&](size_t k) { return k < repeated.size() && repeated[k]; };
         for (size_t k = 0; k < text.size(); ++k) {
-            if (k < adds.size() && k < codes) pending += static_cast<double>(adds[k]) * t.matrix0[0];
+            // The move back to a repeat on the same spot goes with the repeat, which is left out.
+            if (k < adds.size() && k < codes && !repeats(k + 1)) pending += static_cast<double>(adds[k]) * t.matrix0[0];
             if (k < gaps.size()) pendinggap = pendinggap || gaps[k];
+            if (repeats(k)) continue;
             if (!IsWrittenCharacter(text[k]) || (k < on.size() && !on[k])) continue;
             // A ligature gives its letters; what follows the glyph follows its last letter.
             const std::u16string letters = ExpandLigatures(std::u16string_view(&text[k], 1));

@@ -47,9 +47,6 @@ constexpr size_t kOfficeSample = 2;
 
 // Files whose text pdftotext's layout mode reads otherwise than its raw mode and we do.
 const std::map<std::string, const char*> kLayoutDiffers = {
-    {"pdfjs/issue11150_reduced.pdf",
-     "every glyph is shown twice on one spot (bold by overprinting): pdftotext -layout and mutool draw -F txt "
-     "keep one of each pair, pdftotext -raw and we keep both, as the page shows them"},
     {"pdfjs/issue11740_reduced.pdf",
      "pdftotext -layout drops two glyphs of the word that pdftotext -raw, mutool draw -F txt and we read"},
 };
@@ -195,6 +192,74 @@ TEST(ExportsCorpus, TextCsvAndRtfAgreeWithIndependentReaders) {
     // About half the corpus has text pdftotext reads: a sample with less compared nothing much.
     EXPECT_GE(withtext, static_cast<int>(files.size() / 3)) << "files whose text was compared";
     EXPECT_GE(inorder, kShareOfFiles * ordered);
+}
+
+// A one-page file showing `tj` (a TJ array) in Helvetica with its widths written out.
+std::string HelveticaPage(const std::string& tj) {
+    std::string widths;
+    for (int c = 32; c <= 126; ++c) widths += (c == 'l' ? "222 " : "556 ");
+    const std::string content = "BT /F1 20 Tf 72 700 Td " + tj + " TJ ET";
+    const std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 4 0 R >> >> "
+        "/Contents 5 0 R >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /FirstChar 32 /LastChar 126 /Widths [" + widths + "] >>",
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+    };
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const size_t xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (const size_t at : offsets) {
+        char row[21];
+        std::snprintf(row, sizeof row, "%010zu 00000 n \n", at);
+        pdf += row;
+    }
+    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+// Bold printed without a bold font: each glyph, a move back by its width, the glyph again. The
+// text export gives each letter once, as pdftotext's layout mode and MuPDF do; a repeat after a
+// shorter move back, or side by side, is a letter of its own.
+TEST(ExportsText, GlyphsPrintedTwiceOnOneSpotAreWrittenOnce) {
+    if (!ToolPresent("pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
+    const fs::path scratch = ScratchFolder("halvora-overprint");
+    ASSERT_FALSE(scratch.empty());
+    struct Case {
+        const char* tj;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"[(b)556(b)(o)556(o)(l)222(l)(d)556(d)]", "bold"},
+        {"[(b)556(b)(o)300(o)]", "boo"},
+        {"[(b)(o)(o)(k)]", "book"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tj);
+        const fs::path pdf = scratch / "page.pdf";
+        {
+            std::ofstream out(pdf, std::ios::binary);
+            out << HelveticaPage(c.tj);
+        }
+        const auto ours = Export(pdf, "text", scratch / "page.txt");
+        ASSERT_TRUE(ours && ours->Exited(0));
+        std::string text = ReadBytes(scratch / "page.txt");
+        std::erase_if(text, [](char ch) { return ch == ' ' || ch == '\n' || ch == '\r'; });
+        EXPECT_EQ(text, c.expected);
+        const ProcessResult theirs = RunProcess({"pdftotext", "-layout", pdf.string(), "-"}, 60s);
+        std::string oracle = theirs.out;
+        std::erase_if(oracle, [](char ch) { return ch == ' ' || ch == '\n' || ch == '\r' || ch == '\f'; });
+        EXPECT_EQ(oracle, c.expected) << "pdftotext -layout reads the page otherwise";
+    }
+    std::error_code ec;
+    fs::remove_all(scratch, ec);
 }
 
 TEST(ExportsFormFields, RowsEqualQpdfValues) {
