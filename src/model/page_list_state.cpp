@@ -16,6 +16,11 @@ std::u16string WithoutAccelerators(std::u16string s) {
 
 }  // namespace
 
+const uint32_t* IconPixels::White() {
+    static const std::vector<uint32_t> white(kCount, 0xFFFFFFFFu);
+    return white.data();
+}
+
 void FillPageListRows(DocumentState& doc) {
     PageListState& list = doc.pagelist;
     const std::u16string caption = WithoutAccelerators(doc.translation.LanguageMessage(29));
@@ -23,9 +28,10 @@ void FillPageListRows(DocumentState& doc) {
     list.rows.clear();
     list.images.clear();
     list.inreadintump = false;
+    list.rows.reserve(doc.pages.count);
+    list.images.resize(doc.pages.count);
     for (uint32_t i = 0; i < doc.pages.count; ++i) {
         list.rows.push_back({caption + FromUtf8(std::to_string(i + 1)), kept, static_cast<int32_t>(i), i == 0});
-        list.images.emplace_back();
     }
 }
 

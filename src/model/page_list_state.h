@@ -4,6 +4,7 @@
 // window's "Pages" tab share one list.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,10 +13,31 @@ namespace halvora {
 
 class DocumentState;
 
-// A 64 x 64 thumbnail, pixels as 0xAARRGGBB words row by row from the top.
+// The pixels of a 64 x 64 thumbnail, 0xAARRGGBB words row by row from the top, white until first
+// written: blank icons share one white block, so that opening a long document spends nothing on
+// icons that are never drawn.
+class IconPixels {
+public:
+    static constexpr size_t kCount = 64 * 64;
+    size_t size() const { return kCount; }
+    const uint32_t* data() const { return own_.empty() ? White() : own_.data(); }
+    uint32_t* data() { return Owned(); }
+    uint32_t operator[](size_t i) const { return data()[i]; }
+    uint32_t& operator[](size_t i) { return Owned()[i]; }
+
+private:
+    static const uint32_t* White();
+    uint32_t* Owned() {
+        if (own_.empty()) own_.assign(kCount, 0xFFFFFFFFu);
+        return own_.data();
+    }
+    std::vector<uint32_t> own_;
+};
+
+// A 64 x 64 thumbnail.
 struct PageIcon {
     static constexpr int32_t kSize = 64;
-    std::vector<uint32_t> pixels = std::vector<uint32_t>(kSize * kSize, 0xFFFFFFFFu);
+    IconPixels pixels;
 };
 
 struct PageListRow {
