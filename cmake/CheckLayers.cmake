@@ -1,19 +1,78 @@
-# Fails when a source file includes a folder of a layer above its own: the command line and
-# start-up (app/) and the windows (gui/) sit at the top, and the headless core never reaches up
-# to them. Run as a CTest entry: cmake -DSRC=<src folder> -P CheckLayers.cmake
+# Fails when a source file includes a folder of a layer above its own. The layers, bottom to top
+# (a folder may include its own layer and those below it):
+#   1 platform, foundation    2 model    3 pdf/file, pdf/resources, pdf/content    4 annotations
+#   5 pdf/writer    6 edit    7 document    8 export    9 render    10 imageeditor, tools
+#   11 app    12 gui    13 the two programs' entries (app/main.cpp, app/window_main.cpp)
+# Run as a CTest entry: cmake -DSRC=<src folder> -P CheckLayers.cmake
+cmake_policy(SET CMP0057 NEW)
+set(layers
+  platform=1 foundation=1 model=2 pdf/file=3 pdf/resources=3 pdf/content=3 annotations=4 pdf/writer=5
+  edit=6 document=7 export=8 render=9 imageeditor=10 tools=10 app=11 gui=12
+  app/main.cpp=13 app/window_main.cpp=13)
+
+# Crossings that are still there, "file>folder": each is a routine or record type still to be moved
+# to the lower side. Nothing may be added here; an entry goes when its move lands.
+set(known_crossings
+  model/document_state.h>annotations model/text_marking_state.h>annotations
+  model/undo_states.cpp>annotations model/record_copy.h>annotations
+  model/program_state.h>export
+  model/document_state.h>pdf/content model/undo_states.cpp>pdf/content
+  model/document_state.h>pdf/file model/document_state.h>pdf/resources model/document_state.h>pdf/writer
+  edit/text/text_import.cpp>document edit/objects/redaction.cpp>document
+  edit/objects/picture_commands.cpp>document edit/objects/object_clipboard.cpp>document
+  edit/objects/property_changes.cpp>document edit/gestures/page_gestures.cpp>document
+  edit/tools/picture_tools.cpp>document edit/tools/stamp_tools.h>document
+  pdf/writer/inline_image_rewrite.cpp>edit pdf/writer/vector_regeneration.cpp>edit
+  pdf/writer/page_regeneration.cpp>edit pdf/writer/stamp_appearance_writer.cpp>edit
+  pdf/file/page_record.h>annotations pdf/file/page_content.cpp>annotations
+  pdf/file/open_structure.cpp>annotations
+  pdf/content/marked_content.cpp>document pdf/content/xobject_operators.cpp>document
+  pdf/content/xobject_operators.cpp>pdf/writer
+  render/word_page_picture.h>tools render/word_page_picture.cpp>tools
+  annotations/stamp_appearance.cpp>pdf/writer)
+
+# The layer of a path under src/ (its longest matching prefix) in `out_rank`, its folder in `out_name`.
+function(layer_of path out_rank out_name)
+  set(best_rank "")
+  set(best_name "")
+  set(best_length 0)
+  foreach(entry ${layers})
+    string(REPLACE "=" ";" parts "${entry}")
+    list(GET parts 0 prefix)
+    list(GET parts 1 rank)
+    string(LENGTH "${prefix}" length)
+    if((path STREQUAL prefix OR path MATCHES "^${prefix}/") AND length GREATER best_length)
+      set(best_rank ${rank})
+      set(best_name ${prefix})
+      set(best_length ${length})
+    endif()
+  endforeach()
+  set(${out_rank} "${best_rank}" PARENT_SCOPE)
+  set(${out_name} "${best_name}" PARENT_SCOPE)
+endfunction()
+
 file(GLOB_RECURSE files RELATIVE ${SRC} ${SRC}/*.h ${SRC}/*.cpp)
 set(bad "")
 foreach(f ${files})
-  if(f MATCHES "^(app|gui)/")
+  layer_of("${f}" own_rank own_name)
+  if(own_rank STREQUAL "")
+    list(APPEND bad "${f}: in no layer (add its folder to cmake/CheckLayers.cmake)")
     continue()
   endif()
-  file(STRINGS ${SRC}/${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"(app|gui)/")
+  file(STRINGS ${SRC}/${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]+\"")
   foreach(line ${lines})
-    string(STRIP "${line}" line)
-    list(APPEND bad "${f}: ${line}")
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" included "${line}")
+    layer_of("${included}" rank name)
+    if(rank STREQUAL "" OR rank LESS_EQUAL own_rank)
+      continue()
+    endif()
+    if("${f}>${name}" IN_LIST known_crossings)
+      continue()
+    endif()
+    list(APPEND bad "${f} (${own_name}, layer ${own_rank}) includes ${included} (${name}, layer ${rank})")
   endforeach()
 endforeach()
 if(bad)
   list(JOIN bad "\n  " text)
-  message(FATAL_ERROR "Files below app/ and gui/ include them:\n  ${text}")
+  message(FATAL_ERROR "Files include a layer above their own:\n  ${text}")
 endif()
