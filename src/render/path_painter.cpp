@@ -166,6 +166,14 @@ QPen StrokePen(const ttext& t, double z, const QColor& colour) {
     return pen;
 }
 
+std::optional<QRectF> PathDeviceBox(const ttext& t, const QPainterPath& path, const QTransform& toDevice, double z) {
+    if (t.issh) return std::nullopt;
+    // The pen's miter limit is 10 widths, so a join reaches at most 5 widths out.
+    const TPathPoint* first = FirstSegment(t);
+    const double grow = (first ? std::fabs(first->pagewidth) * 5 : 0) * z + 2;
+    return toDevice.mapRect(path.controlPointRect()).adjusted(-grow, -grow, grow, grow);
+}
+
 void PaintPathRecord(ListContext& c, ttext& t, int fillalpha, int strokealpha) {
     QPainter& p = c.p;
     p.setTransform(c.toDevice);
@@ -173,11 +181,8 @@ void PaintPathRecord(ListContext& c, ttext& t, int fillalpha, int strokealpha) {
     const bool fill = t.fill > 0;
     const QPainterPath path = RecordPath(t, t.fill == 2);
     // A path that lies wholly outside the bitmap (a band of a large page) costs nothing more.
-    if (!t.issh) {
-        const TPathPoint* first = FirstSegment(t);
-        const double grow = (first ? std::fabs(first->pagewidth) * 5 : 0) * z + 2;
-        const QRectF box = c.toDevice.mapRect(path.controlPointRect()).adjusted(-grow, -grow, grow, grow);
-        if (!box.intersects(QRectF(c.bit.image.rect()))) return;
+    if (const auto box = PathDeviceBox(t, path, c.toDevice, z); box && !box->intersects(QRectF(c.bit.image.rect()))) {
+        return;
     }
     if (t.highlighted) {
         QPen red(QColor(255, 0, 0));

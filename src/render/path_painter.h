@@ -27,6 +27,11 @@ QPen StrokePen(const ttext& t, double z, const QColor& colour);
 // bitmap's edge, so a band of a page would not get the pixels of the whole page.
 void StrokeAsFill(QPainter& p, const QPainterPath& path, QPen pen);
 
+// The pixels of toDevice that painting path (t's own) can touch: its control points widened by a
+// mitred stroke of its first segment's width and two pixels of smoothing; nothing for a shading
+// object, which paints its whole clip. z is the scale in pixels per point.
+std::optional<QRectF> PathDeviceBox(const ttext& t, const QPainterPath& path, const QTransform& toDevice, double z);
+
 // Paints a path record (fill, stroke, shading, pattern).
 void PaintPathRecord(ListContext& c, ttext& t, int fillalpha, int strokealpha);
 

@@ -7,9 +7,11 @@
 #include "pdf/resources/soft_mask_reader.h"
 #include "pdf/resources/xobject_directory.h"
 #include "render/object_painter.h"
+#include "render/path_painter.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace halvora {
 
@@ -56,6 +58,57 @@ TBitmapPart WithImage(const TBitmapPart& bit, QImage image) {
     b.logicalheight = bit.logicalheight;
     b.image = std::move(image);
     return b;
+}
+
+// A bitmap over the pixels area of bit's image holding image (of area's size).
+TBitmapPart Over(const TBitmapPart& bit, QRect area, QImage image) {
+    TBitmapPart b = WithImage(bit, std::move(image));
+    b.startx += area.x();
+    b.starty += area.y();
+    return b;
+}
+
+// The pixels area of image, read in place.
+QImage ViewOf(const QImage& image, QRect area) {
+    return QImage(image.constBits() + static_cast<qsizetype>(area.y()) * image.bytesPerLine() + 4 * area.x(),
+                  area.width(), area.height(), image.bytesPerLine(), image.format());
+}
+
+// The pixels area of image, written in place.
+QImage WritableViewOf(QImage& image, QRect area) {
+    return QImage(image.bits() + static_cast<qsizetype>(area.y()) * image.bytesPerLine() + 4 * area.x(),
+                  area.width(), area.height(), image.bytesPerLine(), image.format());
+}
+
+bool IsFormRecord(DocumentState& doc, const ttext& t) {
+    return t.bildnr >= 0 && static_cast<uint32_t>(t.bildnr) < doc.pictures.bilder.count &&
+           doc.pictures.bilder[static_cast<uint32_t>(t.bildnr)].isform;
+}
+
+// The pixels of c's bitmap that drawing t can change: the painter's clip, narrowed for a path or
+// a picture to its own box. The work bitmaps of a masked or blended object cover only these, so
+// its cost follows its size, not the page's.
+QRect DrawnArea(ListContext& c, const ttext& t) {
+    QRect area = c.bit.image.rect();
+    if (c.p.hasClipping()) {
+        c.p.save();
+        c.p.resetTransform();
+        area &= c.p.clipBoundingRect().toAlignedRect().adjusted(-1, -1, 1, 1);
+        c.p.restore();
+    }
+    std::optional<QRectF> own;
+    if (t.objtyp == kObjPath) {
+        own = PathDeviceBox(t, RecordPath(t, t.fill == 2), c.toDevice, c.s.rc.Scale());
+    } else if (t.objtyp == kObjPicture && !IsFormRecord(c.s.doc, t)) {
+        // A picture fills the unit square its matrix places; its red cross is 3 pixels wide.
+        const TMatrixx& m = t.matrix0;
+        const QRectF unit = QTransform(m[0], m[1], m[2], m[3], m[4], m[5]).mapRect(QRectF(0, 0, 1, 1));
+        own = c.toDevice.mapRect(unit).adjusted(-4, -4, 4, 4);
+    }
+    if (own) area &= own->toAlignedRect();
+    // Clipping text adds its glyphs to the clip however little of it shows.
+    if (area.isEmpty() && t.objtyp == kObjText) return c.bit.image.rect();
+    return area;
 }
 
 int Alpha255(float a) { return static_cast<int>(std::nearbyint(std::clamp(a, 0.0f, 1.0f) * 255)); }
@@ -108,11 +161,11 @@ void ApplyTransfer(QImage& mask, const MaskTransfer& transfer) {
     }
 }
 
-// The soft-mask group of graphics state g as a mask bitmap of the target's size (a luminosity
+// The soft-mask group of graphics state g as a mask bitmap over the pixels area of c's bitmap (a luminosity
 // group painted over its backdrop colour, an alpha group as its coverage, both through the
 // mask's transfer function), placed by the CTM under which g was set; false when the group
 // cannot be had.
-bool PaintSoftMaskGroup(ListContext& c, const TGStateRec& g, const TMatrixx& placed, QImage& mask) {
+bool PaintSoftMaskGroup(ListContext& c, const TGStateRec& g, const TMatrixx& placed, QRect area, QImage& mask) {
     DocumentState& doc = c.s.doc;
     const int32_t i = g.smask.smask - 1;
     if (i < 0 || static_cast<uint32_t>(i) >= doc.pictures.bilder.count) return false;
@@ -130,9 +183,9 @@ bool PaintSoftMaskGroup(ListContext& c, const TGStateRec& g, const TMatrixx& pla
     InterpretContentInto(c.s, std::move(content), list, &placed);
     PatternBaseScope base(c.s, ConcatMatrices(group.matrix, placed));
     const auto paintOn = [&](const QColor& backdrop) {
-        QImage image(c.bit.image.size(), QImage::Format_RGB32);
+        QImage image(area.size(), QImage::Format_RGB32);
         image.fill(backdrop);
-        TBitmapPart maskbit = WithImage(c.bit, std::move(image));
+        TBitmapPart maskbit = Over(c.bit, area, std::move(image));
         {
             QPainter mp(&maskbit.image);
             PaintFormXObject(c.s, list, mp, maskbit, -1, true);
@@ -385,7 +438,12 @@ void PaintWithTransparency(ListContext& c, ttext& t, const std::function<void(Li
     const bool isPath = t.objtyp == kObjPath;
     const bool blended = e.blendmode > kBlendCompatible && e.blendmode <= kBlendLuminosity;
     QImage mask;
-    const bool masked = e.mask != nullptr && PaintSoftMaskGroup(c, *e.mask, e.maskmatrix, mask);
+    std::optional<QRect> area;  // in c's bitmap, where the object may draw
+    if (e.mask) {
+        area = DrawnArea(c, t);
+        if (area->isEmpty()) return;
+    }
+    const bool masked = e.mask != nullptr && PaintSoftMaskGroup(c, *e.mask, e.maskmatrix, *area, mask);
     // An object of a knockout group with an opacity or a blend mode is composed over the group's
     // backdrop. One under a soft mask is composed over what the group painted before it, as
     // MuPDF and poppler paint it.
@@ -414,7 +472,10 @@ void PaintWithTransparency(ListContext& c, ttext& t, const std::function<void(Li
     const double outer = std::clamp(c.p.opacity(), 0.0, 1.0);
     // The object alone, in a copy of the target (of the group's backdrop in a knockout group),
     // under the same clip.
-    TBitmapPart obj = WithImage(c.bit, PrepareObjectBitmap(knockout ? knockout->backdrop : c.bit.image));
+    if (!area) area = DrawnArea(c, t);
+    if (area->isEmpty()) return;
+    const QPoint at = area->topLeft();
+    TBitmapPart obj = Over(c.bit, *area, PrepareObjectBitmap(ViewOf(knockout ? knockout->backdrop : c.bit.image, *area)));
     {
         QPainter op(&obj.image);
         op.setRenderHints(c.p.renderHints());
@@ -422,21 +483,22 @@ void PaintWithTransparency(ListContext& c, ttext& t, const std::function<void(Li
         if (c.p.hasClipping()) {
             c.p.save();
             c.p.resetTransform();
-            op.setClipPath(c.p.clipPath());
+            op.setClipPath(c.p.clipPath().translated(-at));
             c.p.restore();
         }
-        ListContext oc{c.s, op, obj, c.toDevice, c.opaque};
+        ListContext oc{c.s, op, obj, c.toDevice * QTransform::fromTranslate(-at.x(), -at.y()), c.opaque};
         if (alphasInside) {
             draw(oc, Alpha255(e.alpha), Alpha255(e.salpha));
         } else {
             draw(oc, 255, 255);
         }
     }
-    const QRect all = c.bit.image.rect();
     const int a = alphasInside ? 256 : Alpha256(static_cast<float>(alpha * outer));
+    QImage target = WritableViewOf(c.bit.image, *area);
     QImage composed;
-    if (knockout) composed = knockout->backdrop;
-    QImage& into = knockout ? composed : c.bit.image;
+    if (knockout) composed = knockout->backdrop.copy(*area);
+    QImage& into = knockout ? composed : target;
+    const QRect all = into.rect();
     if (masked) {
         ApplyMask(obj.image, mask, into, a, false, all, blended ? e.blendmode : kBlendNormal);
     } else if (blended) {
@@ -444,7 +506,7 @@ void PaintWithTransparency(ListContext& c, ttext& t, const std::function<void(Li
     } else {
         AlphaCompose(obj.image, into, a, all);
     }
-    if (knockout) CopyTouched(obj.image, composed, c.bit.image);
+    if (knockout) CopyTouched(obj.image, composed, target);
 }
 
 }  // namespace halvora

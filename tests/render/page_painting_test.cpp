@@ -161,8 +161,15 @@ TEST(PagePainting, EveryBandHasThePixelsOfTheWholePage) {
     }
     const std::map<int, std::string> picture = {
         {5, Stream(hex + ">", "/Type /XObject /Subtype /Image /Width 5 /Height 4 /BitsPerComponent 8 "
-                              "/ColorSpace /DeviceRGB /Filter /ASCIIHexDecode")}};
+                              "/ColorSpace /DeviceRGB /Filter /ASCIIHexDecode")},
+        // A soft mask of a gray ramp and a blend mode: such objects are drawn through work bitmaps
+        // of their own extent and composed back.
+        {6, "<</Type /ExtGState /SMask <</S /Luminosity /G 7 0 R>>>>"},
+        {7, Stream("0.8 g 0 0 60 100 re f 0.4 g 60 0 40 100 re f",
+                   "/Type /XObject /Subtype /Form /Group <</S /Transparency>> /BBox [0 0 100 100]")},
+        {8, "<</Type /ExtGState /BM /Multiply /ca 0.7>>"}};
     const std::string images = "<</XObject <</Im1 5 0 R>>>>";
+    const std::string transparent = "<</XObject <</Im1 5 0 R>> /ExtGState <</GM 6 0 R /GB 8 0 R>>>>";
     const std::string shading =
         "<</Shading <</Sh1 <</ShadingType 2 /ColorSpace /DeviceRGB /Coords [3 7 91 88] /Function "
         "<</FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1>>>>>>>>";
@@ -179,6 +186,10 @@ TEST(PagePainting, EveryBandHasThePixelsOfTheWholePage) {
          "0 0 m 2357.2 0 l S Q 10 10.5 80.3 30.25 re W n 0 g 0 0 100 100 re f",
          "<<>>"},
         {"axial shading", "q 7.3 9.1 80 70.7 re W n /Sh1 sh Q", shading},
+        {"masked and blended objects",
+         "0 1 0 rg 0 0 100 100 re f q /GM gs 1 0 0 RG 9 w 20 20 m 50 70 l 80 20 l S "
+         "q 40 25 -30 48 55 3.3 cm /Im1 Do Q Q q 10 10.5 80.3 30.25 re W n /GB gs 0 0 1 rg 5 5 60 60 re f Q",
+         transparent},
     };
     NullViewHost host;
     for (const Case& c : cases) {

@@ -250,6 +250,45 @@ TEST(Transparency, AlphaMasksAndTransferFunctions) {
     }
 }
 
+// A soft mask that lets everything through changes no pixel: a masked object gets all of its
+// shape, mitre tips and round caps beyond its points, turned pictures and clips on half pixels
+// included, wherever it lies on the page.
+TEST(Transparency, AWhiteMaskKeepsEveryPixelOfTheShape) {
+    const std::map<int, std::string> objects = {
+        {5, "<</Type /ExtGState /SMask <</S /Luminosity /G 7 0 R>>>>"},
+        {6, Stream("ff000000ff000000ff>", "/Type /XObject /Subtype /Image /Width 3 /Height 1 /BitsPerComponent 8 "
+                                          "/ColorSpace /DeviceRGB /Filter /ASCIIHexDecode")},
+        {7, Stream("1 g 0 0 100 100 re f", "/Type /XObject /Subtype /Form /Group <</S /Transparency>> "
+                                           "/BBox [0 0 100 100]")},
+    };
+    const std::string resources = "<</ExtGState <</GM 5 0 R>> /XObject <</Im 6 0 R>>>>";
+    const char* shapes[] = {
+        "1 0 0 RG 12 w 0 j 30 20 m 50 80 l 70 20 l S",
+        "0 0 1 RG 15 w 1 J 20 50 m 80 50 l S",
+        "0 0 1 RG 6 w 2 J [9 4] 0 d 10 90 m 90 10 l S",
+        "q 40 25 -30 48 55 3.3 cm /Im Do Q",
+        "10 10.5 80.3 30.25 re W n 0 g 0 0 100 100 re f",
+        "q 0.5 0 0 0.5 60 60 cm 0 1 0 rg 0 0 m 40 0 l 20 30 l h f Q",
+    };
+    for (const char* shape : shapes) {
+        for (const int dpi : {72, 131}) {
+            RenderDoc plain(shape, resources, objects);
+            RenderDoc masked(std::string("/GM gs ") + shape, resources, objects);
+            ASSERT_TRUE(plain.opened && masked.opened) << shape;
+            const QImage expected = plain.Paint(dpi), got = masked.Paint(dpi);
+            ASSERT_EQ(got.size(), expected.size()) << shape;
+            int differing = 0;
+            for (int y = 0; y < got.height(); ++y)
+                for (int x = 0; x < got.width(); ++x) {
+                    const QRgb a = got.pixel(x, y), b = expected.pixel(x, y);
+                    differing += std::abs(qRed(a) - qRed(b)) > 1 || std::abs(qGreen(a) - qGreen(b)) > 1 ||
+                                 std::abs(qBlue(a) - qBlue(b)) > 1;
+                }
+            EXPECT_EQ(differing, 0) << shape << " at " << dpi << " dpi";
+        }
+    }
+}
+
 // In a knockout group each object meets only what lay under the group: where a half-transparent
 // blue square overlaps a half-transparent red one, the red is knocked out.
 TEST(Transparency, KnockoutGroupObjectsMeetTheGroupsBackdrop) {
