@@ -10,6 +10,7 @@
 #include "gui/page_context_menus.h"
 #include "gui/picture_dialogs.h"
 #include "gui/tool_selection.h"
+#include "gui/tools/scanned_edit_picture.h"
 #include "gui/tools/scanned_window.h"
 #include "tools/gesture_script.h"
 
@@ -32,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 namespace halvora::testing {
 namespace {
@@ -220,6 +222,58 @@ TEST_F(ImageEditorCycle, PageViewMenuAndDoubleClickEditThePicture) {
     EXPECT_TRUE(doc().pictures.bilder[0].changed);
     EXPECT_TRUE(doc().flags.modifieddocument);
     ExpectEditorReset();
+}
+
+// A picture whose stream cannot be decoded (a DCT stream that holds text, as damaged files have):
+// every way to an editor says so in an error box, shows no editor and leaves the document as it was.
+TEST(ImageEditorUndecodable, EveryWayToAnEditorSaysThePictureCannotBeDecoded) {
+    const std::string junk = "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww";
+    ClassicPdf pdf;
+    pdf.Obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.Obj(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.Obj(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Contents 4 0 R "
+               "/Resources << /XObject << /Im1 5 0 R >> >> >>");
+    const std::string ops = "q 40 0 0 20 10 10 cm /Im1 Do Q\n";
+    pdf.Obj(4, "<< /Length " + std::to_string(ops.size()) + " >>\nstream\n" + ops + "\nendstream");
+    pdf.Obj(5, "<< /Type /XObject /Subtype /Image /Width 8 /Height 8 /ColorSpace /DeviceRGB /BitsPerComponent 8 "
+               "/Filter /DCTDecode /Length " + std::to_string(junk.size()) + " >>\nstream\n" + junk + "\nendstream");
+    pdf.StartXRef(pdf.XRef({{0, 'f', 0, 65535}, {1}, {2}, {3}, {4}, {5}}, "<< /Size 6 /Root 1 0 R >>"));
+    ScratchFolder folder;
+    std::unique_ptr<TMainForm> form = ShownForm(folder);
+    const auto file = folder.path() / "damaged.pdf";
+    std::ofstream(file, std::ios::binary) << pdf.text;
+    ASSERT_TRUE(form->OpenFile(file.string()));
+    DocumentState& doc = form->doc();
+    ASSERT_GE(doc.pictures.bilder.count, 1u);
+    // The page view has drawn the page: the placed picture is marked as one without pixels.
+    int32_t placed = -1;
+    for (size_t i = 0; i < doc.texte.count; ++i)
+        if (doc.texte[i].objtyp == kObjPicture) placed = static_cast<int32_t>(i);
+    ASSERT_GE(placed, 0);
+    const std::string before = Content(doc.pages[0]);
+
+    const struct {
+        const char* way;
+        std::function<bool()> run;
+    } cases[] = {
+        {"picture list", [&] { return EditPictureRecordInEditor(*form, 0); }},
+        {"page view", [&] { return EditPictureInEditor(*form, placed); }},
+        {"scanned-page editor", [&] { return EditPictureInScannedEditor(*form, placed); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.way);
+        AnsweredTexts().clear();
+        AnswerNextBox(QMessageBox::Ok);
+        EXPECT_FALSE(c.run());
+        EXPECT_EQ(PendingAnswers(), 0u) << "no message box was shown";
+        ClearAnswers();
+        ASSERT_EQ(AnsweredTexts().size(), 1u);
+        EXPECT_TRUE(AnsweredTexts()[0].contains("could not be decoded")) << AnsweredTexts()[0].toStdString();
+        EXPECT_FALSE(ImageEditor(*form).isVisible());
+        EXPECT_FALSE(ScannedEditor(*form).isVisible());
+        EXPECT_FALSE(doc.flags.modifieddocument);
+        EXPECT_EQ(Content(doc.pages[0]), before);
+    }
 }
 
 }  // namespace

@@ -107,6 +107,10 @@ for n, pdf in enumerate(files):
     for r in range(12):
         out = os.path.join(work, "close%d.pdf" % r)
         status, result, err = run(pdf, out, r, "close")
+        if status == 3:
+            # A picture that cannot be decoded: the message box instead of the editor, nothing written.
+            check("decoded" in result.get("message", ""), name + ": row %d: %s" % (r, result))
+            continue
         if status != 0:
             break
         check(result.get("written_back") is False, name + ": a close wrote the picture back")

@@ -11,9 +11,11 @@
 // question answered OK), "close" by the title bar. Prints
 //   {"object": o, "written_back": b, "modified": m}
 // with the picture's object number in IN, whether the picture went back into the document and
-// whether the document is marked modified. Exit status 0 when OUT was saved, 1 when something
-// failed (the reason on stderr; also when the editor is not left blank for its next use), 2 for a
-// wrong command line.
+// whether the document is marked modified; a message box that opens instead of the editor (the
+// picture cannot be decoded) is confirmed and its text added as "message". Exit status 0 when OUT
+// was saved, 1 when something failed (the reason on stderr; also when the editor is not left blank
+// for its next use), 2 for a wrong command line, 3 when the message box was met (OUT not written).
+#include "editpicture_box.h"
 #include "editpicture_scanned.h"
 
 #include "app/dialogs/picture_list.h"
@@ -96,6 +98,7 @@ int Run(const std::string& in, const std::string& out, int row, const std::vecto
         form.FirstShow();
         DocumentState& doc = form.doc();
         std::string why;
+        std::string message;
         int64_t object = 0;
         bool back = false;
         if (!form.OpenFile(in)) {
@@ -113,6 +116,7 @@ int Run(const std::string& in, const std::string& out, int row, const std::vecto
                 dialog.ListView1->topLevelItem(row)->setSelected(true);
                 TDIBMainForm& editor = ImageEditor(form);
                 QTimer::singleShot(0, [&] {
+                    if (AnswerMessageBox(message)) return;
                     for (const std::string& a : actions) {
                         QAction* item = editor.actionByCaption(QString::fromStdString(a));
                         if (item == nullptr || !item->isEnabled()) {
@@ -137,11 +141,11 @@ int Run(const std::string& in, const std::string& out, int row, const std::vecto
         }
         // The save marks the document as not modified: what the editing left is taken before.
         const bool modified = doc.flags.modifieddocument;
+        if (!message.empty() && why.empty()) why = "message: " + message;
         if (why.empty() && SavePDFNEW(doc, out) != 1) why = "cannot save " + out;
         if (!why.empty()) std::fprintf(stderr, "editpicture: %s\n", why.c_str());
-        std::printf("{\"object\": %lld, \"written_back\": %s, \"modified\": %s}\n", static_cast<long long>(object),
-                    back ? "true" : "false", modified ? "true" : "false");
-        status = why.empty() ? 0 : 1;
+        PrintEditPictureResult(object, back, modified, message);
+        status = !message.empty() ? kEditPictureMessageShown : why.empty() ? 0 : 1;
         doc.flags.modifieddocument = false;  // nothing to ask at the close
     }
     std::error_code ec;

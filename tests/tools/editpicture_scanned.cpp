@@ -3,7 +3,9 @@
 // editor: the commands of the scanned tool ("delete I", "move I DX DY", "type X Y SIZE TEXT",
 // "rotate left|right", "undo") run on the editor's page, then "Return to Halvora", and the document
 // is saved to OUT. Prints {"object": o, "written_back": b, "modified": m} like the other forms; exit
-// status 0 when OUT was saved, 1 when something failed (the reason on stderr).
+// status 0 when OUT was saved, 1 when something failed (the reason on stderr), 3 when a message box
+// opened instead of the editor (its text as "message"; OUT not written).
+#include "editpicture_box.h"
 #include "editpicture_scanned.h"
 #include "scanned_steps.h"
 
@@ -50,6 +52,7 @@ int RunScannedCycle(const std::string& in, const std::string& out, int row, cons
         form.FirstShow();
         DocumentState& doc = form.doc();
         std::string why;
+        std::string message;
         int64_t object = 0;
         bool back = false;
         int32_t placement = -1;
@@ -80,6 +83,7 @@ int RunScannedCycle(const std::string& in, const std::string& out, int row, cons
         if (why.empty()) {
             TScannedForm& editor = ScannedEditor(form);
             QTimer::singleShot(0, [&] {
+                if (AnswerMessageBox(message)) return;
                 for (const std::string& cmd : scanned_steps::Commands(commands)) {
                     if (!scanned_steps::RunCommand(editor.page(), cmd, why)) break;
                 }
@@ -90,11 +94,11 @@ int RunScannedCycle(const std::string& in, const std::string& out, int row, cons
             if (editor.isVisible()) why = "the editor did not close";
         }
         const bool modified = doc.flags.modifieddocument;
+        if (!message.empty() && why.empty()) why = "message: " + message;
         if (why.empty() && SavePDFNEW(doc, out) != 1) why = "cannot save " + out;
         if (!why.empty()) std::fprintf(stderr, "editpicture: %s\n", why.c_str());
-        std::printf("{\"object\": %lld, \"written_back\": %s, \"modified\": %s}\n", static_cast<long long>(object),
-                    back ? "true" : "false", modified ? "true" : "false");
-        status = why.empty() ? 0 : 1;
+        PrintEditPictureResult(object, back, modified, message);
+        status = !message.empty() ? kEditPictureMessageShown : why.empty() ? 0 : 1;
         doc.flags.modifieddocument = false;
     }
     std::error_code ec;

@@ -7,6 +7,7 @@
 #include "gui/translate_components.h"
 #include "model/document_state.h"
 #include "platform/dib/dib_depth.h"
+#include "platform/services.h"
 
 #include <QPushButton>
 
@@ -27,6 +28,20 @@ dib RunEditor(TMainForm& form, const dib& picture) {
 
 }  // namespace
 
+void PictureNotDecodedMessage(DocumentState& doc) {
+    doc.services().messages.show(MessageKind::Error, u"The picture could not be decoded, so it cannot be edited.");
+}
+
+bool NotDecodedPictureMessage(DocumentState& doc, int32_t popupobjnr) {
+    if (popupobjnr < 0 || static_cast<size_t>(popupobjnr) >= doc.texte.count) return false;
+    const ttext& t = doc.texte[static_cast<size_t>(popupobjnr)];
+    // The page view marks a placed picture without pixels with -2 once it has tried to draw it.
+    const bool undecoded = t.objtyp == kObjPicture && t.bildnr == -2;
+    if (!undecoded && (!EditablePicture(doc, popupobjnr) || EditablePixels(doc, popupobjnr) != nullptr)) return false;
+    PictureNotDecodedMessage(doc);
+    return true;
+}
+
 TDIBMainForm& ImageEditor(TMainForm& form) {
     if (auto* editor = form.findChild<TDIBMainForm*>("DIBMainForm", Qt::FindDirectChildrenOnly)) return *editor;
     auto* editor = new TDIBMainForm(form.doc().translation, form.doc().program.progpath, &form);
@@ -40,6 +55,7 @@ bool EditPictureInEditor(TMainForm& form, int32_t popupobjnr) {
     const dib* pixels = EditablePixels(doc, popupobjnr);
     if (pixels == nullptr) {
         form.RefreshActiveView();
+        NotDecodedPictureMessage(doc, popupobjnr);
         return false;
     }
     dib edited = RunEditor(form, *pixels);
@@ -52,7 +68,10 @@ bool EditPictureInEditor(TMainForm& form, int32_t popupobjnr) {
 bool EditPictureRecordInEditor(TMainForm& form, size_t picture) {
     DocumentState& doc = form.doc();
     const dib* pixels = PictureRecordPixels(doc, picture);
-    if (pixels == nullptr) return false;
+    if (pixels == nullptr) {
+        if (picture < doc.pictures.bilder.count && !doc.pictures.bilder[picture].isform) PictureNotDecodedMessage(doc);
+        return false;
+    }
     dib edited = RunEditor(form, *pixels);
     const bool back = edited.poi != nullptr && PutPictureRecordBack(doc, picture, std::move(edited));
     form.RefreshActiveView();

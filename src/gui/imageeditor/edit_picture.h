@@ -9,14 +9,22 @@
 
 namespace halvora {
 
+class DocumentState;
 class TDIBMainForm;
 class TMainForm;
+
+// The error box for a picture whose data cannot be decoded (a damaged or unknown stream): the
+// editors have nothing to show, and the document is left as it is.
+void PictureNotDecodedMessage(DocumentState& doc);
+// The same box when picture object popupobjnr of the page view is such a picture; true when shown.
+bool NotDecodedPictureMessage(DocumentState& doc, int32_t popupobjnr);
 
 // The main window's raster image editor.
 TDIBMainForm& ImageEditor(TMainForm& form);
 
 // The cycle for picture object popupobjnr of the page view (inline pictures too); false when the
-// object is no picture that may be edited, or the user left without the changes.
+// object is no picture that may be edited, or the user left without the changes. A picture that
+// may be edited but cannot be decoded gets the message above instead of the editor.
 bool EditPictureInEditor(TMainForm& form, int32_t popupobjnr);
 // The same for picture record `picture` of the picture list (the picture compression dialog).
 bool EditPictureRecordInEditor(TMainForm& form, size_t picture);

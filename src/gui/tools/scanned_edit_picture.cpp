@@ -22,7 +22,10 @@ namespace {
 bool RunScannedEditor(TMainForm& form, int32_t popupobjnr, bool fitZoom) {
     DocumentState& doc = form.doc();
     const dib* pixels = EditablePixels(doc, popupobjnr);
-    if (pixels == nullptr) return false;
+    if (pixels == nullptr) {
+        PictureNotDecodedMessage(doc);
+        return false;
+    }
     TScannedForm& editor = ScannedEditor(form);
     const int32_t width = DibWidth(*pixels);
     editor.OpenFromdib(MakeDIBCopy(*pixels));
@@ -61,6 +64,7 @@ bool EditScannedPictureText(TMainForm& form, int32_t popupobjnr) {
 bool EditPictureInScannedEditor(TMainForm& form, int32_t popupobjnr) {
     if (!EditablePicture(form.doc(), popupobjnr)) {
         form.RefreshActiveView();
+        NotDecodedPictureMessage(form.doc(), popupobjnr);
         return false;
     }
     return RunScannedEditor(form, popupobjnr, false);
