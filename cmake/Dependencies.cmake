@@ -18,3 +18,5 @@ pkg_check_modules(SANE IMPORTED_TARGET sane-backends)
 # The Word reader: compound files and metafile pictures.
 pkg_check_modules(GSF REQUIRED IMPORTED_TARGET libgsf-1)
 pkg_check_modules(LIBWMF REQUIRED IMPORTED_TARGET libwmf)
+# XMP metadata packets: a changed property is written into the file's own packet.
+pkg_check_modules(LIBXML2 REQUIRED IMPORTED_TARGET libxml-2.0)

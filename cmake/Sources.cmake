@@ -17,7 +17,7 @@ endif()
 target_link_libraries(halvora_core PUBLIC PkgConfig::LIBJPEG PkgConfig::LIBPNG PkgConfig::LIBTIFF PkgConfig::OPENJP2
   ${GIF_LIBRARY})
 target_include_directories(halvora_core PRIVATE ${GIF_INCLUDE_DIR})
-target_link_libraries(halvora_core PRIVATE PkgConfig::GSF PkgConfig::LIBWMF)
+target_link_libraries(halvora_core PRIVATE PkgConfig::GSF PkgConfig::LIBWMF PkgConfig::LIBXML2)
 if(TARGET PkgConfig::JBIG2DEC)
   target_link_libraries(halvora_core PUBLIC PkgConfig::JBIG2DEC)
 endif()

@@ -343,6 +343,43 @@ TEST_F(PagesOracle, PartsKeepTheLabelsOfTheirPages) {
     }
 }
 
+// Pages moved in the page list (and one marked deleted) take their labels to their new places.
+TEST_F(PagesOracle, MovedPagesTakeTheirLabelsAlong) {
+    const fs::path source = fs::path(HALVORA_CORPUS_DIR) / "qpdf" / "examples_qtest_bookmarks_5.pdf";
+    ASSERT_TRUE(fs::exists(source));
+    const std::vector<std::string> whole = PageLabels(source);
+    ASSERT_EQ(whole.size(), 30u);
+    struct Case {
+        std::vector<std::string> commands;
+        size_t marked;  // 1-based row left out by the save, 0 none
+    };
+    const std::vector<Case> cases{
+        {{"select", "1", "end", "select", "12", "drop", "3"}, 0},  // into and out of ranges
+        {{"select", "30", "start", "select", "22", "up", "2"}, 0},  // the last page first, a range cut
+        {{"select", "3", "down", "1", "select", "7", "mark"}, 7},
+    };
+    for (const Case& c : cases) {
+        std::string trace;
+        for (const std::string& a : c.commands) trace += a + " ";
+        SCOPED_TRACE(trace);
+        const fs::path out = scratch_ / "moved.pdf";
+        std::vector<std::string> argv{HALVORA_PAGELIST_PATH, source.string(), out.string()};
+        argv.insert(argv.end(), c.commands.begin(), c.commands.end());
+        const ProcessResult r = RunProcess(argv, 300s);
+        ASSERT_TRUE(r.Exited(0)) << r.out;
+        const std::optional<JsonValue> json = ParseJson(r.out);
+        ASSERT_TRUE(json && json->Get("order") && json->Get("order")->IsArray()) << r.out;
+        std::vector<std::string> want;
+        size_t row = 0;
+        for (const JsonValue& from : json->Get("order")->items) {
+            if (++row == c.marked) continue;
+            want.push_back(whole.at(static_cast<size_t>(from.number) - 1));
+        }
+        EXPECT_TRUE(RunProcess({"qpdf", "--check", out.string()}, 60s).Exited(0));
+        EXPECT_EQ(PageLabels(out), want);
+    }
+}
+
 TEST_F(PagesOracle, AnUnknownPasswordLeavesThatFileOut) {
     const fs::path locked = fs::path(HALVORA_CORPUS_DIR) / "qpdf" / "qpdf_qtest_qpdf_enc-R3,V2,U=view,O=master.pdf";
     const fs::path open = fs::path(HALVORA_CORPUS_DIR) / "qpdf" / "examples_qtest_bookmarks_1.pdf";

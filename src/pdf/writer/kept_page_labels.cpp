@@ -8,7 +8,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <deque>
+#include <map>
 #include <optional>
+#include <set>
 
 namespace halvora {
 
@@ -70,6 +73,32 @@ private:
 
     DocumentState& doc_;
     LoadedPageLabels& out_;
+};
+
+// The page objects of the loaded page tree in document order; the walk stops at loops, at depth
+// and at more leaves than the document has page records.
+class PageTreeReader {
+public:
+    PageTreeReader(DocumentState& doc, size_t limit) : doc_(doc), limit_(limit) {}
+
+    void Node(int32_t n, int depth) {
+        if (n <= 0 || depth > kMaxTreeDepth || pages.size() > limit_ || !seen_.insert(n).second) return;
+        const TokenNode node = ObjectValue(doc_, n);
+        const TokenNode* kids = Entry(node, "/Kids");
+        if (kids == nullptr) {
+            pages.push_back(n);
+            return;
+        }
+        if (kids->kind != TokenNode::Kind::Array) return;
+        for (const TokenNode& kid : kids->items) Node(ReferenceNumber(kid), depth + 1);
+    }
+
+    std::vector<int32_t> pages;
+
+private:
+    DocumentState& doc_;
+    size_t limit_;
+    std::set<int32_t> seen_;
 };
 
 // Finds the catalog's /PageLabels entry at the top level of its dictionary: where its key starts,
@@ -139,26 +168,53 @@ LoadedPageLabels ReadPageLabels(DocumentState& doc) {
     return labels;
 }
 
-std::string KeptPageLabelsEntry(const LoadedPageLabels& labels, const std::vector<bool>& keep) {
+std::vector<int32_t> LoadedPlacesOfPages(DocumentState& doc) {
+    const size_t count = doc.pages.count;
+    std::vector<int32_t> places(count);
+    for (size_t i = 0; i < count; ++i) places[i] = static_cast<int32_t>(i);
+    const TokenNode root = doc.xref.rootsetted ? ObjectValue(doc, doc.xref.rootobj) : TokenNode{};
+    const TokenNode* pagesEntry = Entry(root, "/Pages");
+    if (pagesEntry == nullptr) return places;
+    PageTreeReader tree(doc, count);
+    tree.Node(ReferenceNumber(*pagesEntry), 0);
+    if (tree.pages.size() != count) return places;
+    // A page object the tree names twice gives its places in order.
+    std::map<int32_t, std::deque<int32_t>> placesOf;
+    for (size_t i = 0; i < count; ++i) placesOf[tree.pages[i]].push_back(static_cast<int32_t>(i));
+    std::vector<int32_t> found(count);
+    for (size_t i = 0; i < count; ++i) {
+        auto it = placesOf.find(doc.pages[i].obj);
+        if (it == placesOf.end() || it->second.empty()) return places;
+        found[i] = it->second.front();
+        it->second.pop_front();
+    }
+    return found;
+}
+
+std::string KeptPageLabelsEntry(const LoadedPageLabels& labels, const std::vector<int32_t>& places) {
     std::string nums;
-    int32_t index = 0;  // the page's place in the part
+    int32_t index = 0;  // the page's place in what is written
     const PageLabelRange* previousRange = nullptr;
     int32_t previousPage = -2;
-    for (size_t i = 0; i < keep.size() && i <= static_cast<size_t>(INT32_MAX); ++i) {
-        if (!keep[i]) continue;
-        const auto page = static_cast<int32_t>(i);
-        const PageLabelRange* range = RangeOf(labels.ranges, page);
+    bool previousPlaced = false;
+    for (const int32_t page : places) {
+        if (index == INT32_MAX) break;
+        const bool placed = page >= 0;
+        const PageLabelRange* range = placed ? RangeOf(labels.ranges, page) : nullptr;
         // A page before the first range is labelled by readers with its page number.
-        const bool continues = range == previousRange && page == previousPage + 1;
+        const bool continues = placed && previousPlaced && range == previousRange && page == previousPage + 1;
         if (!continues) {
-            const std::string dict = range != nullptr
-                                         ? RangeDictionary(range->style, range->prefix,
-                                                           int64_t{range->start} + (page - range->first))
-                                         : RangeDictionary("/D", "", int64_t{page} + 1);
+            std::string dict;
+            if (range != nullptr) {
+                dict = RangeDictionary(range->style, range->prefix, int64_t{range->start} + (page - range->first));
+            } else {
+                dict = RangeDictionary("/D", "", int64_t{placed ? page : index} + 1);
+            }
             nums += (nums.empty() ? "" : " ") + std::to_string(index) + " " + dict;
         }
         previousRange = range;
         previousPage = page;
+        previousPlaced = placed;
         ++index;
     }
     return " /PageLabels << /Nums [ " + nums + " ] >> ";

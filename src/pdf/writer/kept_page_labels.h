@@ -1,6 +1,7 @@
-// The page labels of a save that leaves pages out (a part, or pages deleted). The loaded catalog's
-// /PageLabels number tree is replaced by a direct dictionary of its own, so that each kept page
-// keeps the label it had (a later part's first page is not labelled as the document's first).
+// The page labels of a save that leaves pages out (a part, or pages deleted) or puts them in
+// another order. The loaded catalog's /PageLabels number tree is replaced by a direct dictionary
+// of its own, so that each written page keeps the label it had (a later part's first page is not
+// labelled as the document's first, a moved page takes its label along).
 #pragma once
 
 #include <cstdint>
@@ -31,8 +32,14 @@ struct LoadedPageLabels {
 // The /PageLabels tree of the loaded catalog; no ranges when there is none or it cannot be read.
 LoadedPageLabels ReadPageLabels(DocumentState& doc);
 
-// The catalog entry of the pages whose flag is set, each labelled as before:
-// " /PageLabels << /Nums [ ... ] >> ".
-std::string KeptPageLabelsEntry(const LoadedPageLabels& labels, const std::vector<bool>& keep);
+// For each page record, in the page list's order, its 0-based place in the page tree the document
+// was read from (pages are matched by object). Where that tree cannot be read as the opening read
+// it, each record's own place.
+std::vector<int32_t> LoadedPlacesOfPages(DocumentState& doc);
+
+// The catalog entry of the written pages, given in their new order by their 0-based places in the
+// loaded document, each labelled as before: " /PageLabels << /Nums [ ... ] >> ". A page of no
+// loaded place (-1) is labelled with its new page number.
+std::string KeptPageLabelsEntry(const LoadedPageLabels& labels, const std::vector<int32_t>& places);
 
 }  // namespace halvora

@@ -56,19 +56,24 @@ void AddPagePatches(DocumentState& doc, SaveInProgress& save, uint32_t index) {
     if (page.extgstatesetted) AddPatch(save, DictionaryInsidePosition(doc, page.extgstatepos), PatchKind::ExtGStateDict, p);
 }
 
-// A save that leaves pages out labels the pages it keeps as they were: the catalog's tree is
-// written anew for them and the loaded tree's objects are not copied.
-void ReplacePageLabelsOfLeftOutPages(DocumentState& doc, SaveInProgress& save) {
-    std::vector<bool> keep;
+// A save that leaves pages out or writes them in another order labels the pages it writes as
+// they were: the catalog's tree is written anew for them and the loaded tree's objects are not
+// copied.
+void ReplacePageLabelsOfLeftOutOrMovedPages(DocumentState& doc, SaveInProgress& save) {
     bool leftout = false;
-    for (const TPageRec& page : doc.pages) {
-        keep.push_back(!page.deleted);
-        leftout |= page.deleted;
-    }
-    if (!leftout) return;
+    for (const TPageRec& page : doc.pages) leftout |= page.deleted;
     const LoadedPageLabels labels = ReadPageLabels(doc);
     if (labels.entrypos < 0 || labels.ranges.empty()) return;
-    save.patchpositions.push_back({labels.entrypos, PatchKind::Literal, -1, KeptPageLabelsEntry(labels, keep), labels.entrylen});
+    const std::vector<int32_t> loaded = LoadedPlacesOfPages(doc);
+    std::vector<int32_t> places;
+    bool moved = false;
+    for (size_t i = 0; i < loaded.size(); ++i) {
+        if (doc.pages[i].deleted) continue;
+        moved |= loaded[i] != static_cast<int32_t>(places.size());
+        places.push_back(loaded[i]);
+    }
+    if (!leftout && !moved) return;
+    save.patchpositions.push_back({labels.entrypos, PatchKind::Literal, -1, KeptPageLabelsEntry(labels, places), labels.entrylen});
     for (const int32_t n : labels.objects) Mark(save, n);
 }
 
@@ -97,7 +102,7 @@ void AddCatalogPatches(DocumentState& doc, SaveInProgress& save) {
     if (c.outsetted && OutlineRootLeftOut(doc)) {
         save.patchpositions.push_back({c.outlinesentrypos, PatchKind::Literal, -1, " ", c.outlinesentrylen});
     }
-    ReplacePageLabelsOfLeftOutPages(doc, save);
+    ReplacePageLabelsOfLeftOutOrMovedPages(doc, save);
     if (c.pagemodesetted) {
         AddPatch(save, c.pagemodeoverwritepos, PatchKind::PageModeOverwrite);
     } else {

@@ -2,13 +2,19 @@
 // XML escaping, so a title holding "<" or "&" or any non-Latin character stays well-formed.
 #include "pdf/writer/xmp_writer.h"
 
+#include "annotations/stream_bytes.h"
 #include "model/document_state.h"
 #include "foundation/utf.h"
+#include "pdf/file/filters/filter_chain.h"
+#include "pdf/file/object_lookup.h"
 #include "pdf/writer/info_writer.h"
 #include "pdf/file/pdf_string.h"
 #include "pdf/writer/save_in_progress.h"
+#include "pdf/writer/xmp_merge.h"
 
 #include <array>
+#include <optional>
+#include <vector>
 #include <set>
 #include <utility>
 
@@ -86,6 +92,37 @@ bool EntryUnchanged(const DocumentInfoState& i, const TDirEntry& e) {
         if (v.hastime && !(v.time == (creation ? i.creationtime : i.modtime))) return false;
     }
     return true;
+}
+
+// The decoded packet of the loaded metadata stream; nothing where it cannot be read.
+std::optional<std::string> LoadedPacket(DocumentState& doc) {
+    const CatalogState& c = doc.catalog;
+    if (!c.metadatasetted || c.metadataobj <= 0 || c.metadataobj >= doc.xref.aobs()) return std::nullopt;
+    const std::optional<int32_t> at = ObjectPosition(doc, c.metadataobj, c.metadatagen);
+    if (!at) return std::nullopt;
+    FileBuffer& fb = doc.fb;
+    const int32_t saved = fb.GetLexPos();
+    fb.SetLexPos(*at);
+    std::optional<std::string> packet;
+    std::vector<std::string> filters;
+    std::optional<int32_t> length;
+    ParsedObjectStack ps;
+    for (const TDirEntry& e : ParseDictionaryEntries(ps, fb)) {
+        if (e.tokens.empty()) continue;
+        if (e.tokens[0] == "/Filter") {
+            filters = IsReferenceEntry(e) ? ReferencedFilterNames(doc, e) : FilterNamesFromEntry(e.tokens);
+        } else if (e.tokens[0] == "/Length") {
+            length = IntegerEntryValue(doc, e);
+        }
+    }
+    if (length && *length >= 0 && fb.ReadToken() == "stream") {
+        std::vector<uint8_t> bytes = TakeStreamBytes(fb, *length);
+        if (ApplyStreamFilters(bytes, filters).status == FilterChainStatus::Decoded) {
+            packet.emplace(bytes.begin(), bytes.end());
+        }
+    }
+    fb.SetLexPos(saved);
+    return packet;
 }
 
 }  // namespace
@@ -199,7 +236,14 @@ void WriteXMPMetadata(DocumentState& doc, SaveInProgress& save) {
     } else {
         save.OpenObject();
     }
-    const std::string packet = BuildXMPPacket(doc.info, doc.program.timezone.Bias, doc.saveinputs.createpdfa);
+    std::string packet = BuildXMPPacket(doc.info, doc.program.timezone.Bias, doc.saveinputs.createpdfa);
+    // A changed property goes into the file's own packet: what only the packet held is kept. A
+    // PDF/A save states its own conformance in a packet of its own.
+    if (!doc.saveinputs.createpdfa) {
+        if (const std::optional<std::string> loaded = LoadedPacket(doc)) {
+            if (std::optional<std::string> merged = MergeXMPPacket(*loaded, packet)) packet = std::move(*merged);
+        }
+    }
     save.WritePDFLine("<</Type /Metadata");
     save.WritePDFLine("/Subtype /XML /Length " + std::to_string(packet.size()) + ">>");
     save.WritePDFLineLF("stream");

@@ -141,43 +141,67 @@ TEST_F(InfoAndMetadata, NoInfoDictionaryIsMadeAndLoadedMetadataIsReplaced) {
     ExpectQpdfClean(Path("saved.pdf"));
 }
 
-// A save that changes none of the properties keeps the loaded packet, with what only it holds (a
-// conformance claim, the language); a changed text or date rebuilds it from the information page.
-TEST_F(InfoAndMetadata, LoadedMetadataIsKeptUntilAPropertyChanges) {
+// The saved packet of object n as qpdf decodes it, asked with an XPath by xmllint.
+std::string PacketValue(const std::string& pdf, int n, const std::string& xpath, const std::string& packet) {
+    if (RunTool("qpdf --show-object=" + std::to_string(n) + " --filtered-stream-data '" + pdf + "' > '" + packet + "'").exitcode != 0) {
+        return "qpdf failed";
+    }
+    std::string out = RunTool("xmllint --xpath \"" + xpath + "\" '" + packet + "'").out;
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+}
+
+// A save that changes none of the properties keeps the loaded packet as it is; a changed text or
+// date goes into that packet, which keeps what only it holds (a conformance claim, a custom
+// property) and loses the old values of the changed properties, in element or attribute form.
+TEST_F(InfoAndMetadata, LoadedMetadataKeepsWhatOnlyItHolds) {
+    if (!ToolInstalled("qpdf") || !ToolInstalled("xmllint")) GTEST_SKIP() << "qpdf or xmllint missing";
     const std::string xmp = "<?xpacket begin=\"\"?><x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
                             "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description rdf:about=\"\" "
                             "xmlns:pdfaid=\"http://www.aiim.org/pdfa/ns/id/\"><pdfaid:part>2</pdfaid:part>"
+                            "</rdf:Description><rdf:Description rdf:about=\"\" xmlns:pdf=\"http://ns.adobe.com/pdf/1.3/\" "
+                            "xmlns:my=\"http://example.org/my/\" pdf:Producer=\"Old producer\" my:Job=\"J-17\"/>"
+                            "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\">"
+                            "<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">Old title</rdf:li></rdf:Alt></dc:title>"
+                            "<dc:language><rdf:Bag><rdf:li>de</rdf:li></rdf:Bag></dc:language>"
                             "</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>";
     struct Case {
         const char* what;
         std::function<void(DocumentState&)> change;
-        bool kept;
+        const char* title;  // as the saved packet gives it
     };
     const Case cases[] = {
-        {"nothing changed", [](DocumentState&) {}, true},
-        {"a title typed", [](DocumentState& d) { d.info.title = u"New title"; }, false},
-        {"a text the dictionary lacked", [](DocumentState& d) { d.info.subject = u"New subject"; }, false},
-        {"the modification date", [](DocumentState& d) { d.info.moddate = {2026, 1, 1}; }, false},
+        {"nothing changed", [](DocumentState&) {}, "Old title"},
+        {"a title typed", [](DocumentState& d) { d.info.title = u"New <title>"; }, "New <title>"},
+        {"a text the dictionary lacked", [](DocumentState& d) { d.info.subject = u"New subject"; }, "Old title"},
+        {"the modification date", [](DocumentState& d) { d.info.moddate = {2026, 1, 1}; }, "Old title"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         HeadlessServices h, h2;
         auto d = std::make_unique<DocumentState>(h.services());
         auto b = std::make_unique<DocumentState>(h2.services());
-        Open(*d, OnePageFile(" /Metadata 7 0 R", "<< /Title (Old title) /ModDate (D:20200102030405Z) >>",
+        Open(*d, OnePageFile(" /Metadata 7 0 R", "<< /Title (Old title) /Producer (Old producer) /ModDate (D:20200102030405Z) >>",
                              {StreamObj(xmp, " /Type /Metadata /Subtype /XML")}));
         ASSERT_TRUE(d->xref.infosetted);
         ASSERT_TRUE(d->catalog.metadatasetted);
         c.change(*d);
         std::string saved;
         ASSERT_TRUE(SavePDFToMemory(*d, saved));
-        WriteFile(Path("saved.pdf"), saved);
-        ASSERT_EQ(openfilenow(*b, Path("saved.pdf")), kOpenRead);
-        EXPECT_EQ(saved.find("<pdfaid:part>2</pdfaid:part>") != std::string::npos, c.kept);
-        EXPECT_EQ(saved.find("<dc:title>") != std::string::npos, !c.kept);
+        const std::string pdf = Path("saved.pdf");
+        WriteFile(pdf, saved);
+        ASSERT_EQ(openfilenow(*b, pdf), kOpenRead);
         EXPECT_EQ(saved.find("7 0 obj", saved.find("7 0 obj") + 1), std::string::npos);
         EXPECT_EQ(b->catalog.metadataobj, 7);
-        ExpectQpdfClean(Path("saved.pdf"));
+        ExpectQpdfClean(pdf);
+        const auto value = [&](const std::string& xpath) { return PacketValue(pdf, 7, xpath, Path("packet.xml")); };
+        EXPECT_EQ(value("string(//*[local-name()='title']//*[local-name()='li'])"), c.title);
+        EXPECT_EQ(value("count(//*[local-name()='title'])"), "1");
+        EXPECT_EQ(value("string(//*[local-name()='part'])"), "2");
+        EXPECT_EQ(value("string(//@*[local-name()='Job'])"), "J-17");
+        EXPECT_EQ(value("string(//*[local-name()='language']//*[local-name()='li'])"), "de");
+        // The producer once, in one form.
+        EXPECT_EQ(value("count(//*[local-name()='Producer']|//@*[local-name()='Producer'])"), "1");
     }
 }
 
