@@ -5,7 +5,7 @@ LibreOffice's own PDF of the same .doc.
   word_libreoffice.py WORD_TOOL SCRATCH_DIR
 
 Writes a few flat OpenDocument texts (headings with outline numbering, numbered lists, a table
-without borders, inline pictures, page breaks, A4 and Letter paper), has one soffice run save
+without borders, inline and floating pictures, page breaks, A4 and Letter paper), has one soffice run save
 them as Word 97 files and a second one write its PDF of each .doc. Every converted PDF must pass
 `qpdf --check`, have LibreOffice's paper size, a page count within 10 % of LibreOffice's, at
 least 98 % of LibreOffice's words in the same reading order (`pdftotext`; and 98 % of its text
@@ -102,10 +102,11 @@ def heading(level, text):
     return '<text:h text:style-name="Heading_20_%d" text:outline-level="%d">%s</text:h>\n' % (level, level, text)
 
 
-def picture(name, data, w_cm, h_cm):
-    return ('<text:p text:style-name="Standard">Figure %s: <draw:frame draw:name="%s" text:anchor-type="as-char" '
+def picture(name, data, w_cm, h_cm, anchor="as-char"):
+    # "as-char" sits in the line; "paragraph" floats (a drawing shape anchored to its paragraph).
+    return ('<text:p text:style-name="Standard">Figure %s: <draw:frame draw:name="%s" text:anchor-type="%s" '
             'svg:width="%.1fcm" svg:height="%.1fcm"><draw:image><office:binary-data>%s</office:binary-data></draw:image>'
-            '</draw:frame> shown above the notes.</text:p>\n' % (name, name, w_cm, h_cm, data))
+            '</draw:frame> shown above the notes.</text:p>\n' % (name, name, anchor, w_cm, h_cm, data))
 
 
 def numbered(items):
@@ -136,6 +137,8 @@ def document(kind):
                 out += picture("one", png(120, 80, (30, 120, 200)), 4, 2.7)
             if section == 2 and chapter == 2:
                 out += picture("two", jpeg(90, 60), 3, 2)
+            if section == 1 and chapter == 3:
+                out += picture("three", png(100, 100, (90, 160, 60)) if kind % 2 else jpeg(100, 100), 3, 3, "paragraph")
             if section == 1 and chapter == 2:
                 out += numbered(["first step of the work", "second step", "third and last step"])
             if section == 2 and chapter == 3:

@@ -350,6 +350,12 @@ void Reader::HandleDocChar(uint16_t c, int32_t cp) {
             StartParagraph();
             if (data_ && chp.fSpec && !dropResult) ReadPicture();
             return;
+        case 8:
+            // A drawn shape anchored here (a floating picture).
+            if (!chp.fSpec || dropResult) return;
+            StartParagraph();
+            ReadFloatingPicture(cp);
+            return;
         case 7:
             if (pap.fInTable) {
                 if (pap.fTtp) EndTableRow();

@@ -1,5 +1,6 @@
-// Inline pictures: the PICF at the character's place in the "Data" stream, the OfficeArt records
-// after it, and the JPEG, PNG and metafile blips they hold, decoded in memory.
+// Pictures: inline ones from the PICF at the character's place in the "Data" stream and the
+// OfficeArt records after it; floating ones from the shapes the text anchors, whose pictures are
+// entries of the drawings' picture store. The JPEG, PNG and metafile blips are decoded in memory.
 #include "tools/word/word_doc_reader.h"
 
 #include "pdf/file/filters/inflate_buffer.h"
@@ -15,6 +16,11 @@ namespace halvora::word::doc {
 namespace {
 
 constexpr uint16_t kBse = 0xF007, kWmf = 0xF01B, kJpeg = 0xF01D, kPng = 0xF01E;
+constexpr uint16_t kShape = 0xF00A, kProperties = 0xF00B, kSecondaryProperties = 0xF121, kTertiaryProperties = 0xF122;
+// The fixed part of a picture store entry (FBSE), before its name and blip.
+constexpr size_t kBseFixed = 36;
+// More shapes than this in one document are not read.
+constexpr size_t kMaxShapes = 65535;
 // Pictures whose inflated metafile would pass this are skipped.
 constexpr size_t kMaxMetafile = size_t{64} << 20;
 
@@ -67,6 +73,23 @@ dib MetafileBlip(Input record, const RecordHeader& h, PixelSize target) {
     return picture;
 }
 
+// The picture of the blip record at `at` in `in`: JPEG, PNG or a WMF metafile; none for other
+// kinds. Throws EDecompressionError when a metafile does not inflate.
+std::optional<dib> DecodeBlip(Input in, size_t at, PixelSize onPage) {
+    RecordHeader h;
+    if (!ReadOfficeArtHeader(in, at, h)) return std::nullopt;
+    const std::optional<Input> record = Slice(in, at + 8, h.length);
+    if (!record) return std::nullopt;
+    if (h.type == kJpeg || h.type == kPng) return BitmapBlip(*record, h);
+    if (h.type == kWmf && (h.instance & ~1u) == 0x216) return MetafileBlip(*record, h, onPage);
+    return std::nullopt;
+}
+
+bool ValidShapeRecord(Input in, size_t at, RecordHeader& h) {
+    return ReadOfficeArtHeader(in, at, h) && h.type >= 0xF000 && h.type <= 0xF122 &&
+           (h.version == 0x0F || h.length <= in.size() - at - 8) && at + 8 <= in.size();
+}
+
 }  // namespace
 
 PixelSize MetafilePixels(int64_t boundsWidth, int64_t boundsHeight, PixelSize target) {
@@ -114,20 +137,105 @@ void Reader::ReadPicture() {
             p += 8 + 36 + cbName;
             continue;
         }
-        const std::optional<Input> record = Slice(*art, p + 8, h.length);
-        if (!record) return;
-        if (h.type == kJpeg || h.type == kPng || (h.type == kWmf && (h.instance & ~1u) == 0x216)) {
-            dib picture;
-            try {
-                picture = h.type == kWmf ? MetafileBlip(*record, h, onPage) : BitmapBlip(*record, h);
-            } catch (const EDecompressionError&) {
-                return;  // this picture is skipped; the text goes on
-            }
-            if (picture.poi) AddPictureChar(std::move(picture), wmm, hmm);
+        if (!Slice(*art, p + 8, h.length)) return;
+        std::optional<dib> picture;
+        try {
+            picture = DecodeBlip(*art, p, onPage);
+        } catch (const EDecompressionError&) {
+            return;  // this picture is skipped; the text goes on
+        }
+        if (picture) {
+            if (picture->poi) AddPictureChar(std::move(*picture), wmm, hmm);
             return;
         }
         p += 8 + static_cast<size_t>(h.length);
     }
+}
+
+void Reader::ReadShapes() {
+    const Input table(*table_);
+    // The anchors: n + 1 CPs, then n FSPA records of 26 bytes (spid, left, top, right, bottom, ...).
+    if (const std::optional<Input> plc = Slice(table, fib.fcPlcSpaMom, fib.lcbPlcSpaMom); plc && plc->size() >= 4 + 30) {
+        const size_t n = std::min((plc->size() - 4) / 30, kMaxShapes);
+        for (size_t i = 0; i < n; ++i) {
+            uint32_t cp = 0, spid = 0, left = 0, top = 0, right = 0, bottom = 0;
+            const size_t at = 4 * (n + 1) + 26 * i;
+            if (!Get32(*plc, 4 * i, cp) || !Get32(*plc, at, spid) || !Get32(*plc, at + 4, left) || !Get32(*plc, at + 8, top) ||
+                !Get32(*plc, at + 12, right) || !Get32(*plc, at + 16, bottom))
+                break;
+            const int64_t w = int64_t{static_cast<int32_t>(right)} - static_cast<int32_t>(left);
+            const int64_t hgt = int64_t{static_cast<int32_t>(bottom)} - static_cast<int32_t>(top);
+            if (static_cast<int32_t>(cp) < 0 || w <= 0 || hgt <= 0 || w > 0x7FFF * 20 || hgt > 0x7FFF * 20) continue;
+            anchors_.push_back({static_cast<int32_t>(cp), spid, static_cast<int32_t>(w), static_cast<int32_t>(hgt)});
+        }
+    }
+    if (anchors_.empty()) return;
+    std::sort(anchors_.begin(), anchors_.end(), [](const Anchor& a, const Anchor& b) { return a.cp < b.cp; });
+    // The drawings: the picture store's entries, and each shape's id with the picture its
+    // properties name (pib). Between the drawing group and each drawing stands one byte (the
+    // drawing's story), which is stepped over.
+    const std::optional<Input> art = Slice(table, fib.fcDggInfo, fib.lcbDggInfo);
+    if (!art) return;
+    size_t p = 0;
+    uint32_t spid = 0;
+    RecordHeader h;
+    while (p < art->size() && shapePictures_.size() < kMaxShapes && bstore_.size() < kMaxShapes) {
+        if (!ValidShapeRecord(*art, p, h)) {
+            if (!ValidShapeRecord(*art, p + 1, h)) break;
+            ++p;
+        }
+        if (h.version == 0x0F) {
+            p += 8;  // a container: its records follow
+            continue;
+        }
+        const Input body = art->subspan(p + 8, h.length);
+        if (h.type == kBse) {
+            bstore_.push_back(body);
+        } else if (h.type == kShape) {
+            Get32(body, 0, spid);
+        } else if (h.type == kProperties || h.type == kSecondaryProperties || h.type == kTertiaryProperties) {
+            for (size_t i = 0; i < h.instance; ++i) {
+                uint16_t id = 0;
+                uint32_t value = 0;
+                if (!Get16(body, 6 * i, id) || !Get32(body, 6 * i + 2, value)) break;
+                if ((id & 0x3FFF) == 0x0104) shapePictures_.emplace_back(spid, value);
+            }
+        }
+        p += 8 + static_cast<size_t>(h.length);
+    }
+}
+
+void Reader::ReadFloatingPicture(int32_t cp) {
+    const auto anchor = std::lower_bound(anchors_.begin(), anchors_.end(), cp,
+                                         [](const Anchor& a, int32_t c) { return a.cp < c; });
+    if (anchor == anchors_.end() || anchor->cp != cp) return;
+    const auto shape = std::find_if(shapePictures_.begin(), shapePictures_.end(),
+                                    [&](const auto& s) { return s.first == anchor->spid; });
+    if (shape == shapePictures_.end() || shape->second == 0 || shape->second > bstore_.size()) return;
+    const Input bse = bstore_[shape->second - 1];
+    uint32_t size = 0, delay = 0;
+    if (!Get32(bse, 20, size) || !Get32(bse, 28, delay) || bse.size() < kBseFixed) return;
+    const size_t named = kBseFixed + bse[33];
+    // The blip follows the entry, or stands at foDelay in the WordDocument stream.
+    Input blip;
+    size_t at = 0;
+    if (bse.size() > named + 8) {
+        blip = bse;
+        at = named;
+    } else {
+        const std::optional<Input> delayed = Slice(Input(*word_), delay, size);
+        if (!delayed) return;
+        blip = *delayed;
+    }
+    const double wmm = TwipsToMm(anchor->width), hmm = TwipsToMm(anchor->height);
+    const PixelSize onPage{PixelsAt(wmm, doc_.printerdpi), PixelsAt(hmm, doc_.printerdpi)};
+    std::optional<dib> picture;
+    try {
+        picture = DecodeBlip(blip, at, onPage);
+    } catch (const EDecompressionError&) {
+        return;
+    }
+    if (picture && picture->poi) AddPictureChar(std::move(*picture), wmm, hmm);
 }
 
 void Reader::AddPictureChar(dib picture, double wmm, double hmm) {

@@ -41,6 +41,8 @@ struct Fib {
     uint32_t fcClx = 0, lcbClx = 0;
     uint32_t fcPlfLst = 0, lcbPlfLst = 0;
     uint32_t fcPlfLfo = 0, lcbPlfLfo = 0;
+    uint32_t fcPlcSpaMom = 0, lcbPlcSpaMom = 0;  // the main text's shape anchors
+    uint32_t fcDggInfo = 0, lcbDggInfo = 0;      // the drawings (OfficeArt) and their pictures
 };
 
 // The FIB's fixed part; an empty text when it can be used, else why not.
@@ -266,6 +268,10 @@ private:
     // The model's font index of the current character properties.
     int32_t FontIndex();
     void ReadPicture();
+    // The shapes anchored in the main text and the pictures of the drawings.
+    void ReadShapes();
+    // The picture of the shape anchored at cp, placed at the anchor in the size of its box.
+    void ReadFloatingPicture(int32_t cp);
     void AddPictureChar(dib picture, double wmm, double hmm);
 
     WordDocument& doc_;
@@ -296,6 +302,16 @@ private:
     uint8_t paraFollow_ = 0;
     std::optional<double> paraLabelRoom_;
     std::optional<std::pair<int32_t, int32_t>> cellPara_;  // line and character of the cell's last 13
+    // Shapes: anchor CP -> shape id and box (twips); shape id -> picture (1-based BStore entry);
+    // the BStore entries (FBSE records) in the table stream.
+    struct Anchor {
+        int32_t cp = 0;
+        uint32_t spid = 0;
+        int32_t width = 0, height = 0;
+    };
+    std::vector<Anchor> anchors_;
+    std::vector<std::pair<uint32_t, uint32_t>> shapePictures_;
+    std::vector<Input> bstore_;
 };
 
 }  // namespace halvora::word::doc

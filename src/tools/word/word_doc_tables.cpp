@@ -77,9 +77,14 @@ std::string ReadFib(Input word, Fib& fib) {
     pair(0x192, fib.fcDop, fib.lcbDop);
     pair(0x19A, fib.fcSttbfAssoc, fib.lcbSttbfAssoc);
     pair(0x1A2, fib.fcClx, fib.lcbClx);
-    // The list tables are pairs 73 and 74, present when the FIB holds that many pairs.
+    // The list tables are pairs 73 and 74, present when the FIB holds that many pairs; the shape
+    // anchors and drawings pairs 40 and 50.
     uint16_t pairs = 0;
-    if (Get16(word, 0x98, pairs) && pairs > 74) {
+    if (Get16(word, 0x98, pairs) && pairs > 50) {
+        pair(0x1DA, fib.fcPlcSpaMom, fib.lcbPlcSpaMom);
+        pair(0x22A, fib.fcDggInfo, fib.lcbDggInfo);
+    }
+    if (pairs > 74) {
         pair(0x2E2, fib.fcPlfLst, fib.lcbPlfLst);
         pair(0x2EA, fib.fcPlfLfo, fib.lcbPlfLfo);
     }

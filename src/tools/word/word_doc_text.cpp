@@ -221,6 +221,7 @@ std::string Reader::Read(const CompoundFile& file) {
     ReadDop();
     ReadLists();
     ReadAssociatedStrings();
+    ReadShapes();
     // Files whose associated strings hold no properties keep them in the summary information.
     if (std::all_of(doc_.DokumentProps.begin(), doc_.DokumentProps.end(), [](const std::u16string& p) { return p.empty(); })) {
         const std::array<std::string, 5> summary = file.SummaryStrings();

@@ -201,6 +201,11 @@ Bytes BuildDoc(const DocSpec& spec) {
     };
     if (!l.pieceTable.empty()) tableEntry(0x1A2, l.pieceTable);
     if (!spec.styleSheet.empty()) tableEntry(0xA2, spec.styleSheet);
+    if (!spec.shapeAnchors.empty() || !spec.drawings.empty()) {
+        Set16(word, 0x98, 93);  // a Word 97 FIB's count of (fc, lcb) pairs
+        if (!spec.shapeAnchors.empty()) tableEntry(0x1DA, spec.shapeAnchors);
+        if (!spec.drawings.empty()) tableEntry(0x22A, spec.drawings);
+    }
     // FKP pages go after the text at whole pages.
     const auto binTable = [&](size_t fibAt, const std::vector<Run>& runs, bool paragraph) {
         if (runs.empty()) return;

@@ -37,6 +37,8 @@ struct DocSpec {
     bool tableStream = true;  // false: the document has no "0Table"
     int32_t extraText = 0;    // added to the text length the FIB states
     Bytes styleSheet{};       // the STSH; none when empty (StyleSheet makes one)
+    Bytes shapeAnchors{};     // the main text's shape anchors (PlcSpaMom); none when empty
+    Bytes drawings{};         // the drawings (OfficeArt content); none when empty
 };
 
 // A paragraph style of a style sheet: its base (0x0FFF none) and its paragraph and character sprms.

@@ -426,6 +426,86 @@ TEST(WordReaderPictures, PngBlipBecomesAPictureCharacterOnlyForOfficeArtMapping)
     }
 }
 
+// An OfficeArt record: version and instance, type, then the body.
+Bytes ArtRecord(uint16_t version, uint16_t instance, uint16_t type, const Bytes& body) {
+    Bytes out;
+    Put16(out, version | instance << 4);
+    Put16(out, type);
+    Put32(out, static_cast<uint32_t>(body.size()));
+    return Join({out, body});
+}
+
+// The drawings of a document whose shape `spid` shows picture store entry `pib` (1-based): the
+// drawing group with one entry holding a 6 x 4 PNG, the drawing's story byte, then the drawing.
+Bytes Drawings(uint32_t spid, uint32_t pib) {
+    dib pic;
+    newdib(pic, 6, 4, 24);
+    Bytes png;
+    EXPECT_TRUE(SaveDibToMemory(pic, static_cast<int32_t>(DibFileType::Png), png));
+    const Bytes blip = ArtRecord(0, 0x6E0, 0xF01E, Join({Bytes(17, 0), png}));
+    Bytes fixed(36, 0);
+    fixed[0] = fixed[1] = 6;  // PNG
+    const Bytes store = ArtRecord(0x0F, 1, 0xF001, ArtRecord(2, 6, 0xF007, Join({fixed, blip})));
+    const Bytes group = ArtRecord(0x0F, 0, 0xF000, store);
+    Bytes shapeId, properties;
+    Put32(shapeId, spid);
+    Put32(shapeId, 0xA00);
+    Put16(properties, 0x4104);  // pib, a picture store entry
+    Put32(properties, pib);
+    const Bytes shape = ArtRecord(0x0F, 0, 0xF004, Join({ArtRecord(2, 75, 0xF00A, shapeId), ArtRecord(3, 1, 0xF00B, properties)}));
+    const Bytes drawing = ArtRecord(0x0F, 0, 0xF002, ArtRecord(0x0F, 0, 0xF003, shape));
+    return Join({group, Bytes{0}, drawing});
+}
+
+// The anchor of shape `spid` at cp, in a box of w x h twips.
+Bytes ShapeAnchor(uint32_t cp, uint32_t spid, int32_t w, int32_t h) {
+    Bytes plc;
+    Put32(plc, cp);
+    Put32(plc, cp + 1);
+    Put32(plc, spid);
+    Put32(plc, 100);
+    Put32(plc, 200);
+    Put32(plc, static_cast<uint32_t>(100 + w));
+    Put32(plc, static_cast<uint32_t>(200 + h));
+    plc.resize(plc.size() + 10, 0);
+    return plc;
+}
+
+// A floating picture (a shape anchored by an 0x08 character) is placed at its anchor in the size
+// of its box; an anchor without its shape, a shape without a stored picture or damaged drawings
+// leave the text as it is.
+TEST(WordReaderPictures, AFloatingPictureIsPlacedAtItsAnchor) {
+    struct Case {
+        const char* name;
+        Bytes anchors, drawings;
+        std::u16string text;
+    };
+    const Bytes drawings = Drawings(1025, 1);
+    const Case cases[] = {
+        {"placed", ShapeAnchor(1, 1025, 1440, 720), drawings, u"a[pic]b|"},
+        {"anchor elsewhere", ShapeAnchor(2, 1025, 1440, 720), drawings, u"ab|"},
+        {"other shape", ShapeAnchor(1, 1026, 1440, 720), drawings, u"ab|"},
+        {"no store entry", ShapeAnchor(1, 1025, 1440, 720), Drawings(1025, 2), u"ab|"},
+        {"empty box", ShapeAnchor(1, 1025, 0, 720), drawings, u"ab|"},
+        {"drawings cut short", ShapeAnchor(1, 1025, 1440, 720), Bytes(drawings.begin(), drawings.begin() + 60), u"ab|"},
+        {"no drawings", ShapeAnchor(1, 1025, 1440, 720), {}, u"ab|"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DocSpec spec{.text = u"a\x08" u"b\r", .chars = {{1, 2, Sprm(0x0855, 1)}}, .shapeAnchors = c.anchors,
+                     .drawings = c.drawings};
+        ReadDoc r(BuildDoc(spec));
+        ASSERT_EQ(r.why, "");
+        EXPECT_EQ(AreaText(r.doc), c.text);
+        if (c.text != u"a[pic]b|") continue;
+        ASSERT_EQ(r.doc.Bilder.size(), 1u);
+        EXPECT_EQ(DibWidth(r.doc.Bilder[0]), 6);
+        const Teinzeichen& ch = r.doc.felder[0].zeilen[0].zeichen[1];
+        EXPECT_NEAR(ch.w, 25.39995, 1e-9);
+        EXPECT_NEAR(ch.h, 12.699975, 1e-9);
+    }
+}
+
 TEST(WordReaderPictures, ScaleInThePicfSizesThePictureOnThePage) {
     struct Case {
         uint16_t mx, my;
