@@ -176,6 +176,29 @@ TEST(Redaction, AFontSetByTheGraphicsStateIsMeasuredInThatFontAndSize) {
     EXPECT_NEAR(XOf(GlyphXs(saved->doc()), u'D'), 56, 0.01);
 }
 
+TEST(Redaction, AFontOnlyAGraphicsStateNamesIsMeasuredInItAfterASave) {
+    // No Tf names Courier: the page's /Font lists it unused (the save of the redacted page drops
+    // such names) or not at all. Either way the graphics state's Courier at 20 (glyphs 12 wide)
+    // measures the run before and after the save, so each area over one glyph takes that glyph.
+    const std::string courier = "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>";
+    const std::string gs = "<< /Type /ExtGState /Font [6 0 R 20] >>";
+    for (const char* fonts : {"/F1 5 0 R /F2 6 0 R", "/F1 5 0 R"}) {
+        SCOPED_TRACE(fonts);
+        auto f = EditFixture::FromPdf(Pdf({"/F1 1 Tf /GS1 gs BT 20 100 Td (ABCDE) Tj ET"},
+                                          std::string("<< /Font << ") + fonts + " >> /ExtGState << /GS1 7 0 R >> >>",
+                                          {kHelveticaObject, courier, gs}));
+        EXPECT_NEAR(XOf(GlyphXs(f->doc()), u'C'), 44, 0.01);
+        ASSERT_TRUE(RedactContent(f->doc(), {48, 95, 52, 110}).done);
+        auto saved = f->SaveAndReopen("out.pdf");
+        DocumentState& doc = saved->doc();
+        EXPECT_EQ(Codes(doc), u"ABDE");
+        EXPECT_NEAR(XOf(GlyphXs(doc), u'D'), 56, 0.01);
+        ASSERT_TRUE(RedactContent(doc, {60, 95, 64, 110}).done);
+        EXPECT_EQ(Codes(doc), u"ABE");
+        EXPECT_NEAR(XOf(GlyphXs(doc), u'E'), 68, 0.01);
+    }
+}
+
 TEST(Redaction, Type3GlyphsReachAsHighAsTheirFontBox) {
     // Glyphs drawn in units of one point (font matrix 1) at size 0.5: each is 20 wide and, by the
     // font box, 40 tall, though the size says half a point.

@@ -8,9 +8,12 @@
 #include "pdf/file/object_lookup.h"
 #include "pdf/file/page_content.h"
 #include "pdf/file/xref_table.h"
+#include "pdf/resources/ext_gstate_reader.h"
 #include "pdf/resources/resource_record_seam.h"
 #include "pdf/resources/xobject_directory.h"
 
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace halvora {
@@ -44,6 +47,26 @@ void ForPagesWith(DocumentState& doc, bool TPageRec::*setted,
     for (uint32_t i = 0; i < doc.pages.count; ++i) {
         TPageRec& page = *doc.pages.GetObject(i);
         if (page.*setted) collect(doc, page, static_cast<int32_t>(i));
+    }
+}
+
+// A font that a graphics state selects (/Font [ref size]) gets a record of its own when no /Font
+// entry names it, so that its glyphs are measured in it: a save keeps only the /Font names that
+// Tf operators use, which leaves such a font known to the graphics state alone.
+void CollectGraphicsStateFonts(DocumentState& doc) {
+    std::set<std::pair<int32_t, int32_t>> known;
+    for (const TPDFFont& f : doc.fontrecords.fonts) {
+        if (f.fontobj > 0) known.emplace(f.fontobj, f.fontgen);
+    }
+    for (uint32_t i = 0; i < doc.GStates.count; ++i) {
+        const auto font = ExtGStateFont(doc, static_cast<int32_t>(i + 1));
+        if (!font || !known.emplace(font->obj, font->gen).second) continue;
+        const auto pos = ObjectPosition(doc, font->obj, font->gen);
+        if (!pos) continue;
+        TPDFFont& f = doc.fontrecords.fonts[AddFontRecord(doc, u"")];
+        f.dictpos = *pos;
+        f.fontobj = font->obj;
+        f.fontgen = font->gen;
     }
 }
 
@@ -92,6 +115,7 @@ void ReadPageResourcesAndAnnotations(DocumentState& doc) {
         doc.parse.FreeParsedObject();
         CollectPageFonts(doc, page, static_cast<int32_t>(i));
     }
+    CollectGraphicsStateFonts(doc);
     SetProStatus(doc, 0);
     doc.services().progress.status(doc.translation.LanguageMessage(16));
     ForPagesWith(doc, &TPageRec::xobjectsetted, &CollectPageXObjects);
