@@ -225,6 +225,11 @@ KeyOutcome TypeInCompleteFont(DocumentState& doc, CaretModel& c, const CaretRun&
     const bool told = c.fallbacktold;
     CaretModel n = c;
     if (!StartNewText(doc, n, at->x, at->y, complete, size > 0 ? size : 12, colour)) return out;
+    // The new run continues the line typed into: it keeps that line's flow region, so that the
+    // reflow moves the rest of the line and not the next column's text beside it.
+    n.reflow = c.reflow;
+    n.maxflowx = c.maxflowx, n.maxflowy = c.maxflowy, n.maxflowx2 = c.maxflowx2, n.maxflowy2 = c.maxflowy2;
+    n.wasmaximum = c.wasmaximum;
     c = n;
     c.fallbacktold = true;
     if (!told) {

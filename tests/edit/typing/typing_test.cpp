@@ -90,6 +90,7 @@ TEST(Typing, ThreeCharactersAfterCharacterK) {
         const CaretGeometry at = *CaretAt(doc, run, tc.k);
         CaretModel c = CaretOn(doc, run, tc.k);
         ASSERT_TRUE(StartTyping(doc, c));
+    std::printf("flow x %f y %f x2 %f y2 %f\n", c.maxflowx, c.maxflowy, c.maxflowx2, c.maxflowy2);
         TypeAndCompare(*f, c, tc.pdf, u"abc");
         EXPECT_EQ(c.cursorPos, tc.k + 3);
         EXPECT_FALSE(c.HasMarking());
@@ -146,6 +147,35 @@ TEST(Typing, TheCompleteFontRunIsNotTakenByAnEmptyShowOfTheLackingFont) {
     size_t runs = 0;
     for (size_t at = now.find("/Arial 1 Tf"); at != std::string::npos; at = now.find("/Arial 1 Tf", at + 1)) ++runs;
     EXPECT_EQ(runs, 1u) << now;
+}
+
+// Two columns: typing at the end of the left column's line with reflow, in characters the font
+// lacks, continues in a new run that keeps the line's flow region; the right column's line on the
+// same baseline stays where it was.
+TEST(Typing, TheCompleteFontRunKeepsTheFlowRegionOfTheLine) {
+    auto f = EditFixture::FromPdf(IdentityFont()("BT /F1 10 Tf 10 150 Td <00010002> Tj ET "
+                                                 "BT /F1 10 Tf 10 138 Td <000100020003000400050006> Tj ET "
+                                                 "BT /F1 10 Tf 120 150 Td <0003> Tj ET "
+                                                 "BT /F1 10 Tf 120 138 Td <0004> Tj ET"));
+    DocumentState& doc = f->doc();
+    f->ShowPage(1);
+    const int32_t index = RunIndex(doc, u"\x01\x02");
+    const TRect right = RunRectOf(doc, RunIndex(doc, u"\x03"));
+    CaretModel c;
+    c.cursorpage = 1;
+    PlaceCaret(c, TellMeCursorObjNr(doc, c, index), 1);
+    c.reflow = true;
+    FindMaxx(doc, c, false, index, false, 0, 0);
+    ASSERT_TRUE(StartTyping(doc, c));
+    for (const char16_t ch : std::u16string(u"zyzyzy")) {
+        c.reflow = true;  // as the window sets it from its option before every key
+        EXPECT_TRUE(TypeChar(doc, c, ch).changed);
+    }
+    const std::string now = f->Content();
+    EXPECT_NE(now.find("[(zyzyzy)] TJ"), std::string::npos) << now;
+    EXPECT_NE(now.find("120 150 Td <0003> Tj"), std::string::npos) << now;
+    f->ShowPage(1);
+    EXPECT_EQ(RunRectOf(doc, RunIndex(doc, u"\x03")).left, right.left);
 }
 
 TEST(Typing, ReflowMovesTheRestOfTheLineOnly) {
@@ -404,6 +434,7 @@ TEST(TypingUndo, BurstAndEveryCharacter) {
         CaretModel c = CaretOn(doc, RunIndex(doc, u"Hello"), 4);
         c.undoeverychar = every;
         ASSERT_TRUE(StartTyping(doc, c));
+    std::printf("flow x %f y %f x2 %f y2 %f\n", c.maxflowx, c.maxflowy, c.maxflowx2, c.maxflowy2);
         std::vector<std::string> steps{original};
         for (const char16_t ch : std::u16string(u"abc")) {
             TypeChar(doc, c, ch);
@@ -440,6 +471,7 @@ TEST(TypingSave, SavedFilePassesQpdfAndShowsTheEditedWords) {
     CaretModel c = CaretOn(doc, RunIndex(doc, u"one two"), 2);
     c.reflow = true;
     ASSERT_TRUE(StartTyping(doc, c));
+    std::printf("flow x %f y %f x2 %f y2 %f\n", c.maxflowx, c.maxflowy, c.maxflowx2, c.maxflowy2);
     PasteText(doc, c, u"X\rnew");
     auto saved = f->SaveAndReopen("typed.pdf");
     const std::string file = (f->folder() / "typed.pdf").string();
@@ -452,3 +484,4 @@ TEST(TypingSave, SavedFilePassesQpdfAndShowsTheEditedWords) {
 
 }  // namespace
 }  // namespace halvora
+

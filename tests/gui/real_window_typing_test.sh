@@ -1,0 +1,171 @@
+#!/usr/bin/env bash
+# Typing and new text in a real window on a virtual X display, on a corpus paper whose fonts are
+# embedded subsets: a double-click at the end of the heading "Abstract" and " QAX and more" typed; the
+# "Add text" tool (Ctrl+T), a click in the top margin, "Hello Halvora 2026" and Alt+Return; File >
+# Save. The saved page is then judged by outside readers only: pdftotext finds both texts, and
+# tesseract reads them in pdftoppm's picture of the page. Skips (77) without the file, xvfb-run,
+# xdotool, ImageMagick, poppler's tools or tesseract, except under CI=true, where the set-up
+# installs them and a missing one is a failure. With HALVORA_KEEP_SHOTS=DIR the screenshots and
+# the rendered page are kept there.
+#   real_window_typing_test.sh HALVORA FILE.pdf
+set -euo pipefail
+halvora=$1 pdf=$2
+skip() {
+  if [ "${CI:-}" = true ]; then echo "FAIL: $* (the CI set-up provides it)"; exit 1; fi
+  echo "skipped: $*"
+  exit 77
+}
+[ -f "$pdf" ] || skip "$pdf is absent"
+for tool in xvfb-run xdotool import pdftotext pdftoppm pdfinfo tesseract; do
+  command -v "$tool" >/dev/null || skip "$tool is not installed"
+done
+if [ -z "${IN_XVFB:-}" ]; then
+  export IN_XVFB=1
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+fi
+
+work=$(mktemp -d)
+trap 'kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+pid=
+export HOME=$work XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config
+unset QT_QPA_PLATFORM
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+cp "$pdf" "$work/paper.pdf"
+
+fail() { echo "FAIL: $*"; exit 1; }
+keep() { [ -n "${HALVORA_KEEP_SHOTS:-}" ] && mkdir -p "$HALVORA_KEEP_SHOTS" && cp "$@" "$HALVORA_KEEP_SHOTS/" || true; }
+
+# The heading's box before the edit, in points from the page's top-left corner.
+read -r ax ay aw ah < <(pdftotext -bbox -f 1 -l 1 "$work/paper.pdf" - | awk -F'"' '/>Abstract</ { print $2, $4, $6 - $2, $8 - $4; exit }')
+[ -n "${ax:-}" ] || fail "no word Abstract on page 1"
+# The next column's first line, on the heading's baseline.
+right=$(pdftotext -bbox -f 1 -l 1 "$work/paper.pdf" - | awk -F'"' '!f && />productivity</ { print $2; f = 1 }')
+read -r pw < <(pdfinfo -f 1 -l 1 "$work/paper.pdf" | awk '/^Page +1 size:/ { print $4 }')
+
+HALVORA_FIRST_PAGE_REPORT=$work/report "$halvora" "$work/paper.pdf" 2>"$work/stderr" &
+pid=$!
+for _ in $(seq 1 300); do
+  [ -s "$work/report" ] && break
+  kill -0 "$pid" 2>/dev/null || fail "the program ended before showing the page: $(cat "$work/stderr")"
+  sleep 0.1
+done
+[ -s "$work/report" ] || fail "no page shown within 30 s"
+# Where the page's visible part is on the screen and where that part starts in the page; the
+# pixels per point follow from the resolution and the zoom.
+read -r _ x y _ _ ox oy < <(grep '^page ' "$work/report")
+dpi=$(awk '$1 == "dpi" { print $2 }' "$work/report")
+zoom=$(awk '$1 == "zoom" { print $2 }' "$work/report")
+win=$(xdotool search --sync --onlyvisible --pid "$pid" --name Halvora | head -1)
+keys() {
+  xdotool windowfocus --sync "$win"
+  xdotool key --clearmodifiers "$@"
+  sleep 0.4
+}
+# A point of the page (points from its top-left corner) on the screen.
+sx() { awk -v v="$1" -v x="$x" -v o="$ox" -v d="$dpi" -v z="$zoom" 'BEGIN { printf "%d", x - o + v * d / 72 * z / 100 }'; }
+sy() { awk -v v="$1" -v y="$y" -v o="$oy" -v d="$dpi" -v z="$zoom" 'BEGIN { printf "%d", y - o + v * d / 72 * z / 100 }'; }
+shot() { import -window root "$work/$1"; keep "$work/$1"; }
+
+sleep 0.5
+# Typing into the heading's subset font.
+# A click selects the heading's run, a double click on the selected run types into it.
+xdotool mousemove --sync "$(sx "$(awk -v a="$ax" -v b="$aw" 'BEGIN{print a + b - 1}')")" \
+  "$(sy "$(awk -v a="$ay" -v b="$ah" 'BEGIN{print a + b / 2}')")" click 1
+sleep 0.8
+shot selected.png
+xdotool click --repeat 2 --delay 60 1
+sleep 0.8
+# The double click at the right edge of the last letter puts the caret after it.
+shot caret.png
+# The first character the subset cannot draw brings the one notice about the fallback font. A
+# slow repaint (the sanitizer build) may then ask once whether to draw only text while typing.
+# Escape closes each box (OK on the notice, Cancel on the question).
+others() { xdotool search --onlyvisible --pid "$pid" --name "." 2>/dev/null | grep -vx "$win" || true; }
+closed=0
+close_boxes() {
+  local box
+  for _ in $(seq 1 10); do
+    box=$(others | head -1)
+    if [ -z "$box" ]; then
+      sleep 1
+      box=$(others | head -1)
+      [ -z "$box" ] && return 0
+    fi
+    [ "$closed" -eq 0 ] && shot notice.png
+    xdotool windowfocus --sync "$box"
+    xdotool key Escape
+    closed=$((closed + 1))
+    sleep 0.8
+  done
+  fail "windows keep opening"
+}
+xdotool type --delay 120 " "
+sleep 1.5
+close_boxes
+[ "$closed" -ge 1 ] || fail "no notice about the fallback font"
+shot closed.png
+xdotool windowfocus --sync "$win"
+xdotool type --delay 120 "QAX and more"
+sleep 0.8
+close_boxes
+xdotool windowfocus --sync "$win"
+keys Escape
+shot typed.png
+
+# New text with Ctrl+T in the top margin.
+keys ctrl+t
+xdotool mousemove --sync "$(sx 72)" "$(sy 30)" click 1
+sleep 1
+dialog=$(xdotool search --sync --onlyvisible --pid "$pid" --name "Add text" | head -1)
+[ -n "$dialog" ] || fail "Ctrl+T and a click opened no dialog"
+shot dialog.png
+# A click into the text box of the dialog gives it the keys.
+eval "$(xdotool getwindowgeometry --shell "$dialog")"
+xdotool mousemove --sync $((X + 60)) $((Y + 60)) click 1
+sleep 0.3
+xdotool type --delay 80 "Hello Halvora 2026"
+xdotool key --clearmodifiers alt+Return
+sleep 1
+shot added.png
+
+keys alt+f s
+sleep 1
+keys ctrl+q
+for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$pid" 2>/dev/null; then fail "still running 5 s after Ctrl+Q"; fi
+wait "$pid" || fail "exit status $?"
+pid=
+
+keep "$work/paper.pdf"
+# The saved page as text.
+pdftotext -f 1 -l 1 "$work/paper.pdf" "$work/page.txt"
+tr -s ' \n' '  ' < "$work/page.txt" > "$work/page.flat"
+grep -q "Abstract QAX and more" "$work/page.flat" || fail "pdftotext does not find \"Abstract QAX and more\": $(grep -o 'Abstract.\{0,30\}' "$work/page.flat" | head -1)"
+grep -q "Hello Halvora 2026" "$work/page.flat" || fail "pdftotext does not find \"Hello Halvora 2026\""
+echo "pdftotext: both texts found"
+
+# The typed line stays on its line and moves nothing of the column beside it.
+read -r bx by < <(pdftotext -bbox -f 1 -l 1 "$work/paper.pdf" - | awk -F'"' '/>Abstract</ { print $2, $4; exit }')
+[ "$bx $by" = "$ax $ay" ] || fail "the heading moved from $ax $ay to $bx $by"
+now=$(pdftotext -bbox -f 1 -l 1 "$work/paper.pdf" - | awk -F'"' '!f && />productivity</ { print $2; f = 1 }')
+[ "$now" = "$right" ] || fail "the next column's first line moved from $right to $now"
+
+# The saved page as drawn, read back by OCR in two bands: the heading's line in the left
+# column and the top margin. One thread each: tesseract's threads crawl on a loaded machine.
+pdftoppm -f 1 -l 1 -r 200 -gray -png "$work/paper.pdf" "$work/drawn"
+drawn=$(ls "$work"/drawn*.png | head -1)
+keep "$drawn"
+band() {  # x y w h in points, the band's file
+  awk -v x="$1" -v y="$2" -v w="$3" -v h="$4" 'BEGIN { s = 200 / 72; printf "%dx%d+%d+%d", w * s, h * s, x * s, y * s }'
+}
+convert "$drawn" -crop "$(band "$(awk -v a="$ax" 'BEGIN{print a - 6}')" "$(awk -v a="$ay" 'BEGIN{print a - 6}')" \
+  "$(awk -v a="$ax" -v w="$pw" 'BEGIN{print w / 2 - a}')" "$(awk -v h="$ah" 'BEGIN{print h + 12}')")" +repage "$work/line.png"
+convert "$drawn" -crop "$(band 60 14 "$(awk -v w="$pw" 'BEGIN{print w / 2 - 60}')" 26)" +repage "$work/margin.png"
+keep "$work/line.png" "$work/margin.png"
+ocr() { OMP_THREAD_LIMIT=1 tesseract "$1" - --psm 7 2>/dev/null | tr -s ' \n' '  '; }
+line=$(ocr "$work/line.png") || fail "tesseract failed"
+margin=$(ocr "$work/margin.png") || fail "tesseract failed"
+[[ $line == *"Abstract QAX and more"* ]] || fail "the drawing of the heading's line reads \"$line\""
+[[ $margin == *"Hello Halvora 2026"* ]] || fail "the drawing of the top margin reads \"$margin\""
+echo "OCR: both texts drawn"
+echo "all passed"
