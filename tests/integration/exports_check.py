@@ -21,6 +21,7 @@ import difflib
 import re
 import struct
 import sys
+import tempfile
 
 
 def lines_without_blanks(path):
@@ -157,8 +158,37 @@ class BodyText(html.parser.HTMLParser):
             self.parts.append(data)
 
 
+BRACE_OR_ESCAPE = re.compile(rb"\\.|[{}]", re.S)
+
+
+def without_shapes(data):
+    """The RTF without its shape groups ({\\shp ...}), which hold drawings and pictures but no
+    text: unrtf's time grows with the square of their number (a map page of 38,000 paths takes it
+    minutes), and it shows none of them anyway."""
+    out = []
+    at = 0
+    while True:
+        shape = data.find(b"{\\shp{", at)
+        if shape < 0:
+            out.append(data[at:])
+            return b"".join(out)
+        out.append(data[at:shape])
+        depth = 0
+        at = len(data)
+        for m in BRACE_OR_ESCAPE.finditer(data, shape):
+            depth += {b"{": 1, b"}": -1}.get(m.group(), 0)
+            if depth == 0:
+                at = m.end()
+                break
+
+
 def unrtf(path):
-    out = subprocess.run(["unrtf", "--html", path], capture_output=True, timeout=300)
+    with open(path, "rb") as f:
+        text = without_shapes(f.read())
+    with tempfile.NamedTemporaryFile(suffix=".rtf") as plain:
+        plain.write(text)
+        plain.flush()
+        out = subprocess.run(["unrtf", "--html", plain.name], capture_output=True, timeout=300)
     if out.returncode != 0:
         return 1
     parser = BodyText()

@@ -149,6 +149,7 @@ struct FileResult {
     std::vector<std::string> mismatches;    // "obj field (ours ..., pdffonts ...)"
     std::vector<std::string> excused;
     int type3embedded = 0;                  // Type3 records pdffonts calls embedded
+    bool oraclefonts = false;               // pdffonts listed fonts
 };
 
 std::string Bool(bool b) { return b ? "yes" : "no"; }
@@ -200,6 +201,7 @@ void CompareFile(const fs::path& file, FileResult& r) {
     if (!oracle.Exited(0)) return;
     const std::vector<OracleFont> theirs = ParsePdfFonts(oracle.out);
     if (theirs.empty()) return;
+    r.oraclefonts = true;
     const ProcessResult probe = RunProcess(probeArgs, 120s);
     if (!probe.Exited(0)) {
         r.problem = "probe did not end cleanly";
@@ -207,8 +209,8 @@ void CompareFile(const fs::path& file, FileResult& r) {
     }
     const auto json = ParseJson(probe.out);
     const JsonValue* fonts = json ? json->Get("fonts") : nullptr;
-    if (!fonts || !fonts->IsArray()) return;  // not opened: nothing to compare
-    r.opened = true;
+    r.opened = fonts != nullptr && fonts->IsArray();
+    if (!r.opened) return;  // pdffonts read fonts; the file must then be known not to open here
     std::set<std::pair<int, int>> done;
     for (const OracleFont& o : theirs) {
         if (o.obj <= 0 || !done.insert({o.obj, o.gen}).second) continue;
@@ -231,7 +233,7 @@ TEST(FontsAgainstPdffonts, RecordsAgreeOnNameTypeEmbeddingAndToUnicode) {
     const std::vector<fs::path> files = CorpusFiles();
     std::vector<FileResult> results(files.size());
     std::atomic<size_t> next{0};
-    const unsigned workers = std::max(2u, std::thread::hardware_concurrency());
+    const unsigned workers = CorpusWorkers();
     std::vector<std::thread> pool;
     for (unsigned w = 0; w < workers; ++w) {
         pool.emplace_back([&] {
@@ -247,6 +249,8 @@ TEST(FontsAgainstPdffonts, RecordsAgreeOnNameTypeEmbeddingAndToUnicode) {
     std::array<int, kFieldCount> fieldok{};
     for (const FileResult& r : results) {
         EXPECT_TRUE(r.problem.empty()) << r.rel << ": " << r.problem;
+        // pdffonts listed fonts, so the probe had a file to compare.
+        if (r.oraclefonts && r.problem.empty() && !r.opened) NotOpeningIsKnown(r.rel, "the probe");
         if (r.compared == 0 && r.unmatched.empty()) continue;
         if (r.compared > 0) ++filescompared;
         compared += r.compared;
@@ -268,6 +272,8 @@ TEST(FontsAgainstPdffonts, RecordsAgreeOnNameTypeEmbeddingAndToUnicode) {
     for (size_t k = 0; k < kFieldCount; ++k) std::cout << ", " << kFields[k] << " " << fieldok[k] << "/" << compared;
     std::cout << "; Type3 records pdffonts calls embedded (glyph procedures, no font program): " << type3embedded
               << "; pdffonts rows without a record of ours: " << unmatched << "\n";
+    // About half the corpus files have fonts pdffonts lists.
+    EXPECT_GE(filescompared, static_cast<int>(files.size() / 3)) << "files whose fonts were compared";
 }
 
 }  // namespace

@@ -170,7 +170,8 @@ TEST(RenderAgreement, PageOneAgreesWithPopplerAsOftenAsMupdf) {
                       << "\n";
         }
     }
-    ASSERT_GT(counted, 0);
+    // Poppler paints page 1 of nearly every corpus file.
+    ASSERT_GE(counted, static_cast<int>(files.size() / 2)) << "files poppler painted";
     const double ourshare = 100.0 * ours / counted, mupdfshare = 100.0 * mupdf / counted;
     std::cout << "page 1 agreeing with pdftoppm: ours " << ours << " of " << counted << " (" << ourshare
               << "%), mutool draw " << mupdf << " (" << mupdfshare << "%)\n";
@@ -203,7 +204,14 @@ TEST(RenderBands, BandsGiveTheWholePicturesPixelsAndEveryPagePaints) {
         }
         problems[i].clear();
         if (rw.signaled) problems[i] = rel + ": crashed";
-        if (!rw.Exited(0)) return true;  // a crash, or a file the program cannot open
+        if (!rw.Exited(0)) {
+            // A file that does not open must be known not to; any other failure is one.
+            const bool notopened = rw.Exited(1) && rw.err.find("cannot open") != std::string::npos;
+            if (!rw.signaled && !(notopened && FilesThatDoNotOpen().contains(rel))) {
+                problems[i] = rel + ": the render tool failed: " + rw.err;
+            }
+            return true;
+        }
         const ProcessResult rb = RunProcess(b, 120s);
         if (rb.timedout) {
             problems[i] = rel + ": banded picture took more than 20 s";

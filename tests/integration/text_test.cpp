@@ -106,7 +106,7 @@ TEST(TextAgainstOracles, CharactersAgreeWithPdftotext) {
     const std::vector<fs::path> files = CorpusFiles();
     std::vector<FileResult> results(files.size());
     std::atomic<size_t> next{0};
-    const unsigned workers = std::max(2u, std::thread::hardware_concurrency());
+    const unsigned workers = CorpusWorkers();
     std::vector<std::thread> pool;
     for (unsigned w = 0; w < workers; ++w) {
         pool.emplace_back([&] {
@@ -147,6 +147,8 @@ TEST(TextAgainstOracles, CharactersAgreeWithPdftotext) {
     }
     std::cout << "files with text compared: " << comparedfiles << " (" << excusedfiles
               << " excused), total over the others " << total.Ratio() * 100 << "%\n";
+    // About half the corpus files have text pdftotext reads.
+    EXPECT_GE(comparedfiles, static_cast<int>(files.size() / 3)) << "files whose text was compared";
     EXPECT_GE(total.Ratio(), kThreshold);
 }
 

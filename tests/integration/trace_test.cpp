@@ -224,13 +224,11 @@ Agreement Compare(const fs::path& file) {
 std::vector<fs::path> Files() {
     std::vector<fs::path> files = CorpusFiles(kCorpus, 1);
     if (std::getenv("HALVORA_FULL_CORPUS") != nullptr) return files;
-    std::vector<fs::path> sample;
-    size_t n = 0;
-    for (const fs::path& f : files) {
+    std::erase_if(files, [](const fs::path& f) {
         std::error_code ec;
-        if (fs::file_size(f, ec) <= kMaxBytes && !ec && n++ % kStride == 0) sample.push_back(f);
-    }
-    return sample;
+        return fs::file_size(f, ec) > kMaxBytes || ec;
+    });
+    return SampleOf(files, kStride);
 }
 
 TEST(TraceAgreement, PaintedPathsHaveARecordWithTheSameModeAndBox) {
@@ -246,13 +244,14 @@ TEST(TraceAgreement, PaintedPathsHaveARecordWithTheSameModeAndBox) {
     work();
     helper.join();
 
-    size_t theirs = 0, matched = 0, below = 0;
+    size_t theirs = 0, matched = 0, below = 0, withpaths = 0;
     for (const Agreement& a : results) {
         if (!a.opened) {
             NotOpeningIsKnown(a.name, "the probe's reading");
             continue;
         }
         if (a.theirs == 0) continue;
+        ++withpaths;
         theirs += a.theirs;
         matched += a.matched;
         const double share = static_cast<double>(a.matched) / static_cast<double>(a.theirs);
@@ -260,7 +259,10 @@ TEST(TraceAgreement, PaintedPathsHaveARecordWithTheSameModeAndBox) {
         std::printf("%-70s %6zu of %6zu  %6.2f%%%s%s%s\n", a.name.c_str(), a.matched, a.theirs, 100.0 * share,
                     a.trouble.empty() ? "" : ("  " + a.trouble).c_str(), listed ? "  listed: " : "",
                     listed ? Reason(listed->cause) : "");
-        if (share >= kBar) continue;
+        if (share >= kBar) {
+            if (listed != nullptr) ADD_FAILURE() << a.name << " now agrees: remove its entry from the exceptions";
+            continue;
+        }
         ++below;
         if (listed == nullptr || share < listed->floor)
             ADD_FAILURE() << a.name << ": " << a.matched << " of " << a.theirs << " paths " << a.trouble;
@@ -268,7 +270,9 @@ TEST(TraceAgreement, PaintedPathsHaveARecordWithTheSameModeAndBox) {
             ADD_FAILURE() << a.name << ": listed, but the second program does not find what the reason names: "
                           << Reason(listed->cause);
     }
-    ASSERT_GT(theirs, 0u) << "no file was read by both";
+    // One sampled file in four or five paints paths on page 1 (29 and 22 of 112 with seeds 0 and
+    // 1); fewer than one in ten means the second program read next to nothing.
+    ASSERT_GE(withpaths, files.size() / 10) << "files whose paths were compared";
     const double share = static_cast<double>(matched) / static_cast<double>(theirs);
     std::printf("total: %zu of %zu painted paths agree (%.2f%%), %zu files below %.0f%%\n", matched, theirs,
                 100.0 * share, below, 100.0 * kBar);
