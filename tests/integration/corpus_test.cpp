@@ -184,7 +184,7 @@ const std::vector<Outcome>& CorpusOutcomes() {
 
         std::vector<Outcome> out(files.size());
         std::atomic<size_t> next{0};
-        const unsigned workers = std::max(2u, std::thread::hardware_concurrency());
+        const unsigned workers = CorpusWorkers();
         std::vector<std::thread> pool;
         for (unsigned w = 0; w < workers; ++w) {
             pool.emplace_back([&] {
@@ -213,7 +213,7 @@ void ExpectEveryFileEndsWithAResultCodeAndOpens() {
         } else if (!o.opened) {
             NotOpeningIsKnown(o.name, "the probe");
         } else if (FilesThatDoNotOpen().count(o.name) != 0) {
-            std::cout << "  now opens " << o.name << " (listed as not opening)\n";
+            ADD_FAILURE() << o.name << " now opens: remove its entry from the files that do not open";
         }
     }
     std::cout << "[ corpus   ] " << CorpusOutcomes().size() << " files, " << crashed << " without a result\n";
@@ -240,7 +240,7 @@ void ExpectFilesQpdfOpensGiveQpdfsPages() {
             }
             report << "\n";
         } else if (known != kKnownDifferences.end() && o.verdict == Verdict::Equal) {
-            report << "  now equal " << o.name << " (listed as a known difference)\n";
+            ADD_FAILURE() << o.name << " now gives qpdf's pages: remove its entry from the known differences";
         }
         if (o.verdict == Verdict::Equal && !o.notes.empty()) {
             report << "  equal      " << o.name << ":";
@@ -255,6 +255,9 @@ void ExpectFilesQpdfOpensGiveQpdfsPages() {
               << counts[Verdict::NotOpened] << "; qpdf does not open " << counts[Verdict::NotCompared] << "\n"
               << report.str();
     EXPECT_GE(share, kAgreementBar);
+    // Nine in ten corpus files open in qpdf and give its pages here: a sample with fewer equal
+    // files compared too little, whatever the share.
+    EXPECT_GE(counts[Verdict::Equal], CorpusOutcomes().size() * 8 / 10) << "files equal to qpdf's pages";
 }
 
 // One test, because each test runs in a process of its own and examining the corpus is the cost.

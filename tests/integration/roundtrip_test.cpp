@@ -18,7 +18,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <map>
+#include <optional>
+#include <string_view>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -65,6 +68,43 @@ std::string SizeFault(const fs::path& file, const fs::path& saved) {
 std::string PageCount(const fs::path& file) {
     const ProcessResult r = RunProcess({"qpdf", "--show-npages", file.string()}, 60s);
     return r.Exited(0) || r.Exited(3) ? r.out : std::string("?");
+}
+
+// The references ("12 0 R") of the file's objects and trailer to objects qpdf does not find in it,
+// or finds as null. Missing objects read as null, which qpdf --check lets pass: a save that drops an object shows
+// here. nullopt when qpdf gives no objects.
+std::optional<std::set<std::string>> DanglingReferences(const fs::path& file) {
+    const ProcessResult r = RunProcess({"qpdf", "--json=2", "--json-key=qpdf", file.string()}, 120s);
+    if ((!r.Exited(0) && !r.Exited(3)) || r.out.find("\"obj:") == std::string::npos) return std::nullopt;
+    // qpdf's JSON writes a reference as the string "N G R" and an object's key as "obj:N G R"; a
+    // PDF string value is "u:..." or "b:...", a name "/...".
+    auto isReference = [](std::string_view t) {
+        const size_t first = t.find(' '), second = t.find(' ', first + 1);
+        auto digits = [](std::string_view d) {
+            return !d.empty() && std::all_of(d.begin(), d.end(), [](char c) { return c >= '0' && c <= '9'; });
+        };
+        return first != std::string_view::npos && second != std::string_view::npos && t.substr(second) == " R" &&
+               digits(t.substr(0, first)) && digits(t.substr(first + 1, second - first - 1));
+    };
+    std::set<std::string> held, referenced;
+    const std::string& out = r.out;
+    for (size_t at = out.find('"'); at != std::string::npos; at = out.find('"', at + 1)) {
+        size_t end = at + 1;
+        while (end < out.size() && out[end] != '"') end += out[end] == '\\' ? 2 : 1;
+        const std::string_view text = std::string_view(out).substr(at + 1, std::min(end, out.size()) - at - 1);
+        if (text.starts_with("obj:") && isReference(text.substr(4))) {
+            // qpdf lists a missing object it was referred to with the value null.
+            const size_t value = out.find_first_not_of(" \n:{", end + 1);
+            if (value == std::string::npos || out.compare(value, 13, "\"value\": null") != 0) held.emplace(text.substr(4));
+        } else if (isReference(text)) {
+            referenced.emplace(text);
+        }
+        at = end;
+    }
+    std::set<std::string> dangling;
+    std::set_difference(referenced.begin(), referenced.end(), held.begin(), held.end(),
+                        std::inserter(dangling, dangling.end()));
+    return dangling;
 }
 
 // Which pages are compared: the first only, or all of them.
@@ -227,6 +267,24 @@ protected:
             o.why = "page count " + FirstLine(PageCount(saved)) + " instead of " + FirstLine(PageCount(file));
             return;
         }
+        // The original's own dangling references may stay; the save must add none.
+        const auto after = DanglingReferences(saved);
+        if (!after) {
+            o.verdict = Verdict::Failed;
+            o.why = "qpdf lists no objects of the saved file";
+            return;
+        }
+        if (const auto before = DanglingReferences(original); before) {
+            std::string lost;
+            for (const std::string& ref : *after) {
+                if (!before->contains(ref)) lost += " " + ref;
+            }
+            if (!lost.empty()) {
+                o.verdict = Verdict::Failed;
+                o.why = "the saved file refers to objects it does not hold:" + lost;
+                return;
+            }
+        }
         const std::string difference = RenderDifference(Render(file, folder, "a", range), Render(saved, folder, "b", range));
         if (!difference.empty()) {
             o.verdict = Verdict::Failed;
@@ -291,10 +349,11 @@ void RoundTrip::RunOverCorpus(const std::vector<std::string>& form, bool turned,
     }
     std::sort(files.begin(), files.end());
     const size_t all = files.size();
-    if (std::getenv("HALVORA_FULL_CORPUS") == nullptr) {
-        std::vector<std::pair<fs::path, std::string>> sample;
-        for (size_t i = 0; i < files.size(); i += step) sample.push_back(files[i]);
-        files = std::move(sample);
+    {
+        std::vector<fs::path> paths;
+        for (const auto& f : files) paths.push_back(f.first);
+        const std::vector<fs::path> sample = SampleOf(paths, step);
+        std::erase_if(files, [&](const auto& f) { return !std::binary_search(sample.begin(), sample.end(), f.first); });
     }
     const PageRange range{std::getenv("HALVORA_ROUNDTRIP_ALL") != nullptr};
     std::vector<Outcome> outcomes(files.size());
@@ -338,6 +397,12 @@ void RoundTrip::RunOverCorpus(const std::vector<std::string>& form, bool turned,
                                                         : "FAILED     ")
                   << o.name << (o.why.empty() ? "" : ": " + o.why) << "\n";
         EXPECT_NE(o.verdict, Verdict::Failed) << o.name << ": " << o.why;
+        // The lists only shrink: an entry whose file now passes the plain save goes.
+        if (form.front() != "DECRYPT") continue;
+        if (o.verdict == Verdict::Saved && kExceptions.contains(o.name))
+            ADD_FAILURE() << o.name << " now saves unchanged: remove its entry from the exceptions";
+        if ((o.verdict == Verdict::Saved || o.verdict == Verdict::Excepted) && kNotSaved.contains(o.name))
+            ADD_FAILURE() << o.name << " now saves: remove its entry from the files not saved";
     }
     std::cout << form.front() << " round trip: " << files.size() << " of " << all << " unencrypted files, "
               << totals[Verdict::NotChecked] << " not clean under qpdf --check, " << totals[Verdict::NotOpened]
@@ -345,6 +410,9 @@ void RoundTrip::RunOverCorpus(const std::vector<std::string>& form, bool turned,
               << (range.all ? "all pages" : "first page") << " rendered and extracted), " << totals[Verdict::Excepted]
               << " excepted, " << totals[Verdict::Failed] << " failed\n";
     for (const auto& [text, count] : warnings) std::cout << "qpdf warning on " << count << " saved files: " << text << "\n";
+    // qpdf checks about three in four corpus files clean: far fewer compared means the check
+    // itself failed (qpdf missing, every file rejected).
+    EXPECT_GE(files.size() - static_cast<size_t>(totals[Verdict::NotChecked]), files.size() / 2) << "files qpdf checked clean and compared";
 }
 
 TEST_F(RoundTrip, CorpusFilesSaveUnchanged) { RunOverCorpus({"DECRYPT"}, false, kSampleStep); }
