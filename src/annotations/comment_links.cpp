@@ -1,6 +1,8 @@
 // Links between annotation records: parents, popups, kids, inherited values and names.
 #include "annotations/comment_links.h"
 
+#include "annotations/annotation_values.h"
+#include "foundation/utf.h"
 #include "model/document_state.h"
 
 #include <functional>
@@ -142,20 +144,66 @@ std::u16string GetCommentText(const DocumentState& doc, CommentPos at) {
     return parent ? NormaliseLineBreaks(CommentAt(doc, *parent).text) : std::u16string();
 }
 
-std::optional<std::u16string> InheritedValue(const DocumentState& doc, const CommentLocator& locator, CommentPos at) {
+namespace {
+
+// The record that holds the value a widget shows: its own, or the first up the tree that has one.
+// A value is inherited from any field up the tree: a widget below a node without a name (or a
+// field below a form node) shows the value its field keeps further up.
+const TComment* ValueHolder(const DocumentState& doc, const CommentLocator& locator, CommentPos at) {
     const TComment& own = CommentAt(doc, at);
-    if (own.textsetted) return own.text;
-    if (!own.parentsetted) return std::nullopt;
-    // A value is inherited from any field up the tree: a widget below a node without a name (or a
-    // field below a form node) shows the value its field keeps further up.
+    if (own.textsetted) return &own;
+    if (!own.parentsetted) return nullptr;
     std::set<std::pair<uint32_t, uint32_t>> passed{{at.page, at.index}};
     std::optional<CommentPos> current = locator.Parent(own);
     while (current && passed.insert({current->page, current->index}).second) {
         const TComment& c = CommentAt(doc, *current);
-        if (c.textsetted) return c.text;
+        if (c.textsetted) return &c;
         current = locator.Parent(c);
     }
-    return std::nullopt;
+    return nullptr;
+}
+
+}  // namespace
+
+std::optional<std::u16string> InheritedValue(const DocumentState& doc, const CommentLocator& locator, CommentPos at) {
+    const TComment* holder = ValueHolder(doc, locator, at);
+    if (!holder) return std::nullopt;
+    return holder->text;
+}
+
+std::optional<std::vector<std::u16string>> ChosenValues(const DocumentState& doc, const CommentLocator& locator,
+                                                        CommentPos at) {
+    const TComment* holder = ValueHolder(doc, locator, at);
+    // An array value the user has not changed since it was read (a changed one is a single text).
+    if (!holder || !holder->vraw.starts_with(u"[ ") || holder->text != holder->vrawshown) return std::nullopt;
+    std::vector<std::u16string> values;
+    // The array's strings, literal (with nested brackets and escapes) or hexadecimal.
+    const std::string raw = Utf16ToLatin1(holder->vraw);
+    for (size_t i = 0; i < raw.size(); ++i) {
+        size_t end = i;
+        if (raw[i] == '<') {
+            end = raw.find('>', i);
+        } else if (raw[i] == '(') {
+            int depth = 0;
+            for (; end < raw.size(); ++end) {
+                if (raw[end] == '\\') ++end;
+                else if (raw[end] == '(') ++depth;
+                else if (raw[end] == ')' && --depth == 0) break;
+            }
+        } else {
+            continue;
+        }
+        if (end >= raw.size()) break;
+        values.push_back(DecodeTextString(std::string_view(raw).substr(i, end - i + 1)));
+        i = end;
+    }
+    return values;
+}
+
+std::u16string JoinedChoices(const std::vector<std::u16string>& values) {
+    std::u16string out;
+    for (size_t i = 0; i < values.size(); ++i) out += (i ? u"\n" : u"") + values[i];
+    return out;
 }
 
 std::u16string GetCommentCaption(const DocumentState& doc, CommentPos at) {

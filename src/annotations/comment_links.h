@@ -59,6 +59,12 @@ std::u16string GetCommentText(const DocumentState& doc, CommentPos at);
 // The value a field shows as the file stores it: its own, else the nearest one set on a field up
 // the tree; nothing when none is set.
 std::optional<std::u16string> InheritedValue(const DocumentState& doc, const CommentLocator& locator, CommentPos at);
+// The several values of a list with more than one choice made (an array value as the file has
+// it); nothing for a single value or once the user changed it.
+std::optional<std::vector<std::u16string>> ChosenValues(const DocumentState& doc, const CommentLocator& locator,
+                                                        CommentPos at);
+// Several chosen values as one text, a line each: the form-field CSV row writes them so.
+std::u16string JoinedChoices(const std::vector<std::u16string>& values);
 // The partial field name the same way.
 std::u16string GetCommentCaption(const DocumentState& doc, CommentPos at);
 // The fully qualified field name: the names up the tree joined with ".".

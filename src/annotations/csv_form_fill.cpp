@@ -232,7 +232,10 @@ bool ImportCSVFile(DocumentState& doc, const std::string& fname) {
             // One radio button of a group is on.
             if (c.ischecked && btn != kCheckBox) UncheckOptionssiblings(doc.pages[at.page].comments, at.index);
         } else {
-            SetCommentText(doc, at, UnescapeCsvValue(line.values[i]));
+            // The row's form of a list's several chosen values keeps them as the file has them.
+            const std::u16string value = UnescapeCsvValue(line.values[i]);
+            const auto chosen = ChosenValues(doc, locator, at);
+            if (!chosen || value != JoinedChoices(*chosen)) SetCommentText(doc, at, value);
         }
         c.comchanged = true;
     }

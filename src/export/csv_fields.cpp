@@ -21,6 +21,9 @@ std::u16string FormFieldsCsvRow(const DocumentState& doc) {
             const int32_t button = GetBtnType(doc, locator, at);
             if (button == kCheckBox || button == kRadioNoToggleOff || button == kRadioButton) {
                 AddCSVCell(line, c.ischecked ? u"ON" : u"OFF");
+            } else if (const auto chosen = ChosenValues(doc, locator, at)) {
+                // A list with several choices made: each on a line of its own.
+                AddCSVCell(line, EscapeCSVValue(JoinedChoices(*chosen)));
             } else {
                 // The value as the file stores it: its line ends (CR, LF or CR LF) come out as
                 // they are, escaped.

@@ -1,6 +1,7 @@
 // Reading the first line of a CSV file for the form filling, and the filling itself.
 #include "annotation_fixture.h"
 
+#include "annotations/comment_links.h"
 #include "annotations/csv_form_fill.h"
 
 namespace halvora::testing {
@@ -91,6 +92,29 @@ TEST_F(CsvFill, FillsByPositionAndRefusesBadLinesWhole) {
     std::remove(path.c_str());
     EXPECT_FALSE(ImportCSVFile(doc, path));  // missing file
     EXPECT_EQ(Com(0).text, u"Anna");
+}
+
+// A list with several choices made: its values are read from the array, and the row that lists
+// them a line each leaves the array as the file has it; another value replaces it.
+TEST_F(CsvFill, SeveralChosenValuesOfAListRoundTrip) {
+    PdfObjects o = OnePage("[4 0 R 5 0 R]", "<< /Fields [4 0 R 5 0 R] >>");
+    o.Set(4, "<< /Type /Annot /Subtype /Widget /FT /Ch /Ff 2097152 /T (list) /Opt [(Ipsum) (Amet \\(x\\) Dolor) "
+             "<FEFF00C4>] /V [(Ipsum) (Amet \\(x\\) Dolor) <FEFF00C4>] /Rect [0 0 100 40] >>");
+    o.Set(5, "<< /Type /Annot /Subtype /Widget /FT /Tx /T (name) /V (old) /Rect [0 50 100 70] >>");
+    Open(o);
+    const std::vector<std::u16string> chosen = {u"Ipsum", u"Amet (x) Dolor", u"\u00c4"};
+    EXPECT_EQ(ChosenValues(doc, CommentLocator(doc), {0, 0}), chosen);
+    EXPECT_EQ(ChosenValues(doc, CommentLocator(doc), {0, 1}), std::nullopt);
+    const std::u16string raw = Com(0).vraw;
+    const std::string path = Csv("\"Ipsum\\nAmet (x) Dolor\\n\xC3\x84\";\"new\"");
+    ASSERT_TRUE(ImportCSVFile(doc, path));
+    EXPECT_EQ(Com(0).vraw, raw);
+    EXPECT_EQ(ChosenValues(doc, CommentLocator(doc), {0, 0}), chosen);
+    EXPECT_EQ(Com(1).text, u"new");
+    ASSERT_TRUE(ImportCSVFile(doc, Csv("\"Amet (x) Dolor\"")));
+    EXPECT_EQ(Com(0).text, u"Amet (x) Dolor");
+    EXPECT_EQ(ChosenValues(doc, CommentLocator(doc), {0, 0}), std::nullopt);
+    std::remove(path.c_str());
 }
 
 }  // namespace

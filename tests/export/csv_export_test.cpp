@@ -138,5 +138,19 @@ TEST(CsvFields, ValuesAsStoredAndFieldsAcrossPages) {
     EXPECT_EQ(FormFieldsCsvRow(doc), u"\"OFF\";\"ON\";\"one\\rtwo\\r\"");
 }
 
+// A list with several choices made gives them all, a line each; once changed, its one value.
+TEST(CsvFields, SeveralChosenValuesOfAList) {
+    HeadlessServices hs;
+    DocumentState doc(hs.services());
+    doc.pages.Add();
+    TComment list = Widget(u"/Ch", 1 << 21, u"Ipsum");
+    list.vraw = u"[ (Ipsum) (Amet; Dolor) ] ";
+    list.vrawshown = u"Ipsum";
+    *doc.pages[0].comments.Add() = std::move(list);
+    EXPECT_EQ(FormFieldsCsvRow(doc), u"\"Ipsum\\nAmet; Dolor\"");
+    doc.pages[0].comments[0].text = u"Amet; Dolor";
+    EXPECT_EQ(FormFieldsCsvRow(doc), u"\"Amet; Dolor\"");
+}
+
 }  // namespace
 }  // namespace halvora

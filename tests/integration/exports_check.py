@@ -129,6 +129,10 @@ def fields(qpdfjson, path):
             # A signature's value is its signature dictionary, which qpdf names by reference:
             # there is no text to export.
             expected.append("")
+        elif isinstance(field.get("value"), list):
+            # Several choices of a list: a line each.
+            text = "\n".join(qpdf_text(v) for v in field["value"])
+            expected.append(text.replace("\r", "\\r").replace("\n", "\\n"))
         else:
             text = qpdf_text(field.get("value"))
             expected.append(text.replace("\r", "\\r").replace("\n", "\\n"))
