@@ -380,6 +380,25 @@ TEST_F(PagesOracle, MovedPagesTakeTheirLabelsAlong) {
     }
 }
 
+// Inserting pages goes through a merge: the document's pages keep their labels, and the pages of
+// a file without labels are numbered as that file numbered them.
+TEST_F(PagesOracle, InsertedPagesKeepEveryLabel) {
+    const fs::path source = fs::path(HALVORA_CORPUS_DIR) / "qpdf" / "examples_qtest_bookmarks_5.pdf";
+    const fs::path unlabelled = fs::path(HALVORA_CORPUS_DIR) / "pdfjs" / "tracemonkey.pdf";
+    ASSERT_TRUE(fs::exists(source) && fs::exists(unlabelled));
+    const std::vector<std::string> whole = PageLabels(source);
+    ASSERT_EQ(whole.size(), 30u);
+    const size_t inserted = PageLabels(unlabelled).size();
+    ASSERT_GT(inserted, 1u);
+    const fs::path out = scratch_ / "inserted.pdf";
+    ASSERT_TRUE(RunPages({source.string(), out.string(), "insert", "3", unlabelled.string()}).Exited(0));
+    std::vector<std::string> want(whole.begin(), whole.begin() + 2);
+    for (size_t k = 1; k <= inserted; ++k) want.push_back("/S=/D /St=" + std::to_string(k) + " ");
+    want.insert(want.end(), whole.begin() + 2, whole.end());
+    EXPECT_TRUE(RunProcess({"qpdf", "--check", out.string()}, 60s).Exited(0));
+    EXPECT_EQ(PageLabels(out), want);
+}
+
 TEST_F(PagesOracle, AnUnknownPasswordLeavesThatFileOut) {
     const fs::path locked = fs::path(HALVORA_CORPUS_DIR) / "qpdf" / "qpdf_qtest_qpdf_enc-R3,V2,U=view,O=master.pdf";
     const fs::path open = fs::path(HALVORA_CORPUS_DIR) / "qpdf" / "examples_qtest_bookmarks_1.pdf";

@@ -5,6 +5,7 @@
 
 #include "document/merge/merge_copy.h"
 #include "document/merge/merge_input.h"
+#include "document/merge/merge_labels.h"
 #include "document/merge/merge_layers.h"
 #include "document/merge/merge_outlines.h"
 #include "document/merge/merge_output.h"
@@ -71,6 +72,7 @@ private:
     const MergeSettings& settings_;
     BookmarkTree tree_;
     MergedLayers layers_;
+    MergedLabels labels_;
     std::string kids_;
     int32_t pagecount_ = 0;
 };
@@ -130,6 +132,7 @@ void MergeRun::Input(const std::string& name, int position, int count, MergeResu
         ReadMergeOutlines(*in, tree_);
     }
     ReadMergeLayers(*in, layers_);
+    ReadMergeLabels(*in, pagecount_, labels_);
     services_.progress.status(Message(65) + FromUtf8(std::to_string(in->count())));
     for (int32_t n = 1; n < in->count(); ++n) {
         const MergeEntry& e = in->objs[static_cast<size_t>(n)];
@@ -169,6 +172,7 @@ void MergeRun::Finish(MergeResult& result) {
     out.WCR("/Pages 1 0 R");
     out.WCR("/Outlines " + MergeNumber(outlines) + " 0 R");
     if (layers_.Any()) out.WCR(layers_.CatalogEntry());
+    if (labels_.labelled) out.WCR(labels_.CatalogEntry());
     out.WCR(">>");
     out.WCR("endobj");
 

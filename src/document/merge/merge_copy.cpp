@@ -168,4 +168,18 @@ void CopyMergeObject(MergeInput& in, int32_t n, MergeOutput& out) {
     out.W("\r");
 }
 
+TokenNode ResolvedMergeValue(MergeInput& in, const TokenNode& node) {
+    const int32_t n = ReferenceNumber(node);
+    if (n < 0) return node;
+    TokenNode value;
+    const int32_t saved = in.fb.GetLexPos();
+    if (GotoMergeObject(in, n)) {
+        const std::vector<std::string> tokens = ValueTokensAt(in.fb, in.fb.GetLexPos());
+        size_t from = 0;
+        if (!tokens.empty()) value = ParseTokenValue(tokens, from);
+    }
+    in.fb.SetLexPos(saved);
+    return value;
+}
+
 }  // namespace halvora

@@ -5,6 +5,7 @@
 
 #include "document/merge/merge_input.h"
 #include "document/merge/merge_output.h"
+#include "pdf/writer/token_tree.h"
 
 #include <string>
 #include <string_view>
@@ -21,5 +22,9 @@ std::string RewriteLiteralToken(std::string_view token);
 // "N G R" in a token list: the reference's new number, or "null" for the three tokens when the
 // object is not copied. Entries with an empty text are not written.
 void RenumberReferences(const MergeInput& in, std::vector<std::string>& tokens, size_t first);
+
+// A value, with a reference read from the input one level deep; nothing for a lost reference.
+// The lexer position is kept.
+TokenNode ResolvedMergeValue(MergeInput& in, const TokenNode& node);
 
 }  // namespace halvora

@@ -11,21 +11,6 @@ namespace halvora {
 
 namespace {
 
-// A value, with a reference read from the input one level deep; nothing for a lost reference.
-TokenNode Resolved(MergeInput& in, const TokenNode& node) {
-    const int32_t n = ReferenceNumber(node);
-    if (n < 0) return node;
-    TokenNode value;
-    const int32_t saved = in.fb.GetLexPos();
-    if (GotoMergeObject(in, n)) {
-        const std::vector<std::string> tokens = ValueTokensAt(in.fb, in.fb.GetLexPos());
-        size_t from = 0;
-        if (!tokens.empty()) value = ParseTokenValue(tokens, from);
-    }
-    in.fb.SetLexPos(saved);
-    return value;
-}
-
 const TokenNode* Member(const TokenNode& dict, std::string_view key) {
     if (dict.kind != TokenNode::Kind::Dictionary) return nullptr;
     for (size_t i = 0; i + 1 < dict.items.size(); i += 2) {
@@ -62,7 +47,7 @@ std::string ItemText(const MergeInput& in, const TokenNode& item) {
 std::vector<std::string> Items(MergeInput& in, const TokenNode* value) {
     std::vector<std::string> items;
     if (!value) return items;
-    const TokenNode array = Resolved(in, *value);
+    const TokenNode array = ResolvedMergeValue(in, *value);
     if (array.kind != TokenNode::Kind::Array) return items;
     for (const TokenNode& item : array.items) items.push_back(ItemText(in, item));
     return items;
@@ -84,15 +69,15 @@ void ReadMergeLayers(MergeInput& in, MergedLayers& layers) {
     TokenNode ref;
     ref.kind = TokenNode::Kind::Reference;
     ref.tokens = {std::to_string(in.rootobj), std::to_string(in.rootgen), "R"};
-    const TokenNode catalog = Resolved(in, ref);
+    const TokenNode catalog = ResolvedMergeValue(in, ref);
     const TokenNode* properties = Member(catalog, "/OCProperties");
     if (!properties) return;
-    const TokenNode ocp = Resolved(in, *properties);
+    const TokenNode ocp = ResolvedMergeValue(in, *properties);
     const std::vector<std::string> groups = Items(in, Member(ocp, "/OCGs"));
     if (groups.empty()) return;
     Append(layers.ocgs, groups);
     const TokenNode* d = Member(ocp, "/D");
-    const TokenNode config = d ? Resolved(in, *d) : TokenNode{};
+    const TokenNode config = d ? ResolvedMergeValue(in, *d) : TokenNode{};
     // Under /BaseState /OFF every group not listed in /ON starts hidden.
     const TokenNode* base = Member(config, "/BaseState");
     if (base && base->tokens.size() == 1 && base->tokens[0] == "/OFF") {
