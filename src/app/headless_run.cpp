@@ -34,7 +34,7 @@ int RunWithoutWindow(const std::vector<std::string>& params, const std::filesyst
         // On the heap: the document's record arrays are large.
         auto doc = std::make_unique<DocumentState>(hs.services());
         try {
-            FormCreate(*doc, params, progpath);
+            FormCreate(*doc, params, progpath, StartFor::CommandLine);
             if (const std::optional<CommandLine> cmd = FormShow(*doc)) status = CarryOutWithoutWindow(*doc, *cmd, print);
         } catch (const std::exception& e) {
             status = Failed(hs.messages, e.what());

@@ -46,7 +46,8 @@ void SelectStartFolder(ProgramState& program) {
     program.foldertoselect = program.progpath;
 }
 
-void FormCreate(DocumentState& doc, std::vector<std::string> params, const std::filesystem::path& progpath) {
+void FormCreate(DocumentState& doc, std::vector<std::string> params, const std::filesystem::path& progpath,
+                StartFor start) {
     ProgramState& program = doc.program;
     program.params = std::move(params);
     program.lastopen.clear();
@@ -55,7 +56,7 @@ void FormCreate(DocumentState& doc, std::vector<std::string> params, const std::
     program.starttime = TickCount();
     program.progpath = progpath / "";
 
-    LoadWordLists(program);
+    if (start == StartFor::Window) LoadWordLists(program);
     doc.translation.BuildTranslationIndex(program.progpath, doc.services().messages,
                                          GetProgramDir(false, program.progpath));
 

@@ -32,9 +32,9 @@ protected:
         doc = std::make_unique<DocumentState>(hs.services());
         return *doc;
     }
-    DocumentState& Create(const Args& params) {
+    DocumentState& Create(const Args& params, StartFor start = StartFor::Window) {
         DocumentState& d = NewDocument();
-        FormCreate(d, params, home.progpath());
+        FormCreate(d, params, home.progpath(), start);
         return d;
     }
     void StoreUserFile(const std::string& name, const std::string& bytes) const {
@@ -94,6 +94,11 @@ TEST_F(StartUpTest, WordListsComeFromTheProgramAndTheUserFolder) {
     DocumentState& with = Create({});
     EXPECT_TRUE(with.program.spellcheckactionsvisible);
     EXPECT_EQ(with.program.wortliste, (std::vector<std::string>{"Haus", "Baum", "Eigenwort"}));
+
+    // A command-line run has no spell check: it reads neither list.
+    DocumentState& commandline = Create({}, StartFor::CommandLine);
+    EXPECT_FALSE(commandline.program.spellcheckactionsvisible);
+    EXPECT_TRUE(commandline.program.wortliste.empty());
 }
 
 TEST_F(StartUpTest, SavedWordListGoesToTheUserFolderAndTheNextStartReadsIt) {
