@@ -199,6 +199,9 @@ std::optional<Handler> HandlerOf(const fs::path& file) {
 TEST_F(EncryptedSave, CommandFormsAndExtractionKeepTheHandler) {
     std::vector<fs::path> files;
     for (const fs::path& f : CorpusFiles(kCorpus, 1)) {
+        // Only a file whose trailer names /Encrypt can be encrypted (a trailer is never compressed),
+        // so qpdf is asked about those few rather than started once per corpus file.
+        if (ReadBytes(f).find("/Encrypt") == std::string::npos) continue;
         if (RunProcess({"qpdf", "--requires-password", f.string()}, 30s).Exited(3)) files.push_back(f);
     }
     ASSERT_GE(files.size(), 10u);

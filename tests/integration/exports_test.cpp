@@ -317,13 +317,20 @@ TEST(ExportsOffice, LibreOfficeReadsTheRtfFiles) {
     if (!ToolPresent("soffice") || !ToolPresent("pdfinfo")) GTEST_SKIP() << "LibreOffice is not installed";
     const fs::path scratch = ScratchFolder("halvora-office");
     ASSERT_FALSE(scratch.empty());
-    int tried = 0, samepages = 0, characters = 0;
+    // Our text and RTF of each sampled file first; then one LibreOffice start converts every RTF to
+    // text and one to PDF (each start costs seconds of processor time, a document far less).
+    struct Sampled {
+        fs::path file, rtf;
+        Counts ours;
+    };
+    std::vector<Sampled> sampled;
+    const fs::path rtfs = scratch / "rtf";
+    fs::create_directories(rtfs);
     for (const fs::path& file : CorpusFiles(kCorpus, kSampleEvery * 4)) {
-        if (!FullCorpus() && tried >= static_cast<int>(kOfficeSample)) break;
-        const fs::path folder = scratch / std::to_string(tried);
-        fs::create_directories(folder);
-        const auto text = Export(file, "text", folder / "t.txt");
-        const auto rtf = Export(file, "rtf", folder / "t.rtf");
+        if (!FullCorpus() && sampled.size() >= kOfficeSample) break;
+        const std::string stem = std::to_string(sampled.size());
+        const auto text = Export(file, "text", scratch / (stem + ".txt"));
+        const auto rtf = Export(file, "rtf", rtfs / (stem + ".rtf"));
         if (!text || !rtf) {
             NotOpeningIsKnown(CorpusName(file), "the text and RTF exports");
             continue;
@@ -332,28 +339,36 @@ TEST(ExportsOffice, LibreOfficeReadsTheRtfFiles) {
             ADD_FAILURE() << CorpusName(file) << ": the text or RTF export failed";
             continue;
         }
-        const Counts ours = NonBlankCharacters(FromUtf8(Read(folder / "t.txt")));
+        Counts ours = NonBlankCharacters(FromUtf8(Read(scratch / (stem + ".txt"))));
         if (ours.empty()) continue;
-        ++tried;
-        // Each run keeps its own profile, so that runs never meet in a shared one.
-        const std::string profile = "-env:UserInstallation=file://" + (folder / "profile").string();
-        RunProcess({"soffice", profile, "--headless", "--convert-to", "txt:Text (encoded):UTF8", "--outdir",
-                    (folder / "txt").string(), (folder / "t.rtf").string()},
-                   300s);
-        RunProcess({"soffice", profile, "--headless", "--convert-to", "pdf", "--outdir", (folder / "pdf").string(),
-                    (folder / "t.rtf").string()},
-                   300s);
-        const Overlap o = Jaccard(NonBlankCharacters(FromUtf8(Read(folder / "txt" / "t.txt"))), ours);
+        sampled.push_back({file, rtfs / (stem + ".rtf"), std::move(ours)});
+    }
+    const int tried = static_cast<int>(sampled.size());
+    int samepages = 0, characters = 0;
+    if (!sampled.empty()) {
+        // The profile is the run's own, so that runs never meet in a shared one.
+        const std::string profile = "-env:UserInstallation=file://" + (scratch / "profile").string();
+        const std::pair<const char*, const char*> conversions[] = {{"txt:Text (encoded):UTF8", "txt"}, {"pdf", "pdf"}};
+        for (const auto& [format, outdir] : conversions) {
+            std::vector<std::string> argv = {"soffice", profile, "--headless", "--convert-to", format, "--outdir",
+                                             (scratch / outdir).string()};
+            for (const Sampled& s : sampled) argv.push_back(s.rtf.string());
+            RunProcess(argv, 300s * static_cast<int>(sampled.size()));
+        }
+    }
+    for (const Sampled& s : sampled) {
+        const std::string stem = s.rtf.stem().string();
+        const Overlap o = Jaccard(NonBlankCharacters(FromUtf8(Read(scratch / "txt" / (stem + ".txt")))), s.ours);
         if (o.Ratio() >= kCharacters) ++characters;
-        const ProcessResult ourinfo = RunProcess(WithPassword({"pdfinfo", file.string()}, CorpusPassword(CorpusName(file)), "-upw"), 60s);
-        const ProcessResult theirinfo = RunProcess({"pdfinfo", (folder / "pdf" / "t.pdf").string()}, 60s);
+        const ProcessResult ourinfo = RunProcess(WithPassword({"pdfinfo", s.file.string()}, CorpusPassword(CorpusName(s.file)), "-upw"), 60s);
+        const ProcessResult theirinfo = RunProcess({"pdfinfo", (scratch / "pdf" / (stem + ".pdf")).string()}, 60s);
         const auto pages = [](const std::string& info) {
             const size_t at = info.find("Pages:");
             return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
         };
         const bool same = pages(ourinfo.out) > 0 && pages(ourinfo.out) == pages(theirinfo.out);
         if (same) ++samepages;
-        std::cout << "  " << CorpusName(file) << ": characters " << o.Ratio() * 100 << "%, pages "
+        std::cout << "  " << CorpusName(s.file) << ": characters " << o.Ratio() * 100 << "%, pages "
                   << pages(ourinfo.out) << " / " << pages(theirinfo.out) << "\n";
     }
     std::error_code ec;
