@@ -7,6 +7,8 @@
 #include "model/modified_state.h"
 #include "pdf/content/interpreter.h"
 #include "pdf/file/page_content.h"
+#include "pdf/resources/xobject_directory.h"
+#include "render/object_painter.h"
 #include "render/page_painter.h"
 #include "render/text_marking.h"
 
@@ -14,6 +16,7 @@
 #include <cmath>
 #include <cwctype>
 #include <map>
+#include <memory>
 #include <optional>
 
 namespace halvora {
@@ -56,7 +59,7 @@ std::u16string Folded(std::u16string_view text) {
 // and character (none for an inserted blank).
 struct JoinedLine {
     std::u16string folded;
-    std::vector<std::pair<uint32_t, uint32_t>> at;  // (record, character); record UINT32_MAX for a blank
+    std::vector<std::pair<uint32_t, uint32_t>> at;  // (record's place in the page's list, character); UINT32_MAX for a blank
 };
 
 constexpr uint32_t kBlank = UINT32_MAX;
@@ -65,7 +68,7 @@ bool Upright(const ttext& t) { return t.alpha == 0; }
 
 // Splits the page's records (in list order) into joined lines; only lines of two or more records
 // are kept, since a single record's occurrences are found on their own.
-std::vector<JoinedLine> JoinedLines(DocumentState& doc, const std::vector<uint32_t>& records, const TPageBox& box,
+std::vector<JoinedLine> JoinedLines(DocumentState& doc, const std::vector<const ttext*>& records, const TPageBox& box,
                                     int32_t height) {
     std::vector<JoinedLine> lines;
     JoinedLine current;
@@ -77,8 +80,8 @@ std::vector<JoinedLine> JoinedLines(DocumentState& doc, const std::vector<uint32
         current = JoinedLine{};
         members = 0;
     };
-    for (const uint32_t k : records) {
-        const ttext& t = doc.texte[k];
+    for (uint32_t k = 0; k < records.size(); ++k) {
+        const ttext& t = *records[k];
         const std::u16string& text = t.textobj->disptext;
         if (text.empty() || !Upright(t) || t.hoch <= 0) {
             finish();
@@ -115,6 +118,49 @@ std::vector<JoinedLine> JoinedLines(DocumentState& doc, const std::vector<uint32
     return lines;
 }
 
+// Forms inside forms deeper than this are not searched (a chain of forms placing each other).
+constexpr size_t kMaxFormDepth = 32;
+
+// The text of the form that `placed` puts on the page, interpreted into a list of its own with
+// the CTM of the placement (the content carries the form's matrix), so that its records stand
+// where a reader sees them; forms it places in turn are read the same way. A form that places
+// itself, directly or further down, is not entered again.
+class FormText {
+public:
+    explicit FormText(DocumentState& doc) : doc_(doc) {}
+    FormText(const FormText&) = delete;
+    FormText& operator=(const FormText&) = delete;
+
+    void Collect(const ttext& placed, int32_t page, std::vector<const ttext*>& out) {
+        auto& bilder = doc_.pictures.bilder;
+        if (placed.objtyp != kObjPicture || placed.bildnr < 0 || static_cast<uint32_t>(placed.bildnr) >= bilder.count)
+            return;
+        TBild& b = bilder[static_cast<uint32_t>(placed.bildnr)];
+        if (!b.isform || open_.size() >= kMaxFormDepth) return;
+        for (const TBild* o : open_) {
+            if (o == &b || (b.obj > 0 && o->obj == b.obj && o->gen == b.gen)) return;
+        }
+        if (b.formpoi.empty()) LoadOnePicture(doc_, b);
+        const size_t len = std::min<size_t>(b.formpoi.size(), static_cast<size_t>(std::max(b.formlen, 0)));
+        if (len == 0) return;
+        std::vector<uint8_t> content(b.formpoi.begin(), b.formpoi.begin() + static_cast<std::ptrdiff_t>(len));
+        auto& list = *lists_.emplace_back(std::make_unique<TDynaArray<ttext>>());
+        InterpretContentForPage(doc_, page, std::move(content), list, &placed.matrix0);
+        open_.push_back(&b);
+        for (uint32_t k = 0; k < list.count; ++k) {
+            const ttext& t = list[k];
+            if (t.objtyp == kObjText && t.textobj) out.push_back(&t);
+            else Collect(t, page, out);
+        }
+        open_.pop_back();
+    }
+
+private:
+    DocumentState& doc_;
+    std::vector<const TBild*> open_;                       // the forms being read, outermost first
+    std::vector<std::unique_ptr<TDynaArray<ttext>>> lists_;  // kept while their records are marked
+};
+
 }  // namespace
 
 std::vector<int32_t> FindKeyword(const ttext& t, std::u16string_view keyword) {
@@ -140,10 +186,19 @@ int32_t MarkKeywords(DocumentState& doc, const std::vector<KeywordRow>& rows, co
         InterPretPage(doc, rec.content, rec.contentlen, p, false, false, nullptr, doc.texte, doc.Ltexte, false, false, 0, 0);
         doc.pages[static_cast<size_t>(p - 1)].interpreted = true;
     }
-    std::vector<std::vector<uint32_t>> byPage(static_cast<size_t>(pages) + 1);
+    // The text of the forms a page places follows the page's own.
+    std::vector<std::vector<const ttext*>> byPage(static_cast<size_t>(pages) + 1);
+    std::vector<std::vector<const ttext*>> placements(static_cast<size_t>(pages) + 1);
     for (uint32_t k = 0; k < doc.texte.count; ++k) {
         const ttext& t = doc.texte[k];
-        if (t.objtyp == kObjText && t.textobj && t.page >= 1 && t.page <= pages) byPage[static_cast<size_t>(t.page)].push_back(k);
+        if (t.page < 1 || t.page > pages) continue;
+        if (t.objtyp == kObjText && t.textobj) byPage[static_cast<size_t>(t.page)].push_back(&t);
+        else if (t.objtyp == kObjPicture && t.bildnr >= 0) placements[static_cast<size_t>(t.page)].push_back(&t);
+    }
+    FormText forms(doc);
+    for (int32_t p = 1; p <= pages; ++p) {
+        if (progress.cancelled()) return 0;
+        for (const ttext* placed : placements[static_cast<size_t>(p)]) forms.Collect(*placed, p, byPage[static_cast<size_t>(p)]);
     }
     int32_t made = 0;
     for (const KeywordRow& row : rows) {
@@ -157,8 +212,8 @@ int32_t MarkKeywords(DocumentState& doc, const std::vector<KeywordRow>& rows, co
             const float top = CommentPageTop(page.croppresent, std::max(page.cropbox.y1, page.cropbox.y2),
                                              std::max(page.mediabox.y1, page.mediabox.y2));
             const auto height = static_cast<int32_t>(std::lround((top - box.y1) * kScale));
-            for (const uint32_t k : byPage[static_cast<size_t>(p)]) {
-                const ttext& t = doc.texte[k];
+            for (const ttext* record : byPage[static_cast<size_t>(p)]) {
+                const ttext& t = *record;
                 const std::vector<int32_t> found = FindKeyword(t, row.keyword);
                 if (found.empty()) continue;
                 const std::vector<PixelBox> cells = CharacterBoxes(t, box, kScale, height, doc.screenfont);
@@ -192,7 +247,8 @@ int32_t MarkKeywords(DocumentState& doc, const std::vector<KeywordRow>& rows, co
                     if (parts.size() < 2) continue;
                     std::optional<PixelBox> r;
                     for (const auto& [k, characters] : parts) {
-                        const std::vector<PixelBox> cells = CharacterBoxes(doc.texte[k], box, kScale, height, doc.screenfont);
+                        const std::vector<PixelBox> cells =
+                            CharacterBoxes(*byPage[static_cast<size_t>(p)][k], box, kScale, height, doc.screenfont);
                         for (const uint32_t i : characters) {
                             if (i >= cells.size()) continue;
                             const PixelBox& c = cells[i];

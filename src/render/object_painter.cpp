@@ -106,7 +106,11 @@ std::string MatrixCmText(const TMatrixx& m) {
 
 void InterpretContentInto(PaintSession& s, std::vector<uint8_t> content, TDynaArray<ttext>& list,
                           const TMatrixx* initial, bool colours, uint32_t c1, uint32_t c2) {
-    DocumentState& doc = s.doc;
+    InterpretContentForPage(s.doc, s.thepage, std::move(content), list, initial, colours, c1, c2);
+}
+
+void InterpretContentForPage(DocumentState& doc, int32_t thepage, std::vector<uint8_t> content,
+                             TDynaArray<ttext>& list, const TMatrixx* initial, bool colours, uint32_t c1, uint32_t c2) {
     ClearTextList(list);
     InterpreterDocState& in = doc.interp;
     const bool savedFree = in.donotfreeobjects, savedUndo = in.donotsaveundointerpret, savedLoad = in.needloading;
@@ -114,7 +118,7 @@ void InterpretContentInto(PaintSession& s, std::vector<uint8_t> content, TDynaAr
     in.donotfreeobjects = true;
     in.donotsaveundointerpret = true;
     auto length = static_cast<int32_t>(content.size());
-    InterPretPage(doc, content, length, s.thepage, false, initial != nullptr, initial, list, doc.Ltexte, false,
+    InterPretPage(doc, content, length, thepage, false, initial != nullptr, initial, list, doc.Ltexte, false,
                   colours, c1, c2);
     in.donotfreeobjects = savedFree;
     in.donotsaveundointerpret = savedUndo;

@@ -41,6 +41,11 @@ void PaintFormXObject(PaintSession& s, TDynaArray<ttext>& list, QPainter& painte
 void InterpretContentInto(PaintSession& s, std::vector<uint8_t> content, TDynaArray<ttext>& list,
                           const TMatrixx* initial, bool colours = false, uint32_t c1 = 0, uint32_t c2 = 0);
 
+// The same for content met outside a painting, on page thepage (1-based).
+void InterpretContentForPage(DocumentState& doc, int32_t thepage, std::vector<uint8_t> content,
+                             TDynaArray<ttext>& list, const TMatrixx* initial, bool colours = false, uint32_t c1 = 0,
+                             uint32_t c2 = 0);
+
 // The six numbers of m, " cm" and CR, as content text.
 std::string MatrixCmText(const TMatrixx& m);
 

@@ -11,6 +11,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <regex>
@@ -139,6 +141,52 @@ TEST_F(KeywordHighlights, TheMarkCoversTheWordAndFollowsThePageBox) {
     EXPECT_NEAR(moved.quads[0].x1, first.x1 + 1, 1e-3);
     EXPECT_NEAR(moved.y1, first.y1, 1e-3);
     std::filesystem::remove(path);
+}
+
+// Words drawn by forms: Fm1 is placed by a cm and moved by its /Matrix; inside it Fm2, moved by
+// its own /Matrix, draws a word and places Fm1 again (which must not be entered again).
+PdfObjects FormPage() {
+    auto stream = [](const std::string& dict, const std::string& data) {
+        return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+    };
+    const std::string font = "/Font << /F1 5 0 R >>";
+    PdfObjects o = OnePage("[]", "", "/MediaBox [0 0 612 792] /Contents 4 0 R /Resources << " + font +
+                                         " /XObject << /Fm1 6 0 R >> >>");
+    o.Set(4, stream("", "q 1 0 0 1 50 100 cm /Fm1 Do Q"));
+    o.Set(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    o.Set(6, stream("/Type /XObject /Subtype /Form /BBox [0 0 600 700] /Matrix [1 0 0 1 20 30] /Resources << " + font +
+                        " /XObject << /Fm2 7 0 R >> >>",
+                    "BT /F1 12 Tf 10 500 Td (a trace here) Tj ET /Fm2 Do"));
+    o.Set(7, stream("/Type /XObject /Subtype /Form /BBox [0 0 600 700] /Matrix [1 0 0 1 100 -60] /Resources << " + font +
+                        " /XObject << /Fm1 6 0 R >> >>",
+                    "BT /F1 12 Tf 10 400 Td (Trace) Tj ET /Fm1 Do"));
+    return o;
+}
+
+TEST_F(KeywordHighlights, WordsInsideFormsAndNestedFormsWhereTheReaderSeesThem) {
+    const PdfObjects page = FormPage();
+    Open(page);
+    ASSERT_EQ(MarkKeywords(doc, Rows(u"trace"), u""), 2);
+    ASSERT_EQ(Comments().count, 2u);
+    // Each mark lies over the word pdftotext finds there.
+    const auto path = TmpPath("forms.pdf");
+    std::ofstream(path, std::ios::binary) << page.Bytes();
+    const std::string bbox = Output("pdftotext -bbox -f 1 -l 1 '" + path.string() + "' - 2>/dev/null");
+    std::filesystem::remove(path);
+    const std::regex word("xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">[Tt]race<");
+    int compared = 0;
+    for (auto it = std::sregex_iterator(bbox.begin(), bbox.end(), word); it != std::sregex_iterator(); ++it, ++compared) {
+        const auto& m = *it;
+        const double xmin = std::stod(m[1]), ymin = std::stod(m[2]), xmax = std::stod(m[3]), ymax = std::stod(m[4]);
+        const bool covered = std::any_of(Comments().begin(), Comments().end(), [&](const TComment& c) {
+            return std::abs(c.x1 * 72 - xmin) < 1.5 && std::abs(c.x2 * 72 - xmax) < 1.5 && c.y1 * 72 < ymax &&
+                   c.y2 * 72 > ymin;
+        });
+        EXPECT_TRUE(covered) << "no mark over the word at " << xmin << " " << ymin;
+    }
+    EXPECT_EQ(compared, 2) << bbox;
+    // The word of the nested form: page cm, both matrices and its own Td.
+    EXPECT_NEAR(Comments()[1].x1 * 72, 50 + 20 + 100 + 10, 1);
 }
 
 TEST_F(KeywordHighlights, SavedFileHoldsTheMarkupsWithTheirQuadPoints) {
