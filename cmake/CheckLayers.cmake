@@ -1,13 +1,15 @@
 # Fails when a source file includes a folder of a layer above its own. The layers, bottom to top
 # (a folder may include its own layer and those below it):
 #   1 platform, foundation    2 model    3 pdf/file, pdf/resources, pdf/content    4 annotations
-#   5 pdf/writer    6 edit    7 document    8 export    9 render    10 imageeditor, tools
+#   5 pdf/writer    6 edit    7 document    8 export    9 imageeditor, tools    10 render
 #   11 app    12 gui    13 the two programs' entries (app/main.cpp, app/window_main.cpp)
+# The companion tools' logic is headless core and never paints; the page painter (QtGui) sits
+# above it and paints the Word converter's page preview too.
 # Run as a CTest entry: cmake -DSRC=<src folder> -P CheckLayers.cmake
 cmake_policy(SET CMP0057 NEW)
 set(layers
   platform=1 foundation=1 model=2 pdf/file=3 pdf/resources=3 pdf/content=3 annotations=4 pdf/writer=5
-  edit=6 document=7 export=8 render=9 imageeditor=10 tools=10 app=11 gui=12
+  edit=6 document=7 export=8 imageeditor=9 tools=9 render=10 app=11 gui=12
   app/main.cpp=13 app/window_main.cpp=13)
 
 # Crossings that are still there, "file>folder": each is a routine or record type still to be moved
@@ -28,7 +30,6 @@ set(known_crossings
   pdf/file/open_structure.cpp>annotations
   pdf/content/marked_content.cpp>document pdf/content/xobject_operators.cpp>document
   pdf/content/xobject_operators.cpp>pdf/writer
-  render/word_page_picture.h>tools render/word_page_picture.cpp>tools
   annotations/stamp_appearance.cpp>pdf/writer)
 
 # The layer of a path under src/ (its longest matching prefix) in `out_rank`, its folder in `out_name`.
