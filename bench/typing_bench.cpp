@@ -3,7 +3,7 @@
 // run in the middle of the page, each keystroke timed (the edit, the rewrite of the run and the
 // moves of the rest of its line; the window's repaint is not part of it).
 // usage: typing_bench FILE...
-#include "edit/objects/content_splice.h"
+#include "pdf/content/content_splice.h"
 #include "edit/text/text_flow.h"
 #include "edit/text/typing.h"
 #include "model/document_state.h"

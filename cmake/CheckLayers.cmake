@@ -24,8 +24,6 @@ set(known_crossings
   edit/objects/picture_commands.cpp>document edit/objects/object_clipboard.cpp>document
   edit/objects/property_changes.cpp>document edit/gestures/page_gestures.cpp>document
   edit/tools/picture_tools.cpp>document edit/tools/stamp_tools.h>document
-  pdf/writer/inline_image_rewrite.cpp>edit pdf/writer/vector_regeneration.cpp>edit
-  pdf/writer/page_regeneration.cpp>edit pdf/writer/stamp_appearance_writer.cpp>edit
   pdf/file/page_record.h>annotations pdf/file/page_content.cpp>annotations
   pdf/file/open_structure.cpp>annotations
   pdf/content/marked_content.cpp>document pdf/content/xobject_operators.cpp>document

@@ -3,7 +3,7 @@
 
 #include "app/command_line.h"
 #include "app/command_run.h"
-#include "edit/objects/content_splice.h"
+#include "pdf/content/content_splice.h"
 #include "edit/text/search_replace.h"
 #include "foundation/utf.h"
 #include "model/document_state.h"

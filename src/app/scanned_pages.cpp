@@ -5,7 +5,7 @@
 #include "document/cleanup.h"
 #include "document/page_cycle.h"
 #include "document/page_list.h"
-#include "edit/objects/colour_command.h"
+#include "pdf/content/colour_command.h"
 #include "edit/objects/transform_writers.h"
 #include "edit/objects/view_geometry.h"
 #include "model/modified_state.h"

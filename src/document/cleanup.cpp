@@ -5,7 +5,7 @@
 #include "document/page_cycle.h"
 #include "document/reachable_objects.h"
 #include "document/temp_document.h"
-#include "edit/objects/content_splice.h"
+#include "pdf/content/content_splice.h"
 #include "edit/objects/delete_copy_paste.h"
 #include "foundation/temp_files.h"
 #include "model/document_state.h"

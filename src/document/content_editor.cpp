@@ -2,7 +2,7 @@
 #include "document/content_editor.h"
 
 #include "document/content_text_codec.h"
-#include "edit/objects/content_splice.h"
+#include "pdf/content/content_splice.h"
 #include "model/document_state.h"
 #include "model/modified_state.h"
 

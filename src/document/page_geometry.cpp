@@ -3,7 +3,7 @@
 
 #include "document/cleanup.h"
 #include "document/page_list.h"
-#include "edit/objects/content_splice.h"
+#include "pdf/content/content_splice.h"
 #include "edit/objects/matrix_transformation.h"
 #include "edit/objects/selection.h"
 #include "edit/objects/view_geometry.h"

@@ -2,7 +2,7 @@
 #include "document/page_numbers.h"
 
 #include "document/page_list.h"
-#include "edit/objects/content_splice.h"
+#include "pdf/content/content_splice.h"
 #include "edit/text/new_text.h"
 #include "edit/text/page_number_tags.h"
 #include "foundation/length_units.h"

@@ -2,7 +2,7 @@
 #include "document/page_text_search.h"
 
 #include "document/page_cycle.h"
-#include "edit/objects/content_splice.h"
+#include "pdf/content/content_splice.h"
 #include "edit/text/text_unicode.h"
 #include "model/document_state.h"
 #include "pdf/content/char_code.h"

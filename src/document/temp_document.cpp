@@ -1,6 +1,6 @@
 #include "document/temp_document.h"
 
-#include "edit/objects/content_splice.h"
+#include "pdf/content/content_splice.h"
 #include "foundation/utf.h"
 #include "model/document_state.h"
 #include "pdf/file/open_with_prepass.h"

@@ -1,8 +1,8 @@
 #include "gui/creation_tools.h"
 
 #include "app/new_picture.h"
-#include "edit/objects/colour_command.h"
-#include "edit/objects/content_splice.h"
+#include "pdf/content/colour_command.h"
+#include "pdf/content/content_splice.h"
 #include "edit/tools/add_text_preview.h"
 #include "gui/add_picture_dialog.h"
 #include "gui/add_text_dialog.h"

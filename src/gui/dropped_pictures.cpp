@@ -2,8 +2,8 @@
 #include "gui/dropped_pictures.h"
 
 #include "app/new_picture.h"
-#include "edit/objects/colour_command.h"
-#include "edit/objects/content_splice.h"
+#include "pdf/content/colour_command.h"
+#include "pdf/content/content_splice.h"
 #include "foundation/utf.h"
 #include "gui/add_picture_dialog.h"
 #include "gui/creation_tools.h"

@@ -12,7 +12,7 @@
 #include "gui/page_view_tools.h"
 #include "gui/palette_panel.h"
 #include "gui/selection_state.h"
-#include "edit/objects/content_splice.h"
+#include "pdf/content/content_splice.h"
 #include "model/document_state.h"
 #include "model/modified_state.h"
 #include "model/undo_states.h"

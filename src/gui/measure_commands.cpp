@@ -2,7 +2,7 @@
 #include "gui/measure_commands.h"
 
 #include "annotations/measuring.h"
-#include "edit/objects/content_splice.h"
+#include "pdf/content/content_splice.h"
 #include "edit/tools/annotation_creation.h"
 #include "gui/creation_tools.h"
 #include "gui/main_form.h"

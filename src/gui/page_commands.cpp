@@ -6,7 +6,7 @@
 #include "document/crop_box.h"
 #include "document/layer_comparison.h"
 #include "document/link_open.h"
-#include "edit/objects/content_splice.h"
+#include "pdf/content/content_splice.h"
 #include "edit/tools/page_gestures.h"
 #include "gui/content_edit_dialogs.h"
 #include "gui/length_pair_dialogs.h"

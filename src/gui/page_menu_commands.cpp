@@ -2,7 +2,7 @@
 
 #include "document/page_list.h"
 #include "document/page_rotation.h"
-#include "edit/objects/content_splice.h"
+#include "pdf/content/content_splice.h"
 #include "edit/tools/page_gestures.h"
 #include "gui/action_states.h"
 #include "gui/main_form.h"

@@ -3,7 +3,7 @@
 
 #include "edit/gestures/pointer_position.h"
 #include "edit/gestures/press_mapping.h"
-#include "edit/objects/content_splice.h"
+#include "pdf/content/content_splice.h"
 #include "gui/cursors.h"
 #include "gui/gui_services.h"
 #include "gui/page_layout.h"

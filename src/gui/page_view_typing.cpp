@@ -1,7 +1,7 @@
 #include "gui/page_view_typing.h"
 
 #include "edit/gestures/press_mapping.h"
-#include "edit/objects/content_splice.h"
+#include "pdf/content/content_splice.h"
 #include "edit/text/text_flow.h"
 #include "edit/tools/page_gestures.h"
 #include "export/text_layout.h"

@@ -1,6 +1,6 @@
 #include "gui/search_commands.h"
 
-#include "edit/objects/content_splice.h"
+#include "pdf/content/content_splice.h"
 #include "edit/text/folder_search.h"
 #include "edit/text/search_replace.h"
 #include "foundation/utf.h"

@@ -1,8 +1,8 @@
 #include "gui/stamp_tool_commands.h"
 
 #include "app/new_picture.h"
-#include "edit/objects/colour_command.h"
-#include "edit/objects/content_splice.h"
+#include "pdf/content/colour_command.h"
+#include "pdf/content/content_splice.h"
 #include "edit/tools/stamp_tools.h"
 #include "gui/main_form.h"
 #include "gui/page_view_tools.h"

@@ -2,7 +2,7 @@
 #include "gui/text_dialog_commands.h"
 
 #include "annotations/comment_record.h"
-#include "edit/objects/content_splice.h"
+#include "pdf/content/content_splice.h"
 #include "edit/text/justification.h"
 #include "gui/add_text_dialog.h"
 #include "gui/change_text_dialog.h"

@@ -1,6 +1,6 @@
 #include "gui/text_periphery_commands.h"
 
-#include "edit/objects/content_splice.h"
+#include "pdf/content/content_splice.h"
 #include "edit/text/justification.h"
 #include "edit/text/text_block.h"
 #include "edit/text/text_statistics.h"

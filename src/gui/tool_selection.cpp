@@ -2,7 +2,7 @@
 #include "gui/tool_selection.h"
 
 #include "document/page_rotation.h"
-#include "edit/objects/content_splice.h"
+#include "pdf/content/content_splice.h"
 #include "edit/objects/transform_writers.h"
 #include "edit/text/text_operator_editing.h"
 #include "edit/text/text_statistics.h"

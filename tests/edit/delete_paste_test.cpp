@@ -1,5 +1,5 @@
 // Deleting, copying, pasting and restacking page objects.
-#include "edit/objects/content_splice.h"
+#include "pdf/content/content_splice.h"
 #include "edit/objects/delete_copy_paste.h"
 #include "edit/objects/selection.h"
 #include "edit_fixture.h"

@@ -1,7 +1,7 @@
 #include "edit_fixture.h"
 #include "edit/pdf_builder.h"
 
-#include "edit/objects/content_splice.h"
+#include "pdf/content/content_splice.h"
 #include "pdf/file/open_with_prepass.h"
 #include "pdf/file/page_content.h"
 #include "pdf/writer/document_save.h"

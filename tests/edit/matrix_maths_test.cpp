@@ -1,4 +1,4 @@
-#include "edit/objects/matrix_maths.h"
+#include "pdf/content/matrix_maths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Redaction on small pages: the characters, paths and picture pixels under the area leave the
 // content for good, everything else keeps its place, and what stays is named.
-#include "edit/objects/content_splice.h"
+#include "pdf/content/content_splice.h"
 #include "edit/objects/redaction.h"
 #include "edit/pdf_builder.h"
 #include "edit_fixture.h"

@@ -1,7 +1,7 @@
 // A saved page names only resources it has: pictures and fonts pasted from another page, graphics
 // states made for a new opacity, and the resources of a page marked changed but never read.
 // qpdf, pdftotext and pdftoppm check the files from outside where they are installed.
-#include "edit/objects/colour_command.h"
+#include "pdf/content/colour_command.h"
 #include "edit/objects/delete_copy_paste.h"
 #include "edit/objects/selection.h"
 #include "edit_fixture.h"

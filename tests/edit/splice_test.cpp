@@ -1,5 +1,5 @@
 // The splice protocol: cuts, replacements and the prepend/append of a page's content.
-#include "edit/objects/content_splice.h"
+#include "pdf/content/content_splice.h"
 #include "edit_fixture.h"
 
 #include <gtest/gtest.h>

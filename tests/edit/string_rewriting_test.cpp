@@ -1,5 +1,5 @@
 // Writing a run's operand anew from its codes, deleting characters and the strings of marked runs.
-#include "edit/objects/content_splice.h"
+#include "pdf/content/content_splice.h"
 #include "edit/text/string_rewriting.h"
 #include "edit_fixture.h"
 

@@ -1,5 +1,5 @@
 // Font codes to Unicode and back, the "#" escaped form, literal-string bodies and code pages.
-#include "edit/text/code_page.h"
+#include "pdf/content/code_page.h"
 #include "edit/text/text_unicode.h"
 #include "edit_fixture.h"
 #include "pdf/content/font_record.h"

@@ -1,6 +1,6 @@
 // Text turned into filled glyph outlines: only runs whose font gives outlines, the rest of the
 // text object in place, one undo state, and from outside: no text left, the same look.
-#include "edit/objects/content_splice.h"
+#include "pdf/content/content_splice.h"
 #include "edit/text/new_font.h"
 #include "edit/text/new_text.h"
 #include "edit/text/text_to_outlines.h"

@@ -1,6 +1,6 @@
 // The selection's transformation commands: what the page shows after each, the undo ring, the
 // saved file, and pages that share one content stream.
-#include "edit/objects/content_splice.h"
+#include "pdf/content/content_splice.h"
 #include "edit/objects/delete_copy_paste.h"
 #include "edit/objects/matrix_transformation.h"
 #include "edit/objects/selection.h"

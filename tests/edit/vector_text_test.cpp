@@ -1,5 +1,5 @@
 // Text as glyph outlines: the path text of glyphs and the groups of the lines.
-#include "edit/objects/content_splice.h"
+#include "pdf/content/content_splice.h"
 #include "edit/text/new_font.h"
 #include "edit/text/new_text.h"
 #include "edit/text/vector_text.h"

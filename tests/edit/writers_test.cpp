@@ -1,6 +1,6 @@
 // The bytes that the transform writers, the colour operators and the text mover write.
-#include "edit/objects/colour_command.h"
-#include "edit/objects/content_splice.h"
+#include "pdf/content/colour_command.h"
+#include "pdf/content/content_splice.h"
 #include "edit/objects/inplace_picture.h"
 #include "edit/objects/text_position.h"
 #include "edit/objects/transform_writers.h"

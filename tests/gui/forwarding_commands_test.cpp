@@ -16,7 +16,7 @@
 #include "model/document_state.h"
 #include "pdf/content/font_record.h"
 #include "pdf/writer/save_commands.h"
-#include "edit/objects/content_splice.h"
+#include "pdf/content/content_splice.h"
 #include "tools/gesture_script.h"
 
 #include <QAction>

@@ -14,7 +14,7 @@
 #include "gui/tools/scanned_window.h"
 #include "tools/gesture_script.h"
 
-#include "edit/objects/content_splice.h"
+#include "pdf/content/content_splice.h"
 #include "edit/objects/picture_commands.h"
 #include "foundation/scratch_folder.h"
 #include "model/document_state.h"

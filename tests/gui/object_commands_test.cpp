@@ -1,7 +1,7 @@
 // The main menu's object commands in the window: objects through the clipboard into another
 // document, keeping only the selection, restacking, ungrouping, opacity and print marks; judged on
 // the document (content bytes, records, page count, modified state) and the clipboard's bytes.
-#include "edit/objects/content_splice.h"
+#include "pdf/content/content_splice.h"
 #include "edit/pdf_builder.h"
 #include "gui/dialog_answers.h"
 #include "gui/gui_test_support.h"

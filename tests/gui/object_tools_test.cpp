@@ -2,7 +2,7 @@
 // on overlapping pictures, text tools on overlapping runs, text-block tools, the graphics and text
 // area tools, the context menu's choice, the hover marks and the stamps.
 #include "app/new_picture.h"
-#include "edit/objects/content_splice.h"
+#include "pdf/content/content_splice.h"
 #include "edit/tools/add_text_preview.h"
 #include "edit/tools/context_menu.h"
 #include "edit/tools/picture_tools.h"

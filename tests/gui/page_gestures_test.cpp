@@ -2,7 +2,7 @@
 // its handles, vertex drags, the page crop and the keys, judged on the document (records, content
 // bytes, undo states); pixels only for the previews.
 #include "edit/gestures/handle_zones.h"
-#include "edit/objects/content_splice.h"
+#include "pdf/content/content_splice.h"
 #include "gui/annotation_panel.h"
 #include "gui/gui_test_support.h"
 #include "gui/main_form.h"

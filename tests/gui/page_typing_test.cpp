@@ -1,6 +1,6 @@
 // Direct typing in the real page view: keys typed with QTest go through the application's key
 // filter into the document; the caret and the marking are judged on the view's pixels.
-#include "edit/objects/content_splice.h"
+#include "pdf/content/content_splice.h"
 #include "edit/text/typing.h"
 #include "gui/add_text_dialog.h"
 #include "gui/dialog_answers.h"

@@ -1,6 +1,6 @@
 // The search and replace commands of the main window as a user meets them: the dialog answered,
 // then the document's content and selection judged.
-#include "edit/objects/content_splice.h"
+#include "pdf/content/content_splice.h"
 #include "gui/dialog_answers.h"
 #include "gui/gui_test_support.h"
 #include "gui/main_form.h"

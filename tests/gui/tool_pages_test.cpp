@@ -2,7 +2,7 @@
 // content is written, annotations still are), pages sharing one content stream (what is added to
 // one leaves the others, the all-pages tools change each once), and the saved file as other
 // programs see it; with the table tests of the small rules the tools follow.
-#include "edit/objects/content_splice.h"
+#include "pdf/content/content_splice.h"
 #include "edit/objects/new_shapes.h"
 #include "edit/tools/picture_tools.h"
 #include "edit/tools/stamp_tools.h"

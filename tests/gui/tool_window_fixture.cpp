@@ -1,6 +1,6 @@
 #include "gui/tool_window_fixture.h"
 
-#include "edit/objects/content_splice.h"
+#include "pdf/content/content_splice.h"
 #include "gui/gui_test_support.h"
 #include "gui/page_view.h"
 

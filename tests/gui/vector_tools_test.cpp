@@ -1,6 +1,6 @@
 // The graphics tools on the page view, driven by presses on a small page and judged on the
 // document: the path records they leave, the content bytes and one undo state per shape.
-#include "edit/objects/content_splice.h"
+#include "pdf/content/content_splice.h"
 #include "gui/creation_tools.h"
 #include "gui/gui_test_support.h"
 #include "gui/main_form.h"

@@ -13,7 +13,7 @@
 #include "png_image.h"
 #include "subprocess.h"
 
-#include "edit/objects/content_splice.h"
+#include "pdf/content/content_splice.h"
 #include "model/document_state.h"
 #include "pdf/file/open_with_prepass.h"
 #include "pdf/writer/vector_regeneration.h"

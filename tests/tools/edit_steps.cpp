@@ -1,6 +1,6 @@
 #include "edit_steps.h"
 
-#include "edit/objects/content_splice.h"
+#include "pdf/content/content_splice.h"
 #include "edit/objects/delete_copy_paste.h"
 #include "edit/objects/matrix_transformation.h"
 #include "edit/objects/selection.h"

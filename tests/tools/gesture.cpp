@@ -22,7 +22,7 @@
 // the character it stands after (-1 before the first) and the marking's other end. R and the exit status are 0 only when every line ran and the save succeeded; else 1 with the
 // reason on stderr. --times writes each command's verb and its time in milliseconds to FILE, a
 // line each (the gesture benchmark reads it).
-#include "edit/objects/content_splice.h"
+#include "pdf/content/content_splice.h"
 #include "gui/main_form.h"
 #include "gui/page_view.h"
 #include "gui/page_view_tools.h"

@@ -1,7 +1,7 @@
 // The commands of the gestures program, run on a main window.
 #include "gesture_script.h"
 
-#include "edit/objects/content_splice.h"
+#include "pdf/content/content_splice.h"
 #include "gui/main_form.h"
 #include "gui/page_view.h"
 #include "gui/page_view_tools.h"

@@ -1,7 +1,7 @@
 // Open, change, save and count for the rewrite test program.
 #include "rewrite_steps.h"
 
-#include "edit/objects/content_splice.h"
+#include "pdf/content/content_splice.h"
 #include "model/document_state.h"
 #include "pdf/file/open_with_prepass.h"
 #include "pdf/resources/xobject_directory.h"

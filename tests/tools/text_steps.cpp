@@ -1,6 +1,6 @@
 #include "text_steps.h"
 
-#include "edit/objects/content_splice.h"
+#include "pdf/content/content_splice.h"
 #include "edit/text/font_list.h"
 #include "edit/text/new_font.h"
 #include "edit/text/new_text.h"

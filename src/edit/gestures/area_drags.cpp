@@ -1,8 +1,8 @@
 #include "edit/gestures/area_drags.h"
 
 #include "edit/gestures/predicates.h"
-#include "edit/objects/content_splice.h"
-#include "edit/objects/matrix_maths.h"
+#include "pdf/content/content_splice.h"
+#include "pdf/content/matrix_maths.h"
 #include "edit/objects/text_position.h"
 #include "edit/objects/view_geometry.h"
 #include "model/document_state.h"

@@ -1,7 +1,7 @@
 #include "edit/gestures/page_gestures.h"
 
 #include "document/page_rotation.h"
-#include "edit/objects/content_splice.h"
+#include "pdf/content/content_splice.h"
 #include "model/document_state.h"
 #include "model/undo_ring.h"
 #include "pdf/file/page_content.h"

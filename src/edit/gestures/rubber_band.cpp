@@ -3,7 +3,7 @@
 #include "edit/gestures/pixel_rounding.h"
 #include "edit/gestures/predicates.h"
 #include "edit/objects/hit_geometry.h"
-#include "edit/objects/matrix_maths.h"
+#include "pdf/content/matrix_maths.h"
 #include "edit/objects/selection.h"
 #include "edit/objects/view_geometry.h"
 #include "model/document_state.h"

@@ -1,7 +1,7 @@
 #include "edit/gestures/selection_drag.h"
 
 #include "edit/objects/hit_geometry.h"
-#include "edit/objects/matrix_maths.h"
+#include "pdf/content/matrix_maths.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "edit/objects/delete_copy_paste.h"
 
-#include "edit/objects/colour_command.h"
-#include "edit/objects/content_splice.h"
+#include "pdf/content/colour_command.h"
+#include "pdf/content/content_splice.h"
 #include "edit/objects/selection.h"
 #include "edit/objects/text_position.h"
 #include "foundation/number_text.h"

@@ -1,6 +1,6 @@
 #include "edit/objects/inplace_picture.h"
 
-#include "edit/objects/content_splice.h"
+#include "pdf/content/content_splice.h"
 #include "edit/objects/transform_writers.h"
 #include "model/document_state.h"
 

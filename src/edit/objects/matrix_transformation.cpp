@@ -1,7 +1,7 @@
 #include "edit/objects/matrix_transformation.h"
 
-#include "edit/objects/content_splice.h"
-#include "edit/objects/matrix_maths.h"
+#include "pdf/content/content_splice.h"
+#include "pdf/content/matrix_maths.h"
 #include "edit/objects/selection.h"
 #include "edit/objects/text_position.h"
 #include "edit/objects/transform_writers.h"

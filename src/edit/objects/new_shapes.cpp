@@ -1,7 +1,7 @@
 #include "edit/objects/new_shapes.h"
 
-#include "edit/objects/colour_command.h"
-#include "edit/objects/content_splice.h"
+#include "pdf/content/colour_command.h"
+#include "pdf/content/content_splice.h"
 #include "edit/objects/hit_geometry.h"
 #include "foundation/number_text.h"
 #include "model/document_state.h"

@@ -1,7 +1,7 @@
 #include "edit/objects/object_clipboard.h"
 
 #include "document/page_cycle.h"
-#include "edit/objects/content_splice.h"
+#include "pdf/content/content_splice.h"
 #include "edit/objects/delete_copy_paste.h"
 #include "edit/objects/selection.h"
 #include "edit/objects/view_geometry.h"

@@ -1,8 +1,8 @@
 #include "edit/objects/picture_commands.h"
 
 #include "document/picture_maintenance.h"
-#include "edit/objects/colour_command.h"
-#include "edit/objects/content_splice.h"
+#include "pdf/content/colour_command.h"
+#include "pdf/content/content_splice.h"
 #include "edit/objects/new_shapes.h"
 #include "foundation/number_text.h"
 #include "model/document_state.h"

@@ -1,8 +1,8 @@
 #include "edit/objects/property_changes.h"
 
 #include "document/picture_maintenance.h"
-#include "edit/objects/colour_command.h"
-#include "edit/objects/content_splice.h"
+#include "pdf/content/colour_command.h"
+#include "pdf/content/content_splice.h"
 #include "edit/objects/new_shapes.h"
 #include "edit/objects/path_editing.h"
 #include "edit/objects/selection.h"

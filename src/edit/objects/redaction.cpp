@@ -1,8 +1,8 @@
 #include "edit/objects/redaction.h"
 
 #include "document/picture_maintenance.h"
-#include "edit/objects/content_splice.h"
-#include "edit/objects/matrix_maths.h"
+#include "pdf/content/content_splice.h"
+#include "pdf/content/matrix_maths.h"
 #include "edit/objects/new_shapes.h"
 #include "edit/objects/path_editing.h"
 #include "edit/objects/selection.h"

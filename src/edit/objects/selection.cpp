@@ -1,6 +1,6 @@
 #include "edit/objects/selection.h"
 
-#include "edit/objects/content_splice.h"
+#include "pdf/content/content_splice.h"
 #include "edit/objects/hit_geometry.h"
 #include "model/document_state.h"
 #include "model/modified_state.h"

@@ -1,8 +1,8 @@
 #include "edit/objects/transform_writers.h"
 
-#include "edit/objects/colour_command.h"
-#include "edit/objects/content_splice.h"
-#include "edit/objects/matrix_maths.h"
+#include "pdf/content/colour_command.h"
+#include "pdf/content/content_splice.h"
+#include "pdf/content/matrix_maths.h"
 #include "edit/objects/view_geometry.h"
 #include "foundation/number_text.h"
 #include "model/document_state.h"

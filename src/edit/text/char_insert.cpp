@@ -1,6 +1,6 @@
 #include "edit/text/char_insert.h"
 
-#include "edit/objects/content_splice.h"
+#include "pdf/content/content_splice.h"
 #include "edit/text/string_rewriting.h"
 #include "model/document_state.h"
 #include "model/modified_state.h"

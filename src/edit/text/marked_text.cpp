@@ -1,6 +1,6 @@
 // The marked text of direct typing: which characters lie between the anchor and the caret, and
 // their deletion, recolouring and copy.
-#include "edit/objects/content_splice.h"
+#include "pdf/content/content_splice.h"
 #include "edit/objects/property_changes.h"
 #include "edit/objects/view_geometry.h"
 #include "edit/text/char_insert.h"

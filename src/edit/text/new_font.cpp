@@ -8,7 +8,7 @@
 #include "pdf/content/font_record.h"
 #include "pdf/content/glyph_table.h"
 #include "platform/font_match.h"
-#include "edit/objects/content_splice.h"
+#include "pdf/content/content_splice.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

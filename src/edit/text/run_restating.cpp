@@ -1,6 +1,6 @@
 #include "edit/text/run_restating.h"
 
-#include "edit/objects/content_splice.h"
+#include "pdf/content/content_splice.h"
 #include "edit/objects/text_position.h"
 #include "foundation/number_text.h"
 #include "model/document_state.h"

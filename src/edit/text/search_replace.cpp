@@ -1,6 +1,6 @@
 #include "edit/text/search_replace.h"
 
-#include "edit/objects/content_splice.h"
+#include "pdf/content/content_splice.h"
 #include "edit/objects/selection.h"
 #include "edit/objects/view_geometry.h"
 #include "edit/text/caret_model.h"

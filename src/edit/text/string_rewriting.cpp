@@ -1,6 +1,6 @@
 #include "edit/text/string_rewriting.h"
 
-#include "edit/objects/content_splice.h"
+#include "pdf/content/content_splice.h"
 #include "edit/objects/text_position.h"
 #include "edit/text/string_scanner.h"
 #include "edit/text/text_unicode.h"

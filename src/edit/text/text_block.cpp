@@ -1,8 +1,8 @@
 #include "edit/text/text_block.h"
 
-#include "edit/objects/colour_command.h"
-#include "edit/objects/content_splice.h"
-#include "edit/text/code_page.h"
+#include "pdf/content/colour_command.h"
+#include "pdf/content/content_splice.h"
+#include "pdf/content/code_page.h"
 #include "edit/text/new_font.h"
 #include "edit/text/text_unicode.h"
 #include "foundation/number_text.h"

@@ -1,7 +1,7 @@
 #include "edit/text/text_flow.h"
 
-#include "edit/objects/content_splice.h"
-#include "edit/objects/matrix_maths.h"
+#include "pdf/content/content_splice.h"
+#include "pdf/content/matrix_maths.h"
 #include "edit/objects/text_position.h"
 #include "edit/gestures/pixel_rounding.h"
 #include "edit/objects/view_geometry.h"

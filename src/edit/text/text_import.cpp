@@ -1,7 +1,7 @@
 #include "edit/text/text_import.h"
 
 #include "document/page_insert.h"
-#include "edit/objects/content_splice.h"
+#include "pdf/content/content_splice.h"
 #include "edit/text/new_text.h"
 #include "foundation/text_file_encoding.h"
 #include "model/document_state.h"

@@ -1,9 +1,9 @@
 #include "edit/text/text_operator_editing.h"
 
-#include "edit/objects/colour_command.h"
-#include "edit/objects/content_splice.h"
+#include "pdf/content/colour_command.h"
+#include "pdf/content/content_splice.h"
 #include "edit/objects/text_position.h"
-#include "edit/text/code_page.h"
+#include "pdf/content/code_page.h"
 #include "edit/text/string_rewriting.h"
 #include "edit/text/string_scanner.h"
 #include "edit/text/text_unicode.h"

@@ -1,6 +1,6 @@
 #include "edit/text/text_statistics.h"
 
-#include "edit/objects/content_splice.h"
+#include "pdf/content/content_splice.h"
 #include "edit/text/text_unicode.h"
 #include "foundation/utf.h"
 #include "model/document_state.h"

@@ -1,8 +1,8 @@
 #include "edit/text/text_to_outlines.h"
 
-#include "edit/objects/content_splice.h"
+#include "pdf/content/content_splice.h"
 #include "edit/objects/delete_copy_paste.h"
-#include "edit/objects/matrix_maths.h"
+#include "pdf/content/matrix_maths.h"
 #include "edit/objects/text_position.h"
 #include "foundation/number_text.h"
 #include "model/document_state.h"

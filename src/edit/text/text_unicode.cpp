@@ -5,7 +5,7 @@
 #include "pdf/content/glyph_table.h"
 #include "pdf/content/word_gaps.h"
 #include "pdf/file/pdf_string.h"
-#include "edit/text/code_page.h"
+#include "pdf/content/code_page.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
 #include "edit/text/typing.h"
 
-#include "edit/objects/content_splice.h"
+#include "pdf/content/content_splice.h"
 #include "edit/text/char_insert.h"
 #include "edit/text/new_font.h"
 #include "edit/text/new_text.h"

@@ -1,7 +1,7 @@
 #include "edit/text/vector_text.h"
 
-#include "edit/objects/colour_command.h"
-#include "edit/objects/content_splice.h"
+#include "pdf/content/colour_command.h"
+#include "pdf/content/content_splice.h"
 #include "model/document_state.h"
 #include "pdf/content/font_face.h"
 #include "platform/font_match.h"

@@ -5,7 +5,7 @@
 
 #include "edit/gestures/annotation_drag.h"
 #include "edit/gestures/handle_zones.h"
-#include "edit/objects/content_splice.h"
+#include "pdf/content/content_splice.h"
 #include "edit/objects/view_geometry.h"
 #include "model/document_state.h"
 #include "model/modified_state.h"

@@ -2,7 +2,7 @@
 
 #include "edit/gestures/area_drags.h"
 #include "edit/gestures/predicates.h"
-#include "edit/objects/content_splice.h"
+#include "pdf/content/content_splice.h"
 #include "edit/objects/delete_copy_paste.h"
 #include "edit/objects/redaction.h"
 #include "edit/objects/selection.h"

@@ -4,7 +4,7 @@
 
 #include "edit/gestures/handle_zones.h"
 #include "edit/gestures/selection_drag.h"
-#include "edit/objects/content_splice.h"
+#include "pdf/content/content_splice.h"
 #include "edit/objects/selection.h"
 #include "edit/tools/gesture_geometry.h"
 #include "edit/tools/page_gestures.h"

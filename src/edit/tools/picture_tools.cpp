@@ -1,8 +1,8 @@
 #include "edit/tools/picture_tools.h"
 
 #include "document/picture_maintenance.h"
-#include "edit/objects/colour_command.h"
-#include "edit/objects/content_splice.h"
+#include "pdf/content/colour_command.h"
+#include "pdf/content/content_splice.h"
 #include "edit/objects/delete_copy_paste.h"
 #include "edit/objects/hit_geometry.h"
 #include "edit/objects/inplace_picture.h"

@@ -4,9 +4,9 @@
 #include "edit/tools/page_gestures.h"
 
 #include "edit/gestures/rubber_band.h"
-#include "edit/objects/content_splice.h"
+#include "pdf/content/content_splice.h"
 #include "edit/objects/delete_copy_paste.h"
-#include "edit/objects/matrix_maths.h"
+#include "pdf/content/matrix_maths.h"
 #include "edit/objects/matrix_transformation.h"
 #include "edit/objects/path_editing.h"
 #include "edit/objects/selection.h"

@@ -4,10 +4,10 @@
 #include "edit/tools/page_gestures.h"
 
 #include "edit/gestures/handle_zones.h"
-#include "edit/objects/content_splice.h"
+#include "pdf/content/content_splice.h"
 #include "edit/objects/delete_copy_paste.h"
 #include "edit/objects/hit_geometry.h"
-#include "edit/objects/matrix_maths.h"
+#include "pdf/content/matrix_maths.h"
 #include "edit/objects/view_geometry.h"
 #include "edit/gestures/selection_drag.h"
 #include "edit/tools/gesture_geometry.h"

@@ -1,6 +1,6 @@
 #include "edit/tools/stamp_tools.h"
 
-#include "edit/objects/content_splice.h"
+#include "pdf/content/content_splice.h"
 #include "model/document_state.h"
 
 #include <algorithm>

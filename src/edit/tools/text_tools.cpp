@@ -2,7 +2,7 @@
 
 #include "edit/gestures/area_drags.h"
 #include "edit/gestures/predicates.h"
-#include "edit/objects/content_splice.h"
+#include "pdf/content/content_splice.h"
 #include "edit/objects/transform_writers.h"
 #include "edit/objects/view_geometry.h"
 #include "edit/text/new_text.h"

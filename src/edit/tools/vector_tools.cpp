@@ -1,7 +1,7 @@
 #include "edit/tools/vector_tools.h"
 
 #include "edit/gestures/area_drags.h"
-#include "edit/objects/content_splice.h"
+#include "pdf/content/content_splice.h"
 #include "edit/objects/selection.h"
 #include "edit/objects/view_geometry.h"
 #include "edit/tools/gesture_geometry.h"

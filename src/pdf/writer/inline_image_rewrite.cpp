@@ -1,7 +1,7 @@
 // WriteInlineImageNew: the three forms of the new inline image, and the splice.
 #include "pdf/writer/inline_image_rewrite.h"
 
-#include "edit/objects/content_splice.h"
+#include "pdf/content/content_splice.h"
 #include "model/document_state.h"
 #include "pdf/file/bilevel/fax_group4_encoder.h"
 #include "pdf/writer/bilevel_picture_writer.h"

@@ -1,10 +1,10 @@
 // DeInterPretPage: paths, texts, pictures and inline images written anew from their records.
 #include "pdf/writer/page_regeneration.h"
 
-#include "edit/objects/colour_command.h"
-#include "edit/objects/content_splice.h"
-#include "edit/objects/matrix_maths.h"
-#include "edit/text/code_page.h"
+#include "pdf/content/colour_command.h"
+#include "pdf/content/content_splice.h"
+#include "pdf/content/matrix_maths.h"
+#include "pdf/content/code_page.h"
 #include "foundation/number_text.h"
 #include "foundation/string_routines.h"
 #include "foundation/utf.h"

@@ -3,7 +3,7 @@
 #include "pdf/writer/stamp_appearance_writer.h"
 
 #include "annotations/comment_record.h"
-#include "edit/objects/colour_command.h"
+#include "pdf/content/colour_command.h"
 #include "model/document_state.h"
 #include "pdf/content/font_face_handle.h"
 #include "pdf/writer/save_in_progress.h"

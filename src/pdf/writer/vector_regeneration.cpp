@@ -2,7 +2,7 @@
 // points and end), a closepath none.
 #include "pdf/writer/vector_regeneration.h"
 
-#include "edit/objects/matrix_maths.h"
+#include "pdf/content/matrix_maths.h"
 #include "foundation/number_text.h"
 #include "foundation/string_routines.h"
 #include "pdf/content/page_object.h"

@@ -1,6 +1,6 @@
 #include "tools/watermark/watermark_batch.h"
 
-#include "edit/objects/colour_command.h"
+#include "pdf/content/colour_command.h"
 #include "edit/text/new_text.h"
 #include "edit/text/page_number_tags.h"
 #include "foundation/utf.h"

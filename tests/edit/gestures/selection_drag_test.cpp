@@ -3,7 +3,7 @@
 #include "edit/gestures/selection_drag.h"
 
 #include "edit/edit_fixture.h"
-#include "edit/objects/matrix_maths.h"
+#include "pdf/content/matrix_maths.h"
 #include "edit/objects/matrix_transformation.h"
 #include "edit/objects/selection.h"
 

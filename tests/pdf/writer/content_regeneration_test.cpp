@@ -3,7 +3,7 @@
 // inline images written anew.
 #include "save_fixture.h"
 
-#include "edit/objects/content_splice.h"
+#include "pdf/content/content_splice.h"
 #include "pdf/writer/inline_image_rewrite.h"
 #include "pdf/writer/page_regeneration.h"
 #include "pdf/writer/vector_regeneration.h"

@@ -13,7 +13,7 @@
 #include "pdf/file/open_with_prepass.h"
 #include "pdf/file/page_content.h"
 #include "pdf/file/page_record.h"
-#include "edit/objects/content_splice.h"
+#include "pdf/content/content_splice.h"
 #include "platform/headless_services.h"
 #include "tools/watermark/pws_file.h"
 #include "tools/watermark/watermark_batch.h"

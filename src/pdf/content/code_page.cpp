@@ -1,4 +1,4 @@
-#include "edit/text/code_page.h"
+#include "pdf/content/code_page.h"
 
 #include <iconv.h>
 

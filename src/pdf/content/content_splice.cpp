@@ -1,4 +1,4 @@
-#include "edit/objects/content_splice.h"
+#include "pdf/content/content_splice.h"
 
 #include "model/document_state.h"
 #include "model/modified_state.h"
