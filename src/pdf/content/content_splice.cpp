@@ -117,10 +117,8 @@ void InterpretAndPaint(DocumentState& doc, int32_t pagenr) {
 
 SaveRestoreBalance SaveRestoreBalanceOf(DocumentState& doc, std::span<const uint8_t> content) {
     FileBuffer& fb = doc.fb;
-    const uint8_t* savedfi = fb.fi;
-    const int32_t savedflen = fb.flen;
-    const int32_t savedfpos = fb.fpos;
-    fb.Point(content.data(), static_cast<int32_t>(std::min<size_t>(content.size(), FileBuffer::kMaxLength)), 0);
+    const LexerRedirect redirect(fb, content.data(),
+                                 static_cast<int32_t>(std::min<size_t>(content.size(), FileBuffer::kMaxLength)));
     SaveRestoreBalance b;
     int32_t depth = 0;
     while (fb.fpos < fb.flen) {
@@ -144,7 +142,6 @@ SaveRestoreBalance SaveRestoreBalanceOf(DocumentState& doc, std::span<const uint
         }
     }
     b.open = depth;
-    fb.Point(savedfi, savedflen, savedfpos);
     return b;
 }
 

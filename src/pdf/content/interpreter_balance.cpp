@@ -2,6 +2,7 @@
 // form's graphics state cannot leak into the page content behind it.
 #include "model/document_state.h"
 #include "pdf/content/interpreter.h"
+#include "pdf/file/file_buffer.h"
 
 #include <algorithm>
 #include <string>
@@ -10,20 +11,18 @@ namespace halvora {
 
 void GleicheSaveundRestoreAus(DocumentState& doc, std::vector<uint8_t>& sbuf, int32_t& slen) {
     FileBuffer& fb = doc.fb;
-    const uint8_t* savedfi = fb.fi;
-    const int32_t savedflen = fb.flen;
-    const int32_t savedfpos = fb.fpos;
     slen = static_cast<int32_t>(std::clamp<int64_t>(slen, 0, std::min<int64_t>(static_cast<int64_t>(sbuf.size()),
                                                                                  FileBuffer::kMaxLength)));
-    fb.Point(sbuf.data(), slen, 0);
     int64_t saves = 0;
     int64_t restores = 0;
-    while (fb.fpos < fb.flen && !doc.BreakingNow) {
-        const std::string token = fb.ReadContentOperand();
-        if (token == "q") ++saves;
-        if (token == "Q") ++restores;
+    {
+        const LexerRedirect redirect(fb, sbuf.data(), slen);
+        while (fb.fpos < fb.flen && !doc.BreakingNow) {
+            const std::string token = fb.ReadContentOperand();
+            if (token == "q") ++saves;
+            if (token == "Q") ++restores;
+        }
     }
-    fb.Point(savedfi, savedflen, savedfpos);
 
     const int64_t missing = saves - restores;
     if (missing <= 0 || slen + 5 * missing > FileBuffer::kMaxLength) return;
