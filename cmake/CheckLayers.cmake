@@ -27,8 +27,7 @@ set(known_crossings
   pdf/file/page_record.h>annotations pdf/file/page_content.cpp>annotations
   pdf/file/open_structure.cpp>annotations
   pdf/content/marked_content.cpp>document pdf/content/xobject_operators.cpp>document
-  pdf/content/xobject_operators.cpp>pdf/writer
-  annotations/stamp_appearance.cpp>pdf/writer)
+  pdf/content/xobject_operators.cpp>pdf/writer)
 
 # The layer of a path under src/ (its longest matching prefix) in `out_rank`, its folder in `out_name`.
 function(layer_of path out_rank out_name)

@@ -4,7 +4,7 @@
 #include "annotations/comment_record.h"
 #include "model/document_state.h"
 #include "pdf/content/interpreter.h"
-#include "pdf/writer/stamp_appearance_writer.h"
+#include "annotations/stamp_stream.h"
 
 #include <cmath>
 #include <exception>

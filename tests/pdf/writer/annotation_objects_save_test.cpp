@@ -5,6 +5,7 @@
 #include "annotations/comment_links.h"
 #include "pdf/writer/annotation_lines.h"
 #include "pdf/writer/annotation_objects_writer.h"
+#include "annotations/stamp_stream.h"
 #include "pdf/writer/stamp_appearance_writer.h"
 #include "foundation/utf.h"
 
