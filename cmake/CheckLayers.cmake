@@ -25,9 +25,7 @@ set(known_crossings
   edit/objects/property_changes.cpp>document edit/gestures/page_gestures.cpp>document
   edit/tools/picture_tools.cpp>document edit/tools/stamp_tools.h>document
   pdf/file/page_record.h>annotations pdf/file/page_content.cpp>annotations
-  pdf/file/open_structure.cpp>annotations
-  pdf/content/marked_content.cpp>document pdf/content/xobject_operators.cpp>document
-  pdf/content/xobject_operators.cpp>pdf/writer)
+  pdf/file/open_structure.cpp>annotations)
 
 # The layer of a path under src/ (its longest matching prefix) in `out_rank`, its folder in `out_name`.
 function(layer_of path out_rank out_name)

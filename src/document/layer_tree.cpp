@@ -1,6 +1,6 @@
 #include "document/layer_tree.h"
 
-#include "document/optional_content_visibility.h"
+#include "pdf/content/optional_content_visibility.h"
 #include "model/document_state.h"
 
 namespace halvora {

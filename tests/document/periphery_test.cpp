@@ -3,7 +3,7 @@
 #include "document/colour_separation.h"
 #include "document/layer_tree.h"
 #include "document/letter_paper.h"
-#include "document/optional_content_visibility.h"
+#include "pdf/content/optional_content_visibility.h"
 #include "document/page_actions.h"
 #include "document/page_list.h"
 #include "document/page_numbers.h"

@@ -6,7 +6,7 @@
 #include "edit/objects/selection.h"
 #include "edit_fixture.h"
 #include "pdf/file/page_content.h"
-#include "pdf/writer/resource_marking.h"
+#include "pdf/content/resource_marking.h"
 
 #include <gtest/gtest.h>
 

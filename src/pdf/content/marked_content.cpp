@@ -2,7 +2,7 @@
 // makes the content visible or hidden by the optional-content property it names, and BDC with an
 // inline dictionary holding /ActualText gives the text that replaces what the span shows.
 #include "model/document_state.h"
-#include "document/optional_content_visibility.h"
+#include "pdf/content/optional_content_visibility.h"
 #include "foundation/utf.h"
 #include "pdf/file/pdf_string.h"
 #include "pdf/content/interpreter_state.h"

@@ -4,7 +4,7 @@
 #include "pdf/content/xobject_operators.h"
 
 #include "model/document_state.h"
-#include "document/optional_content_visibility.h"
+#include "pdf/content/optional_content_visibility.h"
 #include "foundation/utf.h"
 #include "pdf/content/form_split_question.h"
 #include "pdf/content/inline_image.h"
@@ -14,7 +14,7 @@
 #include "pdf/content/text_operators.h"
 #include "pdf/content/transparency_state.h"
 #include "pdf/resources/ext_gstate_reader.h"
-#include "pdf/writer/resource_marking.h"
+#include "pdf/content/resource_marking.h"
 
 #include <algorithm>
 #include <array>

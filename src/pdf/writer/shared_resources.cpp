@@ -7,7 +7,7 @@
 #include "pdf/resources/resource_merging.h"
 #include "pdf/writer/object_marking.h"
 #include "pdf/writer/picture_xobject_writer.h"
-#include "pdf/writer/resource_marking.h"
+#include "pdf/content/resource_marking.h"
 #include "pdf/writer/save_in_progress.h"
 #include "pdf/writer/token_tree.h"
 

@@ -2,7 +2,7 @@
 // marks is visible for the groups' states under every membership policy.
 #include "graphics_fixture.h"
 
-#include "document/optional_content_visibility.h"
+#include "pdf/content/optional_content_visibility.h"
 #include "pdf/resources/optional_content_property_reader.h"
 
 namespace halvora::testing {

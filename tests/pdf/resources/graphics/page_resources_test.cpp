@@ -2,7 +2,7 @@
 // read, as the opening does.
 #include "pdf/file/page_reading_fixture.h"
 
-#include "document/optional_content_visibility.h"
+#include "pdf/content/optional_content_visibility.h"
 #include "foundation/utf.h"
 #include "pdf/file/open_document.h"
 #include "pdf/file/open_with_prepass.h"

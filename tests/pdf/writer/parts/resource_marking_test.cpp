@@ -2,7 +2,7 @@
 #include "parts_fixture.h"
 
 #include "pdf/writer/object_marking.h"
-#include "pdf/writer/resource_marking.h"
+#include "pdf/content/resource_marking.h"
 #include "pdf/writer/token_tree.h"
 
 namespace halvora::testing {

@@ -1,6 +1,6 @@
 // The resource marking of form XObject content. A lexer of its own reads the content, so the
 // document's lexer, which the interpreter may be using, is not touched.
-#include "pdf/writer/resource_marking.h"
+#include "pdf/content/resource_marking.h"
 
 #include "model/document_state.h"
 #include "foundation/utf.h"

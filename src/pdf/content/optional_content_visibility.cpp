@@ -1,5 +1,5 @@
 // Visibility of optional-content groups and properties.
-#include "document/optional_content_visibility.h"
+#include "pdf/content/optional_content_visibility.h"
 
 #include "model/document_state.h"
 #include "pdf/file/xref_table.h"
