@@ -20,10 +20,6 @@ set(known_crossings
   model/program_state.h>export
   model/document_state.h>pdf/content model/undo_states.cpp>pdf/content
   model/document_state.h>pdf/file model/document_state.h>pdf/resources model/document_state.h>pdf/writer
-  edit/text/text_import.cpp>document edit/objects/redaction.cpp>document
-  edit/objects/picture_commands.cpp>document edit/objects/object_clipboard.cpp>document
-  edit/objects/property_changes.cpp>document edit/gestures/page_gestures.cpp>document
-  edit/tools/picture_tools.cpp>document edit/tools/stamp_tools.h>document
   pdf/file/page_record.h>annotations pdf/file/page_content.cpp>annotations
   pdf/file/open_structure.cpp>annotations)
 

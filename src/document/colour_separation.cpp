@@ -1,7 +1,7 @@
 #include "document/colour_separation.h"
 
 #include "document/merge/document_merger.h"
-#include "document/picture_maintenance.h"
+#include "edit/objects/picture_maintenance.h"
 #include "document/temp_document.h"
 #include "foundation/utf.h"
 #include "model/document_state.h"

@@ -2,7 +2,7 @@
 // to the ink of the page (the non-white pixels of a rendering at one pixel per point).
 #pragma once
 
-#include "document/small_dialog_values.h"
+#include "model/small_dialog_values.h"
 #include "pdf/file/page_record.h"
 #include "platform/dib/dib.h"
 

@@ -3,7 +3,7 @@
 // the merge cycle and then moves the new pages with the page list.
 #pragma once
 
-#include "document/small_dialog_values.h"
+#include "model/small_dialog_values.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,7 +1,7 @@
 // Replacing a picture in all files of a folder.
 #include "document/picture_replace.h"
 
-#include "document/picture_maintenance.h"
+#include "edit/objects/picture_maintenance.h"
 #include "model/document_state.h"
 #include "model/modified_state.h"
 #include "pdf/file/open_with_prepass.h"

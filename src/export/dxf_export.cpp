@@ -1,7 +1,7 @@
 #include "export/dxf_export.h"
 
 #include "model/document_state.h"
-#include "document/page_rotation.h"
+#include "edit/objects/page_rotation.h"
 #include "edit/text/text_unicode.h"
 #include "export/dxf_file.h"
 #include "export/dxf_output.h"

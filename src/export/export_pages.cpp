@@ -1,6 +1,6 @@
 #include "export/export_pages.h"
 
-#include "document/page_rotation.h"
+#include "edit/objects/page_rotation.h"
 #include "foundation/utf.h"
 #include "model/document_state.h"
 #include "pdf/content/interpreter.h"

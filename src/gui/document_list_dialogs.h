@@ -2,7 +2,7 @@
 // "Save font..." and "Delete font", and the pages of "Add only some pages of a pdf file...".
 #pragma once
 
-#include "document/small_dialog_values.h"
+#include "model/small_dialog_values.h"
 
 #include <QDialog>
 

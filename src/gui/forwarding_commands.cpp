@@ -1,6 +1,6 @@
 #include "gui/forwarding_commands.h"
 
-#include "document/picture_maintenance.h"
+#include "edit/objects/picture_maintenance.h"
 #include "edit/objects/property_changes.h"
 #include "edit/tools/paste_at_position.h"
 #include "gui/main_form.h"

@@ -2,7 +2,7 @@
 // duplicated form fields. Both hand over inches.
 #pragma once
 
-#include "document/small_dialog_values.h"
+#include "model/small_dialog_values.h"
 
 #include <QDialog>
 

@@ -2,7 +2,7 @@
 // real units, the digits shown and the line colour, kept in the window settings.
 #pragma once
 
-#include "document/small_dialog_values.h"
+#include "model/small_dialog_values.h"
 
 #include <QWidget>
 

@@ -3,7 +3,7 @@
 #include "app/new_picture.h"
 #include "edit/objects/delete_copy_paste.h"
 #include "edit/objects/new_shapes.h"
-#include "edit/objects/object_clipboard.h"
+#include "document/object_clipboard.h"
 #include "edit/objects/path_editing.h"
 #include "edit/objects/picture_commands.h"
 #include "edit/objects/property_changes.h"

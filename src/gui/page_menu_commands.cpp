@@ -1,7 +1,7 @@
 #include "gui/page_menu_commands.h"
 
 #include "document/page_list.h"
-#include "document/page_rotation.h"
+#include "edit/objects/page_rotation.h"
 #include "pdf/content/content_splice.h"
 #include "edit/tools/page_gestures.h"
 #include "gui/action_states.h"

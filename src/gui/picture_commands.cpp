@@ -3,7 +3,7 @@
 #include "gui/picture_commands.h"
 
 #include "app/scanned_pages.h"
-#include "document/picture_maintenance.h"
+#include "edit/objects/picture_maintenance.h"
 #include "document/picture_replace.h"
 #include "gui/export_dialogs.h"
 #include "gui/main_form.h"

@@ -2,7 +2,7 @@
 // number of new pages and the stroke and fill opacity.
 #pragma once
 
-#include "document/small_dialog_values.h"
+#include "model/small_dialog_values.h"
 
 #include <QDialog>
 

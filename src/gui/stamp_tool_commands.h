@@ -3,7 +3,7 @@
 // document once), and the accounting record stamp. A press that stamps every page asks once.
 #pragma once
 
-#include "document/small_dialog_values.h"
+#include "model/small_dialog_values.h"
 #include "edit/text/new_text.h"
 #include "edit/tools/page_gestures.h"
 

@@ -2,7 +2,7 @@
 // file...", the justifications and the merging of the Text menu, and "Count characters...".
 #pragma once
 
-#include "edit/text/text_import.h"
+#include "document/text_import.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 // The tool selection commands, the shape and fill-mode buttons and the object context commands.
 #include "gui/tool_selection.h"
 
-#include "document/page_rotation.h"
+#include "edit/objects/page_rotation.h"
 #include "pdf/content/content_splice.h"
 #include "edit/objects/transform_writers.h"
 #include "edit/text/text_operator_editing.h"

@@ -1,7 +1,7 @@
 // Physical page rotation: the new media box, the prefix put in front of the content, and the
 // removal of logical rotations.
 #include "model/document_state.h"
-#include "document/page_rotation.h"
+#include "edit/objects/page_rotation.h"
 #include "platform/headless_services.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // Whole-list picture work: the conversions, the numbered BMP files and reading them back.
-#include "document/picture_maintenance.h"
+#include "edit/objects/picture_maintenance.h"
 #include "merge_fixture.h"
 #include "model/document_state.h"
 #include "pdf/file/open_with_prepass.h"

@@ -1,6 +1,6 @@
 // Replacing a picture in every PDF file of a folder: only matching pictures change, files
 // without a match and files that do not open stay as they were.
-#include "document/picture_maintenance.h"
+#include "edit/objects/picture_maintenance.h"
 #include "document/picture_replace.h"
 #include "merge_fixture.h"
 #include "model/document_state.h"

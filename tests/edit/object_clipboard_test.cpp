@@ -1,7 +1,7 @@
 // Objects between documents through a one-page PDF file: the copy leaves its document as it was,
 // the paste puts the objects at the same place in another one, and bad data changes nothing.
 #include "pdf/content/content_splice.h"
-#include "edit/objects/object_clipboard.h"
+#include "document/object_clipboard.h"
 #include "edit/objects/selection.h"
 #include "edit_fixture.h"
 #include "model/undo_states.h"

@@ -1,6 +1,6 @@
 // Import of a text file as new pages: where the lines go, when a page is full, the font of each
 // page, and the result as other readers see it.
-#include "edit/text/text_import.h"
+#include "document/text_import.h"
 #include "edit_fixture.h"
 #include "pdf/content/font_record.h"
 #include "pdf/writer/document_save.h"

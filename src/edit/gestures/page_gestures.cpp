@@ -1,6 +1,6 @@
 #include "edit/gestures/page_gestures.h"
 
-#include "document/page_rotation.h"
+#include "edit/objects/page_rotation.h"
 #include "pdf/content/content_splice.h"
 #include "model/document_state.h"
 #include "model/undo_ring.h"

@@ -1,6 +1,6 @@
 #include "edit/objects/picture_commands.h"
 
-#include "document/picture_maintenance.h"
+#include "edit/objects/picture_maintenance.h"
 #include "pdf/content/colour_command.h"
 #include "pdf/content/content_splice.h"
 #include "edit/objects/new_shapes.h"

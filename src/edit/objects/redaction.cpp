@@ -1,6 +1,6 @@
 #include "edit/objects/redaction.h"
 
-#include "document/picture_maintenance.h"
+#include "edit/objects/picture_maintenance.h"
 #include "pdf/content/content_splice.h"
 #include "pdf/content/matrix_maths.h"
 #include "edit/objects/new_shapes.h"

@@ -3,7 +3,7 @@
 // lines), so that it looks the same at every zoom.
 #pragma once
 
-#include "document/small_dialog_values.h"
+#include "model/small_dialog_values.h"
 #include "edit/objects/new_shapes.h"
 #include "edit/text/new_text.h"
 

@@ -1,5 +1,5 @@
 // Whole-list picture operations: conversions and the BMP export and import.
-#include "document/picture_maintenance.h"
+#include "edit/objects/picture_maintenance.h"
 
 #include "foundation/utf.h"
 #include "model/document_state.h"

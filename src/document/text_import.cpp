@@ -1,4 +1,4 @@
-#include "edit/text/text_import.h"
+#include "document/text_import.h"
 
 #include "document/page_insert.h"
 #include "pdf/content/content_splice.h"

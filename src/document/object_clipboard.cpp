@@ -1,4 +1,4 @@
-#include "edit/objects/object_clipboard.h"
+#include "document/object_clipboard.h"
 
 #include "document/page_cycle.h"
 #include "pdf/content/content_splice.h"

@@ -1,6 +1,6 @@
 // Physical page rotation: the content is moved so that the page box's centre lies at the origin,
 // turned, and moved to the centre of the new media box.
-#include "document/page_rotation.h"
+#include "edit/objects/page_rotation.h"
 
 #include "model/document_state.h"
 #include "model/modified_state.h"
