@@ -7,6 +7,7 @@
 #include "export/vector_midlines.h"
 #include "export/vector_outlines.h"
 #include "export/vector_picture.h"
+#include "platform/dib/dib_png_onebit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,8 +46,13 @@ bool Vectoriser::UseScannedDib(dib picture) {
 }
 
 bool Vectoriser::OpenPic(const std::string& file, const DibSettings& dibSettings) {
+    std::vector<uint8_t> bytes;
+    if (!ReadPictureFile(file, bytes)) return false;
     dib picture;
-    OpenDib(picture, file, kOpenByContent, dibSettings);
+    // A plain grey or colour PNG (what a scanner or a page renderer writes) goes straight to 1 bit;
+    // every other picture is read at its own depth and reduced.
+    if (!ReadPngBelowLevel(bytes, ThresholdLevel(settings.threshold), picture))
+        OpenDibFromMemory(picture, bytes, kOpenByContent, dibSettings);
     return UseScannedDib(std::move(picture));
 }
 

@@ -125,11 +125,10 @@ void OpenDibFromMemory(dib& result, std::span<const uint8_t> data, int32_t mode,
     if (!ok) result.Release();
 }
 
-void OpenDib(dib& result, const std::string& filename, int32_t mode, const DibSettings& settings) {
-    result.Release();
+bool ReadPictureFile(const std::string& filename, std::vector<uint8_t>& bytes) {
+    bytes.clear();
     std::ifstream f(filename, std::ios::binary);
-    if (!f) return;
-    std::vector<uint8_t> bytes;
+    if (!f) return false;
     try {
         // One read of a file whose size is known: byte-wise reading grows and copies the buffer
         // again and again, which on a page-sized scan costs more than decoding it.
@@ -146,8 +145,16 @@ void OpenDib(dib& result, const std::string& filename, int32_t mode, const DibSe
             bytes.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
         }
     } catch (...) {
-        return;
+        bytes.clear();
+        return false;
     }
+    return true;
+}
+
+void OpenDib(dib& result, const std::string& filename, int32_t mode, const DibSettings& settings) {
+    result.Release();
+    std::vector<uint8_t> bytes;
+    if (!ReadPictureFile(filename, bytes)) return;
     OpenDibFromMemory(result, bytes, mode, settings);
 }
 

@@ -73,6 +73,8 @@ void setpixel(dib& d, int32_t x, int32_t y, uint32_t colour);
 void OpenDib(dib& result, const std::string& filename, int32_t mode, const DibSettings& settings = {});
 // The same from bytes in memory.
 void OpenDibFromMemory(dib& result, std::span<const uint8_t> data, int32_t mode, const DibSettings& settings = {});
+// The whole file's bytes; false when it cannot be opened or read.
+bool ReadPictureFile(const std::string& filename, std::vector<uint8_t>& bytes);
 
 // Writes the picture; false when it could not be written (the file is then not left behind).
 bool SaveDib(const dib& d, const std::string& filename, int32_t savetype, const DibSettings& settings = {});
