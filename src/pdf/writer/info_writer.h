@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace halvora {
 
@@ -20,6 +21,12 @@ std::string PadTo2Digits(int32_t n);
 std::string XMPDateText(const TInfoDate& date, const TInfoTime& time, int32_t bias);
 // "D:20240102030405+01'00'"
 std::string PDFDateText(const TInfoDate& date, const TInfoTime& time, int32_t bias);
+
+// The bias to write a date under: the loaded entry's own zone while the page still shows the
+// loaded date and time, so that a save does not move a stored moment into this machine's zone;
+// otherwise fallback (this machine's bias).
+int32_t DateBias(const DocumentInfoState& info, std::string_view key, const TInfoDate& date, const TInfoTime& time,
+                 int32_t fallback);
 
 // The loaded information dictionary is written anew under its own number (and not copied).
 bool InfoDictionaryWrittenAnew(const DocumentState& doc);

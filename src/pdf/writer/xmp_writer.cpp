@@ -183,8 +183,10 @@ std::string BuildXMPPacket(const DocumentInfoState& info, int32_t bias, bool cre
     DescriptionStart(p, 6, {"xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\"",
                             "xmlns:xmpGImg=\"http://ns.adobe.com/xap/1.0/g/img/\""});
     p.Line(9, "<xmp:CreatorTool>" + XMLEscapedUtf8(info.creator) + "</xmp:CreatorTool>");
-    p.Line(9, "<xmp:CreateDate>" + XMPDateText(info.creationdate, info.creationtime, bias) + "</xmp:CreateDate>");
-    p.Line(9, "<xmp:ModifyDate>" + XMPDateText(info.moddate, info.modtime, bias) + "</xmp:ModifyDate>");
+    const int32_t creationbias = DateBias(info, "/CreationDate", info.creationdate, info.creationtime, bias);
+    const int32_t modbias = DateBias(info, "/ModDate", info.moddate, info.modtime, bias);
+    p.Line(9, "<xmp:CreateDate>" + XMPDateText(info.creationdate, info.creationtime, creationbias) + "</xmp:CreateDate>");
+    p.Line(9, "<xmp:ModifyDate>" + XMPDateText(info.moddate, info.modtime, modbias) + "</xmp:ModifyDate>");
     p.Line(6, "</rdf:Description>");
     DescriptionStart(p, 9, {"xmlns:dc=\"http://purl.org/dc/elements/1.1/\""});
     p.Line(9, "<dc:format>application/pdf</dc:format>");

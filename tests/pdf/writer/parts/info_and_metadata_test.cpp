@@ -29,6 +29,37 @@ TEST(SaveDates, ZoneSignFollowsTheBias) {
     EXPECT_EQ(PDFDateText({987, 11, 30}, {23, 59, 0}, -60), "D:09871130235900+01'00'");
 }
 
+// A stored date keeps its own zone while it is unchanged: written in this machine's zone, the
+// same figures would name another moment.
+TEST(SaveDates, AnUnchangedLoadedDateKeepsItsZone) {
+    const TInfoDate d{2017, 8, 19};
+    const TInfoTime t{0, 18, 59};
+    struct Case {
+        const char* loaded;
+        TInfoTime shown;
+        int32_t bias;
+    };
+    for (const Case& c : {Case{"(D:20170819001859+02'00')", t, -120}, Case{"(D:20170819001859-05'30')", t, 330},
+                          Case{"(D:20170819001859+0100)", t, -60}, Case{"(D:20170819001859+03)", t, -180},
+                          Case{"(D:20170819001859Z)", t, 0}, Case{"(D:20170819001859Z00'00')", t, 0},
+                          // no zone, a broken zone, or a date the user changed: this machine's zone
+                          Case{"(D:20170819001859)", t, 45}, Case{"(D:20170819001859+2)", t, 45},
+                          Case{"(D:20170819001859+25'00')", t, 45}, Case{"(D:20170819001859+02'00')", {0, 19, 0}, 45},
+                          Case{"(D:20170819)", {0, 0, 0}, 45}}) {
+        DocumentInfoState info;
+        *info.infodir.Add() = TDirEntry{{"/CreationDate", c.loaded}};
+        EXPECT_EQ(DateBias(info, "/CreationDate", d, c.shown, 45), c.bias) << c.loaded;
+        EXPECT_EQ(DateBias(info, "/ModDate", d, c.shown, 45), 45) << c.loaded;
+    }
+    DocumentInfoState info;
+    *info.infodir.Add() = TDirEntry{{"/CreationDate", "(D:20170819001859+02'00')"}};
+    info.creationdate = d;
+    info.creationtime = t;
+    info.moddate = {2026, 1, 1};
+    EXPECT_NE(BuildXMPPacket(info, 0, false).find("<xmp:CreateDate>2017-08-19T00:18:59+02:00</xmp:CreateDate>"),
+              std::string::npos);
+}
+
 TEST(XmpPacket, EscapesMarkupAndWritesUtf8) {
     EXPECT_EQ(XMLEscapedUtf8(u"a<b & \"c\" 'd'>"), "a&lt;b &amp; &quot;c&quot; &apos;d&apos;&gt;");
     EXPECT_EQ(XMLEscapedUtf8(u"\u00e9\u4e2d"), "\xC3\xA9\xE4\xB8\xAD");
