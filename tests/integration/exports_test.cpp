@@ -14,6 +14,7 @@
 #include "subprocess.h"
 #include "text_compare.h"
 
+#include "edit/pdf_builder.h"
 #include "foundation/utf.h"
 
 #include <gtest/gtest.h>
@@ -207,22 +208,7 @@ std::string HelveticaPage(const std::string& tj) {
         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /FirstChar 32 /LastChar 126 /Widths [" + widths + "] >>",
         "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
     };
-    std::string pdf = "%PDF-1.4\n";
-    std::vector<size_t> offsets;
-    for (size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(pdf.size());
-        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const size_t xref = pdf.size();
-    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (const size_t at : offsets) {
-        char row[21];
-        std::snprintf(row, sizeof row, "%010zu 00000 n \n", at);
-        pdf += row;
-    }
-    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           std::to_string(xref) + "\n%%EOF\n";
-    return pdf;
+    return halvora::testing::PdfOfObjects(objects);
 }
 
 // Bold printed without a bold font: each glyph, a move back by its width, the glyph again. The
