@@ -41,7 +41,7 @@ void ReadStreamDictionaryAndBytes(DocumentState& doc, TComAppearance& a) {
         if (e.tokens.empty()) continue;
         const std::string& key = e.tokens[0];
         if (key == "/Filter") {
-            a.filters = IsReferenceEntry(e) ? ReferencedFilterNames(doc, e) : FilterNamesFromEntry(e.tokens);
+            a.filters = EntryFilterNames(doc, e);
             a.filterssetted = true;
         } else if (key == "/Length") {
             if (const auto n = IntegerEntryValue(doc, e)) {

@@ -24,7 +24,7 @@ void ReadStreamEntry(DocumentState& doc, const TDirEntry& e, TEmbeddedStreamInfo
     const std::string& key = EntryToken(e, 0);
     if (key == "/Filter" && e.tokens.size() >= 2) {
         info.hasfilters = true;
-        auto names = IsReferenceEntry(e) ? ReferencedFilterNames(doc, e) : FilterNamesFromEntry(e.tokens);
+        auto names = EntryFilterNames(doc, e);
         for (std::string& n : names) info.filters.push_back(std::move(n));
     } else if (key == "/Length") {
         if (const std::optional<int32_t> length = IntegerEntryValue(doc, e)) {

@@ -78,4 +78,8 @@ std::vector<std::string> ReferencedFilterNames(DocumentState& doc, const TDirEnt
     return FilterNamesFromObject(tokens);
 }
 
+std::vector<std::string> EntryFilterNames(DocumentState& doc, const TDirEntry& e) {
+    return IsReferenceEntry(e) ? ReferencedFilterNames(doc, e) : FilterNamesFromEntry(e.tokens);
+}
+
 }  // namespace halvora

@@ -39,4 +39,7 @@ std::optional<int32_t> IntegerEntryValue(DocumentState& doc, const TDirEntry& e)
 // 101 tokens of that object; empty when the object cannot be found. The lexer position is kept.
 std::vector<std::string> ReferencedFilterNames(DocumentState& doc, const TDirEntry& e);
 
+// The filter names of a /Filter entry, written in place (a name or an array) or through a reference.
+std::vector<std::string> EntryFilterNames(DocumentState& doc, const TDirEntry& e);
+
 }  // namespace halvora

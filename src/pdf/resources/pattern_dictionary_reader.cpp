@@ -31,7 +31,7 @@ void ReadMatrix(const TDirEntry& e, TPatternRec& p) {
 
 void ReadFilterNames(DocumentState& doc, const TDirEntry& e, TPatternRec& p) {
     p.filterssetted = true;
-    p.filters = IsReferenceEntry(e) ? ReferencedFilterNames(doc, e) : FilterNamesFromEntry(e.tokens);
+    p.filters = EntryFilterNames(doc, e);
 }
 
 void ReadBox(const TDirEntry& e, TPatternRec& p) {

@@ -61,7 +61,7 @@ void ReadValues(const TDirEntry& e, std::vector<float>& values) {
 
 void ReadFilters(DocumentState& doc, TFunc& f, const TDirEntry& e) {
     f.filtersetted = true;
-    f.filters = IsReferenceEntry(e) ? ReferencedFilterNames(doc, e) : FilterNamesFromEntry(e.tokens);
+    f.filters = EntryFilterNames(doc, e);
 }
 
 // The functions of the array at `pos`, walked with the lexer so direct dictionaries keep their

@@ -81,7 +81,7 @@ void VisitShadingEntry(DocumentState& doc, const TDirEntry& e, TShadingRec& sh, 
         stream.length = IntegerEntryValue(doc, e);
     } else if (key == "/Filter") {
         if (e.tokens.size() >= 2) {
-            stream.filters = IsReferenceEntry(e) ? ReferencedFilterNames(doc, e) : FilterNamesFromEntry(e.tokens);
+            stream.filters = EntryFilterNames(doc, e);
         }
     } else if (key == "/ShadingType") {
         if (e.tokens.size() == 2) TokenToInt(e.tokens[1], sh.shadingtype);

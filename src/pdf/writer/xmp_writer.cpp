@@ -110,7 +110,7 @@ std::optional<std::string> LoadedPacket(DocumentState& doc) {
     for (const TDirEntry& e : ParseDictionaryEntries(ps, fb)) {
         if (e.tokens.empty()) continue;
         if (e.tokens[0] == "/Filter") {
-            filters = IsReferenceEntry(e) ? ReferencedFilterNames(doc, e) : FilterNamesFromEntry(e.tokens);
+            filters = EntryFilterNames(doc, e);
         } else if (e.tokens[0] == "/Length") {
             length = IntegerEntryValue(doc, e);
         }
