@@ -10,6 +10,9 @@ list(FILTER HALVORA_CORE_SOURCES EXCLUDE REGEX "${HALVORA_GUI_PATTERN}|/src/app/
 
 add_library(halvora_core STATIC ${HALVORA_CORE_SOURCES})
 target_include_directories(halvora_core PUBLIC ${PROJECT_SOURCE_DIR}/src)
+if(HALVORA_UNITY_BUILD)
+  halvora_unity_groups(halvora_core LIBRARY)
+endif()
 target_link_libraries(halvora_core PUBLIC ZLIB::ZLIB PkgConfig::NETTLE PkgConfig::FREETYPE PkgConfig::FONTCONFIG)
 if(TARGET PkgConfig::LCMS2)
   target_link_libraries(halvora_core PUBLIC PkgConfig::LCMS2)
@@ -33,6 +36,9 @@ if(HALVORA_RENDER_SOURCES)
   find_package(Qt6 REQUIRED COMPONENTS Gui)
   add_library(halvora_render STATIC ${HALVORA_RENDER_SOURCES})
   target_link_libraries(halvora_render PUBLIC halvora_core Qt6::Gui)
+  if(HALVORA_UNITY_BUILD)
+    halvora_unity_groups(halvora_render LIBRARY)
+  endif()
 endif()
 
 # The windows: Qt Widgets, above the core and the page painter.
@@ -43,6 +49,9 @@ if(HALVORA_GUI_SOURCES)
   add_library(halvora_gui STATIC ${HALVORA_GUI_SOURCES})
   target_link_libraries(halvora_gui PUBLIC halvora_render Qt6::Widgets Qt6::PrintSupport)
   set_target_properties(halvora_gui PROPERTIES AUTOMOC ON)
+  if(HALVORA_UNITY_BUILD)
+    halvora_unity_groups(halvora_gui LIBRARY)
+  endif()
   # The About box names the version; only its own file sees it, so a new version rebuilds one file.
   set_source_files_properties(${PROJECT_SOURCE_DIR}/src/gui/status_panels.cpp PROPERTIES COMPILE_DEFINITIONS
                               HALVORA_VERSION="${PROJECT_VERSION}")

@@ -9,6 +9,10 @@
 # names must not meet the names of a batch's test headers either (those a file includes with
 # quotes from beside it or from tests/). A file that must be compiled alone is marked
 # SKIP_UNITY_BUILD_INCLUSION.
+#
+# In a library (LIBRARY given), a file that opens a namespace into file scope (`using namespace`)
+# compiles alone: the names it opens would reach the files after it in a batch and could change
+# which function their calls pick, silently.
 set(HALVORA_UNITY_BATCH 8)
 
 # The names a file defines at file scope (crudely: more names than the compiler sees is harmless,
@@ -58,6 +62,7 @@ function(halvora_test_header_names file out)
 endfunction()
 
 function(halvora_unity_groups target)
+  cmake_parse_arguments(PARSE_ARGV 1 unity "LIBRARY" "" "")
   get_target_property(sources ${target} SOURCES)
   get_target_property(base ${target} SOURCE_DIR)
   set(paths "")
@@ -73,6 +78,13 @@ function(halvora_unity_groups target)
     get_source_file_property(alone ${path} TARGET_DIRECTORY ${target} SKIP_UNITY_BUILD_INCLUSION)
     if(alone)
       continue()
+    endif()
+    if(unity_LIBRARY)
+      file(STRINGS ${path} opened REGEX "^using namespace ")
+      if(opened)
+        set_source_files_properties(${path} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+        continue()
+      endif()
     endif()
     get_filename_component(folder ${path} DIRECTORY)
     file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${folder})

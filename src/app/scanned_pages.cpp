@@ -263,7 +263,7 @@ int32_t CenterScannedBtnExecute(DocumentState& doc, const CentreOptions& options
         dib copy = MakeDIBCopy(doc.pictures.bilder[static_cast<size_t>(t.bildnr)].di);
         DepthUpTo(copy, 24);
         // The picture's unit square on the page, in view pixels (y downwards).
-        const PageView v = PageViewOf(doc, p);
+        const ViewGeometry v = PageViewOf(doc, p);
         const TMatrixx& m = t.matrix0;
         int32_t x0 = INT32_MAX, x1 = INT32_MIN, y0 = INT32_MAX, y1 = INT32_MIN;
         static constexpr std::array<std::pair<float, float>, 4> kCorners{{{0, 0}, {1, 0}, {1, 1}, {0, 1}}};

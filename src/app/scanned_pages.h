@@ -3,6 +3,7 @@
 // the end of the document or at the position of the current page.
 #pragma once
 
+#include "foundation/picture_rect.h"
 #include "platform/dib/dib.h"
 
 #include <cstdint>
@@ -17,9 +18,6 @@ class DocumentState;
 
 // The rectangle in page points that a picture of w x h pixels fills in the box left, bottom,
 // right, top: the full width or the full height, from the top left.
-struct PictureRect {
-    float left = 0, bottom = 0, right = 0, top = 0;
-};
 PictureRect FitPictureInBox(int32_t w, int32_t h, float left, float bottom, float right, float top);
 
 // Places picture (taken over) on a new page: appended at the end when addPages is set or no page

@@ -73,7 +73,7 @@ std::vector<size_t> SelectedFromTheEnd(const DocumentState& doc, int32_t n) {
 // Selects those records again after page n was read anew from the same content.
 void SelectFromTheEnd(DocumentState& doc, int32_t n, const std::vector<size_t>& selected) {
     for (ttext& t : doc.texte) t.selected = false;
-    const PageView v = TurnedQuadViewOf(doc, n);
+    const ViewGeometry v = TurnedQuadViewOf(doc, n);
     size_t k = 0;
     auto next = selected.begin();
     for (size_t i = doc.texte.count; i-- > 0 && next != selected.end();) {

@@ -106,7 +106,7 @@ std::optional<TPageBox> ObjectsBox(DocumentState& doc, int32_t p) {
     EditSelectall1Click(doc);
     const std::optional<ViewBox> box = SelectionBox(doc);
     EditSelectnothing1Click(doc);
-    const PageView v = PageViewOf(doc, p);
+    const ViewGeometry v = PageViewOf(doc, p);
     doc.view.zoomed = zoomed;
     doc.objectedit.filter = filter;
     if (!box) return std::nullopt;

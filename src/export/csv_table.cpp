@@ -76,7 +76,7 @@ std::vector<std::u16string> TableRows(std::vector<TableRun> runs) {
 }
 
 std::vector<TableRun> PageTableRuns(DocumentState& doc, int32_t page) {
-    const PageView view = PageViewOf(doc, page);
+    const ViewGeometry view = PageViewOf(doc, page);
     const TPageBox& box = doc.pages[static_cast<size_t>(page - 1)].pagebox;
     std::vector<TableRun> runs;
     for (const ttext& t : doc.texte) {

@@ -45,7 +45,7 @@ bool SnapPass(std::vector<RtfRun>& runs) {
 }  // namespace
 
 std::vector<RtfRun> PageRtfRuns(DocumentState& doc, int32_t page) {
-    const PageView view = PageViewOf(doc, page);
+    const ViewGeometry view = PageViewOf(doc, page);
     const TPageBox& box = doc.pages[static_cast<size_t>(page - 1)].pagebox;
     const double top = std::max(box.y1, box.y2);
     std::vector<RtfRun> runs;

@@ -157,8 +157,8 @@ CreationTools::CreationTools(TMainForm& form)
         LinkLocation location;
         const std::optional<AddLinkValues> v = AskLinkTarget(&form, form.doc(), form, location);
         if (!v) return std::nullopt;
-        if (v->target == LinkTarget::Website) return WebLink(v->website);
-        if (v->target == LinkTarget::Launch) return LaunchLink(v->launch);
+        if (v->target == NewLinkTarget::Website) return WebLink(v->website);
+        if (v->target == NewLinkTarget::Launch) return LaunchLink(v->launch);
         LinkAction a;
         a.linkmode = 1;
         a.linkpage = std::clamp(v->page, 1, 99999);

@@ -168,9 +168,9 @@ void TAddLinkForm::ClickIntoBtnClick() {
 }
 
 void TAddLinkForm::setValues(const AddLinkValues& v) {
-    RadioButton1->setChecked(v.target == LinkTarget::Page);
-    RadioButton2->setChecked(v.target == LinkTarget::Website);
-    RadioButton3->setChecked(v.target == LinkTarget::Launch);
+    RadioButton1->setChecked(v.target == NewLinkTarget::Page);
+    RadioButton2->setChecked(v.target == NewLinkTarget::Website);
+    RadioButton3->setChecked(v.target == NewLinkTarget::Launch);
     PageEd->setValue(v.page);
     LinkDestEd->setText(QString::fromStdU16String(v.website));
     LaunchEd->setText(QString::fromStdU16String(v.launch));
@@ -178,8 +178,8 @@ void TAddLinkForm::setValues(const AddLinkValues& v) {
 
 AddLinkValues TAddLinkForm::values() const {
     AddLinkValues v;
-    v.target = RadioButton2->isChecked() ? LinkTarget::Website : RadioButton3->isChecked() ? LinkTarget::Launch
-                                                                                            : LinkTarget::Page;
+    v.target = RadioButton2->isChecked() ? NewLinkTarget::Website : RadioButton3->isChecked() ? NewLinkTarget::Launch
+                                                                                            : NewLinkTarget::Page;
     v.page = PageEd->value();
     v.website = LinkDestEd->text().toStdU16String();
     v.launch = LaunchEd->text().toStdU16String();

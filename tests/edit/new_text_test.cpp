@@ -85,7 +85,7 @@ TEST(NewText, AddTextClickFontBoxAndPlace) {
         };
     };
     // The page's /F1 and the program's font; the first time the last item is chosen.
-    const PageView v = PageViewOf(doc, 1);
+    const ViewGeometry v = PageViewOf(doc, 1);
     ASSERT_TRUE(AddTextClick(doc, state, ViewX(v, 54), ViewY(v, 60), answer(0, false)));
     ASSERT_EQ(shown.size(), 1u);
     ASSERT_GE(shown[0].items.size(), 2u);
@@ -125,7 +125,7 @@ TEST(NewText, AddTextOffersAnInstalledCompleteFontFirst) {
     DocumentState& doc = f.doc();
     AddTextDialogState state;
     AddTextDialogSetup shown;
-    const PageView v = PageViewOf(doc, 1);
+    const ViewGeometry v = PageViewOf(doc, 1);
     EXPECT_FALSE(AddTextClick(doc, state, ViewX(v, 54), ViewY(v, 60), [&](const AddTextDialogSetup& s, bool&) {
         shown = s;
         return std::optional<AddTextAnswer>();

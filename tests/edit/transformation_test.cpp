@@ -156,7 +156,7 @@ TEST(Transformation, RotateTurnsTextAndPathsAboutTheCommonMiddle) {
     const auto box = SelectionBox(doc);
     ASSERT_TRUE(box);
     ASSERT_TRUE(RotateSelection(doc, 90));
-    const PageView v = PageViewOf(doc, 1);
+    const ViewGeometry v = PageViewOf(doc, 1);
     const float cx = PageX(v, static_cast<float>(box->minx + (box->maxx - box->minx) / 2));
     const float cy = PageY(v, static_cast<float>(box->miny + (box->maxy - box->miny) / 2));
     const auto drawn = f.Drawables();
@@ -370,7 +370,7 @@ TEST(Selection, QuadsOfTheKinds) {
     ASSERT_EQ(drawn.size(), 2u);
     // A horizontal line: the flat box is widened by one unit each way.
     const TRect line = QuadBox(RareOf(*drawn[0]).selectedhhrect);
-    const PageView v = PageViewOf(doc, 1);
+    const ViewGeometry v = PageViewOf(doc, 1);
     EXPECT_EQ(line.top, ViewY(v, 51));
     EXPECT_EQ(line.bottom, ViewY(v, 49));
     const TRect pic = QuadBox(RareOf(*drawn[1]).selectedhhrect);
@@ -411,7 +411,7 @@ TEST(Selection, RecomputedQuadsOfPicturesAndPathsOnQuarterTurnedPages) {
         SelectAll(doc);
         const auto drawn = f.Drawables();
         ASSERT_EQ(drawn.size(), 3u);
-        const PageView v = PageViewOf(doc, 1);
+        const ViewGeometry v = PageViewOf(doc, 1);
         const int32_t dy = c.shifted ? v.height - v.width : 0;
         ASSERT_NE(v.height - v.width, 0);
         // Select all leaves the quads where the box maps to.

@@ -318,8 +318,8 @@ TEST_F(ContentDialogs, LinkLocationOnAThreePageDocument) {
         f.LinkDestEd->setText("https://example.org/");
         f.accept();
     });
-    const auto values = AskLinkTarget(nullptr, doc, host, location, {LinkTarget::Page, 7, {}, {}});
-    EXPECT_EQ(values, (AddLinkValues{LinkTarget::Website, 7, u"https://example.org/", {}}));
+    const auto values = AskLinkTarget(nullptr, doc, host, location, {NewLinkTarget::Page, 7, {}, {}});
+    EXPECT_EQ(values, (AddLinkValues{NewLinkTarget::Website, 7, u"https://example.org/", {}}));
 }
 
 TEST_F(ContentDialogs, AddPagesTakesTheFileOpenedInTheList) {

@@ -68,7 +68,7 @@ std::string RunStep(DocumentState& doc, int32_t page, const std::string& verb, s
         if (!ReadFloats(words, v, 4)) return "select-rect needs four numbers";
         words >> extra;
         if (!extra.empty() && extra != "surround") return "select-rect takes only \"surround\" after its numbers";
-        const PageView view = PageViewOf(doc, page);
+        const ViewGeometry view = PageViewOf(doc, page);
         const TRect r = RenderBorders(view, view.apagefx + v[0], view.apagefy + v[1], view.apagefx + v[2],
                                       view.apagefy + v[3]);
         SelectInViewRect(doc, r, extra == "surround");

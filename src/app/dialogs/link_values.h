@@ -11,9 +11,9 @@
 namespace halvora {
 
 // "Add link annotation".
-enum class LinkTarget { Page, Website, Launch };
+enum class NewLinkTarget { Page, Website, Launch };
 struct AddLinkValues {
-    LinkTarget target = LinkTarget::Page;
+    NewLinkTarget target = NewLinkTarget::Page;
     int32_t page = 1;  // 1 to 99,999
     std::u16string website;
     std::u16string launch;  // a file the link opens; the link tool checks it when the link is used

@@ -15,7 +15,7 @@ namespace halvora {
 namespace {
 
 float PointsPerPixel(DocumentState& doc) {
-    const PageView v = PageViewOf(doc, CurrentPageNumber(doc));
+    const ViewGeometry v = PageViewOf(doc, CurrentPageNumber(doc));
     return v.z > 0 ? 1.0f / v.z : 0.0f;
 }
 
@@ -77,7 +77,7 @@ int32_t MoveTextArea(DocumentState& doc, const TRect& area, int32_t dx, int32_t 
     const int32_t n = CurrentPageNumber(doc);
     const float k = PointsPerPixel(doc);
     const bool surround = doc.objectedit.surround;
-    const PageView v = PageViewOf(doc, n);
+    const ViewGeometry v = PageViewOf(doc, n);
     for (ttext& t : doc.texte) {
         if (t.page != n || t.objtyp != kObjText) continue;
         // The run's rectangle as the page view paints it; a run without one is not in the area.

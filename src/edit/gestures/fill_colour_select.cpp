@@ -11,7 +11,7 @@ void SelectFillColorBtnExecute(DocumentState& doc) {
     const int32_t n = CurrentPageNumber(doc);
     if (n < 1 || static_cast<uint32_t>(n) > doc.pages.count) return;
     DeHighlightAll(doc);
-    const PageView v = PageViewOf(doc, n);
+    const ViewGeometry v = PageViewOf(doc, n);
     const ObjectEditState& o = doc.objectedit;
     for (size_t i = doc.texte.count; i-- > 0;) {
         ttext& t = doc.texte[i];

@@ -52,7 +52,7 @@ bool SaneBounds(const RectF& b) {
     return true;
 }
 
-bool QuadInBand(DocumentState& doc, ttext& t, const PageView& v, const TRect& band, bool surround) {
+bool QuadInBand(DocumentState& doc, ttext& t, const ViewGeometry& v, const TRect& band, bool surround) {
     if (!FiniteRecord(t) || !ComputeSelectionQuad(doc, t, v, QuadVariant::ReRender)) return false;
     const TTextMarkInt& q = RareOf(t).selectedhhrect;
     if (!SaneQuad(q)) return false;
@@ -61,7 +61,7 @@ bool QuadInBand(DocumentState& doc, ttext& t, const PageView& v, const TRect& ba
 }
 
 // A path against the band (points relative to the page box corner); on success its quad is set.
-bool PathInBand(DocumentState& doc, ttext& t, const PageView& v, const RectF& band, const TRect& bandpx) {
+bool PathInBand(DocumentState& doc, ttext& t, const ViewGeometry& v, const RectF& band, const TRect& bandpx) {
     Bounds b;
     if (!SanePath(t) || !PathBounds(t, QuadVariant::Pasted, b)) return false;
     if (b.minx == b.maxx) b.minx -= 1, b.maxx += 1;
@@ -94,7 +94,7 @@ bool BandSelects(PixelPoint press, PixelPoint release) {
 int32_t RubberBandSelect(DocumentState& doc, int32_t pagenr, PixelPoint press, PixelPoint release, bool add) {
     if (!BandSelects(press, release)) return -1;
     if (pagenr < 1 || static_cast<uint32_t>(pagenr) > doc.pages.count) return 0;
-    const PageView v = PageViewOf(doc, pagenr);
+    const ViewGeometry v = PageViewOf(doc, pagenr);
     if (!(v.z > 0)) return 0;
     const double k = 1.0 / v.z;
     const auto ptx = [&](int32_t x) { return x * k; };

@@ -128,7 +128,7 @@ TTextMarkInt TransformQuad(const TTextMarkInt& q, const TMatrixx& m) {
 
 std::optional<TMatrixx> SelectionReleaseMatrix(const SelectionRelease& r) {
     const SelectionDrag& d = r.drag;
-    const PageView& v = r.view;
+    const ViewGeometry& v = r.view;
     if (!(v.z > 0) || !std::isfinite(v.z)) return std::nullopt;
     const float k = 1.0f / v.z;
     TMatrixx m = kIdentityMatrix;

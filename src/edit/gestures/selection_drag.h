@@ -66,7 +66,7 @@ struct SelectionRelease {
     PixelPoint pointer;         // the release point, constrained by ConstrainPointer
     PixelPoint snap;            // what snapping the moved rectangle added (moves only)
     std::optional<float> wink;  // the turn of the last preview (mode 11)
-    PageView view;              // page pixels to page points
+    ViewGeometry view;              // page pixels to page points
 };
 
 // The page-space matrix of the drag for DoMatrixTransformation mode 0. nullopt when nothing is

@@ -301,7 +301,7 @@ PasteText PasteOperators(DocumentState& doc, int32_t n) {
 namespace {
 
 // Selects record i after a paste; true when the count of records to visit is used up.
-bool SelectObjectPaste(DocumentState& doc, ttext& t, int32_t n, const PageView& v) {
+bool SelectObjectPaste(DocumentState& doc, ttext& t, int32_t n, const ViewGeometry& v) {
     if (doc.objectedit.pastedobjectstoselect <= 0) return true;
     if (t.page != n) return false;
     --doc.objectedit.pastedobjectstoselect;
@@ -332,7 +332,7 @@ bool PasteObjects(DocumentState& doc, bool toback) {
     if (!done) return false;
     doc.objectedit.pastedobjectstoselect = static_cast<int32_t>(doc.copytexte.count) + pasted.extra;
     for (ttext& t : doc.texte) t.selected = false;
-    const PageView v = TurnedQuadViewOf(doc, n);
+    const ViewGeometry v = TurnedQuadViewOf(doc, n);
     if (toback) {
         for (size_t i = 0; i < doc.texte.count; ++i) {
             if (SelectObjectPaste(doc, doc.texte[i], n, v)) break;

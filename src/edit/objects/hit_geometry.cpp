@@ -216,11 +216,11 @@ bool PointInFilledPath(const ttext& t, float x, float y, bool showvectors) {
     return t.fill == 2 ? (crossings % 2) == 1 : winding != 0;
 }
 
-bool clickinInFilledVektorObject(const ttext& t, int32_t clickx, int32_t clicky, const PageView& v, bool showvectors) {
+bool clickinInFilledVektorObject(const ttext& t, int32_t clickx, int32_t clicky, const ViewGeometry& v, bool showvectors) {
     return PointInFilledPath(t, PageX(v, static_cast<float>(clickx)), PageY(v, static_cast<float>(clicky)), showvectors);
 }
 
-bool clickRectInFilledVektorObject(const ttext& t, const TRect& rre, const PageView& v, bool showvectors) {
+bool clickRectInFilledVektorObject(const ttext& t, const TRect& rre, const ViewGeometry& v, bool showvectors) {
     return clickinInFilledVektorObject(t, rre.left, rre.top, v, showvectors) ||
            clickinInFilledVektorObject(t, rre.right, rre.top, v, showvectors) ||
            clickinInFilledVektorObject(t, rre.right, rre.bottom, v, showvectors) ||

@@ -47,9 +47,9 @@ bool SelectedBorderLines(const ttext& t, float apagefx, float apagefy, float cli
 // is highlighted.
 bool PointInFilledPath(const ttext& t, float x, float y, bool showvectors);
 // The same for a view point on view v.
-bool clickinInFilledVektorObject(const ttext& t, int32_t clickx, int32_t clicky, const PageView& v, bool showvectors);
+bool clickinInFilledVektorObject(const ttext& t, int32_t clickx, int32_t clicky, const ViewGeometry& v, bool showvectors);
 // Whether a corner of the view rectangle lies in the filled area.
-bool clickRectInFilledVektorObject(const ttext& t, const TRect& rre, const PageView& v, bool showvectors);
+bool clickRectInFilledVektorObject(const ttext& t, const TRect& rre, const ViewGeometry& v, bool showvectors);
 
 // The signed perpendicular distance of (px, py) from the line through (x1, y1) and (x2, y2); 1000
 // when the two points coincide or a value is not finite.

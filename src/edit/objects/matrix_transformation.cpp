@@ -24,7 +24,7 @@ float Radians(float deg) { return static_cast<float>(deg * std::numbers::pi / 18
 
 // Brings the quads of the selected objects of page n up to date.
 void RefreshQuads(DocumentState& doc, int32_t n) {
-    const PageView v = PageViewOf(doc, n);
+    const ViewGeometry v = PageViewOf(doc, n);
     for (ttext& t : doc.texte) {
         if (t.page == n && t.selected && IsSelectableObject(t)) ComputeSelectionQuad(doc, t, v, QuadVariant::ReRender);
     }
@@ -45,7 +45,7 @@ int32_t Mid(int32_t lo, int32_t hi) { return lo + (hi - lo) / 2; }
 
 // X of modes 1 to 11 for an object with view box b; nullopt leaves the object as it is.
 std::optional<TMatrixx> ModeMatrix(int32_t mode, const ViewBox& b, float value, float value2, float q,
-                                   const PageView& v, const std::vector<float>& spaces) {
+                                   const ViewGeometry& v, const std::vector<float>& spaces) {
     const auto fx = static_cast<float>(b.minx), fy = static_cast<float>(b.miny);
     const auto gx = static_cast<float>(b.maxx), gy = static_cast<float>(b.maxy);
     switch (mode) {
@@ -152,7 +152,7 @@ bool DoMatrixTransformation(DocumentState& doc, const TMatrixx& rotmatrix, int32
     const int32_t n = SelectionPage(doc);
     TPageRec* page = PageToEdit(doc, n);
     if (!page) return false;
-    const PageView v = PageViewOf(doc, n);
+    const ViewGeometry v = PageViewOf(doc, n);
     const float q = 1.0f / v.z;
     if (mode > 0) RefreshQuads(doc, n);
     const std::span<const uint8_t> content = PageContent(*page);
@@ -246,7 +246,7 @@ namespace {
 std::optional<std::array<float, 2>> BoxMiddle(DocumentState& doc) {
     const auto box = SelectionBox(doc);
     if (!box) return std::nullopt;
-    const PageView v = PageViewOf(doc, SelectionPage(doc));
+    const ViewGeometry v = PageViewOf(doc, SelectionPage(doc));
     return std::array<float, 2>{PageX(v, static_cast<float>(Mid(box->minx, box->maxx))),
                                 PageY(v, static_cast<float>(Mid(box->miny, box->maxy)))};
 }
@@ -270,7 +270,7 @@ bool MoveSelection(DocumentState& doc, float x, float y, bool inches) {
 bool PositionSelection(DocumentState& doc, float x, float y) {
     const auto box = SelectionBox(doc);
     if (!box) return DoMatrixTransformation(doc, kIdentityMatrix, 0, 0, 0);
-    const PageView v = PageViewOf(doc, SelectionPage(doc));
+    const ViewGeometry v = PageViewOf(doc, SelectionPage(doc));
     const float shownx = static_cast<float>(box->minx) / v.z / 72.0f;
     const float showny = static_cast<float>(box->miny) / v.z / 72.0f;
     return MoveSelectionByPoints(doc, (x - shownx) * 72.0f, -(y - showny) * 72.0f);
@@ -280,7 +280,7 @@ bool ScaleSelection(DocumentState& doc, int32_t centre, float percent) {
     const auto box = SelectionBox(doc);
     if (!box) return DoMatrixTransformation(doc, kIdentityMatrix, 0, 0, 0);
     if (!(percent > 0) || !std::isfinite(percent)) return false;
-    const PageView v = PageViewOf(doc, SelectionPage(doc));
+    const ViewGeometry v = PageViewOf(doc, SelectionPage(doc));
     int32_t px = Mid(box->minx, box->maxx);
     int32_t py = Mid(box->miny, box->maxy);
     if (centre >= 1 && centre <= 4) {
@@ -294,7 +294,7 @@ bool ScaleSelection(DocumentState& doc, int32_t centre, float percent) {
 bool ScaleSelectionToSize(DocumentState& doc, int32_t centre, float inches, bool height) {
     const auto box = SelectionBox(doc);
     if (!box) return false;
-    const PageView v = PageViewOf(doc, SelectionPage(doc));
+    const ViewGeometry v = PageViewOf(doc, SelectionPage(doc));
     const auto extent = static_cast<float>(height ? box->maxy - box->miny : box->maxx - box->minx);
     if (extent <= 0) return false;
     return ScaleSelection(doc, centre, inches * 100.0f / (extent / v.z / 72.0f));

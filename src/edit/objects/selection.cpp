@@ -68,7 +68,7 @@ void ShiftY(TTextMarkInt& q, int32_t dy) {
     q.y1 += dy, q.y2 += dy, q.y3 += dy, q.y4 += dy;
 }
 
-bool ComputeSelectionQuad(DocumentState& doc, ttext& t, const PageView& v, QuadVariant variant) {
+bool ComputeSelectionQuad(DocumentState& doc, ttext& t, const ViewGeometry& v, QuadVariant variant) {
     switch (t.objtyp) {
         case kObjText: {
             if (!t.textobj || t.textobj->codetext.empty()) return false;
@@ -106,7 +106,7 @@ void EditSelectall1Click(DocumentState& doc) {
     const int32_t n = CurrentPageNumber(doc);
     if (n < 1 || static_cast<uint32_t>(n) > doc.pages.count) return;
     DeHighlightAll(doc);
-    const PageView v = PageViewOf(doc, n);
+    const ViewGeometry v = PageViewOf(doc, n);
     for (size_t i = doc.texte.count; i-- > 0;) {
         ttext& t = doc.texte[i];
         if (t.page != n || !KindAllowed(doc.objectedit.filter, t.objtyp)) continue;
@@ -133,7 +133,7 @@ void SelectLineColorBtnExecute(DocumentState& doc) {
     const int32_t n = CurrentPageNumber(doc);
     if (n < 1 || static_cast<uint32_t>(n) > doc.pages.count) return;
     DeHighlightAll(doc);
-    const PageView v = PageViewOf(doc, n);
+    const ViewGeometry v = PageViewOf(doc, n);
     for (size_t i = doc.texte.count; i-- > 0;) {
         ttext& t = doc.texte[i];
         if (t.page != n || t.objtyp != kObjPath || !KindAllowed(doc.objectedit.filter, t.objtyp)) continue;
@@ -153,7 +153,7 @@ int32_t SelectInViewRect(DocumentState& doc, const TRect& r, bool surround) {
     const int32_t n = CurrentPageNumber(doc);
     if (n < 1 || static_cast<uint32_t>(n) > doc.pages.count) return 0;
     DeHighlightAll(doc);
-    const PageView v = PageViewOf(doc, n);
+    const ViewGeometry v = PageViewOf(doc, n);
     int32_t count = 0;
     for (size_t i = doc.texte.count; i-- > 0;) {
         ttext& t = doc.texte[i];
@@ -218,7 +218,7 @@ void InvertSelectionExecute(DocumentState& doc) {
 void ReRenderSelectionHrect(DocumentState& doc) {
     const int32_t n = CurrentPageNumber(doc);
     if (n < 1 || static_cast<uint32_t>(n) > doc.pages.count) return;
-    const PageView v = TurnedQuadViewOf(doc, n);
+    const ViewGeometry v = TurnedQuadViewOf(doc, n);
     for (size_t i = doc.texte.count; i-- > 0;) {
         ttext& t = doc.texte[i];
         if (t.page != n || !t.selected) continue;

@@ -24,7 +24,7 @@ bool PathBounds(const ttext& t, QuadVariant variant, Bounds& b);
 
 // Computes the record's selectedhhrect on view v (text runs get their screenrre first); false
 // when the object has no quad (a path without lines, an empty or unmeasured text).
-bool ComputeSelectionQuad(DocumentState& doc, ttext& t, const PageView& v, QuadVariant variant);
+bool ComputeSelectionQuad(DocumentState& doc, ttext& t, const ViewGeometry& v, QuadVariant variant);
 
 // The smallest view rectangle around a record's quad.
 TRect QuadBox(const TTextMarkInt& q);

@@ -8,8 +8,8 @@
 
 namespace halvora {
 
-PageView MakePageView(const TPageRec& page, double zoom, int32_t dpi) {
-    PageView v;
+ViewGeometry MakePageView(const TPageRec& page, double zoom, int32_t dpi) {
+    ViewGeometry v;
     v.z = static_cast<float>(dpi / 72.0 * zoom / 100.0);
     v.apagefx = std::min(page.pagebox.x1, page.pagebox.x2);
     v.apagefy = std::min(page.pagebox.y1, page.pagebox.y2);
@@ -18,13 +18,13 @@ PageView MakePageView(const TPageRec& page, double zoom, int32_t dpi) {
     return v;
 }
 
-PageView PageViewOf(DocumentState& doc, int32_t pagenr) {
+ViewGeometry PageViewOf(DocumentState& doc, int32_t pagenr) {
     if (pagenr < 1 || static_cast<uint32_t>(pagenr) > doc.pages.count) return {};
     return MakePageView(doc.pages[static_cast<size_t>(pagenr - 1)], doc.view.zoomed, doc.interp.screendpi);
 }
 
-PageView TurnedQuadViewOf(DocumentState& doc, int32_t pagenr) {
-    PageView v = PageViewOf(doc, pagenr);
+ViewGeometry TurnedQuadViewOf(DocumentState& doc, int32_t pagenr) {
+    ViewGeometry v = PageViewOf(doc, pagenr);
     if (pagenr < 1 || static_cast<uint32_t>(pagenr) > doc.pages.count) return v;
     const int32_t turn = ((doc.pages[static_cast<size_t>(pagenr - 1)].rotate % 360) + 360) % 360;
     if (turn == 90 || turn == 270) v.quadshifty = v.height - v.width;
@@ -40,12 +40,12 @@ int32_t RoundToInt(double v) {
 
 }  // namespace
 
-int32_t ViewX(const PageView& v, float x) { return RoundToInt(static_cast<double>(v.z) * (x - v.apagefx)); }
-int32_t ViewY(const PageView& v, float y) { return v.height - RoundToInt(static_cast<double>(v.z) * (y - v.apagefy)); }
-float PageX(const PageView& v, float vx) { return v.apagefx + vx / v.z; }
-float PageY(const PageView& v, float vy) { return v.apagefy + (static_cast<float>(v.height) - vy) / v.z; }
+int32_t ViewX(const ViewGeometry& v, float x) { return RoundToInt(static_cast<double>(v.z) * (x - v.apagefx)); }
+int32_t ViewY(const ViewGeometry& v, float y) { return v.height - RoundToInt(static_cast<double>(v.z) * (y - v.apagefy)); }
+float PageX(const ViewGeometry& v, float vx) { return v.apagefx + vx / v.z; }
+float PageY(const ViewGeometry& v, float vy) { return v.apagefy + (static_cast<float>(v.height) - vy) / v.z; }
 
-void RenderBordersTextMark(TTextMarkInt& mark, const TMatrixx& m, const PageView& v, float wid, float hei, float tx) {
+void RenderBordersTextMark(TTextMarkInt& mark, const TMatrixx& m, const ViewGeometry& v, float wid, float hei, float tx) {
     const auto map = [&](float x, float y, int32_t& vx, int32_t& vy) {
         vx = ViewX(v, x * m[0] + y * m[2] + m[4]);
         vy = ViewY(v, x * m[1] + y * m[3] + m[5]);
@@ -56,7 +56,7 @@ void RenderBordersTextMark(TTextMarkInt& mark, const TMatrixx& m, const PageView
     map(tx, hei, mark.x4, mark.y4);
 }
 
-TRect RenderBorders(const PageView& v, float x1, float y1, float x2, float y2) {
+TRect RenderBorders(const ViewGeometry& v, float x1, float y1, float x2, float y2) {
     const int32_t ax = ViewX(v, x1), bx = ViewX(v, x2), ay = ViewY(v, y1), by = ViewY(v, y2);
     return {std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by)};
 }
@@ -79,7 +79,7 @@ void AddBezierToBounds(Bounds& b, float x0, float y0, float x1, float y1, float 
     }
 }
 
-TRect TextRunRect(const ttext& t, const PageView& v) {
+TRect TextRunRect(const ttext& t, const ViewGeometry& v) {
     if (!t.textobj) return {999999999, 0, 0, 0};
     const ttextobj& o = *t.textobj;
     // The advance and the size are in the units that the line matrix times the CTM maps.

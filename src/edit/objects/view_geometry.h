@@ -14,7 +14,7 @@ struct TPageRec;
 
 // One page as the view shows it: z view pixels per point, the lower-left corner of the effective
 // page box, and the page's height in view pixels.
-struct PageView {
+struct ViewGeometry {
     float z = 96.0f / 72.0f;
     float apagefx = 0;
     float apagefy = 0;
@@ -26,25 +26,25 @@ struct PageView {
 };
 
 // The view of a page at zoom percent and dpi horizontal pixels per inch.
-PageView MakePageView(const TPageRec& page, double zoom, int32_t dpi);
+ViewGeometry MakePageView(const TPageRec& page, double zoom, int32_t dpi);
 // The view of page pagenr (1-based) at the document's zoom and screen resolution.
-PageView PageViewOf(DocumentState& doc, int32_t pagenr);
+ViewGeometry PageViewOf(DocumentState& doc, int32_t pagenr);
 // The same with quadshifty set: height - width for a page turned by 90 or 270 degrees, else 0.
-PageView TurnedQuadViewOf(DocumentState& doc, int32_t pagenr);
+ViewGeometry TurnedQuadViewOf(DocumentState& doc, int32_t pagenr);
 
 // Page point to view pixels, rounding ties to even.
-int32_t ViewX(const PageView& v, float x);
-int32_t ViewY(const PageView& v, float y);
+int32_t ViewX(const ViewGeometry& v, float x);
+int32_t ViewY(const ViewGeometry& v, float y);
 // View pixels to page points (the inverse without rounding).
-float PageX(const PageView& v, float vx);
-float PageY(const PageView& v, float vy);
+float PageX(const ViewGeometry& v, float vx);
+float PageY(const ViewGeometry& v, float vy);
 
 // The four view corners of the rectangle (tx .. tx + wid, 0 .. hei) mapped by m, in the order
 // (tx, 0), (tx + wid, 0), (tx + wid, hei), (tx, hei).
-void RenderBordersTextMark(TTextMarkInt& mark, const TMatrixx& m, const PageView& v, float wid, float hei, float tx);
+void RenderBordersTextMark(TTextMarkInt& mark, const TMatrixx& m, const ViewGeometry& v, float wid, float hei, float tx);
 
 // The view rectangle of a rectangle in page points given as two corners.
-TRect RenderBorders(const PageView& v, float x1, float y1, float x2, float y2);
+TRect RenderBorders(const ViewGeometry& v, float x1, float y1, float x2, float y2);
 
 // Bounds in page units: minimum and maximum x and y.
 struct Bounds {
@@ -60,7 +60,7 @@ void AddBezierToBounds(Bounds& b, float x0, float y0, float x1, float y1, float 
 // The view rectangle of a text run as painting sets screenrre: its advance from the run's start
 // along the line, and the font size high from the baseline shifted by the rise, mapped by the text
 // matrix times the CTM.
-TRect TextRunRect(const ttext& t, const PageView& v);
+TRect TextRunRect(const ttext& t, const ViewGeometry& v);
 
 // Corner orders of quads made from rectangles.
 TTextMarkInt RectToTextmark(const TRect& r);   // left-top, right-top, right-bottom, left-bottom

@@ -112,7 +112,7 @@ std::optional<CaretGeometry> CaretAt(DocumentState& doc, int32_t index, int32_t 
     if (t.objtyp != kObjText || !t.textobj || !PageInRange(doc, t.page)) return std::nullopt;
     const ttextobj& o = *t.textobj;
     const TPageRec& page = doc.pages[static_cast<size_t>(t.page - 1)];
-    const PageView v = PageViewOf(doc, t.page);
+    const ViewGeometry v = PageViewOf(doc, t.page);
     const double s = v.z;
     const float theta = RunAngle(t);
     CaretGeometry g;
@@ -168,7 +168,7 @@ std::optional<CaretGeometry> CalcNewCursorPos(DocumentState& doc, CaretModel& c)
 
 std::optional<std::pair<int32_t, int32_t>> CaretAtPoint(DocumentState& doc, int32_t page, int32_t x, int32_t y) {
     if (!PageInRange(doc, page)) return std::nullopt;
-    const PageView v = PageViewOf(doc, page);
+    const ViewGeometry v = PageViewOf(doc, page);
     for (size_t i = 0; i < doc.texte.count; ++i) {
         const ttext& t = doc.texte[i];
         if (t.page != page || t.objtyp != kObjText || !t.textobj || t.textobj->codetext.empty()) continue;

@@ -42,7 +42,7 @@ struct Line {
 
 struct Block {
     int32_t page = 0;
-    PageView view;
+    ViewGeometry view;
     int32_t L = 0, R = 0;
     std::vector<Line> lines;
 };

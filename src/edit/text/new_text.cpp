@@ -299,7 +299,7 @@ bool AddTextClick(DocumentState& doc, AddTextDialogState& state, int32_t popupx,
 }
 
 bool AddNewTextAtViewPoint(DocumentState& doc, int32_t popupx, int32_t popupy, const NewTextValues& v) {
-    const PageView view = PageViewOf(doc, CurrentPageNumber(doc));
+    const ViewGeometry view = PageViewOf(doc, CurrentPageNumber(doc));
     return AddNewText(doc, PageX(view, static_cast<float>(popupx)), PageY(view, static_cast<float>(popupy)), 0, v);
 }
 

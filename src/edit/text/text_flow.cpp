@@ -18,14 +18,17 @@
 
 namespace halvora {
 
-namespace {
-
-// A run of the caret page: a text record with characters, and its rectangle.
-struct Run {
+// A run of the caret page: a text record with characters, and its rectangle. Outside the unnamed
+// namespace, because FlowNeighbours keeps a list of them.
+struct TextFlowRun {
     int32_t index = 0;
     int32_t ordinal = 0;
     TRect r;
 };
+
+namespace {
+
+using Run = TextFlowRun;
 
 bool IsRun(const ttext& t) { return t.objtyp == kObjText && t.textobj && !t.textobj->codetext.empty(); }
 
@@ -33,7 +36,7 @@ bool IsRun(const ttext& t) { return t.objtyp == kObjText && t.textobj && !t.text
 std::vector<Run> PageRuns(DocumentState& doc, const CaretModel& c, int32_t keep = -1) {
     std::vector<Run> runs;
     if (!CaretPageValid(doc, c)) return runs;
-    const PageView v = PageViewOf(doc, c.cursorpage);
+    const ViewGeometry v = PageViewOf(doc, c.cursorpage);
     int32_t ordinal = 0;
     for (size_t i = 0; i < doc.texte.count; ++i) {
         const ttext& t = doc.texte[i];
@@ -104,7 +107,7 @@ int32_t MoveRuns(DocumentState& doc, CaretModel& c, const std::vector<Move>& mov
     if (moves.empty() || !CaretPageValid(doc, c)) return 0;
     TPageRec* page = PageToEdit(doc, c.cursorpage, false);
     if (!page) return 0;
-    const PageView v = PageViewOf(doc, c.cursorpage);
+    const ViewGeometry v = PageViewOf(doc, c.cursorpage);
     const double k = 1.0 / v.z;  // pixels to points
     const std::span<const uint8_t> content = PageContent(*page);
     std::vector<ContentInsertion> insertions;
@@ -216,7 +219,7 @@ FlowPixels FlowInPixels(DocumentState& doc, const CaretModel& c) {
 }
 
 struct FlowNeighbours::Runs {
-    std::vector<Run> runs;
+    std::vector<TextFlowRun> runs;
 };
 
 FlowNeighbours::FlowNeighbours(DocumentState& doc, const CaretModel& c)
@@ -457,7 +460,7 @@ int32_t CorrectObjsOnTheRightAndOnTheTop(DocumentState& doc, CaretModel& c, int3
 
 void FindMaxx(DocumentState& doc, CaretModel& c, bool maximum, int32_t startobj, bool useotherwidth, float ow, float oh,
               int32_t pagebitwidth, int32_t pagebitheight) {
-    const PageView v = PageViewOf(doc, c.cursorpage);
+    const ViewGeometry v = PageViewOf(doc, c.cursorpage);
     const double z = v.z > 0 ? v.z : 96.0 / 72.0;
     const double m = 216.0 / doc.interp.screendpi * 100.0 / doc.view.zoomed;
     c.maxflowx2 = 0;

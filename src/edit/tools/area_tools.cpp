@@ -27,7 +27,7 @@ bool IsTextDelete(const ToolModel& t) {
     return t.In(ToolGroup::TextAdd, "TextDeletearea1") || t.In(ToolGroup::TextAdd, "TextDeleteareaOnAllPages1");
 }
 
-int32_t Px(const PageView& v, float points) { return static_cast<int32_t>(std::lround(static_cast<double>(v.z) * points)); }
+int32_t Px(const ViewGeometry& v, float points) { return static_cast<int32_t>(std::lround(static_cast<double>(v.z) * points)); }
 
 // Runs edit on page n made current; a page not interpreted before is interpreted for it and its
 // records dropped again afterwards, so that a run over every page keeps the record list short.
@@ -71,7 +71,7 @@ int32_t EditPages(DocumentState& doc, bool allpages, const std::function<bool(in
 }
 
 int32_t MarkPathsInArea(DocumentState& doc, int32_t n, const TRect& area, bool surround, bool highlight) {
-    const PageView v = PageViewOf(doc, n);
+    const ViewGeometry v = PageViewOf(doc, n);
     const bool clips = doc.objectedit.CanSelectClipCheckchecked;
     int32_t taken = 0;
     for (ttext& t : doc.texte) {
@@ -96,7 +96,7 @@ int32_t MarkPathsInArea(DocumentState& doc, int32_t n, const TRect& area, bool s
 }
 
 int32_t MarkTextsInArea(DocumentState& doc, int32_t n, const TRect& area, bool surround) {
-    const PageView v = PageViewOf(doc, n);
+    const ViewGeometry v = PageViewOf(doc, n);
     int32_t taken = 0;
     for (ttext& t : doc.texte) {
         if (t.page != n) continue;

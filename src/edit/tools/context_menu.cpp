@@ -45,7 +45,7 @@ bool AnnotationMenu(DocumentState& doc, PageGestures& gestures, const PressValue
 
 bool VertexMenu(DocumentState& doc, GestureState& g, const PressValues& p) {
     if (!doc.viewoptions.ShowVertexesCheck) return false;
-    const PageView v = PageViewOf(doc, p.page);
+    const ViewGeometry v = PageViewOf(doc, p.page);
     for (size_t i = doc.texte.count; i-- > 0;) {
         ttext& t = doc.texte[i];
         if (t.page != p.page || !t.selected || t.objtyp != kObjPath || IsStateMarker(t)) continue;
@@ -68,7 +68,7 @@ bool VertexMenu(DocumentState& doc, GestureState& g, const PressValues& p) {
 }
 
 bool SelectionUnderPress(DocumentState& doc, const PressValues& p) {
-    const PageView v = PageViewOf(doc, p.page);
+    const ViewGeometry v = PageViewOf(doc, p.page);
     for (size_t i = doc.texte.count; i-- > 0;) {
         ttext& t = doc.texte[i];
         if (t.page != p.page || !t.selected || IsStateMarker(t)) continue;
@@ -78,7 +78,7 @@ bool SelectionUnderPress(DocumentState& doc, const PressValues& p) {
 }
 
 ContextMenuChoice ObjectMenu(DocumentState& doc, const PressValues& p) {
-    const PageView v = PageViewOf(doc, p.page);
+    const ViewGeometry v = PageViewOf(doc, p.page);
     const ObjectEditState& o = doc.objectedit;
     ContextMenuChoice c;
     for (size_t i = doc.texte.count; i-- > 0;) {

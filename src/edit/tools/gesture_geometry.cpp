@@ -85,7 +85,7 @@ bool PathMayBeHit(const ttext& t, bool clipsSelectable) {
     return t.candeleteasvector && !t.saveclippath && !t.restoreclippath;
 }
 
-bool RecordHit(DocumentState& doc, ttext& t, const PageView& v, int32_t x, int32_t y, bool borderlines) {
+bool RecordHit(DocumentState& doc, ttext& t, const ViewGeometry& v, int32_t x, int32_t y, bool borderlines) {
     if (t.objtyp == kObjText || t.objtyp == kObjPicture) {
         return ComputeSelectionQuad(doc, t, v, QuadVariant::ReRender) && PointInQuad(x, y, RareOf(t).selectedhhrect);
     }
@@ -118,7 +118,7 @@ SelectionDrag DragOfPress(const GestureState& g) {
 std::vector<TRect> TextRectsOf(DocumentState& doc, int32_t page) {
     std::vector<TRect> rects;
     if (page < 1 || static_cast<uint32_t>(page) > doc.pages.count) return rects;
-    const PageView v = PageViewOf(doc, page);
+    const ViewGeometry v = PageViewOf(doc, page);
     for (const ttext& t : doc.texte) {
         if (t.page != page || t.objtyp != kObjText || t.selected || !t.textobj) continue;
         rects.push_back(TextRunRect(t, v));

@@ -16,7 +16,7 @@
 namespace halvora {
 
 class DocumentState;
-struct PageView;
+struct ViewGeometry;
 
 // The tool state and scale the handle hit tests read for a press.
 HandleView HandleViewOf(DocumentState& doc, const PressValues& p, const ToolModel& tools);
@@ -39,7 +39,7 @@ bool PathMayBeHit(const ttext& t, bool clipsSelectable);
 // Whether the press (page pixels) hits the record: text and pictures inside their quadrilateral,
 // paths on their outline within one page pixel or, when filled (and borderlines is clear), inside
 // their filled area. Refreshes the record's quadrilateral.
-bool RecordHit(DocumentState& doc, ttext& t, const PageView& v, int32_t x, int32_t y, bool borderlines);
+bool RecordHit(DocumentState& doc, ttext& t, const ViewGeometry& v, int32_t x, int32_t y, bool borderlines);
 
 // Whether a press at (x, y) page pixels hits the annotation: text markups by their quadrilaterals,
 // lines and vertex chains within half their width plus 4 or 5 pixels, the others by their box.

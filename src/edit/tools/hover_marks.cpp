@@ -18,7 +18,7 @@ TTextMarkInt QuadOfRect(const TRect& r) { return RectToTextmark(r); }
 HoverMarks HighlightedMarks(DocumentState& doc, int32_t page) {
     HoverMarks m;
     if (page < 1 || static_cast<uint32_t>(page) > doc.pages.count) return m;
-    const PageView v = PageViewOf(doc, page);
+    const ViewGeometry v = PageViewOf(doc, page);
     for (ttext& t : doc.texte) {
         if (t.page != page || !t.highlighted || IsStateMarker(t)) continue;
         if (t.objtyp == kObjText) {
@@ -46,7 +46,7 @@ HoverMarks PointerHoverMarks(DocumentState& doc, const PageGestures& gestures, c
     HoverMarks m;
     if (!gestures.tools.In(ToolGroup::Zeiger, "Zeiger1Btn")) return m;
     if (p.page < 1 || static_cast<uint32_t>(p.page) > doc.pages.count) return m;
-    const PageView v = PageViewOf(doc, p.page);
+    const ViewGeometry v = PageViewOf(doc, p.page);
     const SelectFilter f = doc.objectedit.filter;
     for (size_t i = doc.texte.count; i-- > 0;) {
         ttext& t = doc.texte[i];

@@ -261,7 +261,7 @@ bool PictureTools::Apply(const PressValues& p, size_t index) {
 }
 
 void PictureTools::Click(const PressValues& p) {
-    const PageView v = PageViewOf(doc_, p.page);
+    const ViewGeometry v = PageViewOf(doc_, p.page);
     for (size_t i = doc_.texte.count; i-- > 0;) {
         ttext& t = doc_.texte[i];
         if (t.page != p.page || t.objtyp != kObjPicture) continue;
@@ -320,7 +320,7 @@ void PictureTools::AreaDeleteClick(const PressValues& p) {
     const bool surround = doc_.objectedit.surround;
     const int32_t changed = EditPages(doc_, true, [&](int32_t n) {
         doc_.interp.globalrrepage = n;
-        const PageView v = PageViewOf(doc_, n);
+        const ViewGeometry v = PageViewOf(doc_, n);
         bool any = false;
         for (ttext& t : doc_.texte) {
             t.selected = false;
@@ -359,7 +359,7 @@ void PictureTools::Move(const PressValues& p) {
     }
     if (IsRectangleTool(t)) return;
     view_.SetCursorCode(t.Is("Bildverschieben1") ? 9 : t.Is("Bildzoomen1") ? 11 : 10);
-    const PageView v = PageViewOf(doc_, p.page);
+    const ViewGeometry v = PageViewOf(doc_, p.page);
     bool marked = false;
     for (size_t i = doc_.texte.count; i-- > 0;) {
         ttext& r = doc_.texte[i];

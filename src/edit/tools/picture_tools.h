@@ -6,6 +6,7 @@
 #pragma once
 
 #include "edit/tools/page_gestures.h"
+#include "foundation/picture_rect.h"
 #include "platform/dib/dib.h"
 
 #include <functional>
@@ -21,10 +22,6 @@ struct PicturePlacement {
     float zoompercent = 100;
 };
 
-// The rectangle of an added picture, page points from the page box corner (y up), ordered.
-struct PictureRect {
-    float left = 0, bottom = 0, right = 0, top = 0;
-};
 
 // The rectangle fitted to a picture's aspect: a taller rectangle loses height at its top, a wider
 // one width at its right.

@@ -117,7 +117,7 @@ void PageGestures::PointerHitTestAndSelect(const PressValues& p) {
 }
 
 bool PageGestures::ClickOnSelectedObject(const PressValues& p) {
-    const PageView v = PageViewOf(doc_, p.page);
+    const ViewGeometry v = PageViewOf(doc_, p.page);
     bool hit = false;
     for (size_t i = doc_.texte.count; i-- > 0;) {
         ttext& t = doc_.texte[i];
@@ -132,7 +132,7 @@ bool PageGestures::SelectObjectAtClick(const PressValues& p) {
     if (tools.Is("Zeiger1Btn") && !p.shift() && !p.ctrl()) changed = DeHighlightAll(doc_);
     const TPageRec& page = doc_.pages[static_cast<size_t>(p.page - 1)];
     if (tools.Is("Zeiger1Btn") && PageContentDecoded(page)) {
-        const PageView v = PageViewOf(doc_, p.page);
+        const ViewGeometry v = PageViewOf(doc_, p.page);
         const ObjectEditState& o = doc_.objectedit;
         for (size_t i = doc_.texte.count; i-- > 0;) {
             ttext& t = doc_.texte[i];
@@ -164,7 +164,7 @@ bool PageGestures::SelectObjectAtClick(const PressValues& p) {
 
 bool PageGestures::GrabVertexAtClick(const PressValues& p) {
     if (!doc_.viewoptions.ShowVertexesCheck) return false;
-    const PageView v = PageViewOf(doc_, p.page);
+    const ViewGeometry v = PageViewOf(doc_, p.page);
     bool grabbed = false;
     for (size_t i = doc_.texte.count; i-- > 0;) {
         ttext& t = doc_.texte[i];

@@ -27,7 +27,7 @@ bool HasRect(const TRect& r) { return r.left != kUnset && r.left <= r.right && r
 
 std::vector<size_t> TextRunsAt(DocumentState& doc, int32_t n, int32_t x, int32_t y) {
     std::vector<size_t> hits;
-    const PageView v = PageViewOf(doc, n);
+    const ViewGeometry v = PageViewOf(doc, n);
     for (size_t i = 0; i < doc.texte.count; ++i) {
         const ttext& t = doc.texte[i];
         if (t.page != n || t.objtyp != kObjText) continue;
@@ -38,7 +38,7 @@ std::vector<size_t> TextRunsAt(DocumentState& doc, int32_t n, int32_t x, int32_t
 }
 
 std::optional<TextBlockHit> TextBlockAt(DocumentState& doc, int32_t n, int32_t x, int32_t y) {
-    const PageView v = PageViewOf(doc, n);
+    const ViewGeometry v = PageViewOf(doc, n);
     TRect box{kUnset, kUnset, -kUnset, -kUnset};
     size_t end = 0;
     for (size_t i = doc.texte.count; i-- > 0;) {
@@ -76,7 +76,7 @@ void TextTools::Replace(const PressValues& p, size_t index) {
     if (!editRun || !editRun(index, true, false)) return;
     view_.ContentChanged();
     // The new text goes where the old one started.
-    const PageView v = PageViewOf(doc_, p.page);
+    const ViewGeometry v = PageViewOf(doc_, p.page);
     const auto x = static_cast<int32_t>(std::trunc(v.z * (xp - v.apagefx)));
     const auto y = static_cast<int32_t>(std::trunc(p.H - 1 - v.z * (yp - v.apagefy)));
     if (addTextAt && addTextAt(x, y)) {

@@ -188,7 +188,7 @@ void VectorTools::WriteThreePointShape(const PressValues& p) {
 
 void VectorTools::MarkPathUnderPointer(const PressValues& p) {
     for (ttext& t : doc_.texte) t.highlighted = false;
-    const PageView v = PageViewOf(doc_, p.page);
+    const ViewGeometry v = PageViewOf(doc_, p.page);
     const ObjectEditState& o = doc_.objectedit;
     for (size_t i = doc_.texte.count; i-- > 0;) {
         ttext& t = doc_.texte[i];
@@ -203,7 +203,7 @@ void VectorTools::MarkPathUnderPointer(const PressValues& p) {
 
 void VectorTools::ObjectClick(const PressValues& p) {
     view_.SetCursorCode(10);
-    const PageView v = PageViewOf(doc_, p.page);
+    const ViewGeometry v = PageViewOf(doc_, p.page);
     for (size_t i = doc_.texte.count; i-- > 0;) {
         ttext& t = doc_.texte[i];
         if (t.page != p.page || t.objtyp != kObjPath || !t.highlighted || IsStateMarker(t)) continue;
@@ -227,7 +227,7 @@ void VectorTools::ObjectClick(const PressValues& p) {
 
 TextAlignment VectorTextAlignment(DocumentState& doc, const PressValues& p) {
     TextAlignment a;
-    const PageView v = PageViewOf(doc, p.page);
+    const ViewGeometry v = PageViewOf(doc, p.page);
     double bestY = 100, bestX = 100;
     for (const ttext& t : doc.texte) {
         if (t.page != p.page || t.objtyp != kObjText) continue;

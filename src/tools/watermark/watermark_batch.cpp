@@ -107,7 +107,7 @@ WatermarkPoint TextPosition(const TPageBox& box, const TextMark& t) {
     return p;
 }
 
-PageRect PictureRect(const TPageBox& box, const PictureMark& p) {
+PageRect WatermarkPictureRect(const TPageBox& box, const PictureMark& p) {
     PageRect r;
     r.left = p.fromright ? box.x2 - Points(p.posx) : box.x1 + Points(p.posx);
     r.right = r.left + Points(p.width);
@@ -161,7 +161,7 @@ bool AddWaterMarks(DocumentState& doc, const PictureMark& p, const PictureRecord
     for (int64_t n = 1; n <= count; ++n) {
         if (p.pages != MarkPages::All && !PageInRange(n, p.firstpage, p.lastpage)) continue;
         doc.view.pageed = static_cast<double>(n);
-        const PageRect r = PictureRect(doc.pages[static_cast<size_t>(n - 1)].pagebox, p);
+        const PageRect r = WatermarkPictureRect(doc.pages[static_cast<size_t>(n - 1)].pagebox, p);
         np.picleft = static_cast<float>(r.left);
         np.picright = static_cast<float>(r.right);
         np.picbottom = static_cast<float>(r.bottom);

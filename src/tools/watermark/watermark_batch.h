@@ -59,7 +59,7 @@ WatermarkPoint TextPosition(const TPageBox& box, const TextMark& t);
 struct PageRect {
     double left = 0, bottom = 0, right = 0, top = 0;
 };
-PageRect PictureRect(const TPageBox& box, const PictureMark& p);
+PageRect WatermarkPictureRect(const TPageBox& box, const PictureMark& p);
 
 // Whether page n is in the range between the two page fields, given either way round.
 bool PageInRange(int64_t n, double first, double last);

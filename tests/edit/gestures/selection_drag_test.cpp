@@ -18,8 +18,8 @@ namespace {
 constexpr float kPi = std::numbers::pi_v<float>;
 
 // 96 dpi at zoom 100: 4 pixels are 3 points. A page 800 pixels high with its box at (0, 0).
-PageView View() {
-    PageView v;
+ViewGeometry View() {
+    ViewGeometry v;
     v.z = 96.0f / 72.0f;
     v.height = 800;
     return v;

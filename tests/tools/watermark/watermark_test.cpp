@@ -81,7 +81,7 @@ TEST(WatermarkPlace, MillimetresInchesPointsFromEveryEdge) {
     pic.width = 25.39995;
     pic.height = 2 * 25.39995;
     pic.fromright = true;
-    const PageRect r = PictureRect(box, pic);
+    const PageRect r = WatermarkPictureRect(box, pic);
     EXPECT_NEAR(r.left, 610 - 283.465, 1e-3);
     EXPECT_NEAR(r.right - r.left, 72, 1e-9);
     EXPECT_NEAR(r.bottom, 20, 1e-9);
