@@ -7,10 +7,14 @@
 #include "model/document_state.h"
 #include "pdf/file/open_with_prepass.h"
 #include "pdf/file/page_content.h"
+#include "pdf/writer/document_save.h"
 
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 
 namespace halvora {
@@ -44,6 +48,51 @@ TEST(PageInsert, InsertInFrontOfAPage) {
         EXPECT_EQ(o.doc.view.pageed, c.apag);
         EXPECT_TRUE(o.doc.flags.modifieddocument);
     }
+}
+
+// The information page's dates are carried into the merged file: a date loaded with a zone of its
+// own keeps that zone, so it still names the same moment; a date without one takes this machine's.
+TEST(PageInsert, CarriedOverDatesKeepTheirLoadedZone) {
+    const char* oldtz = std::getenv("TZ");
+    const std::string savedtz = oldtz ? oldtz : "";
+    setenv("TZ", "<-04>4", 1);  // this machine four hours behind universal time
+    tzset();
+    const struct {
+        const char* creation;
+        const char* mod;
+        const char* wantcreation;
+        const char* wantmod;
+    } cases[] = {{"D:20170819001859+05'30'", "D:20200102030405Z", "2017-08-19T00:18:59+05:30", "2020-01-02T03:04:05Z"},
+                 {"D:20170819001859-08'00'", "D:20200102030405", "2017-08-19T00:18:59-08", "2020-01-02T03:04:05-04"}};
+    for (const auto& c : cases) {
+        std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R >>",
+                                            "<< /Length 3 >>\nstream\n(D)\nendstream",
+                                            std::string("<< /CreationDate (") + c.creation + ") /ModDate (" + c.mod + ") >>"};
+        Opened o(WriteTmp("dated.pdf", testing::ClassicPdf(objects, "/Info 5 0 R")));
+        o.doc.program.timezone.Bias = 240;
+        ASSERT_EQ(InsertPagesExecute(o.doc, {WriteTmp("n1.pdf", PagesPdf(1, "N"))}, 1), 1);
+        const std::string saved = testing::TestTmp() + "/dated-saved.pdf";
+        ASSERT_EQ(SavePDFNEW(o.doc, saved), 1);
+        std::string info = "\n";  // each field starts a line
+        if (FILE* pipe = popen(("pdfinfo -isodates '" + saved + "' 2>/dev/null").c_str(), "r")) {
+            char buffer[4096];
+            for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) info.append(buffer, n);
+            pclose(pipe);
+        }
+        ASSERT_NE(info.find("Pages:"), std::string::npos) << "pdfinfo did not read " << saved << info;
+        const auto field = [&info](const std::string& key) {
+            const size_t at = info.find("\n" + key + ":");
+            if (at == std::string::npos) return std::string();
+            const size_t from = info.find_first_not_of(' ', at + key.size() + 2);
+            return info.substr(from, info.find('\n', from) - from);
+        };
+        EXPECT_EQ(field("CreationDate"), c.wantcreation) << c.creation;
+        EXPECT_EQ(field("ModDate"), c.wantmod) << c.mod;
+    }
+    if (oldtz) setenv("TZ", savedtz.c_str(), 1);
+    else unsetenv("TZ");
+    tzset();
 }
 
 TEST(PageInsert, AlternateMix) {

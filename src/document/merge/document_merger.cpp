@@ -155,8 +155,11 @@ void MergeRun::WriteInfo() {
         {"/Producer", &info.producer}, {"/Creator", &info.creator}, {"/Author", &info.author},
         {"/Title", &info.title},       {"/Subject", &info.subject}, {"/Keywords", &info.keywords}};
     for (const auto& [key, text] : texts) out.WCR(std::string(key) + " (" + TextStringBody(*text) + ")");
-    out.WCR("/CreationDate (" + PDFDateText(info.creationdate, info.creationtime, settings_.bias) + ")");
-    out.WCR("/ModDate (" + PDFDateText(info.moddate, info.modtime, settings_.bias) + ")");
+    // A date carried over unchanged keeps the zone it was loaded with, so it names the same moment.
+    const int32_t creationbias = DateBias(info, "/CreationDate", info.creationdate, info.creationtime, settings_.bias);
+    const int32_t modbias = DateBias(info, "/ModDate", info.moddate, info.modtime, settings_.bias);
+    out.WCR("/CreationDate (" + PDFDateText(info.creationdate, info.creationtime, creationbias) + ")");
+    out.WCR("/ModDate (" + PDFDateText(info.moddate, info.modtime, modbias) + ")");
     out.WCR(">>");
     out.WCR("endobj");
 }

@@ -18,7 +18,8 @@ namespace halvora {
 class DocumentState;
 
 struct MergeSettings {
-    // The information page's texts and dates, and the time-zone bias (minutes, UTC - local).
+    // The information page's texts and dates, and the time-zone bias (minutes, UTC - local) for
+    // dates that are not the loaded ones (those keep their own zone).
     const DocumentInfoState* info = nullptr;
     int32_t bias = 0;
     // The version box at the call: 0..5 for "1.2".."1.7"; it picks the header.
