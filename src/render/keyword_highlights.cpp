@@ -3,6 +3,8 @@
 
 #include "annotations/comment_record.h"
 #include "annotations/markup_records.h"
+#include "edit/text/text_unicode.h"
+#include "foundation/ligatures.h"
 #include "model/document_state.h"
 #include "model/modified_state.h"
 #include "pdf/content/interpreter.h"
@@ -53,6 +55,36 @@ std::u16string Folded(std::u16string_view text) {
     return out;
 }
 
+// A record's text as readers take it (through the font's ToUnicode map, the text of its CIDs or its
+// code table, ligatures as their letters), folded, with the drawn character each letter belongs
+// to. Where the codes do not pair with the drawn characters, the drawn text itself.
+struct ReaderText {
+    std::u16string folded;
+    std::vector<uint32_t> cell;  // per letter: its character in the record's character boxes
+};
+
+ReaderText ReadRecordText(DocumentState& doc, const ttext& t) {
+    ReaderText r;
+    const std::u16string& shown = t.textobj->disptext;
+    std::vector<size_t> starts;
+    const std::u16string text = RecordUnicode(doc, t, starts);
+    const bool pairs = !starts.empty() && starts.size() == shown.size();
+    for (size_t i = 0; i < shown.size(); ++i) {
+        if (!pairs) {
+            r.folded += Fold(shown[i]);
+            r.cell.push_back(static_cast<uint32_t>(i));
+            continue;
+        }
+        const size_t end = i + 1 < starts.size() ? starts[i + 1] : text.size();
+        if (starts[i] >= end || end > text.size()) continue;
+        for (const char16_t c : ExpandLigatures(std::u16string_view(text).substr(starts[i], end - starts[i]))) {
+            r.folded += Fold(c);
+            r.cell.push_back(static_cast<uint32_t>(i));
+        }
+    }
+    return r;
+}
+
 // Text records of one line that follow each other closely enough to be read as one text (a word
 // broken by a change of font or position): their shown texts joined, with a blank where the gap
 // between them is as wide as a word space, and for every character of the joined text its record
@@ -82,14 +114,14 @@ std::vector<JoinedLine> JoinedLines(DocumentState& doc, const std::vector<const 
     };
     for (uint32_t k = 0; k < records.size(); ++k) {
         const ttext& t = *records[k];
-        const std::u16string& text = t.textobj->disptext;
-        if (text.empty() || !Upright(t) || t.hoch <= 0) {
+        const ReaderText text = ReadRecordText(doc, t);
+        if (text.folded.empty() || !Upright(t) || t.hoch <= 0) {
             finish();
             previous = nullptr;
             continue;
         }
         const std::vector<PixelBox> cells = CharacterBoxes(t, box, kScale, height, doc.screenfont);
-        if (cells.size() != text.size()) {
+        if (cells.size() != t.textobj->disptext.size()) {
             finish();
             previous = nullptr;
             continue;
@@ -106,10 +138,8 @@ std::vector<JoinedLine> JoinedLines(DocumentState& doc, const std::vector<const 
             current.folded += u' ';
             current.at.emplace_back(kBlank, 0);
         }
-        for (size_t i = 0; i < text.size(); ++i) {
-            current.folded += Fold(text[i]);
-            current.at.emplace_back(k, static_cast<uint32_t>(i));
-        }
+        current.folded += text.folded;
+        for (const uint32_t cell : text.cell) current.at.emplace_back(k, cell);
         ++members;
         previous = &t;
         previousright = cells.back().right;
@@ -214,18 +244,34 @@ int32_t MarkKeywords(DocumentState& doc, const std::vector<KeywordRow>& rows, co
             const auto height = static_cast<int32_t>(std::lround((top - box.y1) * kScale));
             for (const ttext* record : byPage[static_cast<size_t>(p)]) {
                 const ttext& t = *record;
-                const std::vector<int32_t> found = FindKeyword(t, row.keyword);
+                if (t.objtyp != kObjText || !t.textobj) continue;
+                // What readers read first; the codes and the other texts when that holds no
+                // occurrence, each letter then on its own character.
+                ReaderText text = ReadRecordText(doc, t);
+                std::vector<int32_t> found = FindFolded(text.folded, Folded(row.keyword));
+                if (found.empty()) {
+                    found = FindKeyword(t, row.keyword);
+                    text.cell.clear();
+                    for (uint32_t i = 0; i < t.textobj->disptext.size(); ++i) text.cell.push_back(i);
+                }
                 if (found.empty()) continue;
                 const std::vector<PixelBox> cells = CharacterBoxes(t, box, kScale, height, doc.screenfont);
                 for (const int32_t at : found) {
                     const auto first = static_cast<size_t>(at - 1);
-                    const size_t last = std::min(cells.size(), first + row.keyword.size());
-                    if (first >= last) continue;
-                    PixelBox r = cells[first];
-                    for (size_t i = first + 1; i < last; ++i) {
-                        r.left = std::min(r.left, cells[i].left), r.top = std::min(r.top, cells[i].top);
-                        r.right = std::max(r.right, cells[i].right), r.bottom = std::max(r.bottom, cells[i].bottom);
+                    const size_t last = std::min(text.cell.size(), first + row.keyword.size());
+                    std::optional<PixelBox> hit;
+                    for (size_t i = first; i < last; ++i) {
+                        if (text.cell[i] >= cells.size()) continue;
+                        const PixelBox& c = cells[text.cell[i]];
+                        if (!hit) {
+                            hit = c;
+                            continue;
+                        }
+                        hit->left = std::min(hit->left, c.left), hit->top = std::min(hit->top, c.top);
+                        hit->right = std::max(hit->right, c.right), hit->bottom = std::max(hit->bottom, c.bottom);
                     }
+                    if (!hit) continue;
+                    const PixelBox& r = *hit;
                     const float x0 = box.x1 / 72;
                     const double inch = 72 * kScale;
                     AddMarkupAnnotation(doc, p, static_cast<float>(r.left / inch) + x0, static_cast<float>(r.top / inch),

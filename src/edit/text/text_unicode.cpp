@@ -145,21 +145,18 @@ std::u16string MakeUpStr2tt2W(DocumentState& doc, const ttext& t, bool escapes) 
     return MakeUpStr2tt2W(doc, t.fontnr, t.textobj->codetext, escapes);
 }
 
-namespace {
-
-// The run's Unicode text and where the text of each code starts (empty when they do not pair).
-std::u16string RunText(DocumentState& doc, const ttext& t, std::vector<size_t>& starts) {
+std::u16string RecordUnicode(DocumentState& doc, const ttext& t, std::vector<size_t>& starts) {
+    starts.clear();
+    if (!t.textobj) return {};
     const TPDFFont* font = SelectFont(doc, t.fontnr);
     return font != nullptr && font->cidfont ? ShownTextUnicode(font, *t.textobj, &starts)
                                             : CodesToUnicode(font, t.textobj->codetext, &starts);
 }
 
-}  // namespace
-
 std::u16string ExtractedText(DocumentState& doc, const ttext& t) {
     if (!t.textobj) return {};
     std::vector<size_t> starts;
-    const std::u16string text = RunText(doc, t, starts);
+    const std::u16string text = RecordUnicode(doc, t, starts);
     return InsertWordGaps(text, starts, WordGapsAfter(t));
 }
 
@@ -167,7 +164,7 @@ std::vector<ExtractedPiece> ExtractedPieces(DocumentState& doc, const ttext& t) 
     if (!t.textobj) return {ExtractedPiece{}};
     const ttextobj& o = *t.textobj;
     std::vector<size_t> starts;
-    const std::u16string text = RunText(doc, t, starts);
+    const std::u16string text = RecordUnicode(doc, t, starts);
     const std::vector<bool> gaps = WordGapsAfter(t);
     const size_t n = starts.size();
     if (n == 0 || n != o.codetext.size() || n != gaps.size()) return {ExtractedPiece{0, text}};

@@ -24,6 +24,9 @@ std::u16string MakeUpStr2tt2W(DocumentState& doc, int32_t fontnr, std::u16string
 // The codes of text record t through its font (a two-byte font: its shown text where no map
 // covers a code).
 std::u16string MakeUpStr2tt2W(DocumentState& doc, const ttext& t, bool escapes);
+// The Unicode text of record t as MakeUpStr2tt2W gives it, and where the text of each of its codes
+// starts (left empty when the codes and the text do not pair one to one).
+std::u16string RecordUnicode(DocumentState& doc, const ttext& t, std::vector<size_t>& starts);
 // The text of record t as text extraction reads it (exports, copying, searching): its Unicode text
 // with a blank wherever a move, not a space glyph, parts two words. Not for editing: the blanks
 // have no codes.

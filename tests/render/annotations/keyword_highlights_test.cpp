@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <regex>
 
 namespace halvora::testing {
@@ -187,6 +188,65 @@ TEST_F(KeywordHighlights, WordsInsideFormsAndNestedFormsWhereTheReaderSeesThem) 
     EXPECT_EQ(compared, 2) << bbox;
     // The word of the nested form: page cm, both matrices and its own Td.
     EXPECT_NEAR(Comments()[1].x1 * 72, 50 + 20 + 100 + 10, 1);
+}
+
+// A form whose font draws "Trace" with the codes "!" to "%" and reads them through its ToUnicode
+// map, under the same resource name as the page's own font (as merged figures often have): once
+// as one show, once broken into two shows of one line. The page's own text is marked too.
+PdfObjects MappedFontFormPage() {
+    auto stream = [](const std::string& dict, const std::string& data) {
+        return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+    };
+    const std::string cmap =
+        "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /Mapped def /CMapType 2 def\n"
+        "1 begincodespacerange <00> <FF> endcodespacerange\n"
+        "5 beginbfchar <21> <0054> <22> <0072> <23> <0061> <24> <0063> <25> <0065> endbfchar\n"
+        "endcmap CMapName currentdict /CMap defineresource pop end end";
+    PdfObjects o = OnePage("[]", "", "/MediaBox [0 0 612 792] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >>"
+                                     " /XObject << /Fm1 6 0 R >> >>");
+    o.Set(4, stream("", "BT /F1 12 Tf 100 700 Td (one trace) Tj ET q 1 0 0 1 50 100 cm /Fm1 Do Q"));
+    o.Set(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    o.Set(6, stream("/Type /XObject /Subtype /Form /BBox [0 0 600 700] /Resources << /Font << /F1 7 0 R >> >>",
+                    "BT /F1 12 Tf 50 400 Td (!\"#$%) Tj ET BT /F1 12 Tf 50 300 Td (!) Tj (\"#$%) Tj ET"));
+    o.Set(7, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /ToUnicode 8 0 R >>");
+    o.Set(8, stream("", cmap));
+    return o;
+}
+
+TEST_F(KeywordHighlights, WordsReadThroughTheFontsUnicodeMapAsPdftotextReadsThem) {
+    const PdfObjects page = MappedFontFormPage();
+    Open(page);
+    EXPECT_EQ(MarkKeywords(doc, Rows(u"trace"), u""), 3);
+    const auto path = TmpPath("mapped.pdf");
+    std::ofstream(path, std::ios::binary) << page.Bytes();
+    const std::string bbox = Output("pdftotext -bbox -f 1 -l 1 '" + path.string() + "' - 2>/dev/null");
+    std::filesystem::remove(path);
+    const std::regex word("xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">[Tt]race<");
+    int compared = 0;
+    for (auto it = std::sregex_iterator(bbox.begin(), bbox.end(), word); it != std::sregex_iterator(); ++it, ++compared) {
+        const auto& m = *it;
+        const double xmin = std::stod(m[1]), ymin = std::stod(m[2]), xmax = std::stod(m[3]), ymax = std::stod(m[4]);
+        const bool covered = std::any_of(Comments().begin(), Comments().end(), [&](const TComment& c) {
+            return std::abs(c.x1 * 72 - xmin) < 1.5 && std::abs(c.x2 * 72 - xmax) < 1.5 && c.y1 * 72 < ymax &&
+                   c.y2 * 72 > ymin;
+        });
+        EXPECT_TRUE(covered) << "no mark over the word at " << xmin << " " << ymin;
+    }
+    EXPECT_EQ(compared, 3) << bbox;
+}
+
+// A real paper whose figures are forms with subset fonts of their own: as many marks as pdftotext
+// reads the word.
+TEST_F(KeywordHighlights, AsManyMarksAsPdftotextReadsInAPaperWithFigures) {
+    const std::filesystem::path pdf = std::filesystem::path(HALVORA_CORPUS_DIR) / "pdfjs" / "tracemonkey.pdf";
+    if (!std::filesystem::exists(pdf)) GTEST_SKIP() << "corpus file missing";
+    std::ifstream in(pdf, std::ios::binary);
+    Open(std::string(std::istreambuf_iterator<char>(in), {}));
+    const std::string text = Output("pdftotext '" + pdf.string() + "' - 2>/dev/null");
+    const std::regex trace("[Tt][Rr][Aa][Cc][Ee]");
+    const auto expected = std::distance(std::sregex_iterator(text.begin(), text.end(), trace), std::sregex_iterator());
+    ASSERT_GT(expected, 400) << "pdftotext read too little of the file";
+    EXPECT_EQ(MarkKeywords(doc, Rows(u"trace"), u""), expected);
 }
 
 TEST_F(KeywordHighlights, SavedFileHoldsTheMarkupsWithTheirQuadPoints) {
