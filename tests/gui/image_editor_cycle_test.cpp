@@ -8,6 +8,7 @@
 #include "gui/main_form.h"
 #include "gui/modal_answers.h"
 #include "gui/page_context_menus.h"
+#include "gui/page_view_tools.h"
 #include "gui/picture_dialogs.h"
 #include "gui/tool_selection.h"
 #include "gui/tools/scanned_edit_picture.h"
@@ -225,7 +226,8 @@ TEST_F(ImageEditorCycle, PageViewMenuAndDoubleClickEditThePicture) {
 }
 
 // A picture whose stream cannot be decoded (a DCT stream that holds text, as damaged files have):
-// every way to an editor says so in an error box, shows no editor and leaves the document as it was.
+// every way to an editor, the editing tools' clicks too, says so in one error box, shows no editor
+// and leaves the document as it was.
 TEST(ImageEditorUndecodable, EveryWayToAnEditorSaysThePictureCannotBeDecoded) {
     const std::string junk = "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww";
     ClassicPdf pdf;
@@ -252,6 +254,18 @@ TEST(ImageEditorUndecodable, EveryWayToAnEditorSaysThePictureCannotBeDecoded) {
     ASSERT_GE(placed, 0);
     const std::string before = Content(doc.pages[0]);
 
+    // The tools: the key picks "Edit picture", then a click on the picture (centre (30, 20)).
+    GestureScript script(*form);
+    auto toolClick = [&](const char* pick, const char* tool) {
+        EXPECT_EQ(script.Run(pick), "");
+        const QAction* picked = form->action(tool);
+        EXPECT_TRUE(picked != nullptr && picked->isChecked()) << tool << " is not the current tool";
+        // The tool's panel changes the view's size: the page is shown anew before the click.
+        form->view().PaintBox1Paint();
+        QApplication::processEvents();
+        EXPECT_EQ(script.Run("press 30 20\nrelease 30 20"), "");
+        return false;
+    };
     const struct {
         const char* way;
         std::function<bool()> run;
@@ -259,6 +273,8 @@ TEST(ImageEditorUndecodable, EveryWayToAnEditorSaysThePictureCannotBeDecoded) {
         {"picture list", [&] { return EditPictureRecordInEditor(*form, 0); }},
         {"page view", [&] { return EditPictureInEditor(*form, placed); }},
         {"scanned-page editor", [&] { return EditPictureInScannedEditor(*form, placed); }},
+        {"Edit picture tool", [&] { return toolClick("tool PicturesEditpicture1", "PicturesEditpicture1"); }},
+        {"scanned text tool", [&] { return toolClick("tool PicturesEdittextinscannedpicture1", "PicturesEdittextinscannedpicture1"); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.way);

@@ -139,6 +139,19 @@ const dib* EditablePixels(DocumentState& doc, int32_t popupobjnr) {
     return PixelsOf(doc, doc.texte[static_cast<size_t>(popupobjnr)]);
 }
 
+void PictureNotDecodedMessage(DocumentState& doc) {
+    doc.services().messages.show(MessageKind::Error, u"The picture could not be decoded, so it cannot be edited.");
+}
+
+bool NotDecodedPictureMessage(DocumentState& doc, int32_t popupobjnr) {
+    const ttext* t = PictureObject(doc, popupobjnr);
+    if (!t) return false;
+    // The page view marks a placed picture without pixels with -2 once it has tried to draw it.
+    if (t->bildnr != -2 && (!EditablePicture(doc, popupobjnr) || EditablePixels(doc, popupobjnr) != nullptr)) return false;
+    PictureNotDecodedMessage(doc);
+    return true;
+}
+
 const dib* PictureRecordPixels(DocumentState& doc, size_t picture) {
     if (picture >= doc.pictures.bilder.count) return nullptr;
     TBild& b = doc.pictures.bilder[picture];

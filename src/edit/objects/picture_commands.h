@@ -39,6 +39,12 @@ bool EditablePicture(DocumentState& doc, int32_t popupobjnr);
 // Its pixels (decoded on demand); null when it may not be edited or has none.
 const dib* EditablePixels(DocumentState& doc, int32_t popupobjnr);
 
+// The error box for a picture whose data cannot be decoded (a damaged or unknown stream): the
+// editors have nothing to show, and the document is left as it is.
+void PictureNotDecodedMessage(DocumentState& doc);
+// The same box when picture object popupobjnr of the page view is such a picture; true when shown.
+bool NotDecodedPictureMessage(DocumentState& doc, int32_t popupobjnr);
+
 // Puts an edited picture back into the document: an inline picture is written anew into its
 // page's content and the page interpreted again; a picture record takes the pixels and is marked
 // changed (no longer an image mask above 2 bits per pixel; written in full when it was only

@@ -196,23 +196,21 @@ bool PictureTools::Apply(const PressValues& p, size_t index) {
         if (HasPixels(doc_, obj) && recognizeLines) recognizeLines(i);
         return false;
     }
+    // The editors have nothing to show for a picture without pixels: the same box as from the
+    // picture's context menu, and the pictures below are left alone.
+    const bool editor = t.Is("PicturesEditpicture1") || t.Is("PicturesEdittextinscannedpicture1");
+    if (editor && NotDecodedPictureMessage(doc_, i)) {
+        obj.highlighted = false;
+        view_.Repaint();
+        return true;
+    }
     if (t.Is("PicturesEditpicture1")) {
-        if (obj.bildnr < -1) {
-            doc_.services().messages.show(MessageKind::Error, doc_.translation.LanguageMessage(84),
-                                          doc_.translation.LanguageMessage(83));
-            return false;
-        }
         obj.highlighted = false;
         if (editInEditor) editInEditor(i);
         view_.Repaint();
         return true;
     }
     if (t.Is("PicturesEdittextinscannedpicture1")) {
-        if (obj.bildnr < -1) {
-            doc_.services().messages.show(MessageKind::Error, doc_.translation.LanguageMessage(84),
-                                          doc_.translation.LanguageMessage(83));
-            return false;
-        }
         if (!editScanned || !editScanned(i)) return false;
         obj.highlighted = false;
         view_.Repaint();

@@ -28,20 +28,6 @@ dib RunEditor(TMainForm& form, const dib& picture) {
 
 }  // namespace
 
-void PictureNotDecodedMessage(DocumentState& doc) {
-    doc.services().messages.show(MessageKind::Error, u"The picture could not be decoded, so it cannot be edited.");
-}
-
-bool NotDecodedPictureMessage(DocumentState& doc, int32_t popupobjnr) {
-    if (popupobjnr < 0 || static_cast<size_t>(popupobjnr) >= doc.texte.count) return false;
-    const ttext& t = doc.texte[static_cast<size_t>(popupobjnr)];
-    // The page view marks a placed picture without pixels with -2 once it has tried to draw it.
-    const bool undecoded = t.objtyp == kObjPicture && t.bildnr == -2;
-    if (!undecoded && (!EditablePicture(doc, popupobjnr) || EditablePixels(doc, popupobjnr) != nullptr)) return false;
-    PictureNotDecodedMessage(doc);
-    return true;
-}
-
 TDIBMainForm& ImageEditor(TMainForm& form) {
     if (auto* editor = form.findChild<TDIBMainForm*>("DIBMainForm", Qt::FindDirectChildrenOnly)) return *editor;
     auto* editor = new TDIBMainForm(form.doc().translation, form.doc().program.progpath, &form);

@@ -9,15 +9,8 @@
 
 namespace halvora {
 
-class DocumentState;
 class TDIBMainForm;
 class TMainForm;
-
-// The error box for a picture whose data cannot be decoded (a damaged or unknown stream): the
-// editors have nothing to show, and the document is left as it is.
-void PictureNotDecodedMessage(DocumentState& doc);
-// The same box when picture object popupobjnr of the page view is such a picture; true when shown.
-bool NotDecodedPictureMessage(DocumentState& doc, int32_t popupobjnr);
 
 // The main window's raster image editor.
 TDIBMainForm& ImageEditor(TMainForm& form);
