@@ -34,35 +34,86 @@ std::optional<int32_t> Base14MetricWidthByName(const TBase14Font& font, std::str
     return std::nullopt;
 }
 
+namespace {
+
+struct CodeMetric {
+    std::optional<int32_t> width;
+    std::optional<int32_t> standardcode;  // the StandardEncoding code of the code's glyph name
+};
+
+// The metric of code: by the font's glyph name for it where it has one (looked up by its
+// StandardEncoding code, or by name for names of the font's own), else by the code itself.
+CodeMetric MetricOfCode(const TPDFFont& font, const TBase14Font& metrics, int32_t code) {
+    if (!font.glyphnamedefined[static_cast<size_t>(code)]) return {Base14MetricWidth(metrics, code), std::nullopt};
+    const std::string& name = font.glyphnames[static_cast<size_t>(code)];
+    const int32_t row = CharsetRowOfGlyphName(name);
+    // A name of the font's own (a1, a2 ... of ZapfDingbats) has its metric by name; without one
+    // the width was left to the default, a third of a check mark's.
+    if (row < 0) return {Base14MetricWidthByName(metrics, name), std::nullopt};
+    const int32_t c = InitGlyphTables().CharsetCodeTable[0][static_cast<size_t>(row)];
+    return {Base14MetricWidth(metrics, c), c};
+}
+
+enum class StandIn { Helvetica, Times, Courier, Symbol, ZapfDingbats };
+
+StandIn StandInOf(const TPDFFont& font) {
+    constexpr int32_t kFixedPitch = 1, kSerif = 2;
+    const std::u16string& n = font.fontname;
+    if (n == u"Helvetica" || n == u"Arial" || n == u"ArialMT") return StandIn::Helvetica;
+    if (n == u"Times" || n == u"TimesNewRoman" || n == u"TimesNewRomanPS" || n == u"TimesNewRomanPSMT")
+        return StandIn::Times;
+    if (n == u"Courier" || n == u"CourierNew" || n == u"CourierNewPS" || n == u"CourierNewPSMT") return StandIn::Courier;
+    if (n == u"Symbol") return StandIn::Symbol;
+    if (n == u"ZapfDingbats") return StandIn::ZapfDingbats;
+    if (!font.hasdescriptor) return StandIn::Times;
+    if (font.fontflags & kFixedPitch) return StandIn::Courier;
+    return (font.fontflags & kSerif) ? StandIn::Times : StandIn::Helvetica;
+}
+
+std::u16string_view StandInName(StandIn kind, bool bold, bool italic) {
+    static constexpr std::u16string_view kHelvetica[] = {u"/Helvetica", u"/Helvetica-Oblique", u"/Helvetica-Bold",
+                                                          u"/Helvetica-BoldOblique"};
+    static constexpr std::u16string_view kTimes[] = {u"/Times-Roman", u"/Times-Italic", u"/Times-Bold",
+                                                      u"/Times-BoldItalic"};
+    const size_t style = (bold ? 2u : 0u) + (italic ? 1u : 0u);
+    switch (kind) {
+    case StandIn::Helvetica: return kHelvetica[style];
+    case StandIn::Times: return kTimes[style];
+    case StandIn::Symbol: return u"/Symbol";
+    case StandIn::ZapfDingbats: return u"/ZapfDingbats";
+    case StandIn::Courier: break;
+    }
+    return {};
+}
+
+}  // namespace
+
+std::optional<int32_t> StandInMetricWidth(const TPDFFont& font, int32_t code) {
+    constexpr int32_t kItalic = 1 << 6, kForceBold = 1 << 18;
+    if (code < 0 || code > 255) return std::nullopt;
+    const StandIn kind = StandInOf(font);
+    // Every glyph of Courier is 600 wide.
+    if (kind == StandIn::Courier) return 600;
+    const bool bold = font.bold || (font.fontflags & kForceBold) != 0;
+    const bool italic = font.italic || (font.fontflags & kItalic) != 0;
+    const TBase14Font* metrics = FindBase14Font(StandInName(kind, bold, italic));
+    if (!metrics) return std::nullopt;
+    return MetricOfCode(font, *metrics, code).width;
+}
+
 void ApplyBase14WidthsToFont(TPDFFont& font) {
     const TBase14Font* metrics = FindBase14Font(font.basefont);
     if (!metrics) return;
     font.hasencoding = true;
-    const GlyphTables& tables = InitGlyphTables();
     for (int32_t i = 1; i <= 255; ++i) {
         // Only codes whose entry lies inside the table: a negative /FirstChar must not reach past it.
         const int64_t k = int64_t{i} - font.firstchar;
         const bool inside = k >= 0 && k <= 255;
         if (inside && font.widthdefined[static_cast<size_t>(k)]) continue;
-        int32_t c = i;
-        std::optional<int32_t> width;
-        if (font.glyphnamedefined[static_cast<size_t>(i)]) {
-            const std::string& name = font.glyphnames[static_cast<size_t>(i)];
-            const int32_t row = CharsetRowOfGlyphName(name);
-            if (row < 0) {
-                // A name of the font's own (a1, a2 ... of ZapfDingbats) has its metric by name;
-                // without one the width was left to the default, a third of a check mark's.
-                width = Base14MetricWidthByName(*metrics, name);
-            } else {
-                c = tables.CharsetCodeTable[0][static_cast<size_t>(row)];
-                font.glyphindex[static_cast<size_t>(i)] = c;
-                width = Base14MetricWidth(*metrics, c);
-            }
-        } else {
-            width = Base14MetricWidth(*metrics, c);
-        }
-        if (!width || !inside) continue;
-        font.widths[static_cast<size_t>(k)] = static_cast<float>(*width);
+        const CodeMetric m = MetricOfCode(font, *metrics, i);
+        if (m.standardcode) font.glyphindex[static_cast<size_t>(i)] = *m.standardcode;
+        if (!m.width || !inside) continue;
+        font.widths[static_cast<size_t>(k)] = static_cast<float>(*m.width);
         font.widthdefined[static_cast<size_t>(k)] = true;
     }
 }

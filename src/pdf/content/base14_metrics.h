@@ -38,6 +38,14 @@ std::optional<int32_t> Base14MetricWidth(const TBase14Font& font, int32_t code);
 // The width of the metric line named `name` (without slash); none when no line has that name.
 std::optional<int32_t> Base14MetricWidthByName(const TBase14Font& font, std::string_view name);
 
+// The width in thousandths that readers give code (0 to 255) of a simple font that has no widths
+// and no program of its own: that of the standard font standing in for it. The family name picks
+// it (Arial or Helvetica, Times New Roman or Times, Courier New or Courier, Symbol, ZapfDingbats),
+// else the descriptor's flags (fixed pitch Courier, serif Times, others Helvetica), and Times
+// without a descriptor; bold and italic come from the name or the flags. None for a code the
+// stand-in has no metric of.
+std::optional<int32_t> StandInMetricWidth(const TPDFFont& font, int32_t code);
+
 // Gives an unread record named after one of the ten fonts the metric widths of its codes that
 // have none yet (glyph names looked up by their StandardEncoding code); sets hasencoding.
 void ApplyBase14WidthsToFont(TPDFFont& font);

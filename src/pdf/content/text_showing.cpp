@@ -5,6 +5,7 @@
 #include "model/document_state.h"
 #include "foundation/number_text.h"
 #include "foundation/utf.h"
+#include "pdf/content/base14_metrics.h"
 #include "pdf/content/interpreter_state.h"
 #include "pdf/content/text_operators.h"
 #include "pdf/content/transparency_state.h"
@@ -12,6 +13,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace halvora {
@@ -131,6 +133,10 @@ bool IsCourier(std::u16string_view name) {
            name == u"Courier-Oblique";
 }
 
+bool HasAnyWidth(const TPDFFont& f) {
+    return f.hasmissingwidth || std::find(f.widthdefined.begin(), f.widthdefined.end(), true) != f.widthdefined.end();
+}
+
 // The advance of glyph i (0-based) of the show.
 float ShowGlyphWidth(TInterpState& st, const ttext& t, const TShowWork& work, size_t i) {
     const std::u16string& display = work.display;
@@ -159,6 +165,11 @@ float ShowGlyphWidth(TInterpState& st, const ttext& t, const TShowWork& work, si
     if (f && ts.hasmissingwidth) return scaled(ts.missingwidth);
     // A Type3 glyph has no outline elsewhere to measure: a code without a width advances nothing.
     if (f && f->type3) return 0;
+    // A font without widths and without a program of its own is laid out as readers lay it out:
+    // in the metrics of the standard font that stands in for it, not the screen font's.
+    if (f && !f->embedded && !f->cidfont && !HasAnyWidth(*f)) {
+        if (const auto w = StandInMetricWidth(*f, code == kCodeZero ? 0 : int32_t{code})) return *w / 1000.0f * ts.fontsize;
+    }
     const char16_t ch = i < display.size() ? display[i] : code;
     const std::u16string family = f ? f->fontname : std::u16string();
     const float px = st.doc.screenfont.CharWidth(family, f && f->bold, f && f->italic, 1000, ch);

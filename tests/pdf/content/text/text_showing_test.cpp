@@ -216,6 +216,42 @@ TEST_F(Showing, FontOnAnotherPageIsNotTaken) {
     }
 }
 
+// A simple font with neither widths nor a program of its own is measured as readers measure it:
+// in the standard font standing in for its family, or for its descriptor's flags.
+TEST_F(TextTest, AFontWithoutWidthsIsMeasuredInItsStandIn) {
+    struct Case {
+        const char* basefont;
+        const char* flags;  // the descriptor's /Flags; none: no descriptor
+        float width;        // of "test" at 10 points
+    };
+    const Case cases[] = {
+        {"/Monaco", nullptr, 13.89f},          // Times: no descriptor
+        {"/Monaco", "32", 16.12f},             // Helvetica: neither serif nor fixed pitch
+        {"/Monaco", "1", 24},                  // Courier: fixed pitch
+        {"/Monaco", "262146", 14.99f},         // Times-Bold: serif, forced bold
+        {"/Arial,Bold", nullptr, 17.78f},      // Helvetica-Bold by its family
+        {"/CourierNew", "32", 24},             // Courier by its family, whatever the flags
+        {"/TimesNewRoman", "32", 13.89f},
+    };
+    std::string fonts = "<<", content = "BT";
+    std::vector<std::pair<int, std::string>> objects;
+    for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+        const Case& c = cases[i];
+        const std::string name = "/F" + std::to_string(i);
+        fonts += name + " " + std::to_string(10 + i) + " 0 R ";
+        objects.push_back({10 + i, std::string("<</Type /Font /Subtype /Type1 /BaseFont ") + c.basefont +
+                                       (c.flags ? " /FontDescriptor " + std::to_string(30 + i) + " 0 R" : "") + ">>"});
+        if (c.flags) objects.push_back({30 + i, std::string("<</Type /FontDescriptor /Flags ") + c.flags + ">>"});
+        content += " " + name + " 10 Tf (test) Tj";
+    }
+    ReadFonts(fonts + ">>", objects);
+    Run(content + " ET");
+    const auto shows = Shows();
+    ASSERT_EQ(shows.size(), std::size(cases));
+    for (size_t i = 0; i < shows.size(); ++i)
+        EXPECT_NEAR(shows[i]->wid, cases[i].width, 0.001) << cases[i].basefont << " " << (cases[i].flags ? cases[i].flags : "");
+}
+
 // A symbolic TrueType font whose program has only a (3,0) charmap and no /Encoding: the face
 // gets the symbol charmap, and the one-byte codes decode through the record's base encoding.
 // A Type3 font measures its glyphs by /Widths only: the blank below lies outside them, so it
