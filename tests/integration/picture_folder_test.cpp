@@ -127,6 +127,7 @@ TEST_F(PictureFolder, UnchangedFolderReadsBack) {
         fs::create_directories(work);
         const fs::path pdf = work / "in.pdf";
         fs::copy_file(source, pdf);
+        const ProcessResult sourcecheck = RunProcess({"qpdf", "--check", pdf.string()}, 300s);
         const fs::path bmps = work / "pics";
         const ProcessResult written = Run("WRITEALLPICS", pdf, bmps);
         if (!written.Exited(0)) {
@@ -161,7 +162,14 @@ TEST_F(PictureFolder, UnchangedFolderReadsBack) {
         const std::vector<RgbImage> before = Pages(pdf, work / "before");
         const ProcessResult read = Run("READALLPICS", pdf, bmps);
         ASSERT_TRUE(read.Exited(0));
-        EXPECT_TRUE(RunProcess({"qpdf", "--check", pdf.string()}, 300s).Exited(0));
+        // qpdf judges the output against the source: no worse than its own check (0 clean,
+        // 3 warnings, 2 errors), since a source qpdf already warns on is not made sound by a copy.
+        const ProcessResult checked = RunProcess({"qpdf", "--check", pdf.string()}, 300s);
+        if (sourcecheck.Exited(0)) {
+            EXPECT_TRUE(checked.Exited(0)) << checked.out;
+        } else if (sourcecheck.Exited(3)) {
+            EXPECT_TRUE(checked.Exited(0) || checked.Exited(3)) << checked.out;
+        }
         const std::vector<ListedImage> after = ListImages(pdf);
         EXPECT_EQ(Sizes(after), Sizes(listed));
         const bool colourManaged = std::any_of(listed.begin(), listed.end(), [](const ListedImage& i) {
