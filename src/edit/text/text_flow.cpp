@@ -13,6 +13,8 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 #include <cmath>
 #include <vector>
 
@@ -98,9 +100,68 @@ struct Move {
     float sx = 0, sy = 0;
 };
 
+// Readers of the frame's pieces: each takes its text at i and moves i past it.
+bool Literal(std::string_view s, size_t& i, std::string_view text) {
+    if (s.substr(i, text.size()) != text) return false;
+    i += text.size();
+    return true;
+}
+
+// A number as the frame writes it: sign, digits and point, an exponent.
+bool Number(std::string_view s, size_t& i) {
+    const size_t start = i;
+    if (i < s.size() && s[i] == '-') ++i;
+    const size_t digits = i;
+    while (i < s.size() && ((s[i] >= '0' && s[i] <= '9') || s[i] == '.')) ++i;
+    if (i == digits) {
+        i = start;
+        return false;
+    }
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+    }
+    return true;
+}
+
+bool Matrix(std::string_view s, size_t& i) {
+    for (int k = 0; k < 6; ++k) {
+        if (!Number(s, i) || !Literal(s, i, " ")) return false;
+    }
+    return Literal(s, i, "Tm\r");
+}
+
+// The frame an earlier move put around the run: its prefix " 0 TL a b c d e f Tm\r" ends where the
+// run's operand starts and its suffix " a b c d e f Tm\r[()j]TJ l TL\r" follows the run's operator.
+// Returns where the prefix begins. The suffix sets the text matrix and leading again after the
+// run, so a newer prefix can take the old one's place: the drawing is the same as with a second
+// frame inside the first, and the content does not grow with every key typed.
+std::optional<int32_t> EarlierFramePrefix(std::span<const uint8_t> content, const ttext& t) {
+    constexpr int32_t kWindow = 240;
+    const auto size = static_cast<int32_t>(content.size());
+    if (t.streampos < 1 || t.streamend2 < t.streampos || t.streamend2 >= size) return std::nullopt;
+    const auto text = [&](int32_t from, int32_t to) {
+        return std::string_view(reinterpret_cast<const char*>(content.data()) + from, static_cast<size_t>(to - from));
+    };
+    const std::string_view after = text(t.streamend2, std::min(size, t.streamend2 + kWindow));
+    size_t i = 0;
+    if (!Literal(after, i, " ") || !Matrix(after, i) || !Literal(after, i, "[()") || !Number(after, i) ||
+        !Literal(after, i, "]TJ ") || !Number(after, i) || !Literal(after, i, " TL\r")) {
+        return std::nullopt;
+    }
+    const int32_t from = std::max(0, t.streampos - kWindow);
+    const std::string_view before = text(from, t.streampos);
+    const size_t at = before.rfind(" 0 TL ");
+    if (at == std::string_view::npos) return std::nullopt;
+    size_t k = at + 6;
+    if (!Matrix(before, k) || k != before.size()) return std::nullopt;
+    return from + static_cast<int32_t>(at);
+}
+
 // Moves the runs: each run's operand is framed by a prefix that sets its moved text matrix and a
 // suffix that sets the old one again and moves over the run ("[()j]TJ"), all in one rebuild of
-// the content. The page is not read again: the runs' offsets and cached geometry follow, and the
+// the content; a run framed by an earlier move gets the new prefix in place of the old one. The page is not read again: the runs' offsets and cached geometry follow, and the
 // one record each suffix makes when the page is read is added behind its run, so the list stays
 // equal to a fresh reading. The caret and the anchor keep their records.
 int32_t MoveRuns(DocumentState& doc, CaretModel& c, const std::vector<Move>& moves) {
@@ -109,13 +170,15 @@ int32_t MoveRuns(DocumentState& doc, CaretModel& c, const std::vector<Move>& mov
     if (!page) return 0;
     const ViewGeometry v = PageViewOf(doc, c.cursorpage);
     const double k = 1.0 / v.z;  // pixels to points
-    const std::span<const uint8_t> content = PageContent(*page);
+    std::span<const uint8_t> content = PageContent(*page);
     std::vector<ContentInsertion> insertions;
     struct Closing {
         int32_t index;
         int32_t open, op;
     };
     std::vector<Closing> closings;
+    std::vector<ContentReplacement> reframed;
+    int32_t reframedruns = 0;
     for (const Move& m : moves) {
         ttext& t = doc.texte[static_cast<size_t>(m.index)];
         if (!t.textobj || t.streampos < 0 || t.streampos > t.streamend2 ||
@@ -135,9 +198,14 @@ int32_t MoveRuns(DocumentState& doc, CaretModel& c, const std::vector<Move>& mov
         const size_t op = pieces.suffix.find("]TJ");
         if (pieces.prefix.empty() || open == std::string::npos || op == std::string::npos) continue;
         const TRect before = TextRunRect(t, v);
-        // At one offset a suffix goes in before a prefix: it ends the run in front.
-        insertions.push_back({t.streamend2, 0, std::move(pieces.suffix)});
-        insertions.push_back({t.streampos, 1, std::move(pieces.prefix)});
+        const std::optional<int32_t> framed = EarlierFramePrefix(content, t);
+        if (framed) {
+            reframed.push_back({*framed, t.streampos - 1, std::move(pieces.prefix)});
+        } else {
+            // At one offset a suffix goes in before a prefix: it ends the run in front.
+            insertions.push_back({t.streamend2, 0, std::move(pieces.suffix)});
+            insertions.push_back({t.streampos, 1, std::move(pieces.prefix)});
+        }
         t.matrix0 = moved;
         t.textobj->matrix2[4] = static_cast<float>(t.textobj->matrix2[4] + px);
         t.textobj->matrix2[5] = static_cast<float>(t.textobj->matrix2[5] + py);
@@ -145,9 +213,34 @@ int32_t MoveRuns(DocumentState& doc, CaretModel& c, const std::vector<Move>& mov
         t.yp = static_cast<float>(t.yp + py);
         if (t.rare) Rare(t).screenrre = TextRunRect(t, v);
         UpdateIndrawOnlyVisible(c, before, RoundPixelOr(m.sx, 0), RoundPixelOr(m.sy, 0), false);
-        closings.push_back({m.index, static_cast<int32_t>(open), static_cast<int32_t>(op)});
+        if (framed) ++reframedruns;
+        else closings.push_back({m.index, static_cast<int32_t>(open), static_cast<int32_t>(op)});
     }
-    if (closings.empty()) return 0;
+    if (!reframed.empty()) {
+        // The prefixes hold no records: what lies behind a replaced one moves by its change in length.
+        std::sort(reframed.begin(), reframed.end(), [](const auto& a, const auto& b) { return a.from < b.from; });
+        std::vector<std::pair<int32_t, int64_t>> change;  // last byte replaced, change up to there
+        int64_t total = 0;
+        for (const ContentReplacement& r : reframed) {
+            total += static_cast<int64_t>(r.text.size()) - (r.too - r.from + 1);
+            change.emplace_back(r.too, total);
+        }
+        const auto moved = [&](int32_t offset) {
+            const auto it = std::lower_bound(change.begin(), change.end(), std::make_pair(offset, int64_t{INT64_MIN}));
+            return it == change.begin() ? offset : static_cast<int32_t>(offset + std::prev(it)->second);
+        };
+        StoreContent(*page, WithReplacements(content, std::move(reframed)));
+        content = PageContent(*page);
+        for (ttext& r : doc.texte) {
+            if (r.page != c.cursorpage) continue;
+            r.streampos = moved(r.streampos);
+            r.streamend = moved(r.streamend);
+            r.streamend2 = moved(r.streamend2);
+        }
+        for (ContentInsertion& in : insertions) in.offset = moved(in.offset);
+        SetStateToModified(doc);
+    }
+    if (closings.empty()) return reframedruns;
     // The offsets of the page's records: a start moves by what goes in at or before it, an end
     // (streamend2, just past an operator) by what goes in before it.
     std::vector<std::pair<int32_t, int64_t>> grow;  // offset, length inserted there and before
@@ -204,7 +297,7 @@ int32_t MoveRuns(DocumentState& doc, CaretModel& c, const std::vector<Move>& mov
     for (ttext& r : records) *doc.texte.Add() = std::move(r);
     c.cursorObj += caretshift;
     c.cursorobj2 += anchorshift;
-    return static_cast<int32_t>(closings.size());
+    return reframedruns + static_cast<int32_t>(closings.size());
 }
 
 // The flow limits in pixels. A limit set far beyond the page (the searches switch the limits off

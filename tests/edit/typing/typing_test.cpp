@@ -482,6 +482,41 @@ TEST(TypingSave, SavedFilePassesQpdfAndShowsTheEditedWords) {
     EXPECT_NE(text.find("three four"), std::string::npos) << text;
 }
 
+// Typing with reflow moves the rest of the line once per key. A run moved again keeps one frame
+// of positioning commands: the content does not grow by a frame per key, and readers see the
+// runs where the page shows them.
+TEST(Typing, ARunMovedAgainKeepsOneFrame) {
+    const std::string block = "BT /F1 10 Tf 20 150 Td (Hello) Tj 35 0 Td (World) Tj 35 0 Td (Again) Tj ET";
+    auto f = EditFixture::FromPdf(BuildPdf({block}));
+    DocumentState& doc = f->doc();
+    const TRect world = RunRectOf(doc, RunIndex(doc, u"World"));
+    CaretModel c = CaretOn(doc, RunIndex(doc, u"Hello"), 1);
+    c.reflow = true;
+    TypeAndCompare(*f, c, WithFont(testing::kHelvetica), u"abcab");
+    const std::string content = f->Content();
+    const auto count = [&](const std::string& what) {
+        size_t n = 0;
+        for (size_t at = content.find(what); at != std::string::npos; at = content.find(what, at + 1)) ++n;
+        return n;
+    };
+    // One frame for each of the two runs that moved.
+    EXPECT_EQ(count("[()"), 2u) << content;
+    EXPECT_EQ(count(" 0 TL "), 2u) << content;
+    f->ShowPage(1);
+    // a, b, c, a and b are 5.56, 5.56, 5, 5.56 and 5.56 points wide at 10 points: 36.3 pixels.
+    EXPECT_NEAR(RunRectOf(doc, RunIndex(doc, u"World")).left - world.left, 36.3, 1);
+    auto saved = f->SaveAndReopen("moved.pdf");
+    const std::string bbox = Output("pdftotext -bbox '" + (f->folder() / "moved.pdf").string() + "' -");
+    // The words' left edges as pdftotext reads them: the line's start, then the moved runs.
+    for (const auto& [word, x] : {std::pair{"Heabcabllo", 20.0}, {"World", 55 + 27.24}, {"Again", 90 + 27.24}}) {
+        const size_t at = bbox.find(std::string(">") + word + "<");
+        ASSERT_NE(at, std::string::npos) << word << "\n" << bbox;
+        const size_t xmin = bbox.rfind("xMin=\"", at);
+        ASSERT_NE(xmin, std::string::npos);
+        EXPECT_NEAR(std::stod(bbox.substr(xmin + 6)), x, 0.5) << word;
+    }
+}
+
 }  // namespace
 }  // namespace halvora
 
