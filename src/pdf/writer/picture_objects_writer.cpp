@@ -58,6 +58,22 @@ std::string MaskReference(const TBild& b) {
            std::to_string(b.smaskgen) + " R";
 }
 
+// A loaded picture's request for smoothing, which a picture written anew keeps: dropped, a small
+// picture drawn large turns from a gradient into blocks.
+std::string KeptInterpolation(DocumentState& doc, int32_t obj) {
+    LoadedObjectExtent extent;
+    if (obj <= 0 || !FindLoadedObjectExtent(doc, obj, extent)) return {};
+    const std::vector<std::string> tokens = LoadedObjectTokens(doc, extent);
+    int32_t depth = 0;
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        const std::string& t = tokens[i];
+        if (t == "<<" || t == "[") ++depth;
+        if (t == ">>" || t == "]") --depth;
+        if (depth == 1 && t == "/Interpolate" && i + 1 < tokens.size() && tokens[i + 1] == "true") return " /Interpolate true";
+    }
+    return {};
+}
+
 // A shrink keeps a picture's colour space family. Separations, DeviceN, Lab and palettes over
 // CMYK or a separation have no coder here that keeps them: they stay as loaded.
 bool ShrinkWouldChangeFamily(const TBild& b) {
@@ -73,7 +89,7 @@ bool ShrinksInOwnSpace(const SaveInputs& in, bool added) {
 // False when nothing was written (the caller then writes the loaded object).
 bool WritePlanned(DocumentState& doc, SaveInProgress& save, const TPicturePlan& plan) {
     TBild& b = doc.pictures.bilder[plan.index];
-    const std::string extra = plan.added ? std::string() : MaskReference(b);
+    const std::string extra = plan.added ? std::string() : MaskReference(b) + KeptInterpolation(doc, plan.obj);
     if (plan.encoding == PictureEncoding::DeviceSamples) return WriteDevicePictureObject(doc, save, b, extra);
     if (plan.reload && b.di.poi == nullptr) LoadOnePicture(doc, b);
     switch (plan.encoding) {

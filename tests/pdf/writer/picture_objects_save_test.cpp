@@ -248,6 +248,34 @@ TEST_F(PictureSave, SharedObjectOnceMasksKeptAndPaletteKeys) {
     EXPECT_EQ(Dictionary(saved, 7).find("/DCTDecode"), std::string::npos);
 }
 
+// A picture written anew keeps the smoothing its source asked for, whatever its new coding;
+// a picture that did not ask gets none.
+TEST_F(PictureSave, RewrittenPicturesKeepTheirInterpolation) {
+    const struct {
+        std::string image5, image6;
+        int32_t mode;
+    } cases[] = {{GreyImage(24, 24, " /Interpolate true"), GreyImage(24, 24), 0},
+                 {GreyImage(24, 24, " /Interpolate true"), GreyImage(24, 24, " /Interpolate false"), 1},
+                 {GreyImage(24, 24, " /Interpolate true"), GreyImage(24, 24), 2},
+                 {BitImage(" /Interpolate true"), BitImage(), 0}};
+    for (const auto& c : cases) {
+        WriteFile(Path("in.pdf"), PictureFile(c.image5, c.image6));
+        ASSERT_EQ(openfilenow(doc, Path("in.pdf")), kOpenRead);
+        for (TBild& b : doc.pictures.bilder) {
+            if (!b.isimage) continue;
+            if (b.di.poi == nullptr) LoadOnePicture(doc, b);
+            b.changed = true;
+            b.compressmode = c.mode;
+        }
+        std::string saved;
+        ASSERT_TRUE(SavePDFToMemory(doc, saved));
+        const std::string kept = Dictionary(saved, 5), plain = Dictionary(saved, 6);
+        EXPECT_NE(kept.find("/Interpolate true"), std::string::npos) << c.mode << kept;
+        EXPECT_EQ(plain.find("/Interpolate"), std::string::npos) << c.mode << plain;
+        EXPECT_EQ(ObjectsNumbered(saved, 5), 1);
+    }
+}
+
 // The page draws the soft mask of one picture as a picture of its own: every record is marked
 // changed, and the mask object still stays the grey picture it was (an indexed soft mask makes
 // readers refuse the picture).
