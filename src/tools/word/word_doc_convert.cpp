@@ -290,14 +290,15 @@ void Reader::EndTableRow() {
                 line.design.linec[side] = border.color;
             }
             if (placed) {
-                // Offsets left of the text column and rows wider than it are laid out from the
-                // column's edges.
+                // An offset left of the text column starts the row at the column's edge. A row
+                // wider than the column keeps its cells' widths and runs past the right edge, as
+                // word processors lay it out, rather than squeezing every cell's text.
                 const double start = TwipsToMm(cells[0].boundary);
                 const double width = TwipsToMm(cells[n].boundary - cells[0].boundary);
                 line.tablestartmm = std::max(0.0, start);
                 if (line.anzspalten > 0)
-                    line.tableendmm = std::max(0.0, (doc_.pagewidthmm - body.randlinks - body.randrechts) / line.anzspalten -
-                                                        line.tablestartmm - width);
+                    line.tableendmm = (doc_.pagewidthmm - body.randlinks - body.randrechts) / line.anzspalten -
+                                      line.tablestartmm - width;
                 line.tablewidthpro = std::max(0.1, TwipsToMm(cells[k + 1].boundary - cells[k].boundary));
             }
             if (Shaded(cells[k].shd)) {

@@ -367,6 +367,37 @@ TEST(WordReaderTables, TwelveCellRowKeepsItsBoundaries) {
     EXPECT_NEAR(lines[11].tablewidthpro, 12.699975, 1e-9);
 }
 
+// A row wider than the text column (two 120 mm cells) keeps its cells' widths and runs past the
+// column's right edge, as the document lays it out; a narrower one ends inside the column.
+TEST(WordReaderTables, ARowKeepsItsWidthEvenWhereItIsWiderThanTheColumn) {
+    for (const int16_t cell : {int16_t{6804}, int16_t{1417}}) {  // 120 mm, 25 mm
+        FixedFontMetrics metrics;
+        WordDocument d(metrics);
+        d.felder[0].zeilen.clear();
+        Reader r(d);
+        r.ResetTableState();
+        r.pap.fInTable = true;
+        for (int k = 0; k < 2; ++k) {
+            r.HandleDocChar(u'x', 0);
+            r.HandleDocChar(7, 0);
+        }
+        r.ApplySprms(TableDefinition({0, cell, static_cast<int16_t>(2 * cell)}, 0));
+        r.pap.fTtp = true;
+        r.HandleDocChar(7, 0);
+        const LineList& lines = d.felder[0].zeilen;
+        ASSERT_GE(lines.size(), 2u);
+        const TFeld& body = d.felder[0];
+        const double column = d.pagewidthmm - body.randlinks - body.randrechts;
+        const double row = 2 * cell / 1440.0 * 25.4;
+        SCOPED_TRACE(row);
+        for (size_t k = 0; k < 2; ++k) {
+            EXPECT_NEAR(lines[k].tablestartmm, 0, 1e-9);
+            EXPECT_NEAR(lines[k].tableendmm, column - row, 0.01);
+            EXPECT_NEAR(lines[k].tablewidthpro, row / 2, 0.01);
+        }
+    }
+}
+
 // A Data stream with one PICF at offset 0 whose OfficeArt data holds a PNG blip in a BSE.
 Bytes PictureData(uint16_t mm, uint16_t mx = 0, uint16_t my = 0) {
     dib pic;
