@@ -6,8 +6,11 @@
 // from it is dropped.
 #pragma once
 
+#include "pdf/resources/ext_gstate_reader.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -40,9 +43,12 @@ private:
 
 // The graphics-state records (1-based numbers, in list order) each name selects on the run's page:
 // a gs operator applies every one of them. Filled by one pass over the records on the first gs.
+// With them, the font each record selects: read from the file once, though a page may set the same
+// state tens of thousands of times.
 class GStateLookupMemo {
 public:
     using Numbers = std::vector<int32_t>;
+    using Font = std::optional<GStateFont>;
     // The remembered answers, emptied first when the list is not the one they came from; filled
     // says whether they are complete.
     std::unordered_map<std::u16string, Numbers>& For(const void* list, size_t count, bool& filled) {
@@ -50,6 +56,7 @@ public:
             list_ = list;
             count_ = count;
             answers_.clear();
+            fonts_.clear();
             filled_ = false;
         }
         filled = filled_;
@@ -57,11 +64,21 @@ public:
         return answers_;
     }
 
+    // The font of record number (1-based), read by read(number) the first time it is asked for
+    // since For last found the list unchanged.
+    template <class Read>
+    const Font& FontOf(int32_t number, Read&& read) {
+        auto found = fonts_.find(number);
+        if (found == fonts_.end()) found = fonts_.emplace(number, read(number)).first;
+        return found->second;
+    }
+
 private:
     const void* list_ = nullptr;
     size_t count_ = 0;
     bool filled_ = false;
     std::unordered_map<std::u16string, Numbers> answers_;
+    std::unordered_map<int32_t, Font> fonts_;
 };
 
 struct ResourceLookups {

@@ -259,7 +259,8 @@ void ExtGStateOperator(TInterpState& st) {
         st.gstatenamecur = name;
         st.gsmatrix = st.ctm;
         ApplyGStateTransparency(st.doc, number, st.ctm, st.transparency);
-        if (const auto font = ExtGStateFont(st.doc, number)) SelectFontObject(st, font->obj, font->gen, font->size);
+        const auto font = st.lookups.gstates.FontOf(number, [&](int32_t n) { return ExtGStateFont(st.doc, n); });
+        if (font) SelectFontObject(st, font->obj, font->gen, font->size);
     }
 }
 
