@@ -301,6 +301,9 @@ void Reader::EndTableRow() {
                                       line.tablestartmm - width;
                 line.tablewidthpro = std::max(0.1, TwipsToMm(cells[k + 1].boundary - cells[k].boundary));
             }
+            const CellPadding& own = cells[k].padding;
+            line.design.padtop = TwipsToMm(std::max(0, own.top >= 0 ? own.top : row_.padding.top));
+            line.design.padbottom = TwipsToMm(std::max(0, own.bottom >= 0 ? own.bottom : row_.padding.bottom));
             if (Shaded(cells[k].shd)) {
                 line.design.bkcolor = ShadeColour(cells[k].shd);
                 line.design.transpbk = false;

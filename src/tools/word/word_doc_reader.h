@@ -225,14 +225,20 @@ private:
         double width = 0;  // points
         uint32_t color = 0;
     };
+    // Room between a cell's edges and its text, twips; -1 where the row does not set it.
+    struct CellPadding {
+        int32_t top = -1, bottom = -1;
+    };
     struct Cell {
         int32_t boundary = -1;
         uint16_t shd = 0;
         std::array<CellBorder, 4> borders{};  // left, top, bottom, right, as the drawing takes them
+        CellPadding padding;
     };
     struct Row {
         std::array<Cell, 100> cells{};
         int32_t defined = 0, ended = 0;
+        CellPadding padding;  // every cell's, where the cell sets none of its own
     };
 
     void ReadFontTable();
@@ -253,6 +259,7 @@ private:
     void ApplyTabChange(Input operand);
     void ApplyTableDefinition(Input operand);
     void ApplyTableShading(Input operand);
+    void ApplyCellPadding(Input operand, bool wholeRow);
 
     // Conversion into the model.
     TEinezeile& CurrentLine();

@@ -149,6 +149,8 @@ void Reader::ApplySprms(Input g) {
                 break;
             }
             case 0xD609: ApplyTableShading(op); break;
+            case 0xD632: ApplyCellPadding(op, false); break;
+            case 0xD634: ApplyCellPadding(op, true); break;
             // Section properties.
             case 0x3009: sep.bkc = b; break;
             case 0x300A: sep.fTitlePage = b != 0; break;
@@ -221,6 +223,26 @@ void Reader::ApplyTableDefinition(Input op) {
             border.color = IcoToColor(brc[2], 0x000000);
         }
     }
+}
+
+// A cell spacing operand: the first cell and the one after the last, the sides (bits 0 top, 1 left,
+// 2 bottom, 3 right), the width's unit (3: twips; 0: none) and the width. Only the top and bottom
+// are kept: the text's distance from the left and right edges is the model's own.
+void Reader::ApplyCellPadding(Input op, bool wholeRow) {
+    if (op.size() < 6) return;
+    const uint8_t first = op[0], limit = op[1], sides = op[2], unit = op[3];
+    if (unit != 0 && unit != 3) return;
+    const int32_t width = unit == 3 ? static_cast<int16_t>(U16(op.subspan(4))) : 0;
+    if (width < 0) return;
+    const auto set = [&](CellPadding& p) {
+        if (sides & 1) p.top = width;
+        if (sides & 4) p.bottom = width;
+    };
+    if (wholeRow) {
+        set(row_.padding);
+        return;
+    }
+    for (size_t i = first; i < limit && i < row_.cells.size(); ++i) set(row_.cells[i].padding);
 }
 
 void Reader::ApplyTableShading(Input op) {

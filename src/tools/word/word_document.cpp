@@ -12,6 +12,7 @@ void SetStandardCellDesign(TCellDesign& design) {
     design.lineon.fill(true);
     design.bkcolor = 0xFFFFFF;
     design.transpbk = true;
+    design.padtop = design.padbottom = 0;
 }
 
 std::u16string CasedText(std::u16string text, uint16_t ops) {

@@ -285,6 +285,9 @@ void WordDocument::SetParagraphSpacing(int32_t f) {
         const bool ends = line.breakkind == 1 || line.breakkind == 3 || line.tablebottom || z + 1 == lines.size();
         line.spacebefore = StartsParagraph(f, static_cast<int32_t>(z)) ? line.Absatz.abvor : 0;
         line.spaceafter = ends ? line.Absatz.abnach : 0;
+        // A cell's padding lies between its edges and its first and last line-rows.
+        if (line.tabletop) line.spacebefore += line.design.padtop;
+        if (line.tablebottom) line.spaceafter += line.design.padbottom;
         // The cells of a line-row share the row's largest spacing, so that the row advances once.
         const auto tc = static_cast<size_t>(std::max(line.tablecols, 1));
         if (tc < 2 || static_cast<size_t>(line.Tablecol) + 1 != tc || z + 1 < tc) continue;

@@ -100,6 +100,8 @@ struct TCellDesign {
     std::array<bool, 4> lineon{};
     uint32_t bkcolor = 0xFFFFFF;
     bool transpbk = true;
+    // Room between the cell's top and bottom edges and its text, mm.
+    double padtop = 0, padbottom = 0;
 };
 
 void SetStandardCellDesign(TCellDesign& design);

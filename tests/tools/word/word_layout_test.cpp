@@ -207,18 +207,29 @@ TEST(WordLayout, CellsNeedingOneThreeAndTwoLinesMakeThreeLineRows) {
 }
 
 TEST(WordLayout, ARowTakesItsCellsSpacingOnceAboveAndOnceBelow) {
-    WordFixture fx;
-    fx.ExactBody();
-    AddRow(fx, {u"a", Repeat(u'b', 30), Repeat(u'c', 20)});
-    const std::pair<double, double> spacing[] = {{1, 3}, {4, 2}, {0, 0}};
-    for (size_t k = 0; k < 3; ++k)
-        fx.doc.felder[0].zeilen[k].Absatz.abvor = spacing[k].first, fx.doc.felder[0].zeilen[k].Absatz.abnach = spacing[k].second;
-    fx.doc.CompleteRefresh();
-    const LineList& lines = fx.doc.felder[0].zeilen;
-    ASSERT_EQ(lines.size(), 9u);
-    for (size_t z = 0; z < 9; ++z) {
-        EXPECT_EQ(lines[z].spacebefore, z < 3 ? 4 : 0) << z;
-        EXPECT_EQ(lines[z].spaceafter, z >= 6 ? 3 : 0) << z;
+    // Paragraph spacing alone, then with cell padding: the row's largest spacing and its
+    // largest padding lie above its first line-row and below its last.
+    for (const bool padded : {false, true}) {
+        WordFixture fx;
+        fx.ExactBody();
+        AddRow(fx, {u"a", Repeat(u'b', 30), Repeat(u'c', 20)});
+        const std::pair<double, double> spacing[] = {{1, 3}, {4, 2}, {0, 0}};
+        for (size_t k = 0; k < 3; ++k) {
+            TEinezeile& cell = fx.doc.felder[0].zeilen[k];
+            cell.Absatz.abvor = spacing[k].first, cell.Absatz.abnach = spacing[k].second;
+            if (padded) cell.design.padtop = cell.design.padbottom = k == 2 ? 5 : 0.5;
+        }
+        fx.doc.CompleteRefresh();
+        const LineList& lines = fx.doc.felder[0].zeilen;
+        ASSERT_EQ(lines.size(), 9u);
+        const double before = padded ? 4 + 5 : 4, after = padded ? 3 + 5 : 3;
+        for (size_t z = 0; z < 9; ++z) {
+            EXPECT_EQ(lines[z].spacebefore, z < 3 ? before : 0) << z << padded;
+            EXPECT_EQ(lines[z].spaceafter, z >= 6 ? after : 0) << z << padded;
+        }
+        // Laid out again, nothing is counted twice.
+        fx.doc.CompleteRefresh();
+        EXPECT_EQ(fx.doc.felder[0].zeilen[0].spacebefore, before);
     }
 }
 

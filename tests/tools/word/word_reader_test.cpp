@@ -317,6 +317,46 @@ TEST(WordReaderTables, CellBordersComeFromTheRowDefinition) {
     EXPECT_EQ(lines[2].design.linec[2], 0u);
 }
 
+// Cell padding: the row's default for the top and bottom, a cell's own where it sets one; the
+// left and right sides are the model's own, and a width in another unit is not taken.
+TEST(WordReaderTables, CellPaddingTopAndBottomComeFromTheRow) {
+    FixedFontMetrics metrics;
+    WordDocument d(metrics);
+    d.felder[0].zeilen.clear();
+    Reader r(d);
+    r.ResetTableState();
+    r.pap.fInTable = true;
+    for (const char16_t c : std::u16string_view(u"A\x07" u"B\x07" u"C\x07")) r.HandleDocChar(c, 0);
+    // itcFirst, itcLim, sides (1 top, 2 left, 4 bottom, 8 right), unit (3 twips), width.
+    const auto padding = [](uint16_t sprm, uint8_t first, uint8_t limit, uint8_t sides, uint8_t unit, uint16_t width) {
+        Bytes op{first, limit, sides, unit};
+        Put16(op, width);
+        return SprmBytes(sprm, op);
+    };
+    r.ApplySprms(Join({TableDefinition({0, 1440, 2880, 4320}), padding(0xD634, 0, 3, 1 | 2 | 4 | 8, 3, 28),
+                       padding(0xD632, 1, 2, 1, 3, 144), padding(0xD632, 2, 3, 4, 2, 500)}));
+    r.pap.fTtp = true;
+    r.HandleDocChar(7, 0);
+    const LineList& lines = d.felder[0].zeilen;
+    ASSERT_GE(lines.size(), 3u);
+    const double twips28 = 28 / 1440.0 * 25.39995, twips144 = 144 / 1440.0 * 25.39995;
+    const std::pair<double, double> expected[] = {{twips28, twips28}, {twips144, twips28}, {twips28, twips28}};
+    for (size_t k = 0; k < 3; ++k) {
+        EXPECT_NEAR(lines[k].design.padtop, expected[k].first, 1e-9) << k;
+        EXPECT_NEAR(lines[k].design.padbottom, expected[k].second, 1e-9) << k;
+    }
+    // The next row starts without padding.
+    r.pap.fTtp = false;
+    r.HandleDocChar(u'D', 0);
+    r.HandleDocChar(7, 0);
+    r.ApplySprms(TableDefinition({0, 1440}));
+    r.pap.fTtp = true;
+    r.HandleDocChar(7, 0);
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[3].design.padtop, 0);
+    EXPECT_EQ(lines[3].design.padbottom, 0);
+}
+
 TEST(WordReaderTables, RowWithTheWrongCellCountStaysPlainLines) {
     FixedFontMetrics metrics;
     WordDocument d(metrics);
