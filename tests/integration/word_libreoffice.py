@@ -5,7 +5,8 @@ LibreOffice's own PDF of the same .doc.
   word_libreoffice.py WORD_TOOL SCRATCH_DIR
 
 Writes a few flat OpenDocument texts (headings with outline numbering, numbered lists, a table
-without borders, inline and floating pictures, page breaks, A4 and Letter paper), has one soffice run save
+without borders, inline and floating pictures, a floating picture in a header, page breaks, A4
+and Letter paper), has one soffice run save
 them as Word 97 files and a second one write its PDF of each .doc. Every converted PDF must pass
 `qpdf --check`, have LibreOffice's paper size, a page count within 10 % of LibreOffice's, at
 least 98 % of LibreOffice's words in the same reading order (`pdftotext`; and 98 % of its text
@@ -22,18 +23,11 @@ import shutil
 import subprocess
 import sys
 
-TOOL, SCRATCH = sys.argv[1], sys.argv[2]
 failures = []
-
-for tool in ("soffice", "pdftotext", "pdfimages", "pdfinfo", "qpdf"):
-    if shutil.which(tool) is None:
-        print("skipped: %s missing" % tool)
-        sys.exit(77)
 try:
     from PIL import Image, ImageDraw
 except ImportError:
-    print("skipped: PIL is missing")
-    sys.exit(77)
+    Image = ImageDraw = None
 
 
 def check(cond, what):
@@ -145,11 +139,18 @@ def document(kind):
                 out += table([["bolt", "M12"], ["flange", "DN 100"], ["gasket", "PTFE"]])
         out += '<text:p text:style-name="PB">A new page begins with this paragraph.</text:p>\n'
         seed += 5
+    if kind == 3:
+        # A header with a floating picture, drawn on every page.
+        header = ('<style:header><text:p text:style-name="Standard"><draw:frame draw:name="logo" text:anchor-type="paragraph" '
+                  'svg:width="2cm" svg:height="1cm"><draw:image><office:binary-data>%s</office:binary-data></draw:image>'
+                  '</draw:frame>Drawing notes</text:p></style:header>' % png(60, 30, (200, 60, 160)))
+        out = out.replace('<style:master-page style:name="Standard" style:page-layout-name="pm1"/>',
+                          '<style:master-page style:name="Standard" style:page-layout-name="pm1">%s</style:master-page>' % header)
     return out + TAIL
 
 
 def soffice(args, cwd):
-    profile = "file://" + os.path.join(SCRATCH, "profile")
+    profile = "file://" + os.path.join(cwd, "profile")
     subprocess.run(["soffice", "-env:UserInstallation=" + profile, "--headless", *args], cwd=cwd,
                    capture_output=True, timeout=600)
 
@@ -188,45 +189,58 @@ def heading_numbers(pdf):
     return labels
 
 
-shutil.rmtree(SCRATCH, ignore_errors=True)
-os.makedirs(SCRATCH)
-names = []
-for kind in range(4):
-    name = "lo%d" % kind
-    with open(os.path.join(SCRATCH, name + ".fodt"), "w") as f:
-        f.write(document(kind))
-    names.append(name)
-soffice(["--convert-to", "doc"] + [n + ".fodt" for n in names], SCRATCH)
-os.makedirs(os.path.join(SCRATCH, "lo"))
-soffice(["--convert-to", "pdf", "--outdir", "lo"] + [n + ".doc" for n in names], SCRATCH)
+def main():
+    tool, scratch = sys.argv[1], sys.argv[2]
+    for program in ("soffice", "pdftotext", "pdfimages", "pdfinfo", "qpdf"):
+        if shutil.which(program) is None:
+            print("skipped: %s missing" % program)
+            sys.exit(77)
+    if Image is None:
+        print("skipped: PIL is missing")
+        sys.exit(77)
+    shutil.rmtree(scratch, ignore_errors=True)
+    os.makedirs(scratch)
+    names = []
+    for kind in range(4):
+        name = "lo%d" % kind
+        with open(os.path.join(scratch, name + ".fodt"), "w") as f:
+            f.write(document(kind))
+        names.append(name)
+    soffice(["--convert-to", "doc"] + [n + ".fodt" for n in names], scratch)
+    os.makedirs(os.path.join(scratch, "lo"))
+    soffice(["--convert-to", "pdf", "--outdir", "lo"] + [n + ".doc" for n in names], scratch)
 
-for name in names:
-    doc = os.path.join(SCRATCH, name + ".doc")
-    theirs = os.path.join(SCRATCH, "lo", name + ".pdf")
-    ours = os.path.join(SCRATCH, name + "_ours.pdf")
-    if not os.path.exists(doc) or not os.path.exists(theirs):
-        check(False, name + ": LibreOffice wrote no .doc or PDF")
-        continue
-    r = subprocess.run([TOOL, doc, ours], capture_output=True, text=True, timeout=600)
-    check(r.returncode == 0, name + ": the word tool failed: " + r.stderr[-300:])
-    if r.returncode != 0:
-        continue
-    q = subprocess.run(["qpdf", "--check", ours], capture_output=True, text=True)
-    check(q.returncode == 0, name + ": qpdf --check: " + q.stdout[-300:])
-    p1, w1, h1 = pages_and_size(ours)
-    p2, w2, h2 = pages_and_size(theirs)
-    check(abs(w1 - w2) < 0.5 and abs(h1 - h2) < 0.5, name + ": paper %.2f x %.2f, LibreOffice's %.2f x %.2f" % (w1, h1, w2, h2))
-    check(abs(p1 - p2) <= max(0.1 * p2, 0), name + ": %d pages, LibreOffice %d" % (p1, p2))
-    a, b = words(ours), words(theirs)
-    share = in_order(a, b)
-    characters = in_order("".join(a), "".join(b))
-    check(characters >= 0.98, name + ": %.1f %% of LibreOffice's text in order" % (100 * characters))
-    check(share >= 0.98, name + ": %.1f %% of LibreOffice's words in order" % (100 * share))
-    la, lb = heading_numbers(ours), heading_numbers(theirs)
-    check(la == lb and lb, name + ": headings numbered %s, LibreOffice %s" % (la, lb))
-    ia, ib = images(ours), images(theirs)
-    check(len(ia) == len(ib), name + ": %d pictures, LibreOffice %d" % (len(ia), len(ib)))
-    print("%s: %d pages (LibreOffice %d), %.1f %% of the text and %.1f %% of the words in order, %d pictures, "
-          "headings %s" % (name, p1, p2, 100 * characters, 100 * share, len(ia), la))
+    for name in names:
+        doc = os.path.join(scratch, name + ".doc")
+        theirs = os.path.join(scratch, "lo", name + ".pdf")
+        ours = os.path.join(scratch, name + "_ours.pdf")
+        if not os.path.exists(doc) or not os.path.exists(theirs):
+            check(False, name + ": LibreOffice wrote no .doc or PDF")
+            continue
+        r = subprocess.run([tool, doc, ours], capture_output=True, text=True, timeout=600)
+        check(r.returncode == 0, name + ": the word tool failed: " + r.stderr[-300:])
+        if r.returncode != 0:
+            continue
+        q = subprocess.run(["qpdf", "--check", ours], capture_output=True, text=True)
+        check(q.returncode == 0, name + ": qpdf --check: " + q.stdout[-300:])
+        p1, w1, h1 = pages_and_size(ours)
+        p2, w2, h2 = pages_and_size(theirs)
+        check(abs(w1 - w2) < 0.5 and abs(h1 - h2) < 0.5, name + ": paper %.2f x %.2f, LibreOffice's %.2f x %.2f" % (w1, h1, w2, h2))
+        check(abs(p1 - p2) <= max(0.1 * p2, 0), name + ": %d pages, LibreOffice %d" % (p1, p2))
+        a, b = words(ours), words(theirs)
+        share = in_order(a, b)
+        characters = in_order("".join(a), "".join(b))
+        check(characters >= 0.98, name + ": %.1f %% of LibreOffice's text in order" % (100 * characters))
+        check(share >= 0.98, name + ": %.1f %% of LibreOffice's words in order" % (100 * share))
+        la, lb = heading_numbers(ours), heading_numbers(theirs)
+        check(la == lb and lb, name + ": headings numbered %s, LibreOffice %s" % (la, lb))
+        ia, ib = images(ours), images(theirs)
+        check(len(ia) == len(ib), name + ": %d pictures, LibreOffice %d" % (len(ia), len(ib)))
+        print("%s: %d pages (LibreOffice %d), %.1f %% of the text and %.1f %% of the words in order, %d pictures, "
+              "headings %s" % (name, p1, p2, 100 * characters, 100 * share, len(ia), la))
 
-sys.exit(1 if failures else 0)
+    sys.exit(1 if failures else 0)
+
+
+if __name__ == "__main__":
+    main()

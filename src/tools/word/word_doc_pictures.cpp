@@ -155,9 +155,16 @@ void Reader::ReadPicture() {
 void Reader::ReadShapes() {
     const Input table(*table_);
     // The anchors: n + 1 CPs, then n FSPA records of 26 bytes (spid, left, top, right, bottom, ...).
-    if (const std::optional<Input> plc = Slice(table, fib.fcPlcSpaMom, fib.lcbPlcSpaMom); plc && plc->size() >= 4 + 30) {
+    // The header stories count their CPs from their own start, which follows the main text and
+    // the footnotes.
+    const int64_t headerBase = int64_t{fib.ccpText} + fib.ccpFtn;
+    const std::array<std::pair<std::optional<Input>, int64_t>, 2> plcs{
+        std::pair{Slice(table, fib.fcPlcSpaMom, fib.lcbPlcSpaMom), int64_t{0}},
+        std::pair{Slice(table, fib.fcPlcSpaHdr, fib.lcbPlcSpaHdr), headerBase}};
+    for (const auto& [plc, base] : plcs) {
+        if (!plc || plc->size() < 4 + 30) continue;
         const size_t n = std::min((plc->size() - 4) / 30, kMaxShapes);
-        for (size_t i = 0; i < n; ++i) {
+        for (size_t i = 0; i < n && anchors_.size() < kMaxShapes; ++i) {
             uint32_t cp = 0, spid = 0, left = 0, top = 0, right = 0, bottom = 0;
             const size_t at = 4 * (n + 1) + 26 * i;
             if (!Get32(*plc, 4 * i, cp) || !Get32(*plc, at, spid) || !Get32(*plc, at + 4, left) || !Get32(*plc, at + 8, top) ||
@@ -165,8 +172,10 @@ void Reader::ReadShapes() {
                 break;
             const int64_t w = int64_t{static_cast<int32_t>(right)} - static_cast<int32_t>(left);
             const int64_t hgt = int64_t{static_cast<int32_t>(bottom)} - static_cast<int32_t>(top);
-            if (static_cast<int32_t>(cp) < 0 || w <= 0 || hgt <= 0 || w > 0x7FFF * 20 || hgt > 0x7FFF * 20) continue;
-            anchors_.push_back({static_cast<int32_t>(cp), spid, static_cast<int32_t>(w), static_cast<int32_t>(hgt)});
+            const int64_t anchorCp = base + static_cast<int32_t>(cp);
+            if (static_cast<int32_t>(cp) < 0 || anchorCp > INT32_MAX || w <= 0 || hgt <= 0 || w > 0x7FFF * 20 || hgt > 0x7FFF * 20)
+                continue;
+            anchors_.push_back({static_cast<int32_t>(anchorCp), spid, static_cast<int32_t>(w), static_cast<int32_t>(hgt)});
         }
     }
     if (anchors_.empty()) return;

@@ -42,6 +42,7 @@ struct Fib {
     uint32_t fcPlfLst = 0, lcbPlfLst = 0;
     uint32_t fcPlfLfo = 0, lcbPlfLfo = 0;
     uint32_t fcPlcSpaMom = 0, lcbPlcSpaMom = 0;  // the main text's shape anchors
+    uint32_t fcPlcSpaHdr = 0, lcbPlcSpaHdr = 0;  // the header and footer stories' shape anchors
     uint32_t fcDggInfo = 0, lcbDggInfo = 0;      // the drawings (OfficeArt) and their pictures
 };
 

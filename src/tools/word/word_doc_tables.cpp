@@ -82,6 +82,7 @@ std::string ReadFib(Input word, Fib& fib) {
     uint16_t pairs = 0;
     if (Get16(word, 0x98, pairs) && pairs > 50) {
         pair(0x1DA, fib.fcPlcSpaMom, fib.lcbPlcSpaMom);
+        pair(0x1E2, fib.fcPlcSpaHdr, fib.lcbPlcSpaHdr);
         pair(0x22A, fib.fcDggInfo, fib.lcbDggInfo);
     }
     if (pairs > 74) {
