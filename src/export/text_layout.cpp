@@ -7,6 +7,7 @@
 #include "foundation/ligatures.h"
 #include "foundation/number_text.h"
 #include "model/document_state.h"
+#include "pdf/content/placed_form_text.h"
 #include "pdf/content/word_gaps.h"
 
 #include <algorithm>
@@ -201,51 +202,73 @@ void TextLayout::LayoutPage(std::vector<LayoutRun> runs, double pagetop, bool tr
     if (trailing) AddEmptyLines(trailinggap, TextHeight());
 }
 
+namespace {
+
+// The layout run of text record t of a page with box `box`; empty text when it writes nothing.
+LayoutRun RunOfRecord(DocumentState& doc, const ttext& t, const TPageBox& box) {
+    LayoutRun run;
+    run.xp = t.xp;
+    run.yp = t.yp;
+    run.hoch = t.hoch;
+    const std::u16string text = MakeUpStr2tt2W(doc, t, false);
+    const std::vector<bool> on = GlyphsOnPage(t, box);
+    const std::vector<float>& adds = t.textobj->adds;
+    const size_t codes = t.textobj->codetext.size();
+    const std::vector<bool> gaps = WordGapsAfter(t);
+    // Codes that write no character still move the text: their spacing counts.
+    double pending = 0;
+    bool pendinggap = false;
+    // Characters pair with codes only when there are as many of each.
+    const std::vector<bool> repeated =
+        text.size() == codes ? CodesRepeatedOnTheSameSpot(*t.textobj) : std::vector<bool>();
+    auto repeats = [&](size_t k) { return k < repeated.size() && repeated[k]; };
+    for (size_t k = 0; k < text.size(); ++k) {
+        // The move back to a repeat on the same spot goes with the repeat, which is left out.
+        if (k < adds.size() && k < codes && !repeats(k + 1)) pending += static_cast<double>(adds[k]) * t.matrix0[0];
+        if (k < gaps.size()) pendinggap = pendinggap || gaps[k];
+        if (repeats(k)) continue;
+        if (!IsWrittenCharacter(text[k]) || (k < on.size() && !on[k])) continue;
+        // A ligature gives its letters; what follows the glyph follows its last letter.
+        const std::u16string letters = ExpandLigatures(std::u16string_view(&text[k], 1));
+        for (size_t m = 0; m + 1 < letters.size(); ++m) {
+            run.text += letters[m];
+            run.spacing.push_back(0);
+            run.wordgap.push_back(false);
+        }
+        run.text += letters.back();
+        run.spacing.push_back(pending);
+        run.wordgap.push_back(pendinggap);
+        pending = 0;
+        pendinggap = false;
+    }
+    return run;
+}
+
+}  // namespace
+
 std::vector<LayoutRun> PageLayoutRuns(DocumentState& doc, int32_t page, bool invisible, bool selectedonly) {
     std::vector<LayoutRun> runs;
     if (page < 1 || static_cast<uint32_t>(page) > doc.pages.count) return runs;
     const TPageBox& box = doc.pages[static_cast<size_t>(page - 1)].pagebox;
+    const auto add = [&](const ttext& t) {
+        if (t.objtyp != kObjText || !t.textobj || t.textobj->codetext.empty()) return;
+        if (t.textobj->rendermode == 3 && !invisible) return;
+        if (LayoutRun run = RunOfRecord(doc, t, box); !run.text.empty()) runs.push_back(std::move(run));
+    };
+    std::vector<const ttext*> placements;
     for (const ttext& t : doc.texte) {
-        if (t.page != page || t.objtyp != kObjText || !t.textobj || t.textobj->codetext.empty()) continue;
-        if (t.textobj->rendermode == 3 && !invisible) continue;
-        if (selectedonly && !t.selected) continue;
-        LayoutRun run;
-        run.xp = t.xp;
-        run.yp = t.yp;
-        run.hoch = t.hoch;
-        const std::u16string text = MakeUpStr2tt2W(doc, t, false);
-        const std::vector<bool> on = GlyphsOnPage(t, box);
-        const std::vector<float>& adds = t.textobj->adds;
-        const size_t codes = t.textobj->codetext.size();
-        const std::vector<bool> gaps = WordGapsAfter(t);
-        // Codes that write no character still move the text: their spacing counts.
-        double pending = 0;
-        bool pendinggap = false;
-        // Characters pair with codes only when there are as many of each.
-        const std::vector<bool> repeated =
-            text.size() == codes ? CodesRepeatedOnTheSameSpot(*t.textobj) : std::vector<bool>();
-        auto repeats = [&](size_t k) { return k < repeated.size() && repeated[k]; };
-        for (size_t k = 0; k < text.size(); ++k) {
-            // The move back to a repeat on the same spot goes with the repeat, which is left out.
-            if (k < adds.size() && k < codes && !repeats(k + 1)) pending += static_cast<double>(adds[k]) * t.matrix0[0];
-            if (k < gaps.size()) pendinggap = pendinggap || gaps[k];
-            if (repeats(k)) continue;
-            if (!IsWrittenCharacter(text[k]) || (k < on.size() && !on[k])) continue;
-            // A ligature gives its letters; what follows the glyph follows its last letter.
-            const std::u16string letters = ExpandLigatures(std::u16string_view(&text[k], 1));
-            for (size_t m = 0; m + 1 < letters.size(); ++m) {
-                run.text += letters[m];
-                run.spacing.push_back(0);
-                run.wordgap.push_back(false);
-            }
-            run.text += letters.back();
-            run.spacing.push_back(pending);
-            run.wordgap.push_back(pendinggap);
-            pending = 0;
-            pendinggap = false;
+        if (t.page != page || (selectedonly && !t.selected)) continue;
+        if (t.objtyp == kObjText) {
+            add(t);
+        } else if (t.objtyp == kObjPicture && t.bildnr >= 0) {
+            placements.push_back(&t);
         }
-        if (!run.text.empty()) runs.push_back(std::move(run));
     }
+    // Text drawn by the forms the page places, where readers see it (a figure's labels).
+    PlacedFormText forms(doc);
+    std::vector<const ttext*> formtext;
+    for (const ttext* placed : placements) forms.Collect(*placed, page, formtext);
+    for (const ttext* t : formtext) add(*t);
     return runs;
 }
 

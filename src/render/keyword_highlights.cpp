@@ -8,6 +8,7 @@
 #include "model/document_state.h"
 #include "model/modified_state.h"
 #include "pdf/content/interpreter.h"
+#include "pdf/content/placed_form_text.h"
 #include "pdf/file/page_content.h"
 #include "pdf/resources/xobject_directory.h"
 #include "render/object_painter.h"
@@ -148,48 +149,6 @@ std::vector<JoinedLine> JoinedLines(DocumentState& doc, const std::vector<const 
     return lines;
 }
 
-// Forms inside forms deeper than this are not searched (a chain of forms placing each other).
-constexpr size_t kMaxFormDepth = 32;
-
-// The text of the form that `placed` puts on the page, interpreted into a list of its own with
-// the CTM of the placement (the content carries the form's matrix), so that its records stand
-// where a reader sees them; forms it places in turn are read the same way. A form that places
-// itself, directly or further down, is not entered again.
-class FormText {
-public:
-    explicit FormText(DocumentState& doc) : doc_(doc) {}
-    FormText(const FormText&) = delete;
-    FormText& operator=(const FormText&) = delete;
-
-    void Collect(const ttext& placed, int32_t page, std::vector<const ttext*>& out) {
-        auto& bilder = doc_.pictures.bilder;
-        if (placed.objtyp != kObjPicture || placed.bildnr < 0 || static_cast<uint32_t>(placed.bildnr) >= bilder.count)
-            return;
-        TBild& b = bilder[static_cast<uint32_t>(placed.bildnr)];
-        if (!b.isform || open_.size() >= kMaxFormDepth) return;
-        for (const TBild* o : open_) {
-            if (o == &b || (b.obj > 0 && o->obj == b.obj && o->gen == b.gen)) return;
-        }
-        if (b.formpoi.empty()) LoadOnePicture(doc_, b);
-        const size_t len = std::min<size_t>(b.formpoi.size(), static_cast<size_t>(std::max(b.formlen, 0)));
-        if (len == 0) return;
-        std::vector<uint8_t> content(b.formpoi.begin(), b.formpoi.begin() + static_cast<std::ptrdiff_t>(len));
-        auto& list = *lists_.emplace_back(std::make_unique<TDynaArray<ttext>>());
-        InterpretContentForPage(doc_, page, std::move(content), list, &placed.matrix0);
-        open_.push_back(&b);
-        for (uint32_t k = 0; k < list.count; ++k) {
-            const ttext& t = list[k];
-            if (t.objtyp == kObjText && t.textobj) out.push_back(&t);
-            else Collect(t, page, out);
-        }
-        open_.pop_back();
-    }
-
-private:
-    DocumentState& doc_;
-    std::vector<const TBild*> open_;                       // the forms being read, outermost first
-    std::vector<std::unique_ptr<TDynaArray<ttext>>> lists_;  // kept while their records are marked
-};
 
 }  // namespace
 
@@ -225,7 +184,7 @@ int32_t MarkKeywords(DocumentState& doc, const std::vector<KeywordRow>& rows, co
         if (t.objtyp == kObjText && t.textobj) byPage[static_cast<size_t>(t.page)].push_back(&t);
         else if (t.objtyp == kObjPicture && t.bildnr >= 0) placements[static_cast<size_t>(t.page)].push_back(&t);
     }
-    FormText forms(doc);
+    PlacedFormText forms(doc);
     for (int32_t p = 1; p <= pages; ++p) {
         if (progress.cancelled()) return 0;
         for (const ttext* placed : placements[static_cast<size_t>(p)]) forms.Collect(*placed, p, byPage[static_cast<size_t>(p)]);

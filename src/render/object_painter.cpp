@@ -109,21 +109,4 @@ void InterpretContentInto(PaintSession& s, std::vector<uint8_t> content, TDynaAr
     InterpretContentForPage(s.doc, s.thepage, std::move(content), list, initial, colours, c1, c2);
 }
 
-void InterpretContentForPage(DocumentState& doc, int32_t thepage, std::vector<uint8_t> content,
-                             TDynaArray<ttext>& list, const TMatrixx* initial, bool colours, uint32_t c1, uint32_t c2) {
-    ClearTextList(list);
-    InterpreterDocState& in = doc.interp;
-    const bool savedFree = in.donotfreeobjects, savedUndo = in.donotsaveundointerpret, savedLoad = in.needloading;
-    ttext* const savedCursor = doc.atext;
-    in.donotfreeobjects = true;
-    in.donotsaveundointerpret = true;
-    auto length = static_cast<int32_t>(content.size());
-    InterPretPage(doc, content, length, thepage, false, initial != nullptr, initial, list, doc.Ltexte, false,
-                  colours, c1, c2);
-    in.donotfreeobjects = savedFree;
-    in.donotsaveundointerpret = savedUndo;
-    in.needloading = savedLoad;
-    doc.atext = savedCursor;
-}
-
 }  // namespace halvora

@@ -4,6 +4,7 @@
 
 #include "foundation/dyna_array.h"
 #include "pdf/content/page_object.h"
+#include "pdf/content/placed_form_text.h"
 #include "render/bitmap_part.h"
 #include "render/paint_session.h"
 
@@ -40,11 +41,6 @@ void PaintFormXObject(PaintSession& s, TDynaArray<ttext>& list, QPainter& painte
 // set, c1 and c2 as the starting stroke and fill colours. No undo state is recorded.
 void InterpretContentInto(PaintSession& s, std::vector<uint8_t> content, TDynaArray<ttext>& list,
                           const TMatrixx* initial, bool colours = false, uint32_t c1 = 0, uint32_t c2 = 0);
-
-// The same for content met outside a painting, on page thepage (1-based).
-void InterpretContentForPage(DocumentState& doc, int32_t thepage, std::vector<uint8_t> content,
-                             TDynaArray<ttext>& list, const TMatrixx* initial, bool colours = false, uint32_t c1 = 0,
-                             uint32_t c2 = 0);
 
 // The six numbers of m, " cm" and CR, as content text.
 std::string MatrixCmText(const TMatrixx& m);
