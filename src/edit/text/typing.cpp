@@ -169,12 +169,14 @@ bool StartTyping(DocumentState& doc, CaretModel& c) {
     return true;
 }
 
-bool StartNewText(DocumentState& doc, CaretModel& c, int32_t x, int32_t y, int32_t fontnr, float size, uint32_t colour) {
+bool StartNewText(DocumentState& doc, CaretModel& c, int32_t x, int32_t y, int32_t fontnr, float size, uint32_t colour,
+                  float angle) {
     const int32_t page = CurrentPageNumber(doc);
     NewTextValues v;
     v.fontnr = fontnr;
     v.size = size;
     v.fillcolour = colour;
+    v.angle = angle;
     if (!AddNewTextAtViewPoint(doc, x, y, v)) return false;
     // The new run: the empty show that starts nearest the point, one in the new text's font
     // first (an empty show the page had already, in the font that could not draw the character,
@@ -210,8 +212,6 @@ bool StartNewText(DocumentState& doc, CaretModel& c, int32_t x, int32_t y, int32
 KeyOutcome TypeInCompleteFont(DocumentState& doc, CaretModel& c, const CaretRun& run, char16_t ch) {
     KeyOutcome out;
     const ttext& t = doc.texte[static_cast<size_t>(run.index)];
-    // The new run is written upright; turned text keeps the Part's rule of leaving the key.
-    if (run.cls != TextClass::Upright) return out;
     const int32_t complete = AddNewFontNow(doc);
     if (complete < 0 || complete == t.fontnr) return out;
     const auto& fonts = doc.fontrecords.fonts;
@@ -222,9 +222,13 @@ KeyOutcome TypeInCompleteFont(DocumentState& doc, CaretModel& c, const CaretRun&
     if (!at) return out;
     const float size = t.fsize > 0 ? t.fsize : std::fabs(t.fsizeTf);
     const uint32_t colour = t.col2;
+    // The new run goes on in the direction of the run typed into (new text is turned by the
+    // page's rotation on top of the angle it is given).
+    const int32_t rotate = doc.pages[static_cast<size_t>(c.cursorpage - 1)].rotate;
+    const float angle = RunAngle(t) - static_cast<float>(rotate);
     const bool told = c.fallbacktold;
     CaretModel n = c;
-    if (!StartNewText(doc, n, at->x, at->y, complete, size > 0 ? size : 12, colour)) return out;
+    if (!StartNewText(doc, n, at->x, at->y, complete, size > 0 ? size : 12, colour, angle)) return out;
     // The new run continues the line typed into: it keeps that line's flow region, so that the
     // reflow moves the rest of the line and not the next column's text beside it.
     n.reflow = c.reflow;

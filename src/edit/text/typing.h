@@ -31,10 +31,11 @@ struct KeyOutcome {
 bool StartTyping(DocumentState& doc, CaretModel& c);
 
 // New text at a point of the upright page picture of the current page: an empty run in font
-// fontnr (the first font when it names none) at size points, with the caret in it, the flow area
-// the whole page and no reflow. False when no font can write it or the page cannot be edited.
+// fontnr (the first font when it names none) at size points, turned by angle degrees on the page
+// as the user sees it, with the caret in it, the flow area the whole page and no reflow. False
+// when no font can write it or the page cannot be edited.
 bool StartNewText(DocumentState& doc, CaretModel& c, int32_t x, int32_t y, int32_t fontnr, float size,
-                  uint32_t colour = 0);
+                  uint32_t colour = 0, float angle = 0);
 
 // Types one character (UTF-16 unit) at the caret. Control characters (below 32) and characters
 // the caret run's font cannot encode type nothing; a marking is deleted first.
