@@ -16,12 +16,12 @@ struct PatternDeleter {
 };
 using PatternPtr = std::unique_ptr<FcPattern, PatternDeleter>;
 
-// One configuration for the run, released at exit together with fontconfig's own caches.
+// One configuration for the run, released at exit. fontconfig's own caches stay: Qt's font
+// database holds them too, and FcFini under its feet aborts the program on its way out.
 struct ConfigOwner {
     FcConfig* config = FcInitLoadConfigAndFonts();
     ~ConfigOwner() {
         if (config) FcConfigDestroy(config);
-        FcFini();
     }
 };
 
