@@ -2,6 +2,7 @@
 // past the end, short arrays, huge point lists, scripts in picture codecs and appearances that
 // draw themselves.
 #include "annotation_fixture.h"
+#include "test_paths.h"
 
 #include <chrono>
 #include <cstdio>

@@ -3,6 +3,7 @@
 #include "annotations/measuring.h"
 
 #include "integration/subprocess.h"
+#include "test_paths.h"
 
 #include <chrono>
 

@@ -3,6 +3,7 @@
 #include "app_test_support.h"
 #include "pdf/file/classic_pdf_builder.h"
 #include "run_program.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -8,6 +8,7 @@
 #include "foundation/utf.h"
 #include "integration/subprocess.h"
 #include "platform/headless_services.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -11,6 +11,7 @@
 #include "pdf/file/stream_length_check.h"
 #include "pdf/writer/document_save.h"
 #include "pdf/writer/save_backup.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

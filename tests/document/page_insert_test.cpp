@@ -8,6 +8,7 @@
 #include "pdf/file/open_with_prepass.h"
 #include "pdf/file/page_content.h"
 #include "pdf/writer/document_save.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

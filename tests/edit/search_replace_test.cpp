@@ -2,6 +2,7 @@
 // text objects, and in the content bytes.
 #include "edit/text/search_replace.h"
 #include "edit_fixture.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

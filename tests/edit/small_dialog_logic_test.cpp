@@ -4,6 +4,7 @@
 #include "edit/text/font_saving.h"
 #include "edit/text/memo_search.h"
 #include "edit_fixture.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 #include "edit_fixture.h"
 #include "pdf/content/font_record.h"
 #include "platform/font_match.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,8 @@ std::string Tail(const TPDFFont& f) { return {f.fontdicttail.begin(), f.fontdict
 // The values the table script prints, by name.
 std::map<std::string, std::vector<double>> TableValues(const std::string& font, bool italic) {
     const std::string command =
-        "/usr/bin/python3 '" HALVORA_TESTS_DIR "/edit/font_tables.py' '" + font + "'" + (italic ? " italic" : "");
+        "/usr/bin/python3 '" + std::string(HALVORA_TESTS_DIR) + "/edit/font_tables.py' '" + font + "'" +
+        (italic ? " italic" : "");
     std::map<std::string, std::vector<double>> values;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return values;

@@ -4,6 +4,7 @@
 #include "edit_fixture.h"
 #include "pdf/content/font_record.h"
 #include "pdf/writer/document_save.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

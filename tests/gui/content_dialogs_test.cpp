@@ -20,6 +20,7 @@
 #include "platform/dib/dib_library.h"
 #include "platform/headless_services.h"
 #include "render/view_host.h"
+#include "test_paths.h"
 
 #include <QCheckBox>
 #include <QDateEdit>

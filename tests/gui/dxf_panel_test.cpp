@@ -7,6 +7,7 @@
 #include "gui/gui_test_support.h"
 #include "gui/main_form.h"
 #include "model/document_state.h"
+#include "test_paths.h"
 
 #include <QAction>
 #include <QApplication>

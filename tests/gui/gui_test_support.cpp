@@ -3,6 +3,7 @@
 
 #include "gui/main_form.h"
 #include "pdf/file/classic_pdf_builder.h"
+#include "test_paths.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -5,6 +5,7 @@
 #include "gui/main_form.h"
 #include "model/document_state.h"
 #include "model/modified_state.h"
+#include "test_paths.h"
 
 #include <QAction>
 #include <QFileSystemModel>

@@ -6,6 +6,7 @@
 #include "gui/main_form.h"
 #include "gui/page_exports.h"
 #include "model/document_state.h"
+#include "test_paths.h"
 
 #include <QAction>
 #include <QApplication>

@@ -14,6 +14,7 @@
 #include "json_value.h"
 #include "tools/gesture_script.h"
 #include "tools/sha256_hex.h"
+#include "test_paths.h"
 
 #include <QElapsedTimer>
 #include <QLabel>

@@ -14,6 +14,7 @@
 #include "json_value.h"
 #include "subprocess.h"
 #include "tools/gesture_script.h"
+#include "test_paths.h"
 
 #include <QAction>
 #include <QApplication>

@@ -3,6 +3,7 @@
 #include "gui/main_form.h"
 #include "model/document_state.h"
 #include "pdf/content/page_object.h"
+#include "test_paths.h"
 
 #include <QAction>
 #include <QLineEdit>

@@ -11,6 +11,7 @@
 #include "pdf/file/page_content.h"
 #include "platform/dib/dib_library.h"
 #include "subprocess.h"
+#include "test_paths.h"
 
 #include <QAction>
 #include <QApplication>

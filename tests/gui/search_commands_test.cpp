@@ -8,6 +8,7 @@
 #include "gui/page_view_tools.h"
 #include "gui/search_dialogs.h"
 #include "model/document_state.h"
+#include "test_paths.h"
 
 #include <QAction>
 #include <QApplication>

@@ -19,6 +19,7 @@
 #include "model/document_state.h"
 #include "pdf/file/classic_pdf_builder.h"
 #include "platform/headless_services.h"
+#include "test_paths.h"
 
 #include <QAction>
 #include <QApplication>

@@ -8,6 +8,7 @@
 #include "model/document_state.h"
 #include "model/recent_files.h"
 #include "tools/word/converter_folders.h"
+#include "test_paths.h"
 
 #include <QAction>
 #include <QApplication>

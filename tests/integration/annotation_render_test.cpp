@@ -12,6 +12,7 @@
 #include "json_value.h"
 #include "png_image.h"
 #include "subprocess.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -6,6 +6,7 @@
 #include "corpus_files.h"
 #include "json_value.h"
 #include "subprocess.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -7,6 +7,7 @@
 #include "qpdf_reference.h"
 #include "subprocess.h"
 #include "tools/sha256_hex.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

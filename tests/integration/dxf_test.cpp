@@ -10,6 +10,7 @@
 // does not export must be known not to open, or need a password the command line cannot give.
 #include "corpus_files.h"
 #include "subprocess.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -8,6 +8,7 @@
 #include "json_value.h"
 #include "subprocess.h"
 #include "text_counts.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

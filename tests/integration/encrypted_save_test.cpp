@@ -13,6 +13,7 @@
 #include "pdf/writer/document_save.h"
 #include "pdf/writer/save_commands.h"
 #include "platform/headless_services.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -16,6 +16,7 @@
 
 #include "edit/pdf_builder.h"
 #include "foundation/utf.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

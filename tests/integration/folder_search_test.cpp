@@ -9,6 +9,7 @@
 #include "model/document_state.h"
 #include "pdf/file/open_with_prepass.h"
 #include "platform/headless_services.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

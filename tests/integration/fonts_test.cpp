@@ -7,6 +7,7 @@
 #include "subprocess.h"
 
 #include "foundation/utf.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

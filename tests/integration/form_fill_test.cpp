@@ -14,6 +14,7 @@
 #include "pdf/writer/document_save.h"
 #include "foundation/utf.h"
 #include "platform/headless_services.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -9,6 +9,7 @@
 #include "pdf/file/open_with_prepass.h"
 #include "pdf/file/page_content.h"
 #include "platform/headless_services.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

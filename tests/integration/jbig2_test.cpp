@@ -13,6 +13,7 @@
 #include "pdf/resources/xobject_directory.h"
 #include "platform/dib/dib_library.h"
 #include "platform/headless_services.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -14,13 +14,12 @@
 //   page painter's picture at the same scale, taken from the clipboard.
 // Every file's figures are printed. CI takes the fixture, the sample drawing and a sample of the
 // corpus; HALVORA_FULL_CORPUS takes every corpus file (and LibreOffice and Inkscape on all).
-// Built once the exports program is part of the build (HALVORA_EXPORTS_PATH names it).
-#ifdef HALVORA_EXPORTS_PATH
 #include "corpus_files.h"
 #include "picture_compare.h"
 #include "plain_paths.h"
 #include "png_image.h"
 #include "subprocess.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -404,4 +403,3 @@ TEST(PagePicturesCorpus, PageOneInEveryTypeReadsBackWithTheRenderedPixels) {
 }  // namespace
 }  // namespace halvora::integration
 
-#endif  // HALVORA_EXPORTS_PATH

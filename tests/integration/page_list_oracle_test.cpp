@@ -11,6 +11,7 @@
 #include "picture_compare.h"
 #include "png_image.h"
 #include "subprocess.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -10,6 +10,7 @@
 #include "png_image.h"
 #include "qpdf_reference.h"
 #include "subprocess.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 // PDF/A-1b file that passes, or exit status 1 with its findings named and no file at all.
 #include "corpus_files.h"
 #include "subprocess.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

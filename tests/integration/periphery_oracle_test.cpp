@@ -14,6 +14,7 @@
 #include "pdf/resources/pixel_colour.h"
 #include "platform/headless_services.h"
 #include "tools/sha256_hex.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

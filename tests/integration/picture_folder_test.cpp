@@ -7,6 +7,7 @@
 
 #include "platform/dib/dib_depth.h"
 #include "platform/dib/dib_library.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -8,6 +8,7 @@
 #include "corpus_files.h"
 #include "png_image.h"
 #include "subprocess.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -18,6 +18,7 @@
 #include "pdf/file/open_with_prepass.h"
 #include "pdf/writer/vector_regeneration.h"
 #include "platform/headless_services.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

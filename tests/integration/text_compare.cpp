@@ -1,6 +1,7 @@
 #include "text_compare.h"
 
 #include "subprocess.h"
+#include "test_paths.h"
 
 #include <vector>
 

@@ -11,6 +11,7 @@
 #include "text_counts.h"
 
 #include "foundation/utf.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

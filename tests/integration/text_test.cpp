@@ -13,6 +13,7 @@
 #include "text_compare.h"
 
 #include "foundation/utf.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 // drawing when present. bench/vectorise.sh runs the same checks on the corpus drawings that
 // bench/dxf.sh ranks.
 #include "subprocess.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

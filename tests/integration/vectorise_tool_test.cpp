@@ -4,6 +4,7 @@
 #include "subprocess.h"
 
 #include "platform/dib/dib_library.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 #include "pdf/file/open_document.h"
 #include "pdf/file/page_content.h"
 #include "platform/headless_services.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 // written by PIL read by ours, and damaged files that must fail cleanly.
 #include "platform/dib/dib.h"
 #include "platform/dib/dib_library.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

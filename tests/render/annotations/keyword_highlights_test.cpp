@@ -6,6 +6,7 @@
 #include "annotations/markup_records.h"
 #include "pdf/writer/document_save.h"
 #include "render/keyword_highlights.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 #include "platform/dib/dib_library.h"
 #include "tools/word/word_shell.h"
 #include "tools/word/word_units.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 #include "tools/word/word_doc_reader.h"
 #include "tools/word/word_reader.h"
 #include "tools/word/word_storage.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

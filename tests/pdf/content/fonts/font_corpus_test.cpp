@@ -6,6 +6,7 @@
 #include "pdf/content/type3_glyph.h"
 #include "pdf/file/open_with_prepass.h"
 #include "platform/headless_services.h"
+#include "test_paths.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

@@ -6,6 +6,7 @@
 #include "pdf/file/bilevel/bilevel_bitmap.h"
 #include "pdf/file/bilevel/jbig2_encoder.h"
 #include "pdf/file/bilevel/mq_encoder.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

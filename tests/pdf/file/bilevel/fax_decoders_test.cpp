@@ -5,6 +5,7 @@
 #include "pdf/file/bilevel/fax_expand.h"
 #include "pdf/file/bilevel/fax_group4.h"
 #include "pdf/file/bilevel/fax_one_dim.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 #include "pdf/file/bilevel/bilevel_filters.h"
 #include "pdf/file/bilevel/jbig2_decoder.h"
 #include "pdf/file/bilevel/jbig2dec_decoder.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 
 #include "pdf/file/security/md5.h"
 #include "pdf/file/security/standard_security.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 #include <map>

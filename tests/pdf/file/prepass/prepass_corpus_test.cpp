@@ -1,6 +1,7 @@
 // Every file of the shared corpus either rewrites or fails cleanly; a file that an independent
 // checker accepts must come out as a file it accepts, with the same number of pages.
 #include "prepass_test_support.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 // Helpers of the pre-pass tests.
 #include "prepass_test_support.h"
+#include "test_paths.h"
 
 #include <fstream>
 #include <gtest/gtest.h>

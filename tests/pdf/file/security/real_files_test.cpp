@@ -8,6 +8,7 @@
 #include "pdf/file/security/standard_security.h"
 #include "pdf/file/security/test_bytes.h"
 #include "platform/headless_services.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

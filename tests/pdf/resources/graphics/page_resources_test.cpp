@@ -10,6 +10,7 @@
 #include "pdf/resources/optional_content_property_reader.h"
 #include "pdf/resources/pattern_reader.h"
 #include "pdf/resources/shading_reader.h"
+#include "test_paths.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -3,6 +3,7 @@
 #include "pdf/resources/picture_decoding.h"
 #include "platform/dib/dib_library.h"
 #include "platform/services.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

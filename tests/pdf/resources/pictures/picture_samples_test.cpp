@@ -1,6 +1,7 @@
 // Image samples to bitmaps, case by case, and CCITT Group 4 data to a 1-bit bitmap.
 #include "pdf/resources/picture_samples.h"
 #include "platform/dib/dib_library.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

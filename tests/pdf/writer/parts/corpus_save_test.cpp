@@ -3,6 +3,7 @@
 #include "parts_fixture.h"
 
 #include "pdf/writer/font_program_embedding.h"
+#include "test_paths.h"
 
 namespace halvora::testing {
 namespace {
