@@ -281,7 +281,8 @@ double PageTop(const DocumentState& doc, int32_t page) {
 
 }  // namespace
 
-bool LayoutDocumentText(DocumentState& doc, const TextLayoutOptions& options, TextLines& lines) {
+bool LayoutDocumentText(DocumentState& doc, const TextLayoutOptions& options, TextLines& lines,
+                        const std::function<void(TextLines&)>& pagedone) {
     lines.clear();
     FaceMeasure measure(options.family, false, false);
     TextLayout layout(measure, options.dpi, lines);
@@ -298,6 +299,7 @@ bool LayoutDocumentText(DocumentState& doc, const TextLayoutOptions& options, Te
         InterpretPageAfresh(doc, i);
         layout.LayoutPage(PageLayoutRuns(doc, i, options.exportinvisible, false), PageTop(doc, i), true);
         ReleasePageAfterExport(doc, i);
+        if (pagedone) pagedone(lines);
     }
     doc.services().progress.step(0);
     doc.view.pageed = 1;

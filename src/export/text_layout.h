@@ -7,6 +7,7 @@
 #include "export/text_measure.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -68,7 +69,11 @@ std::vector<LayoutRun> PageLayoutRuns(DocumentState& doc, int32_t page, bool inv
 // Lays out every page of the document (interpreting each, turning rotated pages physically) into
 // lines. Progress per page; stops before the next page when the progress is cancelled, keeping
 // what was laid out. False when it was cancelled.
-bool LayoutDocumentText(DocumentState& doc, const TextLayoutOptions& options, TextLines& lines);
+// pagedone, when given, is called after each page with the lines so far; it may take all but the
+// last line out of them (the next page looks at the last one), so that a long document's text
+// is handed on page by page instead of being held whole.
+bool LayoutDocumentText(DocumentState& doc, const TextLayoutOptions& options, TextLines& lines,
+                        const std::function<void(TextLines&)>& pagedone = {});
 
 // Lays out the selected, visible text objects of the current page, as they are interpreted now,
 // without the empty lines below the last line. Nothing selected gives no lines.
