@@ -4,6 +4,7 @@
 
 #include "export/text_layout.h"
 #include "foundation/utf.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 
