@@ -39,8 +39,10 @@ bool PacksObjects(const PrepassState& st, const RewriteOptions& options) {
     return false;
 }
 
+// With release, each copy written whole is let go at once, so that the copies and the output do
+// not both stay whole in memory (a packed member's copy stays: the object stream holds its text).
 void WriteObjects(PrepassState& st, Services& services, bool encrypt, RewriteOutput& out,
-                  std::vector<OutEntry>& entries, std::vector<PackedMember>* packed) {
+                  std::vector<OutEntry>& entries, std::vector<PackedMember>* packed, bool release) {
     const int32_t count = st.count();
     // Numbers without an object are left out of the table (entry 0 heads it), so that one high
     // object number does not make a table of millions of free rows. An object whose copy could not
@@ -68,6 +70,7 @@ void WriteObjects(PrepassState& st, Services& services, bool encrypt, RewriteOut
             out.WriteBytes(obj.data);
         }
         out.WriteByte('\r');
+        if (release) std::vector<uint8_t>().swap(obj.data);
     }
 }
 
@@ -218,7 +221,7 @@ size_t ExpectedOutputSize(const PrepassState& st) {
 }
 
 void BuildOutput(PrepassState& st, Services& services, const RewriteOptions& options, const std::string& idName,
-                 std::vector<uint8_t>& bytes) {
+                 std::vector<uint8_t>& bytes, bool release) {
     bytes.reserve(bytes.size() + ExpectedOutputSize(st));
     RewriteOutput out(bytes);
     const bool packs = PacksObjects(st, options);
@@ -245,7 +248,7 @@ void BuildOutput(PrepassState& st, Services& services, const RewriteOptions& opt
     }
     std::vector<OutEntry> entries;
     std::vector<PackedMember> packed;
-    WriteObjects(st, services, options.encrypt, out, entries, packs ? &packed : nullptr);
+    WriteObjects(st, services, options.encrypt, out, entries, packs ? &packed : nullptr, release);
     const int32_t encNumber = st.count();
     if (options.encrypt) {
         entries.push_back({encNumber, out.Position(), 0, true});
@@ -286,7 +289,8 @@ int RewritePDFFile(PrepassState& state, Services services, const std::string& fi
         return 0;
     }
     std::vector<uint8_t> bytes;
-    BuildOutput(state, services, options, filename, bytes);
+    // A failed write leaves the pass ready for another try: its copies stay.
+    BuildOutput(state, services, options, filename, bytes, false);
     if (!file.Commit(bytes)) {
         ShowCannotCreate(state, services, filename);
         return 0;
@@ -299,8 +303,11 @@ int RewritePDFToMemory(PrepassState& state, Services services, std::vector<uint8
                        const RewriteOptions& options, const std::string& idName) {
     if (!state.ready || !state.buffer.HasFile()) return 0;
     out.clear();
-    BuildOutput(state, services, options, idName, out);
+    // The rewrite reads the object copies only: the whole file goes before the output is made,
+    // and each copy once it is written, so that the file, the copies and the output are never
+    // all in memory at once.
     Consume(state);
+    BuildOutput(state, services, options, idName, out, true);
     return 1;
 }
 

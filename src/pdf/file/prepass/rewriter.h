@@ -35,7 +35,8 @@ int RewritePDFFile(PrepassState& state, Services services, const std::string& fi
                    const RewriteOptions& options);
 
 // The same output into memory, for a plain copy that the classic reader can load without a file
-// on disk. idName takes the file name's place in the document ID.
+// on disk. idName takes the file name's place in the document ID. The pre-pass is used up: its
+// file buffer and the copies written go while the output is made (the object table stays).
 int RewritePDFToMemory(PrepassState& state, Services services, std::vector<uint8_t>& out,
                        const RewriteOptions& options, const std::string& idName = {});
 
