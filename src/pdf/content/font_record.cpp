@@ -7,6 +7,7 @@
 #include "pdf/file/object_lookup.h"
 #include "pdf/file/page_record.h"
 #include "pdf/file/xref_table.h"
+#include "pdf/resources/page_resource_indexes.h"
 
 namespace halvora {
 
@@ -36,25 +37,27 @@ uint32_t AddFontRecord(DocumentState& doc, std::u16string_view resname) {
 namespace {
 
 // Gives every record of the font object obj gen one more use; false when there is none.
-bool AddUseToKnownFont(FontState& fs, int32_t obj, int32_t gen, const std::u16string& key, int32_t pageindex) {
-    bool matched = false;
-    for (TPDFFont& f : fs.fonts) {
-        if (f.fontobj != obj || f.fontgen != gen) continue;
+bool AddUseToKnownFont(FontState& fs, int32_t obj, int32_t gen, const std::u16string& key, int32_t pageindex,
+                       RecordKeyIndex<int64_t>& known) {
+    const auto* same = known.Find(fs.fonts, FontObjectKey(obj, gen),
+                                  [](const TPDFFont& f) { return FontObjectKey(f.fontobj, f.fontgen); });
+    if (!same) return false;
+    for (const uint32_t i : *same) {
+        TPDFFont& f = fs.fonts[i];
         *f.respages.Add() = pageindex;
         *f.resnames.Add() = key;
-        matched = true;
     }
-    return matched;
+    return true;
 }
 
-void CollectFontEntry(DocumentState& doc, const TDirEntry& e, int32_t pageindex) {
+void CollectFontEntry(DocumentState& doc, const TDirEntry& e, int32_t pageindex, RecordKeyIndex<int64_t>& known) {
     FontState& fs = doc.fontrecords;
     const std::u16string key = Latin1ToUtf16(EntryToken(e, 0));
     const bool reference = IsReferenceEntry(e);
     int32_t obj = 0, gen = 0;
     const bool numbers = reference && TokenToInt(e.tokens[1], obj) && TokenToInt(e.tokens[2], gen);
     // Object 0 is no object: it must not match the records of inline or missing fonts.
-    if (numbers && obj > 0 && AddUseToKnownFont(fs, obj, gen, key, pageindex)) return;
+    if (numbers && obj > 0 && AddUseToKnownFont(fs, obj, gen, key, pageindex, known)) return;
 
     TPDFFont& f = fs.fonts[AddFontRecord(doc, key)];
     *f.respages.Add() = pageindex;
@@ -73,12 +76,17 @@ void CollectFontEntry(DocumentState& doc, const TDirEntry& e, int32_t pageindex)
 }  // namespace
 
 void CollectPageFonts(DocumentState& doc, TPageRec& page, int32_t pageindex) {
+    RecordKeyIndex<int64_t> fresh;
+    CollectPageFonts(doc, page, pageindex, fresh);
+}
+
+void CollectPageFonts(DocumentState& doc, TPageRec& page, int32_t pageindex, RecordKeyIndex<int64_t>& fonts) {
     FileBuffer& fb = doc.fb;
     ParsedObjectStack& ps = doc.parse;
     fb.SetLexPos(page.fontpos);
     ps.ParseDictionary(fb);
     page.fontinsertpos = ps.dirs.empty() ? page.fontpos + 2 : ps.dirs[ps.dirs.count - 1].endpos;
-    for (const TDirEntry& e : ps.dirs) CollectFontEntry(doc, e, pageindex);
+    for (const TDirEntry& e : ps.dirs) CollectFontEntry(doc, e, pageindex, fonts);
     ps.FreeParsedObject();
 }
 

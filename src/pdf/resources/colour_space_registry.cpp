@@ -1,6 +1,7 @@
 // Registering colour spaces by page and name, and finding them again by page and name.
 #include "model/document_state.h"
 #include "pdf/resources/colour_space_record.h"
+#include "pdf/resources/page_resource_indexes.h"
 
 namespace halvora {
 
@@ -31,14 +32,17 @@ bool ColourSpaceNamed(const TTColor& color, std::string_view name, int32_t thepa
 }
 
 void RegisterPageColorSpace(DocumentState& doc, int32_t page, std::u16string_view name, int32_t pos) {
+    RecordKeyIndex<int32_t> fresh;
+    RegisterPageColorSpace(doc, page, name, pos, fresh);
+}
+
+void RegisterPageColorSpace(DocumentState& doc, int32_t page, std::u16string_view name, int32_t pos,
+                            RecordKeyIndex<int32_t>& colourspaces) {
     TDynaArray<TTColor>& colors = doc.colour.colors;
-    bool shared = false;
-    for (TTColor& color : colors) {
-        if (color.pos != pos) continue;
-        AddPage(color, page, name);
-        shared = true;
+    if (const auto* same = colourspaces.Find(colors, pos, [](const TTColor& c) { return c.pos; })) {
+        for (const uint32_t i : *same) AddPage(colors[i], page, name);
+        return;
     }
-    if (shared) return;
     TTColor* color = colors.Add();
     color->pos = pos;
     AddPage(*color, page, name);

@@ -5,6 +5,7 @@
 #include "pdf/file/object_lookup.h"
 #include "pdf/file/pdf_string.h"
 #include "pdf/file/xref_table.h"
+#include "pdf/resources/page_resource_indexes.h"
 
 namespace halvora {
 
@@ -61,13 +62,16 @@ void VisitPropertyEntry(const TDirEntry& e, TProperty& prop) {
 
 void RegisterPageProperty(DocumentState& doc, int32_t page, std::u16string_view name, int32_t pos, int32_t obj,
                           int32_t gen) {
-    bool shared = false;
-    for (TProperty& prop : doc.properties) {
-        if (prop.pos != pos) continue;
-        AddUse(prop, page, name);
-        shared = true;
+    RecordKeyIndex<int32_t> fresh;
+    RegisterPageProperty(doc, page, name, pos, obj, gen, fresh);
+}
+
+void RegisterPageProperty(DocumentState& doc, int32_t page, std::u16string_view name, int32_t pos, int32_t obj,
+                          int32_t gen, RecordKeyIndex<int32_t>& properties) {
+    if (const auto* same = properties.Find(doc.properties, pos, [](const TProperty& p) { return p.pos; })) {
+        for (const uint32_t i : *same) AddUse(doc.properties[i], page, name);
+        return;
     }
-    if (shared) return;
     TProperty* prop = doc.properties.Add();
     prop->pos = pos;
     prop->obj = obj;

@@ -8,7 +8,10 @@
 #include "pdf/file/object_lookup.h"
 #include "pdf/file/page_content.h"
 #include "pdf/file/xref_table.h"
+#include "pdf/resources/colour_space_record.h"
 #include "pdf/resources/ext_gstate_reader.h"
+#include "pdf/resources/optional_content_property_reader.h"
+#include "pdf/resources/page_resource_indexes.h"
 #include "pdf/resources/resource_record_seam.h"
 #include "pdf/resources/xobject_directory.h"
 
@@ -90,8 +93,10 @@ void CollectPageColorSpaces(DocumentState& doc, TPageRec& page, int32_t pageinde
                 pageindex);
 }
 
-void CollectPageProperties(DocumentState& doc, TPageRec& page, int32_t pageindex) {
-    const ResourceRecordSeam::RegisterWithObject reg = ResourceRecords().RegisterPageProperty;
+namespace {
+
+void CollectPagePropertiesInto(DocumentState& doc, TPageRec& page, int32_t pageindex,
+                               RecordKeyIndex<int32_t>& properties) {
     ForEachPageResourceEntry(doc, page.propertiespos, page.propertiesinsertpos,
                              [&](const TDirEntry& e, int32_t objectpos) {
                                  int32_t obj = 0, gen = 0;
@@ -99,26 +104,58 @@ void CollectPageProperties(DocumentState& doc, TPageRec& page, int32_t pageindex
                                      !(TokenToInt(e.tokens[1], obj) && TokenToInt(e.tokens[2], gen))) {
                                      obj = gen = 0;
                                  }
-                                 if (reg) reg(doc, pageindex, Latin1ToUtf16(e.tokens[0]), objectpos, obj, gen);
+                                 RegisterPageProperty(doc, pageindex, Latin1ToUtf16(e.tokens[0]), objectpos, obj,
+                                                      gen, properties);
                              });
 }
 
+void CollectPageColorSpacesInto(DocumentState& doc, TPageRec& page, int32_t pageindex,
+                                RecordKeyIndex<int32_t>& colourspaces) {
+    ForEachPageResourceEntry(doc, page.colorspacepos, page.colorspaceinsertpos,
+                             [&](const TDirEntry& e, int32_t objectpos) {
+                                 RegisterPageColorSpace(doc, pageindex, Latin1ToUtf16(e.tokens[0]), objectpos,
+                                                        colourspaces);
+                             });
+}
+
+// Runs collect for every page whose flag for the kind is set, in page order, with the pass's
+// index of the kind's records.
+template <typename Index, typename Collect>
+void ForPagesWithIndex(DocumentState& doc, bool TPageRec::*setted, Index& index, Collect collect) {
+    for (uint32_t i = 0; i < doc.pages.count; ++i) {
+        TPageRec& page = *doc.pages.GetObject(i);
+        if (page.*setted) collect(doc, page, static_cast<int32_t>(i), index);
+    }
+}
+
+}  // namespace
+
+void CollectPageProperties(DocumentState& doc, TPageRec& page, int32_t pageindex) {
+    RecordKeyIndex<int32_t> fresh;
+    CollectPagePropertiesInto(doc, page, pageindex, fresh);
+}
+
 void ReadPageResourcesAndAnnotations(DocumentState& doc) {
+    // Entries that many pages share find their records through these, not by a scan of every
+    // record for every page.
+    PageResourceIndexes indexes;
     ForPagesWith(doc, &TPageRec::shadingsetted, &CollectPageShadings);
     ForPagesWith(doc, &TPageRec::patternsetted, &CollectPagePatterns);
     ForPagesWith(doc, &TPageRec::extgstatesetted, &CollectPageExtGStates);
-    ForPagesWith(doc, &TPageRec::propertiessetted, &CollectPageProperties);
-    ForPagesWith(doc, &TPageRec::colorspacesetted, &CollectPageColorSpaces);
-    for (uint32_t i = 0; i < doc.pages.count; ++i) {
-        TPageRec& page = *doc.pages.GetObject(i);
-        if (!page.fontsetted) continue;
-        doc.parse.FreeParsedObject();
-        CollectPageFonts(doc, page, static_cast<int32_t>(i));
-    }
+    ForPagesWithIndex(doc, &TPageRec::propertiessetted, indexes.properties, CollectPagePropertiesInto);
+    ForPagesWithIndex(doc, &TPageRec::colorspacesetted, indexes.colourspaces, CollectPageColorSpacesInto);
+    ForPagesWithIndex(doc, &TPageRec::fontsetted, indexes.fonts,
+                      [](DocumentState& d, TPageRec& page, int32_t i, RecordKeyIndex<int64_t>& fonts) {
+                          d.parse.FreeParsedObject();
+                          CollectPageFonts(d, page, i, fonts);
+                      });
     CollectGraphicsStateFonts(doc);
     SetProStatus(doc, 0);
     doc.services().progress.status(doc.translation.LanguageMessage(16));
-    ForPagesWith(doc, &TPageRec::xobjectsetted, &CollectPageXObjects);
+    ForPagesWithIndex(doc, &TPageRec::xobjectsetted, indexes.pictures,
+                      [](DocumentState& d, TPageRec& page, int32_t i, RecordKeyIndex<int32_t>& pictures) {
+                          CollectPageXObjects(d, page, i, pictures);
+                      });
     ReadAllPages(doc);
 }
 
