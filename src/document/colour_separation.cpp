@@ -43,16 +43,15 @@ private:
     bool& flag_;
 };
 
-// The plates into their files, each converted from the document as it was.
+// The plates into their files, each converted from the document as it was. The plate's flag
+// stays set for its save, which writes the shadings and patterns in the plate's grey.
 bool WritePlates(DocumentState& doc, const std::string& copy, const std::array<TempFile, 4>& plates) {
     constexpr std::array kPlates = {Plate::Cyan, Plate::Magenta, Plate::Yellow, Plate::Black};
     for (size_t i = 0; i < kPlates.size(); ++i) {
         if (i > 0 && !ReopenOwnCopy(doc, copy)) return false;
-        {
-            PlateConversion conversion(doc, kPlates[i]);
-            ConvertAllPics(doc);
-            RepaitFileActionExecute(doc);
-        }
+        PlateConversion conversion(doc, kPlates[i]);
+        ConvertAllPics(doc);
+        RepaitFileActionExecute(doc);
         if (SavePDFNEW(doc, plates[i].name()) != 1) return false;
     }
     return true;

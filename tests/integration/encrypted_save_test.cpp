@@ -208,7 +208,7 @@ TEST_F(EncryptedSave, CommandFormsAndExtractionKeepTheHandler) {
     ASSERT_GE(files.size(), 10u);
     const fs::path script = scratch / "added.js";
     std::ofstream(script) << "app.alert(1);\n";
-    size_t compared = 0;
+    size_t compared = 0, kept = 0;
     for (const fs::path& source : files) {
         SCOPED_TRACE(source.filename().string());
         const std::optional<Handler> before = HandlerOf(source);
@@ -235,6 +235,7 @@ TEST_F(EncryptedSave, CommandFormsAndExtractionKeepTheHandler) {
         }
         for (const fs::path& out : outputs) {
             SCOPED_TRACE(out.filename().string());
+            const int failuresBefore = ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
             const std::optional<Handler> after = HandlerOf(out);
             ASSERT_TRUE(after.has_value());
             EXPECT_TRUE(after->encrypted);
@@ -248,8 +249,12 @@ TEST_F(EncryptedSave, CommandFormsAndExtractionKeepTheHandler) {
                 EXPECT_EQ(PageCount(out), PageCount(source));
             }
             ++compared;
+            kept += ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count() == failuresBefore;
         }
     }
+    std::cout << "encrypted files opening with the empty password: " << files.size() << "; ROTATE, JAVASCRIPT and "
+              << "page extraction outputs " << compared << " of " << files.size() * 3 << ", keeping the handler "
+              << kept << "\n";
     EXPECT_EQ(compared, files.size() * 3);
 }
 

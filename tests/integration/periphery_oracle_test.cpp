@@ -18,8 +18,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -299,6 +302,79 @@ TEST_F(PeripheryOracle, PlatesOfFlatColours) {
             for (int ch = 0; ch < 3; ++ch) {
                 EXPECT_NEAR(plate.rgb[at + static_cast<size_t>(ch)], 255 - ink[k], 3) << "plate " << k << " at " << p.x;
             }
+        }
+    }
+}
+
+// Whether every pixel of a plate is grey: a colour left on it is a fill the plate did not take.
+int64_t ColouredPixels(const RgbImage& plate) {
+    int64_t coloured = 0;
+    for (size_t at = 0; at + 2 < plate.rgb.size(); at += 3) {
+        const int r = plate.rgb[at], g = plate.rgb[at + 1], b = plate.rgb[at + 2];
+        coloured += std::max({std::abs(r - g), std::abs(g - b), std::abs(r - b)}) > 3;
+    }
+    return coloured;
+}
+
+// Three fills on a 300 x 200 page, each in its own third: an axial shading pattern from red to
+// blue; a tiling pattern whose cells are drawn in an indexed colour of the pattern's own
+// resources (magenta); a CMYK axial shading painted by "sh" in a clip, from cyan to yellow.
+std::string PatternFillsPdf() {
+    const std::string page =
+        "/Pattern cs /P0 scn 0 0 100 200 re f /Pattern cs /P1 scn 100 0 100 200 re f "
+        "q 200 0 100 200 re W n /Sh0 sh Q";
+    const std::string cell = "/CS0 cs 1 sc 0 0 10 10 re f";
+    return PdfOfObjects(
+        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Contents 4 0 R /Resources << /Pattern << /P0 5 0 R "
+         "/P1 6 0 R >> /Shading << /Sh0 7 0 R >> >> >>",
+         "<< /Length " + std::to_string(page.size()) + " >>\nstream\n" + page + "\nendstream",
+         "<< /Type /Pattern /PatternType 2 /Shading << /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 100 0] "
+         "/Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> >> >>",
+         "<< /Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 10 10] /XStep 10 /YStep 10 "
+         "/Resources << /ColorSpace << /CS0 [/Indexed /DeviceRGB 1 <00FF00FF00FF>] >> >> /Length " +
+             std::to_string(cell.size()) + " >>\nstream\n" + cell + "\nendstream",
+         "<< /ShadingType 2 /ColorSpace /DeviceCMYK /Coords [200 0 300 0] /Function << /FunctionType 2 /Domain [0 1] "
+         "/C0 [1 0 0 0] /C1 [0 0 1 0] /N 1 >> >>"});
+}
+
+TEST_F(PeripheryOracle, PlatesOfPatternFills) {
+    const fs::path in = scratch_ / "patterns.pdf";
+    std::ofstream(in, std::ios::binary) << PatternFillsPdf();
+    const fs::path out = scratch_ / "plates.pdf";
+    ASSERT_TRUE(Succeeded(Periphery({in.string(), out.string(), "separate"})));
+    EXPECT_TRUE(QpdfClean(out));
+    const std::vector<RgbImage> plates = Render(out, scratch_ / "plates");
+    ASSERT_EQ(plates.size(), 4u);
+    HeadlessServices hs;
+    DocumentState doc(hs.services());
+    const auto cmyk = [&](double c, double m, double y, double k) {
+        uint8_t r = 0, g = 0, b = 0;
+        const auto byte = [](double v) { return static_cast<uint8_t>(std::lround(v * 255)); };
+        doc.colour.CMYKTORGB(byte(c), byte(m), byte(y), byte(k), r, g, b);
+        return std::array<uint8_t, 3>{r, g, b};
+    };
+    // Sample points at 72 dpi (pixel centres) and the colour the source paints there.
+    struct Point {
+        int x, y;
+        std::array<uint8_t, 3> rgb;
+    };
+    const auto axial = [](double t) {
+        return std::array<uint8_t, 3>{static_cast<uint8_t>(std::lround((1 - t) * 255)), 0,
+                                      static_cast<uint8_t>(std::lround(t * 255))};
+    };
+    const Point points[] = {{10, 100, axial(0.105)},          {80, 50, axial(0.805)},
+                            {130, 100, {255, 0, 255}},        {175, 20, {255, 0, 255}},
+                            {220, 100, cmyk(0.795, 0, 0.205, 0)}, {280, 150, cmyk(0.195, 0, 0.805, 0)}};
+    for (size_t k = 0; k < 4; ++k) {
+        const RgbImage& plate = plates[k];
+        ASSERT_EQ(plate.width, 300);
+        EXPECT_EQ(ColouredPixels(plate), 0) << "plate " << k;
+        for (const Point& p : points) {
+            uint8_t ink[4] = {};
+            doc.colour.RGBTOCMYK(p.rgb[0], p.rgb[1], p.rgb[2], ink[0], ink[1], ink[2], ink[3]);
+            const size_t at = (static_cast<size_t>(p.y) * static_cast<size_t>(plate.width) + static_cast<size_t>(p.x)) * 3;
+            EXPECT_NEAR(plate.rgb[at], 255 - ink[k], 6) << "plate " << k << " at " << p.x << "," << p.y;
         }
     }
 }

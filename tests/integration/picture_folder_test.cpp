@@ -123,6 +123,8 @@ TEST_F(PictureFolder, UnchangedFolderReadsBack) {
         if (listed.empty()) continue;
         SCOPED_TRACE(name);
         ++tried;
+        // A file passes when it adds no failure of its own; the test goes on to the next file.
+        const int failuresBefore = ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
         const fs::path work = folder_ / "work";
         fs::remove_all(work);
         fs::create_directories(work);
@@ -146,7 +148,10 @@ TEST_F(PictureFolder, UnchangedFolderReadsBack) {
         pictures += static_cast<int32_t>(written_bmps.size());
         const fs::path extracted = work / "x";
         fs::create_directories(extracted);
-        ASSERT_TRUE(RunProcess({"pdfimages", "-png", pdf.string(), (extracted / "i").string()}, 600s).Exited(0));
+        if (!RunProcess({"pdfimages", "-png", pdf.string(), (extracted / "i").string()}, 600s).Exited(0)) {
+            ADD_FAILURE() << "pdfimages failed";
+            continue;
+        }
         std::vector<fs::path> pngs;
         for (const auto& e : fs::directory_iterator(extracted)) pngs.push_back(e.path());
         std::sort(pngs.begin(), pngs.end());
@@ -162,7 +167,10 @@ TEST_F(PictureFolder, UnchangedFolderReadsBack) {
 
         const std::vector<RgbImage> before = Pages(pdf, work / "before");
         const ProcessResult read = Run("READALLPICS", pdf, bmps);
-        ASSERT_TRUE(read.Exited(0));
+        if (!read.Exited(0)) {
+            ADD_FAILURE() << "READALLPICS failed: " << read.out;
+            continue;
+        }
         // qpdf judges the output against the source: no worse than its own check (0 clean,
         // 3 warnings, 2 errors), since a source qpdf already warns on is not made sound by a copy.
         const ProcessResult checked = RunProcess({"qpdf", "--check", pdf.string()}, 300s);
@@ -177,13 +185,16 @@ TEST_F(PictureFolder, UnchangedFolderReadsBack) {
             return i.colour == "cmyk" || i.colour == "icc" || i.colour == "lab" || i.colour == "sep" || i.colour == "devn";
         });
         const std::vector<RgbImage> now = Pages(pdf, work / "after");
-        ASSERT_EQ(now.size(), before.size());
+        if (now.size() != before.size()) {
+            ADD_FAILURE() << now.size() << " pages rendered after READALLPICS, " << before.size() << " before";
+            continue;
+        }
         double worst = 0;
         for (size_t p = 0; p < now.size(); ++p) worst = std::max(worst, MeanAbsDifference(before[p], now[p]));
         if (!colourManaged) {
             EXPECT_LE(worst, 1.0) << "mean difference of a page, in levels";
         }
-        if (!::testing::Test::HasFailure()) ++passed;
+        if (::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count() == failuresBefore) ++passed;
     }
     std::cout << "WRITEALLPICS/READALLPICS: " << passed << " of " << tried << " files, " << pictures << " pictures\n";
 }

@@ -5,6 +5,7 @@
 #include "pdf/file/object_lookup.h"
 #include "pdf/writer/object_marking.h"
 #include "pdf/writer/pending_save_steps.h"
+#include "pdf/writer/plate_objects.h"
 #include "pdf/writer/save_in_progress.h"
 #include "pdf/writer/token_tree.h"
 
@@ -320,6 +321,22 @@ bool Packable(const SaveInProgress& save, const TXRefEntry& e, const LoadedObjec
     return save.packing && e.packed && e.generation == 0 && x.streamdata < 0;
 }
 
+// A shading or coloured pattern of a plate's save, written in the plate's grey; false when the
+// object is none of these (it is copied as loaded).
+bool CopyPlateForm(SaveInProgress& save, int32_t plate, int32_t objnr, const TXRefEntry& e, const LoadedObjectExtent& x,
+                   DocumentState& doc) {
+    const std::optional<std::string> body = PlateObjectBody(doc, plate, x);
+    if (!body) return false;
+    if (Packable(save, e, x)) {
+        save.packed.push_back({objnr, *body});
+        return true;
+    }
+    save.OpenObjectAs(objnr, e.generation);
+    save.Write(*body);
+    save.Write("endobj\r");
+    return true;
+}
+
 }  // namespace
 
 bool FindLoadedObjectExtent(DocumentState& doc, int32_t objnr, LoadedObjectExtent& extent) {
@@ -392,6 +409,7 @@ void CopyLoadedObjects(DocumentState& doc, SaveInProgress& save) {
         }
     }
     CopyRun run{doc, save, doc.fb, !doc.saveinputs.todellist.empty() || !doc.saveinputs.refnames.empty()};
+    const int32_t plate = PlateOfFlags(doc.objectedit);
     const int32_t aobs = doc.xref.aobs();
     int lastpercent = -1;
     // Numbers in blocks the table never wrote hold no object to copy.
@@ -408,6 +426,7 @@ void CopyLoadedObjects(DocumentState& doc, SaveInProgress& save) {
         if (!FindLoadedObjectExtent(doc, i, x)) continue;
         if (doc.saveinputs.createpdfa && StructureStream(doc, x)) continue;
         const TXRefEntry& e = doc.xref.objs[static_cast<size_t>(i)];
+        if (plate >= 0 && CopyPlateForm(save, plate, i, e, x, doc)) continue;
         if (Packable(save, e, x)) {
             PackOne(run, i, x);
         } else {

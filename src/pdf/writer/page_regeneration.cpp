@@ -14,8 +14,11 @@
 #include "pdf/content/path_operators.h"
 #include "platform/dib/dib_depth.h"
 #include "platform/dib/dib_library.h"
+#include "pdf/resources/pattern_record.h"
+#include "pdf/writer/plate_objects.h"
 
 #include <cmath>
+#include <optional>
 
 namespace halvora {
 
@@ -42,9 +45,28 @@ private:
     std::string out_;
 };
 
+// The pattern (index + 1 into the pattern list) as a colour line, for a plate only: there the save
+// writes the pattern's own colours in the plate's grey. A pattern coloured by the page (an
+// uncoloured tiling pattern) would need the page's colour in its space: none.
+std::optional<std::string> PlatePatternLine(const DocumentState& doc, int32_t pattern, bool gross) {
+    if (PlateOfFlags(doc.objectedit) < 0 || pattern <= 0 || static_cast<uint32_t>(pattern) > doc.patterns.count) {
+        return std::nullopt;
+    }
+    const TPatternRec& p = doc.patterns[static_cast<uint32_t>(pattern - 1)];
+    const bool coloured = p.patterntype == kShadingPattern || (p.patterntype == kTilingPattern && p.painttype == 1);
+    if (!coloured || p.name.empty()) return std::nullopt;
+    return gross ? "/Pattern CS " + WideToByteString(p.name) + " SCN" : "/Pattern cs " + WideToByteString(p.name) + " scn";
+}
+
+// The fill or stroke colour line: the mark's pattern where a plate can carry it, else its colour.
+std::string SideLine(DocumentState& doc, uint32_t colour, int32_t pattern, bool gross) {
+    if (const std::optional<std::string> line = PlatePatternLine(doc, pattern, gross)) return *line;
+    return getColorCommand(doc, colour, gross);
+}
+
 void ColourLines(DocumentState& doc, Writer& w, const ttext& t) {
-    w.Line(getColorCommand(doc, t.col2, false));
-    w.Line(getColorCommand(doc, t.col1, true));
+    w.Line(SideLine(doc, t.col2, t.pat0, false));
+    w.Line(SideLine(doc, t.col1, t.pat1, true));
 }
 
 void GStateLine(Writer& w, const ttext& t) {
@@ -66,19 +88,22 @@ size_t PointsToWrite(const std::vector<TPathPoint>& path, const std::string& pai
     return path.size() - (implicit ? 1 : 0);
 }
 
-// Whether a mark paints with a pattern: its colour lines carry one flat colour only, so written
-// again the tiling or shading would become that colour over the whole shape.
-bool PaintsWithPattern(const ttext& t) {
+// Whether a mark paints with a pattern that its colour lines cannot carry: written again with one
+// flat colour, the tiling or shading would become that colour over the whole shape.
+bool PaintsWithPattern(const DocumentState& doc, const ttext& t) {
+    const auto flat = [&](int32_t pattern, bool gross) {
+        return pattern != 0 && !PlatePatternLine(doc, pattern, gross);
+    };
     if (t.objtyp == kObjPath) {
         if (t.saveclippath || t.restoreclippath || t.issh) return false;
-        return (t.fill != 0 && t.pat0 != 0) || (t.stroke && t.pat1 != 0);
+        return (t.fill != 0 && flat(t.pat0, false)) || (t.stroke && flat(t.pat1, true));
     }
     if (t.objtyp == kObjText && t.textobj) {
         const int mode = t.textobj->rendermode % 4;
-        return ((mode == 0 || mode == 2) && t.pat0 != 0) || ((mode == 1 || mode == 2) && t.pat1 != 0);
+        return ((mode == 0 || mode == 2) && flat(t.pat0, false)) || ((mode == 1 || mode == 2) && flat(t.pat1, true));
     }
     // A stencil mask paints in the fill colour.
-    return t.objtyp == kObjPicture && t.imask && t.pat0 != 0;
+    return t.objtyp == kObjPicture && t.imask && flat(t.pat0, false);
 }
 
 void WritePath(DocumentState& doc, Writer& w, const ttext& t) {
@@ -302,7 +327,7 @@ bool WriteInlinePicture(DocumentState& doc, Writer& w, const ttext& t, std::stri
     }
     const int32_t width = DibWidth(copy), height = DibHeight(copy);
     w.Line(" q");
-    if (mask) w.Line(getColorCommand(doc, t.col2, false));
+    if (mask) w.Line(SideLine(doc, t.col2, t.pat0, false));
     w.Line(SixNumbers(t.matrix0) + " cm");
     std::string& out = w.Bytes();
     if (mask) {
@@ -337,7 +362,7 @@ bool WritePicture(DocumentState& doc, Writer& w, const ttext& t, std::string& wh
     w.Line(" q");
     GStateLine(w, t);
     // A stencil paints in the fill colour: written in the colour model of the rest of the page.
-    w.Line(getColorCommand(doc, t.col2, false));
+    w.Line(t.imask ? SideLine(doc, t.col2, t.pat0, false) : getColorCommand(doc, t.col2, false));
     w.Line(SixNumbers(t.matrix0) + " cm");
     w.Line(name + " Do Q");
     return true;
@@ -360,7 +385,7 @@ std::vector<TNotWritten> DeInterPretPage(DocumentState& doc, int32_t apag) {
         if (t.objtyp == kObjEndText || (t.objtyp != kObjText && t.objtyp != kObjBeginText)) block.Close(w);
         std::string why;
         bool written = true;
-        if (PaintsWithPattern(t)) {
+        if (PaintsWithPattern(doc, t)) {
             written = false;
             why = "painted with a pattern";
         } else if (t.objtyp == kObjPath) {
