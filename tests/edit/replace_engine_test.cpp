@@ -31,6 +31,13 @@ TEST(ReplaceEngine, PlainReplacement) {
         {u"bc\u2194b\u2194c", u"bc", u"X", u"X\u2194b\u2194c"},  // the first scan replaced: no second one
         {u"ab\u2194cd", u"b?c", u"X", u"aXd"},                  // the plain scan's "?" takes a mark too
         {u"ab\u2194cd", u"b?d", u"X", u"aX\u2194"},             // the second scan passes the mark first
+        // A ligature stands for its letters; one no match touches stays one character, and one a
+        // match takes only part of keeps its other letters.
+        {u"o\uFB03ce", u"office", u"job", u"job"},
+        {u"o\uFB03ce \uFB01le", u"file", u"doc", u"o\uFB03ce doc"},
+        {u"o\uFB03ce", u"fice", u"X", u"ofX"},
+        {u"o\uFB03ce", u"o\uFB03", u"X", u"Xce"},
+        {u"stu\u2194\uFB00", u"stuff", u"Y", u"Y\u2194"},
     };
     for (const Case& c : cases) {
         std::u16string s = c.text;

@@ -1,6 +1,7 @@
 #include "edit/text/replace_engine.h"
 
 #include "edit/text/text_operator_editing.h"
+#include "foundation/ligatures.h"
 #include "foundation/number_text.h"
 #include "foundation/utf.h"
 
@@ -18,58 +19,87 @@ char16_t FoldAscii(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<cha
 // A character of the search text against one of the text: "?" is any character.
 bool Matches(char16_t pattern, char16_t text) { return pattern == u'?' || FoldAscii(pattern) == FoldAscii(text); }
 
-// First scan: the text as it stands, marks included.
-bool ReplacePlain(std::u16string& s, std::u16string_view p, std::u16string_view r) {
-    bool any = false;
-    size_t a = 0;
-    while (a + p.size() <= s.size()) {
-        bool match = true;
-        for (size_t i = 0; i < p.size() && match; ++i) match = Matches(p[i], s[a + i]);
-        if (!match) {
-            ++a;
-            continue;
-        }
-        s.replace(a, p.size(), r);
-        a += r.size();
-        any = true;
+// The text a search sees: every ligature as its letters ("\uFB03" as "ffi"), and for each of
+// its characters the character of the text it comes from.
+struct SearchedText {
+    std::u16string chars;
+    std::vector<size_t> from;
+};
+
+SearchedText Searched(std::u16string_view s) {
+    SearchedText t;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const std::u16string letters = ExpandLigatures(s.substr(i, 1));
+        t.chars += letters;
+        t.from.insert(t.from.end(), letters.size(), i);
     }
-    return any;
+    return t;
 }
 
-// Second scan: marks consume no character of the search text and stay, behind the replacement.
-bool ReplaceAcrossMarks(std::u16string& s, std::u16string_view p, std::u16string_view r) {
-    bool any = false;
+// The matches of p in t, left to right, each from its first to its last matched character; a
+// scan goes on behind a match. Across marks, the marks consume no character of p.
+std::vector<std::pair<size_t, size_t>> FindMatches(std::u16string_view t, std::u16string_view p, bool acrossmarks) {
+    std::vector<std::pair<size_t, size_t>> found;
     size_t a = 0;
-    while (a + p.size() <= s.size()) {
-        std::vector<size_t> matched;
-        size_t at = a;
-        for (size_t i = 0; i < p.size(); ++i) {
-            while (at < s.size() && s[at] == kStringMark) ++at;
-            if (at >= s.size() || !Matches(p[i], s[at])) break;
-            matched.push_back(at++);
+    while (a + p.size() <= t.size()) {
+        size_t at = a, matched = 0;
+        for (; matched < p.size(); ++matched, ++at) {
+            while (acrossmarks && at < t.size() && t[at] == kStringMark) ++at;
+            if (at >= t.size() || !Matches(p[matched], t[at])) break;
         }
-        if (matched.size() != p.size()) {
+        if (matched != p.size()) {
             ++a;
             continue;
         }
-        // The marks between the first and the last matched character stay, in order.
-        std::u16string kept;
-        for (size_t k = matched.front(); k <= matched.back(); ++k) {
-            if (s[k] == kStringMark) kept += kStringMark;
-        }
-        s.replace(matched.front(), matched.back() + 1 - matched.front(), std::u16string(r) + kept);
-        a = matched.front() + r.size() + kept.size();
-        any = true;
+        size_t first = a;
+        while (acrossmarks && t[first] == kStringMark) ++first;
+        found.emplace_back(first, at - 1);
+        a = at;
     }
-    return any;
+    return found;
+}
+
+// s with every match replaced by r; across marks the marks inside a match stay, behind r. A
+// ligature that no match touches stays one character; one a match takes only part of keeps its
+// other letters.
+std::u16string Replaced(std::u16string_view s, const SearchedText& t,
+                        const std::vector<std::pair<size_t, size_t>>& matches, std::u16string_view r, bool acrossmarks) {
+    std::u16string out;
+    size_t k = 0, m = 0;
+    while (k < t.chars.size()) {
+        if (m < matches.size() && k == matches[m].first) {
+            out += r;
+            for (size_t q = matches[m].first; acrossmarks && q <= matches[m].second; ++q)
+                if (t.chars[q] == kStringMark) out += kStringMark;
+            k = matches[m++].second + 1;
+            continue;
+        }
+        const size_t i = t.from[k];
+        size_t end = k;
+        while (end < t.chars.size() && t.from[end] == i) ++end;
+        const bool whole = (k == 0 || t.from[k - 1] != i) && (m >= matches.size() || matches[m].first >= end);
+        if (whole) {
+            out += s[i];
+            k = end;
+        } else {
+            out += t.chars[k++];
+        }
+    }
+    return out;
 }
 
 }  // namespace
 
 bool ReplaceText(std::u16string& s, std::u16string_view search, std::u16string_view replacement) {
     if (search.empty()) return false;
-    if (ReplacePlain(s, search, replacement)) return true;
-    return ReplaceAcrossMarks(s, search, replacement);
+    const SearchedText t = Searched(s);
+    const std::u16string letters = ExpandLigatures(search);
+    bool acrossmarks = false;
+    auto matches = FindMatches(t.chars, letters, false);
+    if (matches.empty()) matches = FindMatches(t.chars, letters, acrossmarks = true);
+    if (matches.empty()) return false;
+    s = Replaced(s, t, matches, replacement, acrossmarks);
+    return true;
 }
 
 bool ReplacePrice(std::u16string& s, const PriceSettings& price) {

@@ -29,7 +29,9 @@ struct ReplaceSettings {
 // it changed s. Plain mode: ASCII letters compare without regard to case, every other character
 // exactly, "?" in the search text stands for any one character. Every match is replaced, left
 // to right; when none is found, a second scan lets matches run across the marks, which stay
-// behind the replacement. An empty search text replaces nothing.
+// behind the replacement. A ligature of s counts as its letters, as searches read it ("stuff"
+// finds "stu\uFB00"); one that no match touches stays as it is. An empty search text replaces
+// nothing.
 bool SuchundErsetz(std::u16string& s, const ReplaceSettings& settings);
 bool ReplaceText(std::u16string& s, std::u16string_view search, std::u16string_view replacement);
 // A text that is a price (blanks around it, digits, the separator with two digits or "-"
