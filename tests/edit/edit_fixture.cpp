@@ -22,6 +22,20 @@ std::string ReadFile(const std::filesystem::path& file) {
     return s.str();
 }
 
+std::vector<std::pair<char16_t, float>> GlyphXs(const DocumentState& doc, int32_t page) {
+    std::vector<std::pair<char16_t, float>> xs;
+    for (const ttext& t : doc.texte) {
+        if (t.page != page || t.objtyp != kObjText || !t.textobj) continue;
+        const ttextobj& o = *t.textobj;
+        double ax = 0;
+        for (size_t i = 0; i < o.codetext.size() && i < o.wids.size(); ++i) {
+            xs.emplace_back(o.codetext[i], static_cast<float>(t.xp + ax));
+            ax += (o.wids[i] + o.adds[i]) * o.hscaling / 100 * o.matrix2[0];
+        }
+    }
+    return xs;
+}
+
 EditFixture::EditFixture(const std::vector<std::string>& contents, bool shared, bool bare, const std::string& font,
                          bool inlinefont) {
     const auto file = scratch_.path() / "in.pdf";

@@ -10,6 +10,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace halvora::testing {
@@ -18,6 +19,8 @@ namespace halvora::testing {
 bool Shell(const std::string& command);
 // The bytes of a file ("" when it cannot be read).
 std::string ReadFile(const std::filesystem::path& file);
+// Where each glyph of a page's text starts along x, by its code, in the order of the records.
+std::vector<std::pair<char16_t, float>> GlyphXs(const DocumentState& doc, int32_t page = 1);
 
 // An opened document in a scratch folder.
 class EditFixture {

@@ -15,21 +15,6 @@ namespace {
 
 using testing::EditFixture;
 
-// Where each glyph of page 1's text starts along x, in reading order of the records.
-std::vector<std::pair<char16_t, float>> GlyphStartsOfPage1(DocumentState& doc) {
-    std::vector<std::pair<char16_t, float>> xs;
-    for (const ttext& t : doc.texte) {
-        if (t.page != 1 || t.objtyp != kObjText || !t.textobj) continue;
-        const ttextobj& o = *t.textobj;
-        double ax = 0;
-        for (size_t i = 0; i < o.codetext.size() && i < o.wids.size(); ++i) {
-            xs.emplace_back(o.codetext[i], static_cast<float>(t.xp + ax));
-            ax += (o.wids[i] + o.adds[i]) * o.hscaling / 100 * o.matrix2[0];
-        }
-    }
-    return xs;
-}
-
 TEST(GraphicsStateFont, EachGsSelectsTheFontOfItsOwnState) {
     // /GS1 selects Courier at 20 (every glyph 12 wide), /GS2 Helvetica at 10 ("C" 7.22, "G" 7.78
     // wide); the page switches between them three times.
@@ -49,7 +34,7 @@ TEST(GraphicsStateFont, EachGsSelectsTheFontOfItsOwnState) {
     std::vector<std::string> all = objects;
     all[3] = "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream";
     auto f = EditFixture::FromPdf(testing::PdfOfObjects(all));
-    const auto xs = GlyphStartsOfPage1(f->doc());
+    const auto xs = testing::GlyphXs(f->doc());
     const std::vector<std::pair<char16_t, float>> expected{{u'A', 20}, {u'B', 32},    {u'C', 20}, {u'D', 27.22f},
                                                            {u'E', 20}, {u'F', 32},    {u'G', 20}, {u'H', 27.78f}};
     ASSERT_EQ(xs.size(), expected.size());

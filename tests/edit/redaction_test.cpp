@@ -19,6 +19,7 @@ namespace halvora {
 namespace {
 
 using testing::EditFixture;
+using testing::GlyphXs;
 
 std::string Stream(const std::string& dict, const std::string& data) {
     return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
@@ -40,21 +41,6 @@ std::string Pdf(const std::vector<std::string>& contents, const std::string& res
     objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(contents.size()) + " >>";
     objects.insert(objects.end(), extra.begin(), extra.end());
     return testing::PdfOfObjects(objects);
-}
-
-// Where each glyph of the page's text starts along x, by its code.
-std::vector<std::pair<char16_t, float>> GlyphXs(DocumentState& doc, int32_t page = 1) {
-    std::vector<std::pair<char16_t, float>> xs;
-    for (const ttext& t : doc.texte) {
-        if (t.page != page || t.objtyp != kObjText || !t.textobj) continue;
-        const ttextobj& o = *t.textobj;
-        double ax = 0;
-        for (size_t i = 0; i < o.codetext.size() && i < o.wids.size(); ++i) {
-            xs.emplace_back(o.codetext[i], static_cast<float>(t.xp + ax));
-            ax += (o.wids[i] + o.adds[i]) * o.hscaling / 100 * o.matrix2[0];
-        }
-    }
-    return xs;
 }
 
 float XOf(const std::vector<std::pair<char16_t, float>>& xs, char16_t c) {

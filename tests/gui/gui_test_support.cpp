@@ -145,6 +145,10 @@ std::unique_ptr<TMainForm> ShownForm(const ScratchFolder& folder, std::vector<st
     form->resize(1000, 760);
     form->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    // Keys reach the page only through the focused widget; on a loaded machine the window can be exposed
+    // well before it becomes the active one, and typed keys would then go nowhere.
+    form->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(form.get(), 60000));
     form->FirstShow();
     return form;
 }

@@ -104,10 +104,14 @@ sleep 1.5
 close_boxes
 [ "$closed" -ge 1 ] || fail "no notice about the fallback font"
 shot closed.png
-xdotool windowfocus --sync "$win"
-xdotool type --delay 120 "QAX and more"
-sleep 0.8
-close_boxes
+# One key at a time: a box that a slow repaint opens in the middle of the word would take the keys after it.
+text="QAX and more"
+for ((i = 0; i < ${#text}; i++)); do
+  xdotool windowfocus --sync "$win"
+  xdotool type --delay 120 "${text:i:1}"
+  sleep 0.3
+  close_boxes
+done
 xdotool windowfocus --sync "$win"
 keys Escape
 shot typed.png

@@ -70,6 +70,25 @@ protected:
         EXPECT_EQ(SavePDFNEW(doc, path.string()), 1);
         return path;
     }
+    // How many times pdftotext reads "trace" on the page; each of them must lie under one of the marks.
+    int WordsUnderMarks(const PdfObjects& page, const std::string& name) {
+        const auto path = TmpPath(name);
+        std::ofstream(path, std::ios::binary) << page.Bytes();
+        const std::string bbox = Output("pdftotext -bbox -f 1 -l 1 '" + path.string() + "' - 2>/dev/null");
+        std::filesystem::remove(path);
+        const std::regex word("xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">[Tt]race<");
+        int found = 0;
+        for (auto it = std::sregex_iterator(bbox.begin(), bbox.end(), word); it != std::sregex_iterator(); ++it, ++found) {
+            const auto& m = *it;
+            const double xmin = std::stod(m[1]), ymin = std::stod(m[2]), xmax = std::stod(m[3]), ymax = std::stod(m[4]);
+            const bool covered = std::any_of(Comments().begin(), Comments().end(), [&](const TComment& c) {
+                return std::abs(c.x1 * 72 - xmin) < 1.5 && std::abs(c.x2 * 72 - xmax) < 1.5 && c.y1 * 72 < ymax &&
+                       c.y2 * 72 > ymin;
+            });
+            EXPECT_TRUE(covered) << "no mark over the word at " << xmin << " " << ymin;
+        }
+        return found;
+    }
 };
 
 TEST_F(KeywordHighlights, EveryCaseEveryOccurrenceAlsoAcrossNeighbouringObjects) {
@@ -171,22 +190,7 @@ TEST_F(KeywordHighlights, WordsInsideFormsAndNestedFormsWhereTheReaderSeesThem) 
     ASSERT_EQ(MarkKeywords(doc, Rows(u"trace"), u""), 2);
     ASSERT_EQ(Comments().count, 2u);
     // Each mark lies over the word pdftotext finds there.
-    const auto path = TmpPath("forms.pdf");
-    std::ofstream(path, std::ios::binary) << page.Bytes();
-    const std::string bbox = Output("pdftotext -bbox -f 1 -l 1 '" + path.string() + "' - 2>/dev/null");
-    std::filesystem::remove(path);
-    const std::regex word("xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">[Tt]race<");
-    int compared = 0;
-    for (auto it = std::sregex_iterator(bbox.begin(), bbox.end(), word); it != std::sregex_iterator(); ++it, ++compared) {
-        const auto& m = *it;
-        const double xmin = std::stod(m[1]), ymin = std::stod(m[2]), xmax = std::stod(m[3]), ymax = std::stod(m[4]);
-        const bool covered = std::any_of(Comments().begin(), Comments().end(), [&](const TComment& c) {
-            return std::abs(c.x1 * 72 - xmin) < 1.5 && std::abs(c.x2 * 72 - xmax) < 1.5 && c.y1 * 72 < ymax &&
-                   c.y2 * 72 > ymin;
-        });
-        EXPECT_TRUE(covered) << "no mark over the word at " << xmin << " " << ymin;
-    }
-    EXPECT_EQ(compared, 2) << bbox;
+    EXPECT_EQ(WordsUnderMarks(page, "forms.pdf"), 2);
     // The word of the nested form: page cm, both matrices and its own Td.
     EXPECT_NEAR(Comments()[1].x1 * 72, 50 + 20 + 100 + 10, 1);
 }
@@ -218,22 +222,7 @@ TEST_F(KeywordHighlights, WordsReadThroughTheFontsUnicodeMapAsPdftotextReadsThem
     const PdfObjects page = MappedFontFormPage();
     Open(page);
     EXPECT_EQ(MarkKeywords(doc, Rows(u"trace"), u""), 3);
-    const auto path = TmpPath("mapped.pdf");
-    std::ofstream(path, std::ios::binary) << page.Bytes();
-    const std::string bbox = Output("pdftotext -bbox -f 1 -l 1 '" + path.string() + "' - 2>/dev/null");
-    std::filesystem::remove(path);
-    const std::regex word("xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">[Tt]race<");
-    int compared = 0;
-    for (auto it = std::sregex_iterator(bbox.begin(), bbox.end(), word); it != std::sregex_iterator(); ++it, ++compared) {
-        const auto& m = *it;
-        const double xmin = std::stod(m[1]), ymin = std::stod(m[2]), xmax = std::stod(m[3]), ymax = std::stod(m[4]);
-        const bool covered = std::any_of(Comments().begin(), Comments().end(), [&](const TComment& c) {
-            return std::abs(c.x1 * 72 - xmin) < 1.5 && std::abs(c.x2 * 72 - xmax) < 1.5 && c.y1 * 72 < ymax &&
-                   c.y2 * 72 > ymin;
-        });
-        EXPECT_TRUE(covered) << "no mark over the word at " << xmin << " " << ymin;
-    }
-    EXPECT_EQ(compared, 3) << bbox;
+    EXPECT_EQ(WordsUnderMarks(page, "mapped.pdf"), 3);
 }
 
 // A real paper whose figures are forms with subset fonts of their own: as many marks as pdftotext
