@@ -17,6 +17,7 @@
 #include <iterator>
 #include <regex>
 #include <sstream>
+#include <utility>
 
 namespace halvora::testing {
 namespace {
@@ -51,9 +52,9 @@ protected:
 
 // The page writes "one trace"; form Fm1, placed 50 points right and 100 up, writes "Trace" with
 // the codes "!" to "%" of a font whose ToUnicode map reads them, under the page font's resource
-// name, and places form Fm2, which writes "inner label" and places Fm1's sibling Fm3 placing Fm2
-// again (a loop). Every word comes out once per place it is drawn, as pdftotext reads them.
-TEST_F(FormTextExport, WordsOfPlacedAndNestedFormsAsPdftotextReadsThem) {
+// name, and places form Fm2, which writes "inner label" and, with `loop`, places Fm1's sibling
+// Fm3 placing Fm2 again.
+std::string FormsPage(bool loop) {
     const std::string cmap =
         "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /Mapped def /CMapType 2 def\n"
         "1 begincodespacerange <00> <FF> endcodespacerange\n"
@@ -73,23 +74,34 @@ TEST_F(FormTextExport, WordsOfPlacedAndNestedFormsAsPdftotextReadsThem) {
     o.Set(8, stream("", cmap));
     o.Set(9, stream("/Type /XObject /Subtype /Form /BBox [0 0 600 700] /Resources << /Font << /F1 5 0 R >>"
                     " /XObject << /Fm3 10 0 R >> >>",
-                    "BT /F1 12 Tf 50 400 Td (inner label) Tj ET /Fm3 Do"));
+                    std::string("BT /F1 12 Tf 50 400 Td (inner label) Tj ET") + (loop ? " /Fm3 Do" : "")));
     o.Set(10, stream("/Type /XObject /Subtype /Form /BBox [0 0 600 700] /Resources << /XObject << /Fm2 9 0 R >> >>",
                      "/Fm2 Do"));
-    const std::string bytes = o.Bytes();
-    Open(bytes);
-    const std::string ours = ExportedText();
-    const auto path = std::filesystem::temp_directory_path() / ("form-text-" + std::to_string(::getpid()) + ".pdf");
-    std::ofstream(path, std::ios::binary) << bytes;
-    const std::string theirs = CommandText("pdftotext '" + path.string() + "' - 2>/dev/null");
-    std::filesystem::remove(path);
-    ASSERT_NE(theirs.find("Trace"), std::string::npos) << theirs;
-    EXPECT_EQ(SortedWords(ours), SortedWords(theirs)) << ours << "\n---\n" << theirs;
-    // Lines run top down: the page's line, the form's, then the nested form's.
-    const size_t one = ours.find("one trace"), trace = ours.find("Trace"), inner = ours.find("inner label");
-    ASSERT_TRUE(one != std::string::npos && trace != std::string::npos && inner != std::string::npos) << ours;
-    EXPECT_LT(one, trace);
-    EXPECT_LT(trace, inner);
+    return o.Bytes();
+}
+
+// Every word comes out once per place it is drawn, as pdftotext reads them, whether the forms
+// stay records of their own or are split into the page's content (the option, and the export
+// tool's way). Forms placing each other in a loop are read once each, forms kept.
+TEST_F(FormTextExport, WordsOfPlacedAndNestedFormsAsPdftotextReadsThem) {
+    for (const auto& [loop, split] : {std::pair{true, false}, std::pair{false, false}, std::pair{false, true}}) {
+        SCOPED_TRACE(std::string(loop ? "loop" : "no loop") + (split ? ", split" : ", kept"));
+        const std::string bytes = FormsPage(loop);
+        doc.interp.DivideFormsCheck = split;
+        Open(bytes);
+        const std::string ours = ExportedText();
+        const auto path = std::filesystem::temp_directory_path() / ("form-text-" + std::to_string(::getpid()) + ".pdf");
+        std::ofstream(path, std::ios::binary) << bytes;
+        const std::string theirs = CommandText("pdftotext '" + path.string() + "' - 2>/dev/null");
+        std::filesystem::remove(path);
+        ASSERT_NE(theirs.find("Trace"), std::string::npos) << theirs;
+        EXPECT_EQ(SortedWords(ours), SortedWords(theirs)) << ours << "\n---\n" << theirs;
+        // Lines run top down: the page's line, the form's, then the nested form's.
+        const size_t one = ours.find("one trace"), trace = ours.find("Trace"), inner = ours.find("inner label");
+        ASSERT_TRUE(one != std::string::npos && trace != std::string::npos && inner != std::string::npos) << ours;
+        EXPECT_LT(one, trace);
+        EXPECT_LT(trace, inner);
+    }
 }
 
 // A paper whose figures are forms with subset TrueType fonts of their own (page 6's labels):

@@ -35,6 +35,9 @@ void InterpretContentForPage(DocumentState& doc, int32_t thepage, std::vector<ui
 void PlacedFormText::Collect(const ttext& placed, int32_t page, std::vector<const ttext*>& out) {
     auto& bilder = doc_.pictures.bilder;
     if (placed.objtyp != kObjPicture || placed.bildnr < 0 || static_cast<uint32_t>(placed.bildnr) >= bilder.count) return;
+    // A form split into the content keeps an empty record where its name stood; its text records
+    // are already in the list beside it.
+    if (placed.streamend == placed.streampos) return;
     TBild& b = bilder[static_cast<uint32_t>(placed.bildnr)];
     if (!b.isform || open_.size() >= kMaxPlacedFormDepth) return;
     for (const TBild* o : open_) {
