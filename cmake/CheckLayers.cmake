@@ -15,13 +15,7 @@ set(layers
 # Crossings that are still there, "file>folder": each is a routine or record type still to be moved
 # to the lower side. Nothing may be added here; an entry goes when its move lands.
 set(known_crossings
-  model/document_state.h>annotations model/text_marking_state.h>annotations
-  model/undo_states.cpp>annotations model/record_copy.h>annotations
-  model/program_state.h>export
-  model/document_state.h>pdf/content model/undo_states.cpp>pdf/content
-  model/document_state.h>pdf/file model/document_state.h>pdf/resources model/document_state.h>pdf/writer
-  pdf/file/page_record.h>annotations pdf/file/page_content.cpp>annotations
-  pdf/file/open_structure.cpp>annotations)
+  pdf/file/page_content.cpp>annotations pdf/file/open_structure.cpp>annotations)
 
 # The layer of a path under src/ (its longest matching prefix) in `out_rank`, its folder in `out_name`.
 function(layer_of path out_rank out_name)

@@ -1,7 +1,7 @@
 // Fuzz target for the lexer, the parsed-object stack and the string decoders: every reading loop
 // must end, keep its position within one step past the buffer, and never read outside it.
-#include "pdf/file/file_buffer.h"
-#include "pdf/file/parsed_object_stack.h"
+#include "model/file_buffer.h"
+#include "model/parsed_object_stack.h"
 #include "pdf/file/pdf_string.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 // general-purpose filters). Scripts are only kept as text; nothing runs them.
 #pragma once
 
-#include "pdf/file/parsed_object_stack.h"
+#include "model/parsed_object_stack.h"
 
 #include <string>
 #include <string_view>

@@ -2,7 +2,7 @@
 // entry, the colour of a default-appearance text and the date of an /M string.
 #pragma once
 
-#include "pdf/file/parsed_object_stack.h"
+#include "model/parsed_object_stack.h"
 
 #include <cstdint>
 #include <optional>

@@ -2,7 +2,7 @@
 // appearance, the program's own drawing of the annotation, or nothing.
 #pragma once
 
-#include "annotations/comment_record.h"
+#include "model/comment_record.h"
 
 #include <string>
 

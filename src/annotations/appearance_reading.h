@@ -3,7 +3,7 @@
 // their own, and their interpretation into display objects scaled to the annotation's rectangle.
 #pragma once
 
-#include "annotations/comment_record.h"
+#include "model/comment_record.h"
 
 #include <array>
 #include <optional>

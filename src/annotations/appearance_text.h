@@ -3,7 +3,7 @@
 // their inputs; the stream bytes are Windows-1252 with values escaped as literal strings.
 #pragma once
 
-#include "annotations/comment_record.h"
+#include "model/comment_record.h"
 
 #include <array>
 #include <cstdint>

@@ -3,8 +3,8 @@
 // the record keeps of the other entries.
 #pragma once
 
-#include "annotations/comment_record.h"
-#include "pdf/file/parsed_object_stack.h"
+#include "model/comment_record.h"
+#include "model/parsed_object_stack.h"
 
 #include <cstddef>
 #include <cstdint>

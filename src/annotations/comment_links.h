@@ -3,7 +3,7 @@
 // of a button. Records are named by their position (page index, index in the page's list).
 #pragma once
 
-#include "annotations/comment_record.h"
+#include "model/comment_record.h"
 
 #include <cstdint>
 #include <map>

@@ -1,7 +1,7 @@
 // Text-markup records made by the program.
 #include "annotations/markup_records.h"
 
-#include "annotations/comment_record.h"
+#include "model/comment_record.h"
 #include "foundation/utf.h"
 #include "model/document_state.h"
 #include "model/modified_state.h"

@@ -1,7 +1,7 @@
 // The generated appearance of standard stamps for painting.
 #include "annotations/stamp_appearance.h"
 
-#include "annotations/comment_record.h"
+#include "model/comment_record.h"
 #include "model/document_state.h"
 #include "pdf/content/interpreter.h"
 #include "annotations/stamp_stream.h"

@@ -2,10 +2,10 @@
 // eight straight segments, each stroked on its own.
 #include "annotations/stamp_stream.h"
 
-#include "annotations/comment_record.h"
+#include "model/comment_record.h"
 #include "pdf/content/colour_command.h"
 #include "model/document_state.h"
-#include "pdf/content/font_face_handle.h"
+#include "model/font_face_handle.h"
 #include "platform/font_match.h"
 
 #include <ft2build.h>

@@ -2,7 +2,7 @@
 // cut at the end of the buffer and at "endstream" when the length claims more.
 #pragma once
 
-#include "pdf/file/file_buffer.h"
+#include "model/file_buffer.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "app/new_picture.h"
 
 #include "model/document_state.h"
-#include "pdf/resources/picture_record.h"
+#include "model/picture_record.h"
 #include "platform/dib/dib_depth.h"
 #include "platform/dib/dib_library.h"
 #include "foundation/utf.h"

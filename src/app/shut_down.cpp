@@ -5,6 +5,7 @@
 #include "model/document_state.h"
 #include "app/program_options.h"
 #include "foundation/temp_files.h"
+#include "pdf/file/name_tree.h"
 
 namespace halvora {
 

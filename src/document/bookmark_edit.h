@@ -3,7 +3,7 @@
 #pragma once
 
 #include "document/preview_point.h"
-#include "pdf/file/outline_tree.h"
+#include "model/outline_tree.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 // They only resolve; nothing here opens anything.
 #pragma once
 
-#include "pdf/file/outline_tree.h"
+#include "model/outline_tree.h"
 
 #include <cstdint>
 #include <string>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "model/small_dialog_values.h"
-#include "pdf/file/page_record.h"
+#include "model/page_record.h"
 #include "platform/dib/dib.h"
 
 #include <cstdint>

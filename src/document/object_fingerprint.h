@@ -2,7 +2,7 @@
 // a file merged with itself name different objects that hold the same things.
 #pragma once
 
-#include "pdf/file/parsed_object_stack.h"
+#include "model/parsed_object_stack.h"
 
 #include <cstdint>
 #include <string>

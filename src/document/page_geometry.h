@@ -3,7 +3,7 @@
 // was (message 53); every change marks the document modified.
 #pragma once
 
-#include "pdf/file/page_record.h"
+#include "model/page_record.h"
 
 #include <cstdint>
 #include <string>

@@ -4,7 +4,7 @@
 // page numbers of the interpreted page objects and the undo ring's page list.
 #pragma once
 
-#include "pdf/file/page_record.h"
+#include "model/page_record.h"
 
 #include <cstdint>
 #include <vector>

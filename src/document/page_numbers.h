@@ -3,7 +3,7 @@
 #pragma once
 
 #include "edit/text/text_dialog_values.h"
-#include "pdf/file/page_record.h"
+#include "model/page_record.h"
 
 #include <cstdint>
 #include <string>

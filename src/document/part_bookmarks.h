@@ -4,7 +4,7 @@
 // in the part's file, and one that leads to no page at all would be copied into every part.
 #pragma once
 
-#include "pdf/file/outline_tree.h"
+#include "model/outline_tree.h"
 
 #include <cstdint>
 #include <vector>

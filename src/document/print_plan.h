@@ -4,7 +4,7 @@
 #pragma once
 
 #include "foundation/options_file.h"
-#include "pdf/file/page_record.h"
+#include "model/page_record.h"
 
 #include <cstdint>
 

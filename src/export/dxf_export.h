@@ -3,7 +3,7 @@
 // coordinates are the page's own, divided by the unit (inch or millimetre).
 #pragma once
 
-#include "export/dxf_options.h"
+#include "model/dxf_options.h"
 
 #include <cstdint>
 #include <string>

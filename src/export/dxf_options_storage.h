@@ -3,7 +3,7 @@
 // with a group per window, so the windows can bind their controls to the same values later.
 #pragma once
 
-#include "export/dxf_options.h"
+#include "model/dxf_options.h"
 
 #include <filesystem>
 #include <string>

@@ -3,9 +3,9 @@
 // line; curves become straight pieces or arcs; texts become TEXT entities or glyph outlines.
 #pragma once
 
-#include "export/dxf_options.h"
+#include "model/dxf_options.h"
 #include "export/dxf_output.h"
-#include "pdf/content/page_object.h"
+#include "model/page_object.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 #include "export/repeated_codes.h"
 
-#include "pdf/content/page_object.h"
+#include "model/page_object.h"
 
 #include <cmath>
 

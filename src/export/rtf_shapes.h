@@ -4,7 +4,7 @@
 #pragma once
 
 #include "export/rtf_output.h"
-#include "pdf/content/page_object.h"
+#include "model/page_object.h"
 
 namespace halvora {
 

@@ -2,7 +2,7 @@
 // element is one line without its line end; y is turned by the page's top edge (H - y).
 #pragma once
 
-#include "pdf/content/page_object.h"
+#include "model/page_object.h"
 
 #include <string>
 #include <string_view>

@@ -93,4 +93,14 @@ std::string Utf16ToLatin1(std::u16string_view text) {
     return out;
 }
 
+void AppendCodePoint(std::u16string& s, char32_t c) {
+    if (c < 0x10000) {
+        s += static_cast<char16_t>(c);
+        return;
+    }
+    c -= 0x10000;
+    s += static_cast<char16_t>(0xD800 + (c >> 10));
+    s += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+}
+
 }  // namespace halvora

@@ -14,5 +14,7 @@ std::u16string FromUtf8(std::string_view text);
 std::u16string Latin1ToUtf16(std::string_view bytes);
 // The low byte of each UTF-16 unit: names and tokens read one unit per byte go back to their bytes.
 std::string Utf16ToLatin1(std::u16string_view text);
+// Appends code point c to s as UTF-16.
+void AppendCodePoint(std::u16string& s, char32_t c);
 
 }  // namespace halvora

@@ -5,7 +5,7 @@
 #include "gui/object_commands.h"
 #include "gui/selection_state.h"
 #include "model/document_state.h"
-#include "model/undo_states.h"
+#include "edit/undo_states.h"
 
 #include <QAction>
 #include <QApplication>

@@ -5,7 +5,7 @@
 #include "gui/gui_services.h"
 #include "gui/small_controls.h"
 #include "model/document_state.h"
-#include "pdf/resources/picture_record.h"
+#include "model/picture_record.h"
 #include "render/draw_dib.h"
 
 #include <QBoxLayout>

@@ -3,7 +3,7 @@
 // The tree itself is the document's BookmarkTree; this is its view.
 #pragma once
 
-#include "pdf/file/outline_tree.h"
+#include "model/outline_tree.h"
 #include "render/view_host.h"
 
 #include <QTreeWidget>

@@ -5,7 +5,7 @@
 
 #include "edit/text/change_text_copy.h"
 #include "edit/text/glyph_cells.h"
-#include "pdf/content/page_object.h"
+#include "model/page_object.h"
 
 #include <QDialog>
 

@@ -31,7 +31,7 @@
 #include "gui/vectoriser_window.h"
 #include "model/document_state.h"
 #include "model/modified_state.h"
-#include "model/undo_states.h"
+#include "edit/undo_states.h"
 #include "render/page_picture.h"
 #include "render/picture_painter.h"
 

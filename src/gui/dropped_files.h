@@ -2,7 +2,7 @@
 // view's top-left corner, PDF files are appended as pages; other files are skipped.
 #pragma once
 
-#include "pdf/file/page_record.h"
+#include "model/page_record.h"
 
 #include <cstdint>
 #include <string>

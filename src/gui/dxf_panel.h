@@ -3,7 +3,7 @@
 // the export reads and the options storage keeps between runs.
 #pragma once
 
-#include "export/dxf_options.h"
+#include "model/dxf_options.h"
 
 #include <QDialog>
 #include <QWidget>

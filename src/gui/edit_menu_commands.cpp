@@ -15,7 +15,7 @@
 #include "pdf/content/content_splice.h"
 #include "model/document_state.h"
 #include "model/modified_state.h"
-#include "model/undo_states.h"
+#include "edit/undo_states.h"
 
 #include <QAction>
 #include <QColorDialog>

@@ -3,7 +3,7 @@
 // the page at a row. Plain arithmetic on the page records; the page view draws from it.
 #pragma once
 
-#include "pdf/file/page_record.h"
+#include "model/page_record.h"
 
 #include <cstdint>
 #include <span>

@@ -6,7 +6,7 @@
 #include "gui/text_dialog_commands.h"
 #include "model/document_state.h"
 #include "model/modified_state.h"
-#include "model/undo_states.h"
+#include "edit/undo_states.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>

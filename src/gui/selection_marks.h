@@ -3,7 +3,7 @@
 // connector from a comment to its popup, and the vertex handles of a path.
 #pragma once
 
-#include "pdf/content/page_object.h"
+#include "model/page_object.h"
 
 #include <QColor>
 #include <QPainterPath>

@@ -1,7 +1,7 @@
 // The main window's text and font dialogs and their commands.
 #include "gui/text_dialog_commands.h"
 
-#include "annotations/comment_record.h"
+#include "model/comment_record.h"
 #include "pdf/content/content_splice.h"
 #include "edit/text/justification.h"
 #include "gui/add_text_dialog.h"
@@ -12,7 +12,7 @@
 #include "gui/tool_selection.h"
 #include "gui/vector_text_dialog.h"
 #include "model/document_state.h"
-#include "model/undo_states.h"
+#include "edit/undo_states.h"
 #include "pdf/content/font_record.h"
 
 #include <QAction>

@@ -9,6 +9,7 @@
 #include "tools/word/converter_folders.h"
 #include "tools/word/word_pdf_output.h"
 #include "tools/word/word_reader.h"
+#include "pdf/file/open_document.h"
 
 #include <QAction>
 #include <QFile>

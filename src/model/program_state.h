@@ -3,7 +3,7 @@
 // and the temporary files to erase at the end. Filled at start-up, released at shut-down.
 #pragma once
 
-#include "export/dxf_options.h"
+#include "model/dxf_options.h"
 #include "foundation/options_file.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 // strings and lists, so a copy and its source can be changed and released independently.
 #pragma once
 
-#include "annotations/comment_record.h"
+#include "model/comment_record.h"
 
 namespace halvora {
 

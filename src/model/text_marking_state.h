@@ -2,7 +2,7 @@
 // what the page view sets before a painting and what the painting reports back.
 #pragma once
 
-#include "annotations/comment_record.h"
+#include "model/comment_record.h"
 
 #include <cstdint>
 #include <optional>

@@ -3,7 +3,7 @@
 // text markups, comment boxes, standard stamp names, shapes and form fields).
 #pragma once
 
-#include "pdf/file/page_record.h"
+#include "model/page_record.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
 #include "render/annotation_shapes.h"
 
-#include "annotations/comment_record.h"
+#include "model/comment_record.h"
 #include "render/object_painter.h"
 
 #include <QPainterPath>

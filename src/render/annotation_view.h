@@ -3,7 +3,7 @@
 // resolution and zoom. Painters draw in these pixels through the bitmap's start transform.
 #pragma once
 
-#include "pdf/content/page_object.h"
+#include "model/page_object.h"
 #include "render/bitmap_part.h"
 
 #include <QBrush>

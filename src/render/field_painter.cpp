@@ -2,7 +2,7 @@
 
 #include "annotations/appearance_text.h"
 #include "annotations/comment_links.h"
-#include "annotations/comment_record.h"
+#include "model/comment_record.h"
 #include "annotations/field_format.h"
 #include "model/document_state.h"
 #include "render/form_text.h"

@@ -1,7 +1,7 @@
 // Keyword highlights over the interpreted text objects of every page.
 #include "render/keyword_highlights.h"
 
-#include "annotations/comment_record.h"
+#include "model/comment_record.h"
 #include "annotations/markup_records.h"
 #include "edit/text/text_unicode.h"
 #include "foundation/ligatures.h"

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "foundation/dyna_array.h"
-#include "pdf/content/page_object.h"
+#include "model/page_object.h"
 #include "pdf/content/placed_form_text.h"
 #include "render/bitmap_part.h"
 #include "render/paint_session.h"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "model/text_marking_state.h"
-#include "pdf/file/page_record.h"
+#include "model/page_record.h"
 #include "render/bitmap_part.h"
 #include "render/view_host.h"
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "model/spell_check.h"
-#include "pdf/content/page_object.h"
+#include "model/page_object.h"
 #include "render/render_context.h"
 #include "render/view_host.h"
 

@@ -2,7 +2,7 @@
 // fill and stroke, shading objects and pattern fills, and clipping paths.
 #pragma once
 
-#include "pdf/content/page_object.h"
+#include "model/page_object.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -3,7 +3,7 @@
 // picture that cannot be decoded shows a red cross.
 #pragma once
 
-#include "pdf/content/page_object.h"
+#include "model/page_object.h"
 #include "platform/dib/dib.h"
 
 #include <QImage>

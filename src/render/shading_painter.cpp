@@ -2,7 +2,7 @@
 
 #include "model/document_state.h"
 #include "pdf/resources/pdf_function.h"
-#include "pdf/resources/pixel_colour.h"
+#include "model/pixel_colour.h"
 #include "pdf/resources/shading_mesh.h"
 #include "render/object_painter.h"
 #include "render/shading_mesh_painter.h"

@@ -3,8 +3,8 @@
 // through the shading's function and colour space.
 #pragma once
 
-#include "pdf/content/page_object.h"
-#include "pdf/resources/shading_record.h"
+#include "model/page_object.h"
+#include "model/shading_record.h"
 
 #include <QRgb>
 

@@ -2,7 +2,7 @@
 // under them, one pixel below the glyphs' base line.
 #pragma once
 
-#include "pdf/content/page_object.h"
+#include "model/page_object.h"
 
 #include <QPoint>
 

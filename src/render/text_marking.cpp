@@ -1,7 +1,7 @@
 #include "render/text_marking.h"
 
 #include "model/document_state.h"
-#include "pdf/content/text_showing_measure.h"
+#include "model/text_showing_measure.h"
 #include "render/path_painter.h"
 
 #include <QColor>

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "model/text_marking_state.h"
-#include "pdf/content/page_object.h"
-#include "pdf/file/page_record.h"
+#include "model/page_object.h"
+#include "model/page_record.h"
 
 #include <cstdint>
 #include <vector>

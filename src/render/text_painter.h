@@ -4,7 +4,7 @@
 #pragma once
 
 #include "pdf/content/glyph_index.h"
-#include "pdf/content/page_object.h"
+#include "model/page_object.h"
 #include "render/glyph_cache.h"
 
 #include <QPainterPath>

@@ -3,7 +3,7 @@
 #include "model/document_state.h"
 #include "pdf/content/transparency_state.h"
 #include "pdf/file/object_lookup.h"
-#include "pdf/file/parsed_object_stack.h"
+#include "model/parsed_object_stack.h"
 #include "pdf/resources/soft_mask_reader.h"
 #include "pdf/resources/xobject_directory.h"
 #include "render/object_painter.h"

@@ -3,7 +3,7 @@
 // target; objects with only a constant alpha are drawn directly with that alpha.
 #pragma once
 
-#include "pdf/content/page_object.h"
+#include "model/page_object.h"
 
 #include <QImage>
 #include <QRect>

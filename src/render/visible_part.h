@@ -2,7 +2,7 @@
 // so that each key costs only the visible pixels).
 #pragma once
 
-#include "pdf/file/page_record.h"
+#include "model/page_record.h"
 
 #include <QRect>
 

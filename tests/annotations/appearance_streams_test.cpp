@@ -5,7 +5,7 @@
 
 #include "annotations/appearance_reading.h"
 #include "model/undo_ring.h"
-#include "model/undo_states.h"
+#include "edit/undo_states.h"
 #include "pdf/file/page_content.h"
 #include "pdf/content/interpreter.h"
 #include "pdf/writer/flate_stream_writer.h"

@@ -2,7 +2,7 @@
 // kinds of buttons.
 #include "annotations/annotation_values.h"
 #include "annotations/comment_links.h"
-#include "annotations/comment_record.h"
+#include "model/comment_record.h"
 #include "model/record_copy.h"
 
 #include <gtest/gtest.h>

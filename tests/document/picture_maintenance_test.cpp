@@ -3,7 +3,7 @@
 #include "merge_fixture.h"
 #include "model/document_state.h"
 #include "pdf/file/open_with_prepass.h"
-#include "pdf/resources/pixel_colour.h"
+#include "model/pixel_colour.h"
 #include "pdf/writer/document_save.h"
 #include "platform/dib/dib_depth.h"
 #include "platform/dib/dib_invert.h"

@@ -2,7 +2,7 @@
 // bitmaps, and the failures that leave the picture list as it was.
 #include "app/new_picture.h"
 #include "edit_fixture.h"
-#include "pdf/resources/picture_record.h"
+#include "model/picture_record.h"
 #include "platform/dib/dib_library.h"
 
 #include <gtest/gtest.h>

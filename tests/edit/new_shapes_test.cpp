@@ -3,7 +3,7 @@
 #include "edit/objects/new_shapes.h"
 #include "edit/pdf_builder.h"
 #include "edit_fixture.h"
-#include "pdf/file/page_record.h"
+#include "model/page_record.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "document/object_clipboard.h"
 #include "edit/objects/selection.h"
 #include "edit_fixture.h"
-#include "model/undo_states.h"
+#include "edit/undo_states.h"
 #include "pdf/content/interpreter_selection.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "edit/objects/redaction.h"
 #include "edit/pdf_builder.h"
 #include "edit_fixture.h"
-#include "model/undo_states.h"
+#include "edit/undo_states.h"
 #include "pdf/resources/xobject_directory.h"
 #include "platform/dib/dib.h"
 #include "platform/dib/dib_library.h"

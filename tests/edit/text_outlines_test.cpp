@@ -5,7 +5,7 @@
 #include "edit/text/new_text.h"
 #include "edit/text/text_to_outlines.h"
 #include "edit_fixture.h"
-#include "model/undo_states.h"
+#include "edit/undo_states.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "edit/objects/matrix_transformation.h"
 #include "edit/objects/selection.h"
 #include "edit_fixture.h"
-#include "model/undo_states.h"
+#include "edit/undo_states.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "gui/system_font_dialog.h"
 #include "model/document_state.h"
 #include "pdf/content/font_record.h"
-#include "pdf/resources/picture_record.h"
+#include "model/picture_record.h"
 #include "platform/dib/dib_library.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 // The annotation panel: which controls each kind of annotation shows, and its update after an
 // annotation of the current page changed.
-#include "annotations/comment_record.h"
+#include "model/comment_record.h"
 #include "gui/annotation_panel.h"
 #include "gui/gui_test_support.h"
 #include "gui/main_form.h"

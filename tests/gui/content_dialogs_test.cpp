@@ -16,7 +16,7 @@
 #include "model/program_state.h"
 #include "foundation/options_file.h"
 #include "pdf/file/open_with_prepass.h"
-#include "pdf/resources/picture_record.h"
+#include "model/picture_record.h"
 #include "platform/dib/dib_library.h"
 #include "platform/headless_services.h"
 #include "render/view_host.h"

@@ -2,7 +2,7 @@
 // the grey conversion through the repair, "Paste and select position" through the page view's
 // move, the annotation panel's "Font...", and the "Missing characters?" buttons; judged on the
 // document (content, records, the rendered page).
-#include "annotations/comment_record.h"
+#include "model/comment_record.h"
 #include "gui/content_edit_dialogs.h"
 #include "gui/dialog_answers.h"
 #include "gui/font_dialogs.h"

@@ -1,6 +1,6 @@
 // The option check marks and their handlers, the option dialogs, the colour palette with its
 // read-out, and the line-width sample.
-#include "annotations/comment_record.h"
+#include "model/comment_record.h"
 #include "gui/gui_test_support.h"
 #include "gui/main_form.h"
 #include "gui/option_dialogs.h"

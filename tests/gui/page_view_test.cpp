@@ -2,7 +2,7 @@
 #include "gui/gui_test_support.h"
 #include "gui/main_form.h"
 #include "model/document_state.h"
-#include "pdf/content/page_object.h"
+#include "model/page_object.h"
 #include "test_paths.h"
 
 #include <QAction>

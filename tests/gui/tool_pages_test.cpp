@@ -15,7 +15,7 @@
 #include "gui/tool_selection.h"
 #include "model/document_state.h"
 #include "pdf/file/classic_pdf_builder.h"
-#include "pdf/file/page_record.h"
+#include "model/page_record.h"
 #include "pdf/writer/document_save.h"
 #include "subprocess.h"
 #include "gui/tool_window_fixture.h"

@@ -11,7 +11,7 @@
 
 #include "edit/pdf_builder.h"
 #include "model/document_state.h"
-#include "pdf/resources/pixel_colour.h"
+#include "model/pixel_colour.h"
 #include "platform/headless_services.h"
 #include "tools/sha256_hex.h"
 #include "test_paths.h"

@@ -6,7 +6,7 @@
 #include "model/progress_status.h"
 #include "model/record_copy.h"
 #include "model/undo_ring.h"
-#include "model/undo_states.h"
+#include "edit/undo_states.h"
 #include "platform/headless_services.h"
 
 #include <gtest/gtest.h>

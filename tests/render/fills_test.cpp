@@ -1,7 +1,7 @@
 // Shadings and pattern fills.
 #include "render_fixture.h"
 
-#include "pdf/resources/pattern_record.h"
+#include "model/pattern_record.h"
 #include "render/pattern_painter.h"
 #include "render/shading_painter.h"
 

@@ -2,7 +2,7 @@
 #include "render_fixture.h"
 
 #include "foundation/utf.h"
-#include "pdf/resources/picture_record.h"
+#include "model/picture_record.h"
 #include "render/picture_painter.h"
 
 #include <gtest/gtest.h>

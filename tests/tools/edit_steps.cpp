@@ -6,7 +6,7 @@
 #include "edit/objects/selection.h"
 #include "edit/objects/view_geometry.h"
 #include "model/document_state.h"
-#include "model/undo_states.h"
+#include "edit/undo_states.h"
 #include "object_steps.h"
 #include "pdf/content/interpreter_selection.h"
 #include "pdf/file/open_with_prepass.h"

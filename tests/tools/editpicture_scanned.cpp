@@ -14,7 +14,7 @@
 #include "gui/tools/scanned_edit_picture.h"
 #include "gui/tools/scanned_window.h"
 #include "model/document_state.h"
-#include "pdf/content/page_object.h"
+#include "model/page_object.h"
 #include "pdf/writer/document_save.h"
 
 #include <QAction>

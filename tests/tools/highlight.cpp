@@ -1,7 +1,7 @@
 // "Highlight keywords" from the command line, for the benchmark: opens FILE, marks every keyword
 // (up to ten) as the dialog's rows would, and prints the number of marks per keyword.
 //   highlight FILE KEYWORD...
-#include "annotations/comment_record.h"
+#include "model/comment_record.h"
 #include "foundation/utf.h"
 #include "model/document_state.h"
 #include "pdf/file/open_with_prepass.h"

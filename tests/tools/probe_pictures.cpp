@@ -7,7 +7,7 @@
 #include "model/document_state.h"
 #include "foundation/utf.h"
 #include "pdf/file/object_lookup.h"
-#include "pdf/resources/picture_record.h"
+#include "model/picture_record.h"
 #include "pdf/resources/xobject_directory.h"
 #include "probe_sections.h"
 

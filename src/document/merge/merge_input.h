@@ -4,8 +4,8 @@
 // document, so it stays intact while files are merged.
 #pragma once
 
-#include "pdf/file/file_buffer.h"
-#include "pdf/file/parsed_object_stack.h"
+#include "model/file_buffer.h"
+#include "model/parsed_object_stack.h"
 
 #include <array>
 #include <cstdint>

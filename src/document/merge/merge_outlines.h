@@ -5,7 +5,7 @@
 
 #include "document/merge/merge_input.h"
 #include "document/merge/merge_output.h"
-#include "pdf/file/outline_tree.h"
+#include "model/outline_tree.h"
 
 #include <string>
 #include <string_view>

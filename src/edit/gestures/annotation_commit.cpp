@@ -1,7 +1,7 @@
 #include "edit/gestures/annotation_commit.h"
 
 #include "annotations/comment_links.h"
-#include "pdf/content/page_object.h"
+#include "model/page_object.h"
 #include "model/document_state.h"
 
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "edit/gestures/pixel_rounding.h"
 #include "edit/objects/hit_geometry.h"
-#include "pdf/file/page_record.h"
+#include "model/page_record.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 // the end of such a drag; and moving the selected annotation with the arrow keys.
 #pragma once
 
-#include "annotations/comment_record.h"
+#include "model/comment_record.h"
 
 #include <cstdint>
 

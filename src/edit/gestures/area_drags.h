@@ -5,7 +5,7 @@
 #pragma once
 
 #include "edit/objects/transform_writers.h"
-#include "pdf/content/page_object.h"
+#include "model/page_object.h"
 
 #include <cstdint>
 #include <optional>

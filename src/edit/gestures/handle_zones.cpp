@@ -3,7 +3,7 @@
 #include "edit/gestures/pixel_rounding.h"
 #include "edit/gestures/press_mapping.h"
 #include "edit/gestures/predicates.h"
-#include "pdf/file/page_record.h"
+#include "model/page_record.h"
 
 #include <array>
 

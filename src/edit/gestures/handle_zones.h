@@ -4,8 +4,8 @@
 // offsets and cursor codes; the page view maps the codes to cursors.
 #pragma once
 
-#include "annotations/comment_record.h"
-#include "pdf/content/page_object.h"
+#include "model/comment_record.h"
+#include "model/page_object.h"
 
 #include <cstdint>
 #include <optional>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "edit/gestures/press_mapping.h"
-#include "pdf/file/page_record.h"
+#include "model/page_record.h"
 
 #include <cstdint>
 #include <optional>

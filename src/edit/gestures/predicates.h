@@ -4,7 +4,7 @@
 // ones answer false for values that are not finite.
 #pragma once
 
-#include "pdf/content/page_object.h"
+#include "model/page_object.h"
 
 #include <cstdint>
 

@@ -6,7 +6,7 @@
 
 #include "edit/gestures/press_mapping.h"
 #include "edit/objects/view_geometry.h"
-#include "pdf/content/page_object.h"
+#include "model/page_object.h"
 
 #include <cstdint>
 #include <optional>

@@ -3,9 +3,9 @@
 // path) or near its lines, the snapping of a dragged rectangle to text and of angles to 45 degrees.
 #pragma once
 
-#include "annotations/comment_record.h"
+#include "model/comment_record.h"
 #include "edit/objects/view_geometry.h"
-#include "pdf/content/page_object.h"
+#include "model/page_object.h"
 
 #include <cstdint>
 #include <vector>

@@ -4,7 +4,7 @@
 // once. The dialogs' values come in as arguments.
 #pragma once
 
-#include "pdf/content/page_object.h"
+#include "model/page_object.h"
 
 #include <cstdint>
 #include <optional>

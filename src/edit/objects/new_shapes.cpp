@@ -5,7 +5,7 @@
 #include "edit/objects/hit_geometry.h"
 #include "foundation/number_text.h"
 #include "model/document_state.h"
-#include "pdf/file/page_record.h"
+#include "model/page_record.h"
 
 #include <cmath>
 #include <numbers>

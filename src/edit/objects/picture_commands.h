@@ -3,7 +3,7 @@
 // page. The dialogs' answers arrive as arguments.
 #pragma once
 
-#include "pdf/content/page_object.h"
+#include "model/page_object.h"
 #include "platform/dib/dib.h"
 
 #include <cstdint>

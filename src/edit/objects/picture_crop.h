@@ -2,7 +2,7 @@
 // rectangle's guide lines on it, and clicks that set the rectangle's corners in picture pixels.
 #pragma once
 
-#include "pdf/content/page_object.h"
+#include "model/page_object.h"
 
 #include <cstdint>
 

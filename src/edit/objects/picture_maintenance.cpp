@@ -4,7 +4,7 @@
 #include "foundation/utf.h"
 #include "model/document_state.h"
 #include "model/modified_state.h"
-#include "pdf/resources/pixel_colour.h"
+#include "model/pixel_colour.h"
 #include "pdf/resources/xobject_directory.h"
 #include "platform/dib/dib_depth.h"
 #include "platform/dib/dib_invert.h"

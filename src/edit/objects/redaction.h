@@ -2,7 +2,7 @@
 // strings, picture pixels overwritten, paths inside it cut) and the rectangle is covered.
 #pragma once
 
-#include "pdf/content/page_object.h"
+#include "model/page_object.h"
 
 #include <cstdint>
 #include <string>

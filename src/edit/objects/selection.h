@@ -4,7 +4,7 @@
 
 #include "edit/objects/view_geometry.h"
 #include "model/object_edit_state.h"
-#include "pdf/content/page_object.h"
+#include "model/page_object.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 // that the rest of its text object keeps its place.
 #pragma once
 
-#include "pdf/content/page_object.h"
+#include "model/page_object.h"
 
 #include <cstdint>
 #include <string>

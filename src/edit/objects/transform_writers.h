@@ -3,7 +3,7 @@
 // are the drag fields of the page view (DragFields) and the values of their dialogs, passed in.
 #pragma once
 
-#include "pdf/content/page_object.h"
+#include "model/page_object.h"
 
 #include <cstdint>
 #include <optional>

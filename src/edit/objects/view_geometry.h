@@ -3,7 +3,7 @@
 // rectangle of a text run.
 #pragma once
 
-#include "pdf/content/page_object.h"
+#include "model/page_object.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 // of the upright page picture. Headless: the window only shows what this computes.
 #pragma once
 
-#include "pdf/content/page_object.h"
+#include "model/page_object.h"
 
 #include <cstdint>
 #include <optional>

@@ -4,7 +4,7 @@
 // stand for one character).
 #pragma once
 
-#include "pdf/content/page_object.h"
+#include "model/page_object.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // its objects and opened again).
 #pragma once
 
-#include "pdf/content/page_object.h"
+#include "model/page_object.h"
 
 #include <cstdint>
 #include <string>

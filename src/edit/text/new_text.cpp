@@ -11,7 +11,7 @@
 #include "edit/text/text_unicode.h"
 #include "foundation/number_text.h"
 #include "model/document_state.h"
-#include "model/undo_states.h"
+#include "edit/undo_states.h"
 #include "pdf/content/char_code.h"
 #include "pdf/file/pdf_string.h"
 #include "pdf/writer/pdf_string_encoders.h"

@@ -4,7 +4,7 @@
 // on from where the run ended, so the text after it stays in place.
 #pragma once
 
-#include "pdf/content/page_object.h"
+#include "model/page_object.h"
 
 #include <cstdint>
 #include <string>

@@ -4,7 +4,7 @@
 // text state and re-encodes its strings for the chosen font.
 #pragma once
 
-#include "pdf/content/page_object.h"
+#include "model/page_object.h"
 
 #include <cstdint>
 #include <functional>

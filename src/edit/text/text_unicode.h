@@ -6,7 +6,7 @@
 #pragma once
 
 #include "pdf/content/char_code.h"
-#include "pdf/content/page_object.h"
+#include "model/page_object.h"
 
 #include <cstdint>
 #include <string>

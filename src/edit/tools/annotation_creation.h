@@ -5,7 +5,7 @@
 // default it is written with; each gesture saves one undo state.
 #pragma once
 
-#include "annotations/comment_record.h"
+#include "model/comment_record.h"
 #include "edit/gestures/press_mapping.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "edit/tools/context_menu.h"
 
-#include "annotations/comment_record.h"
+#include "model/comment_record.h"
 #include "edit/gestures/annotation_select.h"
 #include "edit/objects/selection.h"
 #include "edit/objects/view_geometry.h"

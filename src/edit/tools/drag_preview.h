@@ -4,7 +4,7 @@
 // pictures themselves never change while the pointer moves.
 #pragma once
 
-#include "pdf/content/page_object.h"
+#include "model/page_object.h"
 
 #include <QLine>
 #include <QPoint>

@@ -6,7 +6,7 @@
 #include "edit/gestures/handle_zones.h"
 #include "edit/gestures/selection_drag.h"
 #include "edit/tools/page_gestures.h"
-#include "pdf/content/page_object.h"
+#include "model/page_object.h"
 
 #include <cstdint>
 #include <span>

@@ -7,7 +7,7 @@
 #include "model/document_state.h"
 #include "model/modified_state.h"
 #include "model/text_marking_state.h"
-#include "model/undo_states.h"
+#include "edit/undo_states.h"
 
 namespace halvora {
 

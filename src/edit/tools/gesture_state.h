@@ -5,7 +5,7 @@
 #pragma once
 
 #include "edit/gestures/press_mapping.h"
-#include "pdf/content/page_object.h"
+#include "model/page_object.h"
 
 #include <cstdint>
 #include <string>

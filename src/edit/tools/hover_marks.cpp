@@ -1,6 +1,6 @@
 #include "edit/tools/hover_marks.h"
 
-#include "annotations/comment_record.h"
+#include "model/comment_record.h"
 #include "edit/objects/selection.h"
 #include "edit/objects/view_geometry.h"
 #include "edit/tools/gesture_geometry.h"

@@ -10,7 +10,7 @@
 #include "edit/text/text_to_outlines.h"
 #include "model/document_state.h"
 #include "model/modified_state.h"
-#include "model/undo_states.h"
+#include "edit/undo_states.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 #include "model/document_state.h"
 #include "pdf/content/glyph_table.h"
 #include "pdf/content/font_record.h"
-#include "pdf/content/page_object.h"
+#include "model/page_object.h"
 #include "pdf/file/pdf_string.h"
 
 #include <cmath>

@@ -2,7 +2,7 @@
 // its dictionary, then its bytes after "stream" with the filters undone.
 #pragma once
 
-#include "pdf/file/parsed_object_stack.h"
+#include "model/parsed_object_stack.h"
 
 #include <cstdint>
 #include <optional>

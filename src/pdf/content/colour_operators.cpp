@@ -5,7 +5,9 @@
 #include "foundation/utf.h"
 #include "pdf/content/interpreter_errors.h"
 #include "pdf/content/interpreter_state.h"
-#include "pdf/resources/pattern_record.h"
+#include "model/pattern_record.h"
+#include "pdf/resources/colour_space_record.h"
+#include "pdf/resources/pdf_function.h"
 
 #include <algorithm>
 #include <cmath>

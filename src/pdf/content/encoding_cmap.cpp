@@ -2,7 +2,7 @@
 #include "pdf/content/encoding_cmap.h"
 
 #include "pdf/content/predefined_cmaps.h"
-#include "pdf/file/file_buffer.h"
+#include "model/file_buffer.h"
 #include "pdf/file/xref_table.h"
 
 #include <algorithm>

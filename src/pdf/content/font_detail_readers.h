@@ -2,7 +2,7 @@
 // reading pass over the font dictionaries calls them at fixed points.
 #pragma once
 
-#include "pdf/file/parsed_object_stack.h"
+#include "model/parsed_object_stack.h"
 
 namespace halvora {
 

@@ -4,7 +4,7 @@
 
 #include "pdf/content/glyph_table.h"
 #include "pdf/content/font_record.h"
-#include "pdf/file/file_buffer.h"
+#include "model/file_buffer.h"
 #include "pdf/file/xref_table.h"
 
 #include <freetype/freetype.h>

@@ -1,7 +1,7 @@
 // FreeType faces of font records: opening a program held in memory and choosing its charmap.
 #pragma once
 
-#include "pdf/content/font_face_handle.h"
+#include "model/font_face_handle.h"
 
 #include <cstddef>
 #include <cstdint>

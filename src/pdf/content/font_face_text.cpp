@@ -2,6 +2,7 @@
 #include "pdf/content/font_face_text.h"
 
 #include "pdf/content/glyph_name_text.h"
+#include "foundation/utf.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

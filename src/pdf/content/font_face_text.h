@@ -2,7 +2,7 @@
 // charmap read backwards, its glyph names, and its own (built-in) encoding.
 #pragma once
 
-#include "pdf/content/indexed_text.h"
+#include "model/indexed_text.h"
 
 #include <array>
 #include <cstdint>

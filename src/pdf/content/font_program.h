@@ -2,7 +2,7 @@
 // and CIDToGIDMap streams, read through their filters into the record.
 #pragma once
 
-#include "pdf/file/parsed_object_stack.h"
+#include "model/parsed_object_stack.h"
 
 #include <cstdint>
 #include <optional>

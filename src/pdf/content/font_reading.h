@@ -1,7 +1,7 @@
 // Steps of the font reading pass that its files share.
 #pragma once
 
-#include "pdf/file/parsed_object_stack.h"
+#include "model/parsed_object_stack.h"
 
 #include <cstdint>
 

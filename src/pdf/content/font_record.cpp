@@ -5,20 +5,11 @@
 #include "model/document_state.h"
 #include "foundation/utf.h"
 #include "pdf/file/object_lookup.h"
-#include "pdf/file/page_record.h"
+#include "model/page_record.h"
 #include "pdf/file/xref_table.h"
 #include "pdf/resources/page_resource_indexes.h"
 
 namespace halvora {
-
-void FontState::Clear() {
-    fonts.Clear();
-    aname = nullptr;
-    afpage = nullptr;
-    achar = nullptr;
-    aunicode = nullptr;
-    ftlib.reset();  // the faces went with the records; the next face starts a fresh instance
-}
 
 uint32_t AddFontRecord(DocumentState& doc, std::u16string_view resname) {
     FontState& fs = doc.fontrecords;

@@ -4,7 +4,7 @@
 #include "pdf/content/font_face.h"
 #include "pdf/content/font_record.h"
 #include "pdf/content/glyph_table.h"
-#include "pdf/content/page_object.h"
+#include "model/page_object.h"
 #include "foundation/utf.h"
 
 #include <ft2build.h>

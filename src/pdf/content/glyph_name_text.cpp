@@ -2,6 +2,7 @@
 // with underscores and variant suffixes.
 #include "pdf/content/glyph_name_text.h"
 
+#include "foundation/utf.h"
 #include "pdf/content/glyph_table.h"
 
 #include <optional>
@@ -53,16 +54,6 @@ std::u16string PartText(std::string_view part) {
 }
 
 }  // namespace
-
-void AppendCodePoint(std::u16string& s, char32_t c) {
-    if (c < 0x10000) {
-        s += static_cast<char16_t>(c);
-        return;
-    }
-    c -= 0x10000;
-    s += static_cast<char16_t>(0xD800 + (c >> 10));
-    s += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-}
 
 std::u16string GlyphNameText(std::string_view name) {
     const size_t period = name.find('.');

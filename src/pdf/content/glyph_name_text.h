@@ -12,7 +12,4 @@ namespace halvora {
 // digits) or as uXXXX to uXXXXXX. Empty when a part says nothing (.notdef, g123).
 std::u16string GlyphNameText(std::string_view name);
 
-// Appends code point c to s as UTF-16.
-void AppendCodePoint(std::u16string& s, char32_t c);
-
 }  // namespace halvora

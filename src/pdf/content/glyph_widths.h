@@ -2,7 +2,7 @@
 // The CID array is a small token state machine so that its two forms share one reading.
 #pragma once
 
-#include "pdf/content/font_record_lists.h"
+#include "model/font_record_lists.h"
 
 #include <cstdint>
 #include <functional>

@@ -16,7 +16,7 @@
 #include "pdf/file/pdf_string.h"
 #include "pdf/resources/picture_decoding.h"
 #include "pdf/resources/picture_samples.h"
-#include "pdf/resources/pixel_colour.h"
+#include "model/pixel_colour.h"
 #include "platform/dib/dib_library.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // form's graphics state cannot leak into the page content behind it.
 #include "model/document_state.h"
 #include "pdf/content/interpreter.h"
-#include "pdf/file/file_buffer.h"
+#include "model/file_buffer.h"
 
 #include <algorithm>
 #include <string>

@@ -3,7 +3,7 @@
 // rather than a copy: q and Q stay cheap however long the open path and however deep the nesting.
 #pragma once
 
-#include "pdf/content/page_object.h"
+#include "model/page_object.h"
 
 #include <cstdint>
 #include <memory>

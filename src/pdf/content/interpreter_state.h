@@ -5,7 +5,7 @@
 
 #include "pdf/content/interpreter_path.h"
 #include "pdf/content/interpreter_text_state.h"
-#include "pdf/content/page_object.h"
+#include "model/page_object.h"
 #include "pdf/content/resource_lookups.h"
 
 #include <array>

@@ -2,7 +2,7 @@
 // with the widths taken at Tf, and the text line matrix. q and Q save and restore the first part.
 #pragma once
 
-#include "pdf/content/page_object.h"
+#include "model/page_object.h"
 
 #include <array>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // the transformation of an integer point. Every result is stored in single precision.
 #pragma once
 
-#include "pdf/content/page_object.h"
+#include "model/page_object.h"
 
 #include <array>
 #include <cstdint>

@@ -3,7 +3,7 @@
 
 #include "model/document_state.h"
 #include "pdf/file/xref_table.h"
-#include "pdf/resources/optional_content_property.h"
+#include "model/optional_content_property.h"
 
 #include <optional>
 #include <span>

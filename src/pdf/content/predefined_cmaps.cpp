@@ -2,6 +2,7 @@
 #include "pdf/content/predefined_cmaps.h"
 
 #include "pdf/content/glyph_name_text.h"
+#include "foundation/utf.h"
 
 #include <filesystem>
 #include <fstream>

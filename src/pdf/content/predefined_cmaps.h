@@ -2,7 +2,7 @@
 // from the files Debian's poppler-data package installs.
 #pragma once
 
-#include "pdf/content/indexed_text.h"
+#include "model/indexed_text.h"
 
 #include <cstdint>
 #include <memory>

@@ -10,6 +10,7 @@
 #include "pdf/content/text_operators.h"
 #include "pdf/content/transparency_state.h"
 #include "pdf/file/pdf_string.h"
+#include "pdf/content/encoding_cmap.h"
 
 #include <iconv.h>
 

@@ -6,6 +6,7 @@
 #include "pdf/content/interpreter_state.h"
 #include "pdf/content/text_showing.h"
 #include "pdf/file/pdf_string.h"
+#include "pdf/content/encoding_cmap.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "foundation/dyna_array.h"
-#include "pdf/content/font_record_lists.h"
+#include "model/font_record_lists.h"
 
 #include <cstdint>
 #include <span>

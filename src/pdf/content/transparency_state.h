@@ -3,7 +3,7 @@
 // stays under the alpha of the next, until Q puts the earlier values back.
 #pragma once
 
-#include "pdf/content/page_object.h"
+#include "model/page_object.h"
 
 #include <cstdint>
 

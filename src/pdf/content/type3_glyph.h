@@ -2,7 +2,7 @@
 // interpreting one into page objects with a guard against glyphs that draw themselves.
 #pragma once
 
-#include "pdf/content/page_object.h"
+#include "model/page_object.h"
 
 #include <cstdint>
 

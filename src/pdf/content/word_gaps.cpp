@@ -1,6 +1,6 @@
 #include "pdf/content/word_gaps.h"
 
-#include "pdf/content/page_object.h"
+#include "model/page_object.h"
 
 #include <cmath>
 

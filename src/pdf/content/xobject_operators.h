@@ -3,7 +3,7 @@
 // operators BMC BDC EMC that switch content visibility by optional content.
 #pragma once
 
-#include "pdf/content/page_object.h"
+#include "model/page_object.h"
 
 namespace halvora {
 

@@ -5,6 +5,7 @@
 #include "model/document_state.h"
 #include "pdf/file/object_lookup.h"
 #include "pdf/file/xref_table.h"
+#include "pdf/file/catalog_optional_content.h"
 
 namespace halvora {
 

@@ -11,23 +11,6 @@
 
 namespace halvora {
 
-OptionalContentState::OptionalContentState() { ocddir.order.elements.SetOwnerCursor(&aelement); }
-
-void OptionalContentState::Clear() {
-    ocgs.Clear();
-    OCDpropsetted = false;
-    OCDproppos = 0;
-    ocddir.name.reset();
-    ocddir.creator.reset();
-    ocddir.listmode = 0;
-    ocddir.basestate = 0;
-    ocddir.son.Clear();
-    ocddir.soff.Clear();
-    ocddir.order.name.reset();
-    ocddir.order.elements.Clear();
-    aelement = nullptr;
-}
-
 void setocgvisible(DocumentState& doc, int32_t tobj, int32_t tgen, bool vis) {
     for (TOCGEntry& g : doc.ocprops.ocgs) {
         if (g.obj == tobj && g.gen == tgen) {

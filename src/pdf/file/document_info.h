@@ -2,8 +2,7 @@
 // the creation and modification date and time, and the parsed entries the writer carries over.
 #pragma once
 
-#include "foundation/dyna_array.h"
-#include "pdf/file/parsed_object_stack.h"
+#include "model/document_info_state.h"
 
 #include <cstdint>
 #include <string>
@@ -11,38 +10,6 @@
 namespace halvora {
 
 class DocumentState;
-
-// The value of a date control and of a time control (local time, as the file states it).
-struct TInfoDate {
-    uint16_t year = 0, month = 0, day = 0;
-    bool operator==(const TInfoDate&) const = default;
-};
-struct TInfoTime {
-    uint16_t hour = 0, minute = 0, second = 0;
-    bool operator==(const TInfoTime&) const = default;
-};
-
-struct DocumentInfoState {
-    DocumentInfoState() = default;
-    DocumentInfoState(const DocumentInfoState&) = delete;
-    DocumentInfoState& operator=(const DocumentInfoState&) = delete;
-
-    // The fields of the information page, by the label beside each.
-    std::u16string producer;  // Edit1 "Producer (Acrobat...):"
-    std::u16string creator;   // Edit2 "Creator (Word...):"
-    std::u16string author;    // Edit3 "Author:"
-    std::u16string title;     // Edit4 "Title:"
-    std::u16string subject;   // Edit5 "Subject:"
-    std::u16string keywords;  // Edit6 "Keywords"
-    TInfoDate creationdate;   // DateTimePicker1, "Created:"
-    TInfoTime creationtime;   // DateTimePicker2
-    TInfoDate moddate;        // DateTimePicker3, "Changed:"
-    TInfoTime modtime;        // DateTimePicker4
-
-    // The parsed entries of the information dictionary, kept for the writer.
-    TDirEntry* ainfodir = nullptr;
-    TDynaArray<TDirEntry> infodir{&ainfodir};
-};
 
 // Empties the six texts and the kept entries and sets all four date and time values to now.
 void ResetDocumentInfo(DocumentState& doc, const TInfoDate& nowdate, const TInfoTime& nowtime);

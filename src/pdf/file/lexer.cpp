@@ -1,7 +1,7 @@
 // The lexer over the file buffer: PDF tokens for the structure readers, raw words for the
 // whole-file scans, backward steps for finding the file's end, and content-stream operands.
 // Strings and names come back exactly as written; decoding them is left to the string routines.
-#include "pdf/file/file_buffer.h"
+#include "model/file_buffer.h"
 
 #include <array>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // look-up of a referenced object that leaves the lexer where it was.
 #pragma once
 
-#include "pdf/file/parsed_object_stack.h"
+#include "model/parsed_object_stack.h"
 
 #include <cstdint>
 #include <optional>

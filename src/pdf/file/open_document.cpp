@@ -8,6 +8,8 @@
 #include "model/modified_state.h"
 #include "pdf/file/name_tree.h"
 #include "pdf/file/open_from_memory.h"
+#include "pdf/file/xref_table.h"
+#include "pdf/file/document_info.h"
 
 #include <algorithm>
 #include <chrono>

@@ -21,6 +21,7 @@
 #include "pdf/resources/pattern_reader.h"
 #include "pdf/resources/shading_reader.h"
 #include "pdf/resources/xobject_directory.h"
+#include "pdf/file/xref_table.h"
 
 #include <algorithm>
 #include <string>

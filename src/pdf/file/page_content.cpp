@@ -11,6 +11,7 @@
 #include "pdf/file/filters/run_length_decode.h"
 #include "pdf/file/object_lookup.h"
 #include "pdf/file/page_tree.h"
+#include "pdf/file/xref_table.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,6 +3,7 @@
 #include "model/document_state.h"
 #include "foundation/utf.h"
 #include "pdf/file/page_tree.h"
+#include "pdf/file/xref_table.h"
 
 #include <algorithm>
 #include <optional>

@@ -4,6 +4,7 @@
 
 #include "model/document_state.h"
 #include "foundation/number_text.h"
+#include "pdf/file/xref_table.h"
 
 #include <algorithm>
 #include <utility>
@@ -15,15 +16,6 @@ namespace {
 // Tells box numbers apart in the conversion's error text.
 constexpr int kBoxNumberSite = 0;
 }  // namespace
-
-void PageTreeState::Clear() {
-    nodes.Clear();
-    cannotfindrealpageobject = false;
-    insertpoint = 0;
-    insertdepth = 1;
-    expanded.clear();
-    kidsinplace = false;
-}
 
 bool FindReferencedObject(DocumentState& doc, const std::string& objtoken, const std::string& gentoken) {
     int32_t obj = 0;

@@ -18,13 +18,6 @@ bool InsideBuffer(const FileBuffer& fb, int64_t p) { return p >= 0 && p < fb.fle
 
 }  // namespace
 
-void XRefState::Grow(int64_t entries) {
-    const int64_t limit = int64_t(kMaxObjectNumber) + 1;
-    entries = std::min(entries, limit);
-    if (entries <= aobs()) return;
-    objs.resize(static_cast<size_t>(entries));
-}
-
 bool TokenToInt(std::string_view token, int32_t& value) {
     size_t i = 0;
     bool negative = false;

@@ -3,4 +3,4 @@
 #pragma once
 
 #include "pdf/resources/colour_space_record.h"
-#include "pdf/resources/pixel_colour.h"
+#include "model/pixel_colour.h"

@@ -3,7 +3,7 @@
 
 #include "model/document_state.h"
 #include "pdf/file/object_lookup.h"
-#include "pdf/file/parsed_object_stack.h"
+#include "model/parsed_object_stack.h"
 #include "pdf/file/xref_table.h"
 #include "pdf/resources/resource_entry_values.h"
 #include "pdf/resources/soft_mask_reader.h"

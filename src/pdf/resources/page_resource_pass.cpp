@@ -14,6 +14,7 @@
 #include "pdf/resources/page_resource_indexes.h"
 #include "pdf/resources/resource_record_seam.h"
 #include "pdf/resources/xobject_directory.h"
+#include "pdf/resources/colour_space_record.h"
 
 #include <set>
 #include <utility>

@@ -4,7 +4,7 @@
 // with the page loop that reads annotations and content.
 #pragma once
 
-#include "pdf/file/parsed_object_stack.h"
+#include "model/parsed_object_stack.h"
 
 #include <cstdint>
 #include <functional>

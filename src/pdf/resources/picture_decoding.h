@@ -3,8 +3,8 @@
 // colour corrections of Separation, DeviceN, Indexed, Lab and CMYK pictures.
 #pragma once
 
-#include "pdf/content/page_object.h"
-#include "pdf/file/file_buffer.h"
+#include "model/page_object.h"
+#include "model/file_buffer.h"
 #include "pdf/resources/colour_conversion_seam.h"
 #include "platform/dib/dib.h"
 #include "platform/dib/dib_library.h"

@@ -2,7 +2,7 @@
 // tolerant number conversion.
 #pragma once
 
-#include "pdf/file/parsed_object_stack.h"
+#include "model/parsed_object_stack.h"
 
 #include <cstdint>
 #include <optional>

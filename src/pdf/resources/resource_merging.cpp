@@ -15,12 +15,6 @@
 
 namespace halvora {
 
-void RessState::Clear() {
-    ress.Clear();
-    ressapp.Clear();
-    ares = nullptr;
-}
-
 TResourceDictPositions ReadResourceDictPositions(DocumentState& doc, int32_t frespos) {
     TResourceDictPositions r;
     for (const TDirEntry& e : ParseDictionaryEntriesAt(doc.parse, doc.fb, frespos)) {

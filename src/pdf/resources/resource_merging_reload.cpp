@@ -5,6 +5,8 @@
 #include "pdf/resources/resource_merging.h"
 #include "pdf/resources/resource_record_seam.h"
 #include "pdf/resources/xobject_directory.h"
+#include "pdf/content/font_record.h"
+#include "pdf/resources/colour_space_record.h"
 
 #include <optional>
 #include <vector>

@@ -4,7 +4,7 @@
 // or the components of its colour space.
 #pragma once
 
-#include "pdf/resources/shading_record.h"
+#include "model/shading_record.h"
 
 #include <array>
 #include <cstddef>

@@ -6,6 +6,8 @@
 #include "pdf/file/object_lookup.h"
 #include "pdf/file/xref_table.h"
 #include "pdf/resources/resource_entry_values.h"
+#include "pdf/resources/colour_space_record.h"
+#include "pdf/resources/pdf_function.h"
 
 #include <algorithm>
 #include <optional>

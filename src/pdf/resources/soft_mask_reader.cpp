@@ -4,8 +4,8 @@
 #include "model/document_state.h"
 #include "pdf/file/object_lookup.h"
 #include "pdf/file/xref_table.h"
-#include "pdf/resources/ext_gstate_record.h"
-#include "pdf/resources/picture_record.h"
+#include "model/ext_gstate_record.h"
+#include "model/picture_record.h"
 #include "pdf/resources/pdf_function.h"
 #include "pdf/resources/resource_entry_values.h"
 

@@ -2,7 +2,7 @@
 // border style, popup, date and appearance dictionary, and the appearance stream objects.
 #pragma once
 
-#include "annotations/comment_record.h"
+#include "model/comment_record.h"
 
 #include <cstdint>
 #include <string>

@@ -3,7 +3,7 @@
 // Records of subtypes the writer does not know are copied whole as they were loaded.
 #pragma once
 
-#include "annotations/comment_record.h"
+#include "model/comment_record.h"
 
 #include <cstdint>
 

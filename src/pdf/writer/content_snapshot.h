@@ -3,7 +3,7 @@
 // edits lie in the undo ring.
 #pragma once
 
-#include "pdf/writer/save_inputs.h"
+#include "model/save_inputs.h"
 
 #include <cstdint>
 #include <set>

@@ -8,6 +8,7 @@
 #include "pdf/writer/plate_objects.h"
 #include "pdf/writer/save_in_progress.h"
 #include "pdf/writer/token_tree.h"
+#include "pdf/file/xref_table.h"
 
 #include <algorithm>
 #include <cctype>

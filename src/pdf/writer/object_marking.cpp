@@ -8,6 +8,7 @@
 #include "pdf/writer/pending_save_steps.h"
 #include "pdf/writer/save_in_progress.h"
 #include "pdf/writer/token_tree.h"
+#include "pdf/file/xref_table.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // a look of their own, or nothing.
 #pragma once
 
-#include "annotations/comment_record.h"
+#include "model/comment_record.h"
 
 #include <optional>
 #include <string>

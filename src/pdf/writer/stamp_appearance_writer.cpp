@@ -1,7 +1,7 @@
 // Writes a standard stamp's generated appearance as a form XObject.
 #include "pdf/writer/stamp_appearance_writer.h"
 
-#include "annotations/comment_record.h"
+#include "model/comment_record.h"
 #include "annotations/stamp_stream.h"
 #include "pdf/writer/save_in_progress.h"
 

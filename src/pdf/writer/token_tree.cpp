@@ -1,7 +1,7 @@
 // Token lists read as value trees.
 #include "pdf/writer/token_tree.h"
 
-#include "pdf/file/file_buffer.h"
+#include "model/file_buffer.h"
 #include "pdf/file/xref_table.h"
 
 namespace halvora {

@@ -5,7 +5,7 @@
 #include "pdf/content/matrix_maths.h"
 #include "foundation/number_text.h"
 #include "foundation/string_routines.h"
-#include "pdf/content/page_object.h"
+#include "model/page_object.h"
 #include "pdf/content/path_operators.h"
 
 namespace halvora {

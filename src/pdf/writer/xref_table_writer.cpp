@@ -3,7 +3,7 @@
 
 #include "model/document_state.h"
 #include "pdf/writer/object_streams_writer.h"
-#include "pdf/writer/save_inputs.h"
+#include "model/save_inputs.h"
 
 #include <algorithm>
 #include <unordered_set>

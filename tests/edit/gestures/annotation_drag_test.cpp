@@ -3,7 +3,7 @@
 #include "edit/gestures/annotation_drag.h"
 
 #include "edit/gestures/handle_zones.h"
-#include "pdf/file/page_record.h"
+#include "model/page_record.h"
 
 #include <gtest/gtest.h>
 

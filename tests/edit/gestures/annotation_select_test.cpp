@@ -4,7 +4,7 @@
 
 #include "edit/edit_fixture.h"
 #include "model/undo_ring.h"
-#include "model/undo_states.h"
+#include "edit/undo_states.h"
 
 #include <gtest/gtest.h>
 

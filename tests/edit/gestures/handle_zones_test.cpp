@@ -3,7 +3,7 @@
 #include "edit/gestures/handle_zones.h"
 
 #include "edit/gestures/press_mapping.h"
-#include "pdf/file/page_record.h"
+#include "model/page_record.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "edit/gestures/page_gestures.h"
 
 #include "edit/edit_fixture.h"
-#include "model/undo_states.h"
+#include "edit/undo_states.h"
 
 #include <gtest/gtest.h>
 

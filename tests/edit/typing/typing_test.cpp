@@ -5,7 +5,7 @@
 #include "edit/text/typing.h"
 #include "edit/text/typing_steps.h"
 #include "model/document_state.h"
-#include "model/undo_states.h"
+#include "edit/undo_states.h"
 #include "typing_support.h"
 
 #include <gtest/gtest.h>

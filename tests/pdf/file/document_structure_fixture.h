@@ -7,6 +7,7 @@
 #include "classic_pdf_builder.h"
 #include "foundation/utf.h"
 #include "platform/headless_services.h"
+#include "pdf/file/xref_table.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "pdf/content/font_record.h"
 #include "pdf/content/zapf_dingbats_glyphs.h"
-#include "pdf/file/page_record.h"
+#include "model/page_record.h"
 
 #include <string>
 #include <vector>

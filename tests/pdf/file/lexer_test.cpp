@@ -1,6 +1,6 @@
 // Tests of the file buffer's lexer: token boundaries, strings, comments, stream starts, the end of
 // the buffer, backward steps and content-stream operands.
-#include "pdf/file/file_buffer.h"
+#include "model/file_buffer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 // Loading page content: streams found, lengths checked by scanning, filters applied in order,
 // streams joined with line feeds, and the page loop with its cancel and checked states.
 #include "page_reading_fixture.h"
+#include "pdf/file/xref_table.h"
 
 #include <gmock/gmock.h>
 #include <zlib.h>

@@ -9,6 +9,7 @@
 #include "pdf/file/page_tree.h"
 #include "pdf/resources/page_resource_pass.h"
 #include "platform/headless_services.h"
+#include "pdf/file/xref_table.h"
 
 #include <gtest/gtest.h>
 

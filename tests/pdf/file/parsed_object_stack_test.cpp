@@ -1,6 +1,6 @@
 // Tests of the parsed-object stack: how dictionaries and arrays split into entries, the recorded
 // positions, the error flag and the repair of a broken dictionary end.
-#include "pdf/file/parsed_object_stack.h"
+#include "model/parsed_object_stack.h"
 #include "test_paths.h"
 
 #include <gtest/gtest.h>

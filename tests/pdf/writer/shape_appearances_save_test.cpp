@@ -3,7 +3,7 @@
 // colours, and every one names its normal appearance.
 #include "save_fixture.h"
 
-#include "annotations/comment_record.h"
+#include "model/comment_record.h"
 
 #include <cstdio>
 #include <regex>

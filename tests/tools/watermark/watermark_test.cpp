@@ -12,7 +12,7 @@
 #include "pdf/content/font_record.h"
 #include "pdf/file/open_with_prepass.h"
 #include "pdf/file/page_content.h"
-#include "pdf/file/page_record.h"
+#include "model/page_record.h"
 #include "pdf/content/content_splice.h"
 #include "platform/headless_services.h"
 #include "tools/watermark/pws_file.h"

@@ -4,7 +4,7 @@
 
 #include "../../file/document_structure_fixture.h"
 #include "pdf/content/font_record.h"
-#include "pdf/file/page_record.h"
+#include "model/page_record.h"
 
 #include <string>
 #include <utility>

@@ -1,6 +1,6 @@
 // The pixel converters: the plain formulas, L*a*b*, and the colour-managed transforms set up
 // from a CMYK profile in a program folder the test makes (or the plain ones without it).
-#include "pdf/resources/pixel_colour.h"
+#include "model/pixel_colour.h"
 
 #include <gtest/gtest.h>
 

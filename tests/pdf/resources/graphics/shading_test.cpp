@@ -3,6 +3,7 @@
 #include "graphics_fixture.h"
 
 #include "pdf/resources/shading_reader.h"
+#include "pdf/resources/pdf_function.h"
 
 #include <cmath>
 

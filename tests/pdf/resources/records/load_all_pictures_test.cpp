@@ -1,7 +1,7 @@
 // The loading loop of the picture list over whole small files: forms decoded and renamed, the
 // resources found inside forms appended, and files whose forms or masks name each other.
 #include "pdf/file/page_reading_fixture.h"
-#include "pdf/resources/picture_record.h"
+#include "model/picture_record.h"
 #include "pdf/resources/resource_merging.h"
 #include "pdf/resources/xobject_directory.h"
 

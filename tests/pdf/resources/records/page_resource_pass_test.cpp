@@ -1,7 +1,7 @@
 // The page resource pass: XObjects collected by object position, insert positions of every kind,
 // graphics states and properties shared by object, and fonts still collected.
 #include "pdf/file/page_reading_fixture.h"
-#include "pdf/resources/picture_record.h"
+#include "model/picture_record.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 // Reading XObject stream dictionaries into picture records: the key table, values given through
 // references, and the defaults that stay when a value is missing or bad.
 #include "pdf/file/page_reading_fixture.h"
-#include "pdf/resources/picture_record.h"
+#include "model/picture_record.h"
 #include "pdf/resources/xobject_directory.h"
 
 #include <string>

@@ -2,10 +2,11 @@
 // the entries made from an owner's resources, duplicates, and the records appended for them.
 #include "foundation/utf.h"
 #include "pdf/file/page_reading_fixture.h"
-#include "pdf/resources/ext_gstate_record.h"
-#include "pdf/resources/picture_record.h"
+#include "model/ext_gstate_record.h"
+#include "model/picture_record.h"
 #include "pdf/resources/resource_merging.h"
 #include "pdf/resources/xobject_directory.h"
+#include "pdf/content/font_record.h"
 
 #include <string>
 

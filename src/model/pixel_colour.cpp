@@ -1,5 +1,5 @@
 // The plain and colour-managed pixel converters and the L*a*b* conversion.
-#include "pdf/resources/pixel_colour.h"
+#include "model/pixel_colour.h"
 
 #include <lcms2.h>
 

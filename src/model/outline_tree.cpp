@@ -1,5 +1,5 @@
 // The bookmark tree's node operations; walks use explicit stacks so depth costs no call stack.
-#include "pdf/file/outline_tree.h"
+#include "model/outline_tree.h"
 
 #include <cstddef>
 

@@ -1,5 +1,5 @@
 // Copying and releasing page object records.
-#include "pdf/content/page_object.h"
+#include "model/page_object.h"
 
 namespace halvora {
 

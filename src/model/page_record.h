@@ -2,9 +2,9 @@
 // interpreter, the undo ring, the writer and the page operations keep their per-page state here.
 #pragma once
 
-#include "annotations/comment_record.h"
+#include "model/comment_record.h"
 #include "foundation/dyna_array.h"
-#include "pdf/file/parsed_object_stack.h"
+#include "model/parsed_object_stack.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "pdf/content/indexed_text.h"
+#include "model/indexed_text.h"
 
-#include "pdf/content/glyph_name_text.h"
+#include "foundation/utf.h"
 
 namespace halvora {
 

@@ -1,5 +1,5 @@
 // New picture records and their release.
-#include "pdf/resources/picture_record.h"
+#include "model/picture_record.h"
 
 #include "model/document_state.h"
 

@@ -1,5 +1,5 @@
 // FreeType library and face owners.
-#include "pdf/content/font_face_handle.h"
+#include "model/font_face_handle.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

@@ -1,5 +1,5 @@
 // Matching pattern records by resource name.
-#include "pdf/resources/pattern_record.h"
+#include "model/pattern_record.h"
 
 namespace halvora {
 

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "foundation/dyna_array.h"
-#include "pdf/content/page_object.h"
-#include "pdf/resources/optional_content_property.h"
-#include "pdf/resources/resource_page_entry.h"
+#include "model/page_object.h"
+#include "model/optional_content_property.h"
+#include "model/resource_page_entry.h"
 #include "platform/dib/dib.h"
 
 #include <array>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "foundation/dyna_array.h"
-#include "pdf/resources/resource_page_entry.h"
+#include "model/resource_page_entry.h"
 
 #include <array>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // The table of blend-mode names.
-#include "pdf/resources/ext_gstate_record.h"
+#include "model/ext_gstate_record.h"
 
 namespace halvora {
 

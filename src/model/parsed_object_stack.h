@@ -6,7 +6,7 @@
 #pragma once
 
 #include "foundation/dyna_array.h"
-#include "pdf/file/file_buffer.h"
+#include "model/file_buffer.h"
 
 #include <cstdint>
 #include <string>

@@ -1,5 +1,5 @@
 // Restoring undo states and the Undo command.
-#include "model/undo_states.h"
+#include "edit/undo_states.h"
 
 #include "annotations/appearance_reading.h"
 #include "model/document_state.h"

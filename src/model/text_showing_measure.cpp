@@ -1,7 +1,7 @@
 // Measuring with installed fonts: fontconfig picks the file for a family name (as the platform
 // maps "Arial" to a metric-compatible face), FreeType gives the unhinted advance. Advances at
 // the 1000-pixel height text showing asks for are kept per face and character.
-#include "pdf/content/text_showing_measure.h"
+#include "model/text_showing_measure.h"
 
 #include "foundation/utf.h"
 #include "platform/font_match.h"

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "foundation/dyna_array.h"
-#include "pdf/file/catalog_optional_content.h"
-#include "pdf/resources/resource_page_entry.h"
+#include "model/optional_content_state.h"
+#include "model/resource_page_entry.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,5 +1,5 @@
 // Creation and release of annotation records, their time stamp and their numbering tables.
-#include "annotations/comment_record.h"
+#include "model/comment_record.h"
 
 #include <algorithm>
 #include <chrono>

@@ -3,8 +3,8 @@
 // its resource sub-dictionaries, a shading pattern its shading.
 #pragma once
 
-#include "pdf/content/page_object.h"
-#include "pdf/resources/shading_record.h"
+#include "model/page_object.h"
+#include "model/shading_record.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 // Parsing of one dictionary or array from the lexer position into flat entries: a new entry
 // begins at each top-level key, nested objects stay in their entry as plain tokens.
-#include "pdf/file/parsed_object_stack.h"
+#include "model/parsed_object_stack.h"
 
 #include <cstdint>
 #include <iterator>

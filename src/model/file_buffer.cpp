@@ -1,6 +1,6 @@
 // Ownership and pointing of the lexer's buffer, and the raw reads that take bytes from it without
 // tokenising. Every read is bounded by flen; positions outside the buffer read as the end marker.
-#include "pdf/file/file_buffer.h"
+#include "model/file_buffer.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,9 +3,9 @@
 // painter reads of the dictionary (and, for the mesh types 4 to 7, the decoded stream).
 #pragma once
 
-#include "pdf/content/page_object.h"
-#include "pdf/resources/colour_space_record.h"
-#include "pdf/resources/pdf_function.h"
+#include "model/page_object.h"
+#include "model/colour_space_state.h"
+#include "model/pdf_function_record.h"
 
 #include <array>
 #include <cstdint>
