@@ -12,11 +12,6 @@ set(layers
   edit=6 document=7 export=8 imageeditor=9 tools=9 render=10 app=11 gui=12
   app/main.cpp=13 app/window_main.cpp=13)
 
-# Crossings that are still there, "file>folder": each is a routine or record type still to be moved
-# to the lower side. Nothing may be added here; an entry goes when its move lands.
-set(known_crossings
-  pdf/file/page_content.cpp>annotations pdf/file/open_structure.cpp>annotations)
-
 # The layer of a path under src/ (its longest matching prefix) in `out_rank`, its folder in `out_name`.
 function(layer_of path out_rank out_name)
   set(best_rank "")
@@ -50,9 +45,6 @@ foreach(f ${files})
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" included "${line}")
     layer_of("${included}" rank name)
     if(rank STREQUAL "" OR rank LESS_EQUAL own_rank)
-      continue()
-    endif()
-    if("${f}>${name}" IN_LIST known_crossings)
       continue()
     endif()
     list(APPEND bad "${f} (${own_name}, layer ${own_rank}) includes ${included} (${name}, layer ${rank})")

@@ -8,7 +8,13 @@ set(HALVORA_GUI_PATTERN "/src/(render|edit/tools)/|FUnit\\.cpp$|_gui\\.cpp$|/gui
 set(HALVORA_CORE_SOURCES ${HALVORA_ALL_SOURCES})
 list(FILTER HALVORA_CORE_SOURCES EXCLUDE REGEX "${HALVORA_GUI_PATTERN}|/src/app/(window_)?main\\.cpp$")
 
+# The annotation readers' installation at start-up: a program compiles it into itself, since an
+# archive member that no call reaches would not be linked and the opening would read no annotations.
+set(HALVORA_STARTUP_HOOKS ${PROJECT_SOURCE_DIR}/src/annotations/annotation_readers_install.cpp)
+list(REMOVE_ITEM HALVORA_CORE_SOURCES ${HALVORA_STARTUP_HOOKS})
+
 add_library(halvora_core STATIC ${HALVORA_CORE_SOURCES})
+target_sources(halvora_core INTERFACE ${HALVORA_STARTUP_HOOKS})
 target_include_directories(halvora_core PUBLIC ${PROJECT_SOURCE_DIR}/src)
 if(HALVORA_UNITY_BUILD)
   halvora_unity_groups(halvora_core LIBRARY)

@@ -3,7 +3,7 @@
 // table by scanning the whole file when the catalog cannot be reached through it.
 #include "pdf/file/open_document.h"
 
-#include "annotations/annotation_reading.h"
+#include "pdf/file/annotation_reader_hook.h"
 #include "model/document_state.h"
 #include "model/progress_status.h"
 #include "foundation/utf.h"
@@ -219,7 +219,7 @@ void ReadDocumentStructure(DocumentState& doc, OpeningRun& run) {
     if (c.embsetted) ReadEmbeddedFiles(doc);
     if (c.javasetted) ReadDocumentScripts(doc);
     ReadNamedDestinations(doc);
-    ReadAcroForm(doc);
+    InstalledAnnotationReaders().readform(doc);
     ReadPageTreeFromCatalog(doc, run);
     parse.FreeParsedObject();
     ReadOutlines(doc);
@@ -237,7 +237,7 @@ void ReadPagesAndResources(DocumentState& doc, OpeningRun&) {
     ReadInProperties(doc);
     ReadinPatterns(doc);
     ReadinShadings(doc);
-    InterPretAllComAppearances(doc);
+    InstalledAnnotationReaders().interpretappearances(doc);
 }
 
 }  // namespace halvora

@@ -1,7 +1,7 @@
 // The page loop of the opening and the loading of each page's content streams.
 #include "pdf/file/page_content.h"
 
-#include "annotations/annotation_reading.h"
+#include "pdf/file/annotation_reader_hook.h"
 #include "model/document_state.h"
 #include "foundation/utf.h"
 #include "pdf/file/filters/ascii85_decode.h"
@@ -296,6 +296,7 @@ void ReleasePageContent(DocumentState& doc, TPageRec& page) {
 }
 
 void ReadAllPages(DocumentState& doc) {
+    const AnnotationReaders& annotations = InstalledAnnotationReaders();
     Progress& progress = doc.services().progress;
     progress.status(doc.translation.LanguageMessage(22));
     const uint32_t count = doc.pages.count;
@@ -308,12 +309,12 @@ void ReadAllPages(DocumentState& doc) {
             progress.label(doc.translation.LanguageMessage(23) + Latin1ToUtf16(std::to_string(number)) + u"...");
         }
         progress.step(static_cast<int>(std::nearbyint(double(number) * 100.0 / double(count))));
-        ReadPageAnnotations(doc);
-        ReadAnnotationAppearances(doc);
+        annotations.readpageannotations(doc);
+        annotations.readappearances(doc);
         LeaveContentForFirstUse(doc, *doc.apage);
     }
     // After all pages, so that a widget finds the value of a parent field read on a later page.
-    SetCheckedStates(doc);
+    annotations.setcheckedstates(doc);
 }
 
 }  // namespace halvora
