@@ -5,7 +5,7 @@
 #pragma once
 
 #include "foundation/dyna_array.h"
-#include "pdf/content/page_object.h"
+#include "model/page_object.h"
 
 #include <cstdint>
 #include <memory>
