@@ -14,7 +14,7 @@
 #include "pdf/content/path_operators.h"
 #include "platform/dib/dib_depth.h"
 #include "platform/dib/dib_library.h"
-#include "pdf/resources/pattern_record.h"
+#include "model/pattern_record.h"
 #include "pdf/writer/plate_objects.h"
 
 #include <cmath>

@@ -7,7 +7,7 @@
 #include "pdf/file/object_lookup.h"
 #include "pdf/resources/colour_space_record.h"
 #include "pdf/resources/pattern_dictionary_reader.h"
-#include "pdf/resources/pattern_record.h"
+#include "model/pattern_record.h"
 #include "pdf/resources/pdf_function.h"
 #include "pdf/resources/shading_reader.h"
 #include "pdf/writer/loaded_object_copy.h"
