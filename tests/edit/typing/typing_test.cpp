@@ -90,7 +90,6 @@ TEST(Typing, ThreeCharactersAfterCharacterK) {
         const CaretGeometry at = *CaretAt(doc, run, tc.k);
         CaretModel c = CaretOn(doc, run, tc.k);
         ASSERT_TRUE(StartTyping(doc, c));
-    std::printf("flow x %f y %f x2 %f y2 %f\n", c.maxflowx, c.maxflowy, c.maxflowx2, c.maxflowy2);
         TypeAndCompare(*f, c, tc.pdf, u"abc");
         EXPECT_EQ(c.cursorPos, tc.k + 3);
         EXPECT_FALSE(c.HasMarking());
@@ -434,7 +433,6 @@ TEST(TypingUndo, BurstAndEveryCharacter) {
         CaretModel c = CaretOn(doc, RunIndex(doc, u"Hello"), 4);
         c.undoeverychar = every;
         ASSERT_TRUE(StartTyping(doc, c));
-    std::printf("flow x %f y %f x2 %f y2 %f\n", c.maxflowx, c.maxflowy, c.maxflowx2, c.maxflowy2);
         std::vector<std::string> steps{original};
         for (const char16_t ch : std::u16string(u"abc")) {
             TypeChar(doc, c, ch);
@@ -471,7 +469,6 @@ TEST(TypingSave, SavedFilePassesQpdfAndShowsTheEditedWords) {
     CaretModel c = CaretOn(doc, RunIndex(doc, u"one two"), 2);
     c.reflow = true;
     ASSERT_TRUE(StartTyping(doc, c));
-    std::printf("flow x %f y %f x2 %f y2 %f\n", c.maxflowx, c.maxflowy, c.maxflowx2, c.maxflowy2);
     PasteText(doc, c, u"X\rnew");
     auto saved = f->SaveAndReopen("typed.pdf");
     const std::string file = (f->folder() / "typed.pdf").string();
