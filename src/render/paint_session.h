@@ -14,6 +14,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <string>
 #include <tuple>
 #include <unordered_map>
 #include <utility>
@@ -53,6 +54,15 @@ struct PaintSession {
         QImage backdrop;
     };
     std::optional<Knockout> knockout;
+    // The shading record each name paints on the page (its index in the document's list), found
+    // in one pass over the records on the first shading painted; remade when the list changes.
+    struct ShadingIndex {
+        const void* list = nullptr;
+        size_t count = 0;
+        int32_t page = 0;  // 0-based
+        std::unordered_map<std::u16string, uint32_t> named;
+    };
+    std::optional<ShadingIndex> shadings;
 };
 
 // Sets the pattern space base for the lifetime of the scope.

@@ -282,24 +282,43 @@ bool PaintShadingInClip(ListContext& c, const TShadingRec& sh, const TMatrixx& m
     return true;
 }
 
+namespace {
+
+// The first paintable record of each name that the session's page or every page names: a page
+// that paints many shadings does not scan the records for each.
+const PaintSession::ShadingIndex& ShadingsOfThePage(PaintSession& s) {
+    const TDynaArray<TShadingRec>& records = s.doc.shadings;
+    const void* list = records.count ? &records[0] : nullptr;
+    const int32_t page = s.thepage - 1;
+    if (s.shadings && s.shadings->list == list && s.shadings->count == records.count && s.shadings->page == page) {
+        return *s.shadings;
+    }
+    PaintSession::ShadingIndex index{list, records.count, page, {}};
+    for (uint32_t i = 0; i < records.count; ++i) {
+        const TShadingRec& sh = records[i];
+        if ((sh.page == -1 || sh.page == page) && ShadingPaintable(sh)) index.named.try_emplace(sh.name, i);
+    }
+    return *(s.shadings = std::move(index));
+}
+
+}  // namespace
+
 void PaintShadingRecord(ListContext& c, const ttext& t, int alpha) {
     DocumentState& doc = c.s.doc;
     const std::u16string& command = t.textcommand;
     if (command.size() < 3) return;
     const std::u16string name = command.substr(0, command.size() - 3);
-    const int32_t page = c.s.thepage - 1;
-    for (const TShadingRec& sh : doc.shadings) {
-        if (sh.name != name || !(sh.page == -1 || sh.page == page) || !ShadingPaintable(sh)) continue;
-        const bool exact = doc.viewoptions.ShowShadingCheck;
-        if (exact) {
-            PaintShadingInClip(c, sh, t.matrix0, alpha);
-        } else {
-            c.p.save();
-            c.p.resetTransform();
-            c.p.fillRect(c.bit.image.rect(), ToQColor(t.col2, alpha));
-            c.p.restore();
-        }
-        return;
+    const PaintSession::ShadingIndex& index = ShadingsOfThePage(c.s);
+    const auto found = index.named.find(name);
+    if (found == index.named.end()) return;
+    const TShadingRec& sh = doc.shadings[found->second];
+    if (doc.viewoptions.ShowShadingCheck) {
+        PaintShadingInClip(c, sh, t.matrix0, alpha);
+    } else {
+        c.p.save();
+        c.p.resetTransform();
+        c.p.fillRect(c.bit.image.rect(), ToQColor(t.col2, alpha));
+        c.p.restore();
     }
 }
 

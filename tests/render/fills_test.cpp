@@ -75,6 +75,26 @@ TEST(Shadings, AxialShadingWithoutExtendLeavesTheEndsUnpainted) {
     EXPECT_EQ(PixelAt(e, 95, 50), 0x0000FFu);
 }
 
+// Two pages give the same name to different shadings: each page paints its own, whichever page
+// was painted first.
+TEST(Shadings, EachPagePaintsTheShadingItsOwnResourcesName) {
+    const std::string plain = "<</ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 100 0] /Extend [true true] "
+                              "/Function <</FunctionType 2 /Domain [0 1] /N 1 ";
+    RenderDoc d("/S sh", "<</Shading <</S 7 0 R>>>>",
+                {{2, "<</Type /Pages /Kids [3 0 R 5 0 R] /Count 2>>"},
+                 {5, "<</Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 6 0 R "
+                     "/Resources <</Shading <</S 8 0 R>>>>>>"},
+                 {6, Stream("/S sh")},
+                 {7, plain + "/C0 [1 0 0] /C1 [1 0 0]>>>>"},
+                 {8, plain + "/C0 [0 0 1] /C1 [0 0 1]>>>>"}});
+    ASSERT_TRUE(d.opened);
+    ASSERT_EQ(d.doc->pages.count, 2u);
+    for (const int32_t page : {2, 1, 2}) {
+        SCOPED_TRACE(page);
+        EXPECT_EQ(PixelAt(d.Paint(72, page), 50, 50), page == 1 ? 0xFF0000u : 0x0000FFu);
+    }
+}
+
 // A shading pattern's /Background fills the rest of the path (inside the shading's /BBox), in the
 // shading's colour space; "sh" paints no background.
 TEST(Shadings, PatternBackgroundFillsWhatTheShadingLeaves) {

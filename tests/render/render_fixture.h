@@ -25,8 +25,8 @@ inline std::string Stream(const std::string& data, const std::string& extra = ""
     return "<</Length " + std::to_string(data.size()) + extra + ">>\nstream\n" + data + "\nendstream";
 }
 
-// Objects 1 (catalog), 2 (pages) and 3 (the page) are made here; 4 is the page content; objects
-// from 5 on are the test's.
+// Objects 1 (catalog), 2 (pages, unless the test gives them) and 3 (the page) are made here; 4 is
+// the page content; objects from 5 on are the test's.
 class RenderDoc {
 public:
     RenderDoc(const std::string& content, const std::string& resources = "<<>>",
@@ -34,7 +34,8 @@ public:
               const std::string& pageextra = "") {
         std::map<int, std::string> all = objects;
         all[1] = "<</Type /Catalog /Pages 2 0 R>>";
-        all[2] = "<</Type /Pages /Kids [3 0 R] /Count 1>>";
+        // A test may give a page tree of its own, with further pages among its objects.
+        all.try_emplace(2, "<</Type /Pages /Kids [3 0 R] /Count 1>>");
         all[3] = "<</Type /Page /Parent 2 0 R /MediaBox [" + box + "] /Contents 4 0 R /Resources " + resources +
                  pageextra + ">>";
         all[4] = Stream(content);

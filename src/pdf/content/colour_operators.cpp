@@ -225,16 +225,31 @@ void SelectColourSpace(TInterpState& st, Side side) {
     }
 }
 
+// The last pattern record of the name, or -1. Pattern names are the same on every page, so one
+// pass over the records answers every name of the run: a page that selects patterns thousands of
+// times does not scan the records each time.
+int32_t NamedPattern(TInterpState& st, const std::string& name) {
+    const TDynaArray<TPatternRec>& patterns = st.doc.patterns;
+    NameLookupMemo<std::string>& memo = st.lookups.patterns;
+    auto& known = memo.For(patterns.count ? &patterns[0] : nullptr, patterns.count);
+    if (!memo.complete) {
+        for (uint32_t i = 0; i < patterns.count; ++i) {
+            const std::u16string& named = patterns[i].name;
+            // A name beyond Latin-1 matches no operand's bytes.
+            if (std::any_of(named.begin(), named.end(), [](char16_t c) { return c > 0xFF; })) continue;
+            known[Utf16ToLatin1(named)] = static_cast<int32_t>(i);
+        }
+        memo.complete = true;
+    }
+    const auto it = known.find(name);
+    return it == known.end() ? -1 : it->second;
+}
+
 void SelectPattern(TInterpState& st, Side side) {
     const std::string& name = O(st, 1);
-    bool found = false;
-    const TDynaArray<TPatternRec>& patterns = st.doc.patterns;
-    for (uint32_t i = 0; i < patterns.count; ++i) {
-        if (!PatternNamed(patterns[i], name)) continue;
-        side.pattern = static_cast<int32_t>(i) + 1;
-        found = true;
-    }
-    if (!found && ErrorLinesShown(st)) {
+    const int32_t found = NamedPattern(st, name);
+    if (found >= 0) side.pattern = found + 1;
+    if (found < 0 && ErrorLinesShown(st)) {
         WriteErrorLine(st, st.doc.translation.LanguageMessage(168) + u" " + Latin1ToUtf16(name));
     }
     // The underlying colour of an uncoloured pattern; an operand that is no number keeps it.

@@ -85,6 +85,7 @@ struct ResourceLookups {
     NameLookupMemo<std::u16string> fonts;         // Tf
     NameLookupMemo<std::string> colourspaces;     // CS, cs and inline images: the last record named
     NameLookupMemo<std::u16string> pictures;      // Do: the first record named
+    NameLookupMemo<std::string> patterns;         // scn and SCN with a name: the last record named
     GStateLookupMemo gstates;                     // gs
 };
 
