@@ -313,30 +313,32 @@ std::optional<std::array<float, 6>> InitialAppearanceMatrix(const TComment& c, c
     return std::array<float, 6>{m[0] * sx, m[1] * sy, m[2] * sx, m[3] * sy, m[4] * sx, m[5] * sy};
 }
 
-void InterPretComAppearances(DocumentState& doc, TPageRec& page) {
+void InterpretAppearance(DocumentState& doc, const TComment& c, TComAppearance& a) {
+    const std::optional<std::array<float, 6>> init = InitialAppearanceMatrix(c, a);
+    if (!init || !a.streamsetted) return;
     bool& noundo = doc.interp.donotsaveundointerpret;
     const bool oldnoundo = noundo;
     noundo = true;
-    for (TComment& c : page.comments) {
-        for (TComAppearance& a : c.apps) {
-            const std::optional<std::array<float, 6>> init = InitialAppearanceMatrix(c, a);
-            if (!init || !a.streamsetted) continue;
-            std::vector<uint8_t> sbuf = a.stream;
-            // The stream keeps the names of its resources (a save writes it back with them).
-            if (a.patternpossetted || a.shadingpossetted) {
-                RenameContentNames(sbuf, sbuf.size(), AppearancePatternNames(doc, a));
-            }
-            auto slen = static_cast<int32_t>(sbuf.size());
-            const TMatrixx m = *init;
-            try {
-                InterPretPage(doc, sbuf, slen, a.pagenr + 1, false, true, &m, a.objects, doc.Ltexte, true, false, 0, 0);
-            } catch (const std::exception&) {
-                // A stream the interpreter cannot take leaves the annotation to be drawn without it.
-                ClearTextList(a.objects);
-            }
-        }
+    std::vector<uint8_t> sbuf = a.stream;
+    // The stream keeps the names of its resources (a save writes it back with them).
+    if (a.patternpossetted || a.shadingpossetted) {
+        RenameContentNames(sbuf, sbuf.size(), AppearancePatternNames(doc, a));
+    }
+    auto slen = static_cast<int32_t>(sbuf.size());
+    const TMatrixx m = *init;
+    try {
+        InterPretPage(doc, sbuf, slen, a.pagenr + 1, false, true, &m, a.objects, doc.Ltexte, true, false, 0, 0);
+    } catch (const std::exception&) {
+        // A stream the interpreter cannot take leaves the annotation to be drawn without it.
+        ClearTextList(a.objects);
     }
     noundo = oldnoundo;
+}
+
+void InterPretComAppearances(DocumentState& doc, TPageRec& page) {
+    for (TComment& c : page.comments) {
+        for (TComAppearance& a : c.apps) InterpretAppearance(doc, c, a);
+    }
 }
 
 }  // namespace halvora

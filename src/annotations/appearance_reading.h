@@ -20,6 +20,9 @@ void ReadAppearanceStreams(DocumentState& doc, TPageRec& page);
 // transformed bounding box the size of the rectangle; nothing when that box is empty.
 std::optional<std::array<float, 6>> InitialAppearanceMatrix(const TComment& c, const TComAppearance& a);
 
+// Interprets one appearance stream of c into its objects list (nothing without a stream).
+void InterpretAppearance(DocumentState& doc, const TComment& c, TComAppearance& a);
+
 // Interprets every appearance stream of every record of the page into its objects list.
 void InterPretComAppearances(DocumentState& doc, TPageRec& page);
 

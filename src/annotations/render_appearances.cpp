@@ -1,11 +1,13 @@
 // The appearance pass of a save over every field of the document.
 #include "annotations/render_appearances.h"
 
+#include "annotations/appearance_choice.h"
 #include "annotations/appearance_text.h"
 #include "annotations/field_format.h"
 #include "foundation/ansi_code_page.h"
 #include "foundation/utf.h"
 #include "model/document_state.h"
+#include "model/record_copy.h"
 
 #include <cmath>
 #include <optional>
@@ -60,6 +62,7 @@ struct Pass {
     // Built at the first look-up: a save of a few pages of a large document rarely needs it.
     mutable std::optional<CommentLocator> locator;
     float lastsize = 0;  // the size in effect of the previous field
+    bool preview = false;  // building for the view: the document's form entries stay as they are
 
     const CommentLocator& Locator() const {
         if (!locator) locator.emplace(doc);
@@ -342,6 +345,7 @@ struct Pass {
     }
 
     void DropLoaded(const TComAppearance& a) {
+        if (preview) return;
         if (!a.rebuilt && a.oldobj > 0) doc.form.droppedappearances.push_back(a.oldobj);
     }
 
@@ -461,6 +465,26 @@ float FieldTextWidth(const DocumentState& doc, const TComment& c, std::u16string
         }
     }
     return sum;
+}
+
+std::optional<TComAppearance> FieldAppearanceAsSaved(DocumentState& doc, CommentPos at) {
+    TComment copy;
+    CopyComment(CommentAt(doc, at), copy, false);
+    if (copy.kind != kAnnotWidget) return std::nullopt;
+    // A form without /Helv of its own gets the one the save writes: no object yet.
+    Pass pass{doc, 0, 0, std::nullopt};
+    pass.preview = true;
+    if (copy.apps.count == 0) {
+        pass.NewTextAppearance(copy, at);
+    } else {
+        if (copy.setfontforcom) pass.SetChosenFontTexts(copy);
+        pass.RewriteTextAppearances(copy, at);
+    }
+    const TComAppearance* normal = NormalAppearanceToPaint(copy);
+    if (normal == nullptr) return std::nullopt;
+    TComAppearance out;
+    static_cast<TComAppearanceFields&>(out) = *normal;
+    return out;
 }
 
 void RenderFieldAppearances(DocumentState& doc, int32_t helvobj, int32_t zadbobj) {

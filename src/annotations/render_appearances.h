@@ -6,6 +6,7 @@
 #include "annotations/comment_links.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,10 @@ class DocumentState;
 
 // The whole pass. helvobj and zadbobj are the numbers of the form fonts /Helv and /ZaDb.
 void RenderFieldAppearances(DocumentState& doc, int32_t helvobj, int32_t zadbobj);
+
+// The normal appearance a save would give the changed text or choice field at `at`, built on a
+// copy of its record: the document is left as it is. Nothing for a record without one to show.
+std::optional<TComAppearance> FieldAppearanceAsSaved(DocumentState& doc, CommentPos at);
 
 // The width of text at size in the field's font (its chosen font, the font its appearance
 // names, or Helvetica).

@@ -3,6 +3,7 @@
 #include "annotations/appearance_choice.h"
 #include "annotations/appearance_reading.h"
 #include "annotations/comment_links.h"
+#include "annotations/field_appearance_preview.h"
 #include "annotations/stamp_appearance.h"
 #include "foundation/circle_geometry.h"
 #include "foundation/ui_messages.h"
@@ -66,7 +67,9 @@ public:
             p_.setPen(QPen(Qt::black, 1));
             p_.setBrush(Qt::NoBrush);
             if (source == PaintSource::Appearance) {
-                PaintAppearance(c);
+                if (const TComAppearance* a = NormalAppearanceToPaint(c)) PaintAppearance(c, const_cast<TComAppearance&>(*a));
+            } else if (auto saved = SavedFieldAppearance(i)) {
+                PaintAppearance(c, *saved);
             } else {
                 PaintOwn(i);
             }
@@ -95,11 +98,17 @@ private:
         return std::all_of(c.apps.begin(), c.apps.end(), [](const TComAppearance& a) { return a.oldobj == 0; });
     }
 
-    // The file's normal appearance placed with its transformed box on the record's rectangle.
-    void PaintAppearance(const TComment& c) {
-        const TComAppearance* chosen = NormalAppearanceToPaint(c);
-        if (chosen == nullptr) return;
-        TComAppearance& a = const_cast<TComAppearance&>(*chosen);
+    // A changed text or choice field shows the appearance the save will write for it, so that
+    // size, wrapping and alignment on the page are those of the saved file.
+    std::optional<TComAppearance> SavedFieldAppearance(uint32_t i) {
+        const TComment& c = coms_[i];
+        if (c.kind != kAnnotWidget || !c.comchanged || c.fromparent) return std::nullopt;
+        if (GetBtnType(coms_, Parents(), i) != kNotAButton) return std::nullopt;
+        return PreviewFieldAppearance(doc_, Pos(i));
+    }
+
+    // An appearance placed with its transformed box on the record's rectangle.
+    void PaintAppearance(const TComment& c, TComAppearance& a) {
         const QRect e = v_.Box(c);
         const auto init = InitialAppearanceMatrix(c, a);
         if (!init) return;
