@@ -124,22 +124,27 @@ double TextLayout::Width(std::u16string_view text) { return measure_.TextWidth(t
 
 double TextLayout::TextHeight() { return measure_.TextHeight() * 72.0 / dpi_; }
 
-// The run's characters, each followed by the blanks that its extra spacing (carried from
-// character to character and run to run) is wide enough for.
+// The run's characters, with blanks where a move parts two words (WordGapsAfter judges that by
+// the font size, as pdftotext does): as many as the move is wide in the layout font, at least
+// one. Kerning and letter spacing never give a blank, however much of it a line adds up.
 std::u16string TextLayout::SpacedText(const LayoutRun& run) {
     const double blank = BlankWidth();
     std::u16string out;
     out.reserve(run.text.size());
     for (size_t k = 0; k < run.text.size(); ++k) {
         out += run.text[k];
+        const bool gap = k < run.wordgap.size() && run.wordgap[k] && k + 1 < run.text.size();
+        if (!gap) {
+            spacing_ = 0;
+            continue;
+        }
         if (k < run.spacing.size() && std::isfinite(run.spacing[k])) spacing_ += run.spacing[k];
         // The blanks of which one more would reach the spacing.
         const int32_t n = std::max(StepsToReach(0, spacing_, blank) - 1, 0);
         out.append(static_cast<size_t>(n), u' ');
         spacing_ -= n * blank;
         // A move that parts two words narrower than the layout font's blank still gives one.
-        const bool gap = k < run.wordgap.size() && run.wordgap[k] && k + 1 < run.text.size();
-        if (n == 0 && gap && run.text[k] != u' ' && run.text[k + 1] != u' ') {
+        if (n == 0 && run.text[k] != u' ' && run.text[k + 1] != u' ') {
             out += u' ';
             spacing_ = std::max(spacing_ - blank, 0.0);
         }
@@ -163,7 +168,7 @@ void TextLayout::LayoutPage(std::vector<LayoutRun> runs, double pagetop, bool tr
     OrderIntoLines(runs);
     JoinRightToLeftRuns(runs);
 
-    double lasty = 0, lasth = 0, linewidth = 0, lineheight = 0, trailinggap = pagetop;
+    double lasty = 0, lasth = 0, linewidth = 0, lineheight = 0, trailinggap = pagetop, lastright = 0, lastsize = 0;
     int32_t lastline = 0;
     spacing_ = 0;
     for (size_t i = 0; i < runs.size(); ++i) {
@@ -179,6 +184,17 @@ void TextLayout::LayoutPage(std::vector<LayoutRun> runs, double pagetop, bool tr
             std::u16string blanks;
             if (FloatToStrPlain(static_cast<float>(r.xp - minx)) != FloatToStrPlain(static_cast<float>(linewidth))) {
                 blanks = Blanks(linewidth + minx, r.xp);
+            }
+            // The layout font's widths are not the page's: whether two runs of a line are one
+            // word is judged by their gap on the page against the font size, as pdftotext does.
+            if (i > 0 && lastright > 0 && r.fontsize > 0 && !text.empty()) {
+                const bool parted = r.xp - lastright >= kWordGapEm * std::max(lastsize, r.fontsize);
+                const bool blankbetween = lines_.back().empty() || lines_.back().back() == u' ' || text.front() == u' ';
+                if (!parted) {
+                    blanks.clear();
+                } else if (blanks.empty() && !blankbetween) {
+                    blanks = u" ";
+                }
             }
             const std::u16string piece = blanks + text;
             linewidth += Width(piece);
@@ -198,11 +214,29 @@ void TextLayout::LayoutPage(std::vector<LayoutRun> runs, double pagetop, bool tr
         lasty = r.yp;
         lasth = r.hoch;
         lastline = r.line;
+        lastright = r.right;
+        lastsize = r.fontsize;
     }
     if (trailing) AddEmptyLines(trailinggap, TextHeight());
 }
 
 namespace {
+
+// Where the last glyph of an upright text record ends on the page (its advances with the spacing
+// between them, not the spacing after the last); 0 for turned or slanted text.
+double RunRight(const ttext& t) {
+    const ttextobj& o = *t.textobj;
+    const TMatrixx& m = o.matrix2;
+    if (m[1] != 0 || m[2] != 0 || !(m[0] > 0) || o.wids.empty()) return 0;
+    const double scale = (o.hscaling > 0 ? o.hscaling : 100.0) / 100.0;
+    double advance = 0;
+    for (size_t k = 0; k < o.wids.size(); ++k) {
+        advance += o.wids[k];
+        if (k + 1 < o.wids.size() && k < o.adds.size()) advance += o.adds[k];
+    }
+    const double right = t.xp + advance * scale * m[0];
+    return std::isfinite(right) && right > 0 ? right : 0;
+}
 
 // The layout run of text record t of a page with box `box`; empty text when it writes nothing.
 LayoutRun RunOfRecord(DocumentState& doc, const ttext& t, const TPageBox& box) {
@@ -241,6 +275,8 @@ LayoutRun RunOfRecord(DocumentState& doc, const ttext& t, const TPageBox& box) {
         pending = 0;
         pendinggap = false;
     }
+    run.right = RunRight(t);
+    run.fontsize = run.right > 0 ? t.fsize : 0;
     return run;
 }
 

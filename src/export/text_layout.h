@@ -30,6 +30,10 @@ struct LayoutRun {
     // Whether a move after the character parts two words (WordGapsAfter), by position of the text.
     std::vector<bool> wordgap;
     int32_t line = 0;
+    // Where the run's last glyph ends on the page and its font size, in points; 0 when not known
+    // (a run joined from several). Two runs of a line closer than a word gap are one word.
+    double right = 0;
+    double fontsize = 0;
 };
 
 struct TextLayoutOptions {

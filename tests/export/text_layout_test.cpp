@@ -1,5 +1,5 @@
 // The plain-text layout: lines by the 0.6-height rule, blanks by measured widths, empty lines for
-// vertical gaps, extra spacing inside runs as blanks carried from character to character.
+// vertical gaps; word gaps inside runs and between the runs of a line judged by the font size.
 #include "export/text_layout.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +31,16 @@ LayoutRun MakeRun(double x, double y, std::u16string text, double h = 10, std::v
     r.hoch = h;
     r.text = std::move(text);
     r.spacing = std::move(spacing);
+    // As the page reader flags them: a move of 0.15 em or more parts two words.
+    for (const double d : r.spacing) r.wordgap.push_back(d >= 0.15 * h);
+    return r;
+}
+
+// A run placed where the page draws it: its glyphs end at `right`, in a font of `size` points.
+LayoutRun PlacedRun(double x, double right, std::u16string text, double size = 10) {
+    LayoutRun r = MakeRun(x, 100, std::move(text), size);
+    r.right = right;
+    r.fontsize = size;
     return r;
 }
 
@@ -68,14 +78,42 @@ TEST(TextLayout, BlanksReachTheRunsX) {
     EXPECT_EQ(Layout({MakeRun(0, 100, u"A"), MakeRun(6, 100, u"B")}, 100), (TextLines{u"AB"}));
 }
 
-TEST(TextLayout, ExtraSpacingBecomesBlanksAndItsRestCarriesOver) {
+TEST(TextLayout, WordGapsBecomeBlanksAndKerningNeverDoes) {
     // 5 points after "A" with 3-point blanks: one blank, 2 points carried; 2 more after "B" make 4:
-    // one blank again, 1 carried; "C" adds 1: 2 points, no blank.
+    // one blank again; 1 point after "C" is no word gap (0.1 em): no blank.
     EXPECT_EQ(Layout({MakeRun(0, 100, u"ABCD", 10, {5, 2, 1, 0})}, 100), (TextLines{u"A B CD"}));
     // Exactly two blank widths give one blank: a second one would reach the spacing.
     EXPECT_EQ(Layout({MakeRun(0, 100, u"AB", 10, {6, 0})}, 100), (TextLines{u"A B"}));
-    // Negative spacing (kerning) holds blanks back until it is made up.
-    EXPECT_EQ(Layout({MakeRun(0, 100, u"ABC", 10, {-4, 6, 0})}, 100), (TextLines{u"ABC"}));
+    // Kerning before a word gap does not swallow it.
+    EXPECT_EQ(Layout({MakeRun(0, 100, u"ABC", 10, {-4, 6, 0})}, 100), (TextLines{u"AB C"}));
+    // Letter spacing below a word gap, however much of it a word adds up, gives no blank.
+    EXPECT_EQ(Layout({MakeRun(0, 100, u"SPACED", 10, {1, 1, 1, 1, 1, 1})}, 100), (TextLines{u"SPACED"}));
+}
+
+// Runs of one line: the layout font (6 points a letter here) is not the page's font, so whether
+// two runs are one word is judged by their gap on the page against the font size.
+TEST(TextLayout, RunsOfALineArePartedByTheirGapOnThePage) {
+    struct Case {
+        const char* name;
+        LayoutRun second;
+        const char16_t* expected;
+    };
+    const Case cases[] = {
+        // "W" is 9 points wide on the page; a kerned "ord" starts just inside it.
+        {"a kerned letter drawn alone stays in its word", PlacedRun(8.8, 20, u"ord"), u"Word"},
+        {"a gap under 0.15 em is no word gap", PlacedRun(10.2, 20, u"ord"), u"Word"},
+        {"a gap of 0.25 em parts words, blanks reaching its place", PlacedRun(11.5, 20, u"ord"), u"W  ord"},
+        {"a wide gap keeps its blanks", PlacedRun(30, 40, u"ord"), u"W        ord"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Layout({PlacedRun(0, 9, u"W"), c.second}, 100), (TextLines{c.expected}));
+    }
+    // A word gap narrower than the layout font's text is still a blank: "the" is 18 points wide
+    // in the layout font but 15 on the page, and the next word starts 2.5 points after it.
+    EXPECT_EQ(Layout({PlacedRun(0, 15, u"the"), PlacedRun(17.5, 40, u"trace")}, 100), (TextLines{u"the trace"}));
+    // Runs not placed on their own (turned text) keep the layout font's blanks.
+    EXPECT_EQ(Layout({MakeRun(0, 100, u"W"), MakeRun(9, 100, u"ord")}, 100), (TextLines{u"W ord"}));
 }
 
 TEST(TextLayout, PageTopAndTrailingEmptyLines) {
