@@ -126,6 +126,8 @@ TEST(FieldPreview, AChangedFieldShowsAsPopplerDrawsTheSavedFile) {
                                    "-png", "-singlefile", saved.string(), (folder.path() / "poppler").string()},
                                   std::chrono::seconds(60));
         ASSERT_TRUE(r.Exited(0)) << r.out;
+        const auto check = RunProcess({"qpdf", "--check", saved.string()}, std::chrono::seconds(60));
+        EXPECT_TRUE(check.Exited(0)) << check.out;
         const QImage poppler(QString::fromStdString((folder.path() / "poppler.png").string()));
         ASSERT_FALSE(poppler.isNull());
         EXPECT_LE(std::abs(poppler.width() - shownpage.width()), 1);
