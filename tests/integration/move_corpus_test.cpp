@@ -32,11 +32,7 @@ constexpr int kMoveX = 36, kMoveDown = 18;
 constexpr double kMoveMismatch = 0.005;
 
 // Pages known to change beyond the shift, each with the reason; they are still measured and listed.
-const std::map<std::string, std::string> kMoveKnownChanges = {
-    {"pdfjs/coons-allflags-withfunction.pdf",
-     "left to mend: the page is one rectangle filled with a shading pattern; the rectangle moves, but a pattern "
-     "lies in the page's own space, which no cm moves, so the shading stays where it was"},
-};
+const std::map<std::string, std::string> kMoveKnownChanges = {};
 
 // Page 1 without its annotations (they stay where they are) at 72 dpi.
 std::optional<RgbImage> MovePageOne(const fs::path& pdf, const fs::path& prefix) {

@@ -2,6 +2,7 @@
 
 #include "pdf/content/content_splice.h"
 #include "pdf/content/matrix_maths.h"
+#include "edit/objects/moved_pattern_fill.h"
 #include "edit/objects/selection.h"
 #include "edit/objects/text_position.h"
 #include "edit/objects/transform_writers.h"
@@ -88,8 +89,9 @@ std::optional<TMatrixx> ModeMatrix(int32_t mode, const ViewBox& b, float value, 
 }
 
 // The insertions that draw record t under page-space X.
-void AddObjectInsertions(const ttext& t, const TMatrixx& x, int64_t order, std::span<const uint8_t> content,
-                         GraphicsMatrixTexts& framing, std::vector<ContentInsertion>& out) {
+void AddObjectInsertions(DocumentState& doc, const ttext& t, const TMatrixx& x, int64_t order,
+                         std::span<const uint8_t> content, GraphicsMatrixTexts& framing,
+                         std::vector<ContentInsertion>& out) {
     const auto length = static_cast<int32_t>(content.size());
     if (t.objtyp == kObjPath && !IsStateMarker(t)) {
         TMatrixx inverse = t.matrix0;
@@ -97,7 +99,13 @@ void AddObjectInsertions(const ttext& t, const TMatrixx& x, int64_t order, std::
         const TMatrixx m = multiplicateMatrix(multiplicateMatrix(t.matrix0, x), inverse);
         const int32_t from = t.issh ? OperandStartBefore(content, t.streampos) : t.streamend2;
         if (from < 0 || t.streamend > length) return;
-        for (ContentInsertion& i : framing.Insertions(m, from, t.streamend, order)) out.push_back(std::move(i));
+        std::vector<ContentInsertion> framed = framing.Insertions(m, from, t.streamend, order);
+        if (framed.empty()) return;
+        // The q of a pattern's copy goes outside the cm and its Q after the cm that undoes it.
+        const std::optional<MovedPatternFrame> patterns = MovedPatternFrameFor(doc, t, x);
+        if (patterns) out.push_back({from, order, patterns->opening});
+        for (ContentInsertion& i : framed) out.push_back(std::move(i));
+        if (patterns) out.push_back({t.streamend, order + 1, patterns->closing});
     } else if (t.objtyp == kObjPicture) {
         TMatrixx inverse = t.matrix0;
         if (!invertmatrix(inverse)) return;
@@ -178,7 +186,7 @@ bool DoMatrixTransformation(DocumentState& doc, const TMatrixx& rotmatrix, int32
             x = *m;
         }
         if (!IsFiniteMatrix(x)) continue;
-        AddObjectInsertions(t, x, static_cast<int64_t>(i) * 2, content, framing, insertions);
+        AddObjectInsertions(doc, t, x, static_cast<int64_t>(i) * 2, content, framing, insertions);
     }
     if (!insertions.empty()) StoreContent(*page, WithInsertions(content, std::move(insertions)));
     doc.interp.maintainselection = true;

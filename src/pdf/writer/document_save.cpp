@@ -8,6 +8,7 @@
 #include "pdf/writer/annotation_copies.h"
 #include "pdf/writer/form_appearances.h"
 #include "pdf/writer/loaded_object_copy.h"
+#include "pdf/writer/moved_patterns.h"
 #include "pdf/writer/new_graphics_states.h"
 #include "pdf/writer/object_marking.h"
 #include "pdf/writer/output_intent.h"
@@ -33,6 +34,7 @@ void NumberingPass(DocumentState& doc, SaveInProgress& save) {
     BuildFontResources(doc, save);
     BuildPictureResources(doc, save);
     BuildOtherResources(doc, save);
+    ReserveMovedPatterns(doc, save);
     ReserveMetadataEntry(doc, save);
     ReserveOutputIntent(doc, save);
     ReserveAcroFormEntry(doc, save);
@@ -58,6 +60,7 @@ void WritingPass(DocumentState& doc, SaveInProgress& save) {
     WriteFormFonts(doc, save);
     WriteFontObjects(doc, save);
     WritePictureObjects(doc, save);
+    WriteMovedPatterns(doc, save);
     WriteXMPMetadata(doc, save);
     WriteOutputIntent(doc, save);
     WriteAcroForm(doc, save);

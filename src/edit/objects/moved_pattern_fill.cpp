@@ -1,0 +1,104 @@
+#include "edit/objects/moved_pattern_fill.h"
+
+#include "foundation/utf.h"
+#include "model/document_state.h"
+#include "model/pattern_record.h"
+#include "pdf/content/matrix_maths.h"
+#include "pdf/resources/shading_reader.h"
+#include "pdf/writer/moved_patterns.h"
+
+#include <algorithm>
+
+namespace halvora {
+
+namespace {
+
+// Everything of the record but its shading, which a copy reads again from the file.
+TPatternRec MovedPatternCopy(const TPatternRec& s) {
+    TPatternRec d;
+    d.page = s.page;
+    d.pos = s.pos;
+    d.interpreted = s.interpreted;
+    d.frespos = s.frespos;
+    d.patterntype = s.patterntype;
+    d.painttype = s.painttype;
+    d.tilingtype = s.tilingtype;
+    d.len = s.len;
+    d.xstep = s.xstep;
+    d.ystep = s.ystep;
+    d.matrix = s.matrix;
+    d.bbox = s.bbox;
+    d.hasshading = s.hasshading;
+    d.filterssetted = s.filterssetted;
+    d.fressetted = s.fressetted;
+    d.formpoi = s.formpoi;
+    d.formlen = s.formlen;
+    d.fontpos = s.fontpos;
+    d.fontsetted = s.fontsetted;
+    d.objpos = s.objpos;
+    d.objsetted = s.objsetted;
+    d.colorpos = s.colorpos;
+    d.colorsetted = s.colorsetted;
+    d.shadpos = s.shadpos;
+    d.shadsetted = s.shadsetted;
+    d.pattpos = s.pattpos;
+    d.pattsetted = s.pattsetted;
+    d.extgpos = s.extgpos;
+    d.extgsetted = s.extgsetted;
+    d.shading.name = s.shading.name;
+    d.shading.page = s.shading.page;
+    d.shading.pos = s.shading.pos;
+    return d;
+}
+
+// A resource name that no pattern and no merged resource of the document has.
+std::u16string FreeMovedPatternName(const DocumentState& doc) {
+    for (uint32_t n = 1;; ++n) {
+        const std::u16string name = Latin1ToUtf16(std::string(kMovedPatternPrefix) + std::to_string(n));
+        const bool taken =
+            std::any_of(doc.patterns.begin(), doc.patterns.end(), [&](const TPatternRec& p) { return p.name == name; }) ||
+            std::any_of(doc.merging.ress.begin(), doc.merging.ress.end(),
+                        [&](const TRessEntry& r) { return r.newname == name || r.oldname == name; });
+        if (!taken) return name;
+    }
+}
+
+// The name of pattern number `pattern` (1-based) with x joined to its matrix: a copy made on
+// first use, shared by every shape that moves with it.
+std::optional<std::string> MovedPatternName(DocumentState& doc, int32_t pattern, const TMatrixx& x) {
+    if (pattern <= 0 || static_cast<uint32_t>(pattern) > doc.patterns.count) return std::nullopt;
+    const TPatternRec& source = doc.patterns[static_cast<uint32_t>(pattern - 1)];
+    const bool coloured = source.patterntype == kShadingPattern ||
+                          (source.patterntype == kTilingPattern && source.painttype == 1);
+    if (!coloured || source.pos <= 0) return std::nullopt;
+    const TMatrixx matrix = multiplicateMatrix(source.matrix, x);
+    if (!IsFiniteMatrix(matrix)) return std::nullopt;
+    for (const TPatternRec& p : doc.patterns) {
+        if (IsMovedPattern(p) && p.pos == source.pos && p.page == source.page && p.matrix == matrix) return Utf16ToLatin1(p.name);
+    }
+    TPatternRec copy = MovedPatternCopy(source);
+    copy.matrix = matrix;
+    copy.name = FreeMovedPatternName(doc);
+    if (!MovedPatternBody(doc, copy)) return std::nullopt;
+    if (copy.hasshading && copy.shading.pos > 0) ReadInAShading(doc, copy.shading);
+    const std::string name = Utf16ToLatin1(copy.name);
+    *doc.patterns.Add() = std::move(copy);
+    return name;
+}
+
+}  // namespace
+
+std::optional<MovedPatternFrame> MovedPatternFrameFor(DocumentState& doc, const ttext& t, const TMatrixx& x) {
+    if (t.objtyp != kObjPath || t.issh || t.setclip != 0 || x == kIdentityMatrix) return std::nullopt;
+    std::string lines;
+    if (t.fill != 0 && t.pat0 > 0) {
+        if (const auto name = MovedPatternName(doc, t.pat0, x)) lines += " /Pattern cs " + *name + " scn";
+    }
+    if (t.stroke && t.pat1 > 0) {
+        if (const auto name = MovedPatternName(doc, t.pat1, x)) lines += " /Pattern CS " + *name + " SCN";
+    }
+    if (lines.empty()) return std::nullopt;
+    return MovedPatternFrame{" q" + lines + "\r\n", " Q\r\n"};
+}
+
+}  // namespace halvora
