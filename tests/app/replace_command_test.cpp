@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <optional>
+#include <string>
 #include <unistd.h>
 
 namespace halvora {
@@ -110,6 +112,58 @@ TEST_F(ReplaceCommandTest, WordsInRunsStringsAndSplitRuns) {
         const std::string text = TextOf(pdf);
         EXPECT_NE(text.find("Howdyworld"), std::string::npos) << text;
         EXPECT_EQ(text.find("Hello"), std::string::npos) << text;
+        fs::remove(pdf);
+    }
+}
+
+// The left edge of the first word that starts with `word` on page `page`, as pdftotext -bbox reads it.
+std::optional<double> WordLeft(const fs::path& pdf, int page, const std::string& word) {
+    const std::string p = std::to_string(page);
+    const std::string xml = RunProcess({"pdftotext", "-bbox", "-f", p, "-l", p, pdf.string(), "-"}, 60s).out;
+    const size_t at = xml.find(">" + word);
+    if (at == std::string::npos) return std::nullopt;
+    const size_t x = xml.rfind("xMin=\"", at);
+    if (x == std::string::npos) return std::nullopt;
+    return std::stod(xml.substr(x + 6));
+}
+
+// Page 1 places a form, with a matrix of its own, that draws "Hello world"; page 2 places another
+// form without the word.
+std::string PagesOfForms() {
+    const auto stream = [](const std::string& dict, const std::string& data) {
+        return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+    };
+    const std::string form = "/Type /XObject /Subtype /Form /BBox [0 0 200 200] /Resources << /Font << /F1 9 0 R >> >>";
+    return PdfOfObjects({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+                         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << /XObject << /Fm1 6 0 R >> "
+                         ">> /Contents 5 0 R >>",
+                         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << /XObject << /Fm2 8 0 R >> "
+                         ">> /Contents 7 0 R >>",
+                         stream("", "q 1 0 0 1 10 10 cm /Fm1 Do Q"),
+                         stream(form + " /Matrix [1 0 0 1 30 20]", Run1(20, 100, "(Hello world) Tj")),
+                         stream("", "/Fm2 Do"), stream(form, Run1(20, 100, "(Goodbye) Tj")), kHelvetica});
+}
+
+TEST_F(ReplaceCommandTest, TextInAFormIsReplacedWhereItIsDrawn) {
+    for (const char* where : {"inText", "inTextFlow"}) {
+        SCOPED_TRACE(where);
+        const fs::path pdf = work() / "forms.pdf";
+        WriteWholeFile(pdf, PagesOfForms());
+        const std::optional<double> left = WordLeft(pdf, 1, "Hello");
+        ASSERT_TRUE(left.has_value());
+        const ProgramRun run = Replace(pdf, {"Hello", "With", "Howdy", where});
+        EXPECT_EQ(run.exitcode, 0) << run.err;
+        EXPECT_TRUE(RunProcess({"qpdf", "--check", pdf.string()}, 60s).Exited(0));
+        const std::string text = TextOf(pdf);
+        EXPECT_NE(text.find("Howdyworld"), std::string::npos) << text;
+        EXPECT_EQ(text.find("Hello"), std::string::npos) << text;
+        EXPECT_NE(text.find("Goodbye"), std::string::npos) << text;
+        // The form's matrix and its placement still put the text where it was.
+        const std::optional<double> now = WordLeft(pdf, 1, "Howdy");
+        ASSERT_TRUE(now.has_value());
+        EXPECT_NEAR(*now, *left, 0.5);
+        // The page whose form does not hold the word keeps placing it.
+        EXPECT_NE(QdfContent(pdf, scratch.path() / "qdf.pdf").find("/Fm2 Do"), std::string::npos);
         fs::remove(pdf);
     }
 }

@@ -1,7 +1,7 @@
 // Replacing text on real files, judged by poppler: on the corpus files (a sample in CI, all with
 // HALVORA_FULL_CORPUS) one word of page 1 as pdftotext reads it, quotes and hyphens included, is
-// replaced across the text objects it spans by the same letters backwards, and afterwards
-// pdftotext finds the word nowhere on page 1.
+// replaced across the text objects it spans (forms' text too) by the same letters backwards, and
+// afterwards pdftotext finds the word nowhere on page 1.
 #include "corpus_files.h"
 #include "subprocess.h"
 #include "test_paths.h"
@@ -22,13 +22,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 constexpr size_t kReplaceSampleEvery = 12;
-
-// qpdf's overlay and underlay files draw their pages' text through form XObjects; replacing
-// rewrites the text objects of the page's own content, as the text editor does, and does not reach
-// into forms, so their word may stay. They are still run and listed.
-bool ReplaceTextInForms(const std::string& name) {
-    return name.rfind("qpdf/", 0) == 0 && (name.find("overlay") != std::string::npos || name.find("underlay") != std::string::npos);
-}
 
 // ASCII letters compare without case, as the replacement finds them.
 std::string ReplaceFoldAscii(std::string s) {
@@ -151,7 +144,7 @@ TEST(ReplaceCorpus, TheWholeWordGoesAcrossTextObjects) {
                                               std::to_string(ReplaceOccurrences(*before, *word)) + " left on page 1"
                                         : std::string("the file cannot be read"));
         tally.left.push_back(what);
-        if (!ReplaceTextInForms(name)) ADD_FAILURE() << "the replaced word stays: " << what;
+        ADD_FAILURE() << "the replaced word stays: " << what;
     });
     std::cout << "replace: " << tally.replaced << " files replaced, " << tally.left.size() << " with the word left; "
               << tally.nothingmatched << " where nothing matched, " << tally.failed << " failed, " << tally.unjudged

@@ -4,6 +4,7 @@
 #include "edit/objects/selection.h"
 #include "edit/objects/view_geometry.h"
 #include "edit/text/caret_model.h"
+#include "edit/text/form_text_split.h"
 #include "edit/text/text_flow.h"
 #include "edit/text/text_operator_editing.h"
 #include "foundation/ligatures.h"
@@ -174,6 +175,8 @@ int32_t SearchandReplacewithinTextObjects(DocumentState& doc, const ReplaceSetti
     for (int32_t p = 1; p <= PageCount(doc); ++p) {
         if (SearchCancelled(doc)) break;
         GoToPage(doc, p, settings.onlyselected);
+        // Selected objects are the page's own; text in forms is reached when all is replaced.
+        if (!settings.onlyselected) SplitFormsHoldingText(doc, p, UpperForSearch(settings.search));
         bool changed = false;
         for (size_t i = doc.texte.count; i-- > 0;) {
             const ttext& t = doc.texte[i];
@@ -263,6 +266,9 @@ int32_t SearchandReplacewithTextFlow(DocumentState& doc, const ReplaceSettings& 
     doc.flags.escapepressed = false;
     for (int32_t p = 1; p <= PageCount(doc) && !SearchCancelled(doc); ++p) {
         GoToPage(doc, p, false);
+        // Text in forms is replaced in the page's content (the replacement below reads the
+        // page's own text objects only).
+        if (!settings.onlyselected) SplitFormsHoldingText(doc, p, pattern);
         FlowPage page(doc, p);
         bool changed = false;
         for (size_t k = doc.texte.count; k-- > 0;) {
