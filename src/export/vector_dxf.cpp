@@ -32,6 +32,10 @@ double VectorDxfFactor(double scaleOutPercent, bool scaleSet, double scalezoom, 
 
 std::string VectorDxfText(const std::vector<VecPolyline>& plines, bool midlines, double f, int32_t pictureHeight) {
     std::string out;
+    size_t vertices = 0;
+    for (const VecPolyline& polyline : plines) vertices += polyline.size();
+    // About what one vertex and one polyline take, so that the text is not copied as it grows.
+    out.reserve(1024 + 64 * vertices + 48 * plines.size());
     for (const std::string_view line : kHead) Line(out, line);
     for (const VecPolyline& polyline : plines) {
         for (const std::string_view line : {"0", "POLYLINE", "8", "0", "66", "1"}) Line(out, line);

@@ -8,18 +8,26 @@ namespace halvora {
 namespace {
 
 // The pieces at each corner of the stripe: a list per corner through `next`, node 2 i + e being
-// end e of piece i.
+// end e of piece i. The table of first nodes is the caller's, all -1 between stripes: only the
+// corners that pieces touch are set and reset, so a stripe costs its pieces, not its area.
 class CornerIndex {
 public:
-    CornerIndex(const std::vector<EdgePiece>& pieces, int32_t width, int32_t top, int32_t bottom)
-        : columns_(static_cast<size_t>(width) + 1), top_(top),
-          head_(columns_ * static_cast<size_t>(bottom - top + 1), -1), next_(2 * pieces.size(), -1),
-          alive_(pieces.size(), 1) {
+    CornerIndex(const std::vector<EdgePiece>& pieces, int32_t width, int32_t top, int32_t bottom,
+                std::vector<int32_t>& heads)
+        : pieces_(pieces), columns_(static_cast<size_t>(width) + 1), top_(top), head_(heads),
+          next_(2 * pieces.size(), -1), alive_(pieces.size(), 1) {
+        const size_t slots = columns_ * static_cast<size_t>(bottom - top + 1);
+        if (head_.size() < slots) head_.resize(slots, -1);
         for (size_t i = 0; i < pieces.size(); ++i) {
             Add(pieces[i].a, static_cast<int32_t>(2 * i));
             Add(pieces[i].b, static_cast<int32_t>(2 * i + 1));
         }
     }
+    ~CornerIndex() {
+        for (const EdgePiece& piece : pieces_) head_[Slot(piece.a)] = head_[Slot(piece.b)] = -1;
+    }
+    CornerIndex(const CornerIndex&) = delete;
+    CornerIndex& operator=(const CornerIndex&) = delete;
 
     bool alive(size_t piece) const { return alive_[piece] != 0; }
     void Take(size_t piece) { alive_[piece] = 0; }
@@ -48,9 +56,10 @@ private:
         next_[static_cast<size_t>(last)] = node;
     }
 
+    const std::vector<EdgePiece>& pieces_;
     size_t columns_;
     int32_t top_;
-    std::vector<int32_t> head_;
+    std::vector<int32_t>& head_;
     std::vector<int32_t> next_;
     std::vector<uint8_t> alive_;
 };
@@ -60,9 +69,9 @@ TPoint OtherEnd(const EdgePiece& piece, TPoint p) { return piece.a == p ? piece.
 }  // namespace
 
 bool LinkEdgePieces(const std::vector<EdgePiece>& pieces, int32_t width, int32_t top, int32_t bottom,
-                    RecognitionSink& sink, std::vector<VecPolyline>& out) {
+                    RecognitionSink& sink, std::vector<CornerPolyline>& out, std::vector<int32_t>& cornerHeads) {
     if (pieces.empty()) return true;
-    CornerIndex corners(pieces, width, top, bottom);
+    CornerIndex corners(pieces, width, top, bottom, cornerHeads);
     // The pieces of each column in the order they were made, to find where a polyline starts.
     std::vector<size_t> columnStart(static_cast<size_t>(width) + 2, 0);
     for (const EdgePiece& piece : pieces) ++columnStart[static_cast<size_t>(piece.column) + 1];
@@ -92,18 +101,18 @@ bool LinkEdgePieces(const std::vector<EdgePiece>& pieces, int32_t width, int32_t
         if (first == pieces.size()) break;
         corners.Take(first);
         --remaining;
-        VecPolyline line{pieces[first].a, pieces[first].b};
+        CornerPolyline line{pieces[first].a, pieces[first].b};
         for (int32_t next; (next = corners.Touching(line.back())) >= 0; --remaining) {
             corners.Take(static_cast<size_t>(next));
             line.push_back(OtherEnd(pieces[static_cast<size_t>(next)], line.back()));
         }
-        VecPolyline front;
+        CornerPolyline front;
         for (int32_t next; (next = corners.Touching(front.empty() ? line.front() : front.back())) >= 0; --remaining) {
             corners.Take(static_cast<size_t>(next));
             front.push_back(OtherEnd(pieces[static_cast<size_t>(next)], front.empty() ? line.front() : front.back()));
         }
         if (!front.empty()) line.insert(line.begin(), front.rbegin(), front.rend());
-        sink.found(line);
+        sink.found(ToVecPolyline(line));
         out.push_back(std::move(line));
         if (remaining % 1000 == 0) sink.caption(197);
     }
@@ -118,10 +127,10 @@ uint64_t Key(TPoint p) {
 
 }  // namespace
 
-bool JoinPolylines(std::vector<VecPolyline>& lines, size_t fresh, RecognitionSink& sink) {
+bool JoinPolylines(std::vector<CornerPolyline>& lines, size_t fresh, RecognitionSink& sink) {
     std::unordered_map<uint64_t, std::vector<size_t>> ends;
     auto index = [&](size_t id) {
-        const VecPolyline& line = lines[id];
+        const CornerPolyline& line = lines[id];
         if (line.empty()) return;
         ends[Key(line.front())].push_back(id);
         if (line.back() != line.front()) ends[Key(line.back())].push_back(id);
@@ -161,8 +170,8 @@ bool JoinPolylines(std::vector<VecPolyline>& lines, size_t fresh, RecognitionSin
                 cancelled = true;
                 break;
             }
-            VecPolyline& A = lines[a];
-            VecPolyline& B = lines[b];
+            CornerPolyline& A = lines[a];
+            CornerPolyline& B = lines[b];
             if (A.front() == B.front()) {
                 A.insert(A.begin(), B.rbegin(), B.rend());
             } else if (A.front() == B.back()) {

@@ -11,6 +11,9 @@
 
 namespace halvora {
 
+// A polyline through pixel corners, as linking makes it.
+using CornerPolyline = std::vector<TPoint>;
+
 // A unit piece between two pixel corners, in the column of its pixel.
 struct EdgePiece {
     TPoint a, b;
@@ -21,8 +24,9 @@ struct EdgePiece {
 // top ... bottom and columns 0 ... width. Each polyline starts with the last piece of the
 // leftmost column that has one, grows at its end while a piece touches its last point and then
 // at its front. Appends to out; false when the sink cancelled (what was linked is kept).
+// cornerHeads is working memory kept from stripe to stripe (empty at first; all -1 after a call).
 bool LinkEdgePieces(const std::vector<EdgePiece>& pieces, int32_t width, int32_t top, int32_t bottom,
-                    RecognitionSink& sink, std::vector<VecPolyline>& out);
+                    RecognitionSink& sink, std::vector<CornerPolyline>& out, std::vector<int32_t>& cornerHeads);
 
 // Joins polylines of lines whose ends meet, taking the earliest pairs first: the first polyline
 // that meets another takes the earliest one it meets (first with first: the other one reversed
@@ -30,6 +34,6 @@ bool LinkEdgePieces(const std::vector<EdgePiece>& pieces, int32_t width, int32_t
 // behind; the meeting point stays twice) and goes on while it meets any. Only polylines from
 // index `fresh` on, and those meeting them, can meet. Joined-away polylines are removed. False
 // when the sink cancelled.
-bool JoinPolylines(std::vector<VecPolyline>& lines, size_t fresh, RecognitionSink& sink);
+bool JoinPolylines(std::vector<CornerPolyline>& lines, size_t fresh, RecognitionSink& sink);
 
 }  // namespace halvora

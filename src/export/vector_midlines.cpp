@@ -185,9 +185,9 @@ private:
 
     void Piece(TPoint from, TPoint to, bool startsNew) {
         if (startsNew || plines_.empty())
-            plines_.push_back({from, to});
+            plines_.push_back({ToVecPoint(from), ToVecPoint(to)});
         else
-            plines_.back().push_back(to);
+            plines_.back().push_back(ToVecPoint(to));
     }
 
     std::vector<ThinPixel>& picture_;

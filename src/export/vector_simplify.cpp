@@ -5,19 +5,19 @@
 
 namespace halvora {
 
-double LineDistance(TPoint p, TPoint a, TPoint b) {
-    const double bx = static_cast<double>(b.x) - a.x, by = static_cast<double>(b.y) - a.y;
+double LineDistance(VecPoint p, VecPoint a, VecPoint b) {
+    const double bx = b.x - a.x, by = b.y - a.y;
     const double length = std::hypot(bx, by);
     if (length == 0) return 1000;
-    return ((static_cast<double>(p.y) - a.y) * bx - (static_cast<double>(p.x) - a.x) * by) / length;
+    return ((p.y - a.y) * bx - (p.x - a.x) * by) / length;
 }
 
-void DropStraightRuns(VecPolyline& line) {
+void DropStraightRuns(CornerPolyline& line) {
     const size_t n = line.size();
     if (n < 3) return;
     // Kept points from the end backwards; `current` is the point the next test starts from and
     // line[j] the original point below it (deleting it makes the one below that its neighbour).
-    VecPolyline kept;
+    CornerPolyline kept;
     kept.reserve(n);
     kept.push_back(line[n - 1]);
     TPoint current = line[n - 1];
@@ -48,11 +48,14 @@ bool Deviates(const VecPolyline& line, size_t a, size_t k, double d) {
 
 }  // namespace
 
-void SimplifyPolyline(VecPolyline& line, double d) {
+std::vector<size_t> SimplifiedIndices(const VecPolyline& line, double d) {
     const size_t n = line.size();
-    if (n < 3) return;
-    VecPolyline kept;
-    kept.push_back(line[0]);
+    std::vector<size_t> kept;
+    if (n < 3) {
+        for (size_t q = 0; q < n; ++q) kept.push_back(q);
+        return kept;
+    }
+    kept.push_back(0);
     size_t a = 0;
     while (n - a >= 3) {
         size_t k = a + 2;
@@ -67,9 +70,16 @@ void SimplifyPolyline(VecPolyline& line, double d) {
             }
             ++k;
         }
-        kept.push_back(line[a]);
+        kept.push_back(a);
     }
-    for (size_t q = a + 1; q < n; ++q) kept.push_back(line[q]);
+    for (size_t q = a + 1; q < n; ++q) kept.push_back(q);
+    return kept;
+}
+
+void SimplifyPolyline(VecPolyline& line, double d) {
+    if (line.size() < 3) return;
+    VecPolyline kept;
+    for (const size_t q : SimplifiedIndices(line, d)) kept.push_back(line[q]);
     line = std::move(kept);
 }
 

@@ -70,10 +70,13 @@ bool Vectoriser::Recognise(bool midlines, RecognitionSink& sink) {
     outofmemory_ = false;
     bool cancelled = false;
     try {
-        const std::vector<uint8_t> mask = InkMask(picture_);
         const double d = std::fabs(settings.deviation);
-        cancelled = midlines ? RecogniseMidLines(mask, width(), height(), d, sink, plines_)
-                             : RecogniseOutlines(mask, width(), height(), d, sink, plines_);
+        if (midlines) {
+            cancelled = RecogniseMidLines(InkMask(picture_), width(), height(), d, sink, plines_);
+        } else if (picture_.poi != nullptr && DibBitCount(picture_) == 1) {
+            const std::ptrdiff_t stride = height() > 1 ? picture_.TopRow(1) - picture_.TopRow(0) : 0;
+            cancelled = RecogniseOutlines(InkRows{picture_.TopRow(0), stride, width(), height()}, d, sink, plines_);
+        }
     } catch (const std::bad_alloc&) {
         // A picture far larger than the drawing it holds: nothing half-made is kept.
         plines_.clear();

@@ -107,7 +107,7 @@ void VectorView::paintEvent(QPaintEvent*) {
             for (const VecPolyline& line : *lines) {
                 QPolygon polygon;
                 polygon.reserve(static_cast<int>(line.size()));
-                for (const TPoint& p : line) polygon << at(p.x, p.y);
+                for (const VecPoint& p : line) polygon << at(p.x, p.y);
                 painter.drawPolyline(polygon);
             }
         }

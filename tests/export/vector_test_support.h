@@ -63,9 +63,9 @@ inline VecPolyline Corners(const VecPolyline& ring) {
     while (changed && points.size() > 2) {
         changed = false;
         for (size_t i = 0; i < points.size(); ++i) {
-            const TPoint a = points[(i + points.size() - 1) % points.size()], b = points[i],
+            const VecPoint a = points[(i + points.size() - 1) % points.size()], b = points[i],
                            c = points[(i + 1) % points.size()];
-            const int64_t cross = int64_t{b.x - a.x} * (c.y - a.y) - int64_t{b.y - a.y} * (c.x - a.x);
+            const double cross = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
             if (cross == 0 || a == b) {
                 points.erase(points.begin() + static_cast<std::ptrdiff_t>(i));
                 changed = true;
@@ -77,10 +77,47 @@ inline VecPolyline Corners(const VecPolyline& ring) {
     return points;
 }
 
+inline std::string Number(double v) {
+    std::string s = std::to_string(v);
+    s.erase(s.find_last_not_of('0') + 1);
+    if (s.back() == '.') s.pop_back();
+    return s;
+}
+
 inline std::string Text(const VecPolyline& line) {
     std::string s;
-    for (const TPoint& p : line) s += "(" + std::to_string(p.x) + "," + std::to_string(p.y) + ")";
+    for (const VecPoint& p : line) s += "(" + Number(p.x) + "," + Number(p.y) + ")";
     return s;
+}
+
+// The pixels whose centres the polylines enclose, even-odd over all of them, as a mask like the
+// picture's (1 inside): what a reader filling the outlines back would draw.
+inline std::vector<uint8_t> FillBack(const std::vector<VecPolyline>& lines, int32_t w, int32_t h) {
+    std::vector<uint8_t> mask(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+    for (int32_t y = 0; y < h; ++y) {
+        const double yc = y + 0.5;
+        std::vector<double> xs;
+        for (const VecPolyline& line : lines) {
+            for (size_t i = 0; i + 1 < line.size(); ++i) {
+                const VecPoint a = line[i], b = line[i + 1];
+                if ((a.y <= yc) == (b.y <= yc)) continue;
+                xs.push_back(a.x + (yc - a.y) * (b.x - a.x) / (b.y - a.y));
+            }
+        }
+        std::sort(xs.begin(), xs.end());
+        for (size_t i = 0; i + 1 < xs.size(); i += 2) {
+            for (int32_t x = 0; x < w; ++x) {
+                if (x + 0.5 > xs[i] && x + 0.5 < xs[i + 1]) mask[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] = 1;
+            }
+        }
+    }
+    return mask;
+}
+
+inline size_t Differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    size_t n = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) n += (a[i] != 0) != (b[i] != 0);
+    return n;
 }
 
 // A sink that asks to cancel from its n-th poll on, counting the polls.

@@ -1,4 +1,5 @@
 // The vectoriser's working picture, scale and line recognition on small pictures.
+#include "export/vector_boundary_points.h"
 #include "export/vector_midlines.h"
 #include "export/vector_outlines.h"
 #include "export/vector_picture.h"
@@ -130,19 +131,59 @@ std::vector<uint8_t> Mask(const dib& picture) { return InkMask(picture); }
 
 TEST(VectoriserOutlines, PixelAndSquare) {
     const dib pixel = InkPicture(12, 12, {{5, 5, 5, 5}});
-    // d = 0 keeps every point: the linked and straightened ring.
+    // d = 0 keeps every point: a lone pixel's sides are all steps, so the ring runs through their
+    // middles.
     std::vector<VecPolyline> lines = Outlines(Mask(pixel), 12, 12, 0);
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], (VecPolyline{{5, 6}, {6, 6}, {6, 5}, {5, 5}, {5, 6}})) << Text(lines[0]);
+    EXPECT_EQ(lines[0], (VecPolyline{{5, 5.5}, {5.5, 6}, {6, 5.5}, {5.5, 5}, {5, 5.5}})) << Text(lines[0]);
+    // Each side's middle lies half a pixel from the others' pieces: at the default deviation the
+    // pixel keeps its outline.
     lines = Outlines(Mask(pixel), 12, 12, 1);
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], (VecPolyline{{5, 6}, {6, 5}, {5, 6}})) << Text(lines[0]);
+    EXPECT_TRUE(SameRing(lines[0], {{5, 5.5}, {5.5, 6}, {6, 5.5}, {5.5, 5}, {5, 5.5}})) << Text(lines[0]);
 
+    // Corners between longer sides stay where they are.
     const dib square = InkPicture(30, 30, {{10, 10, 19, 19}});
     for (const double d : {0.0, 1.0, 3.0}) {
         lines = Outlines(Mask(square), 30, 30, d);
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_TRUE(SameRing(lines[0], {{10, 10}, {10, 20}, {20, 20}, {20, 10}, {10, 10}})) << Text(lines[0]);
+    }
+}
+
+TEST(VectoriserOutlines, StepsAreCutThroughTheMiddlesOfTheirSides) {
+    // Open polylines keep their ends; repeated and straight-through points go before the cut.
+    EXPECT_EQ(StepMiddles({{0, 0}, {3, 0}, {3, 0}, {3, 1}, {6, 1}, {6, 3}}),
+              (VecPolyline{{0, 0}, {2.5, 0}, {3, 0.5}, {3.5, 1}, {6, 1}, {6, 3}}));
+    // Three pixels in an L: the corner between two sides two pixels long stays, the steps go.
+    const VecPolyline ring = StepMiddles({{0, 0}, {0, 2}, {1, 2}, {1, 1}, {2, 1}, {2, 0}, {1, 0}, {0, 0}});
+    EXPECT_TRUE(SameRing(ring, {{0, 0}, {0, 1.5}, {0.5, 2}, {1, 1.5}, {1.5, 1}, {2, 0.5}, {1.5, 0}, {0, 0}}))
+        << Text(ring);
+}
+
+TEST(VectoriserOutlines, SlantedEdgesFillBackAsTheyWereDrawn) {
+    // Shapes whose edges are staircases: filled back by pixel centres, the outlines give the
+    // picture again; straightened within one pixel they lose at most a pixel here and there,
+    // where pieces from corner to corner of the steps cut off half the pixels along each edge.
+    const int32_t w = 80, h = 60;
+    struct Shape {
+        const char* name;
+        bool (*inside)(int32_t x, int32_t y);
+        size_t allowed;  // differing pixels at d = 1
+    };
+    const Shape shapes[] = {
+        {"wedge 1:3", [](int32_t x, int32_t y) { return y > 5 && y < 50 && 3 * (y - 5) > x && x > 2; }, 1},
+        {"disc", [](int32_t x, int32_t y) { return (x - 40) * (x - 40) + (y - 30) * (y - 30) < 400; }, 6},
+        {"bar 2:5", [](int32_t x, int32_t y) { return std::abs(5 * (y - 5) - 2 * x) < 12 && x > 3 && x < 75; }, 2},
+    };
+    for (const Shape& shape : shapes) {
+        std::vector<uint8_t> mask(static_cast<size_t>(w) * h, 0);
+        for (int32_t y = 0; y < h; ++y) {
+            for (int32_t x = 0; x < w; ++x) mask[static_cast<size_t>(y) * w + static_cast<size_t>(x)] = shape.inside(x, y);
+        }
+        EXPECT_EQ(testing::Differing(testing::FillBack(Outlines(mask, w, h, 0), w, h), mask), 0u) << shape.name;
+        const size_t differing = testing::Differing(testing::FillBack(Outlines(mask, w, h, 1), w, h), mask);
+        EXPECT_LE(differing, shape.allowed) << shape.name;
     }
 }
 
@@ -152,13 +193,15 @@ TEST(VectoriserOutlines, TheFirstRowCountsAsOutside) {
     const std::vector<uint8_t> mask = MaskOf({"..#..", "..#..", "..#..", "....."});
     const std::vector<VecPolyline> lines = Outlines(mask, 5, 4, 0);
     bool edge = false;
+    std::string all;
     for (const VecPolyline& line : lines) {
         for (size_t i = 0; i + 1 < line.size(); ++i) {
-            const TPoint a = line[i], b = line[i + 1];
-            if (a.y == 1 && b.y == 1 && std::abs(a.x - b.x) == 1) edge = true;
+            const VecPoint a = line[i], b = line[i + 1];
+            if (a.y == 1 && b.y == 1 && std::fabs(a.x - b.x) > 0) edge = true;
         }
+        all += Text(line) + " ";
     }
-    EXPECT_TRUE(edge);
+    EXPECT_TRUE(edge) << all;
 }
 
 TEST(VectoriserOutlines, StripesJoinAcrossTheirBorders) {
@@ -200,15 +243,15 @@ TEST(VectoriserOutlines, CancelKeepsWhatWasLinked) {
 }
 
 TEST(VectoriserSimplify, RunsAndDeviation) {
-    VecPolyline line{{0, 0}, {0, 1}, {0, 2}, {0, 3}, {1, 3}, {2, 3}, {2, 2}};
+    CornerPolyline line{{0, 0}, {0, 1}, {0, 2}, {0, 3}, {1, 3}, {2, 3}, {2, 2}};
     DropStraightRuns(line);
-    EXPECT_EQ(line, (VecPolyline{{0, 0}, {0, 3}, {2, 3}, {2, 2}}));
+    EXPECT_EQ(line, (CornerPolyline{{0, 0}, {0, 3}, {2, 3}, {2, 2}}));
     // A staircase within d = 1 of its diagonal becomes one piece.
     VecPolyline stairs{{0, 0}, {1, 0}, {1, 1}, {2, 1}, {2, 2}, {3, 2}, {3, 3}};
     SimplifyPolyline(stairs, 1);
     EXPECT_EQ(stairs, (VecPolyline{{0, 0}, {3, 3}}));
-    EXPECT_DOUBLE_EQ(LineDistance({5, 5}, {1, 1}, {1, 1}), 1000);
-    EXPECT_DOUBLE_EQ(std::fabs(LineDistance({0, 1}, {0, 0}, {4, 0})), 1);
+    EXPECT_DOUBLE_EQ(LineDistance(VecPoint{5, 5}, VecPoint{1, 1}, VecPoint{1, 1}), 1000);
+    EXPECT_DOUBLE_EQ(std::fabs(LineDistance(VecPoint{0, 1}, VecPoint{0, 0}, VecPoint{4, 0})), 1);
 }
 
 TEST(VectoriserMidLines, OneNeighbourPixelsStay) {
@@ -229,8 +272,8 @@ TEST(VectoriserMidLines, ABarGivesItsCentreLineAndARingAClosedCurve) {
     EXPECT_FALSE(RecogniseMidLines(Mask(bar), 60, 30, 1, sink, lines));
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(sink.polylines, 1u);
-    int32_t minX = 1000, maxX = 0;
-    for (const TPoint& p : lines[0]) {
+    double minX = 1000, maxX = 0;
+    for (const VecPoint& p : lines[0]) {
         EXPECT_NEAR(p.y, 12, 1) << Text(lines[0]);
         minX = std::min(minX, p.x);
         maxX = std::max(maxX, p.x);
@@ -247,7 +290,7 @@ TEST(VectoriserMidLines, ABarGivesItsCentreLineAndARingAClosedCurve) {
     double length = 0;
     for (const VecPolyline& line : lines) {
         for (size_t i = 0; i < line.size(); ++i) {
-            const TPoint p = line[i];
+            const VecPoint p = line[i];
             const bool inBand = p.x >= 10 && p.x <= 44 && p.y >= 10 && p.y <= 44 &&
                                 (p.x <= 14 || p.x >= 40 || p.y <= 14 || p.y >= 40);
             EXPECT_TRUE(inBand) << Text(line);
@@ -278,12 +321,12 @@ TEST(VectoriserMidLines, ThinStrokesKeepTheirEnds) {
     // The diagonal in one piece, the L's two arms traced one after the other (its corner pixel
     // goes: its two neighbours touch each other).
     ASSERT_EQ(lines.size(), 3u);
-    const TPoint a = lines[0].front(), b = lines[0].back();
+    const VecPoint a = lines[0].front(), b = lines[0].back();
     EXPECT_GE(std::hypot(a.x - b.x, a.y - b.y), 5) << Text(lines[0]);
-    EXPECT_EQ(lines[1].front(), (TPoint{4, 7})) << Text(lines[1]);
-    EXPECT_EQ(lines[1].back(), (TPoint{9, 7})) << Text(lines[1]);
-    EXPECT_EQ(lines[2].front(), (TPoint{3, 8})) << Text(lines[2]);
-    EXPECT_EQ(lines[2].back(), (TPoint{3, 9})) << Text(lines[2]);
+    EXPECT_EQ(lines[1].front(), (VecPoint{4, 7})) << Text(lines[1]);
+    EXPECT_EQ(lines[1].back(), (VecPoint{9, 7})) << Text(lines[1]);
+    EXPECT_EQ(lines[2].front(), (VecPoint{3, 8})) << Text(lines[2]);
+    EXPECT_EQ(lines[2].back(), (VecPoint{3, 9})) << Text(lines[2]);
 }
 
 }  // namespace

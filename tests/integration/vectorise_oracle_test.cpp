@@ -90,9 +90,9 @@ TEST_F(VectoriseOracle, ScriptDrawings) {
     const std::string shapes = (fixtures / "drawings.json").string();
     // Below one pixel the straight pieces keep every step of the outline: the fill-back is exact.
     Check(picture, "outlines", "0.5", {}, {});
-    // At one pixel the pieces run from corner to corner of the steps; every difference stays
-    // next to an edge (the share is reported, not bounded: see the notes on pixel corners).
-    Check(picture, "outlines", "1", {}, {"--max-share", "1"});
+    // At one pixel slanted and bent edges keep the pixels along them (pieces from corner to
+    // corner of the steps lost some 5 % of these drawings' pixels, potrace about 1 %).
+    Check(picture, "outlines", "1", {}, {"--max-share", "0.01"});
     Check(picture, "midlines", "1", {"--midlines"}, {"--shapes", shapes});
     // The arc deviation is in pixels of the picture, like the line deviation.
     Check(picture, "arcs", "1", {"--arcs", "--arc-deviation", "1"}, {"--shapes", shapes});
@@ -110,7 +110,7 @@ TEST_F(VectoriseOracle, Drawings) {
         const fs::path trace = folder_ / (pdf.stem().string() + ".xml");
         const ProcessResult traced = RunProcess({"sh", "-c", "mutool trace \"$0\" 1 > \"$1\" 2>/dev/null", pdf.string(), trace.string()}, 300s);
         Check(picture, "outlines", "0.5", {}, {});
-        Check(picture, "outlines", "1", {}, {"--max-share", "1"});
+        Check(picture, "outlines", "1", {}, {"--max-share", "0.01"});
         if (traced.Exited(0)) Check(picture, "midlines", "1", {"--midlines"}, {"--trace", trace.string()});
         CheckArcFit(picture, {}, "1");
     }
