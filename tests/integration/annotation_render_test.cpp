@@ -4,7 +4,8 @@
 // a pixel differs when no pixel of the reference within one pixel of it is within 48 in every
 // channel. Pixels where the page beneath already differs (both painted without annotations, by
 // the render tool and by `pdftoppm -hide-annotations`) belong to the page painter and are not
-// counted; the raw figure is reported beside. A rectangle agrees when at most 2 % of its pixels
+// counted; the raw figure is reported beside. Pixels under a popup window that the program paints
+// itself are not counted either: pdftoppm paints no popup windows. A rectangle agrees when at most 2 % of its pixels
 // differ; the share of rectangles that agree is reported and held (below). Widgets of forms that
 // ask for new appearances (/NeedAppearances) are left out: the reference draws those from the
 // field values. Pages turned by /Rotate are left out too. CI takes a sample; HALVORA_FULL_CORPUS takes every file.
@@ -39,7 +40,7 @@ constexpr int kChannelTolerance = 48;
 constexpr double kMaxDifferingShare = 0.02;
 // The goal is 95 %: the whole corpus reaches 95.6 % (560 of 586). Thin curves that poppler draws
 // darker than the share of the pixels they cover (mutool draws them as this program does),
-// appearances clipped to their rectangle's whole pixels, open popups drawn over their icons,
+// appearances clipped to their rectangle's whole pixels,
 // highlights with caps, a crop box of fractional height, and blend modes over the bare page,
 // which poppler blends against a clear page group and this program and mutool against the white
 // paper, keep the rest apart. The test holds a little below.
@@ -107,12 +108,18 @@ void ExamineFile(const fs::path& file, const fs::path& folder, size_t maxpages, 
         const JsonValue& page = pages->items[i];
         const JsonValue* annots = page.Get("annotations");
         if (!annots || !annots->IsArray()) continue;
-        std::vector<Rect> rects;
+        std::vector<Rect> rects, popups;
         for (const JsonValue& a : annots->items) {
             const JsonValue* painted = a.Get("painted");
-            if (!painted || painted->text != "appearance") continue;
             const JsonValue* rc = a.Get("rect");
             const JsonValue* kind = a.Get("kind");
+            // An open popup window this program paints itself: pdftoppm paints none, so what lies
+            // under it has no reference.
+            if (painted && painted->text == "own" && kind && kind->number == 17) {
+                popups.push_back({static_cast<int>(i + 1), Num(rc, 0), Num(rc, 1), Num(rc, 2), Num(rc, 3), false});
+                continue;
+            }
+            if (!painted || painted->text != "appearance") continue;
             rects.push_back({static_cast<int>(i + 1), Num(rc, 0), Num(rc, 1), Num(rc, 2), Num(rc, 3),
                              kind && kind->number == 7});
         }
@@ -165,11 +172,24 @@ void ExamineFile(const fs::path& file, const fs::path& folder, size_t maxpages, 
         const JsonValue* crop = page.Get("crop");
         const double bx1 = std::max(std::min(Num(crop, 0), Num(crop, 2)), std::min(Num(media, 0), Num(media, 2)));
         const double by2 = std::min(std::max(Num(crop, 1), Num(crop, 3)), std::max(Num(media, 1), Num(media, 3)));
+        struct PixelBox {
+            int left, right, top, bottom;
+        };
+        const auto pixels = [&](const Rect& x) {
+            return PixelBox{static_cast<int>(std::floor(std::min(x.llx, x.urx) - bx1)),
+                            static_cast<int>(std::ceil(std::max(x.llx, x.urx) - bx1)),
+                            static_cast<int>(std::floor(by2 - std::max(x.lly, x.ury))),
+                            static_cast<int>(std::ceil(by2 - std::min(x.lly, x.ury)))};
+        };
+        std::vector<PixelBox> popupboxes;
+        for (const Rect& p : popups) popupboxes.push_back(pixels(p));
+        const auto underpopup = [&](int xx, int yy) {
+            return std::any_of(popupboxes.begin(), popupboxes.end(), [&](const PixelBox& b) {
+                return xx >= b.left && xx < b.right && yy >= b.top && yy < b.bottom;
+            });
+        };
         for (const Rect& x : rects) {
-            const int left = static_cast<int>(std::floor(std::min(x.llx, x.urx) - bx1));
-            const int right = static_cast<int>(std::ceil(std::max(x.llx, x.urx) - bx1));
-            const int top = static_cast<int>(std::floor(by2 - std::max(x.lly, x.ury)));
-            const int bottom = static_cast<int>(std::ceil(by2 - std::min(x.lly, x.ury)));
+            const auto [left, right, top, bottom] = pixels(x);
             const int w = mine ? std::min(mine->width, ref->width) : 0, h = mine ? std::min(mine->height, ref->height) : 0;
             const int x0 = std::max(0, left), x1 = std::min(w, right), y0 = std::max(0, top), y1 = std::min(h, bottom);
             if (mine && (x1 <= x0 || y1 <= y0)) continue;  // outside the page
@@ -180,12 +200,17 @@ void ExamineFile(const fs::path& file, const fs::path& folder, size_t maxpages, 
             if (mine) {
                 for (int yy = y0; yy < y1; ++yy) {
                     for (int xx = x0; xx < x1; ++xx) {
+                        if (underpopup(xx, yy)) continue;
                         ++all;
                         if (Matches(*mine, *ref, xx, yy)) continue;
                         ++rawdiffering;
                         differing += !base || Matches(*minebase, *refbase, xx, yy);
                     }
                 }
+            }
+            if (mine && all == 0) {  // wholly under a popup window
+                --r.rects;
+                continue;
             }
             const double share = all > 0 ? static_cast<double>(differing) / static_cast<double>(all) : 1;
             const double rawshare = all > 0 ? static_cast<double>(rawdiffering) / static_cast<double>(all) : 1;
