@@ -5,6 +5,7 @@
 // appearance is there, and for widgets the field's name, type, value and checked state.
 #include "corpus_files.h"
 #include "json_value.h"
+#include "qpdf_objects.h"
 #include "subprocess.h"
 #include "test_paths.h"
 
@@ -41,41 +42,6 @@ struct FileResult {
     std::vector<std::string> disagreements;
     std::string skipped;  // why the file was not compared
     bool notopened = false;  // the probe read no pages
-};
-
-// qpdf's objects by reference text ("12 0 R").
-class QpdfObjects {
-public:
-    explicit QpdfObjects(const JsonValue& root) {
-        const JsonValue* q = root.Get("qpdf");
-        if (q && q->IsArray() && q->items.size() >= 2 && q->items[1].IsObject()) objects_ = &q->items[1];
-    }
-    bool Valid() const { return objects_ != nullptr; }
-
-    static bool IsRef(const JsonValue& v) {
-        static const std::regex ref("^\\d+ \\d+ R$");
-        return v.IsString() && std::regex_match(v.text, ref);
-    }
-    // The object itself: a dictionary's value, a stream's dictionary (with stream set), or v.
-    const JsonValue* Resolve(const JsonValue* v, bool* stream = nullptr) const {
-        for (int depth = 0; v && IsRef(*v) && depth < 8; ++depth) {
-            const JsonValue* o = objects_->Get("obj:" + v->text);
-            if (!o) return nullptr;
-            if (const JsonValue* value = o->Get("value")) {
-                v = value;
-            } else if (const JsonValue* s = o->Get("stream")) {
-                if (stream) *stream = true;
-                return s->Get("dict");
-            } else {
-                return nullptr;
-            }
-        }
-        if (stream && v && IsRef(*v)) *stream = false;
-        return v;
-    }
-
-private:
-    const JsonValue* objects_ = nullptr;
 };
 
 std::string Text(const JsonValue* v) {
@@ -152,7 +118,7 @@ std::string RefText(const JsonValue* v) {
 std::vector<std::string> CompareOne(const QpdfObjects& q, const std::map<std::string, const JsonValue*>& fields,
                                     const JsonValue& element, const JsonValue& ours) {
     std::vector<std::string> d;
-    const std::string ref = QpdfObjects::IsRef(element) ? element.text : "";
+    const std::string ref = QpdfObjects::IsReference(element) ? element.text : "";
     if (RefText(ours.Get("object")) != ref) d.push_back("object " + RefText(ours.Get("object")) + " vs " + ref);
     const JsonValue* annot = q.Resolve(&element);
     if (!annot || !annot->IsObject()) {
@@ -296,7 +262,7 @@ FileResult Examine(const fs::path& file) {
         std::vector<const JsonValue*> theirs;
         if (annots && annots->IsArray()) {
             for (const JsonValue& e : annots->items) {
-                if (QpdfObjects::IsRef(e) || e.IsObject()) theirs.push_back(&e);
+                if (QpdfObjects::IsReference(e) || e.IsObject()) theirs.push_back(&e);
             }
         }
         const std::string where = "page " + std::to_string(i + 1);

@@ -2,6 +2,7 @@
 // different graphics states: every page's records carry the state that the page's own resource
 // dictionary names, as qpdf reads that dictionary.
 #include "json_value.h"
+#include "qpdf_objects.h"
 #include "subprocess.h"
 
 #include "model/document_state.h"
@@ -52,21 +53,12 @@ bool Same(const StateEntries& a, const StateEntries& b) {
 
 // Per page (0-based), per resource name: the entries of its graphics state, from qpdf's JSON.
 std::optional<std::map<int, std::map<std::string, StateEntries>>> QpdfStates(const fs::path& file) {
-    const auto run = integration::RunProcess({"qpdf", "--json", "--json-key=pages", "--json-key=qpdf", file.string()},
-                                             std::chrono::seconds(60));
-    if (!run.Exited(0)) return std::nullopt;
-    const auto json = integration::ParseJson(run.out);
+    const auto json = integration::QpdfJson({"--json-key=pages", "--json-key=qpdf"}, file, std::chrono::seconds(60));
     if (!json) return std::nullopt;
-    const JsonValue* qpdf = json->Get("qpdf");
     const JsonValue* pages = json->Get("pages");
-    if (!qpdf || !qpdf->IsArray() || qpdf->items.size() < 2 || !pages || !pages->IsArray()) return std::nullopt;
-    const JsonValue& objects = qpdf->items[1];
-    // A reference "n g R" resolves to its object's value; anything else is the value itself.
-    const auto resolve = [&](const JsonValue* v) -> const JsonValue* {
-        if (!v || !v->IsString()) return v;
-        const JsonValue* object = objects.Get("obj:" + v->text);
-        return object ? object->Get("value") : nullptr;
-    };
+    const integration::QpdfObjects objects(*json);
+    if (!objects.Valid() || !pages || !pages->IsArray()) return std::nullopt;
+    const auto resolve = [&](const JsonValue* v) { return objects.Resolve(v); };
     std::map<int, std::map<std::string, StateEntries>> states;
     for (size_t p = 0; p < pages->items.size(); ++p) {
         const JsonValue* ref = pages->items[p].Get("object");

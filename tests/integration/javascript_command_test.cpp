@@ -4,6 +4,7 @@
 // a non-zero status, the input byte for byte as it was and no temporary file left.
 #include "corpus_files.h"
 #include "json_value.h"
+#include "qpdf_objects.h"
 #include "subprocess.h"
 #include "test_paths.h"
 
@@ -26,41 +27,10 @@ using namespace std::chrono_literals;
 const fs::path kCorpus = HALVORA_CORPUS_DIR;
 constexpr char kScript[] = "// added from the command line\r\nvar greeting = \"(hello) \\\\ world\";\n";
 
-// qpdf's objects by "obj:N G R", and a value with its reference followed.
-class QpdfObjects {
-public:
-    explicit QpdfObjects(const JsonValue& json) {
-        const JsonValue* q = json.Get("qpdf");
-        if (q && q->IsArray() && q->items.size() > 1) objects_ = &q->items[1];
-    }
-    const JsonValue* Root() const { return Value(objects_ ? objects_->Get("trailer") : nullptr, "/Root"); }
-    const JsonValue* Resolve(const JsonValue* v) const {
-        if (!v || !v->IsString() || v->text.size() < 5 || !v->text.ends_with(" R") || !objects_) return v;
-        const JsonValue* o = objects_->Get("obj:" + v->text);
-        if (!o) return nullptr;
-        if (const JsonValue* value = o->Get("value")) return value;
-        return o->Get("stream");
-    }
-    // Member key of the dictionary v (a value, a stream's dictionary or a reference), followed.
-    const JsonValue* Value(const JsonValue* v, const std::string& key) const {
-        v = Resolve(v);
-        if (!v) return nullptr;
-        if (v->Get("value")) v = v->Get("value");
-        if (v->Get("dict")) v = v->Get("dict");
-        return Resolve(v->Get(key));
-    }
-
-private:
-    const JsonValue* objects_ = nullptr;
-};
-
 // The decoded bytes of the document script `name`, when the /JavaScript name tree has it.
 std::optional<std::string> ScriptBytes(const fs::path& pdf, const std::string& name) {
-    const ProcessResult r = RunProcess({"qpdf", "--json", "--json-key=qpdf", "--decode-level=generalized",
-                                        "--json-stream-data=inline", pdf.string()},
-                                       120s);
-    if (!r.Exited(0) && !r.Exited(3)) return std::nullopt;
-    const std::optional<JsonValue> json = ParseJson(r.out);
+    const std::optional<JsonValue> json = QpdfJson(
+        {"--json-key=qpdf", "--decode-level=generalized", "--json-stream-data=inline"}, pdf, 120s, true);
     if (!json) return std::nullopt;
     const QpdfObjects q(*json);
     const JsonValue* tree = q.Value(q.Value(q.Root(), "/Names"), "/JavaScript");

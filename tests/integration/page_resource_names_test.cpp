@@ -2,6 +2,7 @@
 // pages share their resources (classic files and files of object streams): every name that qpdf
 // finds on a page leads our records to the object qpdf gives, and only to it.
 #include "json_value.h"
+#include "qpdf_objects.h"
 #include "subprocess.h"
 
 #include "model/document_state.h"
@@ -35,20 +36,12 @@ struct KindsByName {
 
 // The referenced entries of each page's /Font and /XObject dictionaries, as qpdf reads them.
 std::optional<KindsByName> QpdfResources(const fs::path& file) {
-    const auto run = integration::RunProcess({"qpdf", "--json", "--json-key=pages", "--json-key=qpdf", file.string()},
-                                             std::chrono::seconds(60));
-    if (!run.Exited(0)) return std::nullopt;
-    const auto json = integration::ParseJson(run.out);
+    const auto json = integration::QpdfJson({"--json-key=pages", "--json-key=qpdf"}, file, std::chrono::seconds(60));
     if (!json) return std::nullopt;
-    const JsonValue* qpdf = json->Get("qpdf");
     const JsonValue* pages = json->Get("pages");
-    if (!qpdf || !qpdf->IsArray() || qpdf->items.size() < 2 || !pages || !pages->IsArray()) return std::nullopt;
-    const JsonValue& objects = qpdf->items[1];
-    const auto resolve = [&](const JsonValue* v) -> const JsonValue* {
-        if (!v || !v->IsString()) return v;
-        const JsonValue* object = objects.Get("obj:" + v->text);
-        return object ? object->Get("value") : nullptr;
-    };
+    const integration::QpdfObjects objects(*json);
+    if (!objects.Valid() || !pages || !pages->IsArray()) return std::nullopt;
+    const auto resolve = [&](const JsonValue* v) { return objects.Resolve(v); };
     KindsByName found;
     for (size_t p = 0; p < pages->items.size(); ++p) {
         const JsonValue* page = resolve(pages->items[p].Get("object"));

@@ -1,6 +1,8 @@
 // Reads qpdf's JSON description of a file into the page values the opening must reproduce.
 #include "qpdf_reference.h"
 
+#include "qpdf_objects.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -10,29 +12,8 @@ namespace halvora::integration {
 
 namespace {
 
-class Objects {
-public:
-    explicit Objects(const JsonValue& map) : map_(map) {}
-
-    // The wrapper {"value": ...} or {"stream": ...} of the object a reference string names.
-    const JsonValue* Wrapper(const JsonValue& ref) const {
-        if (!ref.IsString() || ref.text.size() < 5 || ref.text.compare(ref.text.size() - 2, 2, " R") != 0) return nullptr;
-        return map_.Get("obj:" + ref.text);
-    }
-
-    // The value itself, with one indirection followed.
-    const JsonValue* Resolve(const JsonValue* v) const {
-        if (!v) return nullptr;
-        if (const JsonValue* w = Wrapper(*v)) return w->Get("value");
-        return v;
-    }
-
-private:
-    const JsonValue& map_;
-};
-
 // The nearest value of an inheritable key at the page or a node above it; which node had it.
-const JsonValue* Inherited(const Objects& objs, const JsonValue& page, const std::string& key, bool& fromNode) {
+const JsonValue* Inherited(const QpdfObjects& objs, const JsonValue& page, const std::string& key, bool& fromNode) {
     const JsonValue* node = &page;
     std::set<const JsonValue*> seen;
     fromNode = false;
@@ -44,7 +25,7 @@ const JsonValue* Inherited(const Objects& objs, const JsonValue& page, const std
     return nullptr;
 }
 
-bool ReadBox(const Objects& objs, const JsonValue* v, std::array<double, 4>& box) {
+bool ReadBox(const QpdfObjects& objs, const JsonValue* v, std::array<double, 4>& box) {
     if (!v || !v->IsArray() || v->items.size() != 4) return false;
     for (size_t i = 0; i < 4; ++i) {
         const JsonValue* n = objs.Resolve(&v->items[i]);
@@ -57,7 +38,7 @@ bool ReadBox(const Objects& objs, const JsonValue* v, std::array<double, 4>& box
 }
 
 // The content-stream references of a page: an array, one stream, or a reference to an array.
-std::vector<const JsonValue*> ContentRefs(const Objects& objs, const JsonValue& page) {
+std::vector<const JsonValue*> ContentRefs(const QpdfObjects& objs, const JsonValue& page) {
     std::vector<const JsonValue*> refs;
     const JsonValue* c = page.Get("/Contents");
     if (!c) return refs;
@@ -97,7 +78,7 @@ void CutOneLineEnd(std::string& s) {
     if (!s.empty() && s.back() == '\r') s.pop_back();
 }
 
-void PageContent(const Objects& objs, const JsonValue& page, ReferencePage& rp) {
+void PageContent(const QpdfObjects& objs, const JsonValue& page, ReferencePage& rp) {
     bool any = false;
     for (const JsonValue* ref : ContentRefs(objs, page)) {
         const JsonValue* w = objs.Wrapper(*ref);
@@ -140,7 +121,7 @@ std::optional<std::vector<ReferencePage>> ReferencePages(const JsonValue& json, 
         why = "qpdf's JSON has no pages or objects";
         return std::nullopt;
     }
-    const Objects objs(qpdf->items[1]);
+    const QpdfObjects objs(json);
     std::vector<ReferencePage> out;
     for (const JsonValue& p : pages->items) {
         const JsonValue* ref = p.Get("object");
