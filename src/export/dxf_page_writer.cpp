@@ -4,6 +4,7 @@
 #include "export/dxf_glyphs.h"
 #include "foundation/ansi_code_page.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -205,7 +206,9 @@ void DxfPageWriter::WriteTextObject(const ttext& t, std::u16string_view unicode,
         TGlyphPlacement placement;
         placement.x0 = t.xp / s;
         placement.y0 = t.yp / s;
-        placement.height = static_cast<int>(std::nearbyint(std::fabs(t.hoch)));
+        // A matrix from the file can make the size anything; past a mile of text it no longer matters.
+        const double height = std::fabs(t.hoch);
+        placement.height = std::isfinite(height) ? static_cast<int>(std::nearbyint(std::min(height, 1.0e6))) : 0;
         const double angle = static_cast<double>(t.alpha) * std::numbers::pi / 180;
         placement.sine = static_cast<float>(std::sin(angle));
         placement.cosine = static_cast<float>(std::cos(angle));
