@@ -3,6 +3,7 @@
 // pdftoppm draws as the source shifted by 36 pixels right and 18 down at 72 dpi. Masked, inline
 // and CMYK pictures move whole; nothing but the place changes.
 #include "corpus_files.h"
+#include "json_value.h"
 #include "picture_compare.h"
 #include "png_image.h"
 #include "subprocess.h"
@@ -158,19 +159,9 @@ std::optional<RgbImage> DragAnnotationsAlone(const fs::path& pdf, const fs::path
     return MovePageOne(bare, work / (name + "-annotations"), true);
 }
 
-// Pages the band and the drag change beyond the shift, still measured and listed; the causes are
-// not yet known. Their annotations stay as they were.
-const std::map<std::string, std::string> kDragKnownChanges = {
-    {"qpdf/qpdf_qtest_qpdf_fields-split-1.pdf",
-     "left to examine: the band over the page selects 2 of its objects, and the thick border around the page is "
-     "not drawn after the drag"},
-    {"qpdf/qpdf_qtest_qpdf_overlay-copy-annotations-p2.pdf", "left to examine: 5.3 % of the pixels differ"},
-    {"qpdf/qpdf_qtest_storage_form.pdf", "left to examine: 0.9 % of the pixels differ"},
-    {"qpdf/qpdf_qtest_qpdf_appearances-1-rotated.pdf", "left to examine: 1.3 % of the pixels differ"},
-};
-
 struct DragTally {
     int dragged = 0, nothingselected = 0, unjudged = 0;
+    std::vector<std::string> pressonobject;
     std::vector<std::string> changed, annotationschanged;
 };
 
@@ -236,6 +227,15 @@ TEST(MoveCorpus, BandDraggedPageMovesItsObjectsAndLeavesTheAnnotations) {
             }
             return;
         }
+        // A press on an object drags that object instead of starting a band (a path that covers
+        // the page, a clip among them): the run then holds two edits, and the page is no band's.
+        const auto report = ParseJson(run.out.substr(0, run.out.find('\n')));
+        const JsonValue* edits = report ? report->Get("undo_states") : nullptr;
+        if (edits && edits->number > 1) {
+            std::lock_guard<std::mutex> guard(lock);
+            tally.pressonobject.push_back(name);
+            return;
+        }
         const auto moved = MovePageOne(out, work / "moved");
         const auto movedannotations = DragAnnotationsAlone(out, work, "moved");
         std::lock_guard<std::mutex> guard(lock);
@@ -248,7 +248,7 @@ TEST(MoveCorpus, BandDraggedPageMovesItsObjectsAndLeavesTheAnnotations) {
         const double mismatch = ShiftedMismatch(*source, *moved);
         if (mismatch > kMoveMismatch) {
             tally.changed.push_back(name + ": " + std::to_string(mismatch * 100) + " % of the pixels unlike the shifted source");
-            if (!kDragKnownChanges.count(name)) ADD_FAILURE() << "the dragged page changed beyond the shift: " << tally.changed.back();
+            ADD_FAILURE() << "the dragged page changed beyond the shift: " << tally.changed.back();
         }
         const double annotations = movedannotations ? NeighbourMismatch(*sourceannotations, *movedannotations) : 1.0;
         if (annotations > kMoveMismatch) {
@@ -259,8 +259,10 @@ TEST(MoveCorpus, BandDraggedPageMovesItsObjectsAndLeavesTheAnnotations) {
     });
     std::cout << "drag: " << tally.dragged << " pages dragged, " << tally.changed.size() << " changed beyond the shift, "
               << tally.annotationschanged.size() << " with their annotations changed; " << tally.nothingselected
-              << " where the band selected nothing, " << tally.unjudged << " not judged, of " << files.size()
-              << " annotated files\n";
+              << " where the band selected nothing, " << tally.pressonobject.size()
+              << " where the press dragged an object instead of starting a band, " << tally.unjudged
+              << " not judged, of " << files.size() << " annotated files\n";
+    for (const std::string& p : tally.pressonobject) std::cout << "  press on an object: " << p << "\n";
     for (const std::string& c : tally.changed) std::cout << "  " << c << "\n";
     for (const std::string& c : tally.annotationschanged) std::cout << "  " << c << "\n";
     EXPECT_GT(tally.dragged, static_cast<int>(files.size() / 3));
