@@ -169,8 +169,8 @@ std::optional<int32_t> PreviewOwner(CommentPos at) {
 
 }  // namespace
 
-std::optional<TComAppearance> PreviewFieldAppearance(DocumentState& doc, CommentPos at) {
-    std::optional<TComAppearance> a = FieldAppearanceAsSaved(doc, at);
+std::optional<TComAppearance> PreviewFieldAppearance(DocumentState& doc, CommentPos at, const CommentLocator* locator) {
+    std::optional<TComAppearance> a = FieldAppearanceAsSaved(doc, at, locator);
     if (!a || !a->streamsetted) return std::nullopt;
     if (a->pagenr == 0) {
         const auto owner = PreviewOwner(at);

@@ -15,6 +15,8 @@ class DocumentState;
 // resources name join the font list under the appearance's own resource owner (a font the
 // document had not read yet is read once). Nothing when a font it shows text in cannot be found:
 // the caller draws the field itself then.
-std::optional<TComAppearance> PreviewFieldAppearance(DocumentState& doc, CommentPos at);
+// locator: as for FieldAppearanceAsSaved.
+std::optional<TComAppearance> PreviewFieldAppearance(DocumentState& doc, CommentPos at,
+                                                     const CommentLocator* locator = nullptr);
 
 }  // namespace halvora

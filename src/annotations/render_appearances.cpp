@@ -64,7 +64,10 @@ struct Pass {
     float lastsize = 0;  // the size in effect of the previous field
     bool preview = false;  // building for the view: the document's form entries stay as they are
 
+    const CommentLocator* shared = nullptr;  // a caller's locator of the same document, used instead
+
     const CommentLocator& Locator() const {
+        if (shared != nullptr) return *shared;
         if (!locator) locator.emplace(doc);
         return *locator;
     }
@@ -467,13 +470,14 @@ float FieldTextWidth(const DocumentState& doc, const TComment& c, std::u16string
     return sum;
 }
 
-std::optional<TComAppearance> FieldAppearanceAsSaved(DocumentState& doc, CommentPos at) {
+std::optional<TComAppearance> FieldAppearanceAsSaved(DocumentState& doc, CommentPos at, const CommentLocator* locator) {
     TComment copy;
     CopyComment(CommentAt(doc, at), copy, false);
     if (copy.kind != kAnnotWidget) return std::nullopt;
     // A form without /Helv of its own gets the one the save writes: no object yet.
     Pass pass{doc, 0, 0, std::nullopt};
     pass.preview = true;
+    pass.shared = locator;
     if (copy.apps.count == 0) {
         pass.NewTextAppearance(copy, at);
     } else {

@@ -19,7 +19,10 @@ void RenderFieldAppearances(DocumentState& doc, int32_t helvobj, int32_t zadbobj
 
 // The normal appearance a save would give the changed text or choice field at `at`, built on a
 // copy of its record: the document is left as it is. Nothing for a record without one to show.
-std::optional<TComAppearance> FieldAppearanceAsSaved(DocumentState& doc, CommentPos at);
+// locator, when given, is one the caller holds for the document as it is (a page of many fields
+// then does not build one per field).
+std::optional<TComAppearance> FieldAppearanceAsSaved(DocumentState& doc, CommentPos at,
+                                                     const CommentLocator* locator = nullptr);
 
 // The width of text at size in the field's font (its chosen font, the font its appearance
 // names, or Helvetica).

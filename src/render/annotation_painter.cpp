@@ -104,7 +104,7 @@ private:
         const TComment& c = coms_[i];
         if (c.kind != kAnnotWidget || !c.comchanged || c.fromparent) return std::nullopt;
         if (GetBtnType(coms_, Parents(), i) != kNotAButton) return std::nullopt;
-        return PreviewFieldAppearance(doc_, Pos(i));
+        return PreviewFieldAppearance(doc_, Pos(i), &Locator());
     }
 
     // An appearance placed with its transformed box on the record's rectangle.
