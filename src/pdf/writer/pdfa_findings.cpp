@@ -67,6 +67,12 @@ struct Walker {
             // An array of blend modes counts as one that is not normal.
             findings.Add("blend mode", obj);
         }
+        // A text or field annotation without an appearance is drawn by each reader in a font of
+        // the reader's choosing (the one its /DA names), which the file does not embed.
+        if ((IsName(Entry(d, "/Subtype"), "/FreeText") || IsName(Entry(d, "/Subtype"), "/Widget")) && Entry(d, "/DA") &&
+            !Entry(d, "/AP")) {
+            findings.Add("text annotation without an appearance stream", obj);
+        }
         if (Entry(d, "/JS") || IsName(Entry(d, "/S"), "/JavaScript")) findings.Add("JavaScript", obj);
         if (IsName(Entry(d, "/S"), "/Launch")) findings.Add("Launch action", obj);
         const TokenNode* subtype = Entry(d, "/Subtype");

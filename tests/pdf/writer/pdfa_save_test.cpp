@@ -61,6 +61,8 @@ TEST(PdfaFindings, EachKindIsNamed) {
         {"header is not %PDF-1.4", PageWith("", "", "", "<< >>", "1.5")},
         {"no /GTS_PDFA1 output intent", PageWith("", "")},
         {"no unfiltered XMP metadata", PageWith("", "")},
+        {"text annotation without an appearance stream",
+         PageWith("", "", " /Extra 5 0 R", "<< /Type /Annot /Subtype /FreeText /Rect [0 0 50 20] /DA (/Helv 10 Tf 0 g) >>")},
         {"stream data that cannot be decoded", PageWith("/XObject << /Im1 5 0 R >>", "/Im1 Do", "", StreamObj("1234", image + "/ColorSpace /DeviceRGB /Filter /DCTDecode"))},
         {"stream data that cannot be decoded", PageWith("/XObject << /Im1 5 0 R >>", "/Im1 Do", "", StreamObj("not zlib", image + "/ColorSpace /DeviceGray /Filter /FlateDecode"))},
     };
@@ -68,6 +70,11 @@ TEST(PdfaFindings, EachKindIsNamed) {
         const std::vector<std::string> findings = PdfaFindings(c.file);
         EXPECT_TRUE(Mentions(findings, c.kind)) << c.kind;
     }
+    // An annotation with its appearance needs no font of the reader's.
+    EXPECT_FALSE(Mentions(PdfaFindings(PageWith("", "", " /Extra 5 0 R",
+                                                "<< /Type /Annot /Subtype /FreeText /Rect [0 0 50 20] /DA (/Helv 10 Tf 0 g) "
+                                                "/AP << /N 4 0 R >> >>")),
+                          "annotation"));
     // Objects the document does not reach are not part of it.
     EXPECT_FALSE(Mentions(PdfaFindings(PageWith("", "", "", "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>")), "font"));
     // What PDF/A allows is no finding: no soft mask, a normal blend mode, full alpha, grey and RGB
