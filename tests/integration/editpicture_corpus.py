@@ -9,7 +9,10 @@ RGB picture, the picture of the first such row of the picture compression list i
 -png` (as this program reads them: an unchanged write-back, "Mirror" twice, gives them; where the
 writer stores the picture as JPEG, within the loss of that write-back plus a mean of 3 levels),
 every other picture equal, `qpdf --check` clean and the document modified; "don't use changes" and a
-title-bar close must leave every picture equal and nothing written back.
+title-bar close must leave every picture equal and nothing written back. The same picture through
+the scanned-page editor (its first object deleted, or a word typed where the split finds none, then
+"Return") must come back changed, every other picture equal and `qpdf --check` clean; a picture that
+only a form draws is no picture object of the page and has no such cycle.
 Exits 77 (skipped) when the corpus or the outside tools are missing, 1 when a check failed.
 """
 import glob
@@ -180,6 +183,29 @@ for n, pdf in enumerate(files):
     check(status == 0 and result.get("written_back") is False, name + ": discard: %s %s" % (result, err.strip()))
     for a, b in zip(before, pictures(out, os.path.join(work, "discard"))):
         check(samples(a) == samples(b), name + ": discard changed " + os.path.basename(a))
+
+    # The scanned-page editor's round trip on the same picture.
+    out = os.path.join(work, "scanned.pdf")
+    status, result, err = run(pdf, out, row, "--scanned", "delete 0")
+    if status == 1 and "bad command" in err:
+        # The text's cell has its bottom-left corner at (4, 40).
+        status, result, err = run(pdf, out, row, "--scanned", "type 4 40 24 Hv")
+    if status == 1 and "is not placed on a page" in err:
+        print("note:", name, "row", row, "is drawn by a form only: no scanned-page cycle")
+        print("ok:", name, "row", row, "object", obj)
+        continue
+    check(status == 0, name + ": scanned round trip: exit %d: %s" % (status, err.strip()[-300:]))
+    if status == 0:
+        check(result.get("written_back") is True and result.get("modified") is True, name + ": scanned: %s" % result)
+        q = subprocess.run(["qpdf", "--check", out], capture_output=True, text=True, timeout=300)
+        check(q.returncode == 0, name + ": scanned: qpdf --check: " + q.stdout[-300:] + q.stderr[-300:])
+        after = pictures(out, os.path.join(work, "scanned"))
+        check(len(after) == len(before), name + ": scanned: %d pictures, were %d" % (len(after), len(before)))
+        for i, (a, b) in enumerate(zip(before, after)):
+            if i in edited:
+                check(samples(a) != samples(b), name + ": scanned: picture %d came back unchanged" % i)
+            else:
+                check(samples(a) == samples(b), name + ": scanned: picture %d changed" % i)
     print("ok:", name, "row", row, "object", obj)
 
 sys.exit(1 if failures else 0)
