@@ -9,6 +9,7 @@
                                        prints the number of metafiles
   exports_check.py unrtf FILE          the text `unrtf --html` reads from an RTF file (its text
                                        output has no characters beyond ASCII)
+  exports_check.py noshapes IN OUT     writes the RTF file IN without its shape groups to OUT
   exports_check.py fields QPDFJSON CSV the form-field row of CSV against the /V values that
                                        `qpdf --json --json-key=acroform` gives, widget by widget in
                                        document order; prints "equal N of M"
@@ -201,9 +202,19 @@ def unrtf(path):
     return 0
 
 
+def noshapes(source, target):
+    with open(source, "rb") as f:
+        data = without_shapes(f.read())
+    with open(target, "wb") as f:
+        f.write(data)
+    return 0
+
+
 def main():
     if len(sys.argv) == 3 and sys.argv[1] == "unrtf":
         return unrtf(sys.argv[2])
+    if len(sys.argv) == 4 and sys.argv[1] == "noshapes":
+        return noshapes(sys.argv[2], sys.argv[3])
     if len(sys.argv) == 4 and sys.argv[1] == "fields":
         return fields(sys.argv[2], sys.argv[3])
     if len(sys.argv) == 4 and sys.argv[1] == "order":

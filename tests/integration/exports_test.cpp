@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -46,6 +47,10 @@ constexpr size_t kSampleEvery = 16;
 // LibreOffice takes seconds a file: only these many files run through it unless the whole
 // corpus is asked for.
 constexpr size_t kOfficeSample = 2;
+// An RTF file larger than this goes to LibreOffice without its shape groups (drawings, which hold
+// no text): LibreOffice's reading time grows faster than the number of shapes, and a map page of
+// 38,000 paths (17 MB of RTF) did not convert in 15 minutes.
+constexpr uintmax_t kOfficeShapesUpTo = 4 * 1024 * 1024;
 
 // Files whose text pdftotext's layout mode reads otherwise than its raw mode and we do.
 const std::map<std::string, const char*> kLayoutDiffers = {
@@ -328,7 +333,19 @@ TEST(ExportsOffice, LibreOfficeReadsTheRtfFiles) {
         }
         Counts ours = NonBlankCharacters(FromUtf8(Read(scratch / (stem + ".txt"))));
         if (ours.empty()) continue;
-        sampled.push_back({file, rtfs / (stem + ".rtf"), std::move(ours)});
+        const fs::path whole = rtfs / (stem + ".rtf");
+        if (fs::file_size(whole) > kOfficeShapesUpTo) {
+            const fs::path full = scratch / (stem + ".shapes.rtf");
+            fs::rename(whole, full);
+            const ProcessResult cut = RunProcess({kPython, kCheck, "noshapes", full.string(), whole.string()}, 300s);
+            if (!cut.Exited(0)) {
+                ADD_FAILURE() << CorpusName(file) << ": the RTF without shapes was not written";
+                continue;
+            }
+            std::cout << "  " << CorpusName(file) << ": RTF of " << fs::file_size(full) << " bytes read without its shapes ("
+                      << fs::file_size(whole) << " bytes)\n";
+        }
+        sampled.push_back({file, whole, std::move(ours)});
     }
     const int tried = static_cast<int>(sampled.size());
     int samepages = 0, characters = 0;
