@@ -10,6 +10,8 @@ namespace {
 
 // Beyond this many pixels a coordinate is no page's.
 constexpr double kMaxCoordinate = 1e9;
+// The most bytes of samples held at once.
+constexpr int kStripBytes = 1 << 20;
 
 // The four premultiplied pixels around a sample, weighted by wx, wy out of 256.
 QRgb Bilinear(QRgb a, QRgb b, QRgb c, QRgb d, uint32_t wx, uint32_t wy) {
@@ -58,40 +60,52 @@ void DrawPlacedImage(QPainter& p, const QImage& image, const QTransform& toWhole
         p.restore();
         return;
     }
-    QImage out(x1 - x0, y1 - y0, QImage::Format_ARGB32_Premultiplied);
+    // The samples are made and drawn a strip of rows at a time: a picture placed over the whole
+    // page would otherwise hold a second page-sized bitmap beside the page's own.
+    const int width = x1 - x0;
+    const int strip = std::clamp(kStripBytes / (4 * width), 1, y1 - y0);
+    QImage out(width, strip, QImage::Format_ARGB32_Premultiplied);
     if (out.isNull()) {
         p.restore();
         return;
     }
-    // Every sample position is computed from the pixel's whole-page centre alone, never stepped
-    // from a neighbour, so it does not depend on where the device starts.
-    for (int y = y0; y < y1; ++y) {
-        const double cy = y + 0.5;
-        const double bu = inv.m21() * cy + inv.dx(), bv = inv.m22() * cy + inv.dy();
-        auto* row = reinterpret_cast<QRgb*>(out.scanLine(y - y0));
-        for (int x = x0; x < x1; ++x) {
-            const double cx = x + 0.5;
-            const double u = inv.m11() * cx + bu, v = inv.m12() * cx + bv;
-            QRgb& px = row[x - x0];
-            if (!(u >= 0 && u < w && v >= 0 && v < h)) {
-                px = 0;
-                continue;
+    for (int top = y0; top < y1; top += strip) {
+        const int bottom = std::min(y1, top + strip);
+        // Every sample position is computed from the pixel's whole-page centre alone, never
+        // stepped from a neighbour, so it does not depend on where the device starts.
+        for (int y = top; y < bottom; ++y) {
+            const double cy = y + 0.5;
+            const double bu = inv.m21() * cy + inv.dx(), bv = inv.m22() * cy + inv.dy();
+            auto* row = reinterpret_cast<QRgb*>(out.scanLine(y - top));
+            for (int x = x0; x < x1; ++x) {
+                const double cx = x + 0.5;
+                const double u = inv.m11() * cx + bu, v = inv.m12() * cx + bv;
+                QRgb& px = row[x - x0];
+                if (!(u >= 0 && u < w && v >= 0 && v < h)) {
+                    px = 0;
+                    continue;
+                }
+                if (!smooth) {
+                    px = reinterpret_cast<const QRgb*>(image.constScanLine(static_cast<int>(v)))[static_cast<int>(u)];
+                    continue;
+                }
+                const double fu = u - 0.5, fv = v - 0.5;
+                const double iu = std::floor(fu), iv = std::floor(fv);
+                const auto wx = static_cast<uint32_t>((fu - iu) * 256), wy = static_cast<uint32_t>((fv - iv) * 256);
+                const int ua = std::max(0, static_cast<int>(iu)), ub = std::min(w - 1, static_cast<int>(iu) + 1);
+                const int va = std::max(0, static_cast<int>(iv)), vb = std::min(h - 1, static_cast<int>(iv) + 1);
+                const auto* ra = reinterpret_cast<const QRgb*>(image.constScanLine(va));
+                const auto* rb = reinterpret_cast<const QRgb*>(image.constScanLine(vb));
+                px = Bilinear(ra[ua], ra[ub], rb[ua], rb[ub], wx, wy);
             }
-            if (!smooth) {
-                px = reinterpret_cast<const QRgb*>(image.constScanLine(static_cast<int>(v)))[static_cast<int>(u)];
-                continue;
-            }
-            const double fu = u - 0.5, fv = v - 0.5;
-            const double iu = std::floor(fu), iv = std::floor(fv);
-            const auto wx = static_cast<uint32_t>((fu - iu) * 256), wy = static_cast<uint32_t>((fv - iv) * 256);
-            const int ua = std::max(0, static_cast<int>(iu)), ub = std::min(w - 1, static_cast<int>(iu) + 1);
-            const int va = std::max(0, static_cast<int>(iv)), vb = std::min(h - 1, static_cast<int>(iv) + 1);
-            const auto* ra = reinterpret_cast<const QRgb*>(image.constScanLine(va));
-            const auto* rb = reinterpret_cast<const QRgb*>(image.constScanLine(vb));
-            px = Bilinear(ra[ua], ra[ub], rb[ua], rb[ub], wx, wy);
+        }
+        const QPoint at(x0 - start.x(), top - start.y());
+        if (bottom - top == strip) {
+            p.drawImage(at, out);
+        } else {
+            p.drawImage(at, out, QRect(0, 0, width, bottom - top));
         }
     }
-    p.drawImage(QPoint(x0 - start.x(), y0 - start.y()), out);
     p.restore();
 }
 
