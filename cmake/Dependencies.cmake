@@ -20,3 +20,26 @@ pkg_check_modules(GSF REQUIRED IMPORTED_TARGET libgsf-1)
 pkg_check_modules(LIBWMF REQUIRED IMPORTED_TARGET libwmf)
 # XMP metadata packets: a changed property is written into the file's own packet.
 pkg_check_modules(LIBXML2 REQUIRED IMPORTED_TARGET libxml-2.0)
+
+
+# Libraries the core opens when first needed instead of linking them (platform/lazy_library.h):
+# their headers only, and a check that the library found has the run-time name the code opens.
+function(halvora_lazy_library name pkg soname)
+  add_library(${name} INTERFACE IMPORTED)
+  set_target_properties(${name} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${${pkg}_INCLUDE_DIRS}")
+  foreach(lib IN LISTS ${pkg}_LINK_LIBRARIES)
+    if(lib MATCHES "\\.so(\\.|$)")
+      execute_process(COMMAND ${CMAKE_OBJDUMP} -p ${lib} OUTPUT_VARIABLE dump ERROR_QUIET)
+      if(NOT dump MATCHES "SONAME +${soname}\n")
+        message(FATAL_ERROR "${lib} is not ${soname}: change its name in the code that opens it")
+      endif()
+      return()
+    endif()
+  endforeach()
+  message(FATAL_ERROR "No shared library for ${pkg}")
+endfunction()
+halvora_lazy_library(halvora_libxml2_headers LIBXML2 libxml2.so.2)
+halvora_lazy_library(halvora_libtiff_headers LIBTIFF libtiff.so.6)
+if(SANE_FOUND)
+  halvora_lazy_library(halvora_sane_headers SANE libsane.so.1)
+endif()

@@ -23,15 +23,15 @@ target_link_libraries(halvora_core PUBLIC ZLIB::ZLIB PkgConfig::NETTLE PkgConfig
 if(TARGET PkgConfig::LCMS2)
   target_link_libraries(halvora_core PUBLIC PkgConfig::LCMS2)
 endif()
-target_link_libraries(halvora_core PUBLIC PkgConfig::LIBJPEG PkgConfig::LIBPNG PkgConfig::LIBTIFF PkgConfig::OPENJP2
+target_link_libraries(halvora_core PUBLIC PkgConfig::LIBJPEG PkgConfig::LIBPNG halvora_libtiff_headers PkgConfig::OPENJP2
   ${GIF_LIBRARY})
 target_include_directories(halvora_core PRIVATE ${GIF_INCLUDE_DIR})
-target_link_libraries(halvora_core PRIVATE PkgConfig::GSF PkgConfig::LIBWMF PkgConfig::LIBXML2)
+target_link_libraries(halvora_core PRIVATE PkgConfig::GSF PkgConfig::LIBWMF halvora_libxml2_headers ${CMAKE_DL_LIBS})
 if(TARGET PkgConfig::JBIG2DEC)
   target_link_libraries(halvora_core PUBLIC PkgConfig::JBIG2DEC)
 endif()
 if(TARGET PkgConfig::SANE)
-  target_link_libraries(halvora_core PUBLIC PkgConfig::SANE)
+  target_link_libraries(halvora_core PUBLIC halvora_sane_headers)
   target_compile_definitions(halvora_core PUBLIC HALVORA_HAVE_SANE=1)
 endif()
 

@@ -8,6 +8,8 @@
 #include <string>
 
 #if HALVORA_HAVE_SANE
+#include "platform/lazy_library.h"
+
 #include <sane/sane.h>
 #endif
 
@@ -58,12 +60,46 @@ bool ScanToDib(std::span<const uint8_t> data, int32_t pixelsPerLine, int32_t byt
 
 namespace {
 
+// The functions of the scanning library, which is opened at the first scan (it loads the USB and
+// device libraries, which no other run needs); all set, or the library is taken as missing.
+struct SaneFunctions {
+    decltype(&sane_init) init = nullptr;
+    decltype(&sane_exit) exit = nullptr;
+    decltype(&sane_get_devices) getDevices = nullptr;
+    decltype(&sane_open) open = nullptr;
+    decltype(&sane_close) close = nullptr;
+    decltype(&sane_cancel) cancel = nullptr;
+    decltype(&sane_get_option_descriptor) getOptionDescriptor = nullptr;
+    decltype(&sane_control_option) controlOption = nullptr;
+    decltype(&sane_get_parameters) getParameters = nullptr;
+    decltype(&sane_start) start = nullptr;
+    decltype(&sane_read) read = nullptr;
+    decltype(&sane_strstatus) strstatus = nullptr;
+    bool complete = false;
+};
+
+const SaneFunctions& Sane() {
+    static const SaneFunctions functions = [] {
+        static LazyLibrary library("libsane.so.1");
+        SaneFunctions f;
+        f.complete = library.Load(f.init, "sane_init") && library.Load(f.exit, "sane_exit") &&
+                     library.Load(f.getDevices, "sane_get_devices") && library.Load(f.open, "sane_open") &&
+                     library.Load(f.close, "sane_close") && library.Load(f.cancel, "sane_cancel") &&
+                     library.Load(f.getOptionDescriptor, "sane_get_option_descriptor") &&
+                     library.Load(f.controlOption, "sane_control_option") &&
+                     library.Load(f.getParameters, "sane_get_parameters") && library.Load(f.start, "sane_start") &&
+                     library.Load(f.read, "sane_read") && library.Load(f.strstatus, "sane_strstatus");
+        return f;
+    }();
+    return functions;
+}
+
 // sane_init and sane_exit around one use of the library.
 class SaneSession {
 public:
-    SaneSession() { ok_ = sane_init(nullptr, nullptr) == SANE_STATUS_GOOD; }
+    SaneSession() { ok_ = Sane().complete && Sane().init(nullptr, nullptr) == SANE_STATUS_GOOD; }
     ~SaneSession() {
-        if (ok_) sane_exit();
+        if (ok_) Sane().exit();
     }
     SaneSession(const SaneSession&) = delete;
     SaneSession& operator=(const SaneSession&) = delete;
@@ -78,8 +114,8 @@ public:
     explicit SaneHandle(SANE_Handle h) : h_(h) {}
     ~SaneHandle() {
         if (h_) {
-            sane_cancel(h_);
-            sane_close(h_);
+            Sane().cancel(h_);
+            Sane().close(h_);
         }
     }
     SaneHandle(const SaneHandle&) = delete;
@@ -93,7 +129,7 @@ private:
 std::vector<ScannerDevice> ListDevices() {
     std::vector<ScannerDevice> devices;
     const SANE_Device** list = nullptr;
-    if (sane_get_devices(&list, SANE_FALSE) != SANE_STATUS_GOOD || list == nullptr) return devices;
+    if (Sane().getDevices(&list, SANE_FALSE) != SANE_STATUS_GOOD || list == nullptr) return devices;
     for (size_t i = 0; list[i] != nullptr; ++i) {
         const SANE_Device& d = *list[i];
         auto text = [](const char* s) { return std::string(s ? s : ""); };
@@ -105,7 +141,7 @@ std::vector<ScannerDevice> ListDevices() {
 // Sets one option by its name; the value is text converted to the option's type.
 bool SetOption(SANE_Handle h, const std::string& name, const std::string& value, std::string& error) {
     for (SANE_Int i = 1;; ++i) {
-        const SANE_Option_Descriptor* d = sane_get_option_descriptor(h, i);
+        const SANE_Option_Descriptor* d = Sane().getOptionDescriptor(h, i);
         if (d == nullptr) break;
         if (d->name == nullptr || name != d->name) continue;
         if (!SANE_OPTION_IS_SETTABLE(d->cap) || !SANE_OPTION_IS_ACTIVE(d->cap)) {
@@ -118,19 +154,19 @@ bool SetOption(SANE_Handle h, const std::string& name, const std::string& value,
             if (d->type == SANE_TYPE_STRING) {
                 std::vector<char> text(std::max<size_t>(static_cast<size_t>(std::max<SANE_Int>(d->size, 0)), value.size() + 1), '\0');
                 std::copy(value.begin(), value.end(), text.begin());
-                status = sane_control_option(h, i, SANE_ACTION_SET_VALUE, text.data(), &info);
+                status = Sane().controlOption(h, i, SANE_ACTION_SET_VALUE, text.data(), &info);
             } else if (d->type == SANE_TYPE_INT || d->type == SANE_TYPE_BOOL) {
                 SANE_Word w = value == "yes" || value == "true" ? 1 : value == "no" || value == "false" ? 0 : std::stoi(value);
-                status = sane_control_option(h, i, SANE_ACTION_SET_VALUE, &w, &info);
+                status = Sane().controlOption(h, i, SANE_ACTION_SET_VALUE, &w, &info);
             } else if (d->type == SANE_TYPE_FIXED) {
                 SANE_Word w = SANE_FIX(std::stod(value));
-                status = sane_control_option(h, i, SANE_ACTION_SET_VALUE, &w, &info);
+                status = Sane().controlOption(h, i, SANE_ACTION_SET_VALUE, &w, &info);
             }
         } catch (const std::exception&) {
             status = SANE_STATUS_INVAL;
         }
         if (status != SANE_STATUS_GOOD) {
-            error = "The scanner option " + name + " cannot be set to " + value + ": " + sane_strstatus(status);
+            error = "The scanner option " + name + " cannot be set to " + value + ": " + Sane().strstatus(status);
             return false;
         }
         return true;
@@ -143,9 +179,9 @@ bool SetOption(SANE_Handle h, const std::string& name, const std::string& value,
 bool ReadFrame(SANE_Handle h, dib& picture, const std::function<void(int)>& onProgress, std::string& error,
                const std::function<bool()>& cancelled) {
     SANE_Parameters p{};
-    const SANE_Status got = sane_get_parameters(h, &p);
+    const SANE_Status got = Sane().getParameters(h, &p);
     if (got != SANE_STATUS_GOOD) {
-        error = std::string("Scanning failed: ") + sane_strstatus(got);
+        error = std::string("Scanning failed: ") + Sane().strstatus(got);
         return false;
     }
     if (p.format != SANE_FRAME_GRAY && p.format != SANE_FRAME_RGB) {
@@ -159,10 +195,10 @@ bool ReadFrame(SANE_Handle h, dib& picture, const std::function<void(int)>& onPr
     while (true) {
         if (cancelled()) return false;
         SANE_Int length = 0;
-        const SANE_Status status = sane_read(h, buffer.data(), static_cast<SANE_Int>(buffer.size()), &length);
+        const SANE_Status status = Sane().read(h, buffer.data(), static_cast<SANE_Int>(buffer.size()), &length);
         if (status == SANE_STATUS_EOF) break;
         if (status != SANE_STATUS_GOOD) {
-            error = std::string("Scanning failed: ") + sane_strstatus(status);
+            error = std::string("Scanning failed: ") + Sane().strstatus(status);
             return false;
         }
         if (length < 0 || static_cast<size_t>(length) > buffer.size()) {
@@ -220,7 +256,7 @@ public:
             name = devices.front().name;
         }
         SANE_Handle raw = nullptr;
-        if (sane_open(name.c_str(), &raw) != SANE_STATUS_GOOD) {
+        if (Sane().open(name.c_str(), &raw) != SANE_STATUS_GOOD) {
             error = "The scanner " + name + " could not be opened.";
             return false;
         }
@@ -228,11 +264,11 @@ public:
         for (const auto& [option, value] : settings.options)
             if (!SetOption(handle.get(), option, value, error)) return false;
         for (int sheet = 0;; ++sheet) {
-            const SANE_Status status = sane_start(handle.get());
+            const SANE_Status status = Sane().start(handle.get());
             // An empty feeder ends a multiple scan; before the first sheet it is a failure.
             if (status == SANE_STATUS_NO_DOCS && sheet > 0) return true;
             if (status != SANE_STATUS_GOOD) {
-                error = std::string("Scanning failed: ") + sane_strstatus(status);
+                error = std::string("Scanning failed: ") + Sane().strstatus(status);
                 return false;
             }
             dib picture;

@@ -3,6 +3,7 @@
 #include "platform/dib/dib_budget.h"
 #include "platform/dib/dib_codecs.h"
 #include "platform/dib/dib_progress.h"
+#include "platform/lazy_library.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -54,18 +55,62 @@ toff_t SizeProc(thandle_t h) { return static_cast<MemoryFile*>(h)->size(); }
 int MapProc(thandle_t, void**, toff_t*) { return 0; }
 void UnmapProc(thandle_t, void*, toff_t) {}
 
+// The functions of libtiff, which is opened at the first TIFF picture (it loads seven codec
+// libraries in turn); all set, or the library is taken as missing and no TIFF opens.
+struct TiffFunctions {
+    decltype(&TIFFOpenOptionsAlloc) optionsAlloc = nullptr;
+    decltype(&TIFFOpenOptionsFree) optionsFree = nullptr;
+    decltype(&TIFFOpenOptionsSetErrorHandlerExtR) setErrorHandler = nullptr;
+    decltype(&TIFFOpenOptionsSetWarningHandlerExtR) setWarningHandler = nullptr;
+    decltype(&TIFFOpenOptionsSetMaxSingleMemAlloc) setMaxSingleMemAlloc = nullptr;
+    decltype(&TIFFClientOpenExt) clientOpen = nullptr;
+    decltype(&TIFFClose) close = nullptr;
+    decltype(&TIFFGetField) getField = nullptr;
+    decltype(&TIFFGetFieldDefaulted) getFieldDefaulted = nullptr;
+    decltype(&TIFFSetField) setField = nullptr;
+    decltype(&TIFFIsTiled) isTiled = nullptr;
+    decltype(&TIFFScanlineSize) scanlineSize = nullptr;
+    decltype(&TIFFReadScanline) readScanline = nullptr;
+    decltype(&TIFFWriteScanline) writeScanline = nullptr;
+    decltype(&TIFFReadRGBAImageOriented) readRgbaImage = nullptr;
+    bool complete = false;
+};
+
+const TiffFunctions& Tiff() {
+    static const TiffFunctions functions = [] {
+        static LazyLibrary library("libtiff.so.6");
+        TiffFunctions f;
+        f.complete = library.Load(f.optionsAlloc, "TIFFOpenOptionsAlloc") &&
+                     library.Load(f.optionsFree, "TIFFOpenOptionsFree") &&
+                     library.Load(f.setErrorHandler, "TIFFOpenOptionsSetErrorHandlerExtR") &&
+                     library.Load(f.setWarningHandler, "TIFFOpenOptionsSetWarningHandlerExtR") &&
+                     library.Load(f.setMaxSingleMemAlloc, "TIFFOpenOptionsSetMaxSingleMemAlloc") &&
+                     library.Load(f.clientOpen, "TIFFClientOpenExt") && library.Load(f.close, "TIFFClose") &&
+                     library.Load(f.getField, "TIFFGetField") &&
+                     library.Load(f.getFieldDefaulted, "TIFFGetFieldDefaulted") &&
+                     library.Load(f.setField, "TIFFSetField") && library.Load(f.isTiled, "TIFFIsTiled") &&
+                     library.Load(f.scanlineSize, "TIFFScanlineSize") &&
+                     library.Load(f.readScanline, "TIFFReadScanline") &&
+                     library.Load(f.writeScanline, "TIFFWriteScanline") &&
+                     library.Load(f.readRgbaImage, "TIFFReadRGBAImageOriented");
+        return f;
+    }();
+    return functions;
+}
+
 // A damaged file is an ordinary outcome here: the library's complaints are not printed.
 int Quiet(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
 TIFF* Open(MemoryFile& m, const char* mode) {
-    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    if (!Tiff().complete) return nullptr;
+    TIFFOpenOptions* options = Tiff().optionsAlloc();
     if (options == nullptr) return nullptr;
-    TIFFOpenOptionsSetErrorHandlerExtR(options, Quiet, nullptr);
-    TIFFOpenOptionsSetWarningHandlerExtR(options, Quiet, nullptr);
-    TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(kMaxDibBytes));
-    TIFF* tif = TIFFClientOpenExt("memory", mode, &m, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc, MapProc,
+    Tiff().setErrorHandler(options, Quiet, nullptr);
+    Tiff().setWarningHandler(options, Quiet, nullptr);
+    Tiff().setMaxSingleMemAlloc(options, static_cast<tmsize_t>(kMaxDibBytes));
+    TIFF* tif = Tiff().clientOpen("memory", mode, &m, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc, MapProc,
                                   UnmapProc, options);
-    TIFFOpenOptionsFree(options);
+    Tiff().optionsFree(options);
     return tif;
 }
 
@@ -76,11 +121,11 @@ bool ReadBilevel(TIFF* tif, uint32_t w, uint32_t h, uint16_t photometric, dib& d
         d.SetPaletteEntry(0, 255, 255, 255);
         d.SetPaletteEntry(1, 0, 0, 0);
     }
-    const tmsize_t line = TIFFScanlineSize(tif);
+    const tmsize_t line = Tiff().scanlineSize(tif);
     if (line <= 0) return false;
     std::vector<uint8_t> row(static_cast<size_t>(line));
     for (uint32_t y = 0; y < h; ++y) {
-        if (TIFFReadScanline(tif, row.data(), y, 0) < 0) return false;
+        if (Tiff().readScanline(tif, row.data(), y, 0) < 0) return false;
         std::copy_n(row.data(), std::min<size_t>(row.size(), (w + 7) / 8), d.TopRow(static_cast<int32_t>(y)));
         DibRowsRead(y + 1, h);
     }
@@ -95,22 +140,22 @@ bool ReadTiff(Input in, dib& d) {
     if (tif == nullptr) return false;
     uint32_t w = 0, h = 0;
     uint16_t bits = 1, spp = 1, photometric = PHOTOMETRIC_MINISWHITE, planar = PLANARCONFIG_CONTIG;
-    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
-    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &spp);
-    TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    Tiff().getField(tif, TIFFTAG_IMAGEWIDTH, &w);
+    Tiff().getField(tif, TIFFTAG_IMAGELENGTH, &h);
+    Tiff().getFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    Tiff().getFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &spp);
+    Tiff().getField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
+    Tiff().getFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
     bool ok = false;
     if (w == 0 || h == 0 || w > 0x7FFFFFFF || h > 0x7FFFFFFF || static_cast<uint64_t>(w) * h > kMaxDibPixels ||
         !DecodedPictureFits(w, h, 7)) {  // the RGBA rows and the picture's
         ok = false;
-    } else if (bits == 1 && spp == 1 && !TIFFIsTiled(tif) &&
+    } else if (bits == 1 && spp == 1 && !Tiff().isTiled(tif) &&
                (photometric == PHOTOMETRIC_MINISWHITE || photometric == PHOTOMETRIC_MINISBLACK)) {
         ok = ReadBilevel(tif, w, h, photometric, d);
     } else {
         std::vector<uint32_t> rgba(static_cast<size_t>(w) * h);
-        if (TIFFReadRGBAImageOriented(tif, w, h, rgba.data(), ORIENTATION_TOPLEFT, 0)) {
+        if (Tiff().readRgbaImage(tif, w, h, rgba.data(), ORIENTATION_TOPLEFT, 0)) {
             newdib(d, static_cast<int32_t>(w), static_cast<int32_t>(h), 24);
             if (d.poi != nullptr) {
                 for (uint32_t y = 0; y < h; ++y) {
@@ -126,7 +171,7 @@ bool ReadTiff(Input in, dib& d) {
             }
         }
     }
-    TIFFClose(tif);
+    Tiff().close(tif);
     return ok;
 }
 
@@ -138,16 +183,16 @@ bool WriteTiff(const dib& d, Bytes& out) {
     TIFF* tif = Open(m, "w");
     if (tif == nullptr) return false;
     const int32_t bits = f.indexed ? std::min(DibBitCount(d), 8) : 8;
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(f.width));
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(f.height));
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, static_cast<uint16_t>(bits));
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, static_cast<uint16_t>(f.indexed ? 1 : 3));
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(16));
+    Tiff().setField(tif, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(f.width));
+    Tiff().setField(tif, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(f.height));
+    Tiff().setField(tif, TIFFTAG_BITSPERSAMPLE, static_cast<uint16_t>(bits));
+    Tiff().setField(tif, TIFFTAG_SAMPLESPERPIXEL, static_cast<uint16_t>(f.indexed ? 1 : 3));
+    Tiff().setField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    Tiff().setField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    Tiff().setField(tif, TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(16));
     std::vector<uint16_t> red, green, blue;
     if (f.indexed) {
-        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_PALETTE);
+        Tiff().setField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_PALETTE);
         const size_t n = size_t{1} << bits;
         red.assign(n, 0), green.assign(n, 0), blue.assign(n, 0);
         for (size_t i = 0; i < n && i < f.palette.size(); ++i) {
@@ -155,9 +200,9 @@ bool WriteTiff(const dib& d, Bytes& out) {
             green[i] = static_cast<uint16_t>(f.palette[i].rgbGreen * 257);
             blue[i] = static_cast<uint16_t>(f.palette[i].rgbBlue * 257);
         }
-        TIFFSetField(tif, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data());
+        Tiff().setField(tif, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data());
     } else {
-        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        Tiff().setField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
     }
     std::vector<uint8_t> row(static_cast<size_t>(f.width) * 3 + 8);
     bool ok = true;
@@ -175,9 +220,9 @@ bool WriteTiff(const dib& d, Bytes& out) {
                 row[3 * x] = src[3 * x + 2], row[3 * x + 1] = src[3 * x + 1], row[3 * x + 2] = src[3 * x];
             }
         }
-        ok = TIFFWriteScanline(tif, row.data(), static_cast<uint32_t>(y), 0) >= 0;
+        ok = Tiff().writeScanline(tif, row.data(), static_cast<uint32_t>(y), 0) >= 0;
     }
-    TIFFClose(tif);
+    Tiff().close(tif);
     return ok && !out.empty();
 }
 
