@@ -21,6 +21,43 @@ constexpr size_t kSlice = size_t{1} << 30;
 constexpr size_t kFirstBlockCap = size_t{64} << 20;
 constexpr size_t kMinBlock = 4096;
 
+// zlib's state and window (about 40 KB) made once per thread and reset for every stream: made
+// anew each time they cost more than inflating the thousands of small inline pictures some
+// pages hold.
+class ReusedInflateState {
+public:
+    ReusedInflateState() = default;
+    ~ReusedInflateState() {
+        if (ready_) inflateEnd(&z_);
+    }
+    ReusedInflateState(const ReusedInflateState&) = delete;
+    ReusedInflateState& operator=(const ReusedInflateState&) = delete;
+
+    // The state, reset for a stream of these window bits; null when it is in use or cannot be had.
+    z_stream* Take(int window_bits) {
+        if (busy_) return nullptr;
+        if (ready_ && inflateReset2(&z_, window_bits) != Z_OK) {
+            inflateEnd(&z_);
+            ready_ = false;
+        }
+        if (!ready_) {
+            z_ = z_stream{};
+            if (inflateInit2(&z_, window_bits) != Z_OK) return nullptr;
+            ready_ = true;
+        }
+        busy_ = true;
+        return &z_;
+    }
+    void Give() { busy_ = false; }
+
+private:
+    z_stream z_{};
+    bool ready_ = false;
+    bool busy_ = false;
+};
+
+thread_local ReusedInflateState reusedInflateState;
+
 // One zlib inflate stream over an input span, writing into an output vector that grows by
 // doubling up to one byte past the limit (so that passing the limit can be seen).
 class Inflater {
@@ -29,10 +66,19 @@ public:
         : in_(in), max_output_(ClampFilterOutputLimit(max_output)) {
         // The block first: if it cannot be had, no zlib state is left behind.
         Resize(std::min({std::max(estimate, kMinBlock), kFirstBlockCap, max_output_ + 1}));
-        started_ = inflateInit2(&z_, window_bits) == Z_OK;
+        if (z_stream* reused = reusedInflateState.Take(window_bits)) {
+            z_ = reused;
+        } else if (inflateInit2(&own_, window_bits) == Z_OK) {
+            z_ = &own_;
+        }
+        started_ = z_ != nullptr;
     }
     ~Inflater() {
-        if (started_) inflateEnd(&z_);
+        if (z_ == &own_) {
+            inflateEnd(&own_);
+        } else if (z_ != nullptr) {
+            reusedInflateState.Give();
+        }
     }
     Inflater(const Inflater&) = delete;
     Inflater& operator=(const Inflater&) = delete;
@@ -48,13 +94,13 @@ public:
         if (OutputFull()) Grow();
         const size_t give = std::min(in_.size() - consumed_, kSlice);
         const size_t room = std::min(capacity_ - produced_, kSlice);
-        z_.next_in = const_cast<Bytef*>(in_.data() + consumed_);
-        z_.avail_in = static_cast<uInt>(give);
-        z_.next_out = out_.get() + produced_;
-        z_.avail_out = static_cast<uInt>(room);
-        const int ret = inflate(&z_, flush);
-        const size_t used = give - z_.avail_in;
-        const size_t made = room - z_.avail_out;
+        z_->next_in = const_cast<Bytef*>(in_.data() + consumed_);
+        z_->avail_in = static_cast<uInt>(give);
+        z_->next_out = out_.get() + produced_;
+        z_->avail_out = static_cast<uInt>(room);
+        const int ret = inflate(z_, flush);
+        const size_t used = give - z_->avail_in;
+        const size_t made = room - z_->avail_out;
         consumed_ += used;
         produced_ += made;
         progressed_ = used > 0 || made > 0;
@@ -86,7 +132,8 @@ private:
         capacity_ = size;
     }
 
-    z_stream z_{};
+    z_stream own_{};
+    z_stream* z_ = nullptr;  // the thread's reused state, or own_
     std::span<const uint8_t> in_;
     size_t consumed_ = 0;
     std::unique_ptr<uint8_t, Free> out_;

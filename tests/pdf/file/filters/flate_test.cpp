@@ -150,5 +150,31 @@ TEST(InflateRawBuffer, InflatesRawDeflateAndRaisesOnEveryFailure) {
     EXPECT_THROW(InflateRawBuffer(raw, 10, out, 1000), EDecompressionError);       // past the limit
 }
 
+// The inflate state is kept from one stream to the next: whatever a stream left it in (stopped at
+// the output limit, failed on damaged data, raw after zlib and back), the next one decodes as if
+// it were the first.
+TEST(Flate, EachStreamDecodesAsIfItWereTheFirst) {
+    const Bytes data = SampleText(20'000);
+    const Bytes zlib = Compress(data);
+    const Bytes raw = Compress(data, 6, -15);
+    Bytes corrupt = zlib;
+    corrupt[corrupt.size() / 2] ^= 0xFF;
+    corrupt[corrupt.size() / 2 + 1] ^= 0xFF;
+    for (int round = 0; round < 2; ++round) {
+        Bytes bomb = Compress(Bytes(4 << 20, 0), 9);
+        EXPECT_EQ(FlateDecode(bomb, 1 << 20), FilterResult::TooLarge) << round;
+        Bytes buf = zlib;
+        EXPECT_EQ(FlateDecode(buf), FilterResult::Decoded) << round;
+        EXPECT_EQ(buf, data) << round;
+        Bytes out;
+        EXPECT_EQ(InflateBuffer(corrupt, 100, out), FilterResult::NotDecoded) << round;
+        InflateRawBuffer(raw, 10, out);
+        EXPECT_EQ(out, data) << round;
+        EXPECT_THROW(InflateRawBuffer(Bytes(raw.begin(), raw.end() - 10), 10, out), EDecompressionError) << round;
+        EXPECT_EQ(InflateZlibStrict(zlib, 0, out), FilterResult::Decoded) << round;
+        EXPECT_EQ(out, data) << round;
+    }
+}
+
 }  // namespace
 }  // namespace halvora
