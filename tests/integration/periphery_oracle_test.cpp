@@ -316,26 +316,58 @@ int64_t ColouredPixels(const RgbImage& plate) {
     return coloured;
 }
 
-// Three fills on a 300 x 200 page, each in its own third: an axial shading pattern from red to
-// blue; a tiling pattern whose cells are drawn in an indexed colour of the pattern's own
-// resources (magenta); a CMYK axial shading painted by "sh" in a clip, from cyan to yellow.
+// Eight fills on an 800 x 200 page, each in its own 100-point column: an axial shading pattern
+// from red to blue; a tiling pattern whose cells are drawn in an indexed colour of the pattern's
+// own resources (magenta); a CMYK axial shading painted by "sh" in a clip, from cyan to yellow; a
+// function-based shading pattern (red along x, green along y, half blue); a free-form triangle
+// mesh whose vertices carry RGB colours (red and yellow: poppler blends a triangle's plate
+// between its corners, which is the plate of the blend only where no black ink comes in), its
+// second triangle given by an edge flag; a Coons patch
+// from red on its left to blue on its right; an uncoloured tiling pattern given a green by the
+// page; a form that fills its box in a light blue.
 std::string PatternFillsPdf() {
     const std::string page =
         "/Pattern cs /P0 scn 0 0 100 200 re f /Pattern cs /P1 scn 100 0 100 200 re f "
-        "q 200 0 100 200 re W n /Sh0 sh Q";
+        "q 200 0 100 200 re W n /Sh0 sh Q /Pattern cs /P3 scn 300 0 100 200 re f "
+        "q 400 0 100 200 re W n /Sh4 sh Q q 500 0 100 200 re W n /Sh5 sh Q "
+        "/CSP cs 0 0.6 0.2 /P6 scn 600 0 100 200 re f /Fm0 Do";
     const std::string cell = "/CS0 cs 1 sc 0 0 10 10 re f";
+    const std::string sums = "{ 200 div exch 100 div exch 0.5 }";
+    // Flag, x, y (8 bits each, from 400 and 0), then R G B.
+    const std::string triangles = "00 00 00 FF0000 00 64 00 FF0000 00 00 C8 FFFF00 01 64 C8 FFFF00>";
+    // Flag, twelve points (x from 500), four corner colours.
+    const std::string patch = "00 0000 0043 0085 00C8 21C8 43C8 64C8 6485 6443 6400 4300 2100 FF0000 FF0000 0000FF 0000FF>";
+    const std::string uncoloured = "0 0 10 10 re f";
+    const std::string form = "0.2 0.4 0.9 rg 0 0 100 200 re f";
+    const auto stream = [](const std::string& dict, const std::string& data) {
+        return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+    };
     return PdfOfObjects(
         {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Contents 4 0 R /Resources << /Pattern << /P0 5 0 R "
-         "/P1 6 0 R >> /Shading << /Sh0 7 0 R >> >> >>",
-         "<< /Length " + std::to_string(page.size()) + " >>\nstream\n" + page + "\nendstream",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 800 200] /Contents 4 0 R /Resources << /Pattern << /P0 5 0 R "
+         "/P1 6 0 R /P3 8 0 R /P6 12 0 R >> /Shading << /Sh0 7 0 R /Sh4 10 0 R /Sh5 11 0 R >> /ColorSpace << /CSP "
+         "[/Pattern /DeviceRGB] >> /XObject << /Fm0 13 0 R >> >> >>",
+         stream("", page),
          "<< /Type /Pattern /PatternType 2 /Shading << /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 100 0] "
          "/Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> >> >>",
-         "<< /Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 10 10] /XStep 10 /YStep 10 "
-         "/Resources << /ColorSpace << /CS0 [/Indexed /DeviceRGB 1 <00FF00FF00FF>] >> >> /Length " +
-             std::to_string(cell.size()) + " >>\nstream\n" + cell + "\nendstream",
+         stream("/Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 10 10] /XStep 10 /YStep 10 "
+                "/Resources << /ColorSpace << /CS0 [/Indexed /DeviceRGB 1 <00FF00FF00FF>] >> >>",
+                cell),
          "<< /ShadingType 2 /ColorSpace /DeviceCMYK /Coords [200 0 300 0] /Function << /FunctionType 2 /Domain [0 1] "
-         "/C0 [1 0 0 0] /C1 [0 0 1 0] /N 1 >> >>"});
+         "/C0 [1 0 0 0] /C1 [0 0 1 0] /N 1 >> >>",
+         "<< /Type /Pattern /PatternType 2 /Shading << /ShadingType 1 /ColorSpace /DeviceRGB /Domain [0 100 0 200] "
+         "/Matrix [1 0 0 1 300 0] /Function 9 0 R >> >>",
+         stream("/FunctionType 4 /Domain [0 100 0 200] /Range [0 1 0 1 0 1]", sums),
+         stream("/ShadingType 4 /ColorSpace /DeviceRGB /BitsPerCoordinate 8 /BitsPerComponent 8 /BitsPerFlag 8 "
+                "/Decode [400 655 0 255 0 1 0 1 0 1] /Filter /ASCIIHexDecode",
+                triangles),
+         stream("/ShadingType 6 /ColorSpace /DeviceRGB /BitsPerCoordinate 8 /BitsPerComponent 8 /BitsPerFlag 8 "
+                "/Decode [500 755 0 255 0 1 0 1 0 1] /Filter /ASCIIHexDecode",
+                patch),
+         stream("/Type /Pattern /PatternType 1 /PaintType 2 /TilingType 1 /BBox [0 0 10 10] /XStep 10 /YStep 10 "
+                "/Resources << >>",
+                uncoloured),
+         stream("/Type /XObject /Subtype /Form /BBox [0 0 100 200] /Matrix [1 0 0 1 700 0] /Resources << >>", form)});
 }
 
 TEST_F(PeripheryOracle, PlatesOfPatternFills) {
@@ -363,12 +395,28 @@ TEST_F(PeripheryOracle, PlatesOfPatternFills) {
         return std::array<uint8_t, 3>{static_cast<uint8_t>(std::lround((1 - t) * 255)), 0,
                                       static_cast<uint8_t>(std::lround(t * 255))};
     };
-    const Point points[] = {{10, 100, axial(0.105)},          {80, 50, axial(0.805)},
-                            {130, 100, {255, 0, 255}},        {175, 20, {255, 0, 255}},
-                            {220, 100, cmyk(0.795, 0, 0.205, 0)}, {280, 150, cmyk(0.195, 0, 0.805, 0)}};
+    const auto rgb = [](double r, double g, double b) {
+        const auto byte = [](double v) { return static_cast<uint8_t>(std::lround(v * 255)); };
+        return std::array<uint8_t, 3>{byte(r), byte(g), byte(b)};
+    };
+    // Page y is 200 less the pixel row.
+    const Point points[] = {{10, 100, axial(0.105)},
+                            {80, 50, axial(0.805)},
+                            {130, 100, {255, 0, 255}},
+                            {175, 20, {255, 0, 255}},
+                            {220, 100, cmyk(0.795, 0, 0.205, 0)},
+                            {280, 150, cmyk(0.195, 0, 0.805, 0)},
+                            {330, 40, rgb(0.305, 0.7975, 0.5)},
+                            {380, 160, rgb(0.805, 0.1975, 0.5)},
+                            {433, 133, rgb(1, 1.0 / 3, 0)},  // the first triangle's centre
+                            {466, 66, rgb(1, 2.0 / 3, 0)},   // the flagged triangle's centre
+                            {525, 100, rgb(0.745, 0, 0.255)},
+                            {575, 100, rgb(0.245, 0, 0.755)},
+                            {650, 100, rgb(0, 0.6, 0.2)},
+                            {750, 100, rgb(0.2, 0.4, 0.9)}};
     for (size_t k = 0; k < 4; ++k) {
         const RgbImage& plate = plates[k];
-        ASSERT_EQ(plate.width, 300);
+        ASSERT_EQ(plate.width, 800);
         EXPECT_EQ(ColouredPixels(plate), 0) << "plate " << k;
         for (const Point& p : points) {
             uint8_t ink[4] = {};

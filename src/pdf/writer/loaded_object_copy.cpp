@@ -322,18 +322,23 @@ bool Packable(const SaveInProgress& save, const TXRefEntry& e, const LoadedObjec
     return save.packing && e.packed && e.generation == 0 && x.streamdata < 0;
 }
 
-// A shading or coloured pattern of a plate's save, written in the plate's grey; false when the
-// object is none of these (it is copied as loaded).
+// A shading, coloured pattern or form of a plate's save, written in the plate's grey; false when
+// the object is none of these (it is copied as loaded).
 bool CopyPlateForm(SaveInProgress& save, int32_t plate, int32_t objnr, const TXRefEntry& e, const LoadedObjectExtent& x,
                    DocumentState& doc) {
-    const std::optional<std::string> body = PlateObjectBody(doc, plate, x);
-    if (!body) return false;
+    const std::optional<PlateForm> form = PlateObjectBody(doc, plate, objnr, x, [&] { return save.NextUnreserved(); });
+    if (!form) return false;
+    for (const auto& [number, body] : form->added) {
+        save.OpenObjectAs(number, 0);
+        save.Write(body);
+        save.Write("endobj\r");
+    }
     if (Packable(save, e, x)) {
-        save.packed.push_back({objnr, *body});
+        save.packed.push_back({objnr, form->body});
         return true;
     }
     save.OpenObjectAs(objnr, e.generation);
-    save.Write(*body);
+    save.Write(form->body);
     save.Write("endobj\r");
     return true;
 }

@@ -45,28 +45,35 @@ private:
     std::string out_;
 };
 
-// The pattern (index + 1 into the pattern list) as a colour line, for a plate only: there the save
-// writes the pattern's own colours in the plate's grey. A pattern coloured by the page (an
-// uncoloured tiling pattern) would need the page's colour in its space: none.
-std::optional<std::string> PlatePatternLine(const DocumentState& doc, int32_t pattern, bool gross) {
+// The pattern record (index + 1 into the pattern list) a plate writes as the mark's colour: the
+// save writes the pattern's own colours in the plate's grey, and the page gives an uncoloured
+// tiling pattern its grey. Null outside a plate and for a pattern without a name.
+const TPatternRec* PlatePattern(const DocumentState& doc, int32_t pattern) {
     if (PlateOfFlags(doc.objectedit) < 0 || pattern <= 0 || static_cast<uint32_t>(pattern) > doc.patterns.count) {
-        return std::nullopt;
+        return nullptr;
     }
     const TPatternRec& p = doc.patterns[static_cast<uint32_t>(pattern - 1)];
-    const bool coloured = p.patterntype == kShadingPattern || (p.patterntype == kTilingPattern && p.painttype == 1);
-    if (!coloured || p.name.empty()) return std::nullopt;
-    return gross ? "/Pattern CS " + WideToByteString(p.name) + " SCN" : "/Pattern cs " + WideToByteString(p.name) + " scn";
+    const bool known = p.patterntype == kShadingPattern ||
+                       (p.patterntype == kTilingPattern && (p.painttype == 1 || p.painttype == 2));
+    return known && !p.name.empty() ? &p : nullptr;
 }
 
-// The fill or stroke colour line: the mark's pattern where a plate can carry it, else its colour.
-std::string SideLine(DocumentState& doc, uint32_t colour, int32_t pattern, bool gross) {
-    if (const std::optional<std::string> line = PlatePatternLine(doc, pattern, gross)) return *line;
-    return getColorCommand(doc, colour, gross);
+// The fill or stroke colour line: the mark's pattern where a plate can carry it (an uncoloured
+// one in the plate's grey of the colour it was given), else its colour.
+std::string SideLine(DocumentState& doc, uint32_t colour, int32_t pattern, uint32_t patterncolour, bool gross) {
+    const TPatternRec* p = PlatePattern(doc, pattern);
+    if (!p) return getColorCommand(doc, colour, gross);
+    const std::string name = WideToByteString(p->name);
+    if (p->patterntype == kTilingPattern && p->painttype == 2) {
+        const std::string grey = N(PlateGrey(doc, PlateOfFlags(doc.objectedit), patterncolour));
+        return std::string(kPlatePatternSpaceName) + (gross ? " CS " : " cs ") + grey + " " + name + (gross ? " SCN" : " scn");
+    }
+    return gross ? "/Pattern CS " + name + " SCN" : "/Pattern cs " + name + " scn";
 }
 
 void ColourLines(DocumentState& doc, Writer& w, const ttext& t) {
-    w.Line(SideLine(doc, t.col2, t.pat0, false));
-    w.Line(SideLine(doc, t.col1, t.pat1, true));
+    w.Line(SideLine(doc, t.col2, t.pat0, t.pat0col, false));
+    w.Line(SideLine(doc, t.col1, t.pat1, t.pat1col, true));
 }
 
 void GStateLine(Writer& w, const ttext& t) {
@@ -91,19 +98,17 @@ size_t PointsToWrite(const std::vector<TPathPoint>& path, const std::string& pai
 // Whether a mark paints with a pattern that its colour lines cannot carry: written again with one
 // flat colour, the tiling or shading would become that colour over the whole shape.
 bool PaintsWithPattern(const DocumentState& doc, const ttext& t) {
-    const auto flat = [&](int32_t pattern, bool gross) {
-        return pattern != 0 && !PlatePatternLine(doc, pattern, gross);
-    };
+    const auto flat = [&](int32_t pattern) { return pattern != 0 && !PlatePattern(doc, pattern); };
     if (t.objtyp == kObjPath) {
         if (t.saveclippath || t.restoreclippath || t.issh) return false;
-        return (t.fill != 0 && flat(t.pat0, false)) || (t.stroke && flat(t.pat1, true));
+        return (t.fill != 0 && flat(t.pat0)) || (t.stroke && flat(t.pat1));
     }
     if (t.objtyp == kObjText && t.textobj) {
         const int mode = t.textobj->rendermode % 4;
-        return ((mode == 0 || mode == 2) && flat(t.pat0, false)) || ((mode == 1 || mode == 2) && flat(t.pat1, true));
+        return ((mode == 0 || mode == 2) && flat(t.pat0)) || ((mode == 1 || mode == 2) && flat(t.pat1));
     }
     // A stencil mask paints in the fill colour.
-    return t.objtyp == kObjPicture && t.imask && flat(t.pat0, false);
+    return t.objtyp == kObjPicture && t.imask && flat(t.pat0);
 }
 
 void WritePath(DocumentState& doc, Writer& w, const ttext& t) {
@@ -327,7 +332,7 @@ bool WriteInlinePicture(DocumentState& doc, Writer& w, const ttext& t, std::stri
     }
     const int32_t width = DibWidth(copy), height = DibHeight(copy);
     w.Line(" q");
-    if (mask) w.Line(SideLine(doc, t.col2, t.pat0, false));
+    if (mask) w.Line(SideLine(doc, t.col2, t.pat0, t.pat0col, false));
     w.Line(SixNumbers(t.matrix0) + " cm");
     std::string& out = w.Bytes();
     if (mask) {
@@ -362,7 +367,7 @@ bool WritePicture(DocumentState& doc, Writer& w, const ttext& t, std::string& wh
     w.Line(" q");
     GStateLine(w, t);
     // A stencil paints in the fill colour: written in the colour model of the rest of the page.
-    w.Line(t.imask ? SideLine(doc, t.col2, t.pat0, false) : getColorCommand(doc, t.col2, false));
+    w.Line(t.imask ? SideLine(doc, t.col2, t.pat0, t.pat0col, false) : getColorCommand(doc, t.col2, false));
     w.Line(SixNumbers(t.matrix0) + " cm");
     w.Line(name + " Do Q");
     return true;

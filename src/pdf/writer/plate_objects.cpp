@@ -1,14 +1,16 @@
-// Shadings and coloured tiling patterns in a plate's grey.
+// Shadings, tiling patterns and forms in a plate's grey.
 #include "pdf/writer/plate_objects.h"
 
 #include "foundation/number_text.h"
 #include "foundation/zlib_compress.h"
 #include "model/document_state.h"
+#include "model/ext_gstate_record.h"
 #include "pdf/file/object_lookup.h"
 #include "pdf/resources/colour_space_record.h"
 #include "pdf/resources/pattern_dictionary_reader.h"
 #include "model/pattern_record.h"
 #include "pdf/resources/pdf_function.h"
+#include "pdf/resources/shading_mesh.h"
 #include "pdf/resources/shading_reader.h"
 #include "pdf/writer/loaded_object_copy.h"
 #include "pdf/writer/token_tree.h"
@@ -21,6 +23,8 @@
 #include <map>
 #include <memory>
 #include <span>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace halvora {
@@ -148,20 +152,21 @@ std::string PlateGreyFunction(std::span<const float> grey, float d0, float d1) {
            "] /Encode [ " + encode + "] >>";
 }
 
-// A shading dictionary (at pos, parsed as dict) in the plate's grey: DeviceGray, with the grey
-// of its one-input function sampled along the function's domain and its background converted.
-// Nothing for a two-input function or a mesh that carries colours in its vertices.
-std::optional<std::string> PlateShadingDictionary(DocumentState& doc, int32_t plate, const TokenNode& dict, int32_t pos) {
-    TShadingRec sh;
-    sh.pos = pos;
-    {
-        const int32_t saved = doc.fb.GetLexPos();
-        ReadInAShading(doc, sh);
-        doc.fb.SetLexPos(saved);
-    }
-    const bool onefunction = sh.shadingtype == 2 || sh.shadingtype == 3 || IsMeshShading(sh);
-    if (!onefunction || !sh.func || !PlateEntry(dict, "/Function")) return std::nullopt;
-    const TTColor* space = sh.color.pos > 0 ? &sh.color : nullptr;
+// The objects added for a plate, and the source of their numbers.
+struct PlateAdded {
+    const std::function<int32_t()>& newnumber;
+    std::vector<std::pair<int32_t, std::string>>& objects;
+};
+
+std::string PlateStreamBody(const std::string& dictionary, std::string_view data) {
+    return "\r" + dictionary + " /Length " + std::to_string(data.size()) + " >>\rstream\r\n" + std::string(data) +
+           "\r\nendstream\r";
+}
+
+// The plate's grey of a one-input function (axial, radial, and mesh shadings whose vertices carry
+// the function's input) sampled along its domain; nothing for a domain that cannot be sampled.
+std::optional<std::string> PlateOneInputFunction(DocumentState& doc, int32_t plate, const TShadingRec& sh,
+                                                 const TTColor* space) {
     // A mesh's vertices carry the function's input: its whole domain may occur.
     float d0 = sh.domain[0], d1 = sh.domain[1];
     if (IsMeshShading(sh) && sh.func->domain.size() >= 2) d0 = sh.func->domain[0], d1 = sh.func->domain[1];
@@ -174,8 +179,110 @@ std::optional<std::string> PlateShadingDictionary(DocumentState& doc, int32_t pl
         GetFunctionValue(sh.func.get(), 1, t, 0, 0, 0, n, out[0], out[1], out[2], out[3]);
         grey[i] = PlateGrey(doc, plate, PlateRgbOf(doc, space, n, out));
     }
+    return PlateGreyFunction(grey, d0, d1);
+}
+
+// Samples along each input of a grey made a sampled function, by the number of inputs: fewer
+// for more inputs, to keep the table small (a four-input table of 13 a side is 28,561 bytes).
+int PlateSamplesAlong(size_t inputs) {
+    static constexpr std::array<int, 5> kAlong{0, 256, 65, 33, 13};
+    return kAlong[std::min<size_t>(inputs, 4)];
+}
+
+// A grey over a box of inputs (each a low and high end; up to four) as a sampled function, added
+// as an object of its own (a sampled function is a stream): its reference.
+std::string PlateSampledGrey(const std::vector<std::array<float, 2>>& domain,
+                             const std::function<float(const std::array<float, 4>&)>& grey, PlateAdded& added) {
+    const size_t inputs = std::min<size_t>(domain.size(), 4);
+    const int along = PlateSamplesAlong(inputs);
+    std::string samples, domaintext, sizetext;
+    for (size_t i = 0; i < inputs; ++i) {
+        domaintext += PlateNumber(domain[i][0]) + " " + PlateNumber(domain[i][1]) + " ";
+        sizetext += std::to_string(along) + " ";
+    }
+    // The first input runs fastest, one byte a sample.
+    std::array<int, 4> at{};
+    while (true) {
+        std::array<float, 4> in{};
+        for (size_t i = 0; i < inputs; ++i) {
+            in[i] = domain[i][0] + (domain[i][1] - domain[i][0]) * static_cast<float>(at[i]) / static_cast<float>(along - 1);
+        }
+        samples += static_cast<char>(PlateByte(grey(in)));
+        size_t i = 0;
+        while (i < inputs && ++at[i] == along) at[i++] = 0;
+        if (i == inputs) break;
+    }
+    const int32_t number = added.newnumber();
+    added.objects.emplace_back(number, PlateStreamBody("<< /FunctionType 0 /Domain [ " + domaintext + "] /Range [0 1] /Size [ " +
+                                                           sizetext + "] /BitsPerSample 8 /Filter /FlateDecode",
+                                                       ZlibCompress(samples)));
+    return std::to_string(number) + " 0 R";
+}
+
+// The plate's grey of a function-based shading, sampled over its /Domain; nothing for a domain
+// that cannot be sampled.
+std::optional<std::string> PlateTwoInputFunction(DocumentState& doc, int32_t plate, const TShadingRec& sh,
+                                                 const TTColor* space, PlateAdded& added) {
+    const std::array<float, 4>& d = sh.area;
+    if (!std::all_of(d.begin(), d.end(), [](float v) { return std::isfinite(v); }) || d[0] == d[1] || d[2] == d[3]) {
+        return std::nullopt;
+    }
+    return PlateSampledGrey({{d[0], d[1]}, {d[2], d[3]}},
+                            [&](const std::array<float, 4>& in) {
+                                std::array<float, 4> out{};
+                                int32_t n = 0;
+                                GetFunctionValue(sh.func.get(), 2, in[0], in[1], 0, 0, n, out[0], out[1], out[2], out[3]);
+                                return PlateGrey(doc, plate, PlateRgbOf(doc, space, n, out));
+                            },
+                            added);
+}
+
+// A mesh whose vertices carry colours keeps them: its colour space becomes a DeviceN space of as
+// many components whose tint transform gives the plate's grey of each colour, so that the colours
+// between the vertices are blended first and separated after, as on the page. The stream and
+// the /Background (in the same components) stay as they are.
+std::optional<std::string> PlateColouredMesh(DocumentState& doc, int32_t plate, const TokenNode& dict,
+                                             const TShadingRec& sh, const TTColor* space, PlateAdded& added) {
+    const int n = MeshComponents(sh);
+    if (n < 1 || n > 4 || sh.decode.size() < static_cast<size_t>(4 + 2 * n)) return std::nullopt;
+    std::vector<std::array<float, 2>> domain;
+    std::string names;
+    for (int i = 0; i < n; ++i) {
+        float lo = sh.decode[static_cast<size_t>(4 + 2 * i)], hi = sh.decode[static_cast<size_t>(5 + 2 * i)];
+        if (!std::isfinite(lo) || !std::isfinite(hi)) return std::nullopt;
+        if (lo > hi) std::swap(lo, hi);
+        if (lo == hi) hi = lo + 1;
+        domain.push_back({lo, hi});
+        names += "/HvPlateInk" + std::to_string(i + 1) + " ";
+    }
+    const std::string tint = PlateSampledGrey(
+        domain, [&](const std::array<float, 4>& in) { return PlateGrey(doc, plate, PlateRgbOf(doc, space, n, in)); }, added);
+    return "<<" + PlateKeptEntries(dict, {"/ColorSpace", "/Length"}) + " /ColorSpace [/DeviceN [ " + names +
+           "] /DeviceGray " + tint + "]";
+}
+
+// A shading dictionary (at pos, parsed as dict) in the plate's grey, not yet closed: DeviceGray
+// with its function's grey sampled (one input along its domain, two on a grid) and its background
+// converted, or for a mesh whose vertices carry colours, a space that separates them.
+std::optional<std::string> PlateShadingDictionary(DocumentState& doc, int32_t plate, const TokenNode& dict, int32_t pos,
+                                                  PlateAdded& added) {
+    TShadingRec sh;
+    sh.pos = pos;
+    {
+        const int32_t saved = doc.fb.GetLexPos();
+        ReadInAShading(doc, sh);
+        doc.fb.SetLexPos(saved);
+    }
+    const TTColor* space = sh.color.pos > 0 ? &sh.color : nullptr;
+    if (IsMeshShading(sh) && !sh.func && !PlateEntry(dict, "/Function")) {
+        return PlateColouredMesh(doc, plate, dict, sh, space, added);
+    }
+    if (!sh.func || !PlateEntry(dict, "/Function") || sh.shadingtype < 1 || sh.shadingtype > 7) return std::nullopt;
+    const std::optional<std::string> function = sh.shadingtype == 1 ? PlateTwoInputFunction(doc, plate, sh, space, added)
+                                                                     : PlateOneInputFunction(doc, plate, sh, space);
+    if (!function) return std::nullopt;
     std::string text = "<<" + PlateKeptEntries(dict, {"/ColorSpace", "/Function", "/Background", "/Length"}) +
-                       " /ColorSpace /DeviceGray /Function " + PlateGreyFunction(grey, d0, d1);
+                       " /ColorSpace /DeviceGray /Function " + *function;
     if (const std::optional<std::array<float, 4>> back = ReadShadingBackground(doc, sh)) {
         const int n = space && space->kind == kColourSpaceDevice && space->ikind > 0 ? space->ikind : 0;
         text += " /Background [" + PlateNumber(PlateGrey(doc, plate, PlateRgbOf(doc, space, n, *back))) + "]";
@@ -354,12 +461,21 @@ std::optional<std::string_view> PlateStreamData(const DocumentState& doc, const 
     return std::string_view(reinterpret_cast<const char*>(doc.fb.fi) + x.streamdata, static_cast<size_t>(x.checkedlength));
 }
 
-std::string PlateStreamBody(const std::string& dictionary, std::string_view data) {
-    return "\r" + dictionary + " /Length " + std::to_string(data.size()) + " >>\rstream\r\n" + std::string(data) +
-           "\r\nendstream\r";
+// A stream of content (a tiling pattern's cell, a form) read into rec, written anew with its
+// colour operators in the plate's grey; nothing when its content or a colour in it cannot be read.
+std::optional<std::string> PlateContentStream(DocumentState& doc, int32_t plate, const TokenNode& dict,
+                                              const LoadedObjectExtent& x, const TPatternRec& rec) {
+    if (x.streamdata < 0) return std::nullopt;
+    if (rec.formpoi.empty() && rec.len > 0) return std::nullopt;  // content that could not be decoded
+    PlateSpaces spaces(doc, rec.fressetted ? rec.frespos : 0);
+    const std::optional<std::string> content = PlateContent(doc, plate, rec.formpoi, spaces);
+    if (!content) return std::nullopt;
+    const std::string z = ZlibCompress(*content);
+    return PlateStreamBody("<<" + PlateKeptEntries(dict, {"/Length", "/Filter", "/DecodeParms"}) + " /Filter /FlateDecode", z);
 }
 
-std::optional<std::string> PlatePattern(DocumentState& doc, int32_t plate, const TokenNode& dict, const LoadedObjectExtent& x) {
+std::optional<std::string> PlatePattern(DocumentState& doc, int32_t plate, const TokenNode& dict, const LoadedObjectExtent& x,
+                                        PlateAdded& added) {
     TPatternRec pattern;
     pattern.pos = static_cast<int32_t>(x.body);
     {
@@ -371,18 +487,39 @@ std::optional<std::string> PlatePattern(DocumentState& doc, int32_t plate, const
         // A shading of its own is written here; one it refers to is an object of its own.
         const TokenNode* shading = PlateEntry(dict, "/Shading");
         if (!shading || shading->kind != TokenNode::Kind::Dictionary || pattern.shading.pos <= 0) return std::nullopt;
-        const std::optional<std::string> plate_shading = PlateShadingDictionary(doc, plate, *shading, pattern.shading.pos);
+        const std::optional<std::string> plate_shading =
+            PlateShadingDictionary(doc, plate, *shading, pattern.shading.pos, added);
         if (!plate_shading) return std::nullopt;
         return "\r<<" + PlateKeptEntries(dict, {"/Shading"}) + " /Shading " + *plate_shading + " >> >>\r";
     }
     // An uncoloured tiling pattern takes its colour from the page, which the plate converts.
-    if (pattern.patterntype != kTilingPattern || pattern.painttype != 1 || x.streamdata < 0) return std::nullopt;
-    if (pattern.formpoi.empty() && pattern.len > 0) return std::nullopt;  // content that could not be decoded
-    PlateSpaces spaces(doc, pattern.fressetted ? pattern.frespos : 0);
-    const std::optional<std::string> content = PlateContent(doc, plate, pattern.formpoi, spaces);
-    if (!content) return std::nullopt;
-    const std::string z = ZlibCompress(*content);
-    return PlateStreamBody("<<" + PlateKeptEntries(dict, {"/Length", "/Filter", "/DecodeParms"}) + " /Filter /FlateDecode", z);
+    if (pattern.patterntype != kTilingPattern || pattern.painttype != 1) return std::nullopt;
+    return PlateContentStream(doc, plate, dict, x, pattern);
+}
+
+// Whether a soft mask draws the form objnr: its colours are the mask's luminosity, not inks.
+bool PlateSoftMaskGroup(const DocumentState& doc, int32_t objnr) {
+    return std::any_of(doc.GStates.begin(), doc.GStates.end(),
+                       [&](const TGStateRec& g) { return g.smasksetted && g.smask.gobj == objnr; });
+}
+
+// A form's content in the plate's grey (shadings, patterns and pictures it draws are objects
+// of their own). A form a soft mask draws stays as it is.
+std::optional<std::string> PlateFormXObject(DocumentState& doc, int32_t plate, int32_t objnr, const TokenNode& dict,
+                                            const LoadedObjectExtent& x) {
+    const TokenNode* subtype = PlateEntry(dict, "/Subtype");
+    if (!subtype || subtype->tokens.size() != 1 || subtype->tokens[0] != "/Form" || PlateSoftMaskGroup(doc, objnr)) {
+        return std::nullopt;
+    }
+    // A form is read as a tiling pattern's cell is: a stream with resources of its own.
+    TPatternRec form;
+    form.pos = static_cast<int32_t>(x.body);
+    {
+        const int32_t saved = doc.fb.GetLexPos();
+        ReadPatternDictionary(doc, form);
+        doc.fb.SetLexPos(saved);
+    }
+    return PlateContentStream(doc, plate, dict, x, form);
 }
 
 }  // namespace
@@ -400,20 +537,33 @@ float PlateGrey(DocumentState& doc, int32_t plate, uint32_t rgb) {
     return static_cast<float>(255 - ink[static_cast<size_t>(std::clamp(plate, 0, kPlateCount - 1))]) / 255.0f;
 }
 
-std::optional<std::string> PlateObjectBody(DocumentState& doc, int32_t plate, const LoadedObjectExtent& x) {
+std::optional<PlateForm> PlateObjectBody(DocumentState& doc, int32_t plate, int32_t objnr, const LoadedObjectExtent& x,
+                                         const std::function<int32_t()>& newnumber) {
     const std::vector<std::string> tokens = LoadedObjectTokens(doc, x);
     if (tokens.empty() || tokens[0] != "<<") return std::nullopt;
     size_t from = 0;
     const TokenNode dict = ParseTokenValue(tokens, from);
     if (dict.kind != TokenNode::Kind::Dictionary) return std::nullopt;
-    if (PlateEntry(dict, "/PatternType")) return PlatePattern(doc, plate, dict, x);
+    PlateForm form;
+    PlateAdded added{newnumber, form.added};
+    if (PlateEntry(dict, "/PatternType") || PlateEntry(dict, "/Subtype")) {
+        std::optional<std::string> body = PlateEntry(dict, "/PatternType") ? PlatePattern(doc, plate, dict, x, added)
+                                                                            : PlateFormXObject(doc, plate, objnr, dict, x);
+        if (!body) return std::nullopt;
+        form.body = std::move(*body);
+        return form;
+    }
     if (!PlateEntry(dict, "/ShadingType")) return std::nullopt;
-    const std::optional<std::string> shading = PlateShadingDictionary(doc, plate, dict, static_cast<int32_t>(x.body));
+    const std::optional<std::string> shading = PlateShadingDictionary(doc, plate, dict, static_cast<int32_t>(x.body), added);
     if (!shading) return std::nullopt;
-    if (x.streamdata < 0) return "\r" + *shading + " >>\r";
+    if (x.streamdata < 0) {
+        form.body = "\r" + *shading + " >>\r";
+        return form;
+    }
     const std::optional<std::string_view> data = PlateStreamData(doc, x);
     if (!data) return std::nullopt;
-    return PlateStreamBody(*shading, *data);
+    form.body = PlateStreamBody(*shading, *data);
+    return form;
 }
 
 }  // namespace halvora

@@ -1,11 +1,17 @@
-// The colour separation's save of one plate: shadings and coloured tiling patterns are written
-// anew under their own numbers in the plate's grey, so that a fill with a pattern shows on the
-// plate as the ink it needs, like every flat colour of the regenerated pages.
+// The colour separation's save of one plate: shadings, coloured tiling patterns and forms are
+// written anew under their own numbers in the plate's grey, so that a fill with a pattern, or a
+// form's content, shows on the plate as the ink it needs, like every flat colour of the
+// regenerated pages. Uncoloured tiling
+// patterns take the plate's grey from the page, through kPlatePatternSpaceName.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace halvora {
 
@@ -24,10 +30,26 @@ int32_t PlateOfFlags(const ObjectEditState& e);
 // The grey (0 full ink, 1 none) of an RGB colour (red in the low byte) on the plate.
 float PlateGrey(DocumentState& doc, int32_t plate, uint32_t rgb);
 
-// The body of loaded object objnr (its text after the header, up to and without "endobj") in
-// plate form when it is a shading or a pattern that paints in colours of its own; nothing for any
-// other object, and for one whose colours cannot all be read (it is copied as loaded).
-// A shading dictionary with a stream, and a tiling pattern, come back with their stream.
-std::optional<std::string> PlateObjectBody(DocumentState& doc, int32_t plate, const LoadedObjectExtent& x);
+// The colour space a plate's content selects an uncoloured tiling pattern by: the pattern's
+// cells in the plate's grey.
+inline constexpr std::string_view kPlatePatternSpaceName = "/HvPlatePattern";
+inline constexpr std::string_view kPlatePatternSpace = "[/Pattern /DeviceGray]";
+
+// A loaded object in plate form: its body (its text after the header, up to and without
+// "endobj"), and the objects the plate adds for it (sampled functions: a function-based
+// shading's grey, the tint transform of a mesh whose vertices carry colours), each a whole body
+// under the number taken for it.
+struct PlateForm {
+    std::string body;
+    std::vector<std::pair<int32_t, std::string>> added;
+};
+
+// Loaded object objnr in plate form when it is a shading, a pattern or a form that paints in
+// colours of its own (not a soft mask's group); nothing for any other object, and for one whose
+// colours cannot all be read (it is copied as loaded). A shading dictionary with a stream, a
+// tiling pattern and a form come back with their stream. newnumber gives the number of an added
+// object.
+std::optional<PlateForm> PlateObjectBody(DocumentState& doc, int32_t plate, int32_t objnr, const LoadedObjectExtent& x,
+                                         const std::function<int32_t()>& newnumber);
 
 }  // namespace halvora

@@ -7,6 +7,7 @@
 #include "pdf/resources/resource_merging.h"
 #include "pdf/writer/object_marking.h"
 #include "pdf/writer/picture_xobject_writer.h"
+#include "pdf/writer/plate_objects.h"
 #include "pdf/content/resource_marking.h"
 #include "pdf/writer/save_in_progress.h"
 #include "pdf/writer/token_tree.h"
@@ -270,6 +271,10 @@ void BuildOtherResources(DocumentState& doc, SaveInProgress& save) {
     // (inline pictures, patterns) stay: without them the file would not draw.
     if (doc.saveinputs.createpdfa && save.csres.find(std::string(kPdfaColourSpaceName) + " ") == std::string::npos) {
         AppendEntry(save.csres, std::string(kPdfaColourSpaceName) + " " + std::string(kCalRgbSpace));
+    }
+    // A plate's content selects uncoloured tiling patterns in grey by this space.
+    if (PlateOfFlags(doc.objectedit) >= 0) {
+        AppendEntry(save.csres, std::string(kPlatePatternSpaceName) + " " + std::string(kPlatePatternSpace));
     }
 }
 
