@@ -10,6 +10,7 @@
 #include "pdf/file/open_from_memory.h"
 #include "pdf/file/xref_table.h"
 #include "pdf/file/document_info.h"
+#include "platform/large_pages.h"
 
 #include <algorithm>
 #include <chrono>
@@ -43,7 +44,9 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 enum class ReadResult { Read, CannotOpen, CannotRead };
 
 // Reads the whole file into the file buffer in blocks, moving the progress after every block but
-// the last. A file that does not fit the buffer or memory counts as unreadable.
+// the last. A file that does not fit the buffer or memory counts as unreadable. A large buffer is
+// offered large pages before anything touches it: filling it page by page costs a fault per 4 KB,
+// which on some systems (virtual machines above all) was most of the time spent reading.
 ReadResult ReadWholeFile(DocumentState& doc, const std::string& fn) {
     File f(std::fopen(fn.c_str(), "rb"));
     if (!f) return ReadResult::CannotOpen;
@@ -55,6 +58,8 @@ ReadResult ReadWholeFile(DocumentState& doc, const std::string& fn) {
 
     std::vector<uint8_t> bytes;
     try {
+        bytes.reserve(static_cast<size_t>(size));
+        AdviseLargePages(bytes.data(), bytes.capacity());
         bytes.resize(static_cast<size_t>(size));
     } catch (const std::bad_alloc&) {
         return ReadResult::CannotRead;

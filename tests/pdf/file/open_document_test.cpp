@@ -13,7 +13,9 @@
 
 #include <chrono>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace halvora {
@@ -321,6 +323,9 @@ TEST_F(OpenTest, ProgressMovesAfterEveryFileBlockButTheLast) {
     DocumentState d(Services{services.messages, progress, services.prompter, services.log});
     EXPECT_EQ(openfilenow(d, file.string()), kOpenRead);
     EXPECT_EQ(d.pages.count, 1u);
+    // Every block lands where it belongs in the buffer, and nothing beyond the file is held.
+    const std::span<const uint8_t> held = d.fb.FileBytes();
+    EXPECT_TRUE(std::string_view(reinterpret_cast<const char*>(held.data()), held.size()) == pdf.text);
     const int64_t size = static_cast<int64_t>(pdf.text.size());
     ASSERT_GE(progress.steps.size(), 2u);
     EXPECT_EQ(progress.steps[0], static_cast<int>(int64_t{kOpenReadBlock} * 100 / size));
