@@ -6,6 +6,7 @@
 #include "export/dxf_file.h"
 #include "export/dxf_output.h"
 #include "export/dxf_page_writer.h"
+#include "export/page_interpretation.h"
 #include "foundation/utf.h"
 #include "pdf/content/interpreter.h"
 #include "pdf/file/page_content.h"
@@ -60,12 +61,7 @@ DxfExportResult DXFExportPage(DocumentState& doc, const std::string& fname, cons
     DxfOutput out(UnitScale(options.UsemmCheck), &file);
     WriteTables(out);
     out.Lines({" 0", "SECTION", "  2", "ENTITIES"});
-    TPageRec& rec = doc.pages[static_cast<size_t>(page - 1)];
-    if (!rec.interpreted && LoadPageContent(doc, rec)) {
-        InterPretPage(doc, rec.content, rec.contentlen, page, true, false, nullptr, doc.texte, doc.Ltexte, false, false,
-                      0, 0);
-        doc.pages[static_cast<size_t>(page - 1)].interpreted = true;
-    }
+    InterpretPageForExport(doc, page);
 
     DxfPageWriter writer(out, options);
     for (const ttext& t : doc.texte) {

@@ -6,6 +6,7 @@
 #include "dxf_test_support.h"
 #include "foundation/scratch_folder.h"
 #include "foundation/utf.h"
+#include "pdf/content/interpreter.h"
 
 namespace halvora::testing {
 namespace {
@@ -158,6 +159,33 @@ TEST_F(SvgExportTest, EveryPageGetsAFileAndAFailedFileIsReported) {
     EXPECT_EQ(ToUtf8(hs.messages.shown().back()),
               "Error: can not create the following file: " + (missing / "plan0002.svg").string());
     EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+// Writing pages is no edit: it records no undo state, so nothing is held per written page and no
+// Undo step appears. A page the view has not shown yet keeps its first state for the view.
+TEST_F(SvgExportTest, ExportingRecordsNoUndoStateAndLeavesTheFirstOneToTheView) {
+    doc.pages.Add();
+    SetContent("0 0 m 1 1 l S", 1);
+    SetContent("0 0 10 10 re f", 2);
+    ASSERT_EQ(ExportAsSVGFile(doc, (folder / "plan.svg").string(), true).files.size(), 2u);
+    for (const TPageRec& p : doc.pages) {
+        EXPECT_EQ(p.undocount, 0);
+        EXPECT_FALSE(p.interpreted);
+    }
+
+    // The view's interpretation records the first state; exporting the page again adds no step.
+    TPageRec& second = doc.pages[1];
+    InterPretPage(doc, second.content, second.contentlen, 2, false, false, nullptr, doc.texte, doc.Ltexte, false,
+                  false, 0, 0);
+    EXPECT_EQ(doc.pages[1].undocount, 1);
+    deinterpretall(doc);
+    doc.view.pageed = 2;
+    ASSERT_TRUE(SVGExportPage(doc, (folder / "again.svg").string(), true));
+    EXPECT_EQ(doc.pages[1].undocount, 1);
+    EXPECT_TRUE(doc.pages[1].interpreted);
+    EXPECT_TRUE(doc.undo.undopages.empty());
+    EXPECT_FALSE(doc.undo.EditUndogobacktothesavedstate1);
+    EXPECT_NE(ReadWholeFile(folder / "again.svg").find("fill-rule"), std::string::npos);
 }
 
 TEST_F(SvgExportTest, EscapeStopsBeforeTheNextPage) {
