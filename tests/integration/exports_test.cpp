@@ -52,6 +52,14 @@ constexpr size_t kOfficeSample = 2;
 // 38,000 paths (17 MB of RTF) did not convert in 15 minutes.
 constexpr uintmax_t kOfficeShapesUpTo = 4 * 1024 * 1024;
 
+// Files whose RTF LibreOffice lays out on more pages than the source has, for a reason that lies in
+// what RTF can say. A listed file that comes out right fails the test until its entry goes.
+const std::map<std::string, const char*> kOfficePagesDiffer = {
+    {"pdfjs/issue12810.pdf",
+     "its title runs diagonally across the page at 360 pt; RTF holds it as one horizontal line, which is "
+     "wider than the page, so LibreOffice wraps it and the second line falls on a second page"},
+};
+
 // Files whose text pdftotext's layout mode reads otherwise than its raw mode and we do.
 const std::map<std::string, const char*> kLayoutDiffers = {
     {"pdfjs/issue11740_reduced.pdf",
@@ -348,7 +356,7 @@ TEST(ExportsOffice, LibreOfficeReadsTheRtfFiles) {
         sampled.push_back({file, whole, std::move(ours)});
     }
     const int tried = static_cast<int>(sampled.size());
-    int samepages = 0, characters = 0;
+    int samepages = 0, characters = 0, pagesjudged = 0;
     if (!sampled.empty()) {
         // The profile is the run's own, so that runs never meet in a shared one.
         const std::string profile = "-env:UserInstallation=file://" + (scratch / "profile").string();
@@ -371,16 +379,26 @@ TEST(ExportsOffice, LibreOfficeReadsTheRtfFiles) {
             return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
         };
         const bool same = pages(ourinfo.out) > 0 && pages(ourinfo.out) == pages(theirinfo.out);
-        if (same) ++samepages;
+        const auto listed = kOfficePagesDiffer.find(CorpusName(s.file));
+        if (listed != kOfficePagesDiffer.end()) {
+            EXPECT_FALSE(same) << CorpusName(s.file) << " now has LibreOffice's page count: remove its entry ("
+                               << listed->second << ")";
+            std::cout << "  " << CorpusName(s.file) << ": page count not judged: " << listed->second << "\n";
+        } else {
+            ++pagesjudged;
+            if (same) ++samepages;
+        }
         std::cout << "  " << CorpusName(s.file) << ": characters " << o.Ratio() * 100 << "%, pages "
                   << pages(ourinfo.out) << " / " << pages(theirinfo.out) << "\n";
     }
     std::error_code ec;
     fs::remove_all(scratch, ec);
-    std::cout << "files " << tried << ", characters agree " << characters << ", same page count " << samepages << "\n";
+    std::cout << "files " << tried << ", characters agree " << characters << ", same page count " << samepages << " of "
+              << pagesjudged << " judged\n";
     EXPECT_GE(tried, static_cast<int>(kOfficeSample)) << "files LibreOffice read";
     EXPECT_GE(characters, kShareOfFiles * tried);
-    EXPECT_GE(samepages, kShareOfFiles * tried);
+    EXPECT_GE(pagesjudged, 1) << "files whose page count was judged";
+    EXPECT_GE(samepages, kShareOfFiles * pagesjudged);
 }
 
 }  // namespace
