@@ -5,6 +5,7 @@
 #include "edit/text/new_font.h"
 #include "edit/text/new_text.h"
 #include "edit/text/string_rewriting.h"
+#include "edit/text/subset_glyphs.h"
 #include "edit/text/text_flow.h"
 #include "edit/text/text_unicode.h"
 #include "edit/text/typing_steps.h"
@@ -21,39 +22,6 @@
 #include <cstdlib>
 
 namespace halvora {
-
-namespace {
-
-// Whether code of font fontnr shows ch: a font with a Unicode map must map the code to it, a
-// one-byte font needs a code below 256.
-bool FontShows(DocumentState& doc, int32_t fontnr, char16_t code, char16_t ch) {
-    if (fontnr < 0 || static_cast<uint32_t>(fontnr) >= doc.fontrecords.fonts.count) return true;
-    const TPDFFont& f = doc.fontrecords.fonts[static_cast<size_t>(fontnr)];
-    const uint32_t v = code == 0xFFFF ? 0 : code;
-    if (f.unicoderanges.count > 0) {
-        bool mapped = false;
-        for (const TToUnicodeRange& r : f.unicoderanges) mapped |= r.fromcode <= v && v <= r.tocode;
-        if (!mapped) return false;
-        return CodesToUnicode(&f, std::u16string(1, code)) == std::u16string(1, ch);
-    }
-    return f.cidfont || v <= 255;
-}
-
-// Whether the font's own program draws code: an embedded subset often lacks the glyph (and a
-// blank often has neither glyph nor width). A font without a program of its own is drawn by a
-// reader's full substitute, so it counts as drawing every code.
-bool ProgramDraws(DocumentState& doc, int32_t fontnr, char16_t code, char16_t ch) {
-    if (fontnr < 0 || static_cast<uint32_t>(fontnr) >= doc.fontrecords.fonts.count) return true;
-    TPDFFont& f = doc.fontrecords.fonts[static_cast<size_t>(fontnr)];
-    if (!f.hasfontfile || f.systemfontdata || !f.ftface || f.type3) return true;
-    if (ch == u' ' && !f.cidfont) {
-        const int32_t i = (code == 0xFFFF ? 0 : code) - f.firstchar;
-        return i >= 0 && i < 256 && f.widthdefined[static_cast<size_t>(i)] && f.widths[static_cast<size_t>(i)] > 0;
-    }
-    return GlyphIndexForCode(f, code == 0xFFFF ? 0 : code) != 0;
-}
-
-}  // namespace
 
 std::optional<CaretRun> CaretRunOf(DocumentState& doc, const CaretModel& c) {
     const std::optional<int32_t> index = CaretRecord(doc, c);
@@ -216,8 +184,7 @@ KeyOutcome TypeInCompleteFont(DocumentState& doc, CaretModel& c, const CaretRun&
     if (complete < 0 || complete == t.fontnr) return out;
     const auto& fonts = doc.fontrecords.fonts;
     if (static_cast<uint32_t>(complete) >= fonts.count) return out;
-    const std::u16string codes = DeMakeUpStrtt2tt2(doc, std::u16string(1, ch), false, complete, false);
-    if (codes.empty() || !FontShows(doc, complete, codes[0], ch)) return out;
+    if (!FontShows(doc, complete, ch)) return out;
     const std::optional<CaretGeometry> at = CaretAt(doc, run.index, c.cursorPos);
     if (!at) return out;
     const float size = t.fsize > 0 ? t.fsize : std::fabs(t.fsizeTf);
@@ -261,8 +228,9 @@ KeyOutcome TypeCharIn(DocumentState& doc, CaretModel& c, char16_t ch, bool fallb
     const std::optional<CaretRun> run = CaretRunOf(doc, c);
     if (!run) return out;
     const ttext& t = doc.texte[static_cast<size_t>(run->index)];
-    const std::u16string codes = DeMakeUpStrtt2tt2(doc, std::u16string(1, ch), false, t.fontnr, false);
-    if (codes.empty() || !FontShows(doc, t.fontnr, codes[0], ch) || !ProgramDraws(doc, t.fontnr, codes[0], ch)) {
+    // A subset that lacks the character gets its glyph from the installed font it was made from.
+    const std::optional<char16_t> code = DrawingCode(doc, t.fontnr, ch, fallback);
+    if (!code) {
         if (!fallback) return out;
         const KeyOutcome complete = TypeInCompleteFont(doc, c, *run, ch);
         out.handled |= complete.handled;
@@ -272,7 +240,7 @@ KeyOutcome TypeCharIn(DocumentState& doc, CaretModel& c, char16_t ch, bool fallb
     const int32_t n = CodeCount(doc, run->index);
     const int32_t pos = std::min(c.cursorPos + 1, n);
     const std::optional<CaretGeometry> before = CaretAt(doc, run->index, c.cursorPos);
-    if (!InsertOneCharacter(doc, run->index, pos, codes[0], ch, false)) return out;
+    if (!InsertOneCharacter(doc, run->index, pos, *code, ch, false)) return out;
     SetCursorpos(c, pos);
     UpdateIndrawOnlyVisible(c, run->r, 0, 0, true);
     const std::optional<CaretGeometry> after = CaretAt(doc, run->index, c.cursorPos);

@@ -6,6 +6,7 @@
 #include "foundation/utf.h"
 #include "pdf/content/font_face.h"
 #include "pdf/writer/flate_stream_writer.h"
+#include "pdf/writer/grown_fonts_writer.h"
 #include "pdf/writer/save_in_progress.h"
 #include "platform/font_match.h"
 
@@ -63,6 +64,7 @@ void ReserveFontPrograms(DocumentState& doc, SaveInProgress& save) {
         if (!FontProgramAdded(doc, f) || !descriptors.insert(f.descinsertpos).second) continue;
         f.programobj = save.Reserve();
     }
+    ReserveGrownFonts(doc, save);
 }
 
 void CollectFontProgramPatchPositions(DocumentState& doc, SaveInProgress& save) {
@@ -76,6 +78,7 @@ void CollectFontProgramPatchPositions(DocumentState& doc, SaveInProgress& save) 
         save.patchpositions.push_back(
             {f.descinsertpos, PatchKind::Literal, -1, "/FontFile2 " + Ref(f.programobj, f.programgen) + " ", 0});
     }
+    MarkGrownFontsReplaced(doc, save);
 }
 
 void WriteFontFiles(DocumentState& doc, SaveInProgress& save) {
@@ -88,6 +91,7 @@ void WriteFontFiles(DocumentState& doc, SaveInProgress& save) {
         }
         WriteFontProgramStream(save, {reinterpret_cast<const char*>(f.fontdata.data()), f.fontdata.size()});
     }
+    WriteGrownFonts(doc, save);
 }
 
 }  // namespace halvora
