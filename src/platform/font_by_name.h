@@ -8,7 +8,8 @@
 
 namespace halvora {
 
-// Empty when no installed font has that PostScript name.
+// Empty when no installed font has that PostScript name. (In font_match.cpp, with its
+// configuration.)
 MatchedFont FindFontByPostScriptName(std::string_view psname);
 
 }  // namespace halvora

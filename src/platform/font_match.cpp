@@ -1,11 +1,13 @@
 // fontconfig's best match for a family with a weight and slant; its substitution rules map the
 // common Windows names to their metric-compatible free faces.
 #include "platform/font_match.h"
+#include "platform/font_by_name.h"
 
 #include <fontconfig/fontconfig.h>
 
 #include <fstream>
 #include <memory>
+#include <string>
 
 namespace halvora {
 
@@ -72,6 +74,28 @@ MatchedFont MatchFontFile(std::string_view family, bool bold, bool italic, std::
     result.file = reinterpret_cast<const char*>(file);
     int index = 0;
     if (FcPatternGetInteger(match.get(), FC_INDEX, 0, &index) == FcResultMatch) result.index = index;
+    return result;
+}
+
+MatchedFont FindFontByPostScriptName(std::string_view psname) {
+    MatchedFont result;
+    FcConfig* config = Config();
+    if (!config || psname.empty()) return result;
+    std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)> pattern(FcPatternCreate(), &FcPatternDestroy);
+    if (!pattern) return result;
+    const std::string name(psname);
+    FcPatternAddString(pattern.get(), FC_POSTSCRIPT_NAME, reinterpret_cast<const FcChar8*>(name.c_str()));
+    std::unique_ptr<FcObjectSet, decltype(&FcObjectSetDestroy)> objects(FcObjectSetBuild(FC_FILE, FC_INDEX, nullptr),
+                                                                      &FcObjectSetDestroy);
+    if (!objects) return result;
+    std::unique_ptr<FcFontSet, decltype(&FcFontSetDestroy)> set(FcFontList(config, pattern.get(), objects.get()),
+                                                                &FcFontSetDestroy);
+    if (!set || set->nfont < 1) return result;
+    FcChar8* file = nullptr;
+    if (FcPatternGetString(set->fonts[0], FC_FILE, 0, &file) != FcResultMatch || !file) return result;
+    result.file = reinterpret_cast<const char*>(file);
+    int index = 0;
+    if (FcPatternGetInteger(set->fonts[0], FC_INDEX, 0, &index) == FcResultMatch) result.index = index;
     return result;
 }
 

@@ -3,6 +3,8 @@
 // the input as it was and no temporary file for files that cannot be opened, decoded or written.
 #include "app_test_support.h"
 #include "edit/pdf_builder.h"
+#include "pdf/content/fonts/tiny_truetype.h"
+#include "test_paths.h"
 #include "integration/subprocess.h"
 #include "run_program.h"
 
@@ -12,6 +14,7 @@
 #include <cstdlib>
 #include <map>
 #include <optional>
+#include <regex>
 #include <string>
 #include <unistd.h>
 
@@ -112,6 +115,91 @@ TEST_F(ReplaceCommandTest, WordsInRunsStringsAndSplitRuns) {
         const std::string text = TextOf(pdf);
         EXPECT_NE(text.find("Howdyworld"), std::string::npos) << text;
         EXPECT_EQ(text.find("Hello"), std::string::npos) << text;
+        fs::remove(pdf);
+    }
+}
+
+// The word `word` as drawn on page 1: its box from pdftotext -bbox, rendered by pdftoppm at 300
+// dpi and read by tesseract; "" when pdftotext has no such word.
+std::string DrawnWord(const fs::path& pdf, const fs::path& folder, const std::string& word) {
+    const std::string xml = RunProcess({"pdftotext", "-bbox", "-f", "1", "-l", "1", pdf.string(), "-"}, 60s).out;
+    std::smatch m;
+    const std::regex box(R"re(xMin="([-0-9.]+)" yMin="([-0-9.]+)" xMax="([-0-9.]+)" yMax="([-0-9.]+)">)re" + word + "<");
+    if (!std::regex_search(xml, m, box)) return {};
+    // A margin beside the word, none above and below: lines may touch.
+    const double s = 300.0 / 72, pad = 6;
+    const auto px = [&](double v) { return std::to_string(static_cast<long>(v * s)); };
+    const double x = std::stod(m[1]) - pad, y = std::stod(m[2]);
+    const double w = std::stod(m[3]) - std::stod(m[1]) + 2 * pad, h = std::stod(m[4]) - std::stod(m[2]);
+    const fs::path png = folder / "word";
+    RunProcess({"pdftoppm", "-f", "1", "-l", "1", "-r", "300", "-gray", "-png", "-singlefile", "-x", px(x), "-y", px(y),
+                "-W", px(w), "-H", px(h), pdf.string(), png.string()},
+               60s);
+    std::string read = RunProcess({"env", "OMP_THREAD_LIMIT=1", "tesseract", png.string() + ".png", "-", "--psm", "8"}, 120s).out;
+    std::erase_if(read, [](char c) { return c == ' ' || c == '\n' || c == '\f'; });
+    return read;
+}
+
+// A TrueType subset of a font that is not installed, with a glyph for A only (an empty one).
+std::string SubsetOfAnAbsentFont(const std::string& content) {
+    const std::string program = TinyTrueType::Build({{1, 0, 65}});
+    const std::string cmap =
+        "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /U def 1 begincodespacerange <00> <FF> "
+        "endcodespacerange 1 beginbfchar <41> <0041> endbfchar endcmap end end";
+    return BuildPdf({content}, false, false,
+                    "<< /Type /Font /Subtype /TrueType /BaseFont /ABCDEF+NoSuchInstalledFace /FirstChar 65 /LastChar 65 "
+                    "/Widths [600] /FontDescriptor 8 0 R /ToUnicode 10 0 R >>",
+                    false,
+                    {"<< /Type /FontDescriptor /FontName /ABCDEF+NoSuchInstalledFace /Flags 4 /FontBBox [0 -200 1000 800] "
+                     "/ItalicAngle 0 /Ascent 800 /Descent -200 /CapHeight 700 /StemV 80 /FontFile2 9 0 R >>",
+                     "<< /Length " + std::to_string(program.size()) + " /Length1 " + std::to_string(program.size()) +
+                         " >>\nstream\n" + program + "\nendstream",
+                     "<< /Length " + std::to_string(cmap.size()) + " >>\nstream\n" + cmap + "\nendstream"});
+}
+
+// Replacement letters the run's embedded subset lacks are drawn, not only extracted: a subset of
+// an installed font gets their glyphs (no other font enters the file), one of a font that is not
+// installed goes on in the complete installed font, with one notice. Judged by pdffonts,
+// pdftotext and OCR of the drawn word.
+TEST_F(ReplaceCommandTest, ReplacementLettersTheSubsetLacksAreDrawn) {
+    for (const char* tool : {"pdffonts", "pdftoppm", "tesseract"}) {
+        if (ToolMissing(tool)) {
+            if (std::getenv("CI")) FAIL() << tool << " is installed by the set-up";
+            GTEST_SKIP() << tool << " absent";
+        }
+    }
+    struct Case {
+        std::string name, search, replacement, drawn;  // drawn: a word of the replacement to read back
+        std::string where;
+        bool fallback;
+    };
+    const fs::path corpus = fs::path(HALVORA_CORPUS_DIR) / "pdfjs" / "issue18645.pdf";
+    const std::vector<Case> cases = {
+        {"corpus", "GHIJKLMNOPQRSTUV", "form more", "more", "inText", false},
+        {"absent", "AAAA", "Halvora", "Halvora", "inText", true},
+        {"absent", "AAAA", "Halvora", "Halvora", "inTextFlow", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name + " " + c.where);
+        const fs::path pdf = work() / (c.name + ".pdf");
+        if (c.name == "corpus") {
+            if (!fs::exists(corpus)) continue;
+            fs::copy_file(corpus, pdf);
+        } else {
+            WriteWholeFile(pdf, SubsetOfAnAbsentFont("BT /F1 24 Tf 20 100 Td (AAAA) Tj ET"));
+        }
+        const std::string fontsbefore = RunProcess({"pdffonts", pdf.string()}, 60s).out;
+        const ProgramRun run = Replace(pdf, {c.search, "With", c.replacement, c.where});
+        EXPECT_EQ(run.exitcode, 0) << run.err;
+        EXPECT_EQ(run.err.find("continues in the installed font") != std::string::npos, c.fallback) << run.err;
+        EXPECT_TRUE(RunProcess({"qpdf", "--check", pdf.string()}, 60s).Exited(0));
+        std::string text = RunProcess({"pdftotext", pdf.string(), "-"}, 60s).out;
+        EXPECT_NE(text.find(c.replacement), std::string::npos) << text;
+        const std::string fonts = RunProcess({"pdffonts", pdf.string()}, 60s).out;
+        if (!c.fallback) {
+            EXPECT_EQ(fonts, fontsbefore) << "the subset itself holds the new glyphs";
+        }
+        EXPECT_EQ(DrawnWord(pdf, scratch.path(), c.drawn), c.drawn);
         fs::remove(pdf);
     }
 }

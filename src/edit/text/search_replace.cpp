@@ -5,9 +5,12 @@
 #include "edit/objects/view_geometry.h"
 #include "edit/text/caret_model.h"
 #include "edit/text/form_text_split.h"
+#include "edit/text/new_font.h"
+#include "edit/text/subset_glyphs.h"
 #include "edit/text/text_flow.h"
 #include "edit/text/text_operator_editing.h"
 #include "foundation/ligatures.h"
+#include "foundation/utf.h"
 #include "model/document_state.h"
 #include "model/modified_state.h"
 #include "pdf/content/char_code.h"
@@ -43,9 +46,25 @@ std::u16string SearchForm(std::u16string_view text) { return UpperForSearch(Expa
 
 bool IsTextOf(const ttext& t, int32_t p) { return t.page == p && t.objtyp == kObjText && t.textobj != nullptr; }
 
+// The first character of the replacement that the object's font cannot draw, after glyphs of
+// the installed font were added to a subset that lacks them; 0 when it draws them all.
+char16_t UndrawnCharacter(DocumentState& doc, int32_t fontnr, std::u16string_view replacement) {
+    for (const char16_t ch : replacement) {
+        if (ch < 32 || ch == kStringMark) continue;
+        if (!DrawingCode(doc, fontnr, ch, true)) return ch;
+    }
+    return 0;
+}
+
+enum class ObjectReplaced { No, Yes, LacksCharacter };
+
 // The text-range editor over one object's strings, joined into one text, with the engine as its
-// dialog: the object is rewritten only when the engine replaced something.
-bool ReplaceInObject(DocumentState& doc, const ttext& t, const ReplaceSettings& settings, bool interpret) {
+// dialog: the object is rewritten only when the engine replaced something. A subset font gets
+// the glyphs of the replacement it lacks where the installed font it was made from has them;
+// with checkdrawn, an object whose font still cannot draw the replacement is left as it is
+// (lacking then names the character).
+ObjectReplaced ReplaceInObject(DocumentState& doc, const ttext& t, const ReplaceSettings& settings, bool interpret,
+                               bool checkdrawn, char16_t* lacking = nullptr) {
     TextEditArgs a;
     a.gfrom = t.streampos;
     a.gtoo = t.streamend;
@@ -55,12 +74,48 @@ bool ReplaceInObject(DocumentState& doc, const ttext& t, const ReplaceSettings& 
     a.interpretnew = interpret;
     a.searchandreplace = true;
     TextDialogs engine;
-    engine.changetext = [&settings](const std::u16string& text) -> std::optional<std::u16string> {
+    char16_t undrawn = 0;
+    const int32_t fontnr = t.fontnr;
+    engine.changetext = [&](const std::u16string& text) -> std::optional<std::u16string> {
         std::u16string changed = text;
         if (!SuchundErsetz(changed, settings)) return std::nullopt;
+        // Prices are digits the font shows already; a plain replacement may bring new letters.
+        if (!settings.prices) undrawn = UndrawnCharacter(doc, fontnr, settings.replacement);
+        if (checkdrawn && undrawn != 0) return std::nullopt;
         return changed;
     };
-    return EditTextFromTo(doc, a, engine).written;
+    if (EditTextFromTo(doc, a, engine).written) return ObjectReplaced::Yes;
+    if (!checkdrawn || undrawn == 0) return ObjectReplaced::No;
+    if (lacking) *lacking = undrawn;
+    return ObjectReplaced::LacksCharacter;
+}
+
+// Run index of the current page continues in the installed complete font (its text re-encoded
+// in it), so that a replacement its own font cannot draw is drawn; the page is read again. The
+// run's index after the reading, nothing when there is no such font or the run cannot be changed.
+std::optional<size_t> RunToCompleteFont(DocumentState& doc, size_t index) {
+    const int32_t complete = AddNewFontNow(doc);
+    if (complete < 0 || static_cast<uint32_t>(complete) >= doc.fontrecords.fonts.count) return std::nullopt;
+    const ttext& t = doc.texte[index];
+    if (complete == t.fontnr || !t.textobj) return std::nullopt;
+    const int32_t page = t.page, from = t.streampos;
+    FontDialogValues v;
+    v.fontnr2 = complete;
+    v.resname = Utf16ToLatin1(doc.fontrecords.fonts[static_cast<size_t>(complete)].resname);
+    v.colour = t.col2;
+    v.scale = t.textobj->hscaling;
+    v.charspace = t.textobj->charspacing;
+    v.wordspace = t.textobj->wordspacing;
+    if (!EditTextFont(doc, t, v)) return std::nullopt;
+    // The run is now the first show in the complete font from where it stood (the new text
+    // state in front of it adds records before it).
+    std::optional<size_t> found;
+    for (size_t i = 0; i < doc.texte.count; ++i) {
+        const ttext& r = doc.texte[i];
+        if (!IsTextOf(r, page) || r.fontnr != complete || r.streampos < from) continue;
+        if (!found || r.streampos < doc.texte[*found].streampos) found = i;
+    }
+    return found;
 }
 
 // The text of one object as the text-range editor reads it: its strings joined by the mark.
@@ -171,6 +226,7 @@ bool SearchCancelled(DocumentState& doc) { return doc.flags.escapepressed || doc
 
 int32_t SearchandReplacewithinTextObjects(DocumentState& doc, const ReplaceSettings& settings) {
     int32_t written = 0;
+    bool fallbacktold = false;
     doc.flags.escapepressed = false;
     for (int32_t p = 1; p <= PageCount(doc); ++p) {
         if (SearchCancelled(doc)) break;
@@ -179,9 +235,28 @@ int32_t SearchandReplacewithinTextObjects(DocumentState& doc, const ReplaceSetti
         if (!settings.onlyselected) SplitFormsHoldingText(doc, p, UpperForSearch(settings.search));
         bool changed = false;
         for (size_t i = doc.texte.count; i-- > 0;) {
+            if (i >= doc.texte.count) continue;
             const ttext& t = doc.texte[i];
             if (!IsTextOf(t, p) || (settings.onlyselected && !t.selected)) continue;
-            if (ReplaceInObject(doc, t, settings, false)) {
+            char16_t lacking = 0;
+            ObjectReplaced done = ReplaceInObject(doc, t, settings, false, true, &lacking);
+            // A replacement the run's font cannot draw continues in the installed complete font:
+            // the run is switched to it (which reads the page again), then replaced.
+            std::optional<size_t> moved;
+            if (done == ObjectReplaced::LacksCharacter && (moved = RunToCompleteFont(doc, i))) {
+                const int32_t complete = doc.texte[*moved].fontnr;
+                if (!fallbacktold) {
+                    doc.services().messages.show(
+                        MessageKind::Information,
+                        u"The font of this text cannot draw \"" + std::u16string(1, lacking) +
+                            u"\". The replacement continues in the installed font \"" +
+                            doc.fontrecords.fonts[static_cast<size_t>(complete)].resname.substr(1) + u"\".");
+                    fallbacktold = true;
+                }
+                changed = true;
+                done = ReplaceInObject(doc, doc.texte[*moved], settings, false, false);
+            }
+            if (done == ObjectReplaced::Yes) {
                 ++written;
                 changed = true;
             }
@@ -286,7 +361,8 @@ int32_t SearchandReplacewithTextFlow(DocumentState& doc, const ReplaceSettings& 
             ReplaceSettings merge;
             merge.search = text;
             merge.replacement = joined;
-            if (!ReplaceInObject(doc, doc.texte[k], merge, true)) continue;
+            // The joined letters come from the page; the final replacement below judges the font.
+            if (ReplaceInObject(doc, doc.texte[k], merge, true, false) != ObjectReplaced::Yes) continue;
             for (const int32_t j : chain) {
                 if (static_cast<uint32_t>(j) >= doc.texte.count || !IsTextOf(doc.texte[static_cast<size_t>(j)], p)) continue;
                 const ttext& t = doc.texte[static_cast<size_t>(j)];
