@@ -8,15 +8,29 @@
 # installs them and a missing one is a failure. With HALVORA_KEEP_SHOTS=DIR the screenshots and
 # the rendered page are kept there.
 #   real_window_typing_test.sh HALVORA FILE.pdf
+# Another file sets these (defaults: the paper's):
+#   HALVORA_TYPE_AFTER   the word typed after (its run's font is a subset)      Abstract
+#   HALVORA_TYPED        what is typed there                                    " QAX and more"
+#   HALVORA_EXPECT       fallback: the subset's program cannot be grown, the notice about the
+#                        complete font comes; grown: the installed font the subset names gives
+#                        the glyphs, the file keeps its fonts as pdffonts lists them
+#   HALVORA_NEWTEXT_AT   where Ctrl+T adds text, points from the top left         "72 30"
+#   HALVORA_RIGHT_WORD   a word of the next column that must not move ("": none)  productivity
+#   HALVORA_OCR_TYPED_ONLY  set: OCR reads the typed text alone, not the word before it
 set -euo pipefail
 halvora=$1 pdf=$2
+word=${HALVORA_TYPE_AFTER:-Abstract}
+typed=${HALVORA_TYPED:-" QAX and more"}
+expect=${HALVORA_EXPECT:-fallback}
+read -r newx newy <<<"${HALVORA_NEWTEXT_AT:-72 30}"
+rightword=${HALVORA_RIGHT_WORD-productivity}
 skip() {
   if [ "${CI:-}" = true ]; then echo "FAIL: $* (the CI set-up provides it)"; exit 1; fi
   echo "skipped: $*"
   exit 77
 }
 [ -f "$pdf" ] || skip "$pdf is absent"
-for tool in xvfb-run xdotool import pdftotext pdftoppm pdfinfo tesseract; do
+for tool in xvfb-run xdotool import pdftotext pdftoppm pdfinfo pdffonts tesseract; do
   command -v "$tool" >/dev/null || skip "$tool is not installed"
 done
 if [ -z "${IN_XVFB:-}" ]; then
@@ -35,11 +49,14 @@ cp "$pdf" "$work/paper.pdf"
 fail() { echo "FAIL: $*"; exit 1; }
 keep() { [ -n "${HALVORA_KEEP_SHOTS:-}" ] && mkdir -p "$HALVORA_KEEP_SHOTS" && cp "$@" "$HALVORA_KEEP_SHOTS/" || true; }
 
-# The heading's box before the edit, in points from the page's top-left corner.
-read -r ax ay aw ah < <(pdftotext -bbox -f 1 -l 1 "$work/paper.pdf" - | awk -F'"' '/>Abstract</ { print $2, $4, $6 - $2, $8 - $4; exit }')
-[ -n "${ax:-}" ] || fail "no word Abstract on page 1"
+# The word's box before the edit, in points from the page's top-left corner.
+# (awk reads to the end: pdftotext stopped by a closed pipe would fail the pipeline)
+box() { pdftotext -bbox -f 1 -l 1 "$1" - | awk -F'"' -v w=">$2<" '!f && index($0, w) { print $2, $4, $6 - $2, $8 - $4; f = 1 }'; }
+read -r ax ay aw ah < <(box "$work/paper.pdf" "$word")
+[ -n "${ax:-}" ] || fail "no word $word on page 1"
 # The next column's first line, on the heading's baseline.
-right=$(pdftotext -bbox -f 1 -l 1 "$work/paper.pdf" - | awk -F'"' '!f && />productivity</ { print $2; f = 1 }')
+right=
+[ -n "$rightword" ] && right=$(box "$work/paper.pdf" "$rightword" | awk '{ print $1 }')
 read -r pw < <(pdfinfo -f 1 -l 1 "$work/paper.pdf" | awk '/^Page +1 size:/ { print $4 }')
 
 HALVORA_FIRST_PAGE_REPORT=$work/report "$halvora" "$work/paper.pdf" 2>"$work/stderr" &
@@ -99,13 +116,13 @@ close_boxes() {
   done
   fail "windows keep opening"
 }
-xdotool type --delay 120 " "
+xdotool type --delay 120 "${typed:0:1}"
 sleep 1.5
 close_boxes
-[ "$closed" -ge 1 ] || fail "no notice about the fallback font"
+if [ "$expect" = fallback ]; then [ "$closed" -ge 1 ] || fail "no notice about the fallback font"; fi
 shot closed.png
 # One key at a time: a box that a slow repaint opens in the middle of the word would take the keys after it.
-text="QAX and more"
+text=${typed:1}
 for ((i = 0; i < ${#text}; i++)); do
   xdotool windowfocus --sync "$win"
   xdotool type --delay 120 "${text:i:1}"
@@ -118,7 +135,7 @@ shot typed.png
 
 # New text with Ctrl+T in the top margin.
 keys ctrl+t
-xdotool mousemove --sync "$(sx 72)" "$(sy 30)" click 1
+xdotool mousemove --sync "$(sx "$newx")" "$(sy "$newy")" click 1
 sleep 1
 dialog=$(xdotool search --sync --onlyvisible --pid "$pid" --name "Add text" | head -1)
 [ -n "$dialog" ] || fail "Ctrl+T and a click opened no dialog"
@@ -144,15 +161,35 @@ keep "$work/paper.pdf"
 # The saved page as text.
 pdftotext -f 1 -l 1 "$work/paper.pdf" "$work/page.txt"
 tr -s ' \n' '  ' < "$work/page.txt" > "$work/page.flat"
-grep -q "Abstract QAX and more" "$work/page.flat" || fail "pdftotext does not find \"Abstract QAX and more\": $(grep -o 'Abstract.\{0,30\}' "$work/page.flat" | head -1)"
+grep -qF "$word$typed" "$work/page.flat" || fail "pdftotext does not find \"$word$typed\": $(grep -o "$word.\{0,30\}" "$work/page.flat" | head -1)"
 grep -q "Hello Halvora 2026" "$work/page.flat" || fail "pdftotext does not find \"Hello Halvora 2026\""
 echo "pdftotext: both texts found"
 
 # The typed line stays on its line and moves nothing of the column beside it.
-read -r bx by < <(pdftotext -bbox -f 1 -l 1 "$work/paper.pdf" - | awk -F'"' '/>Abstract</ { print $2, $4; exit }')
-[ "$bx $by" = "$ax $ay" ] || fail "the heading moved from $ax $ay to $bx $by"
-now=$(pdftotext -bbox -f 1 -l 1 "$work/paper.pdf" - | awk -F'"' '!f && />productivity</ { print $2; f = 1 }')
-[ "$now" = "$right" ] || fail "the next column's first line moved from $right to $now"
+read -r bx by _ < <(box "$work/paper.pdf" "$word${typed%% *}")
+# (to within a hundredth of a point: a run written anew rounds its position)
+awk -v a="$ax" -v b="$ay" -v c="$bx" -v d="$by" 'BEGIN { exit !((a - c) ^ 2 < 1e-4 && (b - d) ^ 2 < 1e-4) }' ||
+  fail "the heading moved from $ax $ay to $bx $by"
+if [ -n "$rightword" ]; then
+  now=$(box "$work/paper.pdf" "$rightword" | awk '{ print $1 }')
+  [ "$now" = "$right" ] || fail "the next column's first line moved from $right to $now"
+fi
+# Glyphs added to the subset: mupdf finds the typed letters drawn in the subset's own font, and
+# that font still embedded.
+if [ "$expect" = grown ]; then
+  command -v mutool >/dev/null || skip "mutool is not installed"
+  chars() { mutool draw -F stext -o - "$1" 1 2>/dev/null | awk -F'"' '/<font /{ f = $2 } /<char / { for (i = 1; i < NF; i++) if ($i ~ / c=$/) print f "\t" $(i + 1) }'; }
+  chars "$work/paper.pdf" >"$work/chars"
+  subset=$(awk -F'\t' -v c="${word:0:1}" '$2 == c { print $1; exit }' "$work/chars")
+  [ -n "$subset" ] || fail "mupdf finds no $word"
+  for ((i = 0; i < ${#typed}; i++)); do
+    ch=${typed:i:1}
+    [ "$ch" = " " ] && continue
+    grep -qxF "$subset	$ch" "$work/chars" || fail "\"$ch\" is not drawn in $subset: $(grep -F "	$ch" "$work/chars" | head -1)"
+  done
+  pdffonts "$work/paper.pdf" | grep -q "+$subset .* yes \+yes" || fail "$subset is no longer an embedded subset: $(pdffonts "$work/paper.pdf")"
+  echo "mutool: the typed letters are drawn in $subset"
+fi
 
 # The saved page as drawn, read back by OCR in two bands: the heading's line in the left
 # column and the top margin. One thread each: tesseract's threads crawl on a loaded machine.
@@ -162,14 +199,22 @@ keep "$drawn"
 band() {  # x y w h in points, the band's file
   awk -v x="$1" -v y="$2" -v w="$3" -v h="$4" 'BEGIN { s = 200 / 72; printf "%dx%d+%d+%d", w * s, h * s, x * s, y * s }'
 }
-convert "$drawn" -crop "$(band "$(awk -v a="$ax" 'BEGIN{print a - 6}')" "$(awk -v a="$ay" 'BEGIN{print a - 6}')" \
-  "$(awk -v a="$ax" -v w="$pw" 'BEGIN{print w / 2 - a}')" "$(awk -v h="$ah" 'BEGIN{print h + 12}')")" +repage "$work/line.png"
-convert "$drawn" -crop "$(band 60 14 "$(awk -v w="$pw" 'BEGIN{print w / 2 - 60}')" 26)" +repage "$work/margin.png"
+# The typed line's band ends at the column's edge (the page's middle), or at the page's edge
+# on a page of one column.
+edge=$(awk -v w="$pw" -v r="$rightword" 'BEGIN { print r == "" ? w - 6 : w / 2 }')
+# With HALVORA_OCR_TYPED_ONLY set the band starts after the word (a line of digits and capitals
+# that OCR reads as letters), and only the typed text is read.
+start=$ax seen="$word$typed"
+if [ -n "${HALVORA_OCR_TYPED_ONLY:-}" ]; then start=$(awk -v a="$ax" -v w="$aw" 'BEGIN{print a + w}'); seen=${typed# }; fi
+convert "$drawn" -crop "$(band "$(awk -v a="$start" 'BEGIN{print a - 6}')" "$(awk -v a="$ay" 'BEGIN{print a - 6}')" \
+  "$(awk -v a="$start" -v e="$edge" 'BEGIN{print e - a + 6}')" "$(awk -v h="$ah" 'BEGIN{print h + 12}')")" +repage "$work/line.png"
+convert "$drawn" -crop "$(band "$((newx - 12))" "$((newy - 16))" "$(awk -v w="$pw" -v x="$newx" 'BEGIN{print w / 2 - x + 12}')" 26)" \
+  +repage "$work/margin.png"
 keep "$work/line.png" "$work/margin.png"
 ocr() { OMP_THREAD_LIMIT=1 tesseract "$1" - --psm 7 2>/dev/null | tr -s ' \n' '  '; }
 line=$(ocr "$work/line.png") || fail "tesseract failed"
 margin=$(ocr "$work/margin.png") || fail "tesseract failed"
-[[ $line == *"Abstract QAX and more"* ]] || fail "the drawing of the heading's line reads \"$line\""
+[[ $line == *"$seen"* ]] || fail "the drawing of the typed line reads \"$line\""
 [[ $margin == *"Hello Halvora 2026"* ]] || fail "the drawing of the top margin reads \"$margin\""
 echo "OCR: both texts drawn"
 echo "all passed"
