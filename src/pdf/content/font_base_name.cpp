@@ -19,15 +19,12 @@ constexpr std::string_view kStandardLatinFonts[] = {
     "/Courier-Oblique", "/Times-BoldItalic", "/Helvetica-BoldOblique", "/Courier-BoldOblique",
 };
 
+// The style suffix as type foundries abbreviate it: "Bold", "Bd", "Black", "Blk", "Heavy" (with
+// a width or "Italic" after them: "BdCn", "BdIt") are bold; "Italic", "It", "Oblique", "Obl"
+// at the end are italic.
 void ReadStyle(TPDFFont& f, const std::string& suffix) {
-    if (suffix == "BoldItalic" || suffix == "BoldOblique") {
-        f.bold = true;
-        f.italic = true;
-    } else if (suffix == "Bold") {
-        f.bold = true;
-    } else if (suffix == "Italic" || suffix == "Oblique") {
-        f.italic = true;
-    }
+    for (const std::string_view b : {"Bold", "Bd", "Black", "Blk", "Heavy"}) f.bold |= suffix.starts_with(b);
+    for (const std::string_view i : {"Italic", "It", "Oblique", "Obl"}) f.italic |= suffix.ends_with(i);
 }
 
 // Splits "Family,Style" or "Family-Style" at the first comma, else at the first hyphen.
