@@ -37,76 +37,92 @@ std::pair<std::string, int> Shell(const std::string& command) {
 
 bool ToolMissing(const std::string& tool) { return Shell("command -v " + tool).second != 0; }
 
-// The record of page 1 whose Unicode text is text.
-int32_t RunWithText(DocumentState& doc, const std::u16string& text) {
+// The first text record of page 1 whose Unicode text ends with text.
+int32_t RunEndingWith(DocumentState& doc, const std::u16string& text) {
     for (size_t i = 0; i < doc.texte.count; ++i) {
         const ttext& t = doc.texte[i];
         if (t.page != 1 || t.objtyp != kObjText || !t.textobj) continue;
         const TPDFFont* font = &doc.fontrecords.fonts[static_cast<size_t>(t.fontnr)];
-        if (ProcessToUnicode(font, t.textobj->codetext) == text) return static_cast<int32_t>(i);
+        if (ProcessToUnicode(font, t.textobj->codetext).ends_with(text)) return static_cast<int32_t>(i);
     }
     return -1;
 }
 
 TEST(SubsetGrowth, TypedCharactersTheSubsetLacksAreAddedToItAndReadBackByOutsideReaders) {
-    const fs::path pdf = fs::path(HALVORA_CORPUS_DIR) / "pdfjs" / "issue18645.pdf";
-    if (!fs::exists(pdf)) GTEST_SKIP() << "corpus file missing";
     for (const char* tool : {"qpdf", "pdffonts", "pdftotext", "pdftoppm", "tesseract"}) {
         if (ToolMissing(tool)) {
             if (std::getenv("CI")) FAIL() << tool << " is installed by the set-up";
             GTEST_SKIP() << tool << " absent";
         }
     }
-    auto f = EditFixture::FromPdf(testing::ReadFile(pdf));
-    DocumentState& doc = f->doc();
-    f->ShowPage(1);
-    const int32_t line = RunWithText(doc, u"0123456789ABCDEF");
-    ASSERT_GE(line, 0);
-    const int32_t fontnr = doc.texte[static_cast<size_t>(line)].fontnr;
-    EXPECT_EQ(SubsetFontName(doc.fontrecords.fonts[static_cast<size_t>(fontnr)]), "DejaVuSansMono");
-    const uint32_t fonts = doc.fontrecords.fonts.count;
-    // The subset holds 0-9, A-Z and a-l: the blank and m, o, r are new to it, e is not.
-    CaretModel c = testing::CaretOn(doc, line, 15);
-    ASSERT_TRUE(StartTyping(doc, c));
-    for (const char16_t ch : std::u16string(u" more")) EXPECT_TRUE(TypeChar(doc, c, ch).changed);
-    EXPECT_EQ(doc.fontrecords.fonts.count, fonts) << "no other font was added";
-    EXPECT_TRUE(f->services().messages.shown().empty()) << "no fallback notice";
-    EXPECT_EQ(doc.texte[static_cast<size_t>(line)].fontnr, fontnr);
-    // A second blank finds the glyph added for the first.
-    const std::u16string before = doc.texte[static_cast<size_t>(line)].textobj->codetext;
-    EXPECT_TRUE(TypeChar(doc, c, u' ').changed);
-    const std::u16string after = doc.texte[static_cast<size_t>(line)].textobj->codetext;
-    ASSERT_EQ(after.size(), before.size() + 1);
-    EXPECT_EQ(after.back(), before[16]) << "the blank's code again";
+    struct Case {
+        const char* file;
+        std::u16string runend;  // the run typed into ends with it
+        const char* family;     // the installed font the subset names
+        std::u16string typed;   // after the run's last character, starting with a blank
+        const char* line;       // what pdftotext then reads
+        const char* word;       // a typed word, read back by OCR
+    };
+    const Case cases[] = {
+        // A monospaced subset holding 0-9, A-Z and a-l: the blank and m, o, r are new, e is not.
+        {"issue18645.pdf", u"0123456789ABCDEF", "DejaVuSansMono", u" more", "0123456789ABCDEF more", "more"},
+        // A proportional one that has the blank, e and s, and not y.
+        {"issue16553.pdf", u"here:", "LiberationSerif", u" yes", "Okular here: yes", "yes"},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.file);
+        const fs::path pdf = fs::path(HALVORA_CORPUS_DIR) / "pdfjs" / tc.file;
+        if (!fs::exists(pdf)) continue;
+        auto f = EditFixture::FromPdf(testing::ReadFile(pdf));
+        DocumentState& doc = f->doc();
+        f->ShowPage(1);
+        const int32_t line = RunEndingWith(doc, tc.runend);
+        ASSERT_GE(line, 0);
+        const int32_t fontnr = doc.texte[static_cast<size_t>(line)].fontnr;
+        EXPECT_EQ(SubsetFontName(doc.fontrecords.fonts[static_cast<size_t>(fontnr)]), tc.family);
+        const uint32_t fonts = doc.fontrecords.fonts.count;
+        const size_t length = doc.texte[static_cast<size_t>(line)].textobj->codetext.size();
+        CaretModel c = testing::CaretOn(doc, line, static_cast<int32_t>(length) - 1);
+        ASSERT_TRUE(StartTyping(doc, c));
+        for (const char16_t ch : tc.typed) EXPECT_TRUE(TypeChar(doc, c, ch).changed);
+        EXPECT_EQ(doc.fontrecords.fonts.count, fonts) << "no other font was added";
+        EXPECT_TRUE(f->services().messages.shown().empty()) << "no fallback notice";
+        EXPECT_EQ(doc.texte[static_cast<size_t>(line)].fontnr, fontnr);
+        // Another blank has the code of the first.
+        const std::u16string before = doc.texte[static_cast<size_t>(line)].textobj->codetext;
+        EXPECT_TRUE(TypeChar(doc, c, u' ').changed);
+        const std::u16string after = doc.texte[static_cast<size_t>(line)].textobj->codetext;
+        ASSERT_EQ(after.size(), before.size() + 1);
+        EXPECT_EQ(after.back(), before[length]) << "the blank's code again";
 
-    auto saved = f->SaveAndReopen("typed.pdf");
-    const std::string file = (f->folder() / "typed.pdf").string();
-    EXPECT_EQ(Shell("qpdf --check '" + file + "'").second, 0) << Shell("qpdf --check '" + file + "'").first;
-    // One font, still the embedded subset.
-    const std::string listed = Shell("pdffonts '" + file + "'").first;
-    EXPECT_TRUE(std::regex_search(listed, std::regex(R"(BAAAAA\+DejaVuSansMono +TrueType +\S+ +yes +yes +yes)"))) << listed;
-    EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 3) << listed;
-    const std::string text = Shell("pdftotext -f 1 -l 1 '" + file + "' -").first;
-    EXPECT_NE(text.find("0123456789ABCDEF more"), std::string::npos) << text;
+        auto saved = f->SaveAndReopen("typed.pdf");
+        const std::string file = (f->folder() / "typed.pdf").string();
+        EXPECT_EQ(Shell("qpdf --check '" + file + "'").second, 0) << Shell("qpdf --check '" + file + "'").first;
+        // The same fonts, the subset still embedded.
+        EXPECT_EQ(Shell("pdffonts '" + file + "'").first, Shell("pdffonts '" + pdf.string() + "'").first);
+        const std::string text = Shell("pdftotext -f 1 -l 1 '" + file + "' -").first;
+        EXPECT_NE(text.find(tc.line), std::string::npos) << text;
 
-    // The typed word as drawn: its box from pdftotext, rendered by pdftoppm and read by OCR.
-    const std::string bbox = Shell("pdftotext -bbox -f 1 -l 1 '" + file + "' -").first;
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(bbox, m, std::regex(R"re(xMin="([-0-9.]+)" yMin="([-0-9.]+)" xMax="([-0-9.]+)" yMax="([-0-9.]+)">more<)re")))
-        << bbox;
-    // A margin beside the word, none above and below: the lines touch.
-    const double dpi = 300, s = dpi / 72, pad = 6;
-    const auto px = [&](double v) { return std::to_string(static_cast<long>(v * s)); };
-    const double x0 = std::stod(m[1]) - pad, y0 = std::stod(m[2]);
-    const double w = std::stod(m[3]) - std::stod(m[1]) + 2 * pad, h = std::stod(m[4]) - std::stod(m[2]);
-    const std::string png = (f->folder() / "word").string();
-    ASSERT_EQ(Shell("pdftoppm -f 1 -l 1 -r 300 -gray -png -singlefile -x " + px(x0) + " -y " + px(y0) + " -W " + px(w) +
-                  " -H " + px(h) + " '" + file + "' '" + png + "'")
-                  .second,
-              0);
-    std::string read = Shell("OMP_THREAD_LIMIT=1 tesseract '" + png + ".png' - --psm 8").first;
-    std::erase_if(read, [](char ch) { return ch == ' ' || ch == '\n' || ch == '\f'; });
-    EXPECT_EQ(read, "more");
+        // The typed word as drawn: its box from pdftotext, rendered by pdftoppm and read by OCR.
+        const std::string bbox = Shell("pdftotext -bbox -f 1 -l 1 '" + file + "' -").first;
+        std::smatch m;
+        const std::regex box(std::string(R"re(xMin="([-0-9.]+)" yMin="([-0-9.]+)" xMax="([-0-9.]+)" yMax="([-0-9.]+)">)re") +
+                             tc.word + "<");
+        ASSERT_TRUE(std::regex_search(bbox, m, box)) << bbox;
+        // A margin beside the word narrower than a word space, none above and below: the lines touch.
+        const double dpi = 300, s = dpi / 72, pad = 2;
+        const auto px = [&](double v) { return std::to_string(static_cast<long>(v * s)); };
+        const double x0 = std::stod(m[1]) - pad, y0 = std::stod(m[2]);
+        const double w = std::stod(m[3]) - std::stod(m[1]) + 2 * pad, h = std::stod(m[4]) - std::stod(m[2]);
+        const std::string png = (f->folder() / "word").string();
+        ASSERT_EQ(Shell("pdftoppm -f 1 -l 1 -r 300 -gray -png -singlefile -x " + px(x0) + " -y " + px(y0) + " -W " + px(w) +
+                        " -H " + px(h) + " '" + file + "' '" + png + "'")
+                      .second,
+                  0);
+        std::string read = Shell("OMP_THREAD_LIMIT=1 tesseract '" + png + ".png' - --psm 8").first;
+        std::erase_if(read, [](char ch) { return ch == ' ' || ch == '\n' || ch == '\f'; });
+        EXPECT_EQ(read, tc.word);
+    }
 }
 
 }  // namespace
