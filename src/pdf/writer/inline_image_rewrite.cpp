@@ -8,6 +8,7 @@
 #include "pdf/writer/flate_stream_writer.h"
 #include "pdf/writer/picture_xobject_writer.h"
 #include "platform/dib/dib_depth.h"
+#include "platform/dib/dib_invert.h"
 #include "platform/dib/dib_library.h"
 
 namespace halvora {
@@ -22,10 +23,13 @@ std::string Size(const dib& di) { return "BI /W " + std::to_string(DibWidth(di))
 
 std::string InlineImageText(const dib& source, bool imagemask, bool inverted) {
     dib di = MakeDIBCopy(source);
+    // A picture the page shows inverted (/Decode [1 0]) is written as shown; a stencil keeps
+    // the flag, which tells its painted bits.
+    if (inverted && !imagemask) DibInvert(di);
     const int32_t bits = di.poi ? DibBitCount(di) : 0;
     std::string text;
     if (bits == 1) {
-        const BilevelBitmap black = BlackPixelsOf(di, imagemask, inverted);
+        const BilevelBitmap black = BlackPixelsOf(di, imagemask, imagemask && inverted);
         const std::vector<uint8_t> coded = EncodeFaxGroup4(black);
         const std::string w = std::to_string(black.width), h = std::to_string(black.height);
         text = Size(di) + (imagemask ? " /IM true" : " /CS /G") + " /BPC 1 /F /CCF /DP<</K -1 /Columns " + w + " /Rows " +

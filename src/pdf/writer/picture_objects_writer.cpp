@@ -13,6 +13,7 @@
 #include "pdf/writer/picture_xobject_writer.h"
 #include "pdf/writer/save_in_progress.h"
 #include "platform/dib/dib_depth.h"
+#include "platform/dib/dib_invert.h"
 
 #include <set>
 #include <utility>
@@ -92,6 +93,14 @@ bool WritePlanned(DocumentState& doc, SaveInProgress& save, const TPicturePlan& 
     const std::string extra = plan.added ? std::string() : MaskReference(b) + KeptInterpolation(doc, plan.obj);
     if (plan.encoding == PictureEncoding::DeviceSamples) return WriteDevicePictureObject(doc, save, b, extra);
     if (plan.reload && b.di.poi == nullptr) LoadOnePicture(doc, b);
+    // A picture the page shows inverted (a one-bit grey picture under /Decode [1 0]) is written
+    // as shown, since the new object carries no /Decode; a stencil keeps the flag, which tells
+    // its painted bits. The record then holds the pixels as shown.
+    const bool shownInverted = !b.imagemask && b.invertccitt && b.di.poi != nullptr;
+    if (shownInverted) {
+        DibInvert(b.di);
+        b.invertccitt = false;
+    }
     switch (plan.encoding) {
         case PictureEncoding::DeviceSamples: break;
         case PictureEncoding::ColorKeyed: WriteColorKeyedPictureObject(doc, save, b, extra); break;
@@ -103,6 +112,11 @@ bool WritePlanned(DocumentState& doc, SaveInProgress& save, const TPicturePlan& 
             if (b.di.poi != nullptr && DibBitCount(b.di) != 1) DibDepthDownTo(b.di, 1);
             WriteBilevelPictureObject(doc, save, b, plan.jbig2, plan.globals, extra);
             break;
+    }
+    if (plan.reload && shownInverted) {
+        // Dropped until its next use, which decodes the file's pixels again: the flag goes with them.
+        b.di.Release();
+        b.invertccitt = true;
     }
     return true;
 }

@@ -4,6 +4,7 @@
 #include "save_fixture.h"
 
 #include "pdf/resources/xobject_directory.h"
+#include "pdf/writer/flate_stream_writer.h"
 #include "platform/dib/dib_depth.h"
 #include "platform/dib/dib_library.h"
 
@@ -41,11 +42,12 @@ std::string RgbImage(int32_t w, int32_t h) {
                                " /ColorSpace /DeviceRGB /BitsPerComponent 8");
 }
 
-// An 11 x 3 one-bit picture whose first row is all 1 bits.
-std::string BitImage(const std::string& decode = {}) {
+// An 11 x 3 one-bit picture whose first row is all 1 bits, stored plain or Flate coded.
+std::string BitImage(const std::string& decode = {}, bool flate = false) {
     const std::string data = std::string("\xFF\xE0", 2) + std::string("\xA5\x40", 2) + std::string("\x0F\x20", 2);
-    return StreamObj(data, " /Type /XObject /Subtype /Image /Width 11 /Height 3 /ColorSpace /DeviceGray "
-                           "/BitsPerComponent 1" + decode);
+    return StreamObj(flate ? ZlibCompress(data) : data,
+                     " /Type /XObject /Subtype /Image /Width 11 /Height 3 /ColorSpace /DeviceGray "
+                     "/BitsPerComponent 1" + decode + (flate ? " /Filter /FlateDecode" : ""));
 }
 
 class PictureSave : public SaveFixture {
@@ -93,6 +95,13 @@ protected:
                 const DibRgb c = DibColourAt(d, x, y);
                 out.push_back(static_cast<uint32_t>(c.r | c.g << 8 | c.b << 16));
             }
+        return out;
+    }
+    // The colours the page shows: a picture record may keep its pixels uninverted under a flag.
+    static std::vector<uint32_t> ShownColours(const TBild& b) {
+        std::vector<uint32_t> out = Colours(b.di);
+        if (b.invertccitt && !b.imagemask)
+            for (uint32_t& c : out) c ^= 0xFFFFFFu;
         return out;
     }
 };
@@ -177,37 +186,40 @@ TEST_F(PictureSave, ShrinkKeepsAPictureItCannotMakeSmaller) {
 }
 
 TEST_F(PictureSave, BilevelPolarityAndExactLengths) {
-    // /Decode [1 0] turns the palette around: entry 0 white. Both read back with their colours.
-    for (const std::string decode : {"", " /Decode [1 0]"}) {
-        for (const int32_t mode : {0, 3}) {
-            HeadlessServices h1, h2;
-            DocumentState d(h1.services()), r(h2.services());
-            WriteFile(Path("in.pdf"), PictureFile(BitImage(decode)));
-            ASSERT_EQ(openfilenow(d, Path("in.pdf")), kOpenRead);
-            TBild& b = Picture(d, 5);
-            ASSERT_EQ(DibBitCount(b.di), 1);
-            const std::vector<uint32_t> before = Colours(b.di);
-            b.changed = true;
-            b.compressmode = mode;
-            std::string saved;
-            ASSERT_TRUE(SavePDFToMemory(d, saved));
-            const std::string dict = Dictionary(saved, 5);
-            ASSERT_NE(dict.find(mode == 3 ? "/JBIG2Decode" : "/CCITTFaxDecode"), std::string::npos);
-            // The length is the coded size exactly: "endstream" follows after one line feed.
-            const std::string s = Stream(saved, 5);
-            const size_t end = saved.find("\r5 0 obj\r");
-            EXPECT_EQ(saved.compare(saved.find("stream\n", end) + 7 + s.size(), 10, "\nendstream"), 0) << decode << mode;
-            WriteFile(Path("out.pdf"), saved);
-            ASSERT_EQ(openfilenow(r, Path("out.pdf")), kOpenRead);
-            TBild& back = Picture(r, 5);
-            ASSERT_NE(back.di.poi, nullptr);
-            EXPECT_EQ(Colours(back.di), before) << "decode" << decode << " mode " << mode;
-            if (mode == 3) {
-                // The globals stream is written under its own number, right after the picture.
-                const int32_t g = GlobalsNumber(dict);
-                EXPECT_GT(g, 5);
-                EXPECT_NE(Dictionary(saved, g).find("/Length 0"), std::string::npos);
-                EXPECT_LT(saved.find("\r5 0 obj\r"), saved.find("\r" + std::to_string(g) + " 0 obj\r"));
+    // /Decode [1 0] turns the picture around, whether the decoder applies it to the palette or
+    // leaves it to the drawing (as for Flate): each reads back showing what it showed.
+    for (const bool flate : {false, true}) {
+        for (const std::string decode : {"", " /Decode [1 0]"}) {
+            for (const int32_t mode : {0, 3}) {
+                HeadlessServices h1, h2;
+                DocumentState d(h1.services()), r(h2.services());
+                WriteFile(Path("in.pdf"), PictureFile(BitImage(decode, flate)));
+                ASSERT_EQ(openfilenow(d, Path("in.pdf")), kOpenRead);
+                TBild& b = Picture(d, 5);
+                ASSERT_EQ(DibBitCount(b.di), 1);
+                const std::vector<uint32_t> before = ShownColours(b);
+                b.changed = true;
+                b.compressmode = mode;
+                std::string saved;
+                ASSERT_TRUE(SavePDFToMemory(d, saved));
+                const std::string dict = Dictionary(saved, 5);
+                ASSERT_NE(dict.find(mode == 3 ? "/JBIG2Decode" : "/CCITTFaxDecode"), std::string::npos);
+                // The length is the coded size exactly: "endstream" follows after one line feed.
+                const std::string s = Stream(saved, 5);
+                const size_t end = saved.find("\r5 0 obj\r");
+                EXPECT_EQ(saved.compare(saved.find("stream\n", end) + 7 + s.size(), 10, "\nendstream"), 0) << decode << mode;
+                WriteFile(Path("out.pdf"), saved);
+                ASSERT_EQ(openfilenow(r, Path("out.pdf")), kOpenRead);
+                TBild& back = Picture(r, 5);
+                ASSERT_NE(back.di.poi, nullptr);
+                EXPECT_EQ(ShownColours(back), before) << "decode" << decode << " mode " << mode << " flate " << flate;
+                if (mode == 3) {
+                    // The globals stream is written under its own number, right after the picture.
+                    const int32_t g = GlobalsNumber(dict);
+                    EXPECT_GT(g, 5);
+                    EXPECT_NE(Dictionary(saved, g).find("/Length 0"), std::string::npos);
+                    EXPECT_LT(saved.find("\r5 0 obj\r"), saved.find("\r" + std::to_string(g) + " 0 obj\r"));
+                }
             }
         }
     }
