@@ -17,6 +17,7 @@
 #include "model/pattern_record.h"
 #include "pdf/writer/plate_objects.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -89,6 +90,16 @@ void DashLines(Writer& w, const TPathPoint& p) {
     w.Line(dash + "]" + std::to_string(p.dashphase) + " d");
 }
 
+// A stroke's width on the page is one number only where the matrix it was drawn under scales
+// both axes alike without turning: elsewhere (a squeezed or turned matrix) the width, and the
+// dashes, depend on the direction of each segment.
+bool WidthIsOneNumber(const TMatrixx& m) {
+    const float scale = std::max(std::fabs(m[0]), std::fabs(m[3]));
+    const float tolerance = scale * 1e-3f;
+    return std::fabs(m[1]) <= tolerance && std::fabs(m[2]) <= tolerance &&
+           std::fabs(std::fabs(m[0]) - std::fabs(m[3])) <= tolerance;
+}
+
 // The points written: all but the closing segment its painting operator adds itself.
 size_t PointsToWrite(const std::vector<TPathPoint>& path, const std::string& painting) {
     const bool implicit = ClosesBeforePainting(painting) && !path.empty() && path.back().closes && path.back().draws;
@@ -140,6 +151,19 @@ void WritePath(DocumentState& doc, Writer& w, const ttext& t) {
         ColourLines(doc, w, t);
         GStateLine(w, t);
     }
+    // A stroke under a matrix that squeezes or turns is drawn in its own space again, so that its
+    // width and dashes follow each segment's direction as they did. A clip stays on the page: a
+    // "Q" after it would end the clip.
+    TMatrixx inverse = t.matrix0;
+    const bool own = t.stroke && !clips && !WidthIsOneNumber(t.matrix0) && invertmatrix(inverse);
+    const auto xy = [&](float x, float y) {
+        if (!own) return N(x) + " " + N(y);
+        return N(inverse[0] * x + inverse[2] * y + inverse[4]) + " " + N(inverse[1] * x + inverse[3] * y + inverse[5]);
+    };
+    if (own) {
+        w.Line("q");
+        w.Line(SixNumbers(t.matrix0) + " cm");
+    }
     bool first = true;
     const size_t count = PointsToWrite(t.path, painting);
     for (size_t i = 0; i < count; ++i) {
@@ -147,7 +171,7 @@ void WritePath(DocumentState& doc, Writer& w, const ttext& t) {
         if (first || !p.draws) {
             if (first) DashLines(w, p);
             // A path that begins with a segment gets the move to its start it implies.
-            w.Line(p.draws ? N(p.startx) + " " + N(p.starty) + " m" : N(p.endx) + " " + N(p.endy) + " m");
+            w.Line((p.draws ? xy(p.startx, p.starty) : xy(p.endx, p.endy)) + " m");
             first = false;
             if (!p.draws) continue;
         }
@@ -155,14 +179,15 @@ void WritePath(DocumentState& doc, Writer& w, const ttext& t) {
             w.Line("h");
             continue;
         }
-        w.Line(N(std::fabs(p.pagewidth)) + " w");
+        w.Line(N(std::fabs(own ? p.linewidth : p.pagewidth)) + " w");
         // A straight segment stays a line: viewers align thin lines to pixels, not curves.
         if (p.curve)
-            w.Line(N(p.c1x) + " " + N(p.c1y) + " " + N(p.c2x) + " " + N(p.c2y) + " " + N(p.endx) + " " + N(p.endy) + " c");
+            w.Line(xy(p.c1x, p.c1y) + " " + xy(p.c2x, p.c2y) + " " + xy(p.endx, p.endy) + " c");
         else
-            w.Line(N(p.endx) + " " + N(p.endy) + " l");
+            w.Line(xy(p.endx, p.endy) + " l");
     }
     w.Line(op);
+    if (own) w.Line("Q");
 }
 
 // The code's bytes as an encoding CMap reads them back: the shortest length whose code-space

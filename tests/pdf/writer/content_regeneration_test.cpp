@@ -137,6 +137,47 @@ TEST_F(Regeneration, RegeneratedPagesReadBackToTheSamePoints) {
     }
 }
 
+// A stroke's width and dashes follow each segment's direction under a matrix that squeezes or
+// turns: read back, every stroke has the width, dashes and matrix it had, and its points stay.
+TEST_F(Regeneration, StrokesUnderSqueezedOrTurnedMatricesKeepTheirWidths) {
+    struct Case {
+        std::string name, content;
+    };
+    const std::vector<Case> cases = {
+        {"squeezed", "0.5 0 0 0.02 10 10 cm 1 w [4 2] 0 d 0 0 m 100 0 l 0 0 m 0 3000 l S"},
+        {"turned", "0.7071 0.7071 -0.7071 0.7071 50 50 cm 2 w 0 0 m 10 0 l 5 5 8 8 10 5 c S"},
+        {"mirrored and skewed", "1 0 0.5 -1 20 150 cm 3 w 0 0 m 40 0 l 40 40 l h S 0 0 m 5 5 l S"},
+    };
+    for (const Case& c : cases) {
+        HeadlessServices h;
+        DocumentState d(h.services());
+        const std::string out = Regenerated(d, c.content);
+        const auto strokes = [&] {
+            std::vector<const ttext*> s;
+            for (const ttext& t : d.texte)
+                if (t.objtyp == kObjPath && t.stroke) s.push_back(&t);
+            return s;
+        };
+        std::vector<ttext> before;
+        for (const ttext* t : strokes()) before.push_back(CopyPageObject(*t));
+        InterpretPageAgain(d, 0);
+        const std::vector<const ttext*> after = strokes();
+        ASSERT_EQ(before.size(), after.size()) << c.name << "\n" << out;
+        for (size_t i = 0; i < before.size(); ++i) {
+            for (size_t k = 0; k < 6; ++k) EXPECT_NEAR(before[i].matrix0[k], after[i]->matrix0[k], 1e-4) << c.name;
+            ASSERT_EQ(before[i].path.size(), after[i]->path.size()) << c.name << "\n" << out;
+            for (size_t j = 0; j < before[i].path.size(); ++j) {
+                const TPathPoint &a = before[i].path[j], &b = after[i]->path[j];
+                EXPECT_NEAR(a.endx, b.endx, 1e-2) << c.name;
+                EXPECT_NEAR(a.endy, b.endy, 1e-2) << c.name;
+                if (!a.draws || a.closes) continue;
+                EXPECT_NEAR(a.linewidth, b.linewidth, 1e-4) << c.name << "\n" << out;
+                EXPECT_EQ(DashLengths(a), DashLengths(b)) << c.name;
+            }
+        }
+    }
+}
+
 // A record that cannot be written is reported, and its page keeps the content it had rather
 // than losing the mark.
 TEST_F(Regeneration, RecordsThatCannotBeWrittenAreReported) {
