@@ -170,6 +170,10 @@ fs::path PopplerReference(const fs::path& file, const std::string& name) {
 
 // Pages that MuPDF paints otherwise after --repair for a reason outside the regeneration.
 const std::map<std::string, std::string> kTraceDifferences = {
+    {"pdfjs/annotation-tx.pdf",
+     "the text field has no appearance stream and the form asks for NeedAppearances: mutool makes one of its own for "
+     "the original, its baseline 1.9 pt above the one the save writes; pdftoppm draws the original's text on the "
+     "same rows as the output's (compared at 288 dpi)"},
     {"pdfjs/visibility_expressions.pdf",
      "optional content hidden by /VE expressions: the regenerated page holds what is visible (pdftotext reads the "
      "same text); mutool ignores /VE and paints the hidden text of the original"},
