@@ -115,6 +115,10 @@ const std::map<std::string, NotJudged>& ReadersCannotJudge() {
         {"qpdf/qpdf_qtest_qpdf_png-filters-1-column.pdf", {false, PageJudge::Mutool, true, kWrongPredictors}},
         {"qpdf/qpdf_qtest_qpdf_png-filters-no-columns.pdf", {false, PageJudge::Mutool, true, kWrongPredictors}},
         {"qpdf/qpdf_qtest_qpdf_png-filters-no-columns-decoded.pdf", {false, PageJudge::Mutool, true, kWrongPredictors}},
+        {"pdfjs/issue6099.pdf",
+         {false, PageJudge::Poppler, true,
+          "a /CalRGB picture, which pdfimages lists as rgb and writes as stored, while the BMP file holds it as the page "
+          "shows it, converted from CalRGB (up to 9 levels apart); the page is judged"}},
         {"pdfjs/issue6413.pdf",
          {true, PageJudge::Poppler, false,
           "the dictionary says 1 x 1, its JPEG holds 213 x 5 pixels (identify); pdfimages lists the dictionary's size, "
@@ -209,13 +213,18 @@ TEST_F(PictureFolder, UnchangedFolderReadsBack) {
         }
         std::vector<fs::path> pngs;
         for (const auto& e : fs::directory_iterator(extracted)) pngs.push_back(e.path());
-        std::sort(pngs.begin(), pngs.end());
+        // pdfimages numbers its files i-000, i-001, ... i-999, i-1000: in order of that number,
+        // as the listing counts the pictures.
+        const auto number = [](const fs::path& f) {
+            const std::string stem = f.stem().string();
+            return std::strtol(stem.c_str() + stem.rfind('-') + 1, nullptr, 10);
+        };
+        std::sort(pngs.begin(), pngs.end(), [&](const fs::path& a, const fs::path& b) { return number(a) < number(b); });
         for (size_t i = 0; i < pngs.size() && i < listed.size(); ++i) {
             if (!listed[i].plain || judge.extracted) continue;
             const auto png = ReadPngRgb(pngs[i]);
             if (!png) continue;
-            // pdfimages writes a calibrated RGB picture's samples as they are, listed as "rgb"; the
-            // BMP holds them converted as the page shows them, a level or two apart.
+            // A level or two apart: pdfimages writes a grey palette's entry 254 as 255.
             const bool found = std::any_of(written_bmps.begin(), written_bmps.end(), [&](const RgbImage& b) {
                 return b.width == png->width && b.height == png->height &&
                        std::equal(b.rgb.begin(), b.rgb.end(), png->rgb.begin(), png->rgb.end(),
