@@ -2,7 +2,7 @@
 """Real .doc files written by LibreOffice, converted by the word tool and judged against
 LibreOffice's own PDF of the same .doc.
 
-  word_libreoffice.py WORD_TOOL SCRATCH_DIR
+  word_libreoffice.py WORD_TOOL SCRATCH_DIR [--credits]
 
 Writes a few flat OpenDocument texts (headings with outline numbering, numbered lists, a table
 without borders, inline and floating pictures, a floating picture in a header, page breaks, A4
@@ -11,7 +11,10 @@ them as Word 97 files and a second one write its PDF of each .doc. Every convert
 `qpdf --check`, have LibreOffice's paper size, a page count within 10 % of LibreOffice's, at
 least 98 % of LibreOffice's words in the same reading order (`pdftotext`; and 98 % of its text
 without white space), the headings numbered
-as LibreOffice numbers them, and every picture placed (`pdfimages -list`). Exits 77 when
+as LibreOffice numbers them, and every picture placed (`pdfimages -list`). LibreOffice's own
+index example template, where its packages ship it, goes through the same checks, its headings
+found by their words. --credits checks LibreOffice's credits document alone, as a measurement
+(its table of four columns is where the word order still parts from LibreOffice's). Exits 77 when
 soffice, poppler or qpdf is missing, 1 when a check failed.
 """
 import base64
@@ -166,6 +169,20 @@ def in_order(a, b):
     return sum(block.size for block in matcher.get_matching_blocks()) / max(1, len(b))
 
 
+def text_in_order(a, b):
+    """The share of the characters of the words b found in the words a in the same order: the
+    words are matched first and the characters of the stretches between matches after, so that
+    a long document costs no character-by-character comparison of the whole text."""
+    same = 0
+    for tag, i1, i2, j1, j2 in difflib.SequenceMatcher(None, a, b, autojunk=False).get_opcodes():
+        if tag == "equal":
+            same += sum(len(w) for w in b[j1:j2])
+        elif tag == "replace":
+            x, y = "".join(a[i1:i2]), "".join(b[j1:j2])
+            same += sum(block.size for block in difflib.SequenceMatcher(None, x, y, autojunk=False).get_matching_blocks())
+    return same / max(1, sum(len(w) for w in b))
+
+
 def pages_and_size(pdf):
     out = subprocess.run(["pdfinfo", pdf], capture_output=True, text=True).stdout
     pages = int(re.search(r"Pages:\s+(\d+)", out).group(1))
@@ -189,6 +206,30 @@ def heading_numbers(pdf):
     return labels
 
 
+# LibreOffice's own documents: (name, the paths it may be installed at, the words that open its
+# headings).
+CREDITS = [
+    ("credits", ["/usr/lib/libreoffice/CREDITS.fodt", "/opt/libreoffice/CREDITS.fodt"],
+     r"Developers(not)?committing|Contributorstobundled"),
+]
+SHIPPED = [
+    ("idxexample", ["/usr/lib/libreoffice/share/template/common/internal/idxexample.odt",
+                    "/opt/libreoffice/share/template/common/internal/idxexample.odt"], r"HEADING\d"),
+]
+
+
+def heading_labels(pdf, words):
+    """What stands in front of each heading's words on its line (white space removed), in order."""
+    text = subprocess.run(["pdftotext", "-layout", pdf, "-"], capture_output=True, text=True).stdout
+    labels = []
+    for line in text.splitlines():
+        flat = re.sub(r"\s", "", line)
+        m = re.search(words, flat)
+        if m:
+            labels.append(flat[:m.start()])
+    return labels
+
+
 def main():
     tool, scratch = sys.argv[1], sys.argv[2]
     for program in ("soffice", "pdftotext", "pdfimages", "pdfinfo", "qpdf"):
@@ -200,13 +241,25 @@ def main():
         sys.exit(77)
     shutil.rmtree(scratch, ignore_errors=True)
     os.makedirs(scratch)
-    names = []
-    for kind in range(4):
+    names, sources, heading_words = [], [], {}
+    credits = "--credits" in sys.argv[3:]
+    for kind in range(0 if credits else 4):
         name = "lo%d" % kind
         with open(os.path.join(scratch, name + ".fodt"), "w") as f:
             f.write(document(kind))
         names.append(name)
-    soffice(["--convert-to", "doc"] + [n + ".fodt" for n in names], scratch)
+        sources.append(name + ".fodt")
+    for name, paths, opening in CREDITS if credits else SHIPPED:
+        found = [p for p in paths if os.path.exists(p)]
+        if not found:
+            print("%s: not installed, not checked" % name)
+            continue
+        source = name + os.path.splitext(found[0])[1]
+        shutil.copyfile(found[0], os.path.join(scratch, source))
+        names.append(name)
+        sources.append(source)
+        heading_words[name] = opening
+    soffice(["--convert-to", "doc"] + sources, scratch)
     os.makedirs(os.path.join(scratch, "lo"))
     soffice(["--convert-to", "pdf", "--outdir", "lo"] + [n + ".doc" for n in names], scratch)
 
@@ -229,11 +282,15 @@ def main():
         check(abs(p1 - p2) <= max(0.1 * p2, 0), name + ": %d pages, LibreOffice %d" % (p1, p2))
         a, b = words(ours), words(theirs)
         share = in_order(a, b)
-        characters = in_order("".join(a), "".join(b))
+        characters = text_in_order(a, b)
         check(characters >= 0.98, name + ": %.1f %% of LibreOffice's text in order" % (100 * characters))
         check(share >= 0.98, name + ": %.1f %% of LibreOffice's words in order" % (100 * share))
-        la, lb = heading_numbers(ours), heading_numbers(theirs)
-        check(la == lb and lb, name + ": headings numbered %s, LibreOffice %s" % (la, lb))
+        if name in heading_words:
+            la, lb = heading_labels(ours, heading_words[name]), heading_labels(theirs, heading_words[name])
+            check(la == lb, name + ": headings labelled %s, LibreOffice %s" % (la, lb))
+        else:
+            la, lb = heading_numbers(ours), heading_numbers(theirs)
+            check(la == lb and lb, name + ": headings numbered %s, LibreOffice %s" % (la, lb))
         ia, ib = images(ours), images(theirs)
         check(len(ia) == len(ib), name + ": %d pictures, LibreOffice %d" % (len(ia), len(ib)))
         print("%s: %d pages (LibreOffice %d), %.1f %% of the text and %.1f %% of the words in order, %d pictures, "

@@ -4,6 +4,7 @@
 #include "foundation/utf.h"
 #include "platform/font_match.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <tuple>
@@ -62,6 +63,12 @@ public:
         return static_cast<int32_t>(std::lround(static_cast<double>(face->winheight) * em / face->face->units_per_EM));
     }
 
+    int32_t ExternalLeading(const FontFace& f, int32_t em) override {
+        Face* face = Get(f);
+        if (!face || !face->face) return 0;
+        return static_cast<int32_t>(std::lround(static_cast<double>(face->leading) * em / face->face->units_per_EM));
+    }
+
     int32_t TextWidth(const FontFace& f, int32_t em, std::u16string_view text) override {
         Face* face = Get(f);
         if (!face || !face->face || em <= 0) return 0;
@@ -75,6 +82,7 @@ private:
     struct Face {
         FT_Face face = nullptr;
         int32_t winheight = 0;  // font units
+        int32_t leading = 0;    // font units
         std::unordered_map<uint64_t, int32_t> advances;  // (em << 16 | code) -> pixels
     };
 
@@ -91,6 +99,12 @@ private:
             face.winheight = os2 && os2->usWinAscent + os2->usWinDescent > 0
                                  ? os2->usWinAscent + os2->usWinDescent
                                  : face.face->ascender - face.face->descender;
+            // The line gap of the horizontal header, less what the Windows height already holds
+            // beyond the header's ascender and descender, as word processors space lines.
+            if (const auto* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(face.face, FT_SFNT_HHEA))) {
+                const int32_t beyond = face.winheight - (hhea->Ascender - hhea->Descender);
+                face.leading = std::max(0, hhea->Line_Gap - std::max(0, beyond));
+            }
         }
         return &faces_.emplace(key, std::move(face)).first->second;
     }

@@ -21,6 +21,12 @@ public:
     virtual ~FontMetrics() = default;
     // The text height (ascent + descent) in pixels.
     virtual int32_t TextHeight(const FontFace& face, int32_t em) = 0;
+    // The room a line of the face keeps above its text beyond the text height (the face's
+    // external leading), in pixels: single spacing is the text height and this.
+    virtual int32_t ExternalLeading(const FontFace& face, int32_t em) {
+        (void)face, (void)em;
+        return 0;
+    }
     // The advance of the text in pixels, each glyph's advance rounded on its own.
     virtual int32_t TextWidth(const FontFace& face, int32_t em, std::u16string_view text) = 0;
 };

@@ -103,6 +103,11 @@ int32_t WordDocument::SpaceHeightPx(const TMyFont& font) {
     return metrics_->TextHeight(SelFont(font), EmPixels(printerdpi, font.Size, 100));
 }
 
+double WordDocument::LeadingMm(int32_t font) const {
+    if (font < 0 || static_cast<size_t>(font) >= heights_.size() || heights_[static_cast<size_t>(font)].px < 0) return 0;
+    return heights_[static_cast<size_t>(font)].leading / static_cast<double>(printerdpi) * kMmPerInch;
+}
+
 double WordDocument::TextAdvanceMm(const TMyFont& font, std::u16string_view text) {
     const int32_t wpx =
         metrics_->TextWidth(SelFont(font), EmPixels(printerdpi, ReducedWholeSize(font), 100), CasedText(std::u16string(text), font.ops));
@@ -121,8 +126,10 @@ void WordDocument::RenderChar(Teinzeichen& zeich, bool hoch, std::u16string_view
     const auto index = static_cast<size_t>(zeich.font);
     if (heights_.size() <= index) heights_.resize(GlobalFonts.size());
     MeasuredHeight& m = heights_[index];
-    if (m.px < 0 || m.size != font.Size || m.style != font.Style || m.name != font.Name)
-        m = {font.Name, font.Size, font.Style, metrics_->TextHeight(face, EmPixels(printerdpi, font.Size, 100))};
+    if (m.px < 0 || m.size != font.Size || m.style != font.Style || m.name != font.Name) {
+        const int32_t em = EmPixels(printerdpi, font.Size, 100);
+        m = {font.Name, font.Size, font.Style, metrics_->TextHeight(face, em), metrics_->ExternalLeading(face, em)};
+    }
     const int32_t hpx = m.px;
     zeich.h = hpx / static_cast<double>(printerdpi) * kMmPerInch;
     const int32_t wpx = metrics_->TextWidth(face, EmPixels(printerdpi, ReducedWholeSize(font), 100), text);

@@ -44,6 +44,9 @@ public:
     // The measuring face and character height in pixels that selfont makes.
     FontFace SelFont(const TMyFont& font) const;
     int32_t SpaceHeightPx(const TMyFont& font);
+    // The line room above a measured character of the font (its face's external leading), mm; 0
+    // before a character of the font is measured.
+    double LeadingMm(int32_t font) const;
     // How far the text advances in the font, measured as RenderChar measures characters.
     double TextAdvanceMm(const TMyFont& font, std::u16string_view text);
 
@@ -138,6 +141,7 @@ private:
         double size = 0;
         uint8_t style = 0;
         int32_t px = -1;
+        int32_t leading = 0;  // the face's external leading, pixels
     };
     std::vector<MeasuredHeight> heights_;  // the font last selected into the measuring canvas, -1 the default
 };

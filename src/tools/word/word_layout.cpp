@@ -169,7 +169,8 @@ void WordDocument::BreakLines(int32_t f, std::vector<int32_t>& counters) {
                 break;
             }
             x += ch.w;
-            tallest = std::max(tallest, ch.h);
+            // Text keeps its face's leading above it; a picture is as tall as it is.
+            tallest = std::max(tallest, ch.h + (ch.typ == kCharPicture ? 0 : LeadingMm(ch.font)));
             measurefont_ = ch.font;
         }
         double r = tallest;
@@ -177,7 +178,8 @@ void WordDocument::BreakLines(int32_t f, std::vector<int32_t>& counters) {
             const TMyFont font = measurefont_ >= 0 && static_cast<size_t>(measurefont_) < GlobalFonts.size()
                                      ? GlobalFonts[static_cast<size_t>(measurefont_)]
                                      : DefaultFont();
-            r = SpaceHeightPx(font) / static_cast<double>(printerdpi) * kMmPerInch;
+            r = (SpaceHeightPx(font) + metrics_->ExternalLeading(SelFont(font), EmPixels(printerdpi, font.Size, 100))) /
+                static_cast<double>(printerdpi) * kMmPerInch;
         }
         switch (a.zeilenabtyp) {
             case 0: r *= a.zeilenab; break;

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+
 namespace halvora::word::testing {
 namespace {
 
@@ -140,6 +143,55 @@ TEST(WordLayout, LineHeightsAndSpacing) {
         fx.doc.CompleteRefresh();
         EXPECT_DOUBLE_EQ(fx.doc.felder[0].zeilen[0].themaxh, c.height) << int(c.type) << " " << c.value;
     }
+}
+
+// Metrics whose faces keep an eighth of the em as leading above the text.
+struct LeadingMetrics : FixedFontMetrics {
+    int32_t ExternalLeading(const FontFace&, int32_t em) override { return em / 8; }
+};
+
+TEST(WordLayout, TextLinesKeepTheirFacesLeadingAndPicturesDoNot) {
+    struct Case {
+        const char16_t* text;  // p: a 10 mm picture
+        double spacing;        // multiple of single spacing
+        double height;         // mm
+    } cases[] = {
+        // 12 points at 600 dpi: em 100 px, text 112 px high and 12 px of leading.
+        {u"ab", 1, 124 / 600.0 * kMmPerInch},
+        {u"ab", 1.5, 1.5 * 124 / 600.0 * kMmPerInch},
+        {u"", 1, 124 / 600.0 * kMmPerInch},
+        {u"p", 1, 10},
+        {u"ap", 1, 10},
+    };
+    for (const Case& c : cases) {
+        LeadingMetrics metrics;
+        WordDocument doc{metrics};
+        TFeld& body = doc.felder[0];
+        body.zeilen.clear();
+        body.zeilen.push_back(TEinezeile{});
+        TEinezeile& line = body.zeilen[0];
+        line.breakkind = 1;
+        line.Absatz.zeilenab = c.spacing;
+        for (const char16_t* t = c.text; *t; ++t) {
+            Teinzeichen ch;
+            ch.font = doc.GetNewFontIndex(doc.DefaultFont());
+            ch.c = *t;
+            doc.RenderChar(ch, false, std::u16string(1, *t));
+            if (*t == u'p') ch.typ = kCharPicture, ch.w = 10, ch.h = 10;
+            line.zeichen.push_back(ch);
+        }
+        doc.CompleteRefresh();
+        EXPECT_NEAR(doc.felder[0].zeilen[0].themaxh, c.height, 1e-9) << std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text));
+    }
+}
+
+TEST(WordLayout, SingleSpacingOfAnInstalledFaceHoldsItsLineGap) {
+    // Liberation Sans: Windows ascent and descent 1854 + 434 units and a line gap of 67, so a
+    // line of 12 points is 13.8 points high, as word processors space it.
+    const std::unique_ptr<FontMetrics> metrics = MakeFreeTypeFontMetrics();
+    const FontFace face{u"Liberation Sans"};
+    if (metrics->TextHeight(face, 2048) != 2288) GTEST_SKIP() << "Liberation Sans is not installed";
+    EXPECT_EQ(metrics->ExternalLeading(face, 2048), 67);
 }
 
 TEST(WordLayout, AnEmptyParagraphIsAsHighAsASpaceOfTheTextBefore) {
