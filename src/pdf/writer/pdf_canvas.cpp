@@ -190,6 +190,14 @@ void TPDFCanvas::FillRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     writeln("f");
 }
 
+void TPDFCanvas::FillBox(double x, double y, double w, double h) {
+    if (!isincreation_ || !(w > 0) || !(h > 0)) return;
+    ApplyBrush();
+    if (nofill_) return;
+    writeln(Coordinate(x) + " " + Coordinate(PageHeight - y - h) + " " + Coordinate(w) + " " + Coordinate(h) + " re");
+    writeln("f");
+}
+
 void TPDFCanvas::Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     if (pen.style == PenStyle::Clear) {
         FillRect(x1, y1, x2, y2);

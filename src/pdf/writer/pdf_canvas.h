@@ -62,6 +62,9 @@ public:
     void MoveTo(int32_t xp, int32_t yp);
     void LineTo(int32_t xp, int32_t yp);
     void FillRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+    // The box of width w and height h with its top-left corner at x, y (points from the page's
+    // top-left), filled with the brush exactly: a rule thinner than a point keeps its width.
+    void FillBox(double x, double y, double w, double h);
     void Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
     void TextOut(int32_t x, int32_t y, std::u16string_view text);
     // The same at a position between whole points, for text laid out at a finer resolution:

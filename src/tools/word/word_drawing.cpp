@@ -345,9 +345,11 @@ private:
         }
         for (int side = 0; side < 4; ++side) {
             if ((side == 1 && !line.tabletop) || (side == 2 && !line.tablebottom)) continue;
-            int32_t t = RoundEven(d.linew[static_cast<size_t>(side)]);
-            if (t == 0 && feld.rahmenbreite != 0) t = 1;
-            t = Width(t);
+            // A border is drawn at its own width in points, thin ones too; the preview shows at
+            // least a pixel of it.
+            double points = std::max(0.0, d.linew[static_cast<size_t>(side)]);
+            if (points == 0 && feld.rahmenbreite != 0) points = 1;
+            double t = g_.preview ? std::max(points > 0 ? 1.0 : 0.0, std::floor(points * g_.pointscale)) : points;
             uint32_t color = d.linec[static_cast<size_t>(side)];
             if (!d.lineon[static_cast<size_t>(side)]) {
                 if (!g_.preview) continue;
@@ -355,11 +357,12 @@ private:
             }
             if (t <= 0) continue;
             s_.SetBrush(color, false);
+            const double left = cl, top = y1, right = cr + 1, bottom = y2 + 1;
             switch (side) {
-                case 0: s_.FillRect(cl, y1, cl + t, y2 + 1); break;
-                case 1: s_.FillRect(cl, y1, cr + 1, y1 + t); break;
-                case 2: s_.FillRect(cl, y2 - t + 1, cr + 1, y2 + 1); break;
-                default: s_.FillRect(cr - t + 1, y1, cr + 1, y2 + 1); break;
+                case 0: s_.FillBox(left, top, t, bottom - top); break;
+                case 1: s_.FillBox(left, top, right - left, t); break;
+                case 2: s_.FillBox(left, bottom - t, right - left, t); break;
+                default: s_.FillBox(right - t, top, t, bottom - top); break;
             }
         }
         s_.SetBrush(kWhite, false);

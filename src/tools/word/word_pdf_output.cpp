@@ -45,6 +45,7 @@ public:
     void LineTo(int32_t x, int32_t y) override { pdf_.LineTo(x, y); }
     void FillRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override { pdf_.FillRect(x1, y1, x2, y2); }
     void Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override { pdf_.Rectangle(x1, y1, x2, y2); }
+    void FillBox(double x, double y, double w, double h) override { pdf_.FillBox(x, y, w, h); }
     // The drawing places text by its top; the canvas puts the baseline at the text height's bottom.
     void TextOut(int32_t x, int32_t y, std::u16string_view text) override {
         if (descent_ < 0) descent_ = pdf_.TextDescent();

@@ -7,6 +7,8 @@
 #include "tools/word/font_metrics.h"
 #include "tools/word/word_units.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -36,6 +38,12 @@ public:
     virtual void FillRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) = 0;
     // Filled with the brush (unless clear) and outlined with the pen.
     virtual void Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) = 0;
+    // The box w wide and h high at x, y filled with the brush, sizes between whole units kept
+    // where the surface can draw them; a surface of whole units fills at least one.
+    virtual void FillBox(double x, double y, double w, double h) {
+        const int32_t x1 = Trunc(x), y1 = Trunc(y);
+        FillRect(x1, y1, x1 + std::max(1, static_cast<int32_t>(std::lround(w))), y1 + std::max(1, static_cast<int32_t>(std::lround(h))));
+    }
     virtual void Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) { (void)x1, (void)y1, (void)x2, (void)y2; }
     virtual void TextOut(int32_t x, int32_t y, std::u16string_view text) = 0;
     // Text at the layout's own horizontal position; a surface of whole units takes its unit.

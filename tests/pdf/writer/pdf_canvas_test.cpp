@@ -78,7 +78,11 @@ TEST_F(Canvas, DrawingOperators) {
     c.TextOut(5, 45, u"bold");      // a second font
     c.TextOutAt(12.5, 65, u"half");  // between whole points, to a hundredth
     c.TextOutAt(7.004, 85, u"near");
+    c.FillBox(30.5, 10, 0.25, 20);  // a thin rule keeps its width: 30.5 811 0.25 20 re
+    c.FillBox(30, 10, 0, 20);       // nothing
     const std::string page1(c.PageStream());
+    EXPECT_NE(page1.find("\n30.5 811 0.25 20 re\nf\n"), std::string::npos) << page1;
+    EXPECT_EQ(page1.find(" 0 20 re"), std::string::npos) << page1;
     EXPECT_TRUE(std::regex_search(page1, std::regex(R"re(\n12\.5 \d+ Td \(half\) Tj\n)re"))) << page1;
     EXPECT_TRUE(std::regex_search(page1, std::regex(R"re(\n7 \d+ Td \(near\) Tj\n)re"))) << page1;
     EXPECT_TRUE(std::regex_search(page1, std::regex(R"re(\n5 \d+ Td \(same\) Tj\n)re"))) << page1;

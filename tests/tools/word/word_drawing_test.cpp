@@ -24,6 +24,10 @@ struct Fill {
     int32_t x1, y1, x2, y2;
     uint32_t color;
 };
+struct FilledBox {
+    double x, y, w, h;
+    uint32_t color;
+};
 
 // Remembers what was drawn; every character is 3 units wide and 10 high.
 class RecordingSurface : public WordSurface {
@@ -38,6 +42,9 @@ public:
         if (!clear_) fills.push_back({x1, y1, x2, y2, brush});
     }
     void Rectangle(int32_t, int32_t, int32_t, int32_t) override {}
+    void FillBox(double x, double y, double w, double h) override {
+        if (!clear_) boxes.push_back({x, y, w, h, brush});
+    }
     void TextOut(int32_t x, int32_t y, std::u16string_view t) override { texts.push_back({x, y, std::u16string(t), font}); }
     int32_t TextWidth(std::u16string_view t) override { return 3 * static_cast<int32_t>(t.size()); }
     int32_t TextHeight(std::u16string_view) override { return 10; }
@@ -49,6 +56,7 @@ public:
     SurfaceFont font;
     std::vector<Text> texts;
     std::vector<Fill> fills;
+    std::vector<FilledBox> boxes;
 };
 
 constexpr double kP = kMmPerPoint;
@@ -157,12 +165,13 @@ TEST(WordDrawing, TabFillingsDrawWholeCopiesOnly) {
     EXPECT_TRUE(Xs(s, u'\t').empty());
 }
 
-TEST(WordDrawing, CellBordersAreWholePointsAndTablesTakeTheirEncodedWidth) {
+TEST(WordDrawing, CellBordersKeepTheirWidthAndTablesTakeTheirEncodedWidth) {
     struct Case {
         double width;
         double outline;  // the area's rahmenbreite
-        int32_t thickness;  // 0: not drawn
-    } cases[] = {{0.5, 0, 0}, {0.5, 1, 1}, {0.75, 0, 1}, {1.5, 0, 2}, {2.5, 0, 2}};
+        double thickness;  // 0: not drawn
+    } cases[] = {{0.125, 0, 0.125}, {0.25, 0, 0.25}, {0.5, 0, 0.5}, {0.5, 1, 0.5}, {0.75, 0, 0.75},
+                 {1.5, 0, 1.5},     {2.5, 0, 2.5},   {0, 1, 1},     {0, 0, 0}};
     for (const Case& c : cases) {
         WordFixture fx;
         fx.ExactBody();
@@ -178,10 +187,10 @@ TEST(WordDrawing, CellBordersAreWholePointsAndTablesTakeTheirEncodedWidth) {
         cell.tableendmm = 100119;  // a table 120 mm wide
         RecordingSurface s;
         DrawPage(fx.doc, s, 0, PdfGeometry(fx.doc));
-        int32_t drawn = 0;
-        for (const Fill& f : s.fills)
-            if (f.color == 0x0000FF) drawn = f.x2 - f.x1;
-        EXPECT_EQ(drawn, c.thickness) << c.width << " " << c.outline;
+        double drawn = 0;
+        for (const FilledBox& f : s.boxes)
+            if (f.color == 0x0000FF) drawn = f.w;
+        EXPECT_DOUBLE_EQ(drawn, c.thickness) << c.width << " " << c.outline;
         const TEinezeile& after = fx.doc.felder[0].zeilen[0];
         EXPECT_NEAR(after.tableendmm, 40, 1e-9);
         EXPECT_NEAR(after.tablewidthpro, 120, 1e-9);
