@@ -82,9 +82,11 @@ std::string FormsPage(bool loop) {
 
 // Every word comes out once per place it is drawn, as pdftotext reads them, whether the forms
 // stay records of their own or are split into the page's content (the option, and the export
-// tool's way). Forms placing each other in a loop are read once each, forms kept.
+// tool's way). Forms placing each other in a loop are read once each, kept or split: the place
+// where a split form would enter itself draws nothing, as in readers.
 TEST_F(FormTextExport, WordsOfPlacedAndNestedFormsAsPdftotextReadsThem) {
-    for (const auto& [loop, split] : {std::pair{true, false}, std::pair{false, false}, std::pair{false, true}}) {
+    for (const auto& [loop, split] :
+         {std::pair{true, false}, std::pair{true, true}, std::pair{false, false}, std::pair{false, true}}) {
         SCOPED_TRACE(std::string(loop ? "loop" : "no loop") + (split ? ", split" : ", kept"));
         const std::string bytes = FormsPage(loop);
         doc.interp.DivideFormsCheck = split;

@@ -25,11 +25,7 @@ using namespace std::chrono_literals;
 constexpr size_t kReplaceSampleEvery = 12;
 
 // Files whose word stays after the replacement, each with the reason; they are still run and listed.
-const std::map<std::string, std::string> kReplaceKnownLeft = {
-    {"pdfjs/issue19800.pdf",
-     "two forms place each other in a loop: splitting them into the page stops where a form would enter itself, "
-     "and the form placed there still draws the old word"},
-};
+const std::map<std::string, std::string> kReplaceKnownLeft = {};
 
 // ASCII letters compare without case, as the replacement finds them.
 std::string ReplaceFoldAscii(std::string s) {

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 
 namespace halvora {
 
@@ -99,17 +100,51 @@ void FillPictureRecord(TInterpState& st, ttext& t) {
 
 namespace {
 
-// Replaces the name, Do and the white space behind it by the form's content between two CRs and
-// lets the lexer read on from the name's position.
+// Replaces the name, Do and the white space behind it by `bytes` between two CRs and lets the
+// lexer read on from the name's position; false when the content would grow too long.
+bool SpliceAtName(TInterpState& st, std::span<const uint8_t> bytes) {
+    DocumentState& doc = st.doc;
+    const int32_t namepos = st.window.pos[5];
+    FileBuffer& fb = doc.fb;
+    const int32_t rest = std::clamp(fb.fpos, namepos, st.slen);
+    const int64_t inserted = static_cast<int64_t>(bytes.size()) + 2;
+    const int64_t newlength = int64_t{namepos} + inserted + (st.slen - rest);
+    if (newlength > FileBuffer::kMaxLength || st.splitbytes + inserted > kMaxSplitBytes) return false;
+    st.splitbytes += inserted;
+
+    std::vector<uint8_t> content;
+    content.reserve(static_cast<size_t>(newlength));
+    content.insert(content.end(), st.sbuf.begin(), st.sbuf.begin() + namepos);
+    content.push_back('\r');
+    content.insert(content.end(), bytes.begin(), bytes.end());
+    content.push_back('\r');
+    content.insert(content.end(), st.sbuf.begin() + rest, st.sbuf.begin() + st.slen);
+    st.sbuf = std::move(content);
+    st.slen = static_cast<int32_t>(newlength);
+    fb.Point(st.sbuf.data(), st.slen, namepos);
+
+    // The enclosing forms' spliced bytes moved with the new ones.
+    const int32_t shift = static_cast<int32_t>(inserted - (rest - namepos));
+    for (auto& frame : st.splitforms) frame.second += shift;
+
+    if (st.thepage >= 1 && static_cast<uint32_t>(st.thepage) <= doc.pages.count)
+        doc.pages[static_cast<uint32_t>(st.thepage - 1)].contentchanged = true;
+    doc.interp.needloading = true;
+    return true;
+}
+
+// Splices the form's content in place of its name and Do. A form that would enter itself (also
+// through another resource dictionary naming the same object) is drawn by no reader there: its
+// name and Do leave the content, since kept they would draw the form once more from the page.
 bool SplitFormIntoContent(TInterpState& st, uint32_t index) {
     DocumentState& doc = st.doc;
     const int32_t namepos = st.window.pos[5];
     while (!st.splitforms.empty() && st.splitforms.back().second <= namepos) st.splitforms.pop_back();
-    // The form places itself, also through another resource dictionary naming the same object.
     const TBild& placed = doc.pictures.bilder[index];
     for (const auto& frame : st.splitforms) {
         const TBild& open = doc.pictures.bilder[frame.first];
-        if (frame.first == index || (placed.obj > 0 && open.obj == placed.obj && open.gen == placed.gen)) return false;
+        if (frame.first == index || (placed.obj > 0 && open.obj == placed.obj && open.gen == placed.gen))
+            return SpliceAtName(st, {});
     }
     if (st.splitforms.size() >= kMaxSplitDepth) return false;
 
@@ -122,32 +157,8 @@ bool SplitFormIntoContent(TInterpState& st, uint32_t index) {
     // The form's resources now serve the page: the save must keep them.
     ActivateRessourcenForSaveing(doc, form.data(), static_cast<int32_t>(form.size()));
 
-    FileBuffer& fb = doc.fb;
-    const int32_t rest = std::clamp(fb.fpos, namepos, st.slen);
-    const int64_t inserted = static_cast<int64_t>(form.size()) + 2;
-    const int64_t newlength = int64_t{namepos} + inserted + (st.slen - rest);
-    if (newlength > FileBuffer::kMaxLength || st.splitbytes + inserted > kMaxSplitBytes) return false;
-    st.splitbytes += inserted;
-
-    std::vector<uint8_t> content;
-    content.reserve(static_cast<size_t>(newlength));
-    content.insert(content.end(), st.sbuf.begin(), st.sbuf.begin() + namepos);
-    content.push_back('\r');
-    content.insert(content.end(), form.begin(), form.end());
-    content.push_back('\r');
-    content.insert(content.end(), st.sbuf.begin() + rest, st.sbuf.begin() + st.slen);
-    st.sbuf = std::move(content);
-    st.slen = static_cast<int32_t>(newlength);
-    fb.Point(st.sbuf.data(), st.slen, namepos);
-
-    // The enclosing forms' spliced bytes moved with the new ones.
-    const int32_t shift = static_cast<int32_t>(inserted - (rest - namepos));
-    for (auto& frame : st.splitforms) frame.second += shift;
-    st.splitforms.emplace_back(index, namepos + static_cast<int32_t>(inserted));
-
-    if (st.thepage >= 1 && static_cast<uint32_t>(st.thepage) <= doc.pages.count)
-        doc.pages[static_cast<uint32_t>(st.thepage - 1)].contentchanged = true;
-    doc.interp.needloading = true;
+    if (!SpliceAtName(st, form)) return false;
+    st.splitforms.emplace_back(index, namepos + static_cast<int32_t>(form.size()) + 2);
     return true;
 }
 
