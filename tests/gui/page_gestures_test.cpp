@@ -10,6 +10,7 @@
 #include "gui/page_view_tools.h"
 #include "model/document_state.h"
 #include "pdf/file/classic_pdf_builder.h"
+#include "pdf/writer/document_save.h"
 #include "subprocess.h"
 #include "json_value.h"
 #include "tools/gesture_script.h"
@@ -28,6 +29,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <fstream>
 
 namespace halvora {
@@ -590,6 +592,105 @@ TEST_F(PageGesturesTest, TheGestureToolFailsOnABadLine) {
     const auto json = ParseJson(r.out);
     ASSERT_TRUE(json && json->IsObject()) << r.out;
     EXPECT_EQ(json->Get("result")->number, 1);
+}
+
+// The page area of the view as shown: the paint box's pixels where page n was drawn.
+QImage ShownPage(TMainForm& form, int n) {
+    form.view().DelAllPageBits();
+    form.view().PaintBox1Paint();
+    QApplication::processEvents();
+    const QRect r = form.view().lastPageRect(n);
+    if (r.isEmpty()) return {};
+    return form.view().paintBox()->grab(r).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The shown colour at page point (x, y) of a page w points wide, y upward.
+QRgb ShownAt(const QImage& page, double w, double x, double y) {
+    const double k = page.width() / w;
+    return page.pixel(static_cast<int>(x * k), page.height() - 1 - static_cast<int>(y * k)) & 0xFFFFFF;
+}
+
+int64_t InkedPixels(const QImage& page) {
+    int64_t n = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) n += qGray(page.pixel(x, y)) < 160;
+    return n;
+}
+
+// Clipping paths cannot be selected (the default): a drag of the objects a clip holds takes the
+// clip along when it holds nothing else, so what moves stays in view; a clip that also holds an
+// object left behind stays where it is.
+TEST(PageGesturesClips, DraggedObjectsKeepTheClipThatHoldsOnlyThem) {
+    ScratchFolder folder;
+    const std::filesystem::path file = folder.path() / "clips.pdf";
+    std::ofstream(file, std::ios::binary) << OnePagePdf(
+        "q 90 90 80 60 re W n 1 0 0 rg 100 100 60 40 re f Q\n"
+        "q 200 20 90 170 re W n 0 0 1 rg 210 30 30 30 re f 0 1 0 rg 250 30 30 30 re f Q\n");
+    auto form = ShownForm(folder);
+    ASSERT_TRUE(form->OpenFile(file.string()));
+    ASSERT_FALSE(form->doc().objectedit.CanSelectClipCheckchecked);
+    GestureScript s(*form);
+    constexpr QRgb red = 0xFF0000, blue = 0x0000FF, green = 0x00FF00, white = 0xFFFFFF;
+    // The red rectangle moves 36 points right and 18 up, out of where its clip was.
+    // A click on empty paper ends each drag's selection, whose marks would cover the page.
+    ASSERT_EQ(s.Run("press 130 120\nrelease 130 120\npress 130 120\nmove @ 6 6\nrelease @ 36 18 alt\n"
+                    "press 20 180\nrelease 20 180"),
+              "");
+    QImage page = ShownPage(*form, 1);
+    ASSERT_FALSE(page.isNull());
+    EXPECT_EQ(ShownAt(page, 300, 190, 150), red) << "the moved rectangle's far corner is clipped away";
+    EXPECT_EQ(ShownAt(page, 300, 110, 105), white);
+    // The blue square moves up inside a clip that also holds the green one: that clip stays, so
+    // the blue square's top is cut at the clip's top edge and the green square is untouched.
+    ASSERT_EQ(s.Run("press 225 45\nrelease 225 45\npress 225 45\nmove @ 0 6\nrelease @ 0 150 alt\n"
+                    "press 20 180\nrelease 20 180"),
+              "");
+    page = ShownPage(*form, 1);
+    EXPECT_EQ(ShownAt(page, 300, 225, 185), blue);
+    EXPECT_EQ(ShownAt(page, 300, 225, 195), white);
+    EXPECT_EQ(ShownAt(page, 300, 265, 32), green);
+    // Undo brings the page back as it was.
+    ASSERT_EQ(s.Run("key Z ctrl\nkey Z ctrl"), "");
+    page = ShownPage(*form, 1);
+    EXPECT_EQ(ShownAt(page, 300, 150, 120), red);
+    EXPECT_EQ(ShownAt(page, 300, 165, 120), white);
+}
+
+// Page 1 of the file as poppler draws its content alone (annotations hidden), at 50 dpi; null
+// when pdftoppm fails.
+QImage PopplerContent(const std::filesystem::path& pdf, const std::filesystem::path& prefix) {
+    const auto r = RunProcess({"pdftoppm", "-r", "50", "-png", "-hide-annotations", "-f", "1", "-l", "1", "-singlefile",
+                               pdf.string(), prefix.string()},
+                              std::chrono::seconds(120));
+    if (!r.Exited(0)) return {};
+    return QImage(QString::fromStdString(prefix.string() + ".png")).convertToFormat(QImage::Format_RGB32);
+}
+
+// A form whose text lies in clips: a band over the whole page and a drag keep the text in view
+// (the clips go along), apart from what leaves the page. Left behind, the clips hid a third of it.
+TEST(PageGesturesClips, ABandDraggedCorpusFormKeepsItsTextInView) {
+    const std::filesystem::path corpus = std::filesystem::path(HALVORA_CORPUS_DIR) / "pdfjs" / "160F-2019.pdf";
+    if (!std::filesystem::exists(corpus)) {
+        if (std::getenv("CI")) FAIL() << "corpus file missing: " << corpus;
+        GTEST_SKIP() << "corpus file missing";
+    }
+    ScratchFolder folder;
+    auto form = ShownForm(folder);
+    ASSERT_TRUE(form->OpenFile(corpus.string()));
+    GestureScript s(*form);
+    ASSERT_EQ(s.Run("tool Zeiger1Btn\npress 2 2\nmove 300 400\nmove 593 839\nrelease 593 839\npress frame\nmove @ 6 -3\n"
+                    "release @ 36 -18 alt"),
+              "");
+    const std::filesystem::path out = folder.path() / "dragged.pdf";
+    ASSERT_EQ(SavePDFNEW(form->doc(), out.string()), 1);
+    const QImage before = PopplerContent(corpus, folder.path() / "before");
+    const QImage after = PopplerContent(out, folder.path() / "after");
+    ASSERT_FALSE(before.isNull() || after.isNull());
+    const int64_t inked = InkedPixels(before);
+    ASSERT_GT(inked, 10000);
+    // 36 of 595 points leave on the right, 18 of 842 at the bottom: mostly margin.
+    EXPECT_GT(InkedPixels(after), inked * 95 / 100) << "of " << inked << " inked pixels " << InkedPixels(after)
+                                                    << " are left";
 }
 
 // A page whose content stream cannot be decoded: presses select nothing and nothing is edited.

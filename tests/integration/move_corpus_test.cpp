@@ -166,10 +166,10 @@ struct DragTally {
 };
 
 // The page view's drag on corpus pages with annotations, as a user makes it: a rubber band over
-// the whole page (clipping paths selectable), then the selection's frame dragged by (36, -18)
-// points. The page's content moves
-// like "select all" and "move"; the annotations are no page objects and stay as they were, drawn
-// alike by poppler.
+// the whole page (clipping paths not selectable, as the options start), then the selection's
+// frame dragged by (36, -18) points. The page's content moves like "select all" and "move", the
+// clips that hold only moved objects with it; the annotations are no page objects and stay as
+// they were, drawn alike by poppler.
 TEST(MoveCorpus, BandDraggedPageMovesItsObjectsAndLeavesTheAnnotations) {
     const fs::path corpus = HALVORA_CORPUS_DIR;
     if (!fs::is_directory(corpus)) GTEST_SKIP() << "no corpus";
@@ -201,9 +201,7 @@ TEST(MoveCorpus, BandDraggedPageMovesItsObjectsAndLeavesTheAnnotations) {
         const double w = (*box)[2] - (*box)[0], h = (*box)[3] - (*box)[1];
         if (w < 8 || h < 8) return unjudged();
         const fs::path out = work / "dragged.pdf", steps = work / "steps.txt";
-        // Clipping paths are taken too, as select all takes them: a clip left behind would hide
-        // what moves out of it.
-        std::ofstream(steps) << "option CanSelectClipCheck on\npress 2 2\nmove " << w / 2 << " " << h / 2 << "\nmove " << w - 2 << " " << h - 2
+        std::ofstream(steps) << "press 2 2\nmove " << w / 2 << " " << h / 2 << "\nmove " << w - 2 << " " << h - 2
                              << "\nrelease " << w - 2 << " " << h - 2 << "\npress frame\nmove @ 6 -3\nrelease @ "
                              << kMoveX << " " << -kMoveDown << "\n";
         const ProcessResult run = RunProcess({"/bin/sh", "-c", "exec \"$0\" \"$1\" \"$2\" < \"$3\"", HALVORA_GESTURE_PATH,

@@ -2,6 +2,7 @@
 
 #include "pdf/content/content_splice.h"
 #include "pdf/content/matrix_maths.h"
+#include "edit/objects/clips_of_selection.h"
 #include "edit/objects/moved_pattern_fill.h"
 #include "edit/objects/selection.h"
 #include "edit/objects/text_position.h"
@@ -174,9 +175,19 @@ bool DoMatrixTransformation(DocumentState& doc, const TMatrixx& rotmatrix, int32
     framed.reserve(candidates);
     insertions.reserve(2 * candidates);
     GraphicsMatrixTexts framing;
+    // One matrix for all: the clips that hold only selected objects take it too, so that what
+    // moves stays inside its clip.
+    std::vector<bool> clipgoes;
+    if (mode == 0) {
+        for (const size_t c : ClipsOfSelectionOnly(doc, n)) {
+            if (clipgoes.empty()) clipgoes.resize(doc.texte.count);
+            clipgoes[c] = true;
+        }
+    }
     for (size_t i = doc.texte.count; i-- > 0;) {
         const ttext& t = doc.texte[i];
-        if (t.page != n || !t.selected || IsStateMarker(t)) continue;
+        const bool goes = t.selected || (!clipgoes.empty() && clipgoes[i]);
+        if (t.page != n || !goes || IsStateMarker(t)) continue;
         if (!framed.insert((int64_t{t.streampos} << 32) ^ static_cast<uint32_t>(t.streamend)).second) continue;
         TMatrixx x = rotmatrix;
         if (mode > 0) {
