@@ -7,6 +7,7 @@
 #include "test_paths.h"
 #include "integration/subprocess.h"
 #include "run_program.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -252,6 +253,30 @@ TEST_F(ReplaceCommandTest, TextInAFormIsReplacedWhereItIsDrawn) {
         EXPECT_NEAR(*now, *left, 0.5);
         // The page whose form does not hold the word keeps placing it.
         EXPECT_NE(QdfContent(pdf, scratch.path() / "qdf.pdf").find("/Fm2 Do"), std::string::npos);
+        fs::remove(pdf);
+    }
+}
+
+// A CID TrueType font under Identity-H without a ToUnicode map whose descendant names
+// Adobe-Japan1 (an Arial subset from an office suite): the word is found and written through the
+// font program's own cmap, as pdftotext reads it.
+TEST_F(ReplaceCommandTest, ACidFontWithoutAToUnicodeMapIsReadThroughItsProgram) {
+    const fs::path corpus = fs::path(HALVORA_CORPUS_DIR) / "pdfjs" / "arial_unicode_en_cidfont.pdf";
+    if (!fs::exists(corpus)) {
+        if (std::getenv("CI")) FAIL() << "corpus file missing: " << corpus;
+        GTEST_SKIP() << "corpus file missing";
+    }
+    for (const char* where : {"inText", "inTextFlow"}) {
+        SCOPED_TRACE(where);
+        const fs::path pdf = work() / "cid.pdf";
+        WriteWholeFile(pdf, ReadWholeFile(corpus));
+        // The replacement's letters are all in the subset: "Unicode" backwards.
+        const ProgramRun run = Replace(pdf, {"Unicode", "With", "edocinU", where});
+        EXPECT_EQ(run.exitcode, 0) << run.err;
+        EXPECT_TRUE(RunProcess({"qpdf", "--check", pdf.string()}, 60s).Exited(0));
+        const std::string text = TextOf(pdf);
+        EXPECT_NE(text.find("ArialedocinUPDF"), std::string::npos) << text;
+        EXPECT_EQ(text.find("Unicode"), std::string::npos) << text;
         fs::remove(pdf);
     }
 }

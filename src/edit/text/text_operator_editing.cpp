@@ -4,6 +4,7 @@
 #include "pdf/content/content_splice.h"
 #include "edit/objects/text_position.h"
 #include "pdf/content/code_page.h"
+#include "edit/text/cid_text_codes.h"
 #include "edit/text/string_rewriting.h"
 #include "edit/text/string_scanner.h"
 #include "edit/text/text_unicode.h"
@@ -270,6 +271,7 @@ TextEditResult EditTextFromToDes(DocumentState& doc, const TextEditArgs& a, cons
     }
     if (f != nullptr && f->fontcodepage > 0) text = ConvertCodePageText(text, f->fontcodepage);
     if (f != nullptr && f->hastounicode) text = ProcessToUnicode(f, text);
+    if (ReadsCidTexts(f)) text = CidCodesToText(*f, text, kStringMark);
     result.decodedtext = text;
     if (a.gettext) return result;
     if (!a.nochange) {
@@ -283,6 +285,11 @@ TextEditResult EditTextFromToDes(DocumentState& doc, const TextEditArgs& a, cons
         text = UnicodeToCodePageBytes(text, target->fontcodepage);
     } else if (target != nullptr && target->hastounicode) {
         text = ProcessFROMUnicode(target, text);
+    } else if (ReadsCidTexts(target)) {
+        // A character the font has no CID for is not written as some other glyph.
+        std::optional<std::u16string> cids = TextToCidCodes(*target, text, kStringMark);
+        if (!cids) return result;
+        text = std::move(*cids);
     }
     const auto write = [&](size_t, Kind) {
         std::u16string piece = a.delit ? std::u16string() : NextPiece(text);

@@ -234,11 +234,21 @@ void CidFontTexts(TPDFFont& f) {
     if (!f.encodingcmap && f.encodingname.size() > 1 && !f.unicodecmap) {
         f.encodingcmap = EncodingCMap::Predefined(std::string_view(f.encodingname).substr(1));
     }
+    // A TrueType program shown through an Identity CMap takes its codes as glyphs (through the
+    // CIDToGIDMap), whatever collection the font names: the program's own cmap reads them, as
+    // readers do. Writers name Adobe-Japan1 for fonts that hold no CID of it.
+    const bool faceready = f.faceloaded && f.ftface != nullptr;
+    if (faceready && f.identitycmap && IsTrueTypeProgram(f)) {
+        if (std::shared_ptr<const IndexedText> own = ProgramCidTexts(f); own && !own->empty()) {
+            f.cidtexts = std::move(own);
+            return;
+        }
+    }
     if (std::shared_ptr<const IndexedText> collection = CollectionCidTexts(f.cidordering)) {
         f.cidtexts = std::move(collection);
         return;
     }
-    if (f.faceloaded && f.ftface != nullptr) f.cidtexts = ProgramCidTexts(f);
+    if (faceready) f.cidtexts = ProgramCidTexts(f);
 }
 
 }  // namespace
