@@ -3,9 +3,12 @@
 #include "document/page_cycle.h"
 #include "document/page_extract.h"
 #include "document/page_text_search.h"
+#include "edit/objects/matrix_transformation.h"
+#include "edit/objects/selection.h"
 #include "foundation/temp_files.h"
 #include "merge_fixture.h"
 #include "model/document_state.h"
+#include "pdf/content/content_splice.h"
 #include "pdf/file/open_with_prepass.h"
 #include "pdf/file/page_content.h"
 #include "pdf/file/stream_length_check.h"
@@ -15,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
 #include <set>
 
@@ -171,6 +175,46 @@ TEST(PageExtract, APartHoldsOnlyWhatItsPagesReach) {
     ASSERT_TRUE(ExtractPages(o.doc, {1}, dir + "/p1.pdf"));
     EXPECT_EQ(testing::ReadAll(dir + "/p2.pdf").find(big), std::string::npos);
     EXPECT_NE(testing::ReadAll(dir + "/p1.pdf").find(big), std::string::npos);
+}
+
+// A shape moved with a shading pattern paints with a copy of the pattern. Parts written before any
+// save hold the copy and what it names (the shading, its function), and qpdf finds every object.
+TEST(PageExtract, PartsOfAMovedPatternShapeHoldTheCopyAndWhatItNames) {
+    const std::string filled = "/Pattern cs /P0 scn 20 80 80 60 re f", plain = "0 g 10 10 20 20 re f";
+    const auto stream = [](const std::string& data) {
+        return "<< /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+    };
+    const std::string pdf = testing::ClassicPdf({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 5 0 R /Resources << /Pattern << /P0 7 0 R >> >> >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 6 0 R >>",
+        stream(filled),
+        stream(plain),
+        "<< /PatternType 2 /Shading 8 0 R >>",
+        "<< /ShadingType 2 /ColorSpace /DeviceGray /Coords [20 0 100 0] /Function 9 0 R >>",
+        "<< /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [1] /N 1 >>",
+    });
+    Opened o(WriteTmp("movedpattern.pdf", pdf));
+    o.doc.view.pageed = 1;
+    o.doc.interp.globalrrepage = 1;
+    ASSERT_NE(PageToEdit(o.doc, 1), nullptr);
+    InterpretPageAgain(o.doc, 0);
+    EditSelectall1Click(o.doc);
+    ASSERT_TRUE(MoveSelectionByPoints(o.doc, 36, -18));
+    const std::string dir = testing::TestTmp();
+    ASSERT_TRUE(ExtractPages(o.doc, {1}, dir + "/movedpart.pdf"));
+    const std::vector<std::string> parts = SplitPDFBtnClick(o.doc, {1, 2}, dir + "/movedsplit.pdf");
+    ASSERT_EQ(parts.size(), 2u);
+    for (const std::string& file : {dir + "/movedpart.pdf", parts[0], parts[1]}) {
+        SCOPED_TRACE(file);
+        EXPECT_EQ(std::system(("qpdf --check '" + file + "' >/dev/null 2>&1").c_str()), 0);
+    }
+    for (const std::string& file : {dir + "/movedpart.pdf", parts[0]}) {
+        const std::string part = testing::ReadAll(file);
+        EXPECT_NE(part.find("/MovedPattern"), std::string::npos) << file;
+        EXPECT_NE(part.find("/FunctionType 2"), std::string::npos) << file;
+    }
 }
 
 // A part holds what its pages, catalog and outlines use: no empty name trees or outline root and

@@ -107,7 +107,7 @@ bool PageOneUpright(const fs::path& pdf, const std::optional<std::string>& passw
 
 struct Tally {
     int redacted = 0, formsreported = 0, notrun = 0, unjudged = 0;
-    std::vector<std::string> leaks;
+    std::vector<std::string> leaks, notredacted;
 };
 
 TEST(RedactionCorpus, NoCharacterOfTheAreaSurvives) {
@@ -154,7 +154,15 @@ TEST(RedactionCorpus, NoCharacterOfTheAreaSurvives) {
             std::lock_guard<std::mutex> guard(lock);
             EXPECT_TRUE(run.started && !run.signaled && !run.timedout) << name << ": crashed or timed out";
         }
-        if (!run.Exited(0) && !run.Exited(2)) return note(&Tally::notrun);
+        if (!run.Exited(0) && !run.Exited(2)) {
+            // The tool's last line says why (a page it cannot decode, a failed save): listed.
+            std::string why = run.out.substr(0, run.out.find_last_not_of("\n") + 1);
+            why = why.substr(why.find_last_of('\n') + 1);
+            std::lock_guard<std::mutex> guard(lock);
+            ++tally.notrun;
+            tally.notredacted.push_back(name + ": exit " + std::to_string(run.exitcode) + ": " + why);
+            return;
+        }
         // A form the redaction could not split was named to the user: its text stays by design.
         if (run.Exited(2) && run.out.find("\n- form ") != std::string::npos) return note(&Tally::formsreported);
         // Annotations over the area are named too and stay; the page's own text is judged.
@@ -189,6 +197,7 @@ TEST(RedactionCorpus, NoCharacterOfTheAreaSurvives) {
               << tally.formsreported << " with a form named as not redacted, " << tally.notrun << " not redacted, "
               << tally.unjudged << " without a word both readers place of " << files.size() << " files\n";
     for (const std::string& l : tally.leaks) std::cout << "  " << l << "\n";
+    for (const std::string& n : tally.notredacted) std::cout << "  not redacted: " << n << "\n";
     EXPECT_GT(tally.redacted, static_cast<int>(files.size() / 3));
 }
 
