@@ -18,6 +18,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -257,15 +259,16 @@ TEST(ObjectStreamMembers, EachSampledMemberHasTheValueQpdfShows) {
     struct Case {
         const char* file;
         size_t sample;
+        bool inPlace;  // read where it stands, not through a rewritten copy
     };
     // Fonts and form fields of 14 pages; a form in 310 members; one stream of 528 members; a file
     // whose classic table and stream table both list objects; an encrypted file.
     const Case kCases[] = {
-        {"pdfjs/tracemonkey_with_editable_annotations.pdf", 60},
-        {"pdfjs/issue6127.pdf", 60},
-        {"qpdf/qpdf_qtest_qpdf_big-ostream.pdf", 40},
-        {"qpdf/qpdf_qtest_qpdf_hybrid-xref.pdf", 40},
-        {"qpdf/qpdf_qtest_qpdf_enc-XI-base.pdf", 40},
+        {"pdfjs/tracemonkey_with_editable_annotations.pdf", 60, true},
+        {"pdfjs/issue6127.pdf", 60, true},
+        {"qpdf/qpdf_qtest_qpdf_big-ostream.pdf", 40, true},
+        {"qpdf/qpdf_qtest_qpdf_hybrid-xref.pdf", 40, true},
+        {"qpdf/qpdf_qtest_qpdf_enc-XI-base.pdf", 40, false},
     };
     size_t compared = 0;
     size_t sampled = 0;
@@ -279,6 +282,15 @@ TEST(ObjectStreamMembers, EachSampledMemberHasTheValueQpdfShows) {
         HeadlessServices hs;
         auto doc = std::make_unique<DocumentState>(hs.services());
         ASSERT_TRUE(openthePDFnow(*doc, file.string()));
+        if (c.inPlace) {
+            // The buffer begins with the file's own bytes: the members were decoded from the
+            // object streams where they stand, and their objects follow the file.
+            std::ifstream in(file, std::ios::binary);
+            const std::vector<uint8_t> original((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            const std::vector<uint8_t>& held = doc->fb.FileBytes();
+            ASSERT_GT(held.size(), original.size());
+            EXPECT_TRUE(std::equal(original.begin(), original.end(), held.begin())) << "the file was rewritten";
+        }
         for (const int n : members) {
             SCOPED_TRACE("object " + std::to_string(n));
             const auto shown = integration::RunProcess({"qpdf", "--show-object=" + std::to_string(n), file.string()},

@@ -8,6 +8,7 @@
 #include "model/modified_state.h"
 #include "pdf/file/name_tree.h"
 #include "pdf/file/open_from_memory.h"
+#include "pdf/file/xref_streams_in_place.h"
 #include "pdf/file/xref_table.h"
 #include "pdf/file/document_info.h"
 #include "platform/large_pages.h"
@@ -27,6 +28,8 @@ namespace halvora {
 namespace {
 
 constexpr std::string_view kVersions[] = {"1.2", "1.3", "1.4", "1.5", "1.6", "1.7"};
+// "1.3": the header of the plain copy that the pre-pass writes.
+constexpr int32_t kPlainCopyVersion = 1;
 
 // At most this many tokens are looked at for a cross-reference stream, more only inside "<<".
 constexpr int kXRefStreamTokens = 1000;
@@ -145,6 +148,20 @@ bool XRefStreamAt(FileBuffer& fb, int32_t p) {
     return false;
 }
 
+// A file of cross-reference streams: read in place when the table can be used as it stands, else
+// left to the pre-pass.
+void ReadStreamsInPlace(DocumentState& doc, OpeningRun& run) {
+    run.xrefstreamfound = true;
+    if (ReadXRefStreamsInPlace(doc)) {
+        run.inplace = true;
+        // The version the pre-pass's plain copy gave such a file, kept for the save options.
+        doc.opening.PDFVersionBox = kPlainCopyVersion;
+        return;
+    }
+    doc.xref.Reset();
+    run.result = kOpenGaveUp;
+}
+
 // Steps 4 to 9 of the opening on a file that could be opened: buffer, version, end marker, the
 // newest section and the chain. Leaves er set when the file cannot be read this way.
 void ReadFileAndChain(DocumentState& doc, OpeningRun& run) {
@@ -162,17 +179,14 @@ void ReadFileAndChain(DocumentState& doc, OpeningRun& run) {
         return;
     }
     if (p != 0 && XRefStreamAt(fb, p)) {
-        run.result = kOpenGaveUp;
-        run.xrefstreamfound = true;
+        ReadStreamsInPlace(doc, run);
         return;
     }
     ReadXRefChain(doc, p);
     if (doc.xref.xrefstmsetted) {
-        // Objects listed only in the hybrid file's stream would be missing: like a file of
-        // cross-reference streams, it is left to the pre-pass.
-        doc.xref.Reset();
-        run.result = kOpenGaveUp;
-        run.xrefstreamfound = true;
+        // Objects listed only in the hybrid file's stream would be missing: the table is read
+        // again with the stream's rows.
+        ReadStreamsInPlace(doc, run);
         return;
     }
     CheckXRefTable(doc);

@@ -1,8 +1,9 @@
 // The classic reader's opening of a PDF file: the whole file into the file buffer, the newest
 // cross-reference section found from the end of the file, the trailer chain, and then the readers
 // of the document structure and of every page, so that each page's content is decoded and ready
-// for the interpreter. It gives up (result 1) on cross-reference streams, encryption and files it
-// cannot read, so that the caller can rewrite the file through the pre-pass.
+// for the interpreter. Cross-reference streams and object streams it reads in place. It gives up
+// (result 1) on encryption, files it cannot read and streams whose table needs repair, so that
+// the caller can rewrite the file through the pre-pass.
 #pragma once
 
 #include "model/opening_state.h"
@@ -27,6 +28,9 @@ inline constexpr int32_t kOpenReadBlock = 5242880;
 struct OpeningRun {
     int32_t result = kOpenRead;
     bool xrefstreamfound = false;  // a "/XRef" token at the newest section: no section was read
+    // The cross-reference streams were read in place and the object streams' objects follow the
+    // file's bytes: a table that fails now is left to the pre-pass, not rebuilt by scanning.
+    bool inplace = false;
 };
 
 // Opens file fn as the document; kOpenRead or kOpenGaveUp.

@@ -198,6 +198,10 @@ void ReadDocumentStructure(DocumentState& doc, OpeningRun& run) {
     ParsedObjectStack& parse = doc.parse;
 
     const bool catalogfailed = CatalogFails(doc);
+    if (parse.er && run.inplace) {
+        run.result = kOpenGaveUp;
+        return;
+    }
     if (parse.er && !run.xrefstreamfound) {
         RebuildByScanning(doc);
         if (catalogfailed) x.rootsetted = true;

@@ -168,10 +168,9 @@ TEST_F(OpenTest, CrossReferenceStreamsAndEncryptionMakeTheReaderGiveUp) {
         std::string bytes;
         bool tableRead;
     } cases[] = {
+        // Its stream lists no object: only the pre-pass's scan finds them.
         {"cross-reference stream", stream.text, false},
         {"encrypted", Complete(1, "%PDF-1.4\n", "/Root 1 0 R /Encrypt 9 0 R"), true},
-        // A hybrid file: its table lists only part of the objects.
-        {"table with /XRefStm", Complete(1, "%PDF-1.5\n", "/Root 1 0 R /XRefStm 9"), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

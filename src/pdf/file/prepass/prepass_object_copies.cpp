@@ -174,6 +174,13 @@ void CopyObject(PrepassState& st, TPrepassObj& obj, const std::vector<int32_t>& 
     obj.data.assign(file.begin() + obj.offset, file.begin() + end);
 }
 
+// Object 0 heads the list of free numbers (a row that gives it an offset names no object), the
+// cross-reference stream read last is table, not content, and an offset outside the file holds
+// nothing.
+bool NamesNoObject(const PrepassRun& run, int32_t s, const TPrepassObj& obj, int32_t fileLength) {
+    return s == 0 || s == run.lastXRefStreamObj || obj.offset < 0 || obj.offset >= fileLength;
+}
+
 }  // namespace
 
 void CopyObjects(PrepassRun& run) {
@@ -185,13 +192,36 @@ void CopyObjects(PrepassRun& run) {
         TPrepassObj& obj = st.objs[static_cast<size_t>(s)];
         if (ShowsProgress(obj, s, st.count())) ShowLoopProgress(run.services.progress, u"Loop 1::", s, st.count());
         if (!obj.inuse || obj.kind == 2) continue;
-        // Object 0 heads the list of free numbers; a row that gives it an offset names no object.
-        if (s == 0 || s == run.lastXRefStreamObj || obj.offset < 0 || obj.offset >= fileLength) {
+        if (NamesNoObject(run, s, obj, fileLength)) {
             obj.inuse = false;
             continue;
         }
         CopyObject(st, obj, offsets);
         NormaliseCopy(st, s, obj, false);
+    }
+}
+
+void CopyObjectStreams(PrepassRun& run) {
+    PrepassState& st = run.st;
+    st.buffer.InstallFile();
+    const int32_t fileLength = st.buffer.Length();
+    // The offsets bound each copy by the next object, as in CopyObjects.
+    const std::vector<int32_t> offsets = SortedOffsets(st);
+    std::set<int32_t> streams;
+    for (int32_t s = st.Next(0); s < st.count(); s = st.Next(s + 1)) {
+        TPrepassObj& obj = st.objs[static_cast<size_t>(s)];
+        if (!obj.inuse) continue;
+        if (obj.kind == 2) {
+            streams.insert(obj.offset);
+        } else if (NamesNoObject(run, s, obj, fileLength)) {
+            obj.inuse = false;
+        }
+    }
+    for (const int32_t s : streams) {
+        if (s <= 0 || s >= st.count()) continue;
+        TPrepassObj& obj = st.objs[static_cast<size_t>(s)];
+        // A stream that is itself compressed or names no object gives its members no copy.
+        if (obj.inuse && obj.kind != 2) CopyObject(st, obj, offsets);
     }
 }
 

@@ -57,18 +57,6 @@ void ResetForPass(PrepassState& st) {
     st.passwordRefused = false;
 }
 
-// The cross-reference phase: classic sections, then cross-reference streams where needed.
-void ReadCrossReference(PrepassRun& run) {
-    PrepassState& st = run.st;
-    if (!run.startIsXRefStream) ReadClassicSections(run);
-    CheckObjectTable(st);
-    if (run.startIsXRefStream || st.damaged) {
-        st.damaged = false;
-        ReadXRefStreams(run);
-        CheckObjectTable(st);
-    }
-}
-
 void ReadEncryption(PrepassRun& run) {
     PrepassState& st = run.st;
     if (!st.security.encrypted) return;
@@ -123,7 +111,49 @@ public:
     void append(std::u16string_view) override {}
 };
 
+// Whether every compressed object in use got its plain copy.
+bool AllCompressedObjectsCut(const PrepassState& st) {
+    for (const TPrepassObj& obj : st.objs) {
+        if (obj.inuse && obj.kind == 2) return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+// The cross-reference phase: classic sections, then cross-reference streams where needed.
+void ReadCrossReference(PrepassRun& run) {
+    PrepassState& st = run.st;
+    if (!run.startIsXRefStream) ReadClassicSections(run);
+    CheckObjectTable(st);
+    if (run.startIsXRefStream || st.damaged) {
+        st.damaged = false;
+        ReadXRefStreams(run);
+        CheckObjectTable(st);
+    }
+}
+
+int ReadTableAndObjectStreams(PrepassState& state, Services services, std::vector<uint8_t> bytes) {
+    if (state.busy) return 0;
+    BusyGuard busy(state);
+    ResetForPass(state);
+    if (bytes.size() >= INT32_MAX) return 0;
+    state.buffer.LoadFile(std::move(bytes));
+    PrepassRun run{state, services};
+    bool usable = FindStartOffset(run);
+    if (usable) ReadCrossReference(run);
+    // Repairs, a catalog given in place and encryption change what the objects say: those files
+    // take the whole pass.
+    usable = usable && !NeedsRepair(state) && state.rootFound && !state.security.encrypted;
+    if (usable) {
+        CopyObjectStreams(run);
+        ResolveCompressedObjects(run);
+        usable = !state.damaged && AllCompressedObjectsCut(state);
+    }
+    PrepassFreeDict(state.dict);
+    state.buffer.InstallFile();
+    return usable ? 1 : 0;
+}
 
 std::optional<SourceHandler> ReadSourceHandler(Services services, const std::string& filename,
                                                const std::string& userPassword) {

@@ -23,6 +23,14 @@ int LoadAndDecryptPDF(PrepassState& state, Services services, const std::string&
 int LoadAndDecryptPDFBytes(PrepassState& state, Services services, std::vector<uint8_t> bytes,
                            const std::string& name);
 
+// The first steps of LoadAndDecryptPDF for a file the classic reader opens in place: its
+// cross-reference data read into the table (offsets into bytes, which the state keeps) and each
+// object of an object stream cut out as a plain copy "n 0 obj ... endobj", with the object streams
+// then out of use. No other object is copied. 1 when the table can be used as it stands; 0 when
+// the file is encrypted, needs a repair, gives its catalog in place or holds a compressed object
+// that could not be cut (the whole pre-pass then reads it). Shows no message of its own.
+int ReadTableAndObjectStreams(PrepassState& state, Services services, std::vector<uint8_t> bytes);
+
 // The security handler of an encrypted file with its file key, read again for a save that
 // encrypts with it: the file's cross-reference data and encryption dictionary only, opened with
 // the user password (UTF-8 as typed). Nothing when the file is not encrypted, cannot be read or

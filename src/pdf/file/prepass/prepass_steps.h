@@ -29,6 +29,9 @@ struct PrepassRun {
 // Finds "%%EOF" (or "%%EO") and the "startxref" offset before it; false when either is missing.
 bool FindStartOffset(PrepassRun& run);
 void ReadClassicSections(PrepassRun& run);
+// The cross-reference phase: the classic sections or the cross-reference streams along /Prev,
+// with the table checked against the file (and rebuilt from the headers where it does not fit).
+void ReadCrossReference(PrepassRun& run);
 void ReadXRefStreams(PrepassRun& run);
 // The cross-reference stream that a classic trailer names in /XRefStm (a hybrid file): its rows
 // fill the objects that the newer sections and the section's own table left undefined.
@@ -83,6 +86,10 @@ int64_t FindPattern(const uint8_t* data, int64_t from, int64_t to, std::string_v
 
 // Copies and normalises every plain object (strings re-encoded and decrypted, streams decrypted).
 void CopyObjects(PrepassRun& run);
+// Leaves out the plain entries that name no object to copy, as CopyObjects does (object 0, the
+// cross-reference stream read last, offsets outside the file), then copies the object streams
+// that objects in use are stored in, as they stand in the file.
+void CopyObjectStreams(PrepassRun& run);
 // Gives every compressed object a plain copy from its object stream, then drops the streams.
 void ResolveCompressedObjects(PrepassRun& run);
 // Decrypts the attached files under /EFF: the streams that attachment entries name in /EF,
