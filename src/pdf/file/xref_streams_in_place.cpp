@@ -3,6 +3,7 @@
 #include "model/document_state.h"
 #include "pdf/file/prepass/prepass_reader.h"
 #include "pdf/file/prepass/prepass_state.h"
+#include "platform/large_pages.h"
 
 #include <algorithm>
 #include <memory>
@@ -51,9 +52,13 @@ size_t BufferSize(const PrepassState& st, const std::string& trailer) {
 // The file followed by the plain copies and the trailer becomes the file buffer, with the table
 // that points into it.
 void TakeTable(DocumentState& doc, PrepassState& st, const std::string& trailer, size_t total) {
-    std::vector<uint8_t> bytes = std::move(st.buffer.FileBytes());
-    st.buffer.FreeFile();
+    std::vector<uint8_t> bytes;
+    // Taken whole before anything is written into it, as the file's own buffer is.
     bytes.reserve(total);
+    AdviseLargePages(bytes.data(), bytes.capacity());
+    const std::vector<uint8_t>& file = st.buffer.FileBytes();
+    bytes.assign(file.begin(), file.end());
+    st.buffer.FreeFile();
 
     XRefState& x = doc.xref;
     x.Reset();
@@ -102,7 +107,11 @@ bool ReadXRefStreamsInPlace(DocumentState& doc) {
     QuietLog log;
     const Services quiet{messages, doc.services().progress, doc.services().prompter, log};
     auto st = std::make_unique<PrepassState>();
-    if (ReadTableAndObjectStreams(*st, quiet, std::vector<uint8_t>(file.begin(), file.end())) != 1) return false;
+    std::vector<uint8_t> copy;
+    copy.reserve(file.size());
+    AdviseLargePages(copy.data(), copy.capacity());
+    copy.assign(file.begin(), file.end());
+    if (ReadTableAndObjectStreams(*st, quiet, std::move(copy)) != 1) return false;
     const std::string trailer = TrailerDictionary(*st);
     const size_t total = BufferSize(*st, trailer);
     // Objects past the lexer's reach would be lost: such a file takes the whole pre-pass.
