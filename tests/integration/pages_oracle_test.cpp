@@ -19,6 +19,8 @@
 #include <array>
 #include <cmath>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <sstream>
 
 namespace halvora::integration {
@@ -52,6 +54,34 @@ std::optional<std::vector<ReferencePage>> Pages(const fs::path& file, const std:
     std::string why;
     return json ? ReferencePages(*json, why) : std::nullopt;
 }
+
+// What qpdf says of a source file, asked once per process: every test of the suite starts from the
+// same sample, and `qpdf --json` with the decoded streams inline is the costliest call. Sources are
+// read, never written, so their answers do not change.
+template <typename Value, typename Ask>
+const Value& AskedOnce(const Source& s, Ask ask) {
+    static std::mutex guard;
+    static std::map<std::pair<std::string, std::optional<std::string>>, Value> known;
+    const auto key = std::make_pair(s.file.string(), s.password);
+    {
+        const std::lock_guard lock(guard);
+        const auto it = known.find(key);
+        if (it != known.end()) return it->second;
+    }
+    Value value = ask();
+    const std::lock_guard lock(guard);
+    return known.try_emplace(key, std::move(value)).first->second;
+}
+
+bool SourceAccepted(const Source& s) {
+    return AskedOnce<bool>(s, [&] { return QpdfAccepts(s); });
+}
+
+const std::optional<std::vector<ReferencePage>>& SourcePages(const Source& s) {
+    return AskedOnce<std::optional<std::vector<ReferencePage>>>(s, [&] { return Pages(s.file, s.password); });
+}
+
+size_t SourcePageCount(const Source& s) { return SourcePages(s) ? SourcePages(s)->size() : 0; }
 
 // The pages pdftoppm renders at 36 dpi, in order; only page `only` (1-based) when it is given.
 std::vector<RgbImage> Render(const fs::path& file, const std::optional<std::string>& pw, const fs::path& folder,
@@ -134,7 +164,7 @@ protected:
         std::vector<char> ok(all.size(), 0);
         std::vector<fs::path> files;
         for (const Source& s : all) files.push_back(s.file);
-        ForEachFile(files, [&](size_t i) { ok[i] = QpdfAccepts(all[i]) && Pages(all[i].file, all[i].password).has_value(); });
+        ForEachFile(files, [&](size_t i) { ok[i] = SourceAccepted(all[i]) && SourcePages(all[i]).has_value(); });
         std::vector<Source> accepted;
         for (size_t i = 0; i < all.size(); ++i) {
             if (ok[i]) accepted.push_back(all[i]);
@@ -165,19 +195,17 @@ protected:
         const auto pages = Pages(out, outpw);
         ASSERT_TRUE(pages.has_value());
         ASSERT_EQ(pages->size(), want.size());
-        std::map<const Source*, std::vector<ReferencePage>> sourcepages;
-        std::map<const Source*, std::vector<RgbImage>> sourcepictures;
-        std::map<const Source*, bool> optionalcontent;
         const std::vector<RgbImage> pictures = Render(out, outpw, scratch_ / "out");
         ASSERT_EQ(pictures.size(), want.size());
         for (size_t i = 0; i < want.size(); ++i) {
             const Source* s = want[i].source;
-            if (!sourcepages.count(s)) {
-                sourcepages[s] = Pages(s->file, s->password).value_or(std::vector<ReferencePage>{});
-                sourcepictures[s] = Render(s->file, s->password, scratch_ / "source");
-                optionalcontent[s] = HasOptionalContent(s->file, s->password);
+            const std::string key = s->file.string();
+            if (!sourcepictures_.count(key)) {
+                sourcepictures_[key] = Render(s->file, s->password, scratch_ / "source");
+                optionalcontent_[key] = HasOptionalContent(s->file, s->password);
             }
-            const auto& sp = sourcepages[s];
+            static const std::vector<ReferencePage> kNone;
+            const auto& sp = SourcePages(*s) ? *SourcePages(*s) : kNone;
             ASSERT_LT(want[i].page, sp.size()) << s->name;
             const ReferencePage& a = (*pages)[i];
             const ReferencePage& b = sp[want[i].page];
@@ -185,8 +213,8 @@ protected:
                 EXPECT_TRUE(a.content == b.content || a.contentlineends == b.contentlineends)
                     << s->name << " page " << want[i].page + 1 << ": the decoded content differs";
             }
-            if (optionalcontent[s] || want[i].page >= sourcepictures[s].size()) continue;
-            const RgbImage& source = sourcepictures[s][want[i].page];
+            if (optionalcontent_[key] || want[i].page >= sourcepictures_[key].size()) continue;
+            const RgbImage& source = sourcepictures_[key][want[i].page];
             if (PixelsThatDiffer(pictures[i], source) == 0) continue;
             // pdftoppm carries state from page to page within one run: a page whose fonts it
             // substitutes may come out differently after other files' pages (issue13916 does, in
@@ -197,7 +225,16 @@ protected:
         }
     }
 
+    // Judge's renders of the sources and whether they have optional content, by file: a test that
+    // judges several results of one source renders it once, and drops them before the next.
+    void ForgetSources() {
+        sourcepictures_.clear();
+        optionalcontent_.clear();
+    }
+
     fs::path scratch_;
+    std::map<std::string, std::vector<RgbImage>> sourcepictures_;
+    std::map<std::string, bool> optionalcontent_;
 };
 
 size_t Every() { return std::getenv("HALVORA_FULL_CORPUS") ? 1 : 15; }
@@ -242,11 +279,12 @@ TEST_F(PagesOracle, AddedFilesTenAtATime) {
             const Source& s = files[i];
             group.push_back(&s);
             args.push_back(s.file.string());
-            const size_t n = Pages(s.file, s.password).value_or(std::vector<ReferencePage>{}).size();
+            const size_t n = SourcePageCount(s);
             for (size_t p = 0; p < n; ++p) want.push_back({&s, p});
         }
         const ProcessResult r = RunPages(args, group);
         ASSERT_TRUE(r.Exited(0)) << "group from " << files[g].name << ": " << r.out;
+        ForgetSources();
         Judge(scratch_ / "merged.pdf", want);
     }
 }
@@ -255,8 +293,9 @@ TEST_F(PagesOracle, ExtractSplitAndDeleteOnMultiPageFiles) {
     std::vector<Source> files = Accepted(Every());
     int done = 0;
     for (const Source& s : files) {
-        const size_t n = Pages(s.file, s.password).value_or(std::vector<ReferencePage>{}).size();
+        const size_t n = SourcePageCount(s);
         if (n < 3 || n > 60) continue;
+        ForgetSources();
         SCOPED_TRACE(s.name);
         // Pages 1 and 3 extracted; page 2 on its own file; page 2 deleted. An encrypted source
         // gives encrypted files that open with its password.
@@ -439,7 +478,7 @@ TEST_F(PagesOracle, RotateTurnsEveryPageAndSavesOverTheFile) {
     int done = 0;
     for (const Source& s : Accepted(Every() * 2)) {
         if (s.password) continue;
-        const auto before = Pages(s.file, s.password);
+        const auto& before = SourcePages(s);
         if (!before || before->empty()) continue;  // ROTATE refuses a file without pages
         SCOPED_TRACE(s.name);
         const fs::path copy = scratch_ / "rotate.pdf";
@@ -507,7 +546,7 @@ TEST_F(PagesOracle, PrintingToThePdfHook) {
         // with them are left to the annotation tests.
         const std::string bytes = ReadBytes(s.file);
         if (s.password || HasOptionalContent(s.file) || bytes.find("/Annots") != std::string::npos) continue;
-        const auto pages = Pages(s.file, std::nullopt);
+        const auto& pages = SourcePages(s);
         if (!pages || pages->empty() || pages->size() > 20) continue;
         SCOPED_TRACE(s.name);
         const fs::path out = scratch_ / "printed.pdf";
