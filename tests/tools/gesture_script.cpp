@@ -16,11 +16,14 @@
 #include <QKeySequence>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
 #include <cmath>
+#include <cstdio>
 #include <deque>
 #include <optional>
 #include <sstream>
@@ -33,11 +36,28 @@ namespace {
 std::deque<QMessageBox::StandardButton> answers;
 std::optional<std::string> pendingPassword;
 
+// A question the script gave no answer for is closed after this long. Some come only on a loaded
+// machine (the offer to draw only text when typing repaints slowly), and a script cannot know to
+// answer them; left open, the box would hold every key that follows.
+constexpr qint64 kUnansweredBoxMs = 3000;
+
 void AnswerModal() {
+    static QPointer<QWidget> waiting;
+    static QElapsedTimer since;
     QWidget* modal = QApplication::activeModalWidget();
     if (!modal || !modal->isVisible()) return;
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-        if (answers.empty()) return;
+        if (answers.empty()) {
+            if (waiting != box) {
+                waiting = box;
+                since.start();
+            } else if (since.elapsed() > kUnansweredBoxMs) {
+                std::fprintf(stderr, "gesture: closed a box no answer was given for: %s\n", qPrintable(box->text()));
+                waiting = nullptr;
+                box->reject();
+            }
+            return;
+        }
         const QMessageBox::StandardButton b = answers.front();
         answers.pop_front();
         if (QAbstractButton* button = box->button(b)) {
@@ -228,6 +248,7 @@ private:
         std::string why;
         const Qt::KeyboardModifiers mods = Mods(words, nullptr, why);
         if (!why.empty()) return why;
+        EnsureActive();
         view_.setFocus();
         QTest::keyClick(&view_, static_cast<Qt::Key>(seq[0].key()), mods | seq[0].keyboardModifiers());
         QApplication::processEvents();
@@ -239,10 +260,24 @@ private:
         const size_t at = line.find("type");
         const std::string text = at + 5 <= line.size() ? line.substr(at + 5) : std::string();
         if (text.empty()) return "type needs TEXT";
+        EnsureActive();
         QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &view_;
         QTest::keyClicks(target, QString::fromUtf8(text.c_str()));
         QApplication::processEvents();
         return {};
+    }
+
+    // Keys reach the page only while its window is active. A window shown for a moment on a loaded
+    // machine (the progress of a slow step) takes the activation with it when it closes, and the
+    // offscreen platform gives it back to no one: a key then went nowhere.
+    void EnsureActive() {
+        if (QApplication::activeModalWidget()) return;  // a dialog takes the keys
+        QWidget* top = view_.window();
+        if (!top->isActiveWindow()) {
+            top->activateWindow();
+            if (!QTest::qWaitForWindowActive(top, 10000)) std::fprintf(stderr, "gesture: the window did not become active\n");
+        }
+        if (!QApplication::focusWidget()) view_.setFocus();
     }
 
     static std::string Answer(std::istringstream& words) {
