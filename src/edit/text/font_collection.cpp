@@ -1,5 +1,7 @@
 #include "edit/text/font_collection.h"
 
+#include "pdf/content/truetype_tables.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -19,16 +21,6 @@ void Put32(std::vector<uint8_t>& d, size_t at, uint32_t v) {
     d[at + 3] = static_cast<uint8_t>(v);
 }
 
-// The sum of the bytes as big-endian 32-bit words (the last one padded with zeros).
-uint32_t CheckSum(std::span<const uint8_t> d) {
-    uint32_t sum = 0;
-    for (size_t i = 0; i < d.size(); i += 4) {
-        uint32_t word = 0;
-        for (size_t k = 0; k < 4; ++k) word = word << 8 | (i + k < d.size() ? d[i + k] : 0);
-        sum += word;
-    }
-    return sum;
-}
 
 struct Table {
     uint32_t tag, checksum, offset, length;
@@ -69,7 +61,7 @@ std::optional<std::vector<uint8_t>> CollectionMember(std::span<const uint8_t> da
     }
     if (headat != 0) {
         Put32(out, headat + 8, 0);
-        Put32(out, headat + 8, 0xB1B0AFBAu - CheckSum(out));
+        Put32(out, headat + 8, 0xB1B0AFBAu - TrueTypeChecksum(out));
     }
     return out;
 }

@@ -37,16 +37,6 @@ void Add32(std::vector<uint8_t>& d, uint32_t v) {
     Add16(d, v & 0xFFFF);
 }
 
-uint32_t Checksum(std::span<const uint8_t> d) {
-    uint32_t sum = 0;
-    for (size_t i = 0; i < d.size(); i += 4) {
-        uint32_t word = 0;
-        for (size_t k = 0; k < 4; ++k) word = word << 8 | (i + k < d.size() ? d[i + k] : 0);
-        sum += word;
-    }
-    return sum;
-}
-
 constexpr const char* kRequired[] = {"glyf", "loca", "head", "hhea", "hmtx", "maxp"};
 
 // The glyph offsets of loca, glyph count + 1 of them, each checked against glyf's size.
@@ -515,7 +505,7 @@ std::vector<uint8_t> WriteTrueTypeProgram(const TrueTypeTables& font) {
         std::vector<uint8_t> body = data;
         if (tag == "head" && body.size() >= 12) Put32(body, 8, 0);
         out.insert(out.end(), tag.begin(), tag.end());
-        Add32(out, Checksum(body));
+        Add32(out, TrueTypeChecksum(body));
         Add32(out, static_cast<uint32_t>(at));
         Add32(out, static_cast<uint32_t>(body.size()));
         if (tag == "head") headat = at;
@@ -527,7 +517,7 @@ std::vector<uint8_t> WriteTrueTypeProgram(const TrueTypeTables& font) {
         if (tag == "head" && data.size() >= 12) Put32(out, start + 8, 0);
         while (out.size() % 4) out.push_back(0);
     }
-    if (headat > 0) Put32(out, headat + 8, 0xB1B0AFBAu - Checksum(out));
+    if (headat > 0) Put32(out, headat + 8, 0xB1B0AFBAu - TrueTypeChecksum(out));
     return out;
 }
 
@@ -587,6 +577,16 @@ bool MapCodeToGlyph(TrueTypeTables& font, uint16_t platform, uint16_t encoding, 
     for (const Subtable& s : subtables) cmap.insert(cmap.end(), s.data.begin(), s.data.end());
     font.tables["cmap"] = std::move(cmap);
     return true;
+}
+
+uint32_t TrueTypeChecksum(std::span<const uint8_t> d) {
+    uint32_t sum = 0;
+    for (size_t i = 0; i < d.size(); i += 4) {
+        uint32_t word = 0;
+        for (size_t k = 0; k < 4; ++k) word = word << 8 | (i + k < d.size() ? d[i + k] : 0);
+        sum += word;
+    }
+    return sum;
 }
 
 }  // namespace halvora

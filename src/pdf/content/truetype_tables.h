@@ -30,6 +30,10 @@ std::optional<TrueTypeTables> ReadTrueTypeTables(std::span<const uint8_t> progra
 // The tables of a face FreeType opened (an installed font), through FreeType's table reader.
 std::optional<TrueTypeTables> TrueTypeTablesOfFace(FT_FaceRec_* face);
 
+// The sum of the bytes as big-endian 32-bit words, the last one padded with zeros: a table's
+// checksum, and over the whole program the base of head's adjustment.
+uint32_t TrueTypeChecksum(std::span<const uint8_t> data);
+
 // Writes the program: tables in tag order, four-byte aligned, each with its checksum, and the
 // whole-font checksum adjustment in head.
 std::vector<uint8_t> WriteTrueTypeProgram(const TrueTypeTables& font);
