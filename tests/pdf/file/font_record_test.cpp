@@ -150,7 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BaseFontCase{"/ABCDEF+Arial,BoldItalic", "Arial", true, true, true, 1, false},
                       BaseFontCase{"/Times-Roman", "Times", false, false, false, 0, false},
                       BaseFontCase{"/Helvetica-BoldOblique", "Helvetica", false, true, true, 0, false},
-                      BaseFontCase{"/XY+Arial-BoldMT", "Arial", false, false, false, 1, false},
+                      // A foundry's suffix after the style ("MT") keeps it bold, as readers draw it.
+                      BaseFontCase{"/XY+Arial-BoldMT", "Arial", false, true, false, 1, false},
                       BaseFontCase{"/Arial,Bold", "Arial", false, true, false, 1, false},
                       BaseFontCase{"/Arial-Italic", "Arial", false, false, true, 1, false},
                       BaseFontCase{"/Arial#20Narrow", "Arial Narrow", false, false, false, 1, false},
