@@ -32,7 +32,10 @@ struct XRefState {
     int32_t aobs() const { return static_cast<int32_t>(objs.size()); }
     // The first number from n on that may hold an entry, or aobs() (see PagedTable::Next).
     int32_t Next(int32_t n) const { return static_cast<int32_t>(objs.Next(static_cast<size_t>(n))); }
-    bool alreadyscanned = false;
+    bool alreadyscanned = false;  // the table was rebuilt by scanning the file (it was damaged)
+    // Every object of the file is in the table (a file read in place): a number it lacks is in no
+    // header either, so a look-up of it sends for no scan.
+    bool complete = false;
 
     int32_t rootobj = 0, rootgen = 0;
     bool rootsetted = false;

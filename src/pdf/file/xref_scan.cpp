@@ -57,7 +57,7 @@ void VerifyFoundHeaders(FileBuffer& fb, XRefState& x) {
 
 void ScanneGanzeDatei(DocumentState& doc, bool uselastfoundobject) {
     XRefState& x = doc.xref;
-    if (x.alreadyscanned) return;
+    if (x.alreadyscanned || x.complete) return;
     x.alreadyscanned = true;
     FileBuffer& fb = doc.fb;
     const int32_t saved = fb.GetLexPos();

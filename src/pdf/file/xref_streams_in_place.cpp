@@ -92,8 +92,9 @@ void TakeTable(DocumentState& doc, PrepassState& st, const std::string& trailer,
         x.infosetted = true;
     }
     // Every object of the file is in the table: a number it lacks is in no header either, so a
-    // look-up of it does not send for a scan of the whole file.
-    x.alreadyscanned = true;
+    // look-up of it does not send for a scan of the whole file. The file was not damaged, so it is
+    // not marked as scanned (SHRINK then keeps a sound source that came out no larger).
+    x.complete = true;
     doc.fb.Load(std::move(bytes));
 }
 

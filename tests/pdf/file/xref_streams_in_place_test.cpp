@@ -7,6 +7,7 @@
 #include "foundation/scratch_folder.h"
 #include "model/document_state.h"
 #include "pdf/file/object_lookup.h"
+#include "pdf/file/xref_table.h"
 #include "pdf/file/open_with_prepass.h"
 #include "pdf/file/page_content.h"
 #include "pdf/writer/document_save.h"
@@ -162,6 +163,11 @@ TEST_F(XRefStreamsInPlace, TheClassicReaderOpensTheFileWhereItStands) {
         EXPECT_FALSE(InUse(5));
         EXPECT_FALSE(InUse(6));
         EXPECT_EQ(doc.opening.PDFVersionBox, 1);
+        // A sound file is not taken for one repaired by scanning (SHRINK keeps such a source when
+        // its output comes out larger), and a number the table lacks sends for no scan.
+        EXPECT_FALSE(doc.xref.alreadyscanned);
+        EXPECT_FALSE(findobjstart(doc, 40, 0));
+        EXPECT_FALSE(doc.xref.alreadyscanned);
     }
 }
 
