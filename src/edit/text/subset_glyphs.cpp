@@ -1,20 +1,18 @@
 #include "edit/text/subset_glyphs.h"
 
+#include "edit/text/subset_program.h"
 #include "edit/text/text_unicode.h"
 #include "pdf/content/glyph_index.h"
+#include "pdf/content/glyph_table.h"
 
 #include "foundation/utf.h"
 #include "model/document_state.h"
 #include "pdf/content/char_code.h"
-#include "pdf/content/font_face.h"
 #include "pdf/content/truetype_tables.h"
-#include "platform/font_by_name.h"
-
-#include <ft2build.h>
-#include FT_FREETYPE_H
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 namespace halvora {
@@ -86,28 +84,6 @@ std::optional<uint32_t> FreeCode(const TPDFFont& f, const TrueTypeTables& progra
     return std::nullopt;
 }
 
-// The glyph of ch in the installed font and that font's tables.
-struct InstalledGlyph {
-    TrueTypeTables tables;
-    uint16_t glyph = 0;
-};
-
-std::optional<InstalledGlyph> InstalledGlyphOf(DocumentState& doc, const std::string& psname, char16_t ch) {
-    const MatchedFont match = FindFontByPostScriptName(psname);
-    if (match.file.empty()) return std::nullopt;
-    std::shared_ptr<FtLibrary> lib = EnsureFreeType(doc);
-    if (!lib) return std::nullopt;
-    FT_Face face = nullptr;
-    if (FT_New_Face(lib->get(), match.file.c_str(), match.index, &face) != 0 || face == nullptr) return std::nullopt;
-    const FtFaceHandle owner(lib, face);
-    if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) return std::nullopt;
-    const FT_UInt glyph = FT_Get_Char_Index(face, ch);
-    if (glyph == 0 || glyph > 0xFFFF) return std::nullopt;
-    std::optional<TrueTypeTables> tables = TrueTypeTablesOfFace(face);
-    if (!tables) return std::nullopt;
-    return InstalledGlyph{std::move(*tables), static_cast<uint16_t>(glyph)};
-}
-
 }  // namespace
 
 std::string SubsetFontName(const TPDFFont& font) {
@@ -119,64 +95,161 @@ std::string SubsetFontName(const TPDFFont& font) {
     return base.substr(7);
 }
 
+namespace {
+
+// Whether code can get a width: a code below the first code moves the table down to start
+// there, and the codes of its top end must then be unused.
+bool WidthSettable(const TPDFFont& f, uint32_t code) {
+    if (code > 255) return false;
+    const int32_t c = static_cast<int32_t>(code);
+    if (c >= f.firstchar) return c - f.firstchar < 256;
+    for (int32_t k = 256 - (f.firstchar - c); k < 256; ++k) {
+        if (k >= 0 && f.widthdefined[static_cast<size_t>(k)]) return false;
+    }
+    return true;
+}
+
+void SetSimpleWidth(TPDFFont& f, uint32_t code, float width) {
+    if (!WidthSettable(f, code)) return;
+    const int32_t c = static_cast<int32_t>(code);
+    if (c < f.firstchar) {
+        const int32_t d = f.firstchar - c;
+        for (int32_t k = 255; k >= 0; --k) {
+            const bool moved = k >= d;
+            f.widths[static_cast<size_t>(k)] = moved ? f.widths[static_cast<size_t>(k - d)] : 0;
+            f.widthdefined[static_cast<size_t>(k)] = moved && f.widthdefined[static_cast<size_t>(k - d)];
+        }
+        f.firstchar = c;
+    }
+    const int32_t k = c - f.firstchar;
+    f.widths[static_cast<size_t>(k)] = width;
+    f.widthdefined[static_cast<size_t>(k)] = true;
+}
+
+// The Unicode text of a code, first in the ToUnicode map so that the way back from Unicode finds
+// it before an older code without a glyph.
+bool PutUnicodeFirst(TPDFFont& f, uint32_t code, char16_t ch) {
+    TToUnicodeRange* r = f.unicoderanges.Insert(0);
+    if (!r) return false;
+    r->fromcode = r->tocode = static_cast<uint16_t>(code);
+    r->target = ch;
+    f.hastounicode = true;
+    return true;
+}
+
+bool Has(const TrueTypeTables& program, uint16_t platform, uint16_t encoding) {
+    const auto kinds = CharacterMapKinds(program);
+    return std::find(kinds.begin(), kinds.end(), std::pair{platform, encoding}) != kinds.end();
+}
+
+// A symbolic font without /Encoding (the cairo/LibreOffice kind): its codes go straight to the
+// program's glyphs through the Macintosh map, or the Windows symbol map at 0xF000 + code; its
+// ToUnicode map gives a new code its text.
+std::optional<char16_t> GrowSymbolic(DocumentState& doc, TPDFFont& f, const std::string& psname, char16_t ch) {
+    if (f.hasencoding || f.unicoderanges.count == 0) return std::nullopt;
+    std::optional<SubsetGlyphCopy> copy = CopyInstalledGlyph(doc, f, psname, ch);
+    if (!copy || (!Has(copy->program, 1, 0) && !Has(copy->program, 3, 0))) return std::nullopt;
+    const std::optional<uint32_t> code = FreeCode(f, copy->program, ch);
+    if (!code) return std::nullopt;
+    const uint16_t g = copy->copied.glyph;
+    if (Has(copy->program, 1, 0)) MapCodeToGlyph(copy->program, 1, 0, *code, g);
+    if (Has(copy->program, 3, 0)) {
+        MapCodeToGlyph(copy->program, 3, 0, 0xF000 + *code, g);
+        MapCodeToGlyph(copy->program, 3, 0, *code, g);
+    }
+    // A Unicode map, where there is one, gets the character.
+    if (Has(copy->program, 3, 1)) MapCodeToGlyph(copy->program, 3, 1, ch, g);
+    if (!WidthSettable(f, *code) || !ReplaceSubsetProgram(doc, f, copy->program)) return std::nullopt;
+    SetSimpleWidth(f, *code, CopiedGlyphWidth(*copy));
+    if (!PutUnicodeFirst(f, *code, ch)) return std::nullopt;
+    return static_cast<char16_t>(*code);
+}
+
+// A code of a non-symbolic font that no text uses: no width, no name of /Differences, no
+// Unicode text of ToUnicode and no glyph in the program.
+bool CodeUnused(TPDFFont& f, int32_t c) {
+    if (c <= 0 || c > 255) return false;
+    const int32_t k = c - f.firstchar;
+    if (k >= 0 && k < 256 && f.widthdefined[static_cast<size_t>(k)] && f.widths[static_cast<size_t>(k)] != 0) return false;
+    if (f.glyphnamedefined[static_cast<size_t>(c)]) return false;
+    for (const TToUnicodeRange& r : f.unicoderanges) {
+        if (r.fromcode <= c && c <= r.tocode) return false;
+    }
+    return GlyphIndexForCode(f, static_cast<uint16_t>(c)) == 0;
+}
+
+// A non-symbolic font: a code's glyph name (its encoding's, or /Differences') leads to the
+// character and through it to the program's Unicode map, or to the Macintosh map through the
+// name's Mac Roman code. A character the encoding has keeps its code; any other is named at an
+// unused code (the save adds it to /Differences).
+std::optional<char16_t> GrowNonSymbolic(DocumentState& doc, int32_t fontnr, TPDFFont& f, const std::string& psname,
+                                        char16_t ch) {
+    std::optional<SubsetGlyphCopy> copy = CopyInstalledGlyph(doc, f, psname, ch);
+    if (!copy) return std::nullopt;
+    const bool unicode = Has(copy->program, 3, 1), mac = Has(copy->program, 1, 0);
+    std::optional<uint32_t> code;
+    std::string name;
+    bool named = false;
+    const std::u16string codes = DeMakeUpStrtt2tt2(doc, std::u16string(1, ch), false, fontnr, false);
+    if (!codes.empty() && codes[0] > 0 && codes[0] < 256 && ShowsAs(doc, fontnr, codes[0], ch)) {
+        code = codes[0];
+        name = f.glyphnamedefined[*code] ? f.glyphnames[*code] : Utf16ToLatin1(CharCodeToGlyphName(codes[0], f.baseencoding));
+    } else {
+        name = UnicodeToGlyphName(ch);
+        if (name.empty()) {
+            char buffer[8];
+            std::snprintf(buffer, sizeof buffer, "uni%04X", static_cast<unsigned>(ch));
+            name = buffer;
+        }
+        for (int32_t c = 33; c < 256 && !code; ++c) {
+            if (CodeUnused(f, c)) code = static_cast<uint32_t>(c);
+        }
+        if (!code && ch == u' ' && CodeUnused(f, 32)) code = 32;
+        if (!code) return std::nullopt;
+        named = true;
+    }
+    const uint16_t g = copy->copied.glyph;
+    bool mapped = false;
+    if (unicode) mapped |= MapCodeToGlyph(copy->program, 3, 1, ch, g);
+    if (const uint16_t maccode = GlyphNameToCharCode(name, 1); mac && maccode != 0) {
+        mapped |= MapCodeToGlyph(copy->program, 1, 0, maccode, g);
+    }
+    if (!mapped || !WidthSettable(f, *code) || !ReplaceSubsetProgram(doc, f, copy->program)) return std::nullopt;
+    SetSimpleWidth(f, *code, CopiedGlyphWidth(*copy));
+    const size_t k = *code;
+    if (named) {
+        f.glyphnames[k] = name;
+        f.glyphnamedefined[k] = true;
+        f.glyphindexdefined[k] = false;
+    }
+    f.unicodes[k] = ch;
+    f.unicodedefined[k] = true;
+    if (f.unicoderanges.count > 0 && !PutUnicodeFirst(f, *code, ch)) return std::nullopt;
+    return static_cast<char16_t>(*code);
+}
+
+}  // namespace
+
 std::optional<char16_t> AddGlyphToSubset(DocumentState& doc, int32_t fontnr, char16_t ch) {
     if (fontnr < 0 || static_cast<uint32_t>(fontnr) >= doc.fontrecords.fonts.count) return std::nullopt;
     TPDFFont& f = doc.fontrecords.fonts[static_cast<size_t>(fontnr)];
-    // A simple TrueType font whose codes go straight to the program's glyphs, and objects of its
-    // own for the save to write anew.
-    if (f.cidfont || f.type3 || f.newfont || f.systemfontdata || !f.hasfontfile || f.fontfilekind != 2) return std::nullopt;
-    // Its ToUnicode map gives the new code its text (a font without one reads codes otherwise).
-    if (!(f.fontflags & kSymbolicFlag) || f.hasencoding || f.unicoderanges.count == 0 || f.fontobj <= 0 ||
-        !f.descisref || f.descobj <= 0) {
+    // An embedded TrueType program, and a font dictionary of its own for the save to write anew.
+    if (f.type3 || f.newfont || f.systemfontdata || !f.hasfontfile || f.fontfilekind != 2 || f.fontobj <= 0) {
         return std::nullopt;
     }
     if (ch < 32 || (ch >= 0xD800 && ch < 0xE000)) return std::nullopt;
     const std::string psname = SubsetFontName(f);
     if (psname.empty()) return std::nullopt;
-    std::optional<TrueTypeTables> program = ReadTrueTypeTables(f.fontdata);
-    if (!program) return std::nullopt;
-    const auto kinds = CharacterMapKinds(*program);
-    const auto has = [&](uint16_t p, uint16_t e) { return std::find(kinds.begin(), kinds.end(), std::pair{p, e}) != kinds.end(); };
-    if (!has(1, 0) && !has(3, 0)) return std::nullopt;
-    const std::optional<uint32_t> code = FreeCode(f, *program, ch);
-    if (!code) return std::nullopt;
-    const std::optional<InstalledGlyph> installed = InstalledGlyphOf(doc, psname, ch);
-    if (!installed) return std::nullopt;
-    const std::optional<CopiedGlyph> copied = CopyGlyph(*program, installed->tables, installed->glyph);
-    if (!copied) return std::nullopt;
-    // Readers go from a symbolic font's code to its glyph through the Macintosh map, or the
-    // Windows symbol map at 0xF000 + code; a Unicode map, where there is one, gets the character.
-    if (has(1, 0)) MapCodeToGlyph(*program, 1, 0, *code, copied->glyph);
-    if (has(3, 0)) {
-        MapCodeToGlyph(*program, 3, 0, 0xF000 + *code, copied->glyph);
-        MapCodeToGlyph(*program, 3, 0, *code, copied->glyph);
+    std::optional<char16_t> code;
+    if (f.cidfont) {
+        code = AddGlyphToCidSubset(doc, f, psname, ch);
+    } else if (f.hasdescriptor && (!f.descisref || f.descobj > 0)) {
+        code = (f.fontflags & kSymbolicFlag) ? GrowSymbolic(doc, f, psname, ch) : GrowNonSymbolic(doc, fontnr, f, psname, ch);
     }
-    if (has(3, 1)) MapCodeToGlyph(*program, 3, 1, ch, copied->glyph);
-    std::vector<uint8_t> grown = WriteTrueTypeProgram(*program);
-    // The face reads the program in place: it is closed before its bytes change.
-    std::vector<uint8_t> old = std::move(f.fontdata);
-    f.ftface.reset();
-    f.fontdata = std::move(grown);
-    if (!LoadFontFaceNow(doc, f, f.fontdata.data(), f.fontdata.size())) {
-        f.fontdata = std::move(old);
-        LoadFontFaceNow(doc, f, f.fontdata.data(), f.fontdata.size());
-        return std::nullopt;
-    }
-    f.fontdatalen = static_cast<int32_t>(f.fontdata.size());
-    f.glyphcache.reset();
-    const size_t k = *code - static_cast<uint32_t>(f.firstchar);
-    f.widths[k] = std::round(copied->advance * 1000.0f / program->UnitsPerEm());
-    f.widthdefined[k] = true;
-    // First, so that the way back from Unicode finds the new code before an older one without a glyph.
-    TToUnicodeRange* r = f.unicoderanges.Insert(0);
-    if (!r) return std::nullopt;
-    r->fromcode = r->tocode = static_cast<uint16_t>(*code);
-    r->target = ch;
-    f.hastounicode = true;
     // A loaded font's embed choice (the save consults it for added fonts only) marks the program
     // that editing changed: the save writes it anew.
-    f.embedfont = true;
-    return static_cast<char16_t>(*code);
+    if (code) f.embedfont = true;
+    return code;
 }
 
 bool FontShows(DocumentState& doc, int32_t fontnr, char16_t ch) {

@@ -59,15 +59,29 @@ TEST(SubsetGrowth, TypedCharactersTheSubsetLacksAreAddedToItAndReadBackByOutside
         const char* file;
         std::u16string runend;  // the run typed into ends with it
         const char* family;     // the installed font the subset names
-        std::u16string typed;   // after the run's last character, starting with a blank
+        std::u16string typed;   // starting with a blank
         const char* line;       // what pdftotext then reads
         const char* word;       // a typed word, read back by OCR
+        std::u16string after;   // typed after this text of the run; empty: after its end
     };
     const Case cases[] = {
         // A monospaced subset holding 0-9, A-Z and a-l: the blank and m, o, r are new, e is not.
-        {"issue18645.pdf", u"0123456789ABCDEF", "DejaVuSansMono", u" more", "0123456789ABCDEF more", "more"},
+        {"issue18645.pdf", u"0123456789ABCDEF", "DejaVuSansMono", u" more", "0123456789ABCDEF more", "more", {}},
         // A proportional one that has the blank, e and s, and not y.
-        {"issue16553.pdf", u"here:", "LiberationSerif", u" yes", "Okular here: yes", "yes"},
+        {"issue16553.pdf", u"here:", "LiberationSerif", u" yes", "Okular here: yes", "yes", {}},
+        // Non-symbolic, Mac Roman codes, no ToUnicode map, a program with the Macintosh map
+        // only: y keeps its Mac Roman code.
+        {"issue21126.pdf", u"label", "DejaVuSans", u" yes", "above this label yes", "yes", {}},
+        // Non-symbolic with /Differences for codes 1-68, a descriptor written inside the font
+        // dictionary and a ToUnicode map: m is named at a new code. The line fills the page, so
+        // the word goes after its first word.
+        {"issue13107_reduced.pdf", u"\u10E2\u10E0\u10DD", "DejaVuSans", u" more",
+         "\xE1\x83\xA1 more", "more", u"\u10DA\u10DD\u10E1"},
+        // CID fonts with Identity codes: one whose CIDs are Unicode values mapped by a
+        // CIDToGIDMap stream, holding only the letters of its sentence (M, O, R, E are new) ...
+        {"issue2956.pdf", u"lazy dog.", "DejaVuSans", u" MORE", "over the lazy dog. MORE", "MORE", {}},
+        // ... and one whose CIDs are its glyph indexes (/CIDToGIDMap /Identity), with a CIDSet.
+        {"issue20319_1.pdf", u"A A", "DejaVuSerif", u" more", "A more", "more", {}},
     };
     for (const Case& tc : cases) {
         SCOPED_TRACE(tc.file);
@@ -81,7 +95,11 @@ TEST(SubsetGrowth, TypedCharactersTheSubsetLacksAreAddedToItAndReadBackByOutside
         const int32_t fontnr = doc.texte[static_cast<size_t>(line)].fontnr;
         EXPECT_EQ(SubsetFontName(doc.fontrecords.fonts[static_cast<size_t>(fontnr)]), tc.family);
         const uint32_t fonts = doc.fontrecords.fonts.count;
-        const size_t length = doc.texte[static_cast<size_t>(line)].textobj->codetext.size();
+        const ttextobj& run = *doc.texte[static_cast<size_t>(line)].textobj;
+        const std::u16string runtext = ProcessToUnicode(&doc.fontrecords.fonts[static_cast<size_t>(fontnr)], run.codetext);
+        ASSERT_EQ(runtext.size(), run.codetext.size()) << "one character per code";
+        const size_t length = tc.after.empty() ? run.codetext.size() : runtext.find(tc.after) + tc.after.size();
+        ASSERT_LE(length, run.codetext.size());
         CaretModel c = testing::CaretOn(doc, line, static_cast<int32_t>(length) - 1);
         ASSERT_TRUE(StartTyping(doc, c));
         for (const char16_t ch : tc.typed) EXPECT_TRUE(TypeChar(doc, c, ch).changed);
@@ -93,7 +111,7 @@ TEST(SubsetGrowth, TypedCharactersTheSubsetLacksAreAddedToItAndReadBackByOutside
         EXPECT_TRUE(TypeChar(doc, c, u' ').changed);
         const std::u16string after = doc.texte[static_cast<size_t>(line)].textobj->codetext;
         ASSERT_EQ(after.size(), before.size() + 1);
-        EXPECT_EQ(after.back(), before[length]) << "the blank's code again";
+        EXPECT_EQ(after[length + tc.typed.size()], before[length]) << "the blank's code again";
 
         auto saved = f->SaveAndReopen("typed.pdf");
         const std::string file = (f->folder() / "typed.pdf").string();
