@@ -61,6 +61,9 @@ double LabelRoom(const TAbsatz& a, double width, double space, uint8_t follow) {
 
 namespace {
 
+// The distance of a cell's text from its sides where the row sets none, mm.
+constexpr double kCellIndentMm = 2.5;
+
 bool Shaded(uint16_t shd) { return (shd & 0x1F) != 0 || (shd >> 5 & 0x1F) != 0; }
 uint32_t ShadeColour(uint16_t shd) { return MixShadingColor(shd & 0x1F, shd >> 5 & 0x1F, shd >> 10); }
 
@@ -83,7 +86,7 @@ void Reader::ResetTableState() {
 }
 
 void Reader::FillParagraph(TAbsatz& a) {
-    const double cell = pap.fInTable ? 2.5 : 0;
+    const double cell = pap.fInTable ? kCellIndentMm : 0;
     a.format = pap.jc <= 3 ? pap.jc : 0;
     a.ezlinks = TwipsToMm(pap.dxaLeft) + cell;
     a.ezrechts = TwipsToMm(pap.dxaRight) + cell;
@@ -250,7 +253,7 @@ void Reader::AddTableMark(char16_t c) {
     ch->w = ch->h = 0;
     if (c == 13) {
         TAbsatz& a = ch->TempAbsatz.emplace(base);
-        a.ezlinks = a.ezrechts = 2.5;
+        a.ezlinks = a.ezrechts = kCellIndentMm;
         a.abvor = a.abnach = 0;
         a.zeilenab = 1;
         a.zeilenabtyp = 0;
@@ -304,6 +307,17 @@ void Reader::EndTableRow() {
             const CellPadding& own = cells[k].padding;
             line.design.padtop = TwipsToMm(std::max(0, own.top >= 0 ? own.top : row_.padding.top));
             line.design.padbottom = TwipsToMm(std::max(0, own.bottom >= 0 ? own.bottom : row_.padding.bottom));
+            // The cell's text keeps the distance from its sides that the document gives, in place
+            // of the standard one its paragraphs were read with: a narrow column whose text fits
+            // the document's padding would otherwise wrap where its author's does not.
+            const int32_t left = own.left >= 0 ? own.left : row_.padding.left;
+            const int32_t right = own.right >= 0 ? own.right : row_.padding.right;
+            const double dl = left >= 0 ? TwipsToMm(left) - kCellIndentMm : 0;
+            const double dr = right >= 0 ? TwipsToMm(right) - kCellIndentMm : 0;
+            const auto pad = [&](TAbsatz& a) { a.ezlinks += dl, a.ezrechts += dr; };
+            pad(line.Absatz);
+            for (Teinzeichen& ch : line.zeichen)
+                if (ch.TempAbsatz) pad(*ch.TempAbsatz);
             if (Shaded(cells[k].shd)) {
                 line.design.bkcolor = ShadeColour(cells[k].shd);
                 line.design.transpbk = false;

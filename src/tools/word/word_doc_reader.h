@@ -228,7 +228,7 @@ private:
     };
     // Room between a cell's edges and its text, twips; -1 where the row does not set it.
     struct CellPadding {
-        int32_t top = -1, bottom = -1;
+        int32_t top = -1, bottom = -1, left = -1, right = -1;
     };
     struct Cell {
         int32_t boundary = -1;

@@ -226,8 +226,7 @@ void Reader::ApplyTableDefinition(Input op) {
 }
 
 // A cell spacing operand: the first cell and the one after the last, the sides (bits 0 top, 1 left,
-// 2 bottom, 3 right), the width's unit (3: twips; 0: none) and the width. Only the top and bottom
-// are kept: the text's distance from the left and right edges is the model's own.
+// 2 bottom, 3 right), the width's unit (3: twips; 0: none) and the width.
 void Reader::ApplyCellPadding(Input op, bool wholeRow) {
     if (op.size() < 6) return;
     const uint8_t first = op[0], limit = op[1], sides = op[2], unit = op[3];
@@ -236,7 +235,9 @@ void Reader::ApplyCellPadding(Input op, bool wholeRow) {
     if (width < 0) return;
     const auto set = [&](CellPadding& p) {
         if (sides & 1) p.top = width;
+        if (sides & 2) p.left = width;
         if (sides & 4) p.bottom = width;
+        if (sides & 8) p.right = width;
     };
     if (wholeRow) {
         set(row_.padding);

@@ -317,16 +317,18 @@ TEST(WordReaderTables, CellBordersComeFromTheRowDefinition) {
     EXPECT_EQ(lines[2].design.linec[2], 0u);
 }
 
-// Cell padding: the row's default for the top and bottom, a cell's own where it sets one; the
-// left and right sides are the model's own, and a width in another unit is not taken.
-TEST(WordReaderTables, CellPaddingTopAndBottomComeFromTheRow) {
+// Cell padding: the row's default on every side, a cell's own where it sets one, and a width in
+// another unit is not taken. The left and right padding take the place of the standard distance
+// of a cell's text from its sides, in every paragraph of the cell.
+TEST(WordReaderTables, CellPaddingComesFromTheRowAndItsCells) {
     FixedFontMetrics metrics;
     WordDocument d(metrics);
     d.felder[0].zeilen.clear();
     Reader r(d);
     r.ResetTableState();
     r.pap.fInTable = true;
-    for (const char16_t c : std::u16string_view(u"A\x07" u"B\x07" u"C\x07")) r.HandleDocChar(c, 0);
+    r.pap.dxaLeft = 144;  // the paragraph's own indent stays on top of the padding
+    for (const char16_t c : std::u16string_view(u"A\r" u"A2\x07" u"B\x07" u"C\x07")) r.HandleDocChar(c, 0);
     // itcFirst, itcLim, sides (1 top, 2 left, 4 bottom, 8 right), unit (3 twips), width.
     const auto padding = [](uint16_t sprm, uint8_t first, uint8_t limit, uint8_t sides, uint8_t unit, uint16_t width) {
         Bytes op{first, limit, sides, unit};
@@ -334,19 +336,33 @@ TEST(WordReaderTables, CellPaddingTopAndBottomComeFromTheRow) {
         return SprmBytes(sprm, op);
     };
     r.ApplySprms(Join({TableDefinition({0, 1440, 2880, 4320}), padding(0xD634, 0, 3, 1 | 2 | 4 | 8, 3, 28),
-                       padding(0xD632, 1, 2, 1, 3, 144), padding(0xD632, 2, 3, 4, 2, 500)}));
+                       padding(0xD632, 1, 2, 1 | 8, 3, 144), padding(0xD632, 2, 3, 4 | 2, 2, 500)}));
     r.pap.fTtp = true;
     r.HandleDocChar(7, 0);
     const LineList& lines = d.felder[0].zeilen;
     ASSERT_GE(lines.size(), 3u);
     const double twips28 = 28 / 1440.0 * 25.39995, twips144 = 144 / 1440.0 * 25.39995;
-    const std::pair<double, double> expected[] = {{twips28, twips28}, {twips144, twips28}, {twips28, twips28}};
+    struct Sides {
+        double top, bottom, left, right;
+    };
+    const Sides expected[] = {{twips28, twips28, twips28 + twips144, twips28},
+                              {twips144, twips28, twips28 + twips144, twips144},
+                              {twips28, twips28, twips28 + twips144, twips28}};
     for (size_t k = 0; k < 3; ++k) {
-        EXPECT_NEAR(lines[k].design.padtop, expected[k].first, 1e-9) << k;
-        EXPECT_NEAR(lines[k].design.padbottom, expected[k].second, 1e-9) << k;
+        EXPECT_NEAR(lines[k].design.padtop, expected[k].top, 1e-9) << k;
+        EXPECT_NEAR(lines[k].design.padbottom, expected[k].bottom, 1e-9) << k;
+        EXPECT_NEAR(lines[k].Absatz.ezlinks, expected[k].left, 1e-9) << k;
+        EXPECT_NEAR(lines[k].Absatz.ezrechts, expected[k].right, 1e-9) << k;
     }
-    // The next row starts without padding.
+    // The cell's second paragraph starts at the padding too.
+    const Teinzeichen& mark = lines[0].zeichen[1];
+    ASSERT_EQ(mark.c, 13);
+    ASSERT_TRUE(mark.TempAbsatz);
+    EXPECT_NEAR(mark.TempAbsatz->ezlinks, twips28 + twips144, 1e-9);
+    EXPECT_NEAR(mark.TempAbsatz->ezrechts, twips28, 1e-9);
+    // The next row sets no padding: no room above and below, the standard distance at the sides.
     r.pap.fTtp = false;
+    r.pap.dxaLeft = 0;
     r.HandleDocChar(u'D', 0);
     r.HandleDocChar(7, 0);
     r.ApplySprms(TableDefinition({0, 1440}));
@@ -355,6 +371,8 @@ TEST(WordReaderTables, CellPaddingTopAndBottomComeFromTheRow) {
     ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(lines[3].design.padtop, 0);
     EXPECT_EQ(lines[3].design.padbottom, 0);
+    EXPECT_DOUBLE_EQ(lines[3].Absatz.ezlinks, 2.5);
+    EXPECT_DOUBLE_EQ(lines[3].Absatz.ezrechts, 2.5);
 }
 
 TEST(WordReaderTables, RowWithTheWrongCellCountStaysPlainLines) {
