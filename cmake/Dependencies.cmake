@@ -9,6 +9,8 @@ pkg_check_modules(JBIG2DEC IMPORTED_TARGET jbig2dec)
 # Picture codecs behind the dib module. giflib ships no pkg-config file on Debian.
 pkg_check_modules(LIBJPEG REQUIRED IMPORTED_TARGET libjpeg)
 pkg_check_modules(LIBPNG REQUIRED IMPORTED_TARGET libpng)
+# Whole-buffer inflating, for scanned pages read straight to 1 bit (dib_png_onebit).
+pkg_check_modules(LIBDEFLATE REQUIRED IMPORTED_TARGET libdeflate)
 pkg_check_modules(LIBTIFF REQUIRED IMPORTED_TARGET libtiff-4)
 pkg_check_modules(OPENJP2 REQUIRED IMPORTED_TARGET libopenjp2)
 find_path(GIF_INCLUDE_DIR gif_lib.h REQUIRED)

@@ -23,7 +23,7 @@ target_link_libraries(halvora_core PUBLIC ZLIB::ZLIB PkgConfig::NETTLE PkgConfig
 if(TARGET PkgConfig::LCMS2)
   target_link_libraries(halvora_core PUBLIC PkgConfig::LCMS2)
 endif()
-target_link_libraries(halvora_core PUBLIC PkgConfig::LIBJPEG PkgConfig::LIBPNG halvora_libtiff_headers PkgConfig::OPENJP2
+target_link_libraries(halvora_core PUBLIC PkgConfig::LIBJPEG PkgConfig::LIBPNG PkgConfig::LIBDEFLATE halvora_libtiff_headers PkgConfig::OPENJP2
   ${GIF_LIBRARY})
 target_include_directories(halvora_core PRIVATE ${GIF_INCLUDE_DIR})
 target_link_libraries(halvora_core PRIVATE PkgConfig::GSF PkgConfig::LIBWMF halvora_libxml2_headers ${CMAKE_DL_LIBS})

@@ -58,6 +58,31 @@ std::vector<uint8_t> Png(png_uint_32 format, const void* samples, png_uint_32 fl
     return out;
 }
 
+// Written row by row with one filter on every row, the compressed rows split into chunks of a few
+// bytes, so that every way of undoing a filter and joining the rows is read.
+std::vector<uint8_t> PngFiltered(int channels, int filter, const std::vector<uint8_t>& samples) {
+    std::vector<uint8_t> out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep data, png_size_t n) {
+            auto* o = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(p));
+            o->insert(o->end(), data, data + n);
+        },
+        nullptr);
+    png_set_IHDR(png, info, kWidth, kHeight, 8, channels == 1 ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, filter);
+    png_set_compression_buffer_size(png, 16);
+    png_write_info(png, info);
+    for (int32_t y = 0; y < kHeight; ++y)
+        png_write_row(png, samples.data() + static_cast<size_t>(y) * kWidth * static_cast<size_t>(channels));
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
 // The gAMA chunk's value replaced (its CRC made again).
 std::vector<uint8_t> WithGamma(std::vector<uint8_t> png, uint32_t gamma) {
     const std::string bytes(png.begin(), png.end());
@@ -97,6 +122,15 @@ TEST(VectoriserPng, PlainGreyAndColourGoStraightToTheSameBitsAsTheGeneralReader)
         {"grey, sRGB chunk", Png(PNG_FORMAT_GRAY, grey.data())},
         {"colour, sRGB chunk", Png(PNG_FORMAT_RGB, rgb.data())},
         {"colour, gamma 1/2.2", Png(PNG_FORMAT_RGB, rgb.data(), PNG_IMAGE_FLAG_COLORSPACE_NOT_sRGB)},
+        {"grey, no filter", PngFiltered(1, PNG_FILTER_NONE, grey)},
+        {"grey, sub", PngFiltered(1, PNG_FILTER_SUB, grey)},
+        {"grey, up", PngFiltered(1, PNG_FILTER_UP, grey)},
+        {"grey, average", PngFiltered(1, PNG_FILTER_AVG, grey)},
+        {"grey, Paeth", PngFiltered(1, PNG_FILTER_PAETH, grey)},
+        {"colour, sub", PngFiltered(3, PNG_FILTER_SUB, rgb)},
+        {"colour, average", PngFiltered(3, PNG_FILTER_AVG, rgb)},
+        {"colour, Paeth", PngFiltered(3, PNG_FILTER_PAETH, rgb)},
+        {"colour, any filter", PngFiltered(3, PNG_ALL_FILTERS, rgb)},
     };
     for (const Case& c : cases) {
         for (int32_t threshold : {10, 50, 90}) {
@@ -123,6 +157,37 @@ TEST(VectoriserPng, OtherKindsAndDamagedFilesAreLeftToTheGeneralReader) {
     std::vector<uint8_t> cut(plain.begin(), plain.begin() + static_cast<std::ptrdiff_t>(plain.size() / 2));
     std::vector<uint8_t> badCrc = plain;
     badCrc[badCrc.size() - 20] ^= 0x55;  // inside the compressed rows
+    // A filter byte beyond the five kinds, its chunk's checksum made again: only the rows are wrong.
+    std::vector<uint8_t> badFilter = PngFiltered(1, PNG_FILTER_NONE, Samples(1));
+    {
+        const std::string bytes(badFilter.begin(), badFilter.end());
+        const size_t idat = bytes.find("IDAT");
+        // The rows compressed again with the first row's filter byte set to 5, in one chunk.
+        std::vector<uint8_t> raw;
+        const std::vector<uint8_t> grey = Samples(1);
+        for (int32_t y = 0; y < kHeight; ++y) {
+            raw.push_back(y == 0 ? 5 : 0);
+            raw.insert(raw.end(), grey.begin() + y * kWidth, grey.begin() + (y + 1) * kWidth);
+        }
+        uLongf size = compressBound(static_cast<uLong>(raw.size()));
+        std::vector<uint8_t> z(size);
+        EXPECT_EQ(compress(z.data(), &size, raw.data(), static_cast<uLong>(raw.size())), Z_OK);
+        z.resize(size);
+        std::vector<uint8_t> chunk{static_cast<uint8_t>(size >> 24), static_cast<uint8_t>(size >> 16),
+                                   static_cast<uint8_t>(size >> 8), static_cast<uint8_t>(size), 'I', 'D', 'A', 'T'};
+        chunk.insert(chunk.end(), z.begin(), z.end());
+        const uLong crc = crc32(0, chunk.data() + 4, static_cast<uInt>(z.size() + 4));
+        for (int i = 0; i < 4; ++i) chunk.push_back(static_cast<uint8_t>(crc >> (24 - 8 * i)));
+        // Everything from the first IDAT to IEND becomes the one new chunk.
+        const size_t iend = bytes.rfind("IEND") - 4;
+        std::vector<uint8_t> rebuilt(badFilter.begin(), badFilter.begin() + static_cast<std::ptrdiff_t>(idat - 4));
+        rebuilt.insert(rebuilt.end(), chunk.begin(), chunk.end());
+        rebuilt.insert(rebuilt.end(), badFilter.begin() + static_cast<std::ptrdiff_t>(iend), badFilter.end());
+        badFilter = rebuilt;
+    }
+    // A damaged checksum in a chunk after the rows.
+    std::vector<uint8_t> badEnd = plain;
+    badEnd[badEnd.size() - 1] ^= 0x01;
     struct Case {
         const char* name;
         std::vector<uint8_t> png;
@@ -133,6 +198,8 @@ TEST(VectoriserPng, OtherKindsAndDamagedFilesAreLeftToTheGeneralReader) {
         {"gamma 1.0", WithGamma(Png(PNG_FORMAT_RGB, rgb.data(), PNG_IMAGE_FLAG_COLORSPACE_NOT_sRGB), 100000), true},
         {"cut short", cut, false},
         {"damaged rows", badCrc, false},
+        {"unknown row filter", badFilter, false},
+        {"damaged end chunk", badEnd, true},
         {"not a PNG", {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0}, false},
     };
     for (const Case& c : cases) {
