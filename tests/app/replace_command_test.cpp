@@ -141,15 +141,16 @@ std::string DrawnWord(const fs::path& pdf, const fs::path& folder, const std::st
     return read;
 }
 
-// A TrueType subset of a font that is not installed, with a glyph for A only (an empty one).
+// A TrueType subset of a font that is not installed, with a glyph for A only (an empty one); B
+// has a width and a Unicode text.
 std::string SubsetOfAnAbsentFont(const std::string& content) {
     const std::string program = TinyTrueType::Build({{1, 0, 65}});
     const std::string cmap =
         "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /U def 1 begincodespacerange <00> <FF> "
-        "endcodespacerange 1 beginbfchar <41> <0041> endbfchar endcmap end end";
+        "endcodespacerange 2 beginbfchar <41> <0041> <42> <0042> endbfchar endcmap end end";
     return BuildPdf({content}, false, false,
-                    "<< /Type /Font /Subtype /TrueType /BaseFont /ABCDEF+NoSuchInstalledFace /FirstChar 65 /LastChar 65 "
-                    "/Widths [600] /FontDescriptor 8 0 R /ToUnicode 10 0 R >>",
+                    "<< /Type /Font /Subtype /TrueType /BaseFont /ABCDEF+NoSuchInstalledFace /FirstChar 65 /LastChar 66 "
+                    "/Widths [600 600] /FontDescriptor 8 0 R /ToUnicode 10 0 R >>",
                     false,
                     {"<< /Type /FontDescriptor /FontName /ABCDEF+NoSuchInstalledFace /Flags 4 /FontBBox [0 -200 1000 800] "
                      "/ItalicAngle 0 /Ascent 800 /Descent -200 /CapHeight 700 /StemV 80 /FontFile2 9 0 R >>",
@@ -201,6 +202,50 @@ TEST_F(ReplaceCommandTest, ReplacementLettersTheSubsetLacksAreDrawn) {
             EXPECT_EQ(fonts, fontsbefore) << "the subset itself holds the new glyphs";
         }
         EXPECT_EQ(DrawnWord(pdf, scratch.path(), c.drawn), c.drawn);
+        fs::remove(pdf);
+    }
+}
+
+// When the replacement goes on in the installed font, only the matched letters move to it: the
+// letters of the run around them keep the run's own font and follow the replacement. Judged by
+// mupdf's reading of each character's font and position.
+TEST_F(ReplaceCommandTest, UnchangedLettersOfARunKeepTheirFontWhenTheReplacementFallsBack) {
+    if (ToolMissing("mutool")) {
+        if (std::getenv("CI")) FAIL() << "mutool is installed by the set-up";
+        GTEST_SKIP() << "mutool absent";
+    }
+    for (const char* where : {"inText", "inTextFlow"}) {
+        SCOPED_TRACE(where);
+        const fs::path pdf = work() / "run.pdf";
+        WriteWholeFile(pdf, SubsetOfAnAbsentFont("BT /F1 24 Tf 20 100 Td (BBAAAAB) Tj ET"));
+        const ProgramRun run = Replace(pdf, {"AAAA", "With", "Halvora", where});
+        EXPECT_EQ(run.exitcode, 0) << run.err;
+        EXPECT_NE(run.err.find("continues in the installed font"), std::string::npos) << run.err;
+        EXPECT_TRUE(RunProcess({"qpdf", "--check", pdf.string()}, 60s).Exited(0));
+        // Each character with its font and left edge, in reading order.
+        const std::string xml = RunProcess({"mutool", "draw", "-F", "stext", "-o", "-", pdf.string(), "1"}, 60s).out;
+        struct Glyph {
+            char c;
+            std::string font;
+            double x;
+        };
+        std::vector<Glyph> glyphs;
+        std::string font;
+        const std::regex item(R"re(<font name="([^"]*)"|<char quad="([-0-9.]+) [^"]*"[^>]* c="(.)")re");
+        for (auto it = std::sregex_iterator(xml.begin(), xml.end(), item); it != std::sregex_iterator(); ++it) {
+            if ((*it)[1].matched) {
+                font = (*it)[1];
+            } else {
+                glyphs.push_back({std::string((*it)[3])[0], font, std::stod((*it)[2])});
+            }
+        }
+        std::string text;
+        for (const Glyph& g : glyphs) text += g.c;
+        ASSERT_EQ(text, "BBHalvoraB") << xml;
+        for (const size_t i : {0, 1, 9}) EXPECT_NE(glyphs[i].font.find("NoSuchInstalledFace"), std::string::npos) << i;
+        for (size_t i = 2; i < 9; ++i) EXPECT_EQ(glyphs[i].font.find("NoSuchInstalledFace"), std::string::npos) << glyphs[i].font;
+        // The last B stands behind the replacement, not under it.
+        EXPECT_GE(glyphs[9].x, glyphs[8].x + 5) << xml;
         fs::remove(pdf);
     }
 }

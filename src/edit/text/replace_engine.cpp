@@ -102,6 +102,16 @@ bool ReplaceText(std::u16string& s, std::u16string_view search, std::u16string_v
     return true;
 }
 
+std::vector<std::pair<size_t, size_t>> MatchedCharacters(std::u16string_view s, const ReplaceSettings& settings) {
+    if (settings.prices || settings.search.empty()) return {};
+    const SearchedText t = Searched(s);
+    const std::u16string letters = ExpandLigatures(settings.search);
+    auto matches = FindMatches(t.chars, letters, false);
+    if (matches.empty()) matches = FindMatches(t.chars, letters, true);
+    for (auto& [first, last] : matches) first = t.from[first], last = t.from[last];
+    return matches;
+}
+
 bool ReplacePrice(std::u16string& s, const PriceSettings& price) {
     const char16_t sep = price.usecomma ? u',' : u'.';
     std::u16string t = WithoutMarks(s);

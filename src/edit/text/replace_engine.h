@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 #include <string_view>
 
 namespace halvora {
@@ -34,6 +36,9 @@ struct ReplaceSettings {
 // nothing.
 bool SuchundErsetz(std::u16string& s, const ReplaceSettings& settings);
 bool ReplaceText(std::u16string& s, std::u16string_view search, std::u16string_view replacement);
+// The characters of s that SuchundErsetz's matches take, as (first, last) indexes of s, left to
+// right; none for a price replacement or when nothing matches.
+std::vector<std::pair<size_t, size_t>> MatchedCharacters(std::u16string_view s, const ReplaceSettings& settings);
 // A text that is a price (blanks around it, digits, the separator with two digits or "-"
 // behind it) becomes the price times the factor with two decimals; other texts stay as they are.
 bool ReplacePrice(std::u16string& s, const PriceSettings& price);

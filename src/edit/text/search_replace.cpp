@@ -5,7 +5,9 @@
 #include "edit/objects/view_geometry.h"
 #include "edit/text/caret_model.h"
 #include "edit/text/form_text_split.h"
+#include "edit/text/char_insert.h"
 #include "edit/text/new_font.h"
+#include "edit/text/string_rewriting.h"
 #include "edit/text/subset_glyphs.h"
 #include "edit/text/text_flow.h"
 #include "edit/text/text_operator_editing.h"
@@ -132,6 +134,92 @@ std::u16string DecodedText(DocumentState& doc, const ttext& t) {
     return EditTextFromTo(doc, a, {}).decodedtext;
 }
 
+// The codes [from, to) of run t that the replacement's matches take, from the first match to
+// the last; nothing when the run's codes and its decoded characters do not pair one to one.
+std::optional<std::pair<int32_t, int32_t>> MatchedCodes(DocumentState& doc, const ttext& t, const ReplaceSettings& settings) {
+    if (!t.textobj) return std::nullopt;
+    const std::u16string text = DecodedText(doc, t);
+    const std::vector<std::pair<size_t, size_t>> matches = MatchedCharacters(text, settings);
+    if (matches.empty()) return std::nullopt;
+    // The code of each character: the marks between the run's strings have none.
+    std::vector<int32_t> code(text.size() + 1);
+    int32_t n = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        code[i] = n;
+        if (text[i] != kStringMark) ++n;
+    }
+    code[text.size()] = n;
+    if (n != static_cast<int32_t>(t.textobj->codetext.size())) return std::nullopt;
+    const int32_t from = code[matches.front().first], to = code[matches.back().second + 1];
+    if (from >= to) return std::nullopt;
+    return std::pair{from, to};
+}
+
+// Splits run index of the current page so that its codes [from, to) form a run of their own;
+// that run's index, nothing when the run could not be found again after a split.
+std::optional<size_t> IsolateCodes(DocumentState& doc, size_t index, int32_t from, int32_t to) {
+    const ttext& t = doc.texte[index];
+    const int32_t page = t.page, streampos = t.streampos, n = static_cast<int32_t>(t.textobj->codetext.size());
+    // The first part keeps the run's place in the content after each split.
+    const auto at = [&]() -> std::optional<size_t> {
+        for (size_t i = 0; i < doc.texte.count; ++i) {
+            if (IsTextOf(doc.texte[i], page) && doc.texte[i].streampos == streampos) return i;
+        }
+        return std::nullopt;
+    };
+    float mx = 0, my = 0;
+    std::optional<size_t> run = index;
+    if (to < n) {
+        if (SplitTextObject(doc, static_cast<int32_t>(index), to - 1, mx, my) < 0) return std::nullopt;
+        run = at();
+    }
+    if (run && from > 0) {
+        // Should this split fail, the run from the start to the matches' end goes on alone.
+        const int32_t second = SplitTextObject(doc, static_cast<int32_t>(*run), from - 1, mx, my);
+        if (second >= 0) run = static_cast<size_t>(second);
+    }
+    return run;
+}
+
+// The advance of run t along its line in text space, before the horizontal scaling.
+double RunAdvance(const ttext& t) {
+    if (!t.textobj) return 0;
+    const ttextobj& o = *t.textobj;
+    double w = 0;
+    for (size_t i = 0; i < o.codetext.size(); ++i) {
+        w += (i < o.wids.size() ? o.wids[i] : 0.0f) + (i < o.adds.size() ? o.adds[i] : 0.0f);
+    }
+    return w;
+}
+
+// The matches of a run replaced in another font (the run at streampos of page p, oldadvance
+// long in the run's font fontnr before): the run's letters behind them, a show of their own
+// right behind in font fontnr, move by the difference, so that they follow the replacement as
+// they followed the matched letters.
+void FollowReplacement(DocumentState& doc, int32_t p, int32_t streampos, double oldadvance, int32_t fontnr) {
+    InterpretPageAgain(doc, p - 1);
+    std::optional<size_t> replaced, behind;
+    for (size_t i = 0; i < doc.texte.count; ++i) {
+        const ttext& r = doc.texte[i];
+        if (!IsTextOf(r, p)) continue;
+        if (r.streampos == streampos) replaced = i;
+        if (r.streampos > streampos && r.fontnr == fontnr && !r.textobj->codetext.empty() &&
+            (!behind || r.streampos < doc.texte[*behind].streampos)) {
+            behind = i;
+        }
+    }
+    if (!replaced || !behind) return;
+    const ttext& b = doc.texte[*behind];
+    const float size = b.fsizeisnegativ ? -b.fsizeTf : b.fsizeTf;
+    if (size == 0) return;
+    const double grown = RunAdvance(doc.texte[*replaced]) - oldadvance;
+    std::vector<float> widths = b.textobj->gwids;
+    widths.resize(b.textobj->codetext.size(), 0.0f);
+    const std::u16string codes = b.textobj->codetext;
+    SetNewText(doc, static_cast<int32_t>(*behind), codes, widths, false,
+               LeadingMove(b) - static_cast<float>(grown * 1000.0 / size));
+}
+
 // Marks a hit as the selection marks it.
 void MarkHit(DocumentState& doc, ttext& t, int32_t p) {
     t.selected = true;
@@ -241,9 +329,23 @@ int32_t SearchandReplacewithinTextObjects(DocumentState& doc, const ReplaceSetti
             char16_t lacking = 0;
             ObjectReplaced done = ReplaceInObject(doc, t, settings, false, true, &lacking);
             // A replacement the run's font cannot draw continues in the installed complete font:
-            // the run is switched to it (which reads the page again), then replaced.
+            // the matched part of the run becomes a run of its own, which is switched to that
+            // font (each step reads the page again), then replaced; the letters around it keep
+            // their font.
             std::optional<size_t> moved;
-            if (done == ObjectReplaced::LacksCharacter && (moved = RunToCompleteFont(doc, i))) {
+            bool lettersbehind = false;  // the run's letters behind the matches are a run of their own
+            double oldadvance = 0;
+            const int32_t runfont = t.fontnr;  // t is gone once the page is read again
+            if (done == ObjectReplaced::LacksCharacter) {
+                size_t target = i;
+                if (const auto codes = MatchedCodes(doc, t, settings)) {
+                    lettersbehind = codes->second < static_cast<int32_t>(t.textobj->codetext.size());
+                    if (const auto own = IsolateCodes(doc, i, codes->first, codes->second)) target = *own;
+                }
+                oldadvance = RunAdvance(doc.texte[target]);
+                moved = RunToCompleteFont(doc, target);
+            }
+            if (moved) {
                 const int32_t complete = doc.texte[*moved].fontnr;
                 if (!fallbacktold) {
                     doc.services().messages.show(
@@ -254,7 +356,10 @@ int32_t SearchandReplacewithinTextObjects(DocumentState& doc, const ReplaceSetti
                     fallbacktold = true;
                 }
                 changed = true;
-                done = ReplaceInObject(doc, doc.texte[*moved], settings, false, false);
+                const ttext& own = doc.texte[*moved];
+                const int32_t ownpos = own.streampos;
+                done = ReplaceInObject(doc, own, settings, false, false);
+                if (done == ObjectReplaced::Yes && lettersbehind) FollowReplacement(doc, p, ownpos, oldadvance, runfont);
             }
             if (done == ObjectReplaced::Yes) {
                 ++written;
