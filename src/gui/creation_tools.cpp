@@ -443,7 +443,10 @@ CreationPreview CreationTools::Preview() const {
         return c;
     }
     CreationPreview c = PreviewOfCreation(g.tools, g.state, vector_.points(), in);
-    if (hover_.page == p.page && !hover_.quads.empty()) {
+    // The pointer's hover marks an object it would select; while a run is typed into they stay
+    // off, as the run grows past the mark taken at the last move.
+    const auto* typing = form_.findChild<PageViewTyping*>("PageViewTyping", Qt::FindDirectChildrenOnly);
+    if (hover_.page == p.page && !hover_.quads.empty() && !(typing && typing->typing())) {
         c.page = p.page;
         for (const TTextMarkInt& q : hover_.quads) {
             c.marks.push_back(QPolygon({QPoint(q.x1, q.y1), QPoint(q.x2, q.y2), QPoint(q.x3, q.y3), QPoint(q.x4, q.y4)}));

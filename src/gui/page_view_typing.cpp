@@ -444,7 +444,11 @@ bool PageViewTyping::DoubleClick(QPoint at) {
         return true;
     }
     if (doc_.texte[static_cast<size_t>(selected)].objtyp != kObjText) return false;
+    // The run is typed into, no longer selected: its frame and highlight go with the selection,
+    // or they would stand over the old extent while the text grows.
     doc_.texte[static_cast<size_t>(selected)].selected = false;
+    tools_.gestures().RefreshSelectionRect();
+    tools_.RepaintPage(p->page);
     if (auto* a = window_->findChild<QAction*>(kReflow)) a->setChecked(true);
     return ClickToCaret(*p, true);
 }

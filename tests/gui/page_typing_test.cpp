@@ -3,6 +3,7 @@
 #include "pdf/content/content_splice.h"
 #include "edit/text/typing.h"
 #include "gui/add_text_dialog.h"
+#include "gui/creation_tools.h"
 #include "gui/dialog_answers.h"
 #include "gui/gui_test_support.h"
 #include "gui/main_form.h"
@@ -118,6 +119,44 @@ TEST_F(PageTypingTest, DoubleClickOnAnEmptyPlaceStartsOneNewText) {
     EXPECT_EQ(count("BT"), before + 1);
     Run("type Z");
     EXPECT_EQ(Runs(), (std::vector<std::u16string>{u"Hello", u"World", u"Z"}));
+}
+
+// A double click on a run selected with the Pointer types into it: the run leaves the selection,
+// and its frame and highlight leave the view, so none stands over the old extent while the text
+// grows.
+TEST_F(PageTypingTest, TypingIntoASelectedRunDropsItsFrame) {
+    Open(kHello);
+    Run("tool Zeiger1Btn");
+    Run("press 50 105\nrelease 50 105");
+    const GestureState& g = form->pageTools().gestures().state;
+    ASSERT_TRUE(g.globalselected);
+    PageView& view = form->view();
+    // The frame on the view (its rectangle is kept from the page's corner).
+    const QRect frame = QRect(QPoint(g.globalrre.left, g.globalrre.top), QPoint(g.globalrre.right, g.globalrre.bottom))
+                            .translated(view.lastPageRect(1).topLeft());
+    // Dark pixels of the view along the frame's top edge, which lies above the text.
+    const auto marked = [&] {
+        QApplication::processEvents();
+        const QImage seen = view.paintBox()->grab().toImage();
+        int n = 0;
+        for (int x = std::max(frame.left(), 0); x <= frame.right() && x < seen.width(); ++x) {
+            if (frame.top() >= 0 && frame.top() < seen.height() && qGray(seen.pixel(x, frame.top())) < 160) ++n;
+        }
+        return n;
+    };
+    // A frame's edge is a line along it; a crossing caret or cross-hair marks a pixel or two.
+    const int edge = frame.width() / 2;
+    ASSERT_GT(marked(), edge) << "the selected run has its frame";
+    Run("move 51 105");
+    ASSERT_FALSE(FormCreationTools(*form).Preview().marks.empty()) << "the pointer marks the run it is over";
+    Run("dclick 50 105");
+    ASSERT_TRUE(typing->typing());
+    Run("key End\ntype  more");
+    ASSERT_EQ(Runs().front(), u"Hello more");
+    EXPECT_FALSE(g.globalselected);
+    EXPECT_LT(marked(), 4);
+    // Nor does the pointer's hover mark, taken at the last move over the run, stay on the view.
+    EXPECT_TRUE(FormCreationTools(*form).Preview().marks.empty());
 }
 
 TEST_F(PageTypingTest, EditingKeysOnTheView) {
