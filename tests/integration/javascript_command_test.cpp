@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <set>
 #include <unistd.h>
 
 namespace halvora::integration {
@@ -27,12 +28,13 @@ using namespace std::chrono_literals;
 const fs::path kCorpus = HALVORA_CORPUS_DIR;
 constexpr char kScript[] = "// added from the command line\r\nvar greeting = \"(hello) \\\\ world\";\n";
 
+// qpdf's objects of pdf; nothing when qpdf cannot read it.
+std::optional<JsonValue> Objects(const fs::path& pdf) {
+    return QpdfJson({"--json-key=qpdf", "--decode-level=generalized", "--json-stream-data=inline"}, pdf, 120s, true);
+}
+
 // The decoded bytes of the document script `name`, when the /JavaScript name tree has it.
-std::optional<std::string> ScriptBytes(const fs::path& pdf, const std::string& name) {
-    const std::optional<JsonValue> json = QpdfJson(
-        {"--json-key=qpdf", "--decode-level=generalized", "--json-stream-data=inline"}, pdf, 120s, true);
-    if (!json) return std::nullopt;
-    const QpdfObjects q(*json);
+std::optional<std::string> ScriptBytes(const QpdfObjects& q, const std::string& name) {
     const JsonValue* tree = q.Value(q.Value(q.Root(), "/Names"), "/JavaScript");
     const JsonValue* names = q.Value(tree, "/Names");
     if (!names || !names->IsArray()) return std::nullopt;
@@ -44,6 +46,23 @@ std::optional<std::string> ScriptBytes(const fs::path& pdf, const std::string& n
         return DecodeBase64(js->Get("data")->text);
     }
     return std::nullopt;
+}
+
+// References the saved file makes to objects it lacks, which the source did not make. Every
+// reader takes such an object for null, so a dropped font or picture just draws nothing and the
+// other checks would not see it. A catalog entry the save replaces is kept under "/old" + its
+// name with its old value, whose objects are not copied: those references are expected.
+std::set<std::string> LostObjects(const QpdfObjects& source, const QpdfObjects& saved) {
+    std::set<std::string> lost = saved.NullObjects();
+    for (const std::string& had : source.NullObjects()) lost.erase(had);
+    const JsonValue* root = saved.Root();
+    const JsonValue* oldRoot = source.Root();
+    if (!root || !oldRoot) return lost;
+    for (const auto& [key, value] : root->members) {
+        if (!key.starts_with("/old") || key.size() <= 4) continue;
+        for (const std::string& ref : QpdfObjects::References(oldRoot->Get("/" + key.substr(4)))) lost.erase(ref);
+    }
+    return lost;
 }
 
 // Each page's content hash as the probe reads it.
@@ -119,13 +138,21 @@ TEST_F(JavaScriptCommand, CorpusFilesGetTheScript) {
         const fs::path in = own / "in.pdf";
         fs::copy_file(files[i], in);
         const std::vector<std::string> before = ContentHashes(in);
+        const std::optional<JsonValue> source = QpdfJson({"--json-key=qpdf"}, in, 120s, true);
+        ASSERT_TRUE(source) << name;
         const ProcessResult r = Run(in, script_);
         EXPECT_TRUE(r.Exited(0)) << name;
         if (!r.Exited(0)) return;
         ++done;
         const ProcessResult check = RunProcess({"qpdf", "--check", in.string()}, 120s);
         EXPECT_TRUE(check.Exited(0)) << name << "\n" << check.out;
-        EXPECT_EQ(ScriptBytes(in, "greeting.js"), std::string(kScript)) << name;
+        const std::optional<JsonValue> saved = Objects(in);
+        ASSERT_TRUE(saved) << name;
+        const QpdfObjects q(*saved);
+        EXPECT_EQ(ScriptBytes(q, "greeting.js"), std::string(kScript)) << name;
+        const std::set<std::string> lost = LostObjects(QpdfObjects(*source), q);
+        EXPECT_TRUE(lost.empty()) << name << ": references to objects the saved file lacks: "
+                                  << ::testing::PrintToString(lost);
         EXPECT_EQ(ContentHashes(in), before) << name;
         EXPECT_EQ(Others(own, {"in.pdf"}), 0u) << name;
         fs::remove_all(own);

@@ -65,6 +65,30 @@ const JsonValue* QpdfObjects::Root() const {
     return Value(trailer ? trailer->Get("value") : nullptr, "/Root");
 }
 
+std::set<std::string> QpdfObjects::NullObjects() const {
+    std::set<std::string> nulls;
+    if (!objects_) return nulls;
+    for (const auto& [key, wrapper] : objects_->members) {
+        const JsonValue* value = wrapper.Get("value");
+        if (key.starts_with("obj:") && value && value->IsNull()) nulls.insert(key.substr(4));
+    }
+    return nulls;
+}
+
+std::set<std::string> QpdfObjects::References(const JsonValue* v) {
+    std::set<std::string> refs;
+    std::vector<const JsonValue*> todo{v};
+    while (!todo.empty()) {
+        const JsonValue* at = todo.back();
+        todo.pop_back();
+        if (!at) continue;
+        if (IsReference(*at)) refs.insert(at->text);
+        for (const JsonValue& item : at->items) todo.push_back(&item);
+        for (const auto& [key, member] : at->members) todo.push_back(&member);
+    }
+    return refs;
+}
+
 std::optional<JsonValue> QpdfJson(const std::vector<std::string>& options, const std::filesystem::path& file,
                                   std::chrono::seconds timeout, bool warningsAllowed) {
     std::vector<std::string> argv{"qpdf", "--json"};
