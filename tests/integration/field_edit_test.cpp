@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -119,6 +121,7 @@ TEST_F(FieldEdit, FillingOneCombFieldChangesThatFieldAlone) {
         ++compared;
     }
     EXPECT_EQ(compared, before.size() - (before.contains("1579 0 R") ? 1 : 0));
+    std::printf("[ figure ] %zu other widget appearances compared byte for byte\n", compared);
 
     // One digit per cell, in the field's band.
     const double cell = (x2 - x1) / 9;
@@ -182,6 +185,7 @@ TEST_F(FieldEdit, TextValuesReadAsQpdfReadsThem) {
         EXPECT_EQ(QpdfValues(saved), qpdf) << name;
     }
     EXPECT_GE(compared, 40u);
+    std::printf("[ figure ] %zu text field values compared with qpdf's\n", compared);
 }
 
 }  // namespace
