@@ -36,9 +36,13 @@ std::u16string LoginName() {
 
 void AddMarkupAnnotation(DocumentState& doc, int32_t page, float left, float top, float right, float bottom,
                          int32_t kind, uint32_t colour, const std::u16string& author) {
-    if (page < 1 || static_cast<uint32_t>(page) > doc.pages.count) return;
-    if (left > right) std::swap(left, right);
-    if (top > bottom) std::swap(top, bottom);
+    const MarkupRect r{left, top, right, bottom};
+    AddMarkupAnnotation(doc, page, std::span<const MarkupRect>(&r, 1), kind, colour, author);
+}
+
+void AddMarkupAnnotation(DocumentState& doc, int32_t page, std::span<const MarkupRect> rects, int32_t kind,
+                         uint32_t colour, const std::u16string& author) {
+    if (page < 1 || static_cast<uint32_t>(page) > doc.pages.count || rects.empty()) return;
     TComment* c = AddNewComment(doc.pages[static_cast<size_t>(page - 1)].comments);
     c->kind = kind;
     c->subtype = std::u16string(SubtypeName(kind).begin(), SubtypeName(kind).end());
@@ -50,9 +54,20 @@ void AddMarkupAnnotation(DocumentState& doc, int32_t page, float left, float top
     c->textsetted = true;
     c->caption = author.empty() ? u" " : author;
     c->captionsetted = true;
-    *c->quads.Add() = TTextMark{left, top, right, top, left, bottom, right, bottom};
-    // The rectangle is the quad's bounds.
-    c->x1 = left, c->y1 = top, c->x2 = right, c->y2 = bottom;
+    bool first = true;
+    for (MarkupRect r : rects) {
+        if (r.left > r.right) std::swap(r.left, r.right);
+        if (r.top > r.bottom) std::swap(r.top, r.bottom);
+        *c->quads.Add() = TTextMark{r.left, r.top, r.right, r.top, r.left, r.bottom, r.right, r.bottom};
+        // The rectangle is the quads' bounds.
+        if (first) {
+            c->x1 = r.left, c->y1 = r.top, c->x2 = r.right, c->y2 = r.bottom;
+            first = false;
+        } else {
+            c->x1 = std::min(c->x1, r.left), c->y1 = std::min(c->y1, r.top);
+            c->x2 = std::max(c->x2, r.right), c->y2 = std::max(c->y2, r.bottom);
+        }
+    }
 }
 
 int32_t DeleteNewHighlights(DocumentState& doc) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 namespace halvora {
@@ -20,6 +21,13 @@ std::u16string LoginName();
 // rectangle's; the caption is author, or one blank when author is empty.
 void AddMarkupAnnotation(DocumentState& doc, int32_t page, float left, float top, float right, float bottom,
                          int32_t kind, uint32_t colour, const std::u16string& author);
+// The same over several rectangles (a word broken over two lines): a quad for each, the
+// rectangle their bounds. Nothing for no rectangle.
+struct MarkupRect {
+    float left = 0, top = 0, right = 0, bottom = 0;
+};
+void AddMarkupAnnotation(DocumentState& doc, int32_t page, std::span<const MarkupRect> rects, int32_t kind,
+                         uint32_t colour, const std::u16string& author);
 
 // "Delete all new highlight annotations": every highlight, underline and strike-out made since
 // opening goes; those that came with the file stay. Returns the number removed; the document is

@@ -150,6 +150,44 @@ std::vector<JoinedLine> JoinedLines(DocumentState& doc, const std::vector<const 
 }
 
 
+// The occurrences a hyphen at a line's end breaks ("ef-" / "ficiently"), which readers join into
+// one word: for each, the characters on the first line (with the hyphen) and on the next. Two
+// records that follow each other in the page's list form such a pair when the first ends with
+// a letter and a hyphen, the second starts with a letter one line further down.
+struct BrokenHit {
+    uint32_t first = 0, second = 0;      // the records' places in the page's list
+    std::vector<uint32_t> cells1, cells2;  // their characters in the hit
+};
+
+std::vector<BrokenHit> HyphenatedHits(DocumentState& doc, const std::vector<const ttext*>& records,
+                                      std::u16string_view folded) {
+    std::vector<BrokenHit> hits;
+    const auto letter = [](char16_t c) { return std::iswalpha(static_cast<wint_t>(c)) != 0; };
+    for (uint32_t k = 0; k + 1 < records.size(); ++k) {
+        const ttext& a = *records[k];
+        const ttext& b = *records[k + 1];
+        if (!Upright(a) || !Upright(b) || a.hoch <= 0 || b.hoch <= 0) continue;
+        const double size = std::max(a.hoch, b.hoch), down = std::abs(b.yp - a.yp);
+        if (down < 0.5 * size || down > 2.5 * size) continue;
+        const ReaderText ta = ReadRecordText(doc, a);
+        if (ta.folded.size() < 2) continue;
+        const size_t join = ta.folded.size() - 1;
+        if (ta.folded[join] != u'-' || !letter(ta.folded[join - 1])) continue;
+        const ReaderText tb = ReadRecordText(doc, b);
+        if (tb.folded.empty() || !letter(tb.folded[0])) continue;
+        const std::u16string joined = ta.folded.substr(0, join) + tb.folded;
+        for (const int32_t at : FindFolded(joined, folded)) {
+            const auto first = static_cast<size_t>(at - 1), last = first + folded.size();
+            if (first >= join || last <= join) continue;  // inside one line: marked with its record
+            BrokenHit hit{k, k + 1, {}, {}};
+            for (size_t i = first; i <= join; ++i) hit.cells1.push_back(ta.cell[i]);
+            for (size_t i = 0; i < last - join; ++i) hit.cells2.push_back(tb.cell[i]);
+            hits.push_back(std::move(hit));
+        }
+    }
+    return hits;
+}
+
 }  // namespace
 
 std::vector<int32_t> FindKeyword(const ttext& t, std::u16string_view keyword) {
@@ -273,6 +311,34 @@ int32_t MarkKeywords(DocumentState& doc, const std::vector<KeywordRow>& rows, co
                                         kind, row.colour, author);
                     ++made;
                 }
+            }
+            // Words broken by a hyphen at a line's end: one markup with a quad on each line.
+            for (const BrokenHit& hit : HyphenatedHits(doc, byPage[static_cast<size_t>(p)], folded)) {
+                std::vector<MarkupRect> rects;
+                for (const auto& [k, characters] : {std::pair{hit.first, &hit.cells1}, std::pair{hit.second, &hit.cells2}}) {
+                    const std::vector<PixelBox> cells =
+                        CharacterBoxes(*byPage[static_cast<size_t>(p)][k], box, kScale, height, doc.screenfont);
+                    std::optional<PixelBox> r;
+                    for (const uint32_t i : *characters) {
+                        if (i >= cells.size()) continue;
+                        const PixelBox& c = cells[i];
+                        if (!r) {
+                            r = c;
+                            continue;
+                        }
+                        r->left = std::min(r->left, c.left), r->top = std::min(r->top, c.top);
+                        r->right = std::max(r->right, c.right), r->bottom = std::max(r->bottom, c.bottom);
+                    }
+                    const float x0 = box.x1 / 72;
+                    const double inch = 72 * kScale;
+                    if (r) {
+                        rects.push_back({static_cast<float>(r->left / inch) + x0, static_cast<float>(r->top / inch),
+                                         static_cast<float>(r->right / inch) + x0, static_cast<float>(r->bottom / inch)});
+                    }
+                }
+                if (rects.size() != 2) continue;
+                AddMarkupAnnotation(doc, p, rects, kind, row.colour, author);
+                ++made;
             }
         }
     }

@@ -24,8 +24,9 @@ struct KeywordRow {
 // in its shown text, else in its text through the font's code table; empty when none holds it.
 std::vector<int32_t> FindKeyword(const ttext& t, std::u16string_view keyword);
 
-// Marks every occurrence within a text object on every page, and those that run on from one text
-// object into the next on the same line (a word broken by a change of font or position); author is the caption
+// Marks every occurrence within a text object on every page, those that run on from one text
+// object into the next on the same line (a word broken by a change of font or position), and
+// those a hyphen at a line's end breaks (one markup with a quad on each line); author is the caption
 // of the new annotations (empty: one blank). Stops early when the progress is cancelled. Returns
 // the number of annotations made; the document is marked modified when there were any.
 int32_t MarkKeywords(DocumentState& doc, const std::vector<KeywordRow>& rows, const std::u16string& author);

@@ -226,17 +226,36 @@ TEST_F(KeywordHighlights, WordsReadThroughTheFontsUnicodeMapAsPdftotextReadsThem
 }
 
 // A real paper whose figures are forms with subset fonts of their own: as many marks as pdftotext
-// reads the word.
+// reads the word, also where the word is drawn with a ligature ("efﬁcient") or broken by a hyphen
+// at a line's end ("ef-" / "ﬁciently"), which pdftotext joins; such a mark has a quad on each line.
 TEST_F(KeywordHighlights, AsManyMarksAsPdftotextReadsInAPaperWithFigures) {
     const std::filesystem::path pdf = std::filesystem::path(HALVORA_CORPUS_DIR) / "pdfjs" / "tracemonkey.pdf";
     if (!std::filesystem::exists(pdf)) GTEST_SKIP() << "corpus file missing";
     std::ifstream in(pdf, std::ios::binary);
     Open(std::string(std::istreambuf_iterator<char>(in), {}));
     const std::string text = Output("pdftotext '" + pdf.string() + "' - 2>/dev/null");
-    const std::regex trace("[Tt][Rr][Aa][Cc][Ee]");
-    const auto expected = std::distance(std::sregex_iterator(text.begin(), text.end(), trace), std::sregex_iterator());
-    ASSERT_GT(expected, 400) << "pdftotext read too little of the file";
-    EXPECT_EQ(MarkKeywords(doc, Rows(u"trace"), u""), expected);
+    struct Case {
+        std::u16string word;
+        const char* pattern;  // the word for std::regex, either case
+        long floor;           // pdftotext reads at least this many
+    };
+    for (const Case& c : {Case{u"trace", "[Tt][Rr][Aa][Cc][Ee]", 400}, Case{u"efficient", "[Ee]fficient", 20}}) {
+        SCOPED_TRACE(std::string(c.word.begin(), c.word.end()));
+        const std::regex word(c.pattern);
+        const auto expected = std::distance(std::sregex_iterator(text.begin(), text.end(), word), std::sregex_iterator());
+        ASSERT_GE(expected, c.floor) << "pdftotext read too little of the file";
+        EXPECT_EQ(MarkKeywords(doc, Rows(c.word), u""), expected);
+    }
+    // The hyphenated ones: two quads, one on each line.
+    int32_t broken = 0;
+    for (const TPageRec& page : doc.pages) {
+        for (const TComment& m : page.comments) {
+            if (m.kind != kAnnotHighlight || m.quads.count != 2) continue;
+            ++broken;
+            EXPECT_GT(m.quads[1].y1, m.quads[0].y1) << "the second part a line further down";
+        }
+    }
+    EXPECT_EQ(broken, 2) << "ef-ficient(ly) on pages 1 and 9";
 }
 
 TEST_F(KeywordHighlights, SavedFileHoldsTheMarkupsWithTheirQuadPoints) {
