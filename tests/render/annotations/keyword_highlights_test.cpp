@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -247,15 +248,39 @@ TEST_F(KeywordHighlights, AsManyMarksAsPdftotextReadsInAPaperWithFigures) {
         EXPECT_EQ(MarkKeywords(doc, Rows(c.word), u""), expected);
     }
     // The hyphenated ones: two quads, one on each line.
-    int32_t broken = 0;
-    for (const TPageRec& page : doc.pages) {
-        for (const TComment& m : page.comments) {
+    int32_t broken = 0, page9 = -1;
+    for (uint32_t p = 0; p < doc.pages.count; ++p) {
+        for (uint32_t k = 0; k < doc.pages[p].comments.count; ++k) {
+            const TComment& m = doc.pages[p].comments[k];
             if (m.kind != kAnnotHighlight || m.quads.count != 2) continue;
             ++broken;
             EXPECT_GT(m.quads[1].y1, m.quads[0].y1) << "the second part a line further down";
+            if (p == 8) page9 = static_cast<int32_t>(k);
         }
     }
     EXPECT_EQ(broken, 2) << "ef-ficient(ly) on pages 1 and 9";
+    // Saved, poppler colours both parts of page 9's mark: pixels of its hue inside each quad.
+    ASSERT_GE(page9, 0);
+    const std::array<TTextMark, 2> parts{doc.pages[8].comments[static_cast<size_t>(page9)].quads[0],
+                                         doc.pages[8].comments[static_cast<size_t>(page9)].quads[1]};
+    const std::filesystem::path saved = Saved("tracemonkey.pdf");
+    const std::string ppm = Output("pdftoppm -r 72 -f 9 -l 9 '" + saved.string() + "' 2>/dev/null");
+    std::filesystem::remove(saved);
+    int w = 0, h = 0, max = 0, used = 0;
+    ASSERT_EQ(std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &w, &h, &max, &used), 3);
+    const size_t data = static_cast<size_t>(used) + 1;
+    ASSERT_GE(ppm.size(), data + static_cast<size_t>(w) * static_cast<size_t>(h) * 3);
+    for (uint32_t q = 0; q < 2; ++q) {
+        const TTextMark& m = parts[q];
+        int coloured = 0;
+        for (int y = static_cast<int>(std::ceil(m.y1 * 72)); y < static_cast<int>(m.y3 * 72) && y < h; ++y) {
+            for (int x = static_cast<int>(std::ceil(m.x1 * 72)); x < static_cast<int>(m.x2 * 72) && x < w; ++x) {
+                const auto* px = reinterpret_cast<const unsigned char*>(ppm.data() + data + (static_cast<size_t>(y) * w + x) * 3);
+                if (std::max({px[0], px[1], px[2]}) - std::min({px[0], px[1], px[2]}) > 60) ++coloured;
+            }
+        }
+        EXPECT_GT(coloured, 10) << "part " << q;
+    }
 }
 
 TEST_F(KeywordHighlights, SavedFileHoldsTheMarkupsWithTheirQuadPoints) {
