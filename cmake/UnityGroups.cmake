@@ -10,6 +10,10 @@
 # quotes from beside it or from tests/), nor two different test headers of one batch each other's.
 # A file that must be compiled alone is marked SKIP_UNITY_BUILD_INCLUSION.
 #
+# A file that opens a namespace named after itself (`namespace corpus_test {` in corpus_test.cpp)
+# and defines its helpers inside it cannot meet another file's helpers: from that line on only its
+# macros count. Test files with common helper names (a `kCorpus`, a `Render`) batch that way.
+#
 # In a library (LIBRARY given), a file that opens a namespace into file scope (`using namespace`)
 # compiles alone: the names it opens would reach the files after it in a batch and could change
 # which function their calls pick, silently.
@@ -19,11 +23,17 @@ set(HALVORA_UNITY_BATCH 8)
 # it only keeps two files apart).
 function(halvora_file_scope_names file out)
   set(identifier "[A-Za-z_][A-Za-z0-9_]*")
+  get_filename_component(stem ${file} NAME_WE)
   file(STRINGS ${file} lines REGEX
-       "^([A-Za-z_].*[ *&:]${identifier} *\\(|(struct|class|union|enum) |static |(inline )?(constexpr|const|constinit) |using ${identifier} *=|#define )")
+       "^([A-Za-z_].*[ *&:]${identifier} *\\(|(struct|class|union|enum) |static |(inline )?(constexpr|const|constinit) |using ${identifier} *=|#define |namespace ${stem} {)")
   set(names "")
+  set(own FALSE)
   foreach(line IN LISTS lines)
-    if(line MATCHES "^(struct|class|union|enum|enum class|enum struct) +(${identifier})")
+    if(line MATCHES "^namespace ${stem} {")
+      set(own TRUE)
+    elseif(own AND NOT line MATCHES "^#define ")
+      continue()
+    elseif(line MATCHES "^(struct|class|union|enum|enum class|enum struct) +(${identifier})")
       list(APPEND names ${CMAKE_MATCH_2})
     elseif(line MATCHES "^using +(${identifier}) *=")
       list(APPEND names ${CMAKE_MATCH_1})

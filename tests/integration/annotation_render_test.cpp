@@ -29,6 +29,7 @@
 #include <thread>
 
 namespace halvora::integration {
+namespace annotation_render_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -303,4 +304,5 @@ TEST(AnnotationRendering, AppearancesAgreeWithPoppler) {
 }
 
 }  // namespace
+}  // namespace annotation_render_test
 }  // namespace halvora::integration

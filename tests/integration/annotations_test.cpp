@@ -24,6 +24,7 @@
 #include <thread>
 
 namespace halvora::integration {
+namespace annotations_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -333,4 +334,5 @@ TEST(AnnotationsAgainstQpdf, AgreeOnEveryItem) {
 }
 
 }  // namespace
+}  // namespace annotations_test
 }  // namespace halvora::integration

@@ -14,6 +14,7 @@
 #include <fstream>
 
 namespace halvora::integration {
+namespace bilevel_oracles_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -134,4 +135,5 @@ TEST_F(BilevelOracles, Jbig2DecodesThroughJbig2dec) {
 }
 
 }  // namespace
+}  // namespace bilevel_oracles_test
 }  // namespace halvora::integration

@@ -23,6 +23,7 @@
 #include <thread>
 
 namespace halvora::integration {
+namespace corpus_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -291,4 +292,5 @@ TEST(CorpusReference, PageContentIsTrimmedLikeThePageBuffer) {
 }
 
 }  // namespace
+}  // namespace corpus_test
 }  // namespace halvora::integration

@@ -25,6 +25,7 @@
 #include <sstream>
 
 namespace halvora::integration {
+namespace dxf_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -232,4 +233,5 @@ TEST(DxfCorpus, FirstPagesExportAuditCleanAndSpanWhatMupdfPaints) {
 }
 
 }  // namespace
+}  // namespace dxf_test
 }  // namespace halvora::integration

@@ -23,6 +23,7 @@
 #include <tuple>
 
 namespace halvora::integration {
+namespace edit_oracle_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -633,4 +634,5 @@ TEST(RedactionOracle, AnAnnotationLeftOverTheAreaMakesTheStatusTwo) {
 }
 
 }  // namespace
+}  // namespace edit_oracle_test
 }  // namespace halvora::integration

@@ -24,6 +24,7 @@
 #include <fstream>
 
 namespace halvora::integration {
+namespace encrypted_save_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -319,4 +320,5 @@ TEST_F(EncryptedSave, EncryptedSavesKeepTheObjectStreamsOfAPlainSave) {
 }
 
 }  // namespace
+}  // namespace encrypted_save_test
 }  // namespace halvora::integration

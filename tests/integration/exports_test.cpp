@@ -32,6 +32,7 @@
 #include <thread>
 
 namespace halvora::integration {
+namespace exports_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -402,4 +403,5 @@ TEST(ExportsOffice, LibreOfficeReadsTheRtfFiles) {
 }
 
 }  // namespace
+}  // namespace exports_test
 }  // namespace halvora::integration

@@ -26,6 +26,7 @@
 #include <sstream>
 
 namespace halvora::integration {
+namespace field_edit_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -189,4 +190,5 @@ TEST_F(FieldEdit, TextValuesReadAsQpdfReadsThem) {
 }
 
 }  // namespace
+}  // namespace field_edit_test
 }  // namespace halvora::integration

@@ -18,6 +18,7 @@
 #include <set>
 
 namespace halvora::integration {
+namespace folder_search_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -116,4 +117,5 @@ TEST(FolderSearch, OneByteCodesOfACompositeFontAreSearchedAndReplaced) {
 }
 
 }  // namespace
+}  // namespace folder_search_test
 }  // namespace halvora::integration

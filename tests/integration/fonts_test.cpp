@@ -23,6 +23,7 @@
 #include <thread>
 
 namespace halvora::integration {
+namespace fonts_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -278,4 +279,5 @@ TEST(FontsAgainstPdffonts, RecordsAgreeOnNameTypeEmbeddingAndToUnicode) {
 }
 
 }  // namespace
+}  // namespace fonts_test
 }  // namespace halvora::integration

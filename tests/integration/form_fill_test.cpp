@@ -30,6 +30,7 @@
 #include <sstream>
 
 namespace halvora::integration {
+namespace form_fill_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -390,4 +391,5 @@ TEST_F(FormFill, BadInputLeavesTheFileAsItWas) {
 }
 
 }  // namespace
+}  // namespace form_fill_test
 }  // namespace halvora::integration

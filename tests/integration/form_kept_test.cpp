@@ -24,6 +24,7 @@
 #include <map>
 
 namespace halvora::integration {
+namespace form_kept_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -199,4 +200,5 @@ TEST(FormKept, LoadedFormsComeThroughTheSave) {
 }
 
 }  // namespace
+}  // namespace form_kept_test
 }  // namespace halvora::integration

@@ -24,6 +24,7 @@
 #include <string>
 
 namespace halvora {
+namespace graphics_state_names_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -141,4 +142,5 @@ TEST(GraphicsStateNames, EachPageSelectsTheStateItsResourcesName) {
 }
 
 }  // namespace
+}  // namespace graphics_state_names_test
 }  // namespace halvora

@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 namespace halvora::integration {
+namespace javascript_command_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -207,4 +208,5 @@ TEST_F(JavaScriptCommand, FailuresKeepTheInput) {
 }
 
 }  // namespace
+}  // namespace javascript_command_test
 }  // namespace halvora::integration

@@ -27,6 +27,7 @@
 #include <unistd.h>
 
 namespace halvora::integration {
+namespace jbig2_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -244,4 +245,5 @@ TEST(Jbig2Pictures, OurDecoderFirstGivesEveryConformancePicture) {
 }
 
 }  // namespace
+}  // namespace jbig2_test
 }  // namespace halvora::integration

@@ -22,6 +22,7 @@
 #include <sstream>
 
 namespace halvora::integration {
+namespace move_corpus_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -267,4 +268,5 @@ TEST(MoveCorpus, BandDraggedPageMovesItsObjectsAndLeavesTheAnnotations) {
 }
 
 }  // namespace
+}  // namespace move_corpus_test
 }  // namespace halvora::integration

@@ -29,6 +29,7 @@
 #include <vector>
 
 namespace halvora {
+namespace object_stream_members_test {
 namespace {
 // Named, so that the helpers cannot meet another file's in a unity batch.
 namespace member_values {
@@ -339,4 +340,5 @@ TEST(ObjectStreamMembers, CanonicalFormsIgnoreSpellingOnly) {
 
 }  // namespace member_values
 }  // namespace
+}  // namespace object_stream_members_test
 }  // namespace halvora

@@ -34,6 +34,7 @@
 #include <thread>
 
 namespace halvora::integration {
+namespace page_exports_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -401,5 +402,6 @@ TEST(PagePicturesCorpus, PageOneInEveryTypeReadsBackWithTheRenderedPixels) {
 }
 
 }  // namespace
+}  // namespace page_exports_test
 }  // namespace halvora::integration
 

@@ -22,6 +22,7 @@
 #include <sstream>
 
 namespace halvora::integration {
+namespace page_list_oracle_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -352,4 +353,5 @@ TEST(PageListOracles, InkCropLiesOnPopplersNonWhiteBounds) {
 }
 
 }  // namespace
+}  // namespace page_list_oracle_test
 }  // namespace halvora::integration

@@ -22,6 +22,7 @@
 #include <utility>
 
 namespace halvora {
+namespace page_resource_names_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -116,4 +117,5 @@ TEST(PageResourceNames, EachPageNameLeadsToTheObjectQpdfFinds) {
 }
 
 }  // namespace
+}  // namespace page_resource_names_test
 }  // namespace halvora

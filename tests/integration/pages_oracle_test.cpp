@@ -24,6 +24,7 @@
 #include <sstream>
 
 namespace halvora::integration {
+namespace pages_oracle_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -589,4 +590,5 @@ TEST_F(PagesOracle, PrintingToThePdfHook) {
 }
 
 }  // namespace
+}  // namespace pages_oracle_test
 }  // namespace halvora::integration

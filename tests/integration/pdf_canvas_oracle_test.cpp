@@ -13,6 +13,7 @@
 #include <chrono>
 
 namespace halvora::integration {
+namespace pdf_canvas_oracle_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -88,4 +89,5 @@ TEST(CanvasOracles, ToolsReadTheCanvasFile) {
 }
 
 }  // namespace
+}  // namespace pdf_canvas_oracle_test
 }  // namespace halvora::integration

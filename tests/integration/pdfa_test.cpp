@@ -14,6 +14,7 @@
 #include <sstream>
 
 namespace halvora::integration {
+namespace pdfa_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -90,4 +91,5 @@ TEST_F(Pdfa, CorpusFilesPassOrAreRefusedWithReasons) {
 }
 
 }  // namespace
+}  // namespace pdfa_test
 }  // namespace halvora::integration

@@ -29,6 +29,7 @@
 #include <sstream>
 
 namespace halvora::integration {
+namespace periphery_oracle_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -615,4 +616,5 @@ TEST_F(PeripheryOracle, NoPageActionsAfterRemoval) {
 }
 
 }  // namespace
+}  // namespace periphery_oracle_test
 }  // namespace halvora::integration

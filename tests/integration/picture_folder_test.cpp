@@ -20,6 +20,7 @@
 #include <sstream>
 
 namespace halvora::integration {
+namespace picture_folder_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -286,4 +287,5 @@ TEST_F(PictureFolder, MissingFolderFailsAndKeepsTheInput) {
 }
 
 }  // namespace
+}  // namespace picture_folder_test
 }  // namespace halvora::integration

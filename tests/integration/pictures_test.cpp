@@ -39,6 +39,7 @@
 #include <thread>
 
 namespace halvora::integration {
+namespace pictures_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -579,4 +580,5 @@ TEST(Pictures, SixteenBitPicturesWithPngPredictors) {
 }
 
 }  // namespace
+}  // namespace pictures_test
 }  // namespace halvora::integration

@@ -19,6 +19,7 @@
 #include <sstream>
 
 namespace halvora::integration {
+namespace redaction_corpus_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -202,4 +203,5 @@ TEST(RedactionCorpus, NoCharacterOfTheAreaSurvives) {
 }
 
 }  // namespace
+}  // namespace redaction_corpus_test
 }  // namespace halvora::integration

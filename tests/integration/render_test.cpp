@@ -21,6 +21,7 @@
 #include <thread>
 
 namespace halvora::integration {
+namespace render_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -237,4 +238,5 @@ TEST(RenderBands, BandsGiveTheWholePicturesPixelsAndEveryPagePaints) {
 }
 
 }  // namespace
+}  // namespace render_test
 }  // namespace halvora::integration

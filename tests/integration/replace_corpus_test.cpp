@@ -17,6 +17,7 @@
 #include <sstream>
 
 namespace halvora::integration {
+namespace replace_corpus_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -160,4 +161,5 @@ TEST(ReplaceCorpus, TheWholeWordGoesAcrossTextObjects) {
 }
 
 }  // namespace
+}  // namespace replace_corpus_test
 }  // namespace halvora::integration

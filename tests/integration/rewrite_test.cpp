@@ -34,6 +34,7 @@
 #include <utility>
 
 namespace halvora::integration {
+namespace rewrite_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -381,4 +382,5 @@ TEST(VektorSplice, CorpusPathsReadBackToTheirPoints) {
 }
 
 }  // namespace
+}  // namespace rewrite_test
 }  // namespace halvora::integration

@@ -28,6 +28,7 @@
 #include <thread>
 
 namespace halvora::integration {
+namespace roundtrip_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -429,4 +430,5 @@ TEST_F(RoundTrip, CorpusFilesKeepTheirPagesWithAScript) {
 }
 
 }  // namespace
+}  // namespace roundtrip_test
 }  // namespace halvora::integration

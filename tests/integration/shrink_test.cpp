@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 namespace halvora::integration {
+namespace shrink_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -190,4 +191,5 @@ TEST_F(Shrink, UnwritableOutputFailsAndKeepsTheInput) {
 }
 
 }  // namespace
+}  // namespace shrink_test
 }  // namespace halvora::integration

@@ -23,6 +23,7 @@
 #include <vector>
 
 namespace halvora::integration {
+namespace text_kinds_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -228,4 +229,5 @@ TEST(TextKinds, TexPaperReadsWhole) {
 }
 
 }  // namespace
+}  // namespace text_kinds_test
 }  // namespace halvora::integration

@@ -28,6 +28,7 @@
 #include <thread>
 
 namespace halvora::integration {
+namespace text_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -154,4 +155,5 @@ TEST(TextAgainstOracles, CharactersAgreeWithPdftotext) {
 }
 
 }  // namespace
+}  // namespace text_test
 }  // namespace halvora::integration

@@ -21,6 +21,7 @@
 #include <vector>
 
 namespace halvora::integration {
+namespace text_word_gaps_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -105,4 +106,5 @@ TEST(TextExportWordGaps, BlanksStandWherePdftotextPartsWords) {
 }
 
 }  // namespace
+}  // namespace text_word_gaps_test
 }  // namespace halvora::integration

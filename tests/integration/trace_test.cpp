@@ -25,6 +25,7 @@
 #include <vector>
 
 namespace halvora::integration {
+namespace trace_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -281,4 +282,5 @@ TEST(TraceAgreement, PaintedPathsHaveARecordWithTheSameModeAndBox) {
 }
 
 }  // namespace
+}  // namespace trace_test
 }  // namespace halvora::integration

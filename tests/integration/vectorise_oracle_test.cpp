@@ -15,6 +15,7 @@
 #include <vector>
 
 namespace halvora::integration {
+namespace vectorise_oracle_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -117,4 +118,5 @@ TEST_F(VectoriseOracle, Drawings) {
 }
 
 }  // namespace
+}  // namespace vectorise_oracle_test
 }  // namespace halvora::integration

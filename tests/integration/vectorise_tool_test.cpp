@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 namespace halvora::integration {
+namespace vectorise_tool_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -92,4 +93,5 @@ TEST_F(VectoriseTool, FailuresByExitStatus) {
 }
 
 }  // namespace
+}  // namespace vectorise_tool_test
 }  // namespace halvora::integration
