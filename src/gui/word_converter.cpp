@@ -140,9 +140,18 @@ TYarrowbyForm::TYarrowbyForm(Translation& translation, MessageSink& messages, co
     row->addWidget(destination_, 1);
     row->addWidget(browse);
     row->addWidget(goBtn_);
+    // What the document holds that the conversion does not show as the document does.
+    notReadLabel_ = new QLabel(tr("Not converted as in the document:"), create);
+    notRead_ = new QListWidget(create);
+    notRead_->setObjectName("NotReadList");
+    notRead_->setMaximumHeight(notRead_->fontMetrics().height() * 5);
+    notReadLabel_->hide();
+    notRead_->hide();
     auto* createLayout = new QVBoxLayout(create);
     createLayout->addWidget(Heading(tr("Create PDF file - check content and click on \"Go!\""), create));
     createLayout->addWidget(scrollBox_, 1);
+    createLayout->addWidget(notReadLabel_);
+    createLayout->addWidget(notRead_);
     createLayout->addLayout(row);
     pages_->addTab(create, tr("Create PDF file"));
 
@@ -228,6 +237,10 @@ void TYarrowbyForm::openfilenow(const std::string& fname) {
         ProgressShown shown(*this);
         word::OpenWordFile(*doc_, fname, messages_);
     }
+    notRead_->clear();
+    for (const std::string& note : doc_->notread) notRead_->addItem(QString::fromStdString(note));
+    notReadLabel_->setVisible(!doc_->notread.empty());
+    notRead_->setVisible(!doc_->notread.empty());
     pages_->setCurrentIndex(1);
     paintBox_->schedule();
 }

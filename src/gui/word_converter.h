@@ -15,6 +15,7 @@
 #include <vector>
 
 class QFileSystemModel;
+class QLabel;
 class QLineEdit;
 class QListView;
 class QListWidget;
@@ -52,6 +53,8 @@ public:
     QListView* fileList() const { return list_; }
     QFileSystemModel* fileModel() const { return files_; }
     QListWidget* favouriteList() const { return prefList_; }
+    // What the document holds that the conversion leaves out or shows otherwise; hidden when empty.
+    QListWidget* notReadList() const { return notRead_; }
     QScrollArea* scrollBox() const { return scrollBox_; }
     WordPreviewBox* paintBox() const { return paintBox_; }
     void selectFolder(const std::filesystem::path& folder);
@@ -77,6 +80,8 @@ private:
     QTreeView* tree_ = nullptr;
     QListView* list_ = nullptr;
     QListWidget* prefList_ = nullptr;
+    QListWidget* notRead_ = nullptr;
+    QLabel* notReadLabel_ = nullptr;
     QScrollArea* scrollBox_ = nullptr;
     WordPreviewBox* paintBox_ = nullptr;
     QLineEdit* destination_ = nullptr;

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QFileSystemModel>
 #include <QListView>
+#include <QListWidget>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -74,6 +75,22 @@ TEST_F(WordConverterTest, ChoosingADocumentProposesItsPdfNameAndShowsThePreview)
     ASSERT_EQ(messages.texts.size(), 1u);
     EXPECT_NE(messages.texts[0].find(text.u16string()), std::u16string::npos);
     EXPECT_EQ(f->pageControl()->currentIndex(), 1);
+}
+
+// What a document holds that the conversion leaves out is listed under the preview, and the list
+// goes when the next document has nothing of the kind.
+TEST_F(WordConverterTest, TheWindowListsWhatTheConversionLeavesOut) {
+    auto f = Converter();
+    f->show();
+    f->openfilenow(Copy("unread.doc", folder.path() / "docs" / "unread.doc").string());
+    QListWidget* list = f->notReadList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->isVisible());
+    ASSERT_EQ(list->count(), 6);
+    EXPECT_EQ(list->item(0)->text().toStdString(), "footnotes: their text is left out");
+    f->openfilenow(Copy("tables.doc", folder.path() / "docs" / "tables.doc").string());
+    EXPECT_EQ(list->count(), 0);
+    EXPECT_FALSE(list->isVisible());
 }
 
 TEST_F(WordConverterTest, FavouritesSkipMissingFoldersAndMoveTheUsedOneToTheTop) {

@@ -6,7 +6,8 @@
 // character was drawn, height, line end, text column, list number, text), the footnote areas
 // and the messages shown. A Word document adds whether it was read, the paper in mm, the
 // header and footer areas' `onall`, the cells of each table row, the pictures' pixel sizes, the
-// document properties and, with --text, each area's text before the layout.
+// document properties, what the converter lists as not read and, with --text, each area's text
+// before the layout.
 // Exit status: 0 written, 1 model or document refused (the reason on stderr) or file not
 // written, 2 usage.
 #include "word_doc_view.h"
@@ -152,7 +153,9 @@ int main(int argc, char** argv) {
             {{"title", 0}, {"subject", 1}, {"author", 2}, {"keywords", 6}, {"comments", 7}}};
         for (size_t k = 0; k < props.size(); ++k)
             d << (k ? ", " : "") << Quoted(props[k].first) << ": " << Quoted(ToUtf8(doc.DokumentProps[props[k].second]));
-        d << "}";
+        d << "},\n\"not_read\": [";
+        for (size_t k = 0; k < doc.notread.size(); ++k) d << (k ? ", " : "") << Quoted(doc.notread[k]);
+        d << "]";
         if (withtext) {
             d << ",\n\"text\": {";
             for (size_t a = 0; a < view.text.size(); ++a) d << (a ? ",\n" : "\n") << "\"" << a << "\": " << Quoted(view.text[a]);

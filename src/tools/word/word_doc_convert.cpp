@@ -186,6 +186,7 @@ int32_t Reader::FontIndex() {
 
 void Reader::AddTextChar(char16_t c) {
     StartParagraph();
+    if (chp.hpsPos != 0) NotRead(Unread::RaisedText);
     TEinezeile& line = CurrentLine();
     TAbsatz* para = &line.Absatz;
     if (cellPara_ && cellPara_->first == doc_.czeile && cellPara_->second < line.anz())
@@ -324,6 +325,7 @@ void Reader::EndTableRow() {
             }
         }
     }
+    if (row_.aligned) NotRead(Unread::CellAlignment);
     // Also after a row that stays plain lines, so that the next row counts its own cells.
     row_ = Row{};
     cellPara_.reset();

@@ -16,6 +16,7 @@ namespace halvora::word::doc {
 namespace {
 
 constexpr uint16_t kBse = 0xF007, kWmf = 0xF01B, kJpeg = 0xF01D, kPng = 0xF01E;
+constexpr uint16_t kBlipFirst = 0xF018, kBlipLast = 0xF117;
 constexpr uint16_t kShape = 0xF00A, kProperties = 0xF00B, kSecondaryProperties = 0xF121, kTertiaryProperties = 0xF122;
 // The fixed part of a picture store entry (FBSE), before its name and blip.
 constexpr size_t kBseFixed = 36;
@@ -126,6 +127,7 @@ void Reader::ReadPicture() {
     if (!art) return;
     size_t p = 0;
     RecordHeader h;
+    bool otherKind = false;
     while (ReadOfficeArtHeader(*art, p, h)) {
         if (h.version == 0x0F) {
             p += 8;  // a container: its records follow
@@ -148,8 +150,11 @@ void Reader::ReadPicture() {
             if (picture->poi) AddPictureChar(std::move(*picture), wmm, hmm);
             return;
         }
+        // A blip of a kind not decoded (EMF, PICT, DIB, TIFF).
+        if (h.type >= kBlipFirst && h.type <= kBlipLast) otherKind = true;
         p += 8 + static_cast<size_t>(h.length);
     }
+    if (otherKind) NotRead(Unread::PictureKinds);
 }
 
 void Reader::ReadShapes() {
@@ -166,16 +171,19 @@ void Reader::ReadShapes() {
         const size_t n = std::min((plc->size() - 4) / 30, kMaxShapes);
         for (size_t i = 0; i < n && anchors_.size() < kMaxShapes; ++i) {
             uint32_t cp = 0, spid = 0, left = 0, top = 0, right = 0, bottom = 0;
+            uint16_t flags = 0;
             const size_t at = 4 * (n + 1) + 26 * i;
             if (!Get32(*plc, 4 * i, cp) || !Get32(*plc, at, spid) || !Get32(*plc, at + 4, left) || !Get32(*plc, at + 8, top) ||
-                !Get32(*plc, at + 12, right) || !Get32(*plc, at + 16, bottom))
+                !Get32(*plc, at + 12, right) || !Get32(*plc, at + 16, bottom) || !Get16(*plc, at + 20, flags))
                 break;
             const int64_t w = int64_t{static_cast<int32_t>(right)} - static_cast<int32_t>(left);
             const int64_t hgt = int64_t{static_cast<int32_t>(bottom)} - static_cast<int32_t>(top);
             const int64_t anchorCp = base + static_cast<int32_t>(cp);
             if (static_cast<int32_t>(cp) < 0 || anchorCp > INT32_MAX || w <= 0 || hgt <= 0 || w > 0x7FFF * 20 || hgt > 0x7FFF * 20)
                 continue;
-            anchors_.push_back({static_cast<int32_t>(anchorCp), spid, static_cast<int32_t>(w), static_cast<int32_t>(hgt)});
+            const auto l = static_cast<int32_t>(left), t = static_cast<int32_t>(top);
+            if (l < -0x7FFF * 20 || l > 0x7FFF * 20 || t < -0x7FFF * 20 || t > 0x7FFF * 20) continue;
+            anchors_.push_back({static_cast<int32_t>(anchorCp), spid, l, t, static_cast<int32_t>(w), static_cast<int32_t>(hgt), flags});
         }
     }
     if (anchors_.empty()) return;
@@ -188,7 +196,7 @@ void Reader::ReadShapes() {
     size_t p = 0;
     uint32_t spid = 0;
     RecordHeader h;
-    while (p < art->size() && shapePictures_.size() < kMaxShapes && bstore_.size() < kMaxShapes) {
+    while (p < art->size() && shapePictures_.size() < kMaxShapes && bstore_.size() < kMaxShapes && shapePlaces_.size() < kMaxShapes) {
         if (!ValidShapeRecord(*art, p, h)) {
             if (!ValidShapeRecord(*art, p + 1, h)) break;
             ++p;
@@ -208,6 +216,12 @@ void Reader::ReadShapes() {
                 uint32_t value = 0;
                 if (!Get16(body, 6 * i, id) || !Get32(body, 6 * i + 2, value)) break;
                 if ((id & 0x3FFF) == 0x0104) shapePictures_.emplace_back(spid, value);
+                // What the shape's position counts from, horizontally and vertically; where set,
+                // it stands for the anchor's own bits.
+                if ((id & 0x3FFF) == 0x0390 || (id & 0x3FFF) == 0x0392) {
+                    if (shapePlaces_.empty() || shapePlaces_.back().spid != spid) shapePlaces_.push_back({spid});
+                    ((id & 0x3FFF) == 0x0390 ? shapePlaces_.back().relh : shapePlaces_.back().relv) = static_cast<int32_t>(value);
+                }
             }
         }
         p += 8 + static_cast<size_t>(h.length);
@@ -220,7 +234,10 @@ void Reader::ReadFloatingPicture(int32_t cp) {
     if (anchor == anchors_.end() || anchor->cp != cp) return;
     const auto shape = std::find_if(shapePictures_.begin(), shapePictures_.end(),
                                     [&](const auto& s) { return s.first == anchor->spid; });
-    if (shape == shapePictures_.end() || shape->second == 0 || shape->second > bstore_.size()) return;
+    if (shape == shapePictures_.end() || shape->second == 0 || shape->second > bstore_.size()) {
+        NotRead(Unread::Shapes);
+        return;
+    }
     const Input bse = bstore_[shape->second - 1];
     uint32_t size = 0, delay = 0;
     if (!Get32(bse, 20, size) || !Get32(bse, 28, delay) || bse.size() < kBseFixed) return;
@@ -244,7 +261,76 @@ void Reader::ReadFloatingPicture(int32_t cp) {
     } catch (const EDecompressionError&) {
         return;
     }
-    if (picture && picture->poi) AddPictureChar(std::move(*picture), wmm, hmm);
+    if (!picture) {
+        NotRead(Unread::PictureKinds);
+        return;
+    }
+    if (!picture->poi) return;
+    // A picture the body text places on the page (from the page's or the margin's top, outside
+    // tables) stands there; one that moves with its paragraph, and one in a header, a footer or
+    // a table cell, stands at its anchor in the text.
+    Anchor placed = *anchor;
+    const auto place = std::find_if(shapePlaces_.begin(), shapePlaces_.end(), [&](const ShapePlace& s) { return s.spid == anchor->spid; });
+    if (place != shapePlaces_.end()) {
+        // Margin 0, page 1, and text (column or paragraph) for the rest: the anchor's values.
+        const auto origin = [](int32_t rel) { return static_cast<uint16_t>(rel == 0 || rel == 1 ? rel : 2); };
+        if (place->relh >= 0) placed.flags = static_cast<uint16_t>((placed.flags & ~0x06u) | origin(place->relh) << 1);
+        if (place->relv >= 0) placed.flags = static_cast<uint16_t>((placed.flags & ~0x18u) | origin(place->relv) << 3);
+    }
+    const int by = placed.flags >> 3 & 3;
+    if (doc_.cfeld == 0 && !pap.fInTable && by != 2) {
+        AddPictureFrame(std::move(*picture), placed);
+        return;
+    }
+    AddPictureChar(std::move(*picture), wmm, hmm);
+    NotRead(Unread::FloatingPlace);
+}
+
+void Reader::AddPictureFrame(dib picture, const Anchor& anchor) {
+    if (doc_.Bilder.size() >= 65535) return;
+    TEinezeile& line = CurrentLine();
+    if (line.Anker == 0) line.Anker = nextAnchor_++;
+    const int32_t id = line.Anker;
+    const int32_t font = FontIndex();
+    doc_.Bilder.push_back(std::move(picture));
+    Teinzeichen ch;
+    ch.typ = kCharPicture;
+    ch.c = u' ';
+    ch.bildindex = static_cast<uint16_t>(doc_.Bilder.size() - 1);
+    ch.font = font;
+    const double wmm = TwipsToMm(anchor.width), hmm = TwipsToMm(anchor.height);
+    ch.w = wmm, ch.h = hmm;
+    const TFeld& body = doc_.felder[0];
+    TFeld frame;
+    frame.feldtyp = kPictureFrame;
+    frame.rightfromright = frame.bottomfrombottom = frame.topfrombottom = 0;
+    frame.randlinks = frame.randoben = frame.randrechts = frame.randunten = 0;
+    frame.proportional = 0;  // the document's box, as the document draws it
+    frame.verankert = 1;
+    frame.ankerid = id;
+    const int bx = anchor.flags >> 1 & 3, by = anchor.flags >> 3 & 3, wr = anchor.flags >> 5 & 15;
+    // Horizontally from the page, or from the margin or column (the anchor line's reference
+    // point is its text column's area edge, the margin lies inside); vertically from the page,
+    // from the margin, or from the paragraph (its first line).
+    frame.pagex = bx == 1 ? 1 : 0;
+    frame.pagey = by == 0 || by == 1 ? 1 : 0;
+    frame.offsetx = TwipsToMm(anchor.left) + (bx == 1 ? 0 : body.randlinks);
+    frame.offsety = TwipsToMm(anchor.top) + (by == 0 ? body.boxtop + body.randoben : 0);
+    // No wrapping puts the picture in front of or behind the text; every other kind keeps the
+    // text beside it, which is what the model's text flow does.
+    frame.umfliessen = wr == 3 ? 0 : 1;
+    // The format's distances of text from a shape where the shape sets none: an eighth of an
+    // inch to the sides, none above and below.
+    frame.abstandx = kMmPerInch / 8;
+    frame.abstandy = 0;
+    if (wr == 1) NotRead(Unread::WrapAboveBelow);
+    frame.boxleft = (frame.pagex ? 0 : body.boxleft) + frame.offsetx;
+    frame.boxtop = (frame.pagey ? 0 : body.boxtop + body.randoben) + frame.offsety;
+    frame.boxright = frame.boxleft + wmm;
+    frame.boxbottom = frame.boxtop + hmm;
+    frame.zeilen.push_back(TEinezeile{});
+    frame.zeilen[0].zeichen.push_back(std::move(ch));
+    doc_.felder.push_back(std::move(frame));
 }
 
 void Reader::AddPictureChar(dib picture, double wmm, double hmm) {

@@ -28,7 +28,7 @@ struct Fib {
     uint16_t nFib = 0;
     bool fEncrypted = false, fWhichTblStm = false;
     uint32_t fcMin = 0;
-    int32_t ccpText = 0, ccpFtn = 0, ccpHdd = 0;
+    int32_t ccpText = 0, ccpFtn = 0, ccpHdd = 0, ccpAtn = 0, ccpEdn = 0, ccpTxbx = 0;
     // (fc, lcb) pairs of the tables read, in the table stream.
     uint32_t fcStshf = 0, lcbStshf = 0;
     uint32_t fcPlcfSed = 0, lcbPlcfSed = 0;
@@ -55,6 +55,7 @@ struct Chp {
     bool fRMarkDel = false, fOutline = false, fHighlight = false;
     uint8_t ico = 0, icoHighlight = 0, kul = 0, iss = 0;
     uint16_t hps = 20, ftc = 0, istd = 10;
+    int16_t hpsPos = 0;  // raised (above 0) or lowered text, half-points; not drawn
     uint16_t shd = 0;  // foreground index bits 0-4, background 5-9, pattern 10-15
     int32_t fcPic = -1;
 };
@@ -240,6 +241,7 @@ private:
         std::array<Cell, 100> cells{};
         int32_t defined = 0, ended = 0;
         CellPadding padding;  // every cell's, where the cell sets none of its own
+        bool aligned = false;  // a cell set to its middle or bottom, which the model does not do
     };
 
     void ReadFontTable();
@@ -281,6 +283,23 @@ private:
     // The picture of the shape anchored at cp, placed at the anchor in the size of its box.
     void ReadFloatingPicture(int32_t cp);
     void AddPictureChar(dib picture, double wmm, double hmm);
+    // What the document holds that the model leaves out or shows otherwise: each kind is listed
+    // once, in this order, in the document's `notread`.
+    enum class Unread : uint8_t {
+        Footnotes,
+        Endnotes,
+        Comments,
+        TextBoxes,
+        WrapAboveBelow,
+        RaisedText,
+        CellAlignment,
+        FloatingPlace,
+        Shapes,
+        PictureKinds,
+        Count
+    };
+    void NotRead(Unread kind) { unread_[static_cast<size_t>(kind)] = true; }
+    void ListNotRead();
 
     WordDocument& doc_;
     const Bytes* word_ = nullptr;
@@ -315,10 +334,23 @@ private:
     struct Anchor {
         int32_t cp = 0;
         uint32_t spid = 0;
-        int32_t width = 0, height = 0;
+        int32_t left = 0, top = 0, width = 0, height = 0;
+        // The FSPA's bits: 1-2 horizontal position from (0 margin, 1 page, 2 column), 3-4
+        // vertical (0 margin, 1 page, 2 paragraph), 5-8 text wrapping (3 none).
+        uint16_t flags = 0;
     };
     std::vector<Anchor> anchors_;
+    // A picture frame anchored to the current body line, placed as the anchor says.
+    void AddPictureFrame(dib picture, const Anchor& anchor);
+    int32_t nextAnchor_ = 100;  // the anchor identifiers given to body lines, from 100 up
+    std::array<bool, static_cast<size_t>(Unread::Count)> unread_{};
     std::vector<std::pair<uint32_t, uint32_t>> shapePictures_;
+    // A shape's position origins from its properties (posrelh, posrelv), -1 where unset.
+    struct ShapePlace {
+        uint32_t spid = 0;
+        int32_t relh = -1, relv = -1;
+    };
+    std::vector<ShapePlace> shapePlaces_;
     std::vector<Input> bstore_;
 };
 

@@ -109,6 +109,7 @@ void Reader::ApplySprms(Input g) {
                 break;
             }
             case 0x4A43: chp.hps = U16(op); break;
+            case 0x4845: chp.hpsPos = static_cast<int16_t>(U16(op)); break;
             case 0x4A4F: chp.ftc = U16(op); break;
             case 0x4866: chp.shd = U16(op); break;
             case 0x6A03:
@@ -151,6 +152,9 @@ void Reader::ApplySprms(Input g) {
             case 0xD609: ApplyTableShading(op); break;
             case 0xD632: ApplyCellPadding(op, false); break;
             case 0xD634: ApplyCellPadding(op, true); break;
+            case 0xD62C:
+                if (op.size() >= 3 && op[2] != 0) row_.aligned = true;
+                break;
             // Section properties.
             case 0x3009: sep.bkc = b; break;
             case 0x300A: sep.fTitlePage = b != 0; break;
@@ -213,6 +217,8 @@ void Reader::ApplyTableDefinition(Input op) {
     for (size_t i = 0; i < static_cast<size_t>(itcMac); ++i) {
         const std::optional<Input> tc = Slice(op, tcs + i * kTcSize, kTcSize);
         if (!tc) break;
+        // Bits 7 and 8 of the flags: the cell's text at the top (0), middle or bottom.
+        if ((U16(*tc) >> 7 & 3) != 0) row_.aligned = true;
         for (size_t side = 0; side < 4; ++side) {
             const Input brc = tc->subspan(kBrcAt[side], 4);
             // Line type 0 is no border; all bytes 0xFF is the "nil" border.

@@ -63,6 +63,9 @@ std::string ReadFib(Input word, Fib& fib) {
     fib.ccpText = static_cast<int32_t>(At32(word, 0x4C));
     fib.ccpFtn = static_cast<int32_t>(At32(word, 0x50));
     fib.ccpHdd = static_cast<int32_t>(At32(word, 0x54));
+    fib.ccpAtn = static_cast<int32_t>(At32(word, 0x5C));
+    fib.ccpEdn = static_cast<int32_t>(At32(word, 0x60));
+    fib.ccpTxbx = static_cast<int32_t>(At32(word, 0x64));
     if (fib.ccpText < 0 || fib.ccpFtn < 0 || fib.ccpHdd < 0) return "the text lengths in the file header are damaged";
     const auto pair = [&](size_t at, uint32_t& fc, uint32_t& lcb) {
         fc = At32(word, at);

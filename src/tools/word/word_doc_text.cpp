@@ -241,8 +241,30 @@ std::string Reader::Read(const CompoundFile& file) {
         sep = first;
         complete = ReadHeaderFooterStory(areas[static_cast<size_t>(story)], story);
     }
+    if (fib.ccpFtn > 0) NotRead(Unread::Footnotes);
+    if (fib.ccpEdn > 0) NotRead(Unread::Endnotes);
+    if (fib.ccpAtn > 0) NotRead(Unread::Comments);
+    if (fib.ccpTxbx > 0) NotRead(Unread::TextBoxes);
+    ListNotRead();
     if (!complete) return "the text ends before its stated length";
     return {};
+}
+
+void Reader::ListNotRead() {
+    static constexpr std::array<const char*, static_cast<size_t>(Unread::Count)> kTexts{
+        "footnotes: their text is left out",
+        "endnotes: their text is left out",
+        "comments: left out",
+        "text boxes: their text is left out",
+        "text kept above and below a floating picture: flows beside it",
+        "raised or lowered text: drawn on the line",
+        "table cells aligned to their middle or bottom: drawn from the top",
+        "floating pictures: placed at their anchor in the text, not at their own position",
+        "drawn shapes without a picture: left out",
+        "pictures other than JPEG, PNG and WMF: left out",
+    };
+    for (size_t k = 0; k < kTexts.size(); ++k)
+        if (unread_[k]) doc_.notread.emplace_back(kTexts[k]);
 }
 
 }  // namespace halvora::word::doc

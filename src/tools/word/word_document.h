@@ -119,6 +119,9 @@ public:
     bool needRefreshTableWidths = false;
     int32_t screendpi = 96;
     TAbsatz TempAbsatz0;
+    // What the document holds that the conversion leaves out or shows otherwise, one line each in
+    // the order found, for the converter to list.
+    std::vector<std::string> notread;
     // Progress of long runs (0..100); may be empty.
     std::function<void(int)> SetProStatus;
 

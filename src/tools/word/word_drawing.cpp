@@ -309,8 +309,11 @@ private:
             if (flows) {
                 const double before = arealeft + X;
                 double after = before;
-                doc_.iscolladingwithfield(frames_, page_, g_.pw, g_.ph, g_.dpi, after, areatop + D, ch.w, ch.h, f, z,
-                                          arealeft + columnoffset, areatop + D, start, false);
+                // A word meets a frame as a whole: its first character is tested with the width of
+                // the word, so that the word goes past the frame in one piece instead of being torn
+                // apart at the frame's edge.
+                doc_.iscolladingwithfield(frames_, page_, g_.pw, g_.ph, g_.dpi, after, areatop + D, WordWidth(line, i), ch.h,
+                                          f, z, arealeft + columnoffset, areatop + D, start, false);
                 const auto jump = static_cast<float>(after - before);
                 if (jump != ch.preaddcx) {
                     ch.preaddcx = jump;
@@ -327,6 +330,17 @@ private:
         } else if (line.spacebefore > 0) {
             D -= line.spacebefore;
         }
+    }
+
+    static bool IsBlank(const Teinzeichen& ch) { return ch.typ == kCharText && (ch.c == 32 || ch.c == 9); }
+    // The width of the word that starts at character i, or character i's own width inside a word
+    // and for blanks.
+    static double WordWidth(const TEinezeile& line, size_t i) {
+        const Teinzeichen& ch = line.zeichen[i];
+        if (IsBlank(ch) || (i > 0 && !IsBlank(line.zeichen[i - 1]))) return ch.w;
+        double w = 0;
+        for (size_t k = i; k < line.zeichen.size() && !IsBlank(line.zeichen[k]); ++k) w += line.zeichen[k].w;
+        return w;
     }
 
     static bool HasJumps(const TEinezeile& line) {
@@ -519,7 +533,8 @@ private:
             const double left = frame.boxleft, top = BoxTopMm(frame);
             const double right = frame.rightfromright ? PageWidthMm() - frame.boxright : frame.boxright;
             const double bottom = frame.bottomfrombottom ? PageHeightMm() - frame.boxbottom : frame.boxbottom;
-            const double nl = columnleft + frame.offsetx, nt = linetop + frame.offsety;
+            const double nl = (frame.pagex ? 0 : columnleft) + frame.offsetx;
+            const double nt = (frame.pagey ? 0 : linetop) + frame.offsety;
             const bool moved = std::abs(nl - left) > 1e-6 || std::abs(nt - top) > 1e-6 || frame.seite != page_;
             frame.boxleft = nl, frame.boxtop = nt;
             frame.boxright = nl + (right - left), frame.boxbottom = nt + (bottom - top);

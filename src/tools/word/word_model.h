@@ -213,6 +213,9 @@ struct TFeld {
     int32_t fussnote = 0;
     bool unclaimed = false, firstonpage = false;
     double offsetx = 0, offsety = 0;
+    // offsetx and offsety count from the page's left and top edges rather than from the anchor
+    // line's reference point (a picture a document places on the page).
+    uint8_t pagex = 0, pagey = 0;
     int32_t ankerid = 0;
     double ankerdx = 0, ankerdy = 0, ankerdist = -1;
     int32_t ankerfeld = 0, ankerzeile = 0;

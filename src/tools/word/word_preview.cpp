@@ -16,8 +16,9 @@ void RenewAnchors(WordDocument& doc) {
         LineList& lines = doc.felder[static_cast<size_t>(frame.ankerfeld)].zeilen;
         if (frame.ankerzeile < 0 || static_cast<size_t>(frame.ankerzeile) >= lines.size()) continue;
         TEinezeile& line = lines[static_cast<size_t>(frame.ankerzeile)];
-        frame.offsetx = frame.ankerdx;
-        frame.offsety = frame.ankerdy;
+        // A frame placed on the page keeps its place there, whichever line now anchors it.
+        frame.offsetx = frame.pagex ? frame.boxleft : frame.ankerdx;
+        frame.offsety = frame.pagey ? frame.boxtop : frame.ankerdy;
         if (line.Anker == 0) {
             line.Anker = doc.getFreeAnkerID();
         }

@@ -308,6 +308,84 @@ TEST(WordPreview, AFrameThatKeepsMovingStopsTheLoop) {
     EXPECT_LE(PreviewPass(fx.doc, none, 96), kMaxPreviewRounds);
 }
 
+// A frame anchored to a line lands on the anchor's page: one placed on the page at its own
+// offsets from the page's edges, one placed from the line at offsets from the line's area edge
+// and top; both keep their places when the preview renews their anchors.
+TEST(WordPreview, AnchoredFramesLandOnTheAnchorsPageFromThePageOrTheLine) {
+    WordFixture fx;
+    fx.ExactBody(100);  // 20 lines of 5 mm a page
+    for (int i = 0; i < 30; ++i) fx.AddLine(u"line", 4, 5);
+    fx.doc.felder[0].zeilen[24].Anker = 100;  // the fifth line of the second page
+    struct Case {
+        uint8_t pagex, pagey;
+        double offsetx, offsety, left, top;
+    } cases[] = {{1, 1, 15, 7, 15, 7}, {0, 0, 30, 2, 30, 22}};
+    const size_t first = fx.doc.felder.size();  // the page continuations come after the frames
+    for (const Case& c : cases) {
+        fx.doc.NewPage(true);
+        TFeld& frame = fx.doc.felder.back();
+        frame.feldtyp = kPictureFrame;
+        frame.rightfromright = frame.bottomfrombottom = frame.topfrombottom = 0;
+        frame.boxleft = 0, frame.boxtop = 0, frame.boxright = 10, frame.boxbottom = 4;
+        frame.umfliessen = 0;
+        frame.ankerid = 100;
+        frame.pagex = c.pagex, frame.pagey = c.pagey;
+        frame.offsetx = c.offsetx, frame.offsety = c.offsety;
+    }
+    fx.doc.CompleteRefresh();
+    NullSurface none(fx.metrics, 96);
+    for (int run = 0; run < 2; ++run) {
+        EXPECT_LE(PreviewPass(fx.doc, none, 96), kMaxPreviewRounds);
+        for (size_t k = 0; k < 2; ++k) {
+            const TFeld& frame = fx.doc.felder[first + k];
+            SCOPED_TRACE(std::to_string(run) + " " + std::to_string(k));
+            EXPECT_EQ(frame.seite, 1);
+            EXPECT_NEAR(frame.boxleft, cases[k].left, 1e-6);
+            EXPECT_NEAR(frame.boxtop, cases[k].top, 1e-6);
+            EXPECT_NEAR(frame.boxright - frame.boxleft, 10, 1e-6);
+        }
+        fx.doc.CompleteRefresh();
+    }
+}
+
+// Text flowing around a frame goes past it word by word: a word that would reach into the frame
+// jumps as a whole, none is torn apart at the frame's edge, and no character is left inside it.
+TEST(WordPreview, WordsGoPastAFrameWhole) {
+    WordFixture fx;
+    fx.ExactBody();
+    fx.AddLine(u"aaa bbbbb cc dddddd eeee fff gggggg hh iiiii jjj kkkkk llll mmm nnnnnn", 2, 5);
+    fx.doc.NewPage(true);
+    const size_t k = fx.doc.felder.size() - 1;
+    {
+        TFeld& frame = fx.doc.felder[k];
+        frame.feldtyp = kPictureFrame;
+        frame.rightfromright = frame.bottomfrombottom = frame.topfrombottom = 0;
+        frame.boxleft = 57, frame.boxtop = 0, frame.boxright = 80, frame.boxbottom = 3;
+        frame.abstandx = 1, frame.abstandy = 0;
+    }
+    fx.doc.CompleteRefresh();
+    NullSurface none(fx.metrics, 96);
+    EXPECT_LE(PreviewPass(fx.doc, none, 96), kMaxPreviewRounds);
+    const TFeld& frame = fx.doc.felder[k];
+    const TEinezeile& line = fx.doc.felder[0].zeilen[0];
+    double x = fx.doc.felder[0].randlinks;
+    int jumps = 0;
+    for (size_t i = 0; i < line.zeichen.size(); ++i) {
+        const Teinzeichen& ch = line.zeichen[i];
+        const bool blank = ch.c == u' ';
+        if (ch.preaddcx != 0) {
+            ++jumps;
+            EXPECT_TRUE(blank || i == 0 || line.zeichen[i - 1].c == u' ') << "a jump inside a word at " << i;
+        }
+        x += ch.preaddcx;
+        if (!blank) {
+            EXPECT_TRUE(x + ch.w <= frame.boxleft - 1 + 1e-9 || x >= frame.boxright + 1 - 1e-9) << i;
+        }
+        x += ch.w;
+    }
+    EXPECT_EQ(jumps, 1);
+}
+
 TEST(WordPdf, SaveReportsAFileThatCannotBeWrittenAndLeavesNothing) {
     const std::filesystem::path dir = std::filesystem::path(std::getenv("HALVORA_TEST_TMP") ? std::getenv("HALVORA_TEST_TMP") : "/tmp") / "word_save";
     std::filesystem::create_directories(dir);

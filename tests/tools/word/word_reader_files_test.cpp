@@ -3,6 +3,7 @@
 #include "tools/word/word_shell.h"
 
 #include "tools/word/word_doc_reader.h"
+#include "tools/word/word_preview.h"
 #include "tools/word/word_reader.h"
 #include "tools/word/word_storage.h"
 #include "test_paths.h"
@@ -109,6 +110,13 @@ TEST(WordReaderFiles, FixturesReadTheirContent) {
              {"headers", "onall", "[0, 0, 5, 5, 6, 6]"},
              {"headers", "pages", "4"},
              {"pictures", "pictures", "[[64, 32], [48, 40], [1182, 591]]"},
+             // What the conversion leaves out or shows otherwise is listed, each kind once.
+             {"tables", "not_read", "[]"},
+             {"unread", "not_read",
+              R"(["footnotes: their text is left out", "comments: left out", )"
+              R"("text kept above and below a floating picture: flows beside it", "raised or lowered text: drawn on the line", )"
+              R"("table cells aligned to their middle or bottom: drawn from the top", )"
+              R"("floating pictures: placed at their anchor in the text, not at their own position"])"},
          }) {
         const DocRun r = RunTool(kFixtures / (e.name + ".doc"), dir / (e.name + ".pdf"), "--text");
         ASSERT_EQ(r.exitcode, 0) << e.name << r.err;
@@ -244,6 +252,36 @@ Bytes Patched(const Bytes& file, const std::string& stream, size_t at, const Byt
 Bytes Load(const fs::path& p) {
     const std::string s = ReadText(p);
     return Bytes(s.begin(), s.end());
+}
+
+// A picture LibreOffice places on the page (12 cm and 0.5 cm from its edges, by the shape's
+// position properties) becomes a picture frame there, in its own size, on the first page; the
+// picture that floats in its paragraph stands at its anchor in the text.
+TEST(WordReaderFiles, APicturePlacedOnThePageStandsThere) {
+    const Bytes file = Load(kFixtures / "unread.doc");
+    FixedFontMetrics metrics;
+    WordDocument doc(metrics);
+    ASSERT_EQ(ReadWordDocument(doc, file), "");
+    NullSurface none(metrics, 96);
+    PreviewPass(doc, none, 96);
+    std::vector<const TFeld*> frames;
+    for (const TFeld& f : doc.felder)
+        if (f.feldtyp == kPictureFrame) frames.push_back(&f);
+    ASSERT_EQ(frames.size(), 1u);
+    const TFeld& frame = *frames[0];
+    EXPECT_EQ(frame.seite, 0);
+    EXPECT_NEAR(frame.boxleft, 120, 0.1);
+    EXPECT_NEAR(frame.boxtop, 5, 0.1);
+    EXPECT_NEAR(frame.boxright - frame.boxleft, 32, 0.1);
+    EXPECT_NEAR(frame.boxbottom - frame.boxtop, 16, 0.1);
+    ASSERT_EQ(frame.zeilen.size(), 1u);
+    ASSERT_EQ(frame.zeilen[0].zeichen.size(), 1u);
+    EXPECT_EQ(frame.zeilen[0].zeichen[0].typ, kCharPicture);
+    int inline_pictures = 0;
+    const LineList& body = doc.felder[0].zeilen;
+    for (size_t z = 0; z < body.size(); ++z)
+        for (const Teinzeichen& ch : body[z].zeichen) inline_pictures += ch.typ == kCharPicture;
+    EXPECT_EQ(inline_pictures, 1);
 }
 
 void Save(const fs::path& p, const Bytes& b) {

@@ -524,9 +524,10 @@ Bytes ArtRecord(uint16_t version, uint16_t instance, uint16_t type, const Bytes&
     return Join({out, body});
 }
 
-// The drawings of a document whose shape `spid` shows picture store entry `pib` (1-based): the
-// drawing group with one entry holding a 6 x 4 PNG, the drawing's story byte, then the drawing.
-Bytes Drawings(uint32_t spid, uint32_t pib) {
+// The drawings of a document whose shape `spid` shows picture store entry `pib` (1-based), with
+// further properties (id, value): the drawing group with one entry holding a 6 x 4 PNG, the
+// drawing's story byte, then the drawing.
+Bytes Drawings(uint32_t spid, uint32_t pib, const std::vector<std::pair<uint16_t, uint32_t>>& more = {}) {
     dib pic;
     newdib(pic, 6, 4, 24);
     Bytes png;
@@ -541,13 +542,19 @@ Bytes Drawings(uint32_t spid, uint32_t pib) {
     Put32(shapeId, 0xA00);
     Put16(properties, 0x4104);  // pib, a picture store entry
     Put32(properties, pib);
-    const Bytes shape = ArtRecord(0x0F, 0, 0xF004, Join({ArtRecord(2, 75, 0xF00A, shapeId), ArtRecord(3, 1, 0xF00B, properties)}));
+    for (const auto& [id, value] : more) {
+        Put16(properties, id);
+        Put32(properties, value);
+    }
+    const auto count = static_cast<uint16_t>(1 + more.size());
+    const Bytes shape = ArtRecord(0x0F, 0, 0xF004, Join({ArtRecord(2, 75, 0xF00A, shapeId), ArtRecord(3, count, 0xF00B, properties)}));
     const Bytes drawing = ArtRecord(0x0F, 0, 0xF002, ArtRecord(0x0F, 0, 0xF003, shape));
     return Join({group, Bytes{0}, drawing});
 }
 
-// The anchor of shape `spid` at cp, in a box of w x h twips.
-Bytes ShapeAnchor(uint32_t cp, uint32_t spid, int32_t w, int32_t h) {
+// The anchor of shape `spid` at cp, in a box of w x h twips at (100, 200) twips, with the FSPA's
+// flags (bits 1-2 horizontal origin, 3-4 vertical origin, 5-8 wrapping).
+Bytes ShapeAnchor(uint32_t cp, uint32_t spid, int32_t w, int32_t h, uint16_t flags = 0) {
     Bytes plc;
     Put32(plc, cp);
     Put32(plc, cp + 1);
@@ -556,14 +563,70 @@ Bytes ShapeAnchor(uint32_t cp, uint32_t spid, int32_t w, int32_t h) {
     Put32(plc, 200);
     Put32(plc, static_cast<uint32_t>(100 + w));
     Put32(plc, static_cast<uint32_t>(200 + h));
-    plc.resize(plc.size() + 10, 0);
+    Put16(plc, flags);
+    plc.resize(plc.size() + 8, 0);
     return plc;
 }
 
-// A floating picture (a shape anchored by an 0x08 character) is placed at its anchor in the size
-// of its box; an anchor without its shape, a shape without a stored picture or damaged drawings
+// A floating picture (a shape anchored by an 0x08 character) that the document places on the
+// page (from the page's or the margin's top, by the anchor's bits or, where set, the shape's
+// position properties) becomes a picture frame in the size of its box, anchored to its
+// paragraph and offset as the origins say; one placed from its paragraph stands at its anchor in
+// the text. An anchor without its shape, a shape without a stored picture or damaged drawings
 // leave the text as it is.
-TEST(WordReaderPictures, AFloatingPictureIsPlacedAtItsAnchor) {
+TEST(WordReaderPictures, AFloatingPictureBecomesAFrameAtItsOffsets) {
+    constexpr double kTwip = 25.39995 / 1440;
+    using Props = std::vector<std::pair<uint16_t, uint32_t>>;
+    struct Origin {
+        const char* name;
+        uint16_t flags;
+        Props props;
+        bool frame;
+        uint8_t pagex, pagey, flows;
+        bool leftmargin, topmargin;  // the offsets count the body's margin in
+    };
+    const Origin origins[] = {
+        {"margin, margin", 0, {}, true, 0, 1, 1, true, true},
+        {"page, page, no wrapping", 1 << 1 | 1 << 3 | 3 << 5, {}, true, 1, 1, 0, false, false},
+        {"column, page", 2 << 1 | 1 << 3, {}, true, 0, 1, 1, true, false},
+        {"margin, margin by the bits, page and page by the properties", 0, {{0x0390, 1}, {0x0392, 1}}, true, 1, 1, 1, false, false},
+        {"column, paragraph", 2 << 1 | 2 << 3, {}, false, 0, 0, 0, false, false},
+        {"page, page by the bits, the paragraph by the properties", 1 << 1 | 1 << 3, {{0x0392, 2}}, false, 0, 0, 0, false, false},
+    };
+    for (const Origin& o : origins) {
+        SCOPED_TRACE(o.name);
+        DocSpec spec{.text = u"a\x08" u"b\r", .chars = {{1, 2, Sprm(0x0855, 1)}},
+                     .shapeAnchors = ShapeAnchor(1, 1025, 1440, 720, o.flags), .drawings = Drawings(1025, 1, o.props)};
+        ReadDoc r(BuildDoc(spec));
+        ASSERT_EQ(r.why, "");
+        ASSERT_EQ(r.doc.Bilder.size(), 1u);
+        EXPECT_EQ(DibWidth(r.doc.Bilder[0]), 6);
+        if (!o.frame) {
+            EXPECT_EQ(AreaText(r.doc), u"a[pic]b|");
+            const Teinzeichen& ch = r.doc.felder[0].zeilen[0].zeichen[1];
+            EXPECT_NEAR(ch.w, 25.39995, 1e-9);
+            EXPECT_NEAR(ch.h, 12.699975, 1e-9);
+            EXPECT_NE(r.doc.felder.back().feldtyp, kPictureFrame);
+            continue;
+        }
+        EXPECT_EQ(AreaText(r.doc), u"ab|");
+        const TFeld& frame = r.doc.felder.back();
+        ASSERT_EQ(frame.feldtyp, kPictureFrame);
+        EXPECT_EQ(frame.pagex, o.pagex);
+        EXPECT_EQ(frame.pagey, o.pagey);
+        EXPECT_EQ(frame.umfliessen, o.flows);
+        const TFeld& body = r.doc.felder[0];
+        EXPECT_NEAR(frame.offsetx, (o.leftmargin ? body.randlinks : 0) + 100 * kTwip, 1e-9);
+        EXPECT_NEAR(frame.offsety, (o.topmargin ? body.randoben : 0) + 200 * kTwip, 1e-9);
+        EXPECT_NEAR(frame.boxright - frame.boxleft, 25.39995, 1e-9);
+        EXPECT_NEAR(frame.boxbottom - frame.boxtop, 12.699975, 1e-9);
+        EXPECT_TRUE(frame.verankert);
+        EXPECT_NE(frame.ankerid, 0);
+        EXPECT_EQ(r.doc.felder[0].zeilen[0].Anker, frame.ankerid);
+        ASSERT_EQ(frame.zeilen.size(), 1u);
+        ASSERT_EQ(frame.zeilen[0].zeichen.size(), 1u);
+        EXPECT_EQ(frame.zeilen[0].zeichen[0].typ, kCharPicture);
+    }
     struct Case {
         const char* name;
         Bytes anchors, drawings;
@@ -571,7 +634,6 @@ TEST(WordReaderPictures, AFloatingPictureIsPlacedAtItsAnchor) {
     };
     const Bytes drawings = Drawings(1025, 1);
     const Case cases[] = {
-        {"placed", ShapeAnchor(1, 1025, 1440, 720), drawings, u"a[pic]b|"},
         {"anchor elsewhere", ShapeAnchor(2, 1025, 1440, 720), drawings, u"ab|"},
         {"other shape", ShapeAnchor(1, 1026, 1440, 720), drawings, u"ab|"},
         {"no store entry", ShapeAnchor(1, 1025, 1440, 720), Drawings(1025, 2), u"ab|"},
@@ -586,12 +648,7 @@ TEST(WordReaderPictures, AFloatingPictureIsPlacedAtItsAnchor) {
         ReadDoc r(BuildDoc(spec));
         ASSERT_EQ(r.why, "");
         EXPECT_EQ(AreaText(r.doc), c.text);
-        if (c.text != u"a[pic]b|") continue;
-        ASSERT_EQ(r.doc.Bilder.size(), 1u);
-        EXPECT_EQ(DibWidth(r.doc.Bilder[0]), 6);
-        const Teinzeichen& ch = r.doc.felder[0].zeilen[0].zeichen[1];
-        EXPECT_NEAR(ch.w, 25.39995, 1e-9);
-        EXPECT_NEAR(ch.h, 12.699975, 1e-9);
+        EXPECT_TRUE(r.doc.Bilder.empty());
     }
 }
 
