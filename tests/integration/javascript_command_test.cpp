@@ -49,19 +49,51 @@ std::optional<std::string> ScriptBytes(const QpdfObjects& q, const std::string& 
     return std::nullopt;
 }
 
-// References the saved file makes to objects it lacks, which the source did not make. Every
-// reader takes such an object for null, so a dropped font or picture just draws nothing and the
-// other checks would not see it. A catalog entry the save replaces is kept under "/old" + its
-// name with its old value, whose objects are not copied: those references are expected.
+// References to objects the saved file lacks while the source held them, met on the way from the
+// saved file's trailer. qpdf lists such an object as null and leaves out the dictionary entry that
+// named it, so each dictionary is also compared with the same object's in the source: an entry that
+// named such an object there and is gone here was lost. Every reader takes a lost object for null,
+// so a dropped font or picture just draws nothing and the other checks would not see it. Objects
+// the save leaves unreached (an outline item it replaced) are not looked at.
 std::set<std::string> LostObjects(const QpdfObjects& source, const QpdfObjects& saved) {
-    std::set<std::string> lost = saved.NullObjects();
-    for (const std::string& had : source.NullObjects()) lost.erase(had);
-    const JsonValue* root = saved.Root();
-    const JsonValue* oldRoot = source.Root();
-    if (!root || !oldRoot) return lost;
-    for (const auto& [key, value] : root->members) {
-        if (!key.starts_with("/old") || key.size() <= 4) continue;
-        for (const std::string& ref : QpdfObjects::References(oldRoot->Get("/" + key.substr(4)))) lost.erase(ref);
+    std::set<std::string> nulls = saved.NullObjects();
+    for (const std::string& had : source.NullObjects()) nulls.erase(had);
+    std::set<std::string> lost;
+    if (nulls.empty()) return lost;
+    // An object's dictionary, array or value; a stream's dictionary.
+    const auto body = [](const JsonValue* wrapper) -> const JsonValue* {
+        if (!wrapper) return nullptr;
+        if (const JsonValue* stream = wrapper->Get("stream")) return stream->Get("dict");
+        return wrapper->Get("value");
+    };
+    const auto trailer = [](const QpdfObjects& q) -> const JsonValue* {
+        const JsonValue* t = q.Trailer();
+        return t ? t->Get("value") : nullptr;
+    };
+    struct Pair {
+        const JsonValue* now;  // in the saved file
+        const JsonValue* was;  // the same place in the source, when there is one
+    };
+    std::vector<Pair> todo{{trailer(saved), trailer(source)}};
+    std::set<std::string> seen;
+    while (!todo.empty()) {
+        const auto [now, was] = todo.back();
+        todo.pop_back();
+        if (!now) continue;
+        if (QpdfObjects::IsReference(*now)) {
+            if (nulls.contains(now->text)) lost.insert(now->text);
+            else if (seen.insert(now->text).second) todo.push_back({body(saved.Wrapper(*now)), body(source.Wrapper(*now))});
+        } else if (now->IsArray()) {
+            for (size_t i = 0; i < now->items.size(); ++i) {
+                todo.push_back({&now->items[i], was && was->IsArray() && i < was->items.size() ? &was->items[i] : nullptr});
+            }
+        } else if (now->IsObject()) {
+            for (const auto& [key, member] : now->members) todo.push_back({&member, was && was->IsObject() ? was->Get(key) : nullptr});
+            if (!was || !was->IsObject()) continue;
+            for (const auto& [key, member] : was->members) {
+                if (!now->Get(key) && QpdfObjects::IsReference(member) && nulls.contains(member.text)) lost.insert(member.text);
+            }
+        }
     }
     return lost;
 }

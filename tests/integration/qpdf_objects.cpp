@@ -60,8 +60,10 @@ const JsonValue* QpdfObjects::Value(const JsonValue* v, const std::string& key) 
     return Object(v->Get(key));
 }
 
+const JsonValue* QpdfObjects::Trailer() const { return objects_ ? objects_->Get("trailer") : nullptr; }
+
 const JsonValue* QpdfObjects::Root() const {
-    const JsonValue* trailer = objects_ ? objects_->Get("trailer") : nullptr;
+    const JsonValue* trailer = Trailer();
     return Value(trailer ? trailer->Get("value") : nullptr, "/Root");
 }
 
@@ -73,20 +75,6 @@ std::set<std::string> QpdfObjects::NullObjects() const {
         if (key.starts_with("obj:") && value && value->IsNull()) nulls.insert(key.substr(4));
     }
     return nulls;
-}
-
-std::set<std::string> QpdfObjects::References(const JsonValue* v) {
-    std::set<std::string> refs;
-    std::vector<const JsonValue*> todo{v};
-    while (!todo.empty()) {
-        const JsonValue* at = todo.back();
-        todo.pop_back();
-        if (!at) continue;
-        if (IsReference(*at)) refs.insert(at->text);
-        for (const JsonValue& item : at->items) todo.push_back(&item);
-        for (const auto& [key, member] : at->members) todo.push_back(&member);
-    }
-    return refs;
 }
 
 std::optional<JsonValue> QpdfJson(const std::vector<std::string>& options, const std::filesystem::path& file,

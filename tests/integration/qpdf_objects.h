@@ -32,13 +32,13 @@ public:
     // Member key of the dictionary v (a value, a stream, or a reference to either), followed.
     const JsonValue* Value(const JsonValue* v, const std::string& key) const;
     const JsonValue* Root() const;
+    // The trailer's wrapper ({"value": ...}).
+    const JsonValue* Trailer() const;
 
     // The objects listed as null ("12 0 R"): qpdf lists a reference to an object the file lacks
     // that way, and leaves out the dictionary entry that named it, so an object a writer drops
     // shows here.
     std::set<std::string> NullObjects() const;
-    // The references in v and in the arrays and dictionaries it holds directly (not followed).
-    static std::set<std::string> References(const JsonValue* v);
 
 private:
     const JsonValue* objects_ = nullptr;
