@@ -486,6 +486,13 @@ void CreationTools::PointerMoved(const PressValues& p) {
     }
 }
 
+void CreationTools::RefreshHover() {
+    const bool pointer = form_.pageTools().gestures().tools.In(ToolGroup::Zeiger, "Zeiger1Btn");
+    hover_ = pointer ? PointerHoverMarks(form_.doc(), form_.pageTools().gestures(), lastMove_)
+                     : HighlightedMarks(form_.doc(), lastMove_.page);
+    form_.pageTools().Repaint();
+}
+
 void CreationTools::AddTextMoved(const PressValues& p) {
     PageViewTools& view = form_.pageTools();
     view.SetCursorCode(-3);

@@ -77,6 +77,9 @@ public:
     void Moved(const PressValues& p);
     // The Pointer's hover.
     void PointerMoved(const PressValues& p);
+    // The hover marks taken again at the last pointer position, for objects that changed under
+    // a pointer that did not move.
+    void RefreshHover();
     const HoverMarks& hover() const { return hover_; }
     // The add-picture dialog, made on first use; it keeps its choices between uses.
     TAddPicForm& AddPictureDialog();

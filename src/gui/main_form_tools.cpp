@@ -1,6 +1,7 @@
 // The main window's tools: the tool actions in their menus and tool bars, the shape buttons of
 // the left tool panel and the object context menus.
 #include "gui/main_form.h"
+#include "gui/creation_tools.h"
 
 #include "gui/gui_services.h"
 
@@ -61,6 +62,7 @@ void TMainForm::ConnectTools(QWidget* leftPanel, QToolBar* toolBar, QToolBar* le
         toolSelection_->state().popupobjnr = index;
         EditPicBtnClick(*this, index);
     };
+    typing->typingEnded = [this] { FormCreationTools(*this).RefreshHover(); };
     // The typing option the options file keeps is found by name like the catalogue's actions.
     if (auto* undo = findChild<QAction*>("SaveUndoAfterEveryCharCheck")) actions_.emplace("SaveUndoAfterEveryCharCheck", undo);
     toolSelection_->onToolShown = [this](QAction* picked) {

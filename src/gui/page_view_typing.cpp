@@ -241,6 +241,7 @@ void PageViewTyping::EndTyping() {
     view_.indrawonlyvisible = false;
     ShowOnlyText(false);
     RepaintCaretPage();
+    if (typingEnded) typingEnded();
 }
 
 void PageViewTyping::SyncMarkingState() {

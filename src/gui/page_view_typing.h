@@ -74,6 +74,8 @@ public:
     // A double click on the page's only selected object when it is a picture: the picture's
     // editing cycle for that object index.
     std::function<void(int32_t)> editPicture;
+    // Called when typing ends (the text typed into may have grown under the pointer).
+    std::function<void()> typingEnded;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -131,6 +131,7 @@ TEST_F(PageTypingTest, TypingIntoASelectedRunDropsItsFrame) {
     const GestureState& g = form->pageTools().gestures().state;
     ASSERT_TRUE(g.globalselected);
     PageView& view = form->view();
+    const int32_t oldright = g.globalrre.right;  // the run's right end with the frame's margin
     // The frame on the view (its rectangle is kept from the page's corner).
     const QRect frame = QRect(QPoint(g.globalrre.left, g.globalrre.top), QPoint(g.globalrre.right, g.globalrre.bottom))
                             .translated(view.lastPageRect(1).topLeft());
@@ -155,8 +156,13 @@ TEST_F(PageTypingTest, TypingIntoASelectedRunDropsItsFrame) {
     ASSERT_EQ(Runs().front(), u"Hello more");
     EXPECT_FALSE(g.globalselected);
     EXPECT_LT(marked(), 4);
-    // Nor does the pointer's hover mark, taken at the last move over the run, stay on the view.
+    // Nor does the pointer's hover mark, taken at the last move over the run, stay on the view;
+    // once typing ends it comes back over the grown run.
     EXPECT_TRUE(FormCreationTools(*form).Preview().marks.empty());
+    Run("key Escape");
+    const std::vector<QPolygon> marks = FormCreationTools(*form).Preview().marks;
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_GT(marks[0].boundingRect().right(), oldright) << "the mark takes in the typed letters";
 }
 
 TEST_F(PageTypingTest, EditingKeysOnTheView) {
