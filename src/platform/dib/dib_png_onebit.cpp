@@ -140,12 +140,17 @@ void Threshold(const uint8_t* p, uint32_t width, int channels, int32_t level, ui
     bits[x >> 3] = static_cast<uint8_t>(byte << (8 - rest));
 }
 
-// Uninitialised bytes in large pages where the system offers them: the inflater writes every
-// byte, and a page picture's rows in small pages cost more in page faults than the inflating.
+// Uninitialised bytes, in large pages where the system offers them and the rows fill at least
+// one: the inflater writes every byte, and a page picture's rows in small pages cost more in page
+// faults than the inflating.
 class LargeBuffer {
 public:
     explicit LargeBuffer(size_t size) : size_(size) {
         constexpr size_t kLarge = size_t{2} << 20;
+        if (size < kLarge) {
+            data_ = static_cast<uint8_t*>(std::malloc(size));
+            return;
+        }
         const size_t rounded = (size + kLarge - 1) / kLarge * kLarge;
         data_ = static_cast<uint8_t*>(std::aligned_alloc(kLarge, rounded));
 #ifdef MADV_HUGEPAGE
