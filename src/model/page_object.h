@@ -121,6 +121,16 @@ struct ttextrare {
     std::optional<TTransparency> transparency;
 };
 
+// The DeviceCMYK components (each 0..1) a fill or stroke colour was set with by k, K, or sc/scn in
+// /DeviceCMYK, beside the colour (red in the low byte) they were shown as. Content written anew
+// gives a mark its CMYK back while its colour is still that one, so a page keeps its print
+// colours. Shared by the records painted in one state and never changed once made.
+struct TCmykSides {
+    std::optional<std::array<float, 4>> fill, stroke;
+    uint32_t fillshown = 0, strokeshown = 0;
+};
+using TCmykColours = std::shared_ptr<const TCmykSides>;
+
 // One page object. A new record is all zero. The record owns its strings, text sub-record, side
 // record (with the inline picture), width lists and path points.
 // The members are ordered by size so that the record carries no padding: a drawing can hold
@@ -128,6 +138,7 @@ struct ttextrare {
 struct ttext {
     std::unique_ptr<ttextobj> textobj;  // kind 0 only
     std::unique_ptr<ttextrare> rare;    // see ttextrare
+    TCmykColours cmyk;                  // null unless a side was set in DeviceCMYK
     std::u16string textcommand;
     std::vector<TPathPoint> path;
     TMatrixx gscm{};

@@ -10,9 +10,12 @@
 #include "pdf/resources/pdf_function.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +48,27 @@ bool IsFillOperator(const TInterpState& st) {
 }
 
 Side SideOf(TInterpState& st) { return IsFillOperator(st) ? FillSide(st) : StrokeSide(st); }
+
+using Cmyk = std::array<float, 4>;
+
+// Records the DeviceCMYK components a side's colour was just set with, or forgets them when the
+// colour was set otherwise. A page without CMYK colours allocates nothing.
+void KeepCmyk(TInterpState& st, bool fill, const std::optional<Cmyk>& cmyk) {
+    const std::optional<Cmyk> none;
+    const std::optional<Cmyk>& now = st.cmyk ? (fill ? st.cmyk->fill : st.cmyk->stroke) : none;
+    if (!cmyk && !now) return;
+    TCmykSides next = st.cmyk ? *st.cmyk : TCmykSides{};
+    (fill ? next.fill : next.stroke) = cmyk;
+    (fill ? next.fillshown : next.strokeshown) = fill ? st.fillcolor : st.strokecolor;
+    st.cmyk = next.fill || next.stroke ? std::make_shared<const TCmykSides>(next) : nullptr;
+}
+
+// Four CMYK operands as read, and as viewers take them: each held to 0..1, not a number as 0.
+Cmyk HeldCmyk(const std::array<double, 4>& read) {
+    Cmyk held{};
+    for (size_t i = 0; i < 4; ++i) held[i] = std::isnan(read[i]) ? 0.0f : static_cast<float>(std::clamp(read[i], 0.0, 1.0));
+    return held;
+}
 
 // Operand o1 is slot 5, o2 slot 4, ... o5 slot 1.
 const std::string& O(const TInterpState& st, int n) { return st.window.slot[static_cast<size_t>(6 - n)]; }
@@ -158,7 +182,8 @@ void ApplyIndexedColour(TInterpState& st, Side side, const TTColor& color) {
 }
 
 // Gray from o1, then three components, then four: each step only after the one before succeeded.
-void ApplyByOperandCount(TInterpState& st, Side side, const TTColor* color, bool fill) {
+// The four components when all four were read.
+std::optional<Cmyk> ApplyByOperandCount(TInterpState& st, Side side, const TTColor* color, bool fill) {
     const bool hasrecord = color != nullptr;
     const std::initializer_list<int> listed = {5, 4, 3, 2};
     uint8_t grey = 0;
@@ -166,7 +191,7 @@ void ApplyByOperandCount(TInterpState& st, Side side, const TTColor* color, bool
             const double value = StrToFloatChecked(O(st, 1), 78);
             grey = hasrecord && color->calgamma > 0 ? CalGrayComponent(value, color->calgamma) : ComponentOf(value);
         })) {
-        return;
+        return std::nullopt;
     }
     side.colour = grey * 65793u;
 
@@ -186,20 +211,21 @@ void ApplyByOperandCount(TInterpState& st, Side side, const TTColor* color, bool
                 three = MakeColour(r, g, b);
             }
         })) {
-        return;
+        return std::nullopt;
     }
     side.colour = three;
 
-    uint8_t c = 0, m = 0, y = 0, k = 0;
+    std::array<double, 4> cmyk{};
     if (!ConvertOperands(st, listed, [&] {
-            k = ColourComponent(O(st, 1), 100);
-            y = ColourComponent(O(st, 2), 99);
-            m = ColourComponent(O(st, 3), 98);
-            c = ColourComponent(O(st, 4), 97);
+            cmyk[3] = StrToFloatChecked(O(st, 1), 100);
+            cmyk[2] = StrToFloatChecked(O(st, 2), 99);
+            cmyk[1] = StrToFloatChecked(O(st, 3), 98);
+            cmyk[0] = StrToFloatChecked(O(st, 4), 97);
         })) {
-        return;
+        return std::nullopt;
     }
-    side.colour = FromCMYK(st, c, m, y, k);
+    side.colour = FromCMYK(st, ComponentOf(cmyk[0]), ComponentOf(cmyk[1]), ComponentOf(cmyk[2]), ComponentOf(cmyk[3]));
+    return HeldCmyk(cmyk);
 }
 
 void SelectColourSpace(TInterpState& st, Side side) {
@@ -303,6 +329,7 @@ void GrayColorOperator(TInterpState& st) {
     Side side = SideOf(st);
     side.colour = grey * 65793u;
     SelectDeviceSpace(side, "/DeviceGray");
+    KeepCmyk(st, IsFillOperator(st), std::nullopt);
 }
 
 void RGBColorOperator(TInterpState& st) {
@@ -317,41 +344,60 @@ void RGBColorOperator(TInterpState& st) {
     Side side = SideOf(st);
     side.colour = MakeColour(r, g, b);
     SelectDeviceSpace(side, "/DeviceRGB");
+    KeepCmyk(st, IsFillOperator(st), std::nullopt);
 }
 
 void CMYKColorOperator(TInterpState& st) {
-    uint8_t c = 0, m = 0, y = 0, k = 0;
+    std::array<double, 4> cmyk{};
     if (!ConvertOperands(st, {2, 3, 4, 5}, [&] {
-            k = ColourComponent(O(st, 1), 12);
-            y = ColourComponent(O(st, 2), 11);
-            m = ColourComponent(O(st, 3), 10);
-            c = ColourComponent(O(st, 4), 9);
+            cmyk[3] = StrToFloatChecked(O(st, 1), 12);
+            cmyk[2] = StrToFloatChecked(O(st, 2), 11);
+            cmyk[1] = StrToFloatChecked(O(st, 3), 10);
+            cmyk[0] = StrToFloatChecked(O(st, 4), 9);
         })) {
         return;
     }
     Side side = SideOf(st);
-    side.colour = FromCMYK(st, c, m, y, k);
+    side.colour = FromCMYK(st, ComponentOf(cmyk[0]), ComponentOf(cmyk[1]), ComponentOf(cmyk[2]), ComponentOf(cmyk[3]));
     SelectDeviceSpace(side, "/DeviceCMYK");
+    KeepCmyk(st, IsFillOperator(st), HeldCmyk(cmyk));
 }
 
-void FillColorSpaceOperator(TInterpState& st) { SelectColourSpace(st, FillSide(st)); }
-void StrokeColorSpaceOperator(TInterpState& st) { SelectColourSpace(st, StrokeSide(st)); }
-void FillPatternColorOperator(TInterpState& st) { SelectPattern(st, FillSide(st)); }
-void StrokePatternColorOperator(TInterpState& st) { SelectPattern(st, StrokeSide(st)); }
+void FillColorSpaceOperator(TInterpState& st) {
+    SelectColourSpace(st, FillSide(st));
+    KeepCmyk(st, true, std::nullopt);
+}
+void StrokeColorSpaceOperator(TInterpState& st) {
+    SelectColourSpace(st, StrokeSide(st));
+    KeepCmyk(st, false, std::nullopt);
+}
+void FillPatternColorOperator(TInterpState& st) {
+    SelectPattern(st, FillSide(st));
+    KeepCmyk(st, true, std::nullopt);
+}
+void StrokePatternColorOperator(TInterpState& st) {
+    SelectPattern(st, StrokeSide(st));
+    KeepCmyk(st, false, std::nullopt);
+}
 
 void SetColorOperator(TInterpState& st) {
     const bool fill = IsFillOperator(st);
     Side side = fill ? FillSide(st) : StrokeSide(st);
+    const uint32_t before = side.colour;
     const TTColor* color = RecordOf(st, side.csindex);
+    std::optional<Cmyk> cmyk;
     if (color && (color->kind == kColourSpaceSeparation || color->kind == kColourSpaceDeviceN)) {
         ApplyTintTransform(st, side, *color, fill);
-        return;
-    }
-    if (color && color->kind == kColourSpaceIndexed && (color->ikind == 1 || color->ikind == 3 || color->ikind == 4)) {
+    } else if (color && color->kind == kColourSpaceIndexed && (color->ikind == 1 || color->ikind == 3 || color->ikind == 4)) {
         ApplyIndexedColour(st, side, *color);
-        return;
+    } else {
+        cmyk = ApplyByOperandCount(st, side, color, fill);
+        // Only the device space itself: a named or ICC-based space is drawn through its own
+        // profile, which plain CMYK would not give back.
+        if (color || side.csname != "/DeviceCMYK") cmyk.reset();
     }
-    ApplyByOperandCount(st, side, color, fill);
+    // Operands that could not be read leave the colour, and what it was set with, as they were.
+    if (cmyk || side.colour != before) KeepCmyk(st, fill, cmyk);
 }
 
 }  // namespace halvora

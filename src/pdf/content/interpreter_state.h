@@ -58,6 +58,7 @@ struct TSavedGState {
     uint32_t pat1col = 0;
     int32_t pat0 = 0;
     int32_t pat1 = 0;
+    TCmykColours cmyk;
 };
 
 // One q: the path under construction and the line style.
@@ -115,6 +116,7 @@ struct TInterpState {
     int32_t pat1comp = 0;
     int32_t pat0 = 0;
     int32_t pat1 = 0;
+    TCmykColours cmyk;  // the DeviceCMYK components behind fillcolor and strokecolor, if any
 
     TInterpTextState text;
 

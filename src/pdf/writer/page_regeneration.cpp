@@ -18,6 +18,8 @@
 #include "pdf/writer/plate_objects.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <optional>
 
@@ -59,22 +61,48 @@ const TPatternRec* PlatePattern(const DocumentState& doc, int32_t pattern) {
     return known && !p.name.empty() ? &p : nullptr;
 }
 
+// The CMYK components a side of the mark was set with, while its colour is still the one they
+// were shown as (an edit that gives the mark a new colour leaves them behind).
+const std::array<float, 4>* SourceCmyk(const ttext& t, bool gross) {
+    if (!t.cmyk) return nullptr;
+    const std::optional<std::array<float, 4>>& side = gross ? t.cmyk->stroke : t.cmyk->fill;
+    const uint32_t shown = gross ? t.cmyk->strokeshown : t.cmyk->fillshown;
+    return side && shown == (gross ? t.col1 : t.col2) ? &*side : nullptr;
+}
+
+// The colour operator of a side: the CMYK it was set with, unless the save turns colours into
+// another model; else the colour in the model of the rest of the page.
+std::string ColourCommand(DocumentState& doc, const ttext& t, bool gross) {
+    const ObjectEditState& e = doc.objectedit;
+    const bool converts = e.tocalrgb || e.toblack || e.toyellow || e.tomagenta || e.tocyan || e.toblackwhite || e.tograyscale;
+    const std::array<float, 4>* cmyk = converts ? nullptr : SourceCmyk(t, gross);
+    if (!cmyk) return getColorCommand(doc, gross ? t.col1 : t.col2, gross);
+    std::string line;
+    for (const float v : *cmyk) {
+        // The shortest text that reads back as the same number, so "0.18" stays "0.18".
+        char text[64];
+        const auto written = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed);
+        line.append(text, written.ec == std::errc() ? written.ptr : text).push_back(' ');
+    }
+    return line + (gross ? "K" : "k");
+}
+
 // The fill or stroke colour line: the mark's pattern where a plate can carry it (an uncoloured
 // one in the plate's grey of the colour it was given), else its colour.
-std::string SideLine(DocumentState& doc, uint32_t colour, int32_t pattern, uint32_t patterncolour, bool gross) {
-    const TPatternRec* p = PlatePattern(doc, pattern);
-    if (!p) return getColorCommand(doc, colour, gross);
+std::string SideLine(DocumentState& doc, const ttext& t, bool gross) {
+    const TPatternRec* p = PlatePattern(doc, gross ? t.pat1 : t.pat0);
+    if (!p) return ColourCommand(doc, t, gross);
     const std::string name = WideToByteString(p->name);
     if (p->patterntype == kTilingPattern && p->painttype == 2) {
-        const std::string grey = N(PlateGrey(doc, PlateOfFlags(doc.objectedit), patterncolour));
+        const std::string grey = N(PlateGrey(doc, PlateOfFlags(doc.objectedit), gross ? t.pat1col : t.pat0col));
         return std::string(kPlatePatternSpaceName) + (gross ? " CS " : " cs ") + grey + " " + name + (gross ? " SCN" : " scn");
     }
     return gross ? "/Pattern CS " + name + " SCN" : "/Pattern cs " + name + " scn";
 }
 
 void ColourLines(DocumentState& doc, Writer& w, const ttext& t) {
-    w.Line(SideLine(doc, t.col2, t.pat0, t.pat0col, false));
-    w.Line(SideLine(doc, t.col1, t.pat1, t.pat1col, true));
+    w.Line(SideLine(doc, t, false));
+    w.Line(SideLine(doc, t, true));
 }
 
 void GStateLine(Writer& w, const ttext& t) {
@@ -357,7 +385,7 @@ bool WriteInlinePicture(DocumentState& doc, Writer& w, const ttext& t, std::stri
     }
     const int32_t width = DibWidth(copy), height = DibHeight(copy);
     w.Line(" q");
-    if (mask) w.Line(SideLine(doc, t.col2, t.pat0, t.pat0col, false));
+    if (mask) w.Line(SideLine(doc, t, false));
     w.Line(SixNumbers(t.matrix0) + " cm");
     std::string& out = w.Bytes();
     if (mask) {
@@ -392,7 +420,7 @@ bool WritePicture(DocumentState& doc, Writer& w, const ttext& t, std::string& wh
     w.Line(" q");
     GStateLine(w, t);
     // A stencil paints in the fill colour: written in the colour model of the rest of the page.
-    w.Line(t.imask ? SideLine(doc, t.col2, t.pat0, t.pat0col, false) : getColorCommand(doc, t.col2, false));
+    w.Line(t.imask ? SideLine(doc, t, false) : getColorCommand(doc, t.col2, false));
     w.Line(SixNumbers(t.matrix0) + " cm");
     w.Line(name + " Do Q");
     return true;

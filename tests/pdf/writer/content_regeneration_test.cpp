@@ -178,6 +178,60 @@ TEST_F(Regeneration, StrokesUnderSqueezedOrTurnedMatricesKeepTheirWidths) {
     }
 }
 
+// Marks coloured in DeviceCMYK keep their components (readers turn CMYK into screen colours each
+// in their own way, so an RGB stand-in changes what the page shows); a side set otherwise, or a
+// mark given a new colour by an edit, is written in RGB. Read back, the marks show as before.
+TEST_F(Regeneration, CmykColoursStayCmyk) {
+    struct Case {
+        std::string name, content;
+        std::vector<std::string> present, absent;
+    };
+    const std::vector<Case> cases = {
+        {"a fill", "0 1 0.18 0.03 k 0 0 50 50 re f", {"0 1 0.18 0.03 k\r\n"}, {" rg\r\n"}},
+        {"a stroke", "0.1 0.2 0.3 0.4 K 0 0 m 5 5 l S", {"0.1 0.2 0.3 0.4 K\r\n"}, {" RG\r\n"}},
+        {"scn in the device space", "/DeviceCMYK cs 0.5 0 0 0.25 scn /DeviceCMYK CS 0 0 1 0 SC 0 0 m 5 5 l B",
+         {"0.5 0 0 0.25 k\r\n", "0 0 1 0 K\r\n"}, {}},
+        {"held to 0..1", "1.5 -2 0 0 k 0 0 5 5 re f", {"1 0 0 0 k\r\n"}, {}},
+        {"replaced by rg", "0 1 0 0 k 1 0 0 rg 0 0 5 5 re f", {"1 0 0 rg\r\n"}, {" k\r\n"}},
+        {"replaced by a space", "0 1 0 0 k /DeviceRGB cs 0 0 1 sc 0 0 5 5 re f", {"0 0 1 rg\r\n"}, {" k\r\n"}},
+        {"restored by Q", "0 0 0 1 k q 0 1 0 0 k 0 0 5 5 re f Q 0 0 5 5 re f", {"0 1 0 0 k\r\n", "0 0 0 1 k\r\n"}, {}},
+        {"text", "0 1 1 0 k BT /F1 12 Tf 10 10 Td (A) Tj ET", {"0 1 1 0 k\r\n"}, {" rg\r\n"}},
+        {"a stencil", "0 0 1 0 k q 8 0 0 1 0 0 cm BI /W 8 /H 1 /IM true /BPC 1 ID \x0F EI Q", {"0 0 1 0 k\r\n"}, {}},
+    };
+    for (const Case& c : cases) {
+        HeadlessServices h;
+        DocumentState d(h.services());
+        const std::string out = Regenerated(d, c.content);
+        for (const std::string& piece : c.present) EXPECT_NE(out.find(piece), std::string::npos) << c.name << "\n" << out;
+        for (const std::string& piece : c.absent) EXPECT_EQ(out.find(piece), std::string::npos) << c.name << "\n" << out;
+        std::vector<std::pair<uint32_t, uint32_t>> before;
+        for (const ttext& t : d.texte)
+            if (!IsStateMarker(t) && t.objtyp <= kObjPath) before.emplace_back(t.col1, t.col2);
+        InterpretPageAgain(d, 0);
+        std::vector<std::pair<uint32_t, uint32_t>> after;
+        for (const ttext& t : d.texte)
+            if (!IsStateMarker(t) && t.objtyp <= kObjPath) after.emplace_back(t.col1, t.col2);
+        EXPECT_EQ(before, after) << c.name << "\n" << out;
+    }
+    // An edit that gives the mark another colour leaves its CMYK behind; a save that turns colours
+    // into grey turns CMYK ones too.
+    for (const bool grey : {false, true}) {
+        HeadlessServices h;
+        DocumentState d(h.services());
+        Open(d, OnePage("0 1 0 0 k 0 0 5 5 re f"));
+        ASSERT_NE(PageToEdit(d, 1, false), nullptr);
+        InterpretPageAgain(d, 0);
+        for (ttext& t : d.texte)
+            if (t.objtyp == kObjPath && !IsStateMarker(t) && !grey) t.col2 = 0xFF0000;  // blue
+        d.objectedit.tograyscale = grey;
+        DeInterPretPage(d, 0);
+        const std::span<const uint8_t> bytes = PageContent(d.pages[0]);
+        const std::string out(bytes.begin(), bytes.end());
+        EXPECT_EQ(out.find(" k\r\n"), std::string::npos) << out;
+        EXPECT_NE(out.find(grey ? " g\r\n" : "0 0 1 rg\r\n"), std::string::npos) << out;
+    }
+}
+
 // A record that cannot be written is reported, and its page keeps the content it had rather
 // than losing the mark.
 TEST_F(Regeneration, RecordsThatCannotBeWrittenAreReported) {
