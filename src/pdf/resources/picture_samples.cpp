@@ -149,7 +149,8 @@ void InterPretPicData(std::span<const uint8_t> nbuf, int32_t FarbMode, int32_t b
         ToRgb(nbuf, FarbMode, bpp, width, height, di, CMYKTORGB);
     } else if (FarbMode == 4 && bpp == 8) {  // case 5
         ToRgb(nbuf, 4, 8, width, height, di, CMYKTORGB);
-    } else if (pixels * 3 == nbuf.size() || (FarbMode == 3 && bpp == 8)) {  // case 6
+    } else if ((FarbMode >= 1 && pixels * 3 == nbuf.size()) || (FarbMode == 3 && bpp == 8)) {  // case 6
+        // (An image mask has no components to guess: its samples are one bit whatever their length.)
         ToRgb(nbuf, 3, 8, width, height, di, CMYKTORGB);
     } else if (bpp == 1) {  // case 7
         OneBit(nbuf, width, height, di, invertccitt);

@@ -69,6 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
         SampleCase{"bilevel", 1, 1, 9, 1, {0x80, 0x00}, false, false, 1, 0, 0, {}, 1},
         // an image mask has no colour space, and so no components
         SampleCase{"image mask", 0, 1, 9, 2, {0x80, 0x00, 0x00, 0x80}, false, false, 1, 8, 1, {}, 1},
+        // ... however long its data: three bytes a pixel do not make it an RGB picture
+        SampleCase{"image mask with RGB-sized data", 0, 1, 2, 2, {0x40, 0, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0}, false, false, 1, 1, 0, {}, 1},
         SampleCase{"bilevel inverted", 1, 1, 9, 1, {0x80, 0x00}, false, true, 1, 0, 0, {}, 0},
         SampleCase{"grey2 top level is white", 1, 2, 4, 1, {0x1B}, false, false, 8, 3, 0, {}, 255},
         SampleCase{"grey2 indexes", 1, 2, 4, 1, {0x1B}, true, false, 8, 2, 0, {}, 2},
