@@ -28,7 +28,9 @@
 #include <cstdlib>
 #include <iostream>
 #include <map>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <iterator>
 #include <sstream>
 #include <utility>
@@ -109,7 +111,10 @@ std::vector<int32_t> PlainPages(const fs::path& file, const std::string& name, i
     return pages;
 }
 
-int32_t ImageCount(const fs::path& pdf, const std::vector<std::string>& password, std::string* encodings = nullptr) {
+// Pictures listed by pdfimages; with codings, the object number and coding of each picture
+// object (not of inline images).
+int32_t ImageCount(const fs::path& pdf, const std::vector<std::string>& password,
+                   std::vector<std::pair<std::string, std::string>>* codings = nullptr) {
     std::vector<std::string> argv = {"pdfimages", "-list"};
     if (!password.empty()) argv.insert(argv.end(), {"-upw", password[1]});
     argv.push_back(pdf.string());
@@ -123,7 +128,7 @@ int32_t ImageCount(const fs::path& pdf, const std::vector<std::string>& password
         if (w.size() < 10 || w[2] != "image") continue;
         ++count;
         // Inline images keep their coding under --pictures.
-        if (encodings && w[10] != "[inline]") *encodings += w[8] + " ";
+        if (codings && w[10] != "[inline]") codings->emplace_back(w[10], w[8]);
     }
     return count;
 }
@@ -146,10 +151,30 @@ const std::map<std::string, std::pair<int32_t, std::string>> kPictureCountsByHan
     {"qpdf/qpdf_qtest_qpdf_many-nulls.pdf", {0, "/Count 0 over one page that has no content; arrays of nulls, no image"}},
 };
 
+// The object numbers the rewrite tool lists as "kept": pictures that do not decode, saved as loaded.
+std::set<std::string> KeptPictures(const std::string& summary) {
+    std::set<std::string> kept;
+    const size_t at = summary.find("\"kept\": [");
+    if (at == std::string::npos) return kept;
+    std::istringstream list(summary.substr(at + 9, summary.find(']', at) - at - 9));
+    for (std::string object; std::getline(list, object, ',');) {
+        object.erase(0, object.find_first_not_of(' '));
+        if (!object.empty()) kept.insert(object);
+    }
+    return kept;
+}
+
 struct Totals {
     int files = 0, repaired = 0, repairQpdf = 0, pagesCompared = 0, pagesMatching = 0, picturesQpdf = 0,
         picturesListed = 0, inlineQpdf = 0, failures = 0, pagesTraced = 0, pagesTracedAlike = 0;
     int64_t marks = 0;
+
+    void Add(const Totals& o) {
+        files += o.files, repaired += o.repaired, repairQpdf += o.repairQpdf, pagesCompared += o.pagesCompared;
+        pagesMatching += o.pagesMatching, picturesQpdf += o.picturesQpdf, picturesListed += o.picturesListed;
+        inlineQpdf += o.inlineQpdf, failures += o.failures, pagesTraced += o.pagesTraced;
+        pagesTracedAlike += o.pagesTracedAlike, marks += o.marks;
+    }
 };
 
 // Pages that poppler paints otherwise after --repair for a reason outside the regeneration.
@@ -157,6 +182,10 @@ const std::map<std::string, std::string> kRenderDifferences = {
     {"pdfjs/IndexedCS_negative_and_high.pdf",
      "poppler paints the indices -17 and 17 of an Indexed fill black; the file asks for them held to 0 and hival, "
      "which is what the regenerated page writes"},
+    {"pdfjs/issue18894.pdf",
+     "a fill set by scn with three operands while the fill space is DeviceGray: poppler refuses the operator "
+     "(\"Incorrect number of arguments\") and fills black, mutool takes the first operand as grey, this program "
+     "reads the three as RGB, as the regenerated page writes them"},
 };
 
 // The page poppler should show for a file: the plainly coded JBIG2 file for the conformance
@@ -175,6 +204,10 @@ const std::map<std::string, std::string> kTraceDifferences = {
      "the text field has no appearance stream and the form asks for NeedAppearances: mutool makes one of its own for "
      "the original, its baseline 1.9 pt above the one the save writes; pdftoppm draws the original's text on the "
      "same rows as the output's (compared at 288 dpi)"},
+    {"pdfjs/issue17540.pdf",
+     "text fields without appearance streams under NeedAppearances: mutool makes its own, its background over the whole "
+     "box, where the save fills inside the 1 pt border; the border covers the difference: pdftoppm and mutool draw the "
+     "original and the output alike (no pixel apart at 288 dpi)"},
     {"pdfjs/visibility_expressions.pdf",
      "optional content hidden by /VE expressions: the regenerated page holds what is visible (pdftotext reads the "
      "same text); mutool ignores /VE and paints the hidden text of the original"},
@@ -231,15 +264,22 @@ protected:
 };
 
 TEST_F(RewriteCorpus, RepairPicturesAndInlineOutputs) {
-    Totals t;
+    Totals all;
     const bool mutool = ToolPresent("mutool");
     std::vector<fs::path> files = CorpusFiles(kCorpus, kSampleStep);
     // Pages cut by clips and filled by shadings throughout.
     if (!Full()) files.push_back(kCorpus / "pdfjs/issue840.pdf");
-    for (const fs::path& file : files) {
+    // Files on the corpus workers, each in a folder of its own with totals of its own; the
+    // in-process reading of PlainPages one at a time.
+    std::mutex merging, reading;
+    ForEachFile(files, [&](size_t index) {
+        const fs::path& file = files[index];
         const std::string name = CorpusName(file);
-        if (FilesThatDoNotOpen().count(name) || !QpdfClean(file)) continue;
+        if (FilesThatDoNotOpen().count(name) || !QpdfClean(file)) return;
         const std::vector<std::string> pw = PasswordArgs(name);
+        const fs::path folder = folder_ / std::to_string(index);
+        fs::create_directories(folder);
+        Totals t;
         auto rewrite = [&](const std::vector<std::string>& options, const fs::path& out) {
             std::vector<std::string> argv = {HALVORA_REWRITE_PATH, file.string(), out.string()};
             argv.insert(argv.end(), pw.begin(), pw.end());
@@ -248,7 +288,7 @@ TEST_F(RewriteCorpus, RepairPicturesAndInlineOutputs) {
         };
         ++t.files;
         // --repair: qpdf clean, plain pages render like the original.
-        const fs::path repaired = folder_ / "repair.pdf";
+        const fs::path repaired = folder / "repair.pdf";
         if (rewrite({"--repair"}, repaired).Exited(0)) {
             ++t.repaired;
             if (QpdfClean(repaired)) {
@@ -256,9 +296,14 @@ TEST_F(RewriteCorpus, RepairPicturesAndInlineOutputs) {
             } else {
                 ADD_FAILURE() << name << ": --repair output fails qpdf --check";
             }
-            for (const int32_t p : PlainPages(file, name, kPagesCompared)) {
+            std::vector<int32_t> plain;
+            {
+                const std::lock_guard lock(reading);
+                plain = PlainPages(file, name, kPagesCompared);
+            }
+            for (const int32_t p : plain) {
                 if (mutool) TraceAlike(file, repaired, name, p, t);
-                const auto a = Render(file, p, pw, folder_ / "a"), b = Render(repaired, p, {}, folder_ / "b");
+                const auto a = Render(file, p, pw, folder / "a"), b = Render(repaired, p, {}, folder / "b");
                 if (!a || !b) continue;
                 ++t.pagesCompared;
                 const double share = UnmatchedShare(*a, *b);
@@ -287,15 +332,15 @@ TEST_F(RewriteCorpus, RepairPicturesAndInlineOutputs) {
             std::cout << "  pictures counted by hand " << name << ": " << images << " [" << known->second.second << "]\n";
         }
         for (int mode = 0; mode <= 3; ++mode) {
-            const fs::path out = folder_ / ("pictures" + std::to_string(mode) + ".pdf");
+            const fs::path out = folder / ("pictures" + std::to_string(mode) + ".pdf");
             ProcessResult r = rewrite({"--pictures", std::to_string(mode)}, out);
             if (!r.Exited(0) || !QpdfClean(out)) {
                 ADD_FAILURE() << name << ": --pictures " << mode << " output missing or fails qpdf --check";
                 continue;
             }
             ++t.picturesQpdf;
-            std::string encodings;
-            const int32_t byPdfimages = ImageCount(out, {}, &encodings);
+            std::vector<std::pair<std::string, std::string>> codings;
+            const int32_t byPdfimages = ImageCount(out, {}, &codings);
             const int32_t listed = traced ? TracedImageCount(out, {}).value_or(-1) : byPdfimages;
             if (listed == images) {
                 ++t.picturesListed;
@@ -303,27 +348,37 @@ TEST_F(RewriteCorpus, RepairPicturesAndInlineOutputs) {
                 ADD_FAILURE() << name << ": --pictures " << mode << " lists " << listed << " pictures, the original " << images;
             }
             // Each rewritten picture carries the coding its mode asks for (colour-keyed pictures
-            // stay Flate, listed as "image").
+            // stay Flate, listed as "image"). A picture that does not decode is kept as loaded.
             static const char* const kAllowed[] = {"", "jpeg image ", "jpx jpeg image ", "jbig2 image "};
-            std::istringstream codes(encodings);
-            for (std::string code; codes >> code;) {
-                if (mode > 0 && std::string(kAllowed[mode]).find(code + " ") == std::string::npos)
-                    ADD_FAILURE() << name << ": --pictures " << mode << " wrote a picture coded " << code;
+            const std::set<std::string> kept = KeptPictures(r.out);
+            for (const auto& [object, code] : codings) {
+                if (mode == 0 || std::string(kAllowed[mode]).find(code + " ") != std::string::npos) continue;
+                if (kept.count(object)) {
+                    std::cout << "  kept as loaded " << name << " object " << object << " (" << code
+                              << "): the picture does not decode\n";
+                } else {
+                    ADD_FAILURE() << name << ": --pictures " << mode << " wrote picture " << object << " coded " << code;
+                }
             }
             if (mode == 0 && images > 0) {
-                const auto a = Render(PopplerReference(file, name), 1, pw, folder_ / "a");
-                const auto b = Render(out, 1, {}, folder_ / "b");
+                const auto a = Render(PopplerReference(file, name), 1, pw, folder / "a");
+                const auto b = Render(out, 1, {}, folder / "b");
                 if (a && b && UnmatchedShare(*a, *b) > 0.005)
                     ADD_FAILURE() << name << ": page 1 renders otherwise after --pictures 0";
             }
         }
-        const fs::path inl = folder_ / "inline.pdf";
+        const fs::path inl = folder / "inline.pdf";
         if (rewrite({"--inline"}, inl).Exited(0) && QpdfClean(inl)) {
             ++t.inlineQpdf;
         } else {
             ADD_FAILURE() << name << ": --inline output missing or fails qpdf --check";
         }
-    }
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+        const std::lock_guard lock(merging);
+        all.Add(t);
+    });
+    const Totals& t = all;
     std::cout << "rewrite corpus: " << t.files << " files; --repair saved " << t.repaired << ", qpdf clean " << t.repairQpdf
               << ", plain pages rendering alike " << t.pagesMatching << "/" << t.pagesCompared << "; --pictures outputs qpdf clean "
               << t.picturesQpdf << "/" << 4 * t.files << ", same picture count " << t.picturesListed << "; --inline qpdf clean "

@@ -6,7 +6,8 @@
 // --repair regenerates the content of every page from its objects; --pictures MODE marks every
 // decoded picture changed with compression mode MODE (0 automatic, 1 JPEG, 2 JPEG 2000, 3
 // JBIG2); --inline writes every inline image anew. Then OUT is saved. Prints
-//   {"pages": n, "pictures": k, "inline": m, "not_written": [{"page": p, "object": i, "why": s}]}
+//   {"pages": n, "pictures": k, "inline": m, "not_written": [{"page": p, "object": i, "why": s}],
+//    "kept": [objects of pictures that do not decode, saved as loaded]}
 // Exit status 0 when OUT was saved, 1 when the save failed, 2 for a wrong command line or a file
 // that does not open.
 #include "rewrite_steps.h"

@@ -29,18 +29,21 @@ std::string JsonString(const std::string& s) {
     return out + "\"";
 }
 
-// Marks every decoded picture to be written anew in `mode`; the number marked.
-int32_t MarkPictures(DocumentState& doc, int32_t mode) {
-    int32_t marked = 0;
+// Marks every decoded picture to be written anew in `mode`; the object numbers of those that do
+// not decode, which the save keeps as loaded.
+std::vector<int32_t> MarkPictures(DocumentState& doc, int32_t mode) {
+    std::vector<int32_t> kept;
     for (TBild& b : doc.pictures.bilder) {
         if (!b.isimage || b.isform) continue;
         if (b.di.poi == nullptr) LoadOnePicture(doc, b);
-        if (b.di.poi == nullptr) continue;
+        if (b.di.poi == nullptr) {
+            kept.push_back(b.obj);
+            continue;
+        }
         b.compressmode = mode;
         b.changed = true;
-        ++marked;
     }
-    return marked;
+    return kept;
 }
 
 // Writes every inline image of every page anew, the last of a page first so that the offsets of
@@ -84,7 +87,8 @@ Result Run(const Request& req) {
     int32_t inlines = 0;
     if (req.inlines) inlines = RewriteInlineImages(doc);
     if (req.repair) notwritten = RepaitFileActionExecute(doc);
-    if (req.picturemode >= 0) MarkPictures(doc, req.picturemode);
+    std::vector<int32_t> kept;
+    if (req.picturemode >= 0) kept = MarkPictures(doc, req.picturemode);
     const bool saved = SavePDFNEW(doc, req.out) == 1;
     const int32_t pictures = req.picturemode >= 0 ? CountRewritten(doc) : 0;
     std::string list;
@@ -93,8 +97,11 @@ Result Run(const Request& req) {
         list += "{\"page\": " + std::to_string(n.page) + ", \"object\": " + std::to_string(n.object) +
                 ", \"why\": " + JsonString(n.why) + "}";
     }
+    std::string keptlist;
+    for (const int32_t obj : kept) keptlist += (keptlist.empty() ? "" : ", ") + std::to_string(obj);
     r.json = "{\"pages\": " + std::to_string(doc.pages.count) + ", \"pictures\": " + std::to_string(pictures) +
-             ", \"inline\": " + std::to_string(inlines) + ", \"not_written\": [" + list + "]}\n";
+             ", \"inline\": " + std::to_string(inlines) + ", \"not_written\": [" + list + "], \"kept\": [" + keptlist +
+             "]}\n";
     r.status = saved ? 0 : 1;
     if (!saved) r.reason = "cannot save " + req.out;
     return r;
