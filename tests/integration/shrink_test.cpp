@@ -147,6 +147,85 @@ TEST_F(Shrink, CmykStaysCmykAndNoFileGrows) {
     EXPECT_EQ(files, 3);
 }
 
+// SHRINK over the corpus files with pictures (every 25th in CI, all with HALVORA_FULL_CORPUS): each
+// output is clean to qpdf (as clean as its source), draws without a poppler syntax error the source
+// did not have, is no larger than its source, has its pages, and where the source has CMYK
+// pictures its first pages look as before.
+TEST_F(Shrink, CorpusFilesWithPicturesStaySoundAndNoLarger) {
+    if (!ToolPresent("pdftoppm")) GTEST_SKIP() << "pdftoppm is not installed";
+    const std::vector<fs::path> files = CorpusFiles(kCorpus, 25);
+    struct Outcome {
+        bool tried = false;
+        std::vector<std::string> faults;
+        int64_t before = 0, after = 0;
+    };
+    std::vector<Outcome> outcomes(files.size());
+    const auto checked = [](const fs::path& pdf) {
+        const ProcessResult r = RunProcess({"qpdf", "--check", pdf.string()}, 300s);
+        return r.started && !r.signaled && !r.timedout ? r.exitcode : -1;
+    };
+    const auto complains = [](const fs::path& pdf, const fs::path& prefix) {
+        const ProcessResult r = RunProcess({"sh", "-c", "pdftoppm -r 10 -png \"$0\" \"$1\" 2>&1", pdf.string(), prefix.string()}, 300s);
+        return r.out.find("Syntax Error") != std::string::npos;
+    };
+    ForEachFile(files, [&](size_t i) {
+        const fs::path& in = files[i];
+        const std::string name = CorpusName(in);
+        // SHRINK takes no password; files that do not open are the opening tests' business.
+        if (CorpusPassword(name) || FilesThatDoNotOpen().count(name)) return;
+        const int sourceCheck = checked(in);
+        if ((sourceCheck != 0 && sourceCheck != 3) || Images(in) <= 0) return;
+        const fs::path folder = folder_ / std::to_string(i);
+        fs::create_directories(folder / "tmp");
+        const fs::path out = folder / "out.pdf";
+        const ProcessResult r = RunProcess({"env", "TMPDIR=" + (folder / "tmp").string(), "XDG_DATA_HOME=" + (folder / "data").string(),
+                                            "XDG_CONFIG_HOME=" + (folder / "data").string(), ProgramPath(), "SHRINK",
+                                            in.string(), out.string()},
+                                           900s);
+        Outcome& o = outcomes[i];
+        o.tried = true;
+        std::vector<std::string>& faults = o.faults;
+        if (!r.Exited(0) || !fs::exists(out)) {
+            faults.push_back("SHRINK failed: " + r.out + r.err);
+            return;
+        }
+        o.before = static_cast<int64_t>(fs::file_size(in));
+        o.after = static_cast<int64_t>(fs::file_size(out));
+        const int outCheck = checked(out);
+        if (outCheck != 0 && outCheck != sourceCheck)
+            faults.push_back("qpdf --check " + std::to_string(sourceCheck) + " -> " + std::to_string(outCheck));
+        if (o.after > o.before) faults.push_back("larger: " + std::to_string(o.before) + " -> " + std::to_string(o.after));
+        if (Pages(out) != Pages(in)) faults.push_back("pages " + Pages(in) + " -> " + Pages(out));
+        if (complains(out, folder / "b") && !complains(in, folder / "a")) faults.push_back("poppler finds syntax errors in the output only");
+        const ProcessResult listed = RunProcess({"pdfimages", "-list", in.string()}, 120s);
+        if (listed.out.find(" cmyk ") != std::string::npos) {
+            for (const auto& [pdf, prefix] : {std::pair{in, "c"}, std::pair{out, "d"}})
+                RunProcess({"pdftoppm", "-r", "40", "-l", "3", "-png", pdf.string(), (folder / prefix).string()}, 300s);
+            for (const auto& e : fs::directory_iterator(folder)) {
+                const std::string file = e.path().filename().string();
+                if (!file.starts_with("c-")) continue;
+                const auto a = ReadPngRgb(e.path()), b = ReadPngRgb(folder / ("d" + file.substr(1)));
+                const double d = a && b ? MeanAbsDifference(*a, *b) : 255;
+                if (d >= 4.0) faults.push_back("CMYK page " + file + " " + std::to_string(d) + " levels from its source");
+            }
+        }
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+    });
+    size_t tried = 0, sound = 0;
+    int64_t before = 0, after = 0;
+    for (size_t i = 0; i < files.size(); ++i) {
+        const Outcome& o = outcomes[i];
+        for (const std::string& fault : o.faults) ADD_FAILURE() << CorpusName(files[i]) << ": " << fault;
+        tried += o.tried, sound += o.tried && o.faults.empty();
+        before += o.before, after += o.after;
+    }
+    std::cout << "SHRINK over corpus files with pictures: " << tried << " files, " << sound << " sound; " << before << " -> "
+              << after << " bytes\n";
+    // About one corpus file in four has pictures and a clean source.
+    EXPECT_GE(tried, files.size() / 8) << "files shrunk";
+}
+
 // Small pictures coded as JPEG 2000 keep their picture: the coded file's boxes and headers do not
 // eat the bytes the samples were given (a 32 x 32 gradient came back as four blocks of colour).
 TEST_F(Shrink, SmallPicturesKeepTheirLook) {
