@@ -232,6 +232,12 @@ TEST_F(XRefStreamsInPlace, UpdatesAndHybridTablesGiveTheNewestObject) {
                                    "<< /Size 7 /Root 1 0 R /XRefStm " + std::to_string(stm) + " >>");
         pdf.StartXRef(x);
         cases.push_back({"hybrid", pdf.text, 280});
+        // The hybrid file updated with a cross-reference stream: its /Prev leads to the classic
+        // table, whose /XRefStm stream alone lists the page tree and the page.
+        pdf.Obj(4, Stream(kContent));
+        const int64_t update = XRefStream(pdf, 8, {{4, 1, pdf.at[4]}}, "/Root 1 0 R /Prev " + std::to_string(x));
+        pdf.StartXRef(update);
+        cases.push_back({"hybrid updated with a stream", pdf.text, 280});
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

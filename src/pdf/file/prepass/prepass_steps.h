@@ -36,6 +36,13 @@ void ReadXRefStreams(PrepassRun& run);
 // The cross-reference stream that a classic trailer names in /XRefStm (a hybrid file): its rows
 // fill the objects that the newer sections and the section's own table left undefined.
 void ReadHybridXRefStream(PrepassRun& run, int32_t offset);
+// Whether a classic section ("xref" within the first tokens) starts at offset; the position is
+// then just after "xref".
+bool StartsClassicSection(PrepassState& st, int32_t offset);
+// Reads the classic section whose "xref" was just read: its rows, its trailer's entries and the
+// stream its /XRefStm names. Returns the trailer's /Prev; marks the state damaged when the rows
+// do not end with "trailer".
+std::optional<int32_t> ReadClassicSectionHere(PrepassRun& run, std::set<int32_t>& visited);
 
 // Checks that each plain object's offset holds its number (rebuilding the table by scanning
 // when one does not) and drops compressed objects whose object stream is unusable.

@@ -140,6 +140,33 @@ bool FindStartOffset(PrepassRun& run) {
     return true;
 }
 
+bool StartsClassicSection(PrepassState& st, int32_t offset) {
+    PrepassBuffer& b = st.buffer;
+    b.PrepassSetPos(offset);
+    for (int read = 0; read < 4 && !b.AtEnd();) {
+        const std::string token = b.PrepassReadToken();
+        if (token.empty()) continue;
+        if (token == "xref") return true;
+        ++read;
+    }
+    return false;
+}
+
+std::optional<int32_t> ReadClassicSectionHere(PrepassRun& run, std::set<int32_t>& visited) {
+    PrepassState& st = run.st;
+    if (!ReadSubsections(st)) {
+        st.damaged = true;
+        return std::nullopt;
+    }
+    if (!st.PrepassParseDict()) return std::nullopt;
+    NoteTrailerEntries(st, false);
+    const std::optional<int32_t> prev = PrevOffset(st);
+    // Read before the older sections: its rows rank below this section's table only.
+    const std::optional<int32_t> stream = XRefStmOffset(st);
+    if (stream && visited.insert(*stream).second) ReadHybridXRefStream(run, *stream);
+    return prev;
+}
+
 void ReadClassicSections(PrepassRun& run) {
     PrepassState& st = run.st;
     std::optional<std::vector<int32_t>> xrefWords;
@@ -153,16 +180,7 @@ void ReadClassicSections(PrepassRun& run) {
             return;
         }
         if (section != offset && !visited.insert(section).second) return;  // read already
-        if (!ReadSubsections(st)) {
-            st.damaged = true;
-            return;
-        }
-        if (!st.PrepassParseDict()) return;
-        NoteTrailerEntries(st, false);
-        const std::optional<int32_t> prev = PrevOffset(st);
-        // Read before the older sections: its rows rank below this section's table only.
-        const std::optional<int32_t> stream = XRefStmOffset(st);
-        if (stream && visited.insert(*stream).second) ReadHybridXRefStream(run, *stream);
+        const std::optional<int32_t> prev = ReadClassicSectionHere(run, visited);
         if (st.damaged || !prev || *prev == section || visited.count(*prev)) return;
         offset = *prev;
     }

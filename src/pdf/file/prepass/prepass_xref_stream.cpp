@@ -179,8 +179,20 @@ void ReadXRefStreams(PrepassRun& run) {
     std::set<int32_t> visited;
     int32_t offset = run.startOffset;
     for (int sections = 0; sections < kMaxPrepassSections && visited.insert(offset).second; ++sections) {
-        if (ReadOneStream(run, offset) == SectionEnd::StopChain) return;
-        const std::optional<int32_t> prev = PrevOffset(st);
+        std::optional<int32_t> prev;
+        if (StartsClassicSection(st, offset)) {
+            // An older part written as a classic table (a hybrid file updated with streams): its
+            // rows and its own /XRefStm stream hold objects no newer section lists.
+            prev = ReadClassicSectionHere(run, visited);
+            if (st.damaged) {
+                st.damaged = false;
+                RescanWholeFile(st);
+                return;
+            }
+        } else {
+            if (ReadOneStream(run, offset) == SectionEnd::StopChain) return;
+            prev = PrevOffset(st);
+        }
         if (!prev) return;
         offset = *prev;
     }
