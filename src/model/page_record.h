@@ -82,7 +82,11 @@ struct TPageRec {
     TPageBox mediabox = kA4PageBox;
     TPageBox cropbox;
     TDynaArray<TContentRef> contents;
-    TDynaArray<TDirEntry> entries;  // copies of the page dictionary's entries
+    // Copies of the page dictionary's entries. The opening puts only the inherited /Resources here
+    // and leaves the page object's own entries to be copied when a writer first needs them
+    // (EnsurePageEntries): a long document's pages would otherwise hold every token twice.
+    TDynaArray<TDirEntry> entries;
+    bool entriespending = false;  // the page object's own entries are not in entries yet
     TDynaArray<TComment> comments;
     int32_t acomment = 0;           // selected annotation, 1-based, 0 none
     // The undo states, made when the page first saves one: most pages of a long document are

@@ -6,6 +6,7 @@
 #include "model/page_record.h"
 
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -43,6 +44,9 @@ struct PageTreeState {
     // A /Kids array held a dictionary in place of a reference: the walk cannot read that child
     // (pages are found by their object numbers), the pre-pass makes it an object of its own.
     bool kidsinplace = false;
+    // The /MediaBox entry of the tree's root, which every page's entries end with. Set by each
+    // opening and kept after the walk (Clear leaves it) for the pages' entries read later.
+    std::optional<TDirEntry> rootmediabox;
 
     void Clear();
 };
