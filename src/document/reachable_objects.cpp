@@ -3,6 +3,7 @@
 
 #include "foundation/utf.h"
 #include "model/document_state.h"
+#include "pdf/file/page_tree.h"
 #include "pdf/file/xref_table.h"
 #include "pdf/writer/token_tree.h"
 
@@ -126,9 +127,10 @@ std::set<int32_t> PartSkippedObjects(const DocumentState& doc) {
 
 std::set<int32_t> PartObjects(DocumentState& doc, ReferenceWalk& walk) {
     std::vector<int32_t> extra;
-    for (const TPageRec& page : doc.pages) {
+    for (TPageRec& page : doc.pages) {
         if (page.deleted) continue;
         extra.push_back(page.obj);
+        EnsurePageEntries(doc, page);
         for (const TDirEntry& e : page.entries) QueueReferences(e.tokens, extra);
     }
     for (const BookmarkTree::Node* n : doc.outlines.bookmarks.InTreeOrder()) {

@@ -8,6 +8,7 @@
 #include "pdf/file/filters/ascii_hex_decode.h"
 #include "pdf/file/filters/flate_decode.h"
 #include "pdf/file/filters/lzw_decode.h"
+#include "pdf/file/file_view.h"
 #include "pdf/file/filters/run_length_decode.h"
 #include "pdf/file/object_lookup.h"
 #include "pdf/file/page_tree.h"
@@ -177,19 +178,6 @@ bool LoadOneStream(DocumentState& doc, TPageRec& page, TContentRef& ref, std::ve
     pagebuf.push_back(10);
     return true;
 }
-
-// Points the lexer at the file for its lifetime, wherever it pointed before (a content stream
-// being interpreted), and puts it back.
-class FileView {
-public:
-    explicit FileView(FileBuffer& fb)
-        : redirect_(fb, fb.FileBytes().empty() ? fb.fi : fb.FileBytes().data(),
-                    fb.FileBytes().empty() ? fb.flen
-                                           : static_cast<int32_t>(std::min<size_t>(fb.FileBytes().size(), FileBuffer::kMaxLength))) {}
-
-private:
-    LexerRedirect redirect_;
-};
 
 // Reads and decodes the page's content streams and joins them into its content.
 void ReadPageContents(DocumentState& doc, TPageRec& page) {

@@ -2,6 +2,7 @@
 // resources, rotation and its content-stream and annotation references.
 #include "model/document_state.h"
 #include "foundation/utf.h"
+#include "pdf/file/file_view.h"
 #include "pdf/file/page_tree.h"
 #include "pdf/file/xref_table.h"
 
@@ -20,27 +21,6 @@ bool IsReference(const TDirEntry& e) { return e.tokens.size() >= 4 && e.tokens[3
 // A page dictionary has a handful of entries and content streams: lists growing by the usual
 // hundred records would hold kilobytes per page of a long document.
 constexpr uint32_t kPageListStep = 8;
-
-void CreatePageRecords(DocumentState& doc) {
-    for (const TPageNode& node : doc.pagetree.nodes) {
-        if (node.pagesnode || node.haskids) continue;
-        TPageRec* page = doc.pages.Add();
-        page->entries.buffersize = kPageListStep;
-        page->contents.buffersize = kPageListStep;
-        if (node.hasmediabox) {
-            page->mediabox = node.mediabox;
-            page->pagebox = node.mediabox;
-        }
-        if (node.hasrotate) page->rotate = node.rotate;
-        page->obj = node.obj;
-        page->gen = node.gen;
-        if (!node.ownres) {
-            page->entries.Add()->tokens = node.resources;
-            page->respos = node.respos;
-            page->hasres = node.hasres;
-        }
-    }
-}
 
 void ReadPageResourcesEntry(DocumentState& doc) {
     const TDirEntry& e = CurrentEntry(doc);
@@ -102,8 +82,6 @@ std::optional<TDirEntry> RootMediaBoxEntry(DocumentState& doc) {
 void ReadOnePageObject(DocumentState& doc) {
     ParsedObjectStack& parse = doc.parse;
     TPageRec& page = *doc.apage;
-    parse.FreeParsedObject();
-    parse.ParseDictionary(doc.fb);
     parse.dirs.First();
     while (parse.dirs.WhileNext()) {
         const TDirEntry& e = *parse.adir;
@@ -124,13 +102,31 @@ void ReadOnePageObject(DocumentState& doc) {
         }
     }
     page.pagebox = EffectivePageBox(page);
-    // The entries move to the page: the parsed copy is freed next.
-    page.entries.Reserve(page.entries.count + parse.dirs.count);
-    for (TDirEntry& e : parse.dirs) *page.entries.Add() = std::move(e);
-    parse.FreeParsedObject();
+    // The entries themselves are copied when a writer first asks for them: most pages of a long
+    // document are never saved from this opening.
+    page.entriespending = true;
 }
 
 }  // namespace
+
+void AddPageRecord(DocumentState& doc, const TPageNode& node, bool parsed) {
+    TPageRec* page = doc.pages.Add();
+    page->entries.buffersize = kPageListStep;
+    page->contents.buffersize = kPageListStep;
+    if (node.hasmediabox) {
+        page->mediabox = node.mediabox;
+        page->pagebox = node.mediabox;
+    }
+    if (node.hasrotate) page->rotate = node.rotate;
+    page->obj = node.obj;
+    page->gen = node.gen;
+    if (!node.ownres) {
+        page->entries.Add()->tokens = node.resources;
+        page->respos = node.respos;
+        page->hasres = node.hasres;
+    }
+    if (parsed) ReadOnePageObject(doc);
+}
 
 TPageBox EffectivePageBox(const TPageRec& page) {
     if (!page.croppresent) return page.mediabox;
@@ -250,18 +246,25 @@ void ReadPageAnnotsList(DocumentState& doc) {
 }
 
 void ReadPageObjects(DocumentState& doc) {
-    CreatePageRecords(doc);
     doc.services().progress.status(doc.translation.LanguageMessage(6) + Latin1ToUtf16(std::to_string(doc.pages.count)));
-    const std::optional<TDirEntry> rootMediaBox = RootMediaBoxEntry(doc);
-    doc.pages.First();
-    while (doc.pages.WhileNext()) {
-        if (!findobjstart(doc, doc.apage->obj, doc.apage->gen)) {
-            doc.parse.er = true;
-            continue;
-        }
-        ReadOnePageObject(doc);
-        if (rootMediaBox) *doc.apage->entries.Add() = *rootMediaBox;
+    doc.pagetree.rootmediabox = RootMediaBoxEntry(doc);
+}
+
+void EnsurePageEntries(DocumentState& doc, TPageRec& page) {
+    if (!page.entriespending) return;
+    page.entriespending = false;
+    FileBuffer& fb = doc.fb;
+    const FileView view(fb);
+    const bool er = doc.parse.er;
+    // A stack of its own: the caller may be in the middle of a parse.
+    ParsedObjectStack parse;
+    if (findobjstart(doc, page.obj, page.gen)) {
+        parse.ParseDictionary(fb);
+        page.entries.Reserve(page.entries.count + parse.dirs.count + 1);
+        for (TDirEntry& e : parse.dirs) *page.entries.Add() = std::move(e);
+        if (doc.pagetree.rootmediabox) *page.entries.Add() = *doc.pagetree.rootmediabox;
     }
+    doc.parse.er = er;
 }
 
 }  // namespace halvora

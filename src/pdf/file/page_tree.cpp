@@ -205,7 +205,8 @@ int32_t NormalisedPageRotation(int32_t r) {
 }
 
 bool WalkPageTree(DocumentState& doc, std::vector<std::string>& resources, int32_t& respos, bool& hasres,
-                  bool& ownres, TPageBox& mediabox, bool& hasmediabox, int32_t& rotate, bool& hasrotate) {
+                  bool& ownres, TPageBox& mediabox, bool& hasmediabox, int32_t& rotate, bool& hasrotate,
+                  bool keepparse) {
     ParsedObjectStack& parse = doc.parse;
     parse.FreeParsedObject();
     parse.ParseDictionary(doc.fb);
@@ -235,7 +236,7 @@ bool WalkPageTree(DocumentState& doc, std::vector<std::string>& resources, int32
     for (const TDirEntry& e : parse.dirs) {
         if (e.tokens.size() >= 3 && e.tokens[0] == "/Kids" && InsertKids(doc, e, inherited)) inserted = true;
     }
-    parse.FreeParsedObject();
+    if (!keepparse) parse.FreeParsedObject();
     return inserted;
 }
 
@@ -261,6 +262,8 @@ void ReadPageTree(DocumentState& doc) {
         }
         if (!findobjstart(doc, node.obj, node.gen)) {
             doc.parse.er = true;
+            // A page whose object is missing keeps what it inherits.
+            AddPageRecord(doc, node, false);
             continue;
         }
         Inherited v{node.resources, node.respos, node.hasres, node.ownres,
@@ -269,7 +272,7 @@ void ReadPageTree(DocumentState& doc) {
         tree.insertpoint = static_cast<int32_t>(i) + 1;
         tree.insertdepth = node.depth + 1;
         const bool haskids = WalkPageTree(doc, v.resources, v.respos, v.hasres, v.ownres, v.mediabox, v.hasmediabox,
-                                          v.rotate, v.hasrotate);
+                                          v.rotate, v.hasrotate, true);
         // Inserting may have moved the list: take the node afresh.
         TPageNode& walked = tree.nodes[i];
         walked.haskids = haskids;
@@ -283,6 +286,10 @@ void ReadPageTree(DocumentState& doc) {
         walked.rotate = v.rotate;
         walked.hasrotate = v.hasrotate;
         if (haskids) tree.expanded.insert(obj);
+        // A leaf is a page: its record is read from the parse just made, so that each page object
+        // is parsed once. The walk meets the leaves in document order.
+        if (!walked.haskids && !walked.pagesnode) AddPageRecord(doc, walked, true);
+        doc.parse.FreeParsedObject();
     }
 }
 

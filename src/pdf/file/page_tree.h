@@ -20,19 +20,33 @@ inline constexpr int32_t kMaxPageTreeDepth = 1024;
 
 // Reads the node whose header the lexer has just passed: updates the inherited values with the
 // node's own /Resources and /MediaBox and inserts a TPageNode for each of its /Kids at the
-// insertion point. True when a child was inserted.
+// insertion point. True when a child was inserted. With keepparse the node's parse is left in
+// doc.parse for the caller, who frees it.
 bool WalkPageTree(DocumentState& doc, std::vector<std::string>& resources, int32_t& respos, bool& hasres,
-                  bool& ownres, TPageBox& mediabox, bool& hasmediabox, int32_t& rotate, bool& hasrotate);
+                  bool& ownres, TPageBox& mediabox, bool& hasmediabox, int32_t& rotate, bool& hasrotate,
+                  bool keepparse = false);
 
 // A page rotation brought into 0..360 as repeated steps of 360 would: 450 -> 90, -90 -> 270.
 int32_t NormalisedPageRotation(int32_t r);
 
 // The walk: the lexer stands after the header of the page-tree root (pagesobj, pagesgen).
-// Leaves the nodes in document order in doc.pagetree.nodes.
+// Leaves the nodes in document order in doc.pagetree.nodes and appends a page record for each
+// leaf, read from the leaf's parse (AddPageRecord).
 void ReadPageTree(DocumentState& doc);
 
-// Creates the page records from the walked nodes and reads each page object.
+// Appends the page record of a walked leaf with the values it inherits. With parsed, doc.parse
+// holds the page object's dictionary: the record takes its boxes, resources, rotation, content
+// and annotation references, and leaves the copy of its entries to EnsurePageEntries.
+void AddPageRecord(DocumentState& doc, const TPageNode& node, bool parsed);
+
+// After the walk: reports the page count and keeps the root's /MediaBox entry for the pages'
+// entries.
 void ReadPageObjects(DocumentState& doc);
+
+// Copies the page object's entries into page.entries when the opening left them (entriespending),
+// followed by the root's /MediaBox entry, as the opening would have. Call it before reading
+// page.entries. Leaves the lexer, its buffer, doc.parse and its error flag as they were.
+void EnsurePageEntries(DocumentState& doc, TPageRec& page);
 
 // The box a page shows: its crop box cut to its media box, or the media box without a crop box.
 // The reader gives every page this box, so that it holds before the page is first painted.

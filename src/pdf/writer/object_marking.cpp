@@ -3,6 +3,7 @@
 
 #include "model/document_state.h"
 #include "pdf/file/object_lookup.h"
+#include "pdf/file/page_tree.h"
 #include "pdf/writer/kept_page_labels.h"
 #include "pdf/writer/outline_writer.h"
 #include "pdf/writer/pending_save_steps.h"
@@ -181,8 +182,9 @@ void MarkReplacedObjects(DocumentState& doc, SaveInProgress& save) {
         }
         doc.saveinputs.removedobjects = removed;
     }
-    for (const TPageRec& page : doc.pages) {
+    for (TPageRec& page : doc.pages) {
         Mark(save, page.obj);
+        EnsurePageEntries(doc, page);
         MarkAnnotsArray(save, page);
         if (page.deleted || PageContentChanged(doc, page)) {
             for (const TContentRef& c : page.contents) {

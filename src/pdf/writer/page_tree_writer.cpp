@@ -4,6 +4,7 @@
 #include "model/document_state.h"
 #include "foundation/number_text.h"
 #include "pdf/file/page_content.h"
+#include "pdf/file/page_tree.h"
 #include "pdf/writer/annotation_copies.h"
 #include "pdf/writer/annotation_objects_writer.h"
 #include "pdf/writer/flate_stream_writer.h"
@@ -183,6 +184,7 @@ void WriteOnePage(DocumentState& doc, SaveInProgress& save, uint32_t index) {
     save.WritePDFLine(std::to_string(f.pageobj) + " " + std::to_string(f.pagegen) + " obj");
     save.WritePDFLine("<<");
     bool resources = false;
+    EnsurePageEntries(doc, page);
     for (const TDirEntry& e : page.entries) {
         resources = resources || (!e.tokens.empty() && e.tokens[0] == "/Resources");
         const std::string text = PageEntryText(doc, save, page, e.tokens, changed);

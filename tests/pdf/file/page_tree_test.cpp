@@ -66,12 +66,32 @@ TEST_F(PageTree, BoxesAndResourcesAreInheritedFromTheNearestAncestor) {
     ExpectBox(Page(2).mediabox, 0, 0, 612, 792);
     EXPECT_EQ(Page(2).respos, rootResources);
 
-    // Every page keeps its dictionary's entries and, last, the root's /MediaBox.
+    // Every page keeps its dictionary's entries and, last, the root's /MediaBox. They are copied
+    // when first asked for, whatever the lexer and the parse stack are busy with then.
     const TDynaArray<TDirEntry>& entries = Page(1).entries;
+    EXPECT_EQ(entries.count, 0u);
+    const std::vector<uint8_t> stream{'q', ' ', 'Q'};
+    const LexerRedirect busy(doc.fb, stream.data(), static_cast<int32_t>(stream.size()));
+    doc.fb.SetLexPos(1);
+    doc.parse.FreeParsedObject();
+    doc.parse.dirs.Add()->tokens = {"/Busy"};
+    for (size_t i = 0; i < doc.pages.count; ++i) EnsurePageEntries(doc, Page(i));
+    EXPECT_EQ(doc.fb.fi, stream.data());
+    EXPECT_EQ(doc.fb.GetLexPos(), 1);
+    ASSERT_EQ(doc.parse.dirs.count, 1u);
+    EXPECT_THAT(doc.parse.dirs[0].tokens, ElementsAre("/Busy"));
+    EXPECT_FALSE(doc.parse.er);
     std::vector<std::string> keys;
     for (const TDirEntry& e : entries) keys.push_back(e.tokens.empty() ? "" : e.tokens[0]);
     EXPECT_THAT(keys, ElementsAre("/Type", "/Parent", "/MediaBox", "/Resources", "/MediaBox"));
     EXPECT_THAT(entries[entries.count - 1].tokens, ElementsAre("/MediaBox", "[", "0", "0", "612", "792", "]"));
+    // A page that inherits its resources begins with them, then its own entries.
+    keys.clear();
+    for (const TDirEntry& e : Page(0).entries) keys.push_back(e.tokens.empty() ? "" : e.tokens[0]);
+    EXPECT_THAT(keys, ElementsAre("/Resources", "/Type", "/Parent", "/MediaBox"));
+    // Read once: a second call adds nothing.
+    EnsurePageEntries(doc, Page(1));
+    EXPECT_EQ(entries.count, 5u);
 }
 
 TEST_F(PageTree, PagesWithoutAnyBoxGetA4AndNoResources) {
