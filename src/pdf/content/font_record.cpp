@@ -4,6 +4,7 @@
 
 #include "model/document_state.h"
 #include "foundation/utf.h"
+#include "pdf/file/dictionary_memo.h"
 #include "pdf/file/object_lookup.h"
 #include "model/page_record.h"
 #include "pdf/file/xref_table.h"
@@ -71,14 +72,12 @@ void CollectPageFonts(DocumentState& doc, TPageRec& page, int32_t pageindex) {
     CollectPageFonts(doc, page, pageindex, fresh);
 }
 
-void CollectPageFonts(DocumentState& doc, TPageRec& page, int32_t pageindex, RecordKeyIndex<int64_t>& fonts) {
-    FileBuffer& fb = doc.fb;
-    ParsedObjectStack& ps = doc.parse;
-    fb.SetLexPos(page.fontpos);
-    ps.ParseDictionary(fb);
-    page.fontinsertpos = ps.dirs.empty() ? page.fontpos + 2 : ps.dirs[ps.dirs.count - 1].endpos;
-    for (const TDirEntry& e : ps.dirs) CollectFontEntry(doc, e, pageindex, fonts);
-    ps.FreeParsedObject();
+void CollectPageFonts(DocumentState& doc, TPageRec& page, int32_t pageindex, RecordKeyIndex<int64_t>& fonts,
+                      DictionaryMemo* memo) {
+    DictionaryMemo fresh;
+    const std::vector<TDirEntry>& dirs = (memo ? *memo : fresh).At(doc.parse, doc.fb, page.fontpos);
+    page.fontinsertpos = dirs.empty() ? page.fontpos + 2 : dirs.back().endpos;
+    for (const TDirEntry& e : dirs) CollectFontEntry(doc, e, pageindex, fonts);
 }
 
 }  // namespace halvora

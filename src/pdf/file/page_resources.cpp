@@ -3,6 +3,7 @@
 #include "pdf/file/page_resources.h"
 
 #include "model/document_state.h"
+#include "pdf/file/dictionary_memo.h"
 #include "pdf/file/object_lookup.h"
 #include "pdf/file/page_tree.h"
 
@@ -42,21 +43,19 @@ void RecordSubDictionary(DocumentState& doc, TPageRec& page, const TDirEntry& e)
 }  // namespace
 
 void ReadPageResourceDicts(DocumentState& doc) {
-    ParsedObjectStack& parse = doc.parse;
+    // Pages of a long document mostly share one resource dictionary: it is parsed once.
+    DictionaryMemo memo;
     doc.pages.First();
     while (doc.pages.WhileNext()) {
         TPageRec& page = *doc.apage;
         if (!page.hasres) continue;
-        doc.fb.SetLexPos(page.respos);
-        parse.FreeParsedObject();
-        parse.ParseDictionary(doc.fb);
+        const std::vector<TDirEntry>& dirs = memo.At(doc.parse, doc.fb, page.respos);
         page.shadinginsertpos = page.patterninsertpos = page.extgstateinsertpos = -1;
         page.colorspaceinsertpos = page.xobjectinsertpos = page.fontinsertpos = -1;
-        page.resfirstkeypos = parse.dirs.empty() ? -1 : parse.dirs[0].keypos;
-        for (const TDirEntry& e : parse.dirs) {
+        page.resfirstkeypos = dirs.empty() ? -1 : dirs[0].keypos;
+        for (const TDirEntry& e : dirs) {
             if (!e.tokens.empty()) RecordSubDictionary(doc, page, e);
         }
-        parse.FreeParsedObject();
     }
 }
 

@@ -23,8 +23,14 @@ struct PageResourceIndexes {
 // The key of a font record's object in PageResourceIndexes::fonts.
 inline int64_t FontObjectKey(int32_t obj, int32_t gen) { return (int64_t{obj} << 32) | uint32_t(gen); }
 
-void CollectPageXObjects(DocumentState& doc, TPageRec& page, int32_t pageindex, RecordKeyIndex<int32_t>& pictures);
-void CollectPageFonts(DocumentState& doc, TPageRec& page, int32_t pageindex, RecordKeyIndex<int64_t>& fonts);
+class DictionaryMemo;
+
+// The collectors of one page; a memo kept over the pass spares parsing a dictionary that the
+// previous page shares.
+void CollectPageXObjects(DocumentState& doc, TPageRec& page, int32_t pageindex, RecordKeyIndex<int32_t>& pictures,
+                         DictionaryMemo* memo = nullptr);
+void CollectPageFonts(DocumentState& doc, TPageRec& page, int32_t pageindex, RecordKeyIndex<int64_t>& fonts,
+                      DictionaryMemo* memo = nullptr);
 void RegisterPageColorSpace(DocumentState& doc, int32_t page, std::u16string_view name, int32_t pos,
                             RecordKeyIndex<int32_t>& colourspaces);
 void RegisterPageProperty(DocumentState& doc, int32_t page, std::u16string_view name, int32_t pos, int32_t obj,

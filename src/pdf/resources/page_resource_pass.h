@@ -11,6 +11,7 @@
 
 namespace halvora {
 
+class DictionaryMemo;
 class DocumentState;
 struct TPageRec;
 
@@ -27,7 +28,9 @@ void CollectPageColorSpaces(DocumentState& doc, TPageRec& page, int32_t pageinde
 // it is empty) and hands each entry with its object position to visit: after the referenced
 // object's header, 0 when that is not found, or the value position of a direct value. The
 // parsed-object stack is free again before visit runs, so visit may parse.
+// A memo kept over a pass spares parsing the sub-dictionary the previous page shares.
 void ForEachPageResourceEntry(DocumentState& doc, int32_t dictpos, int32_t& insertpos,
-                              const std::function<void(const TDirEntry& e, int32_t objectpos)>& visit);
+                              const std::function<void(const TDirEntry& e, int32_t objectpos)>& visit,
+                              DictionaryMemo* memo = nullptr);
 
 }  // namespace halvora

@@ -17,7 +17,8 @@ void CollectPageXObjects(DocumentState& doc, TPageRec& page, int32_t pageindex) 
     CollectPageXObjects(doc, page, pageindex, fresh);
 }
 
-void CollectPageXObjects(DocumentState& doc, TPageRec& page, int32_t pageindex, RecordKeyIndex<int32_t>& pictures) {
+void CollectPageXObjects(DocumentState& doc, TPageRec& page, int32_t pageindex, RecordKeyIndex<int32_t>& pictures,
+                         DictionaryMemo* memo) {
     TDynaArray<TBild>& bilder = doc.pictures.bilder;
     ForEachPageResourceEntry(doc, page.xobjectpos, page.xobjectinsertpos, [&](const TDirEntry& e, int32_t pos) {
         const std::u16string name = Latin1ToUtf16(e.tokens[0]);
@@ -32,7 +33,7 @@ void CollectPageXObjects(DocumentState& doc, TPageRec& page, int32_t pageindex, 
         b.pos = pos;
         b.obj = obj;
         b.gen = gen;
-    });
+    }, memo);
 }
 
 }  // namespace halvora
