@@ -88,7 +88,13 @@ std::set<std::string> LostObjects(const QpdfObjects& source, const QpdfObjects& 
                 todo.push_back({&now->items[i], was && was->IsArray() && i < was->items.size() ? &was->items[i] : nullptr});
             }
         } else if (now->IsObject()) {
-            for (const auto& [key, member] : now->members) todo.push_back({&member, was && was->IsObject() ? was->Get(key) : nullptr});
+            for (const auto& [key, member] : now->members) {
+                // A catalog entry the save replaces keeps its old value under "/old" + its name,
+                // without the objects it named.
+                const JsonValue* before = was && was->IsObject() ? was->Get(key) : nullptr;
+                if (key.starts_with("/old") && !before) continue;
+                todo.push_back({&member, before});
+            }
             if (!was || !was->IsObject()) continue;
             for (const auto& [key, member] : was->members) {
                 if (!now->Get(key) && QpdfObjects::IsReference(member) && nulls.contains(member.text)) lost.insert(member.text);
