@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -60,7 +61,15 @@ TTextMarkInt RenderBordersTextMark(const TMatrixx& m, const ViewMapping& v, floa
 }
 
 void DrawTextMark(QPainter& p, const TTextMarkInt& k, int mode) {
-    const QPainterPath path = Quad({k.x4, k.y4}, {k.x1, k.y1}, {k.x3, k.y3}, {k.x2, k.y2});
+    // The painter and the selection code list the corners in different orders; taken round their
+    // middle they always make the quadrilateral, never a bow tie of two triangles.
+    std::array<QPoint, 4> c = {QPoint(k.x4, k.y4), QPoint(k.x1, k.y1), QPoint(k.x3, k.y3), QPoint(k.x2, k.y2)};
+    const double mx = (static_cast<double>(k.x1) + k.x2 + k.x3 + k.x4) / 4;
+    const double my = (static_cast<double>(k.y1) + k.y2 + k.y3 + k.y4) / 4;
+    std::stable_sort(c.begin(), c.end(), [&](QPoint a, QPoint b) {
+        return std::atan2(a.y() - my, a.x() - mx) < std::atan2(b.y() - my, b.x() - mx);
+    });
+    const QPainterPath path = Quad(c[0], c[1], c[2], c[3]);
     FillAndOutline(p, path, QColor(255, 255, 0, mode == 1 ? 64 : 128), QColor(0, 0, 0, mode == 1 ? 64 : 255),
                    Qt::DashDotLine);
 }

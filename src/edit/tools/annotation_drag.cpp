@@ -62,10 +62,11 @@ void PageGestures::StartAnnotationDrag(const PressValues& p) {
 
 void PageGestures::AnnotationDragPreview(const PressValues& p) {
     TPageRec& page = doc_.pages[static_cast<size_t>(p.page - 1)];
-    // The box follows the pointer; the release makes the change for good.
+    // The box follows the pointer, a move as well as a resize, so the drag shows where the
+    // annotation goes; the release makes the change for good (every selected one for a move).
     if (TComment* com = CurrentComment(page)) {
         AnnotationDrag d = AnnotationDragOf();
-        if (state.dragmod == handle::kMove || dragit(*com, d, AnnotationViewOf(p), p.X, p.Y)) state.annotmoved = true;
+        if (dragit(*com, d, AnnotationViewOf(p), p.X, p.Y)) state.annotmoved = true;
         if (state.dragmod != handle::kMove) state.dragmod = d.dragmod;
         state.grabbedhandle = d.grabbed;
     }
@@ -87,6 +88,10 @@ void PageGestures::EndAnnotationDrag(const PressValues& p) {
         SetStateToModified(doc_);
         view_.ContentChanged();
     } else {
+        // Released where it was pressed: the box the drag showed goes back to its start.
+        if (TComment* com = CurrentComment(page)) {
+            com->x1 = com->ox1, com->y1 = com->oy1, com->x2 = com->ox2, com->y2 = com->oy2;
+        }
         view_.Repaint();
     }
     g.annotmoved = false;

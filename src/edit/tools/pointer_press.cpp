@@ -79,7 +79,10 @@ void PageGestures::PointerHitTestAndSelect(const PressValues& p) {
     bool onSelection = false;
     HitSelectionHandles(p.X, p.Y);
     if (state.dragmod2 < 1) {
-        onSelection = decoded && ClickOnSelectedObject(p);
+        // The frame band is the selection's own, as its handles are: an annotation lying under it
+        // does not take a press meant to move the selection.
+        onSelection = (decoded && ClickOnSelectedObject(p)) ||
+                      (state.globalselected && doc_.interp.globalrrepage == p.page && InFrameBand(state.globalrre, p.X, p.Y));
     } else {
         onSelection = true;
     }
