@@ -169,8 +169,7 @@ TEST(EditOracle, SharedStreamStaysWithTheOtherPage) {
 
 // Two pages whose rectangle (20..100 x 80..140) is filled with one pattern object; the pattern
 // varies across the rectangle, so a shape that moves without it shows another part of it.
-std::string TwoPagesOfOnePattern(const std::string& pattern) {
-    const std::string content = "/Pattern cs /P0 scn 20 80 80 60 re f";
+std::string TwoPagesOfOnePattern(const std::string& pattern, const std::string& content) {
     const std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << /Pattern << /P0 6 0 R "
                              ">> >> /Contents ";
     return testing::PdfOfObjects({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
@@ -195,23 +194,27 @@ TEST(EditOracle, MovedShapeTakesItsPatternAlong) {
          "/Matrix [1 0 0 1 3 5] /Length " +
              std::to_string(tile.size()) + " >>\nstream\n" + tile + "\nendstream"},
     };
+    // The colour is set before the path, or between the path and its "f", as some files have it.
+    const char* contents[] = {"/Pattern cs /P0 scn 20 80 80 60 re f", "20 80 80 60 re /Pattern cs /P0 scn f"};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.kind);
-        const fs::path folder = ScratchFolder("edit-pattern");
-        ASSERT_FALSE(folder.empty());
-        const fs::path in = folder / "in.pdf", out = folder / "out.pdf";
-        Write(in, TwoPagesOfOnePattern(c.pattern));
-        ASSERT_TRUE(Edit(in, out.string(), "select all\nmove 36 -18\n", folder).Exited(0));
-        EXPECT_TRUE(QpdfClean(out));
-        const auto a = Render(in, folder, "a");
-        const auto b = Render(out, folder, "b");
-        const auto a2 = Render(in, folder, "a2", 2);
-        const auto b2 = Render(out, folder, "b2", 2);
-        ASSERT_TRUE(a && b && a2 && b2);
-        // The rectangle's inside, rows 200 - 138 .. 200 - 82, moved whole with its pattern.
-        EXPECT_LE(MeanDifference(*a, 22, 62, 76, 56, *b, 22 + 36, 62 + 18, false), 2.0);
-        // Page 2 shares the content and the pattern, and keeps both.
-        EXPECT_LE(MeanDifference(*a2, 0, 0, a2->width, a2->height, *b2, 0, 0, false), 0.01);
+        for (const char* content : contents) {
+            SCOPED_TRACE(std::string(c.kind) + ": " + content);
+            const fs::path folder = ScratchFolder("edit-pattern");
+            ASSERT_FALSE(folder.empty());
+            const fs::path in = folder / "in.pdf", out = folder / "out.pdf";
+            Write(in, TwoPagesOfOnePattern(c.pattern, content));
+            ASSERT_TRUE(Edit(in, out.string(), "select all\nmove 36 -18\n", folder).Exited(0));
+            EXPECT_TRUE(QpdfClean(out));
+            const auto a = Render(in, folder, "a");
+            const auto b = Render(out, folder, "b");
+            const auto a2 = Render(in, folder, "a2", 2);
+            const auto b2 = Render(out, folder, "b2", 2);
+            ASSERT_TRUE(a && b && a2 && b2);
+            // The rectangle's inside, rows 200 - 138 .. 200 - 82, moved whole with its pattern.
+            EXPECT_LE(MeanDifference(*a, 22, 62, 76, 56, *b, 22 + 36, 62 + 18, false), 2.0);
+            // Page 2 shares the content and the pattern, and keeps both.
+            EXPECT_LE(MeanDifference(*a2, 0, 0, a2->width, a2->height, *b2, 0, 0, false), 0.01);
+        }
     }
 }
 

@@ -104,7 +104,12 @@ void AddObjectInsertions(DocumentState& doc, const ttext& t, const TMatrixx& x, 
         if (framed.empty()) return;
         // The q of a pattern's copy goes outside the cm and its Q after the cm that undoes it.
         const std::optional<MovedPatternFrame> patterns = MovedPatternFrameFor(doc, t, x);
-        if (patterns) out.push_back({from, order, patterns->opening});
+        if (patterns) {
+            out.push_back({from, order, patterns->opening});
+            if (const auto paint = PatternReselectedBeforePaint(content, from, t.streamend)) {
+                out.push_back({*paint, order, patterns->selection});
+            }
+        }
         for (ContentInsertion& i : framed) out.push_back(std::move(i));
         if (patterns) out.push_back({t.streamend, order + 1, patterns->closing});
     } else if (t.objtyp == kObjPicture) {

@@ -8,6 +8,8 @@
 #include "pdf/writer/moved_patterns.h"
 
 #include <algorithm>
+#include <iterator>
+#include <string_view>
 
 namespace halvora {
 
@@ -98,7 +100,34 @@ std::optional<MovedPatternFrame> MovedPatternFrameFor(DocumentState& doc, const 
         if (const auto name = MovedPatternName(doc, t.pat1, x)) lines += " /Pattern CS " + *name + " SCN";
     }
     if (lines.empty()) return std::nullopt;
-    return MovedPatternFrame{" q" + lines + "\r\n", " Q\r\n"};
+    return MovedPatternFrame{" q" + lines + "\r\n", " Q\r\n", lines + "\r\n"};
+}
+
+std::optional<int32_t> PatternReselectedBeforePaint(std::span<const uint8_t> content, int32_t from, int32_t end) {
+    if (from < 0 || end > static_cast<int32_t>(content.size()) || from >= end) return std::nullopt;
+    const auto space = [&](int32_t i) {
+        const uint8_t c = content[static_cast<size_t>(i)];
+        return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == 0;
+    };
+    int32_t stop = end;
+    while (stop > from && space(stop - 1)) --stop;
+    int32_t start = stop;
+    while (start > from && !space(start - 1)) --start;
+    const std::string_view op(reinterpret_cast<const char*>(content.data()) + start, static_cast<size_t>(stop - start));
+    static constexpr std::string_view kPaints[] = {"f", "F", "f*", "S", "s", "B", "B*", "b", "b*", "n"};
+    if (std::find(std::begin(kPaints), std::end(kPaints), op) == std::end(kPaints)) return std::nullopt;
+    // A colour operator among the path's own bytes, as a word of its own.
+    const std::string_view body(reinterpret_cast<const char*>(content.data()) + from, static_cast<size_t>(start - from));
+    for (const std::string_view colour : {std::string_view("scn"), std::string_view("SCN")}) {
+        for (size_t at = body.find(colour); at != std::string_view::npos; at = body.find(colour, at + 1)) {
+            const bool before = at == 0 || std::string_view(" \n\r\t\f").find(body[at - 1]) != std::string_view::npos;
+            const size_t after = at + colour.size();
+            if (before && (after == body.size() || std::string_view(" \n\r\t\f").find(body[after]) != std::string_view::npos)) {
+                return start;
+            }
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace halvora

@@ -6,7 +6,9 @@
 
 #include "model/page_object.h"
 
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 namespace halvora {
@@ -14,10 +16,17 @@ namespace halvora {
 class DocumentState;
 
 // The text around the moved shape's bytes: a "q" that selects the moved copies of its fill and
-// stroke patterns, and the "Q" that gives the page its own colours back.
+// stroke patterns, and the "Q" that gives the page its own colours back; selection is the
+// selection of the copies alone.
 struct MovedPatternFrame {
-    std::string opening, closing;
+    std::string opening, closing, selection;
 };
+
+// Where the painting operator of the path in content[from, end) starts, when the path selects a
+// pattern colour between its construction and that operator ("re /Pattern cs /P0 scn f", which
+// readers take): the copy must be selected again there, or the shape paints with the original.
+// Nothing for a path that sets no colour inside itself.
+std::optional<int32_t> PatternReselectedBeforePaint(std::span<const uint8_t> content, int32_t from, int32_t end);
 
 // The frame for path record t moved by page-space transform x; nothing when t paints with no
 // pattern that can be copied (a shape that clips, an uncoloured tiling pattern, which takes its
