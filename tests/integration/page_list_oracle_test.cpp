@@ -18,6 +18,7 @@
 #include <chrono>
 #include <map>
 #include <cstdlib>
+#include <iostream>
 #include <regex>
 #include <sstream>
 
@@ -226,6 +227,10 @@ const std::map<std::string, std::string>& PageBoxNotJudged() {
          "page 1 holds 32768 annotations: poppler refuses the page (\"Page annotations object (page 1) is likely "
          "malformed. Too big\") and pdfinfo gives it no box; mutool gives the media box [0 0 612 792], whose top the "
          "points are measured from here (Alpha at /XYZ 10 772)"},
+        {"qpdf/qpdf_qtest_qpdf_page_api_2.pdf",
+         "the page tree lists the page object 4 0 R twice, as pages 1 and 2: a destination names a page object, so "
+         "a target on page 2 is the same object as one on page 1; qpdf warns \"kid 1 (from 0) appears more than "
+         "once in the pages tree; creating a new page object as a copy\" and reports such a target as page 1"},
         {"qpdf/qpdf_qtest_qpdf_bad-direct-root.pdf",
          "the page dictionary cannot be read (qpdf --show-object=2 gives null): without a media box this program "
          "takes its A4 page box [0 0 595 842] and poppler a letter page [0 0 612 792], so the points lie 50 points "
@@ -293,6 +298,7 @@ TEST(PageListOracles, NewBookmarksShowInTheSavedOutline) {
         }
         ++checked;
     });
+    std::cout << "bookmarks: targets checked on " << checked.load() << " of " << inputs.size() << " files\n";
     EXPECT_GT(checked.load(), 0);
     fs::remove_all(tmp);
 }

@@ -24,7 +24,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <map>
+#include <optional>
 #include <regex>
 #include <sstream>
 
@@ -148,10 +150,16 @@ protected:
     std::vector<Candidate> Candidates(size_t every, size_t from, size_t to) {
         std::vector<Candidate> out;
         if (!fs::exists(HALVORA_CORPUS_DIR)) return out;
-        for (const fs::path& f : CorpusFiles(HALVORA_CORPUS_DIR, every)) {
-            if (ReadBytes(f).find("/Encrypt") != std::string::npos || !QpdfClean(f)) continue;
+        const std::vector<fs::path> files = CorpusFiles(HALVORA_CORPUS_DIR, every);
+        std::vector<std::optional<Candidate>> found(files.size());
+        ForEachFile(files, [&](size_t i) {
+            const fs::path& f = files[i];
+            if (ReadBytes(f).find("/Encrypt") != std::string::npos || !QpdfClean(f)) return;
             Candidate c{f, CorpusName(f), Geometry(f)};
-            if (c.pages.size() >= from && c.pages.size() <= to) out.push_back(std::move(c));
+            if (c.pages.size() >= from && c.pages.size() <= to) found[i] = std::move(c);
+        });
+        for (std::optional<Candidate>& c : found) {
+            if (c) out.push_back(std::move(*c));
         }
         return out;
     }
@@ -173,39 +181,62 @@ const std::map<std::string, std::string>& NumbersNotJudged() {
 TEST_F(PeripheryOracle, PageNumbersOnTheOddPagesOnly) {
     const std::vector<Candidate> files = Candidates(120, 2, 20);
     if (files.empty()) GTEST_SKIP() << "no corpus";
-    int checked = 0;
-    for (const Candidate& c : files) {
-        SCOPED_TRACE(c.name);
-        if (NumbersNotJudged().contains(c.name)) continue;
-        const fs::path out = scratch_ / "numbered.pdf";
+    // What is wrong with each file's output, empty when nothing is; the files run side by side.
+    std::vector<std::string> faults(files.size());
+    std::vector<char> checked(files.size(), 0), refused(files.size(), 0);
+    ForEachFile(std::vector<fs::path>(files.size()), [&](size_t i) {
+        const Candidate& c = files[i];
+        if (NumbersNotJudged().contains(c.name)) return;
+        std::ostringstream why;
+        const fs::path out = scratch_ / ("numbered" + std::to_string(i) + ".pdf");
         const ProcessResult r = Periphery({c.file.string(), out.string(), "numbers", "odd", "Zqxw <pageno>/<pagecount>",
                                            "1", "20", "10", "bottom", "left", "12"});
         if (!Succeeded(r)) {
             // Pages whose content cannot be decoded take no text: the run says so.
-            EXPECT_FALSE(r.out.empty()) << "no report";
-            continue;
+            faults[i] = r.out.empty() ? "no report" : "";
+            refused[i] = 1;
+            return;
         }
-        EXPECT_TRUE(QpdfClean(out));
+        if (!QpdfClean(out)) why << " qpdf --check fails;";
         const size_t n = c.pages.size();
         for (size_t k = 1; k <= n; ++k) {
             const std::string expected = "Zqxw " + std::to_string(k) + "/" + std::to_string(n);
             const std::string text = PageText(out, k);
-            EXPECT_EQ(text.find(expected) != std::string::npos, k % 2 == 1) << "page " << k;
-            EXPECT_EQ(text.find("Zqxw") != std::string::npos, k % 2 == 1) << "page " << k;
+            const bool odd = k % 2 == 1;
+            if ((text.find(expected) != std::string::npos) != odd || (text.find("Zqxw") != std::string::npos) != odd) {
+                why << " page " << k << (odd ? " lacks its number;" : " holds a number;");
+            }
             const PageGeometry& g = c.pages[k - 1];
-            if (k % 2 == 0 || g.rot != 0) continue;
+            if (!odd || g.rot != 0) continue;
             const auto box = WordBox(out, k, "Zqxw");
-            ASSERT_TRUE(box.has_value()) << "page " << k;
+            if (!box) {
+                why << " page " << k << ": pdftotext places no Zqxw;";
+                continue;
+            }
             // The page box is the crop box within the media box; pdftotext measures from the
             // media box's top left.
             const double left = std::max(g.x1, g.cx1), bottom = std::max(g.y1, g.cy1);
             const double x = left + 20 * kMm, y = bottom + 10 * kMm;
-            EXPECT_NEAR(box->first + g.x1, x, 12) << "page " << k;
-            EXPECT_NEAR(g.y2 - box->second, y, 12) << "page " << k;
+            if (std::abs(box->first + g.x1 - x) > 12 || std::abs(g.y2 - box->second - y) > 12) {
+                why << " page " << k << ": the number lies at (" << box->first + g.x1 << ", " << g.y2 - box->second
+                    << "), not (" << x << ", " << y << ");";
+            }
         }
-        ++checked;
+        fs::remove(out);
+        faults[i] = why.str();
+        checked[i] = 1;
+    });
+    size_t judged = 0, wrong = 0, refusals = 0;
+    for (size_t i = 0; i < files.size(); ++i) {
+        judged += checked[i] != 0;
+        refusals += refused[i] != 0;
+        if (faults[i].empty()) continue;
+        ++wrong;
+        ADD_FAILURE() << files[i].name << ":" << faults[i];
     }
-    EXPECT_GT(checked, 0);
+    std::cout << "page numbers: " << judged << " files judged, " << wrong << " wrong, " << refusals
+              << " refused with a reason, of " << files.size() << " with 2 to 20 pages that qpdf checks clean\n";
+    EXPECT_GT(judged, 0u);
 }
 
 // A letterhead of the page's size: a light band at the top, a frame and a word.
