@@ -46,18 +46,28 @@ int32_t PageNumberOfRow(const PageNumbersValues& v, int32_t row, int32_t first) 
     return v.startnumber + (v.fromselection ? row - first : row);
 }
 
-PagePoint PageNumberOrigin(const TPageBox& box, const PageNumbersValues& v) {
+PagePoint PageNumberOrigin(const TPageBox& box, const PageNumbersValues& v, int32_t rotate) {
     const double left = std::min(box.x1, box.x2), right = std::max(box.x1, box.x2);
     const double bottom = std::min(box.y1, box.y2), top = std::max(box.y1, box.y2);
+    const int32_t turn = ((rotate % 360) + 360) % 360;
+    const bool sideways = turn == 90 || turn == 270;
+    // The page as shown: its width and height, and the place from its left and bottom edges.
+    const double width = sideways ? top - bottom : right - left, height = sideways ? right - left : top - bottom;
     const double dx = Points(v.startx, v.unit), dy = Points(v.starty, v.unit);
-    PagePoint p;
+    double sx = 0;
     switch (v.column) {
-    case PageNumberColumn::Centre: p.x = (left + right) / 2; break;
-    case PageNumberColumn::Right: p.x = right - dx; break;
-    case PageNumberColumn::Left: p.x = left + dx; break;
+    case PageNumberColumn::Centre: sx = width / 2; break;
+    case PageNumberColumn::Right: sx = width - dx; break;
+    case PageNumberColumn::Left: sx = dx; break;
     }
-    p.y = v.fromtop ? top - dy - v.fontsize : bottom + dy;
-    return p;
+    const double sy = v.fromtop ? height - dy - v.fontsize : dy;
+    // Back to the page's own space: a page turned by 90 shows its bottom edge on the left.
+    switch (turn) {
+    case 90: return {right - sy, bottom + sx};
+    case 180: return {right - sx, top - sy};
+    case 270: return {left + sy, top - sx};
+    default: return {left + sx, bottom + sy};
+    }
 }
 
 std::u16string PageNumberFont::Text() const { return resname + u" (" + basefont + u")"; }
@@ -96,7 +106,7 @@ int32_t AddPageNumbers(DocumentState& doc, const PageNumbersValues& v, int32_t i
         page.addtextfontindex = item;
         page.addtextfontset = true;
         text.text = ReplacePageNoFields(v.text, PageNumberOfRow(v, row, rows.front()), count);
-        const PagePoint at = PageNumberOrigin(page.pagebox, v);
+        const PagePoint at = PageNumberOrigin(page.pagebox, v, page.rotate);
         written += AddNewTextAUTO(doc, static_cast<float>(at.x), static_cast<float>(at.y), text) ? 1 : 0;
     }
     return written;

@@ -24,11 +24,13 @@ int32_t PageNumberOfRow(const PageNumbersValues& v, int32_t row, int32_t first);
 
 // Where the text starts on a page with this box, in points: the distances are taken from the
 // chosen edges of the box (a point a distance from the top is the baseline one font size
-// lower), the centre column starts at the box's middle (the text is not centred on it).
+// lower), the centre column starts at the box's middle (the text is not centred on it). On a
+// page turned by /Rotate (degrees), the edges are those of the page as it is shown, where the
+// text, turned with the page, reads upright.
 struct PagePoint {
     double x = 0, y = 0;
 };
-PagePoint PageNumberOrigin(const TPageBox& box, const PageNumbersValues& v);
+PagePoint PageNumberOrigin(const TPageBox& box, const PageNumbersValues& v, int32_t rotate = 0);
 
 // A font the command offers: one the program added, or one that every page uses.
 struct PageNumberFont {

@@ -120,6 +120,7 @@ TEST(PageNumberPlace, FromTheChosenEdgesOfThePageBox) {
         double dx, dy;
         LengthUnit unit;
         double x, y;
+        int32_t rotate = 0;
     };
     const TPageBox a4{0, 0, 595, 842};
     const TPageBox shifted{100, 50, 400, 650};
@@ -133,6 +134,14 @@ TEST(PageNumberPlace, FromTheChosenEdgesOfThePageBox) {
         {"shifted box, left bottom", shifted, false, PageNumberColumn::Left, 1, 1, LengthUnit::Inch, 172, 122},
         {"shifted box, centre top", shifted, true, PageNumberColumn::Centre, 1, 1, LengthUnit::Inch, 250, 566},
         {"shifted box, right", shifted, false, PageNumberColumn::Right, 1, 0, LengthUnit::Inch, 328, 50},
+        // A turned page: the edges are those shown. Turned by 90 the page box's bottom edge shows
+        // on the left and its right edge at the bottom; by 270 its top edge on the left and its
+        // left edge at the bottom. The text turns with the page and runs along the shown bottom.
+        {"turned 90, left bottom", a4, false, PageNumberColumn::Left, 1, 1, LengthUnit::Inch, 595 - 72, 72, 90},
+        {"turned 180, left bottom", a4, false, PageNumberColumn::Left, 1, 1, LengthUnit::Inch, 595 - 72, 842 - 72, 180},
+        {"turned 270, left bottom", a4, false, PageNumberColumn::Left, 1, 1, LengthUnit::Inch, 72, 842 - 72, 270},
+        {"turned -90, right top", a4, true, PageNumberColumn::Right, 1, 1, LengthUnit::Inch, 595 - 72 - 12, 72, -90},
+        {"turned 270, centre", shifted, false, PageNumberColumn::Centre, 1, 1, LengthUnit::Inch, 172, 350, 270},
     };
     for (const Case& c : cases) {
         PageNumbersValues v;
@@ -142,7 +151,7 @@ TEST(PageNumberPlace, FromTheChosenEdgesOfThePageBox) {
         v.starty = c.dy;
         v.unit = c.unit;
         v.fontsize = 12;
-        const PagePoint p = PageNumberOrigin(c.box, v);
+        const PagePoint p = PageNumberOrigin(c.box, v, c.rotate);
         EXPECT_NEAR(p.x, c.x, 0.01) << c.what;
         EXPECT_NEAR(p.y, c.y, 0.01) << c.what;
     }
