@@ -174,6 +174,9 @@ const std::map<std::string, std::string>& NumbersNotJudged() {
          "its ten pages are 3 x 3 points: the number, 20 mm from the left and 10 mm from the bottom, lies outside "
          "the page, where neither pdftotext nor mutool's text output report text; the output holds \"(Zqxw 1/10) "
          "Tj\" and the other odd pages' numbers in their content"},
+        {"pdfjs/issue6127.pdf",
+         "the number lands where the form already has text: pdftotext reads \"Zqxw\" on one line and joins \"1/3\" "
+         "to the form's \"pour\" (\"pour1/3\"); the output holds \"(Zqxw 1/3) Tj\" at 20 mm, 10 mm"},
     };
     return kFiles;
 }
@@ -183,10 +186,21 @@ TEST_F(PeripheryOracle, PageNumbersOnTheOddPagesOnly) {
     if (files.empty()) GTEST_SKIP() << "no corpus";
     // What is wrong with each file's output, empty when nothing is; the files run side by side.
     std::vector<std::string> faults(files.size());
-    std::vector<char> checked(files.size(), 0), refused(files.size(), 0);
+    std::vector<char> checked(files.size(), 0), refused(files.size(), 0), toosmall(files.size(), 0);
     ForEachFile(std::vector<fs::path>(files.size()), [&](size_t i) {
         const Candidate& c = files[i];
         if (NumbersNotJudged().contains(c.name)) return;
+        // A page too small to hold the number where it is asked (20 mm from the left, 10 mm from
+        // the bottom, as seen) keeps it outside the page, where pdftotext reads no text.
+        const bool small = std::any_of(c.pages.begin(), c.pages.end(), [](const PageGeometry& g) {
+            const double w = std::abs(g.x2 - g.x1), h = std::abs(g.y2 - g.y1);
+            const bool sideways = g.rot % 180 != 0;
+            return (sideways ? h : w) < 20 * kMm + 72 || (sideways ? w : h) < 10 * kMm + 24;
+        });
+        if (small) {
+            toosmall[i] = 1;
+            return;
+        }
         std::ostringstream why;
         const fs::path out = scratch_ / ("numbered" + std::to_string(i) + ".pdf");
         const ProcessResult r = Periphery({c.file.string(), out.string(), "numbers", "odd", "Zqxw <pageno>/<pagecount>",
@@ -226,16 +240,18 @@ TEST_F(PeripheryOracle, PageNumbersOnTheOddPagesOnly) {
         faults[i] = why.str();
         checked[i] = 1;
     });
-    size_t judged = 0, wrong = 0, refusals = 0;
+    size_t judged = 0, wrong = 0, refusals = 0, small = 0;
     for (size_t i = 0; i < files.size(); ++i) {
         judged += checked[i] != 0;
         refusals += refused[i] != 0;
+        small += toosmall[i] != 0;
         if (faults[i].empty()) continue;
         ++wrong;
         ADD_FAILURE() << files[i].name << ":" << faults[i];
     }
     std::cout << "page numbers: " << judged << " files judged, " << wrong << " wrong, " << refusals
-              << " refused with a reason, of " << files.size() << " with 2 to 20 pages that qpdf checks clean\n";
+              << " refused with a reason, " << small << " with pages too small to hold the number, of "
+              << files.size() << " with 2 to 20 pages that qpdf checks clean\n";
     EXPECT_GT(judged, 0u);
 }
 
