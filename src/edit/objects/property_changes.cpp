@@ -190,7 +190,7 @@ std::vector<TNotWritten> ConvertToCMYKExecute(DocumentState& doc) {
 std::vector<TNotWritten> ConvertToRGBExecute(DocumentState& doc) {
     doc.objectedit.tograyscale = false;
     doc.objectedit.UseCMYK = false;
-    return RepaitFileActionExecute(doc);
+    return RepaitFileActionExecute(doc, false);
 }
 
 }  // namespace halvora

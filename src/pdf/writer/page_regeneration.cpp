@@ -61,6 +61,9 @@ const TPatternRec* PlatePattern(const DocumentState& doc, int32_t pattern) {
     return known && !p.name.empty() ? &p : nullptr;
 }
 
+// False while a command converts every colour to RGB.
+bool keepSourceCmykNow = true;
+
 // The CMYK components a side of the mark was set with, while its colour is still the one they
 // were shown as (an edit that gives the mark a new colour leaves them behind).
 const std::array<float, 4>* SourceCmyk(const ttext& t, bool gross) {
@@ -74,7 +77,7 @@ const std::array<float, 4>* SourceCmyk(const ttext& t, bool gross) {
 // another model; else the colour in the model of the rest of the page.
 std::string ColourCommand(DocumentState& doc, const ttext& t, bool gross) {
     const ObjectEditState& e = doc.objectedit;
-    const bool converts = e.tocalrgb || e.toblack || e.toyellow || e.tomagenta || e.tocyan || e.toblackwhite || e.tograyscale;
+    const bool converts = !keepSourceCmykNow || e.tocalrgb || e.toblack || e.toyellow || e.tomagenta || e.tocyan || e.toblackwhite || e.tograyscale;
     const std::array<float, 4>* cmyk = converts ? nullptr : SourceCmyk(t, gross);
     if (!cmyk) return getColorCommand(doc, gross ? t.col1 : t.col2, gross);
     std::string line;
@@ -469,7 +472,14 @@ std::vector<TNotWritten> DeInterPretPage(DocumentState& doc, int32_t apag) {
     return missing;
 }
 
-std::vector<TNotWritten> RepaitFileActionExecute(DocumentState& doc) {
+std::vector<TNotWritten> RepaitFileActionExecute(DocumentState& doc, bool keepSourceCmyk) {
+    // Read by ColourCommand while this command regenerates the pages.
+    const bool kept = keepSourceCmykNow;
+    keepSourceCmykNow = keepSourceCmyk;
+    struct Restore {
+        bool value;
+        ~Restore() { keepSourceCmykNow = value; }
+    } restore{kept};
     std::vector<TNotWritten> missing;
     doc.flags.escapepressed = false;
     for (uint32_t n = 1; n <= doc.pages.count; ++n) {

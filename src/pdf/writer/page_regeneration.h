@@ -32,6 +32,8 @@ std::vector<TNotWritten> DeInterPretPage(DocumentState& doc, int32_t apag);
 // The repair command: every page interpreted, regenerated and interpreted again, in page order,
 // until the progress service reports a cancel; the document is marked modified. Returns the
 // records not written.
-std::vector<TNotWritten> RepaitFileActionExecute(DocumentState& doc);
+// With keepSourceCmyk false every colour is written in the page's colour model, so a conversion
+// to RGB does not give marks their DeviceCMYK components back.
+std::vector<TNotWritten> RepaitFileActionExecute(DocumentState& doc, bool keepSourceCmyk = true);
 
 }  // namespace halvora
