@@ -26,6 +26,16 @@ namespace halvora {
 
 namespace {
 
+// Grows the box of a hit by one character's box (the first character starts it).
+void Widen(std::optional<PixelBox>& box, const PixelBox& c) {
+    if (!box) {
+        box = c;
+        return;
+    }
+    box->left = std::min(box->left, c.left), box->top = std::min(box->top, c.top);
+    box->right = std::max(box->right, c.right), box->bottom = std::max(box->bottom, c.bottom);
+}
+
 constexpr double kScale = 8;
 
 char16_t Fold(char16_t c) {
@@ -260,12 +270,7 @@ int32_t MarkKeywords(DocumentState& doc, const std::vector<KeywordRow>& rows, co
                     for (size_t i = first; i < last; ++i) {
                         if (text.cell[i] >= cells.size()) continue;
                         const PixelBox& c = cells[text.cell[i]];
-                        if (!hit) {
-                            hit = c;
-                            continue;
-                        }
-                        hit->left = std::min(hit->left, c.left), hit->top = std::min(hit->top, c.top);
-                        hit->right = std::max(hit->right, c.right), hit->bottom = std::max(hit->bottom, c.bottom);
+                        Widen(hit, c);
                     }
                     if (!hit) continue;
                     const PixelBox& r = *hit;
@@ -295,12 +300,7 @@ int32_t MarkKeywords(DocumentState& doc, const std::vector<KeywordRow>& rows, co
                         for (const uint32_t i : characters) {
                             if (i >= cells.size()) continue;
                             const PixelBox& c = cells[i];
-                            if (!r) {
-                                r = c;
-                                continue;
-                            }
-                            r->left = std::min(r->left, c.left), r->top = std::min(r->top, c.top);
-                            r->right = std::max(r->right, c.right), r->bottom = std::max(r->bottom, c.bottom);
+                            Widen(r, c);
                         }
                     }
                     if (!r) continue;
@@ -322,12 +322,7 @@ int32_t MarkKeywords(DocumentState& doc, const std::vector<KeywordRow>& rows, co
                     for (const uint32_t i : *characters) {
                         if (i >= cells.size()) continue;
                         const PixelBox& c = cells[i];
-                        if (!r) {
-                            r = c;
-                            continue;
-                        }
-                        r->left = std::min(r->left, c.left), r->top = std::min(r->top, c.top);
-                        r->right = std::max(r->right, c.right), r->bottom = std::max(r->bottom, c.bottom);
+                        Widen(r, c);
                     }
                     const float x0 = box.x1 / 72;
                     const double inch = 72 * kScale;

@@ -85,14 +85,8 @@ bool ReadSubsections(PrepassState& st) {
 // Moves to the "xref" of the section at offset: within four tokens, else at the nearest "xref"
 // word of the file. Returns the section's offset, or -1 when the file has no "xref".
 int32_t LocateSection(PrepassState& st, int32_t offset, std::optional<std::vector<int32_t>>& xrefWords) {
+    if (StartsClassicSection(st, offset)) return offset;
     PrepassBuffer& b = st.buffer;
-    b.PrepassSetPos(offset);
-    for (int read = 0; read < 4 && !b.AtEnd();) {
-        const std::string token = b.PrepassReadToken();
-        if (token.empty()) continue;
-        if (token == "xref") return offset;
-        ++read;
-    }
     if (!xrefWords) xrefWords = XrefWordPositions(b);
     const int32_t nearest = NearestXref(*xrefWords, offset);
     if (nearest < 0) return -1;
