@@ -16,13 +16,49 @@ int32_t ClampLength(int64_t length) {
 }  // namespace
 
 void FileBuffer::Load(std::vector<uint8_t> bytes) {
+    Free();
     file_ = std::move(bytes);
-    Point(file_.data(), ClampLength(static_cast<int64_t>(file_.size())));
+    Point(file_.data(), FileLength());
 }
+
+bool FileBuffer::LoadWithRoom(std::span<const uint8_t> bytes) {
+    if (bytes.size() > static_cast<size_t>(kMaxLength)) return false;
+    ReservedBytes block;
+    // The lexer's whole reach: nothing it can read is ever beyond the block.
+    if (!block.Reserve(static_cast<size_t>(kMaxLength)) || !block.Append(bytes)) return false;
+    Free();
+    grown_ = std::move(block);
+    Point(grown_.data(), FileLength());
+    return true;
+}
+
+std::optional<int32_t> FileBuffer::AppendToFile(std::span<const uint8_t> bytes) {
+    if (!grown_.reserved() || grown_.size() + bytes.size() > static_cast<size_t>(kMaxLength)) return std::nullopt;
+    const auto at = static_cast<int32_t>(grown_.size());
+    if (!grown_.Append(bytes)) return std::nullopt;
+    if (fi == grown_.data()) flen = FileLength();
+    if (ofi == grown_.data()) oflen = FileLength();
+    return at;
+}
+
+std::vector<uint8_t> FileBuffer::TakeFile() {
+    std::vector<uint8_t> bytes;
+    if (grown_.reserved()) return bytes;
+    if (fi == file_.data()) Point(nullptr, 0);
+    if (ofi == file_.data()) {
+        ofi = nullptr;
+        oflen = 0;
+        ofpos = 0;
+    }
+    bytes.swap(file_);
+    return bytes;
+}
+
+int32_t FileBuffer::FileLength() const { return ClampLength(static_cast<int64_t>(FileBytes().size())); }
 
 void FileBuffer::Point(const uint8_t* data, int32_t length, int32_t position) {
     fi = data;
-    flen = data ? ClampLength(length) : 0;
+    flen = !data ? 0 : data == FileBytes().data() ? FileLength() : ClampLength(length);
     fpos = position;
 }
 
@@ -33,15 +69,11 @@ void FileBuffer::SaveAndPoint(const uint8_t* data, int32_t length) {
     Point(data, length);
 }
 
-void FileBuffer::Restore() {
-    fi = ofi;
-    flen = oflen;
-    fpos = ofpos;
-}
+void FileBuffer::Restore() { Point(ofi, oflen, ofpos); }
 
 void FileBuffer::Free() {
-    if (!file_.empty()) {
-        const uint8_t* owned = file_.data();
+    const uint8_t* owned = FileBytes().data();
+    if (owned) {
         if (fi == owned) Point(nullptr, 0);
         if (ofi == owned) {
             ofi = nullptr;
@@ -50,6 +82,7 @@ void FileBuffer::Free() {
         }
     }
     std::vector<uint8_t>().swap(file_);
+    grown_.Release();
 }
 
 void FileBuffer::Advance(int64_t n) {

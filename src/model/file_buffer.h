@@ -8,7 +8,11 @@
 // ever read outside [fi, fi + flen).
 #pragma once
 
+#include "platform/reserved_bytes.h"
+
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,14 +28,33 @@ public:
     // Takes ownership of the file's bytes and points the lexer at them (position 0). Bytes beyond
     // kMaxLength are not lexed.
     void Load(std::vector<uint8_t> bytes);
-    // Points the lexer at foreign bytes (a decoded stream) without owning them.
+    // Copies the bytes into a block that keeps room behind them up to the lexer's reach and points
+    // the lexer at it, so that objects appended later (AppendToFile) move nothing: every pointer
+    // and position into the file stays valid. False, with the buffer unchanged, when the system
+    // gives no such room.
+    bool LoadWithRoom(std::span<const uint8_t> bytes);
+    // Appends bytes behind the owned ones of a buffer loaded with room; where they start, or
+    // nothing when there is no room (or the buffer was not loaded with room). A lexer pointing
+    // at the file sees the new length.
+    std::optional<int32_t> AppendToFile(std::span<const uint8_t> bytes);
+    // Hands the owned bytes of a buffer loaded by Load over to the caller; the lexer then points
+    // at nothing.
+    std::vector<uint8_t> TakeFile();
+    // Points the lexer at foreign bytes (a decoded stream) without owning them. Pointed at the
+    // owned file, the lexer always sees all of it, whatever length it is handed: a reader that
+    // saved the length before objects were appended gives back the whole file.
     void Point(const uint8_t* data, int32_t length, int32_t position = 0);
     // Saves the current buffer into ofi/oflen/ofpos and points at other bytes; Restore undoes it.
     void SaveAndPoint(const uint8_t* data, int32_t length);
     void Restore();
     // Releases the owned file.
     void Free();
-    const std::vector<uint8_t>& FileBytes() const { return file_; }
+    // The owned file, whichever way it was loaded.
+    std::span<const uint8_t> FileBytes() const {
+        return grown_.reserved() ? std::span<const uint8_t>(grown_.data(), grown_.size()) : std::span<const uint8_t>(file_);
+    }
+    // The length the lexer sees of the owned file.
+    int32_t FileLength() const;
 
     void SetLexPos(int32_t p) { fpos = p; }
     int32_t GetLexPos() const { return fpos; }
@@ -71,6 +94,7 @@ private:
     void SkipWhiteAfterToken();
 
     std::vector<uint8_t> file_;
+    ReservedBytes grown_;  // the file when loaded with room (file_ is then empty)
 };
 
 // Points the lexer at other bytes for its lifetime; the lexer goes back to the buffer and

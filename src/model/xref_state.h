@@ -5,6 +5,7 @@
 #include "foundation/paged_table.h"
 
 #include <cstdint>
+#include <unordered_map>
 
 namespace halvora {
 
@@ -15,7 +16,9 @@ struct TXRefEntry {
     int32_t newnr = 0;       // number in a file being written (set by the writer)
     int32_t offset = 0;      // position of the object's header in the file buffer
     int32_t generation = 0;
-    int32_t kind = 0;        // 2: stored in an object stream (offset = the stream's number)
+    // 2: stored in an object stream not cut out yet (offset = the stream's number); a look-up
+    // cuts the stream's objects out and makes them plain entries
+    int32_t kind = 0;
     bool defined = false;    // a newer section already set this entry
     bool inuse = false;
     bool listedfree = false;  // the section that set the entry lists it as free
@@ -27,6 +30,14 @@ struct TXRefEntry {
     bool packed = false;
 };
 
+// An object stream of a file read in place whose objects are cut out when one of them is first
+// asked for: where the stream object stands in the file buffer.
+struct TPendingObjectStream {
+    int32_t begin = 0;
+    int32_t end = 0;
+    int32_t members = 0;  // the entries in use that the table gives to it
+};
+
 struct XRefState {
     PagedTable<TXRefEntry> objs;  // indexed by object number; entry 0 is never looked up
     int32_t aobs() const { return static_cast<int32_t>(objs.size()); }
@@ -36,6 +47,12 @@ struct XRefState {
     // Every object of the file is in the table (a file read in place): a number it lacks is in no
     // header either, so a look-up of it sends for no scan.
     bool complete = false;
+    // The object streams not cut out yet, by number, and the length of the file's own bytes (the
+    // objects cut out of object streams follow them).
+    std::unordered_map<int32_t, TPendingObjectStream> pendingstreams;
+    int32_t filebytes = 0;
+    // An object stream did not decode or did not give every object the table gives to it.
+    bool cutfailed = false;
 
     int32_t rootobj = 0, rootgen = 0;
     bool rootsetted = false;

@@ -21,6 +21,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <span>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -288,7 +289,7 @@ TEST(ObjectStreamMembers, EachSampledMemberHasTheValueQpdfShows) {
             // object streams where they stand, and their objects follow the file.
             std::ifstream in(file, std::ios::binary);
             const std::vector<uint8_t> original((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            const std::vector<uint8_t>& held = doc->fb.FileBytes();
+            const std::span<const uint8_t> held = doc->fb.FileBytes();
             ASSERT_GT(held.size(), original.size());
             EXPECT_TRUE(std::equal(original.begin(), original.end(), held.begin())) << "the file was rewritten";
         }
@@ -301,7 +302,7 @@ TEST(ObjectStreamMembers, EachSampledMemberHasTheValueQpdfShows) {
             ASSERT_TRUE(theirs) << shown.out.substr(0, 200);
             const std::optional<int32_t> at = ObjectPosition(*doc, n, 0);
             ASSERT_TRUE(at) << "the opening does not find the object";
-            const std::vector<uint8_t>& bytes = doc->fb.FileBytes();
+            const std::span<const uint8_t> bytes = doc->fb.FileBytes();
             ASSERT_LT(static_cast<size_t>(*at), bytes.size());
             const std::string_view rest(reinterpret_cast<const char*>(bytes.data()) + *at, bytes.size() - static_cast<size_t>(*at));
             EXPECT_EQ(Canonical(rest).value_or("(unreadable)"), *theirs);

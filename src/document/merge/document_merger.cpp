@@ -85,7 +85,8 @@ bool MergeRun::ReadInput(std::unique_ptr<MergeInput>& in, std::vector<uint8_t> b
         if (!wantsprepass || round >= kPrepassRounds) break;
         auto prepass = std::make_unique<PrepassState>();
         if (settings_.message) prepass->languageMessage = settings_.message;
-        std::vector<uint8_t> again(in->fb.FileBytes());
+        const std::span<const uint8_t> held = in->fb.FileBytes();
+        std::vector<uint8_t> again(held.begin(), held.end());
         const bool read = round == 0 ? LoadAndDecryptPDF(*prepass, services_, name) == 1
                                      : LoadAndDecryptPDFBytes(*prepass, services_, std::move(again), name) == 1;
         bytes.clear();

@@ -273,6 +273,12 @@ int32_t OpenWith(DocumentState& doc, const std::string& fn, Read&& read) {
             ReadFileAndChain(doc, run);
             if (doc.parse.er) run.result = kOpenGaveUp;
             ReadDocumentStructure(doc, run);
+            // An object stream the opening needed that could not be cut leaves the file to the
+            // pre-pass, as a table that cannot be used does.
+            if (run.inplace && doc.xref.cutfailed && run.result == kOpenRead) {
+                ClearDocumentForOpening(doc);
+                run.result = kOpenGaveUp;
+            }
             if (doc.parse.er && run.result == kOpenRead && doc.pages.count == 0) {
                 doc.opening.invalidfilefound = true;
                 doc.services().messages.show(MessageKind::Error, doc.translation.LanguageMessage(26));

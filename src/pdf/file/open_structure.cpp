@@ -63,16 +63,13 @@ bool CatalogFails(DocumentState& doc) {
 // making a loop over objects read the rest of the file once per object.
 class ObjectEnds {
 public:
-    explicit ObjectEnds(const DocumentState& doc) : flen_(doc.fb.flen) {
-        for (const TXRefEntry& e : doc.xref.objs) {
-            if (e.inuse && e.kind != 2) starts_.push_back(e.offset);
-        }
-        std::sort(starts_.begin(), starts_.end());
-    }
+    explicit ObjectEnds(const DocumentState& doc) { Find(doc); }
 
     // Parses the dictionary at the lexer, which stands after the header of the object at offset.
-    void Parse(DocumentState& doc, int32_t offset) const {
+    void Parse(DocumentState& doc, int32_t offset) {
         FileBuffer& fb = doc.fb;
+        // Objects cut out of an object stream since are placed after what was known.
+        if (offset >= flen_) Find(doc);
         const auto next = std::upper_bound(starts_.begin(), starts_.end(), offset);
         fb.flen = next == starts_.end() ? flen_ : std::min(flen_, *next);
         doc.parse.ParseDictionary(fb);
@@ -80,7 +77,16 @@ public:
     }
 
 private:
-    int32_t flen_;
+    void Find(const DocumentState& doc) {
+        flen_ = doc.fb.flen;
+        starts_.clear();
+        for (const TXRefEntry& e : doc.xref.objs) {
+            if (e.inuse && e.kind != 2) starts_.push_back(e.offset);
+        }
+        std::sort(starts_.begin(), starts_.end());
+    }
+
+    int32_t flen_ = 0;
     std::vector<int32_t> starts_;
 };
 
@@ -89,7 +95,7 @@ private:
 int32_t SearchCatalog(DocumentState& doc) {
     ParsedObjectStack& parse = doc.parse;
     XRefState& x = doc.xref;
-    const ObjectEnds ends(doc);
+    ObjectEnds ends(doc);
     const bool er = parse.er;
     int32_t found = 0;
     for (int32_t n = x.Next(1); n < x.aobs() && found == 0; n = x.Next(n + 1)) {

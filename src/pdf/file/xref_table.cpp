@@ -3,6 +3,7 @@
 #include "pdf/file/xref_table.h"
 
 #include "model/document_state.h"
+#include "pdf/file/xref_streams_in_place.h"
 
 #include <algorithm>
 #include <limits>
@@ -58,6 +59,8 @@ bool findobjstart(DocumentState& doc, int32_t obj, int32_t gen) {
     if (missing()) ScanneGanzeDatei(doc, true);
     if (obj >= x.aobs()) return false;
     const TXRefEntry& e = x.objs[static_cast<size_t>(obj)];
+    // An object of an object stream is cut out with the stream's others when first asked for.
+    if (e.inuse && e.kind == 2) CutObjectStream(doc, e.offset);
     if (!e.inuse || e.kind == 2 || !InsideBuffer(fb, e.offset)) return false;
     fb.SetLexPos(e.offset);
     fb.ReadToken();

@@ -111,7 +111,7 @@ void ReadInExtGState(DocumentState& doc) {
 std::optional<GStateFont> ExtGStateFont(DocumentState& doc, int32_t number) {
     if (number < 1 || static_cast<uint32_t>(number) > doc.GStates.count) return std::nullopt;
     const TGStateRec& g = doc.GStates[static_cast<uint32_t>(number - 1)];
-    const std::vector<uint8_t>& file = doc.fb.FileBytes();
+    const std::span<const uint8_t> file = doc.fb.FileBytes();
     if (g.isnew || g.pos < 0 || static_cast<size_t>(g.pos) >= file.size()) return std::nullopt;
     const auto length = static_cast<int32_t>(std::min<size_t>(file.size(), FileBuffer::kMaxLength));
     LexerRedirect redirect(doc.fb, file.data(), length);

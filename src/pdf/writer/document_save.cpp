@@ -5,6 +5,7 @@
 #include "model/modified_state.h"
 #include "foundation/utf.h"
 #include "pdf/file/prepass/atomic_file_writer.h"
+#include "pdf/file/xref_streams_in_place.h"
 #include "pdf/writer/annotation_copies.h"
 #include "pdf/writer/form_appearances.h"
 #include "pdf/writer/loaded_object_copy.h"
@@ -135,6 +136,8 @@ bool SavePDFToMemory(DocumentState& doc, std::string& bytes) {
         ShowSaveError(doc, u"The document has no page tree that could be written.");
         return false;
     }
+    // The save walks the whole table: every object of an object stream is placed first.
+    CutAllObjectStreams(doc);
     SaveInProgress save(std::max(doc.xref.aobs(), 1));
     // A part of the document is usually a small share of it: its output grows as it is written.
     if (!WritesReachedObjectsOnly(doc)) save.out.reserve(static_cast<size_t>(doc.fb.flen) + 4096);

@@ -8,6 +8,7 @@
 #include "pdf/writer/plate_objects.h"
 #include "pdf/writer/save_in_progress.h"
 #include "pdf/writer/token_tree.h"
+#include "pdf/file/xref_streams_in_place.h"
 #include "pdf/file/xref_table.h"
 
 #include <algorithm>
@@ -350,6 +351,7 @@ bool FindLoadedObjectExtent(DocumentState& doc, int32_t objnr, LoadedObjectExten
     XRefState& xr = doc.xref;
     if (objnr <= 0 || objnr >= xr.aobs()) return false;
     const TXRefEntry& e = xr.objs[static_cast<size_t>(objnr)];
+    if (e.inuse && e.kind == 2) CutObjectStream(doc, e.offset);
     if (!e.inuse || e.kind == 2 || e.offset < 0 || e.offset >= fb.flen) return false;
     const int32_t saved = fb.GetLexPos();
     fb.SetLexPos(e.offset);

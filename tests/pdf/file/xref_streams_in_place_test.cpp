@@ -171,6 +171,82 @@ TEST_F(XRefStreamsInPlace, TheClassicReaderOpensTheFileWhereItStands) {
     }
 }
 
+// PackedFile with a second object stream 8 (filter as given) holding objects 9 and 10, which
+// nothing refers to: the opening never asks for them.
+std::string FileWithALateStream(const std::string& filter) {
+    ClassicPdf pdf("%PDF-1.5\n");
+    pdf.Obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.Obj(4, Stream(kContent));
+    pdf.Obj(5, ObjectStream({{2, PageTree()}, {3, Page(250)}, {7, kFont}}, "/FlateDecode"));
+    pdf.Obj(8, ObjectStream({{9, "<< /Late (nine) >>"}, {10, "(ten)"}}, filter));
+    const int64_t x = XRefStream(pdf, 6, {{0, 0, 0, 65535}, {1, 1, pdf.at[1]}, {2, 2, 5, 0}, {3, 2, 5, 1},
+                                          {4, 1, pdf.at[4]}, {5, 1, pdf.at[5]}, {7, 2, 5, 2}, {8, 1, pdf.at[8]},
+                                          {9, 2, 8, 0}, {10, 2, 8, 1}}, "/Root 1 0 R");
+    pdf.StartXRef(x);
+    return pdf.text;
+}
+
+TEST_F(XRefStreamsInPlace, AnObjectStreamIsDecodedWhenOneOfItsObjectsIsFirstAskedFor) {
+    ASSERT_EQ(openfilenow(doc, Write(FileWithALateStream("/FlateDecode"))), kOpenRead);
+    ASSERT_EQ(doc.pages.count, 1u);
+    // The opening needed the page tree's stream, not the other one.
+    EXPECT_FALSE(InUse(5));
+    EXPECT_TRUE(InUse(8));
+    EXPECT_EQ(doc.xref.objs[9].kind, 2);
+    const uint8_t* const buffer = doc.fb.FileBytes().data();
+    const size_t before = doc.fb.FileBytes().size();
+
+    // Asked for while the lexer was turned from a content stream to the file with the length the
+    // file had then, as the interpreter does for a resource.
+    const std::string content = "q Q";
+    {
+        const LexerRedirect view(doc.fb, reinterpret_cast<const uint8_t*>(content.data()),
+                                 static_cast<int32_t>(content.size()));
+        doc.fb.Point(buffer, static_cast<int32_t>(before));
+        EXPECT_TRUE(findobjstart(doc, 10, 0));
+        EXPECT_EQ(doc.fb.ReadToken(), "(ten)");
+    }
+    // Both objects were placed behind the others without moving the buffer, and the lexer sees
+    // them wherever it was given back the file.
+    EXPECT_EQ(doc.fb.FileBytes().data(), buffer);
+    EXPECT_GT(doc.fb.FileBytes().size(), before);
+    EXPECT_EQ(doc.fb.flen, static_cast<int32_t>(doc.fb.FileBytes().size()));
+    EXPECT_EQ(ObjectText(9), "<< /Late (nine) >>");
+    EXPECT_EQ(ObjectText(10), "(ten)");
+    EXPECT_FALSE(InUse(8));
+    EXPECT_TRUE(Packed(9) && Packed(10));
+    // Decoded once: asking again places nothing more.
+    const size_t after = doc.fb.FileBytes().size();
+    EXPECT_EQ(ObjectText(9), "<< /Late (nine) >>");
+    EXPECT_EQ(doc.fb.FileBytes().size(), after);
+}
+
+TEST_F(XRefStreamsInPlace, ASaveWritesTheObjectsOfStreamsNotDecodedYet) {
+    ASSERT_TRUE(openthePDFnow(doc, Write(FileWithALateStream(""))));
+    ASSERT_EQ(doc.xref.objs[9].kind, 2);
+    std::string saved;
+    ASSERT_TRUE(SavePDFToMemory(doc, saved));
+    DocumentState back{hs.services()};
+    ASSERT_EQ(openfilenow(back, Write(saved, "saved.pdf")), kOpenRead);
+    for (const auto& [n, body] : std::map<int32_t, std::string>{{9, "<< /Late (nine) >>"}, {10, "(ten)"}}) {
+        const auto at = ObjectPosition(back, n, 0);
+        ASSERT_TRUE(at) << n;
+        back.fb.SetLexPos(*at);
+        EXPECT_EQ(back.fb.ReadToken(), body.substr(0, body.find(' '))) << n;
+        EXPECT_TRUE(back.xref.objs[static_cast<size_t>(n)].packed) << n;
+    }
+}
+
+TEST_F(XRefStreamsInPlace, AStreamTheOpeningDoesNotNeedLosesOnlyItsOwnObjectsWhenItDoesNotDecode) {
+    ASSERT_EQ(openfilenow(doc, Write(FileWithALateStream("/NoSuchDecode"))), kOpenRead);
+    ASSERT_EQ(doc.pages.count, 1u);
+    EXPECT_EQ(Content(), kContent + "\n");
+    EXPECT_EQ(ObjectText(9), "(not found)");
+    EXPECT_EQ(ObjectText(10), "(not found)");
+    EXPECT_EQ(ObjectText(7), kFont);
+    EXPECT_FALSE(hs.messages.errorShown());
+}
+
 TEST_F(XRefStreamsInPlace, TheSaveWritesTheMembersOnceAndTheOldStreamsNot) {
     ASSERT_TRUE(openthePDFnow(doc, Write(PackedFile("").text)));
     std::string saved;

@@ -7,6 +7,7 @@
 #include "pdf/file/prepass/stream_crypt_filter.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 namespace halvora {
@@ -164,14 +165,18 @@ int64_t EndobjSearchStart(PrepassState& st, int64_t offset, int64_t limit) {
 // stops at the next object's offset, which also ends a copy without "endobj": copies then never
 // overlap, so a file of headers without "endobj" cannot make every copy run to the end of the
 // file.
-void CopyObject(PrepassState& st, TPrepassObj& obj, const std::vector<int32_t>& offsets) {
+int64_t CopyEnd(PrepassState& st, int32_t offset, const std::vector<int32_t>& offsets) {
     const std::vector<uint8_t>& file = st.buffer.FileBytes();
     const int64_t size = static_cast<int64_t>(file.size());
-    const auto next = std::upper_bound(offsets.begin(), offsets.end(), obj.offset);
+    const auto next = std::upper_bound(offsets.begin(), offsets.end(), offset);
     const int64_t limit = next == offsets.end() ? size : std::min<int64_t>(*next, size);
-    const int64_t found = FindPattern(file.data(), EndobjSearchStart(st, obj.offset, limit), limit, "endobj");
-    const int64_t end = found >= 0 ? found + 6 : limit;
-    obj.data.assign(file.begin() + obj.offset, file.begin() + end);
+    const int64_t found = FindPattern(file.data(), EndobjSearchStart(st, offset, limit), limit, "endobj");
+    return found >= 0 ? found + 6 : limit;
+}
+
+void CopyObject(PrepassState& st, TPrepassObj& obj, const std::vector<int32_t>& offsets) {
+    const std::vector<uint8_t>& file = st.buffer.FileBytes();
+    obj.data.assign(file.begin() + obj.offset, file.begin() + CopyEnd(st, obj.offset, offsets));
 }
 
 // Object 0 heads the list of free numbers (a row that gives it an offset names no object), the
@@ -201,11 +206,11 @@ void CopyObjects(PrepassRun& run) {
     }
 }
 
-void CopyObjectStreams(PrepassRun& run) {
+std::map<int32_t, ObjectStreamPlace> FindObjectStreams(PrepassRun& run) {
     PrepassState& st = run.st;
     st.buffer.InstallFile();
     const int32_t fileLength = st.buffer.Length();
-    // The offsets bound each copy by the next object, as in CopyObjects.
+    // The offsets bound each stream by the next object, as in CopyObjects.
     const std::vector<int32_t> offsets = SortedOffsets(st);
     std::set<int32_t> streams;
     for (int32_t s = st.Next(0); s < st.count(); s = st.Next(s + 1)) {
@@ -217,12 +222,15 @@ void CopyObjectStreams(PrepassRun& run) {
             obj.inuse = false;
         }
     }
+    std::map<int32_t, ObjectStreamPlace> places;
     for (const int32_t s : streams) {
         if (s <= 0 || s >= st.count()) continue;
-        TPrepassObj& obj = st.objs[static_cast<size_t>(s)];
+        const TPrepassObj& obj = st.objs[static_cast<size_t>(s)];
         // A stream that is itself compressed or names no object gives its members no copy.
-        if (obj.inuse && obj.kind != 2) CopyObject(st, obj, offsets);
+        if (!obj.inuse || obj.kind == 2) continue;
+        places[s] = ObjectStreamPlace{obj.offset, static_cast<int32_t>(CopyEnd(st, obj.offset, offsets))};
     }
+    return places;
 }
 
 void CopyAttachmentsAgain(PrepassRun& run, const std::set<int32_t>& numbers) {

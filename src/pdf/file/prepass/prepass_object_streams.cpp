@@ -1,5 +1,6 @@
 // The second object pass: every compressed object gets a plain copy cut from its decoded
 // object stream; the object streams themselves are dropped afterwards.
+#include "pdf/file/prepass/object_stream_cut.h"
 #include "pdf/file/prepass/prepass_steps.h"
 
 #include <algorithm>
@@ -11,24 +12,13 @@ namespace halvora {
 
 namespace {
 
-struct ObjectStream {
-    bool decoded = false;
-    std::vector<uint8_t> content;
-    int32_t first = 0;  // /First
-    // The number/offset pairs of the stream's header, in stream order.
-    std::vector<std::pair<int32_t, int32_t>> pairs;
-};
-
 // /Length of an object stream: a number, or for a reference the integer at that object of the
 // whole file (the copy is put back afterwards).
-int32_t ReadObjectStreamLength(PrepassState& st, const TPrepassDictEntry& entry) {
-    int32_t v = 0;
-    if (entry.Token(3) != "R") return ParsePrepassInt(entry.Token(1), v) ? v : -1;
-    if (!ParsePrepassInt(entry.Token(1), v)) return -1;
+int32_t ReadObjectStreamLength(PrepassState& st, int32_t number) {
     const PrepassBuffer::Saved copy = st.buffer.Save();
     st.buffer.InstallFile();
     int32_t length = -1;
-    if (st.PrepassGotoObject(v)) length = st.buffer.PrepassReadInt();
+    if (st.PrepassGotoObject(number)) length = st.buffer.PrepassReadInt();
     st.buffer.Restore(copy);
     return length;
 }
@@ -40,106 +30,109 @@ std::string NextToken(PrepassBuffer& b) {
 }
 
 // Reads up to count pairs; a token that is no number ends the list.
-void ReadPairs(PrepassState& st, ObjectStream& os, int32_t count) {
-    PrepassBlockScope scope(st.buffer, os.content);
-    for (int32_t i = 0; i < count && !st.buffer.AtEnd(); ++i) {
+void ReadPairs(PrepassBuffer& b, ObjectStreamContent& os, int32_t count) {
+    PrepassBlockScope scope(b, os.content);
+    for (int32_t i = 0; i < count && !b.AtEnd(); ++i) {
         int32_t number = 0, offset = 0;
-        if (!ParsePrepassInt(NextToken(st.buffer), number) || !ParsePrepassInt(NextToken(st.buffer), offset)) return;
+        if (!ParsePrepassInt(NextToken(b), number) || !ParsePrepassInt(NextToken(b), offset)) return;
         os.pairs.emplace_back(number, offset);
     }
 }
 
-// Decodes object stream st from its copy: dictionary, data and header pairs.
-void DecodeObjectStream(PrepassRun& run, TPrepassObj& stream, ObjectStream& os) {
-    PrepassState& st = run.st;
-    PrepassBlockScope scope(st.buffer, stream.data);
-    PrepassBuffer& b = st.buffer;
+}  // namespace
+
+bool DecodeObjectStreamObject(PrepassBuffer& b, PrepassDict& dict, std::vector<uint8_t>& object,
+                              const ReferencedLength& lengthOf, const StreamFilters& decode, ObjectStreamContent& os) {
+    PrepassBlockScope scope(b, object);
     for (int i = 0; i < 3; ++i) NextToken(b);  // "n g obj"
-    if (!st.PrepassParseDict()) return;
+    if (!PrepassParseDict(b, dict)) return false;
     int32_t count = 0, length = -1;
     std::vector<std::string> filters;
-    for (const TPrepassDictEntry& entry : st.dict) {
+    for (const TPrepassDictEntry& entry : dict) {
         int32_t v = 0;
         if (entry.Key() == "/N" && ParsePrepassInt(entry.Token(1), v)) count = v;
         if (entry.Key() == "/First" && ParsePrepassInt(entry.Token(1), v)) os.first = v;
-        if (entry.Key() == "/Length") length = ReadObjectStreamLength(st, entry);
+        if (entry.Key() == "/Length") {
+            if (entry.Token(3) != "R") {
+                length = ParsePrepassInt(entry.Token(1), v) ? v : -1;
+            } else {
+                length = ParsePrepassInt(entry.Token(1), v) ? lengthOf(v) : -1;
+            }
+        }
         if (entry.Key() == "/Filter") {
             for (size_t i = 1; i < entry.tokens.size(); ++i) {
                 if (entry.tokens[i] != "[" && entry.tokens[i] != "]") filters.push_back(entry.tokens[i]);
             }
         }
     }
-    if (NextToken(b) != "stream") return;
+    if (NextToken(b) != "stream") return true;
     if (length <= 0) {
         // No usable /Length: the data runs to "endstream", as the first pass measured it.
         const auto extent = FindStreamExtent(b.Data(), b.Length(), b.PrepassGetPos(), -1);
-        if (!extent) return;
+        if (!extent) return true;
         length = extent->length;
     }
     os.content = b.PrepassReadBytes(length);
-    if (!DecodePrepassStream(run, os.content, filters)) {
+    if (!decode(os.content, filters)) {
         std::vector<uint8_t>().swap(os.content);
-        return;
+        return true;
     }
     os.decoded = true;
     // A /First outside the content leaves no object to cut.
-    if (os.first >= 0 && int64_t{os.first} <= static_cast<int64_t>(os.content.size())) ReadPairs(st, os, count);
+    if (os.first >= 0 && int64_t{os.first} <= static_cast<int64_t>(os.content.size())) ReadPairs(b, os, count);
+    return true;
 }
 
-// Finds the pairs of one stream by object number and the extent of each object.
-class PairIndex {
-public:
-    explicit PairIndex(const ObjectStream& os) : os_(os) {
-        for (size_t i = 0; i < os.pairs.size(); ++i) {
-            firstPair_.emplace(os.pairs[i].first, i);       // a number listed twice: its first pair
-            lastAtOffset_[os.pairs[i].second] = i;           // an offset listed twice: its last pair
-            offsets_.push_back(os.pairs[i].second);
-        }
-        std::sort(offsets_.begin(), offsets_.end());
+ObjectStreamCutter::ObjectStreamCutter(const ObjectStreamContent& os) : os_(os) {
+    for (size_t i = 0; i < os.pairs.size(); ++i) {
+        firstPair_.emplace(os.pairs[i].first, i);  // a number listed twice: its first pair
+        lastAtOffset_[os.pairs[i].second] = i;      // an offset listed twice: its last pair
+        offsets_.push_back(os.pairs[i].second);
     }
+    std::sort(offsets_.begin(), offsets_.end());
+}
 
-    // The bytes of object number: from its offset to the next larger offset of the header (or
-    // the end of the content), both after /First. Offsets are clamped to the content; an empty
-    // range gives nothing.
-    bool Cut(int32_t number, std::vector<uint8_t>& data) const {
-        const auto found = firstPair_.find(number);
-        if (found == firstPair_.end()) return false;
-        const int32_t offset = os_.pairs[found->second].second;
-        // Only one object takes the bytes at an offset, so the copies never add up to more than
-        // the stream holds.
-        if (lastAtOffset_.at(offset) != found->second) return false;
-        const int64_t size = static_cast<int64_t>(os_.content.size());
-        const auto next = std::upper_bound(offsets_.begin(), offsets_.end(), offset);
-        const int64_t nextStart = next == offsets_.end() ? size : int64_t{*next} + os_.first;
-        const int64_t start = std::clamp<int64_t>(int64_t{offset} + os_.first, 0, size);
-        const int64_t end = std::clamp<int64_t>(nextStart, 0, size);
-        if (end <= start) return false;
-        const std::string head = std::to_string(number) + " 0 obj\r";
-        static constexpr char kTail[] = "\rendobj\r";
-        // One block for the whole copy: a stream may hold tens of thousands of objects.
-        data.clear();
-        data.reserve(head.size() + static_cast<size_t>(end - start) + sizeof(kTail) - 1);
-        data.assign(head.begin(), head.end());
-        data.insert(data.end(), os_.content.begin() + start, os_.content.begin() + end);
-        data.insert(data.end(), kTail, kTail + sizeof(kTail) - 1);
-        return true;
-    }
+bool ObjectStreamCutter::Cut(int32_t number, std::vector<uint8_t>& data) const {
+    const auto found = firstPair_.find(number);
+    if (found == firstPair_.end()) return false;
+    const int32_t offset = os_.pairs[found->second].second;
+    // Only one object takes the bytes at an offset, so the copies never add up to more than
+    // the stream holds.
+    if (lastAtOffset_.at(offset) != found->second) return false;
+    const int64_t size = static_cast<int64_t>(os_.content.size());
+    const auto next = std::upper_bound(offsets_.begin(), offsets_.end(), offset);
+    const int64_t nextStart = next == offsets_.end() ? size : int64_t{*next} + os_.first;
+    const int64_t start = std::clamp<int64_t>(int64_t{offset} + os_.first, 0, size);
+    const int64_t end = std::clamp<int64_t>(nextStart, 0, size);
+    if (end <= start) return false;
+    const std::string head = std::to_string(number) + " 0 obj\r";
+    static constexpr char kTail[] = "\rendobj\r";
+    // One block for the whole copy: a stream may hold tens of thousands of objects.
+    data.clear();
+    data.reserve(head.size() + static_cast<size_t>(end - start) + sizeof(kTail) - 1);
+    data.assign(head.begin(), head.end());
+    data.insert(data.end(), os_.content.begin() + start, os_.content.begin() + end);
+    data.insert(data.end(), kTail, kTail + sizeof(kTail) - 1);
+    return true;
+}
 
-private:
-    const ObjectStream& os_;
-    std::unordered_map<int32_t, size_t> firstPair_;
-    std::unordered_map<int32_t, size_t> lastAtOffset_;
-    std::vector<int32_t> offsets_;
-};
+namespace {
 
 // Resolves every compressed object of one stream, so that each stream is decoded once and its
 // content is let go before the next. False when the stream has no decoded content.
 bool ResolveStream(PrepassRun& run, int32_t streamNumber, const std::vector<int32_t>& members) {
     PrepassState& st = run.st;
-    ObjectStream os;
-    DecodeObjectStream(run, st.objs[static_cast<size_t>(streamNumber)], os);
+    ObjectStreamContent os;
+    const auto lengthOf = [&st](int32_t number) { return ReadObjectStreamLength(st, number); };
+    const auto decode = [&run](std::vector<uint8_t>& data, const std::vector<std::string>& filters) {
+        return DecodePrepassStream(run, data, filters);
+    };
+    if (!DecodeObjectStreamObject(st.buffer, st.dict, st.objs[static_cast<size_t>(streamNumber)].data, lengthOf,
+                                  decode, os)) {
+        st.damaged = true;
+    }
     if (!os.decoded) return false;
-    const PairIndex index(os);
+    const ObjectStreamCutter index(os);
     for (int32_t member : members) {
         TPrepassObj& obj = st.objs[static_cast<size_t>(member)];
         if (index.Cut(member, obj.data)) {

@@ -111,14 +111,6 @@ public:
     void append(std::u16string_view) override {}
 };
 
-// Whether every compressed object in use got its plain copy.
-bool AllCompressedObjectsCut(const PrepassState& st) {
-    for (const TPrepassObj& obj : st.objs) {
-        if (obj.inuse && obj.kind == 2) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 // The cross-reference phase: classic sections, then cross-reference streams where needed.
@@ -133,7 +125,9 @@ void ReadCrossReference(PrepassRun& run) {
     }
 }
 
-int ReadTableAndObjectStreams(PrepassState& state, Services services, std::vector<uint8_t> bytes) {
+int ReadTableInPlace(PrepassState& state, Services services, std::vector<uint8_t> bytes,
+                     std::map<int32_t, ObjectStreamPlace>& streams) {
+    streams.clear();
     if (state.busy) return 0;
     BusyGuard busy(state);
     ResetForPass(state);
@@ -146,9 +140,13 @@ int ReadTableAndObjectStreams(PrepassState& state, Services services, std::vecto
     // take the whole pass.
     usable = usable && !NeedsRepair(state) && state.rootFound && !state.security.encrypted;
     if (usable) {
-        CopyObjectStreams(run);
-        ResolveCompressedObjects(run);
-        usable = !state.damaged && AllCompressedObjectsCut(state);
+        streams = FindObjectStreams(run);
+        // An object in use whose stream cannot be cut (compressed itself, or naming no object)
+        // would be lost: the whole pass decides about it.
+        for (int32_t s = state.Next(0); s < state.count() && usable; s = state.Next(s + 1)) {
+            const TPrepassObj& obj = state.objs[static_cast<size_t>(s)];
+            if (obj.inuse && obj.kind == 2 && !streams.count(obj.offset)) usable = false;
+        }
     }
     PrepassFreeDict(state.dict);
     state.buffer.InstallFile();

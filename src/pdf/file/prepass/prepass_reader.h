@@ -4,9 +4,11 @@
 #pragma once
 
 #include "pdf/file/prepass/prepass_state.h"
+#include "pdf/file/prepass/prepass_steps.h"
 #include "platform/services.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,12 +26,14 @@ int LoadAndDecryptPDFBytes(PrepassState& state, Services services, std::vector<u
                            const std::string& name);
 
 // The first steps of LoadAndDecryptPDF for a file the classic reader opens in place: its
-// cross-reference data read into the table (offsets into bytes, which the state keeps) and each
-// object of an object stream cut out as a plain copy "n 0 obj ... endobj", with the object streams
-// then out of use. No other object is copied. 1 when the table can be used as it stands; 0 when
-// the file is encrypted, needs a repair, gives its catalog in place or holds a compressed object
-// that could not be cut (the whole pre-pass then reads it). Shows no message of its own.
-int ReadTableAndObjectStreams(PrepassState& state, Services services, std::vector<uint8_t> bytes);
+// cross-reference data read into the table (offsets into bytes, which the state keeps) and, for
+// each object stream that holds objects in use, where its object stands in the file (streams).
+// No object is copied: the reader cuts an object stream's objects out when one of them is first
+// asked for. 1 when the table can be used as it stands; 0 when the file is encrypted, needs a
+// repair, gives its catalog in place or holds an object in use whose object stream is itself
+// compressed or names no object (the whole pre-pass then reads it). Shows no message of its own.
+int ReadTableInPlace(PrepassState& state, Services services, std::vector<uint8_t> bytes,
+                     std::map<int32_t, ObjectStreamPlace>& streams);
 
 // The security handler of an encrypted file with its file key, read again for a save that
 // encrypts with it: the file's cross-reference data and encryption dictionary only, opened with

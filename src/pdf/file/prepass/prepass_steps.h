@@ -7,6 +7,8 @@
 #include "platform/services.h"
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -17,6 +19,12 @@ namespace halvora {
 
 // A chain of /Prev longer than this is taken as hostile and ends there.
 inline constexpr int kMaxPrepassSections = 4096;
+
+// Where an object stream's object stands in the file: from its header to after its "endobj".
+struct ObjectStreamPlace {
+    int32_t begin = 0;
+    int32_t end = 0;
+};
 
 struct PrepassRun {
     PrepassState& st;
@@ -73,6 +81,9 @@ std::optional<int32_t> XRefStmOffset(const PrepassState& st);
 // Applies the filter names in order (the four the pre-pass knows); false, after a status line
 // for an unknown filter, when the data cannot be used.
 bool DecodePrepassStream(PrepassRun& run, std::vector<uint8_t>& data, const std::vector<std::string>& filters);
+// The same with the status line's text given (the pre-pass's text 10) and shown on progress.
+bool DecodeStreamFilters(Progress& progress, const std::function<std::u16string()>& unsupportedText,
+                         std::vector<uint8_t>& data, const std::vector<std::string>& filters);
 // Undoes predictor 2 (TIFF) or 10 and above (PNG) of a cross-reference stream, one byte a sample.
 void UndoXRefPredictor(std::vector<uint8_t>& data, int32_t predictor, int32_t columns);
 uint8_t PaethPredictor(uint8_t a, uint8_t b, uint8_t c);
@@ -94,9 +105,10 @@ int64_t FindPattern(const uint8_t* data, int64_t from, int64_t to, std::string_v
 // Copies and normalises every plain object (strings re-encoded and decrypted, streams decrypted).
 void CopyObjects(PrepassRun& run);
 // Leaves out the plain entries that name no object to copy, as CopyObjects does (object 0, the
-// cross-reference stream read last, offsets outside the file), then copies the object streams
-// that objects in use are stored in, as they stand in the file.
-void CopyObjectStreams(PrepassRun& run);
+// cross-reference stream read last, offsets outside the file), then finds where each object
+// stream that objects in use are stored in stands in the file: the bytes CopyObjects would copy.
+// A stream that is compressed itself or out of use is not listed.
+std::map<int32_t, ObjectStreamPlace> FindObjectStreams(PrepassRun& run);
 // Gives every compressed object a plain copy from its object stream, then drops the streams.
 void ResolveCompressedObjects(PrepassRun& run);
 // Decrypts the attached files under /EFF: the streams that attachment entries name in /EF,

@@ -16,6 +16,11 @@
 namespace halvora {
 
 bool DecodePrepassStream(PrepassRun& run, std::vector<uint8_t>& data, const std::vector<std::string>& filters) {
+    return DecodeStreamFilters(run.services.progress, [&run] { return run.st.Text(10); }, data, filters);
+}
+
+bool DecodeStreamFilters(Progress& progress, const std::function<std::u16string()>& unsupportedText,
+                         std::vector<uint8_t>& data, const std::vector<std::string>& filters) {
     for (const std::string& name : filters) {
         FilterResult result = FilterResult::Decoded;
         if (name == "/ASCII85Decode" || name == "/A85") {
@@ -27,8 +32,7 @@ bool DecodePrepassStream(PrepassRun& run, std::vector<uint8_t>& data, const std:
         } else if (name == "/LZWDecode" || name == "/LZW") {
             result = LzwDecodeBuffer(data, 1);
         } else {
-            run.services.progress.status(
-                UnsupportedFilterLine(run.st.Text(10), name, u"The stream is not read."));
+            progress.status(UnsupportedFilterLine(unsupportedText(), name, u"The stream is not read."));
             return false;
         }
         // Data that did not inflate would be taken for rows or objects: it is not used.
