@@ -62,11 +62,13 @@ bool OpenForCommand(DocumentState& doc, const CommandLine& cmd, const std::u16st
 }
 
 // a.pdf b.dxf: page 1 of the document into the DXF file. The program ends right after, so
-// the interpretation keeps no undo state (a compressed copy of the page nobody could go back to).
+// the interpretation keeps no undo state (a compressed copy of the page nobody could go back to)
+// and decodes no inline picture (a DXF holds none).
 int ExportDxf(DocumentState& doc, const CommandLine& cmd) {
     if (!OpenForCommand(doc, cmd, u"DXF export")) return kExitFailure;
     doc.view.pageed = 1;
     doc.interp.donotsaveundointerpret = true;
+    doc.interp.nopictures = true;
     return DXFExportFile(doc, cmd.target, doc.program.dxfexport).written ? kExitSuccess : kExitFailure;
 }
 

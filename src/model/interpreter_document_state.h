@@ -18,6 +18,9 @@ struct InterpreterDocState {
     bool donotfreeobjects = false;
     // While set, interpreting a page records no undo state.
     bool donotsaveundointerpret = false;
+    // While set, inline pictures are not decoded and give no record: a run whose output draws no
+    // pictures (a command-line DXF export) skips the work and the memory.
+    bool nopictures = false;
 
     // Keep the selected objects of a page selected across its re-interpretation (set by the
     // caller for one run), with the ordinals collected in that run.

@@ -109,6 +109,29 @@ TEST_F(DxfPageTest, ClipsAndStateMarkersAreNotCounted) {
     EXPECT_EQ(result.vectorcount, 1);
 }
 
+TEST_F(DxfPageTest, InlinePicturesLeftUndecodedChangeNothingAroundThem) {
+    // Each picture's data must still be passed whole when it is not decoded: data holding "EI",
+    // compressed data and a picture that does not decode, each between two paths.
+    const std::string deflated("\x78\x9c\x63\x60\xf8\x0f\x00\x01\x01\x01\x00", 11);
+    const std::string cases[] = {
+        "BI /W 4 /H 1 /BPC 8 /CS /G ID EI E  EI 2 0 0 RG 30 30 m 40 40 l S",
+        "BI /W 2 /H 1 /BPC 8 /CS /G /F /Fl ID " + deflated + " EI 2 0 0 RG 30 30 m 40 40 l S",
+        "BI /W 2 /H 1 /BPC 8 /CS /G /F /AHx ID 00ff> EI BT /F1 12 Tf (A) Tj ET 30 30 m 40 40 l S",
+        "BI /W 9 /H 9 /BPC 8 /CS /G /F /Fl ID not deflated EI 30 30 m 40 40 l S",
+    };
+    for (const std::string& picture : cases) {
+        SCOPED_TRACE(picture);
+        const std::string content = "0 0 m 10 10 l S q 10 0 0 10 0 0 cm " + picture + " Q";
+        doc.interp.nopictures = false;
+        const std::string decoded = Export(content);
+        const int vectors = result.vectorcount;
+        doc.interp.nopictures = true;
+        EXPECT_EQ(Export(content), decoded);
+        EXPECT_EQ(result.vectorcount, vectors);
+        EXPECT_EQ(vectors, 2);
+    }
+}
+
 TEST_F(DxfPageTest, MillimetreUnits) {
     DxfExportOptions mm;
     mm.UsemmCheck = true;

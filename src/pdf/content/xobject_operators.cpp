@@ -217,6 +217,7 @@ void InlineImageOperator(TInterpState& st) {
     InlineImage img;
     ReadInlineImageDict(st, img);
     const int32_t end = ReadInlineImageData(st, img);
+    if (st.doc.interp.nopictures) return;
     auto picture = std::make_shared<dib>();
     st.doc.pictures.abild = nullptr;
     DecodeInlineImage(st, img, *picture);
