@@ -88,6 +88,11 @@ struct TPageRec {
     TDynaArray<TDirEntry> entries;
     bool entriespending = false;  // the page object's own entries are not in entries yet
     TDynaArray<TComment> comments;
+    // A page of a document without a form may leave its annotations to be read when the page is
+    // first needed (commentspending): comments is empty until then, and annotspos is where the
+    // page object's /Annots value starts.
+    int32_t annotspos = 0;
+    bool commentspending = false;
     int32_t acomment = 0;           // selected annotation, 1-based, 0 none
     // The undo states, made when the page first saves one: most pages of a long document are
     // only read, and twenty empty slots a page made every page record several kilobytes.
