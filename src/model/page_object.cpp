@@ -53,7 +53,7 @@ ttext CopyPageObject(const ttext& source) {
     copy.pat1comp = source.pat1comp;
     copy.pat0 = source.pat0;
     copy.pat1 = source.pat1;
-    copy.cmyk = source.cmyk;
+    copy.sourcecolours = source.sourcecolours;
     return copy;
 }
 

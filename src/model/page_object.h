@@ -121,15 +121,23 @@ struct ttextrare {
     std::optional<TTransparency> transparency;
 };
 
-// The DeviceCMYK components (each 0..1) a fill or stroke colour was set with by k, K, or sc/scn in
-// /DeviceCMYK, beside the colour (red in the low byte) they were shown as. Content written anew
-// gives a mark its CMYK back while its colour is still that one, so a page keeps its print
-// colours. Shared by the records painted in one state and never changed once made.
-struct TCmykSides {
-    std::optional<std::array<float, 4>> fill, stroke;
-    uint32_t fillshown = 0, strokeshown = 0;
+// How the content set a fill or stroke colour, beside the colour (red in the low byte) it was
+// shown as: the DeviceCMYK components (each 0..1) of k, K or sc/scn in /DeviceCMYK, or a colour
+// space of the page's own resources and the sc/scn operands given in it. Content written anew
+// sets a mark's colour this way again while the colour is still the one shown, so a page keeps
+// its print colours, separations and calibrated colours.
+struct TSourceSide {
+    std::optional<std::array<float, 4>> cmyk;  // DeviceCMYK; else the named space below
+    std::string space;                         // the resource name, with its slash
+    std::string operands;                      // as read, blank-separated; empty after cs alone
+    int32_t spacepos = 0;  // where the space's value lies in the file: a namesake elsewhere is another space
+    uint32_t shown = 0;
 };
-using TCmykColours = std::shared_ptr<const TCmykSides>;
+// Shared by the records painted in one state and never changed once made.
+struct TSourceColours {
+    std::optional<TSourceSide> fill, stroke;
+};
+using TSourceColoursPtr = std::shared_ptr<const TSourceColours>;
 
 // One page object. A new record is all zero. The record owns its strings, text sub-record, side
 // record (with the inline picture), width lists and path points.
@@ -138,7 +146,7 @@ using TCmykColours = std::shared_ptr<const TCmykSides>;
 struct ttext {
     std::unique_ptr<ttextobj> textobj;  // kind 0 only
     std::unique_ptr<ttextrare> rare;    // see ttextrare
-    TCmykColours cmyk;                  // null unless a side was set in DeviceCMYK
+    TSourceColoursPtr sourcecolours;    // null unless a side was set in DeviceCMYK or a named space
     std::u16string textcommand;
     std::vector<TPathPoint> path;
     TMatrixx gscm{};

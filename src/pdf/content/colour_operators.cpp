@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace halvora {
@@ -51,16 +52,21 @@ Side SideOf(TInterpState& st) { return IsFillOperator(st) ? FillSide(st) : Strok
 
 using Cmyk = std::array<float, 4>;
 
-// Records the DeviceCMYK components a side's colour was just set with, or forgets them when the
-// colour was set otherwise. A page without CMYK colours allocates nothing.
-void KeepCmyk(TInterpState& st, bool fill, const std::optional<Cmyk>& cmyk) {
-    const std::optional<Cmyk> none;
-    const std::optional<Cmyk>& now = st.cmyk ? (fill ? st.cmyk->fill : st.cmyk->stroke) : none;
-    if (!cmyk && !now) return;
-    TCmykSides next = st.cmyk ? *st.cmyk : TCmykSides{};
-    (fill ? next.fill : next.stroke) = cmyk;
-    (fill ? next.fillshown : next.strokeshown) = fill ? st.fillcolor : st.strokecolor;
-    st.cmyk = next.fill || next.stroke ? std::make_shared<const TCmykSides>(next) : nullptr;
+// Records how a side's colour was just set, or forgets it when the colour was set otherwise. A
+// page whose colours are all set in device grey or RGB allocates nothing.
+void KeepSource(TInterpState& st, bool fill, std::optional<TSourceSide> source) {
+    const TSourceColours* now = st.sourcecolours.get();
+    if (!source && !(now && (fill ? now->fill : now->stroke))) return;
+    TSourceColours next = now ? *now : TSourceColours{};
+    if (source) source->shown = fill ? st.fillcolor : st.strokecolor;
+    (fill ? next.fill : next.stroke) = std::move(source);
+    st.sourcecolours = next.fill || next.stroke ? std::make_shared<const TSourceColours>(std::move(next)) : nullptr;
+}
+
+std::optional<TSourceSide> CmykSource(const Cmyk& cmyk) {
+    TSourceSide source;
+    source.cmyk = cmyk;
+    return source;
 }
 
 // Four CMYK operands as read, and as viewers take them: each held to 0..1, not a number as 0.
@@ -307,6 +313,59 @@ void SelectPattern(TInterpState& st, Side side) {
     }
 }
 
+// The colour space a side selected when it is one of the page's own resources, not a pattern
+// space and not one renamed from a form's resources: content written anew for the page can name
+// it again.
+const TTColor* PageOwnSpace(const TInterpState& st, const Side& side) {
+    const TTColor* color = RecordOf(st, side.csindex);
+    if (!color || side.ispattern || color->kind == kColourSpacePattern || color->isrenamedfromXObject) return nullptr;
+    return ColourSpaceNamed(*color, side.csname, st.thepage) ? color : nullptr;
+}
+
+// A number as content writes one: a sign, digits and at most one point.
+bool IsNumberToken(std::string_view token) {
+    if (!token.empty() && (token[0] == '+' || token[0] == '-')) token.remove_prefix(1);
+    bool digit = false, point = false;
+    for (const char c : token) {
+        if (c == '.' && !point) {
+            point = true;
+        } else if (c >= '0' && c <= '9') {
+            digit = true;
+        } else {
+            return false;
+        }
+    }
+    return digit;
+}
+
+// The operands before the operator that are numbers: all the window holds, or kOperandsUnknown
+// when every slot is one and there may be more.
+constexpr size_t kOperandsUnknown = TokenWindow::kSlots - 1;
+size_t NumberOperandCount(const TInterpState& st) {
+    size_t count = 0;
+    while (count < kOperandsUnknown && IsNumberToken(O(st, static_cast<int>(count) + 1))) ++count;
+    return count;
+}
+
+TSourceSide SpaceSource(const TInterpState& st, const TTColor& color, const Side& side, size_t count) {
+    TSourceSide source;
+    source.space = side.csname;
+    source.spacepos = color.pos;
+    for (size_t i = count; i >= 1; --i) {
+        if (!source.operands.empty()) source.operands += ' ';
+        source.operands += O(st, static_cast<int>(i));
+    }
+    return source;
+}
+
+// cs and CS: a page's own space is recorded without operands, which sets its initial colour
+// again; any other selection forgets how the side was set.
+void KeepSpaceSource(TInterpState& st, bool fill) {
+    const Side side = fill ? FillSide(st) : StrokeSide(st);
+    const TTColor* own = PageOwnSpace(st, side);
+    KeepSource(st, fill, own ? std::optional<TSourceSide>(SpaceSource(st, *own, side, 0)) : std::nullopt);
+}
+
 }  // namespace
 
 uint8_t ColourComponent(std::string_view text, int site) { return ComponentOf(StrToFloatChecked(text, site)); }
@@ -329,7 +388,7 @@ void GrayColorOperator(TInterpState& st) {
     Side side = SideOf(st);
     side.colour = grey * 65793u;
     SelectDeviceSpace(side, "/DeviceGray");
-    KeepCmyk(st, IsFillOperator(st), std::nullopt);
+    KeepSource(st, IsFillOperator(st), std::nullopt);
 }
 
 void RGBColorOperator(TInterpState& st) {
@@ -344,7 +403,7 @@ void RGBColorOperator(TInterpState& st) {
     Side side = SideOf(st);
     side.colour = MakeColour(r, g, b);
     SelectDeviceSpace(side, "/DeviceRGB");
-    KeepCmyk(st, IsFillOperator(st), std::nullopt);
+    KeepSource(st, IsFillOperator(st), std::nullopt);
 }
 
 void CMYKColorOperator(TInterpState& st) {
@@ -360,24 +419,24 @@ void CMYKColorOperator(TInterpState& st) {
     Side side = SideOf(st);
     side.colour = FromCMYK(st, ComponentOf(cmyk[0]), ComponentOf(cmyk[1]), ComponentOf(cmyk[2]), ComponentOf(cmyk[3]));
     SelectDeviceSpace(side, "/DeviceCMYK");
-    KeepCmyk(st, IsFillOperator(st), HeldCmyk(cmyk));
+    KeepSource(st, IsFillOperator(st), CmykSource(HeldCmyk(cmyk)));
 }
 
 void FillColorSpaceOperator(TInterpState& st) {
     SelectColourSpace(st, FillSide(st));
-    KeepCmyk(st, true, std::nullopt);
+    KeepSpaceSource(st, true);
 }
 void StrokeColorSpaceOperator(TInterpState& st) {
     SelectColourSpace(st, StrokeSide(st));
-    KeepCmyk(st, false, std::nullopt);
+    KeepSpaceSource(st, false);
 }
 void FillPatternColorOperator(TInterpState& st) {
     SelectPattern(st, FillSide(st));
-    KeepCmyk(st, true, std::nullopt);
+    KeepSource(st, true, std::nullopt);
 }
 void StrokePatternColorOperator(TInterpState& st) {
     SelectPattern(st, StrokeSide(st));
-    KeepCmyk(st, false, std::nullopt);
+    KeepSource(st, false, std::nullopt);
 }
 
 void SetColorOperator(TInterpState& st) {
@@ -396,8 +455,19 @@ void SetColorOperator(TInterpState& st) {
         // profile, which plain CMYK would not give back.
         if (color || side.csname != "/DeviceCMYK") cmyk.reset();
     }
+    if (const TTColor* own = PageOwnSpace(st, side)) {
+        // The operands go back as they were read, for every reader to take them as it took the
+        // source's; more than the window holds cannot be given back.
+        const size_t count = NumberOperandCount(st);
+        if (count == kOperandsUnknown) {
+            KeepSource(st, fill, std::nullopt);
+        } else if (count > 0) {
+            KeepSource(st, fill, SpaceSource(st, *own, side, count));
+        }
+        return;
+    }
     // Operands that could not be read leave the colour, and what it was set with, as they were.
-    if (cmyk || side.colour != before) KeepCmyk(st, fill, cmyk);
+    if (cmyk || side.colour != before) KeepSource(st, fill, cmyk ? CmykSource(*cmyk) : std::nullopt);
 }
 
 }  // namespace halvora

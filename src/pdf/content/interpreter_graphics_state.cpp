@@ -45,7 +45,7 @@ TSavedGState SavedGraphicsState(const TInterpState& st) {
     g.pat1col = st.pat1col;
     g.pat0 = st.pat0;
     g.pat1 = st.pat1;
-    g.cmyk = st.cmyk;
+    g.sourcecolours = st.sourcecolours;
     return g;
 }
 
@@ -75,7 +75,7 @@ void PutBack(TInterpState& st, TSavedGState& g) {
     st.pat1col = g.pat1col;
     st.pat0 = g.pat0;
     st.pat1 = g.pat1;
-    st.cmyk = std::move(g.cmyk);
+    st.sourcecolours = std::move(g.sourcecolours);
 }
 
 void PutBack(TInterpState& st, TSavedPath& p) {

@@ -58,7 +58,7 @@ struct TSavedGState {
     uint32_t pat1col = 0;
     int32_t pat0 = 0;
     int32_t pat1 = 0;
-    TCmykColours cmyk;
+    TSourceColoursPtr sourcecolours;
 };
 
 // One q: the path under construction and the line style.
@@ -116,7 +116,9 @@ struct TInterpState {
     int32_t pat1comp = 0;
     int32_t pat0 = 0;
     int32_t pat1 = 0;
-    TCmykColours cmyk;  // the DeviceCMYK components behind fillcolor and strokecolor, if any
+    // How fillcolor and strokecolor were set, where the content gave them in DeviceCMYK or a
+    // named space.
+    TSourceColoursPtr sourcecolours;
 
     TInterpTextState text;
 

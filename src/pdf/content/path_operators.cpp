@@ -124,7 +124,7 @@ void FillPaintedRecord(TInterpState& st, ttext& t, const std::string& op) {
     t.candeleteasvector = op != "n";
     t.col1 = st.strokecolor;
     t.col2 = t.issh ? kShadingGrey : st.fillcolor;
-    t.cmyk = st.cmyk;
+    t.sourcecolours = st.sourcecolours;
     t.pat0col = st.pat0col;
     t.pat1col = st.pat1col;
     t.pat0comp = st.pat0comp;

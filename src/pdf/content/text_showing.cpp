@@ -86,7 +86,7 @@ void FillHeader(TInterpState& st, ttext& t, const TShowWork& w) {
     }
     t.col1 = st.strokecolor;
     t.col2 = st.fillcolor;
-    t.cmyk = st.cmyk;
+    t.sourcecolours = st.sourcecolours;
     t.smode = st.text.smode;
     t.streampos = st.window.pos[5];
     t.streamend = st.window.pos[6];

@@ -81,7 +81,7 @@ void FillPictureRecord(TInterpState& st, ttext& t) {
     t.objtyp = kObjPicture;
     t.col1 = st.strokecolor;
     t.col2 = st.fillcolor;
-    t.cmyk = st.cmyk;
+    t.sourcecolours = st.sourcecolours;
     t.pat0col = st.pat0col;
     t.pat1col = st.pat1col;
     t.pat0comp = st.pat0comp;

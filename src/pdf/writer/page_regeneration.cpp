@@ -12,6 +12,7 @@
 #include "model/modified_state.h"
 #include "pdf/content/encoding_cmap.h"
 #include "pdf/content/path_operators.h"
+#include "pdf/content/source_colour_command.h"
 #include "platform/dib/dib_depth.h"
 #include "platform/dib/dib_library.h"
 #include "model/pattern_record.h"
@@ -19,7 +20,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <optional>
 
@@ -38,11 +38,15 @@ std::string SixNumbers(const TMatrixx& m) {
     return s;
 }
 
+// The page's content being written, and the colour operators its marks are written with.
 class Writer {
 public:
+    Writer(DocumentState& doc, int32_t page, bool keepSourceColours) : colours(doc, page, keepSourceColours) {}
     void Line(std::string_view text) { out_.append(text), out_ += "\r\n"; }
     void Text(std::string_view text) { out_.append(text); }
     std::string& Bytes() { return out_; }
+
+    SourceColourCommands colours;
 
 private:
     std::string out_;
@@ -61,40 +65,11 @@ const TPatternRec* PlatePattern(const DocumentState& doc, int32_t pattern) {
     return known && !p.name.empty() ? &p : nullptr;
 }
 
-// False while a command converts every colour to RGB.
-bool keepSourceCmykNow = true;
-
-// The CMYK components a side of the mark was set with, while its colour is still the one they
-// were shown as (an edit that gives the mark a new colour leaves them behind).
-const std::array<float, 4>* SourceCmyk(const ttext& t, bool gross) {
-    if (!t.cmyk) return nullptr;
-    const std::optional<std::array<float, 4>>& side = gross ? t.cmyk->stroke : t.cmyk->fill;
-    const uint32_t shown = gross ? t.cmyk->strokeshown : t.cmyk->fillshown;
-    return side && shown == (gross ? t.col1 : t.col2) ? &*side : nullptr;
-}
-
-// The colour operator of a side: the CMYK it was set with, unless the save turns colours into
-// another model; else the colour in the model of the rest of the page.
-std::string ColourCommand(DocumentState& doc, const ttext& t, bool gross) {
-    const ObjectEditState& e = doc.objectedit;
-    const bool converts = !keepSourceCmykNow || e.tocalrgb || e.toblack || e.toyellow || e.tomagenta || e.tocyan || e.toblackwhite || e.tograyscale;
-    const std::array<float, 4>* cmyk = converts ? nullptr : SourceCmyk(t, gross);
-    if (!cmyk) return getColorCommand(doc, gross ? t.col1 : t.col2, gross);
-    std::string line;
-    for (const float v : *cmyk) {
-        // The shortest text that reads back as the same number, so "0.18" stays "0.18".
-        char text[64];
-        const auto written = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed);
-        line.append(text, written.ec == std::errc() ? written.ptr : text).push_back(' ');
-    }
-    return line + (gross ? "K" : "k");
-}
-
 // The fill or stroke colour line: the mark's pattern where a plate can carry it (an uncoloured
 // one in the plate's grey of the colour it was given), else its colour.
-std::string SideLine(DocumentState& doc, const ttext& t, bool gross) {
+std::string SideLine(DocumentState& doc, Writer& w, const ttext& t, bool gross) {
     const TPatternRec* p = PlatePattern(doc, gross ? t.pat1 : t.pat0);
-    if (!p) return ColourCommand(doc, t, gross);
+    if (!p) return w.colours.Command(t, gross);
     const std::string name = WideToByteString(p->name);
     if (p->patterntype == kTilingPattern && p->painttype == 2) {
         const std::string grey = N(PlateGrey(doc, PlateOfFlags(doc.objectedit), gross ? t.pat1col : t.pat0col));
@@ -104,8 +79,8 @@ std::string SideLine(DocumentState& doc, const ttext& t, bool gross) {
 }
 
 void ColourLines(DocumentState& doc, Writer& w, const ttext& t) {
-    w.Line(SideLine(doc, t, false));
-    w.Line(SideLine(doc, t, true));
+    w.Line(SideLine(doc, w, t, false));
+    w.Line(SideLine(doc, w, t, true));
 }
 
 void GStateLine(Writer& w, const ttext& t) {
@@ -388,7 +363,7 @@ bool WriteInlinePicture(DocumentState& doc, Writer& w, const ttext& t, std::stri
     }
     const int32_t width = DibWidth(copy), height = DibHeight(copy);
     w.Line(" q");
-    if (mask) w.Line(SideLine(doc, t, false));
+    if (mask) w.Line(SideLine(doc, w, t, false));
     w.Line(SixNumbers(t.matrix0) + " cm");
     std::string& out = w.Bytes();
     if (mask) {
@@ -423,7 +398,7 @@ bool WritePicture(DocumentState& doc, Writer& w, const ttext& t, std::string& wh
     w.Line(" q");
     GStateLine(w, t);
     // A stencil paints in the fill colour: written in the colour model of the rest of the page.
-    w.Line(t.imask ? SideLine(doc, t, false) : getColorCommand(doc, t.col2, false));
+    w.Line(t.imask ? SideLine(doc, w, t, false) : getColorCommand(doc, t.col2, false));
     w.Line(SixNumbers(t.matrix0) + " cm");
     w.Line(name + " Do Q");
     return true;
@@ -431,10 +406,10 @@ bool WritePicture(DocumentState& doc, Writer& w, const ttext& t, std::string& wh
 
 }  // namespace
 
-std::vector<TNotWritten> DeInterPretPage(DocumentState& doc, int32_t apag) {
+std::vector<TNotWritten> DeInterPretPage(DocumentState& doc, int32_t apag, bool keepSourceColours) {
     std::vector<TNotWritten> missing;
     if (apag < 0 || static_cast<uint32_t>(apag) >= doc.pages.count) return missing;
-    Writer w;
+    Writer w(doc, apag + 1, keepSourceColours);
     w.Bytes().reserve(10000);
     if (doc.objectedit.tocalrgb) w.Line("/calrgb45643 CS /calrgb45643 cs");
     ClipTextBlock block;
@@ -472,14 +447,7 @@ std::vector<TNotWritten> DeInterPretPage(DocumentState& doc, int32_t apag) {
     return missing;
 }
 
-std::vector<TNotWritten> RepaitFileActionExecute(DocumentState& doc, bool keepSourceCmyk) {
-    // Read by ColourCommand while this command regenerates the pages.
-    const bool kept = keepSourceCmykNow;
-    keepSourceCmykNow = keepSourceCmyk;
-    struct Restore {
-        bool value;
-        ~Restore() { keepSourceCmykNow = value; }
-    } restore{kept};
+std::vector<TNotWritten> RepaitFileActionExecute(DocumentState& doc, bool keepSourceColours) {
     std::vector<TNotWritten> missing;
     doc.flags.escapepressed = false;
     for (uint32_t n = 1; n <= doc.pages.count; ++n) {
@@ -488,7 +456,7 @@ std::vector<TNotWritten> RepaitFileActionExecute(DocumentState& doc, bool keepSo
         TPageRec* page = PageToEdit(doc, static_cast<int32_t>(n), false);
         if (page == nullptr) continue;
         if (!page->interpreted) InterpretPageAgain(doc, static_cast<int32_t>(n) - 1);
-        std::vector<TNotWritten> m = DeInterPretPage(doc, static_cast<int32_t>(n) - 1);
+        std::vector<TNotWritten> m = DeInterPretPage(doc, static_cast<int32_t>(n) - 1, keepSourceColours);
         missing.insert(missing.end(), m.begin(), m.end());
         InterpretPageAgain(doc, static_cast<int32_t>(n) - 1);
         SetStateToModified(doc);

@@ -27,13 +27,15 @@ struct TNotWritten {
 // name, a picture without name or pixels, a mark painted with a pattern, which its colour lines
 // would flatten to one colour) are reported in the message log and returned, and the page then
 // keeps its content as it was. Nothing for a page outside the document.
-std::vector<TNotWritten> DeInterPretPage(DocumentState& doc, int32_t apag);
+// With keepSourceColours false every colour is written in the page's colour model; else a mark
+// keeps the DeviceCMYK components, or the page's own named colour space, its colour was set with.
+std::vector<TNotWritten> DeInterPretPage(DocumentState& doc, int32_t apag, bool keepSourceColours = true);
 
 // The repair command: every page interpreted, regenerated and interpreted again, in page order,
 // until the progress service reports a cancel; the document is marked modified. Returns the
 // records not written.
-// With keepSourceCmyk false every colour is written in the page's colour model, so a conversion
-// to RGB does not give marks their DeviceCMYK components back.
-std::vector<TNotWritten> RepaitFileActionExecute(DocumentState& doc, bool keepSourceCmyk = true);
+// With keepSourceColours false every colour is written in the page's colour model, so a
+// conversion to RGB does not give marks their DeviceCMYK components or named spaces back.
+std::vector<TNotWritten> RepaitFileActionExecute(DocumentState& doc, bool keepSourceColours = true);
 
 }  // namespace halvora

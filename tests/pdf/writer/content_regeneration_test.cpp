@@ -9,6 +9,8 @@
 #include "pdf/writer/vector_regeneration.h"
 #include "platform/dib/dib_library.h"
 
+#include <algorithm>
+
 namespace halvora::testing {
 namespace {
 
@@ -229,6 +231,111 @@ TEST_F(Regeneration, CmykColoursStayCmyk) {
         const std::string out(bytes.begin(), bytes.end());
         EXPECT_EQ(out.find(" k\r\n"), std::string::npos) << out;
         EXPECT_NE(out.find(grey ? " g\r\n" : "0 0 1 rg\r\n"), std::string::npos) << out;
+    }
+}
+
+// A page whose resources name colour spaces of each kind that sc/scn take operands in.
+std::string SpacesPage(const std::string& content) {
+    const std::string devicen2 = "{0 0}";
+    const std::string devicen6 = "{pop pop pop pop pop}";
+    ClassicPdf pdf;
+    pdf.Obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.Obj(2, "<< /Type /Pages /Kids [ 3 0 R ] /Count 1 /MediaBox [ 0 0 200 200 ] >>");
+    pdf.Obj(3, "<< /Type /Page /Parent 2 0 R /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> /ColorSpace << "
+               "/CS0 6 0 R /CS1 [ /DeviceN [ /A /B ] /DeviceCMYK 7 0 R ] /CS2 [ /Lab << /WhitePoint [ 0.9505 1 1.089 ] "
+               "/Range [ -100 100 -100 100 ] >> ] /CS3 [ /Indexed /DeviceRGB 1 <FF000000FF00> ] "
+               "/CS4 [ /DeviceN [ /A /B /C /D /E /F ] /DeviceGray 8 0 R ] >> >> >>");
+    pdf.Obj(4, StreamObj(content));
+    pdf.Obj(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    pdf.Obj(6, "[ /Separation /Spot /DeviceCMYK << /FunctionType 2 /Domain [ 0 1 ] /C0 [ 0 0 0 0 ] /C1 [ 0 0.5 1 0 ] "
+               "/N 1 >> ]");
+    pdf.Obj(7, StreamObj(devicen2, " /FunctionType 4 /Domain [ 0 1 0 1 ] /Range [ 0 1 0 1 0 1 0 1 ]"));
+    pdf.Obj(8, StreamObj(devicen6, " /FunctionType 4 /Domain [ 0 1 0 1 0 1 0 1 0 1 0 1 ] /Range [ 0 1 ]"));
+    return SaveFixture::Finish(pdf, 8);
+}
+
+std::vector<std::pair<uint32_t, uint32_t>> MarkColours(const DocumentState& d) {
+    std::vector<std::pair<uint32_t, uint32_t>> colours;
+    for (const ttext& t : d.texte)
+        if (!IsStateMarker(t) && t.objtyp <= kObjPath) colours.emplace_back(t.col1, t.col2);
+    return colours;
+}
+
+// Marks coloured in a colour space of the page's own resources (separations, DeviceN, Lab,
+// Indexed) are written in that space with the operands they were given, so every reader draws
+// them as it drew the source; a side set otherwise, a name the page lacks and operands past what
+// the reading keeps are written in RGB. A conversion writes them in its own model.
+TEST_F(Regeneration, NamedColourSpacesStayNamed) {
+    struct Case {
+        std::string name, content;
+        std::vector<std::string> present, absent;
+    };
+    const std::vector<Case> cases = {
+        {"a separation fill", "/CS0 cs 0.5 scn 0 0 50 50 re f", {"/CS0 cs 0.5 scn\r\n"}, {" rg\r\n"}},
+        {"a separation stroke by SC", "/CS0 CS .25 SC 0 0 m 5 5 l S", {"/CS0 CS .25 SCN\r\n"}, {" RG\r\n"}},
+        {"cs alone: the initial tint", "/CS0 cs 0 0 5 5 re f", {"/CS0 cs\r\n"}, {" rg\r\n", " scn"}},
+        {"DeviceN", "/CS1 cs 0.2 0.7 scn 0 0 5 5 re f", {"/CS1 cs 0.2 0.7 scn\r\n"}, {}},
+        {"Lab", "/CS2 cs 50 20 -30 scn 0 0 5 5 re f", {"/CS2 cs 50 20 -30 scn\r\n"}, {}},
+        {"Indexed", "/CS3 cs 1 scn 0 0 5 5 re f", {"/CS3 cs 1 scn\r\n"}, {}},
+        {"replaced by rg", "/CS0 cs 1 scn 1 0 0 rg 0 0 5 5 re f", {"1 0 0 rg\r\n"}, {"/CS0"}},
+        {"restored by Q", "/CS0 cs 0.5 scn q 0 g 0 0 5 5 re f Q 0 0 5 5 re f", {"0 0 0 rg\r\n", "/CS0 cs 0.5 scn\r\n"}, {}},
+        {"text", "/CS0 cs 1 scn BT /F1 12 Tf 10 10 Td (A) Tj ET", {"/CS0 cs 1 scn\r\n"}, {" rg\r\n"}},
+        {"a name the page lacks", "/CSX cs 0.5 scn 0 0 5 5 re f", {" rg\r\n"}, {"/CSX"}},
+        {"more operands than are kept", "/CS4 cs 0.1 0.2 0.3 0.4 0.5 0.6 scn 0 0 5 5 re f", {" rg\r\n"}, {"/CS4"}},
+    };
+    for (const Case& c : cases) {
+        HeadlessServices h;
+        DocumentState d(h.services());
+        Open(d, SpacesPage(c.content));
+        ASSERT_NE(PageToEdit(d, 1, false), nullptr);
+        InterpretPageAgain(d, 0);
+        const auto before = MarkColours(d);
+        DeInterPretPage(d, 0);
+        const std::span<const uint8_t> bytes = PageContent(d.pages[0]);
+        const std::string out(bytes.begin(), bytes.end());
+        for (const std::string& piece : c.present) EXPECT_NE(out.find(piece), std::string::npos) << c.name << "\n" << out;
+        for (const std::string& piece : c.absent) EXPECT_EQ(out.find(piece), std::string::npos) << c.name << "\n" << out;
+        InterpretPageAgain(d, 0);
+        EXPECT_EQ(before, MarkColours(d)) << c.name << "\n" << out;
+    }
+    // Saved, the page still names the space: read back, the mark's colour is set in it again.
+    Open(doc, SpacesPage("/CS0 cs 0.5 scn 0 0 50 50 re f"));
+    ASSERT_NE(PageToEdit(doc, 1, false), nullptr);
+    RepaitFileActionExecute(doc);
+    SaveAndReopen();
+    ASSERT_NE(PageToEdit(back, 1, false), nullptr);
+    InterpretPageAgain(back, 0);
+    const auto painted = std::find_if(back.texte.begin(), back.texte.end(),
+                                      [](const ttext& t) { return t.objtyp == kObjPath && !IsStateMarker(t); });
+    ASSERT_NE(painted, back.texte.end());
+    ASSERT_TRUE(painted->sourcecolours && painted->sourcecolours->fill);
+    EXPECT_EQ(painted->sourcecolours->fill->space, "/CS0");
+    EXPECT_EQ(painted->sourcecolours->fill->operands, "0.5");
+    // Conversions write their own model; an edited colour is written as it now is.
+    struct Conversion {
+        std::string name, expect;
+        void (*set)(DocumentState&);
+    };
+    const std::vector<Conversion> conversions = {
+        {"grey", " g\r\n", [](DocumentState& d) { d.objectedit.tograyscale = true; }},
+        {"CMYK", " k\r\n", [](DocumentState& d) { d.objectedit.UseCMYK = true; }},
+        {"an edit", "0 0 1 rg\r\n", [](DocumentState& d) {
+             for (ttext& t : d.texte)
+                 if (t.objtyp == kObjPath && !IsStateMarker(t)) t.col2 = 0xFF0000;  // blue
+         }},
+    };
+    for (const Conversion& c : conversions) {
+        HeadlessServices h;
+        DocumentState d(h.services());
+        Open(d, SpacesPage("/CS0 cs 0.5 scn 0 0 5 5 re f"));
+        ASSERT_NE(PageToEdit(d, 1, false), nullptr);
+        InterpretPageAgain(d, 0);
+        c.set(d);
+        DeInterPretPage(d, 0);
+        const std::span<const uint8_t> bytes = PageContent(d.pages[0]);
+        const std::string out(bytes.begin(), bytes.end());
+        EXPECT_EQ(out.find("/CS0"), std::string::npos) << c.name << "\n" << out;
+        EXPECT_NE(out.find(c.expect), std::string::npos) << c.name << "\n" << out;
     }
 }
 
