@@ -3,6 +3,7 @@
 #include "edit/objects/delete_copy_paste.h"
 #include "edit/objects/selection.h"
 #include "edit_fixture.h"
+#include "pdf_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -147,6 +148,48 @@ TEST(PasteObjects, AnotherPageGetsUniqueNames) {
     const PasteText p = PasteOperators(doc, 2);
     EXPECT_NE(p.text.find("/Im1 Do"), std::string::npos);  // the picture is a resource of page 2 already
     EXPECT_NE(p.text.find("/F1 12 Tf"), std::string::npos);
+}
+
+// Copies keep the colours their source set: DeviceCMYK components on any page, a separation on a
+// page that names the same space under the same name; where the name stands for another space
+// the copy is written in RGB, as it was shown.
+TEST(PasteObjects, CopiesKeepCmykAndThePagesNamedSpaces) {
+    const std::string content = "/CS0 cs 0.5 scn 0 0 50 50 re f 0 0.5 1 0 K 0 0 m 5 5 l S";
+    const std::string spot = "[ /Separation /Spot /DeviceCMYK << /FunctionType 2 /Domain [ 0 1 ] /C0 [ 0 0 0 0 ] "
+                             "/C1 [ 0 0.5 1 0 ] /N 1 >> ]";
+    const std::string other = "[ /Separation /Other /DeviceCMYK << /FunctionType 2 /Domain [ 0 1 ] /C0 [ 0 0 0 0 ] "
+                              "/C1 [ 1 0 0 0 ] /N 1 >> ]";
+    auto page = [](int contents, int space) {
+        return "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents " + std::to_string(contents) +
+               " 0 R /Resources << /ColorSpace << /CS0 " + std::to_string(space) + " 0 R >> >> >>";
+    };
+    const std::vector<std::string> objects{
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>",
+        page(6, 8),
+        page(7, 8),
+        page(7, 9),
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+        "<< /Length 0 >>\nstream\n\nendstream",
+        spot,
+        other,
+    };
+    auto f = EditFixture::FromPdf(testing::PdfOfObjects(objects));
+    DocumentState& doc = f->doc();
+    SelectAll(doc);
+    CopyObjectClick(doc);
+    ASSERT_EQ(doc.copytexte.count, 2u);
+    struct Target {
+        int32_t page;
+        bool named;
+    };
+    for (const Target target : {Target{1, true}, Target{2, true}, Target{3, false}}) {
+        f->ShowPage(target.page);
+        const std::string text = PasteOperators(doc, target.page).text;
+        EXPECT_NE(text.find("0 0.5 1 0 K\r\n"), std::string::npos) << target.page << "\n" << text;
+        EXPECT_EQ(text.find("/CS0 cs 0.5 scn\r\n") != std::string::npos, target.named) << target.page << "\n" << text;
+        EXPECT_EQ(text.find(" rg\r\n") == std::string::npos, target.named) << target.page << "\n" << text;
+    }
 }
 
 TEST(Restack, TopAndBottomAreOneUndoableCommand) {

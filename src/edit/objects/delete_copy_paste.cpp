@@ -1,7 +1,7 @@
 #include "edit/objects/delete_copy_paste.h"
 
-#include "pdf/content/colour_command.h"
 #include "pdf/content/content_splice.h"
+#include "pdf/content/source_colour_command.h"
 #include "edit/objects/selection.h"
 #include "edit/objects/text_position.h"
 #include "foundation/number_text.h"
@@ -172,7 +172,7 @@ std::string FontName(DocumentState& doc, int32_t fontnr, int32_t n) {
     return name;
 }
 
-void PathText(DocumentState& doc, const ttext& t, int32_t n, std::string& s) {
+void PathText(DocumentState& doc, SourceColourCommands& colours, const ttext& t, int32_t n, std::string& s) {
     const std::string crlf = "\r\n";
     if (t.saveclippath) {
         s += "q" + crlf;
@@ -183,8 +183,7 @@ void PathText(DocumentState& doc, const ttext& t, int32_t n, std::string& s) {
         return;
     }
     if (t.path.empty()) return;
-    s += crlf + getColorCommand(doc, t.col2, false) + crlf + getColorCommand(doc, t.col1, true) + crlf +
-         GStateText(doc, t, n);
+    s += crlf + colours.Command(t, false) + crlf + colours.Command(t, true) + crlf + GStateText(doc, t, n);
     bool firstmove = true;
     for (const TPathPoint& p : t.path) {
         if (p.closes) {
@@ -268,14 +267,16 @@ PasteText PasteOperators(DocumentState& doc, int32_t n) {
     PasteText out;
     const std::string crlf = "\r\n";
     std::string& s = out.text;
+    // The copies keep the colours as their source set them (CMYK, or a space of page n's own).
+    SourceColourCommands colours(doc, n);
     for (size_t i = doc.copytexte.count; i-- > 0;) {
         const ttext& t = doc.copytexte[i];
         if (t.objtyp == kObjPath) {
-            PathText(doc, t, n, s);
+            PathText(doc, colours, t, n, s);
         } else if (t.objtyp == kObjPicture && t.bildnr >= 0 &&
                    static_cast<uint32_t>(t.bildnr) < doc.pictures.bilder.count) {
             const std::string name = PictureName(doc, t.bildnr, n);
-            s += crlf + "q" + crlf + getColorCommand(doc, t.col2, false) + crlf + SixNumbers(t.matrix0) + " cm" + crlf +
+            s += crlf + "q" + crlf + colours.Command(t, false) + crlf + SixNumbers(t.matrix0) + " cm" + crlf +
                  GStateText(doc, t, n) + name + " Do" + crlf + "Q" + crlf;
             out.extra += 2;
         } else if (t.objtyp == kObjText && t.textobj && t.fontnr >= 0 &&
@@ -288,7 +289,7 @@ PasteText PasteOperators(DocumentState& doc, int32_t n) {
             const float f = m[5] + start * m[1];
             s += crlf + "q" + crlf + SixNumbers(o.matrix1) + " cm" + crlf + GStateText(doc, t, n) + "BT" + crlf +
                  N(m[0]) + " " + N(m[1]) + " " + N(m[2]) + " " + N(m[3]) + " " + N(e) + " " + N(f) + " Tm" + crlf +
-                 getColorCommand(doc, t.col2, false) + crlf + N(o.wordspacing) + " Tw" + crlf + N(o.hscaling) +
+                 colours.Command(t, false) + crlf + N(o.wordspacing) + " Tw" + crlf + N(o.hscaling) +
                  " Tz" + crlf + N(o.charspacing) + " Tc" + crlf + std::to_string(o.rendermode) + " Tr" + crlf +
                  N(o.textrise) + " Ts" + crlf + font + " " + N(t.fsizeisnegativ ? -t.fsizeTf : t.fsizeTf) + " Tf" +
                  crlf + ShowText(t) + crlf + "ET" + crlf + "Q" + crlf;
