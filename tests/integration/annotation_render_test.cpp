@@ -15,6 +15,7 @@
 #include "json_value.h"
 #include "png_image.h"
 #include "subprocess.h"
+#include "tool_worker.h"
 #include "test_paths.h"
 
 #include <gtest/gtest.h>
@@ -100,7 +101,7 @@ void ExamineFile(const fs::path& file, const fs::path& folder, size_t maxpages, 
     const std::optional<std::string> password = CorpusPassword(r.name);
     std::vector<std::string> probeArgs{HALVORA_PROBE_PATH, file.string(), "--annotations", "--no-content"};
     if (password) probeArgs.insert(probeArgs.end(), {"--password", *password});
-    const ProcessResult probe = RunProcess(probeArgs, 300s);
+    const ProcessResult probe = RunTool(probeArgs, 300s);
     const auto pj = probe.Exited(0) ? ParseJson(probe.out) : std::nullopt;
     const JsonValue* pages = pj ? pj->Get("pages") : nullptr;
     if (!pages || !pages->IsArray()) return;
@@ -146,7 +147,7 @@ void ExamineFile(const fs::path& file, const fs::path& folder, size_t maxpages, 
                                             out.string()};
             if (annotations) render.push_back("--annotations");
             if (password) render.insert(render.end(), {"--password", *password});
-            auto image = RunProcess(render, 300s).Exited(0) ? ReadPngRgb(out) : std::nullopt;
+            auto image = RunTool(render, 300s).Exited(0) ? ReadPngRgb(out) : std::nullopt;
             std::error_code ec;
             fs::remove(out, ec);
             return image;

@@ -7,6 +7,7 @@
 #include "json_value.h"
 #include "qpdf_objects.h"
 #include "subprocess.h"
+#include "tool_worker.h"
 #include "test_paths.h"
 
 #include <gtest/gtest.h>
@@ -215,7 +216,7 @@ FileResult Examine(const fs::path& file) {
         jsonArgs.push_back("--password=" + *password);
     }
     jsonArgs.push_back(file.string());
-    const ProcessResult probe = RunProcess(probeArgs, 300s);
+    const ProcessResult probe = RunTool(probeArgs, 300s);
     if (!probe.Exited(0)) {
         r.disagreements.push_back("probe did not end with a result");
         return r;

@@ -6,6 +6,7 @@
 #include "json_value.h"
 #include "qpdf_reference.h"
 #include "subprocess.h"
+#include "tool_worker.h"
 #include "tools/sha256_hex.h"
 #include "test_paths.h"
 
@@ -133,7 +134,7 @@ Outcome Examine(const fs::path& file, const std::string& name) {
         jsonArgs.push_back("--password=" + *password);
     }
     jsonArgs.push_back(file.string());
-    const ProcessResult probe = RunProcess(probeArgs, 120s);
+    const ProcessResult probe = RunTool(probeArgs, 120s);
     o.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!probe.Exited(0)) {
         o.verdict = Verdict::Crashed;

@@ -12,6 +12,7 @@
 //   export's characters and its PDF the exported page count on 90% of the files.
 #include "corpus_files.h"
 #include "subprocess.h"
+#include "tool_worker.h"
 #include "text_compare.h"
 
 #include "edit/pdf_builder.h"
@@ -79,7 +80,7 @@ std::optional<ProcessResult> Export(const fs::path& file, const std::string& kin
                                     std::vector<std::string> extra = {}) {
     std::vector<std::string> args = {HALVORA_EXPORTS_PATH, file.string(), kind, target.string()};
     args.insert(args.end(), extra.begin(), extra.end());
-    const ProcessResult r = RunProcess(WithPassword(args, CorpusPassword(CorpusName(file)), "--password"), 300s);
+    const ProcessResult r = RunTool(WithPassword(args, CorpusPassword(CorpusName(file)), "--password"), 300s);
     if (r.Exited(2)) return std::nullopt;
     return r;
 }

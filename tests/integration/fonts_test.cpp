@@ -5,6 +5,7 @@
 #include "json_value.h"
 #include "corpus_files.h"
 #include "subprocess.h"
+#include "tool_worker.h"
 
 #include "foundation/utf.h"
 #include "test_paths.h"
@@ -204,7 +205,7 @@ void CompareFile(const fs::path& file, FileResult& r) {
     const std::vector<OracleFont> theirs = ParsePdfFonts(oracle.out);
     if (theirs.empty()) return;
     r.oraclefonts = true;
-    const ProcessResult probe = RunProcess(probeArgs, 120s);
+    const ProcessResult probe = RunTool(probeArgs, 120s);
     if (!probe.Exited(0)) {
         r.problem = "probe did not end cleanly";
         return;

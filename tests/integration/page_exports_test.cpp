@@ -19,6 +19,7 @@
 #include "plain_paths.h"
 #include "png_image.h"
 #include "subprocess.h"
+#include "tool_worker.h"
 #include "test_paths.h"
 
 #include <gtest/gtest.h>
@@ -103,7 +104,7 @@ ProcessResult RunExports(const Input& in, const std::string& kind, const fs::pat
     if (in.password) args.insert(args.end(), {"--password", *in.password});
     args.insert(args.end(), {kind, target.string()});
     args.insert(args.end(), extra.begin(), extra.end());
-    return RunProcess(args, 300s);
+    return RunTool(args, 300s);
 }
 
 // pdftoppm's picture of page 1 at 72 DPI scaled to w x h, or a part of it at a resolution.
@@ -348,7 +349,7 @@ TEST(PagePicturesCorpus, PageOneInEveryTypeReadsBackWithTheRenderedPixels) {
         ref.insert(ref.end(), {"clipboard", (folder / "ref.png").string(), "--from", "1", "--res",
                                std::to_string(kResolution * 72 / 96)});
         // Our own page picture failing is a failure, not a file passed over.
-        const ProcessResult made = RunProcess(ref, 120s);
+        const ProcessResult made = RunTool(ref, 120s);
         const auto reference = made.Exited(0) ? ReadPngRgb(folder / "ref.png") : std::nullopt;
         if (!reference) {
             lines[i] = "  pictures " + in.name + ": no page picture";

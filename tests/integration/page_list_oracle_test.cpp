@@ -11,6 +11,7 @@
 #include "picture_compare.h"
 #include "png_image.h"
 #include "subprocess.h"
+#include "tool_worker.h"
 #include "test_paths.h"
 
 #include <gtest/gtest.h>
@@ -67,7 +68,7 @@ ToolRun RunPagelist(const Input& in, const fs::path& out, std::vector<std::strin
     std::vector<std::string> argv{HALVORA_PAGELIST_PATH, in.file.string(), out.empty() ? "-" : out.string()};
     if (in.password) argv.insert(argv.begin() + 1, {"--password", *in.password});
     argv.insert(argv.end(), commands.begin(), commands.end());
-    const ProcessResult r = RunProcess(argv, 600s);
+    const ProcessResult r = RunTool(argv, 600s);
     ToolRun run;
     run.opened = !r.Exited(2);
     run.json = ParseJson(r.out);

@@ -10,6 +10,7 @@
 #include "png_image.h"
 #include "qpdf_reference.h"
 #include "subprocess.h"
+#include "tool_worker.h"
 #include "test_paths.h"
 
 #include <gtest/gtest.h>
@@ -406,7 +407,7 @@ TEST_F(PagesOracle, MovedPagesTakeTheirLabelsAlong) {
         const fs::path out = scratch_ / "moved.pdf";
         std::vector<std::string> argv{HALVORA_PAGELIST_PATH, source.string(), out.string()};
         argv.insert(argv.end(), c.commands.begin(), c.commands.end());
-        const ProcessResult r = RunProcess(argv, 300s);
+        const ProcessResult r = RunTool(argv, 300s);
         ASSERT_TRUE(r.Exited(0)) << r.out;
         const std::optional<JsonValue> json = ParseJson(r.out);
         ASSERT_TRUE(json && json->Get("order") && json->Get("order")->IsArray()) << r.out;

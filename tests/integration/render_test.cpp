@@ -8,6 +8,7 @@
 #include "corpus_files.h"
 #include "png_image.h"
 #include "subprocess.h"
+#include "tool_worker.h"
 #include "test_paths.h"
 
 #include <gtest/gtest.h>
@@ -117,7 +118,7 @@ void CompareFile(const fs::path& file, const fs::path& folder, FileResult& r) {
     std::vector<std::string> ours = {kRender, input.string(), "--page", "1", "--dpi", "72", "--out",
                                      (folder / "ours.png").string()};
     if (inputpw) ours.insert(ours.end(), {"--password", *inputpw});
-    if (RunProcess(ours, 120s).Exited(0)) r.ours = Judge(folder / "ours.png", *reference);
+    if (RunTool(ours, 120s).Exited(0)) r.ours = Judge(folder / "ours.png", *reference);
 
     std::vector<std::string> mupdf = {"mutool", "draw", "-q", "-r", "72", "-o", (folder / "mupdf.png").string()};
     if (inputpw) mupdf.insert(mupdf.end(), {"-p", *inputpw});
@@ -199,7 +200,7 @@ TEST(RenderBands, BandsGiveTheWholePicturesPixelsAndEveryPagePaints) {
         w.push_back(whole.string());
         b.push_back(bands.string());
         b.insert(b.begin(), {"env", "HALVORA_RENDER_BAND_ROWS=64"});
-        const ProcessResult rw = RunProcess(w, 60s);
+        const ProcessResult rw = RunTool(w, 60s);
         if (rw.timedout) {
             problems[i] = rel + ": more than 60 s";
             return false;

@@ -41,7 +41,6 @@ bool SanitizerReport(const std::string& err) {
     return err.find("Sanitizer") != std::string::npos || err.find("runtime error:") != std::string::npos;
 }
 
-// A failing child's standard error on the test's, in one piece even when threads run children.
 void ReportFailedChild(const std::vector<std::string>& argv, const ProcessResult& r) {
     static std::mutex printing;
     const std::lock_guard lock(printing);
@@ -138,8 +137,12 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, std::chrono::mill
     } else if (WIFEXITED(status)) {
         r.exitcode = WEXITSTATUS(status);
     }
-    if (r.timedout || r.signaled || SanitizerReport(r.err)) ReportFailedChild(argv, r);
+    ReportIfFailed(argv, r);
     return r;
+}
+
+void ReportIfFailed(const std::vector<std::string>& argv, const ProcessResult& r) {
+    if (r.timedout || r.signaled || SanitizerReport(r.err)) ReportFailedChild(argv, r);
 }
 
 }  // namespace halvora::integration

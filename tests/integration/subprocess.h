@@ -28,4 +28,8 @@ struct ProcessResult {
 // argv[0] is looked up in PATH when it holds no '/'.
 ProcessResult RunProcess(const std::vector<std::string>& argv, std::chrono::milliseconds limit);
 
+// Prints the standard error of a run of argv that crashed, ran out of time or reported a sanitizer
+// error to the test's, in one piece even when threads run children.
+void ReportIfFailed(const std::vector<std::string>& argv, const ProcessResult& r);
+
 }  // namespace halvora::integration

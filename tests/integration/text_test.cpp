@@ -10,6 +10,7 @@
 #include "json_value.h"
 #include "corpus_files.h"
 #include "subprocess.h"
+#include "tool_worker.h"
 #include "text_compare.h"
 
 #include "foundation/utf.h"
@@ -76,7 +77,7 @@ void CompareFile(const fs::path& file, const fs::path& scratch, FileResult& r) {
     if (!theirtext.Exited(0)) return;
     const Counts theirs = NonBlankCharacters(FromUtf8(theirtext.out));
     if (theirs.empty()) return;  // a file without text
-    const ProcessResult ourtext = RunProcess(probe, 120s);
+    const ProcessResult ourtext = RunTool(probe, 120s);
     r.compared = true;
     if (!ourtext.Exited(0)) {
         r.problem = "probe did not end cleanly";

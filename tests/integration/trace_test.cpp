@@ -8,6 +8,7 @@
 #include "corpus_files.h"
 #include "json_value.h"
 #include "subprocess.h"
+#include "tool_worker.h"
 #include "test_paths.h"
 
 #include <gtest/gtest.h>
@@ -197,7 +198,7 @@ Agreement Compare(const fs::path& file) {
         mutool_args.push_back(*password);
     }
     // Ours first: a file that stopped opening must show even where MuPDF cannot read it.
-    const ProcessResult probe = RunProcess(probe_args, 300s);
+    const ProcessResult probe = RunTool(probe_args, 300s);
     const auto json = probe.Exited(0) ? ParseJson(probe.out) : std::nullopt;
     a.opened = json && json->Get("result") && json->Get("result")->number == 0;
     if (!probe.Exited(0)) a.trouble = "the probe did not end normally";

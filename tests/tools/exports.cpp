@@ -9,6 +9,7 @@
 // that does not open.
 #include "exports.h"
 #include "probe_sections.h"
+#include "tool_server.h"
 
 #include "model/document_state.h"
 #include "pdf/file/open_with_prepass.h"
@@ -53,9 +54,9 @@ int Usage() {
 
 Registration::Registration(std::string_view kind, Run run) { Table().emplace(std::string(kind), run); }
 
-}  // namespace exports
+namespace {
 
-int main(int argc, char** argv) {
+int RunExports(int argc, char** argv) {
     using namespace halvora;
     std::deque<std::string> passwords;
     std::vector<std::string> positional;
@@ -122,3 +123,9 @@ int main(int argc, char** argv) {
     std::fwrite(out.data(), 1, out.size(), stdout);
     return written ? 0 : 1;
 }
+
+}  // namespace
+
+}  // namespace exports
+
+int main(int argc, char** argv) { return halvora::testing::ServeOrRun(argc, argv, exports::RunExports); }

@@ -3,6 +3,7 @@
 // cent zoom, written as PNG from the clipboard) and flip (TARGET a folder; the template from the
 // program folder). The page painter needs a GUI application; it runs on the offscreen platform.
 #include "exports.h"
+#include "offscreen_application.h"
 
 #include "model/document_state.h"
 #include "app/program_folder.h"
@@ -23,20 +24,8 @@ using namespace halvora;
 
 constexpr double kScreenDpi = 96;
 
-// The application stays until the process ends: Qt's own exit handlers need it after main.
-void NeedGuiApplication() {
-    if (QGuiApplication::instance()) return;
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-    static int argc = 1;
-    static char name[] = "exports";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication* const app = new QGuiApplication(argc, argv);
-    (void)app;
-}
-
 PageRenderer Painter(DocumentState& doc) {
-    NeedGuiApplication();
+    testing::NeedOffscreenApplication();
     return [&doc](int32_t page, double zoom, dib& picture) {
         NullViewHost host;
         return PaintPageToDib(doc, host, page, zoom, kScreenDpi, picture);
@@ -76,7 +65,7 @@ bool RunPictures(exports::Request& r) {
 }
 
 bool RunClipboard(exports::Request& r) {
-    NeedGuiApplication();
+    testing::NeedOffscreenApplication();
     r.doc.view.pageed = r.from.value_or(1);
     r.doc.view.zoomed = r.res.value_or(100);
     NullViewHost host;

@@ -19,9 +19,10 @@
 #include "pdf/file/open_with_prepass.h"
 #include "pdf/writer/document_save.h"
 #include "platform/headless_services.h"
+#include "offscreen_application.h"
 #include "probe_sections.h"
+#include "tool_server.h"
 
-#include <QGuiApplication>
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,7 +30,9 @@
 #include <string>
 #include <vector>
 
-int main(int argc, char** argv) {
+namespace {
+
+int RunPagelist(int argc, char** argv) {
     using namespace halvora;
     std::vector<std::string> args(argv + 1, argv + argc);
     std::vector<std::string> passwords;
@@ -45,12 +48,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: pagelist IN.pdf OUT.pdf [--password P] CMD...\n");
         return 2;
     }
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    int qargc = 1;
-    char name[] = "pagelist";
-    char* qargv[] = {name, nullptr};
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-    QGuiApplication app(qargc, qargv);
+    halvora::testing::NeedOffscreenApplication();
     HeadlessServices hs;
     hs.prompter = PresetPrompter(std::deque<std::string>(passwords.begin(), passwords.end()));
     DocumentState doc(hs.services());
@@ -76,3 +74,7 @@ int main(int argc, char** argv) {
     if (result != "ok") std::fprintf(stderr, "pagelist: %s\n", result.c_str());
     return result == "ok" ? 0 : 1;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return halvora::testing::ServeOrRun(argc, argv, RunPagelist); }

@@ -17,6 +17,7 @@
 // --split-forms splits form XObjects into the page for --objects, as --text always does.
 // --no-content leaves out "content_length" and "content_sha256", so that no page content is
 // decoded: the run then times the opening alone.
+#include "annotations/comment_links.h"
 #include "model/document_state.h"
 #include "pdf/file/open_document.h"
 #include "pdf/file/open_with_prepass.h"
@@ -24,11 +25,13 @@
 #include "platform/headless_services.h"
 #include "probe_sections.h"
 #include "sha256_hex.h"
+#include "tool_server.h"
 
 
 #include <algorithm>
 #include <charconv>
 #include <deque>
+#include <optional>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -58,7 +61,8 @@ struct Sections {
     bool content = true;
 };
 
-std::string PageJson(DocumentState& doc, TPageRec& page, int32_t index, const Sections& want) {
+std::string PageJson(DocumentState& doc, TPageRec& page, int32_t index, const Sections& want,
+                     const CommentLocator* locator) {
     std::string s = "{\"media\": " + Box(page.mediabox);
     s += ", \"crop\": " + Box(page.croppresent ? page.cropbox : page.mediabox);
     s += ", \"rotate\": " + std::to_string(page.rotate);
@@ -76,15 +80,13 @@ std::string PageJson(DocumentState& doc, TPageRec& page, int32_t index, const Se
         const std::string text = probe::PageTextJson(doc, index);
         if (!text.empty()) s += ", " + text;
     }
-    if (want.annotations) s += ", \"annotations\": " + probe::PageAnnotationsJson(doc, index);
+    if (locator) s += ", \"annotations\": " + probe::PageAnnotationsJson(doc, *locator, index);
     // One page at a time: a long document's pages are not all held decoded at once.
     ReleasePageContent(doc, page);
     return s + "}";
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int RunProbe(int argc, char** argv) {
     std::string file;
     std::deque<std::string> passwords;
     Sections want;
@@ -133,10 +135,13 @@ int main(int argc, char** argv) {
     out += ", \"pages\": [";
     // Sections may interpret pages, which moves the page cursor: walk by index. Each page is
     // written when it is done, so that the output of a long document is never held whole.
+    // The records do not change while the probe writes its pages: one look-up serves them all.
+    std::optional<CommentLocator> locator;
+    if (want.annotations) locator.emplace(doc);
     const auto count = static_cast<int32_t>(doc.pages.count);
     for (int32_t i = 0; i < count; ++i) {
         if (i > 0) out += ", ";
-        out += PageJson(doc, doc.pages[i], i, want);
+        out += PageJson(doc, doc.pages[i], i, want, locator ? &*locator : nullptr);
         std::fwrite(out.data(), 1, out.size(), stdout);
         out.clear();
     }
@@ -150,3 +155,7 @@ int main(int argc, char** argv) {
     std::fwrite(out.data(), 1, out.size(), stdout);
     return 0;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return halvora::testing::ServeOrRun(argc, argv, RunProbe); }

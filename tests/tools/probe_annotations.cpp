@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <set>
 #include <vector>
 
@@ -85,11 +84,7 @@ const char* PaintedName(PaintSource p) {
 
 }  // namespace
 
-std::string PageAnnotationsJson(DocumentState& doc, int32_t pageIndex) {
-    // The records do not change while the probe writes its pages: one look-up serves them all.
-    static std::unique_ptr<CommentLocator> built;
-    if (!built) built = std::make_unique<CommentLocator>(doc);
-    const CommentLocator& locator = *built;
+std::string PageAnnotationsJson(DocumentState& doc, const CommentLocator& locator, int32_t pageIndex) {
     const auto p = static_cast<uint32_t>(pageIndex);
     const TPageRec& page = doc.pages[p];
     const float top = CommentPageTop(page.croppresent, std::max(page.cropbox.y1, page.cropbox.y2),

@@ -6,6 +6,7 @@
 #include <string>
 
 namespace halvora {
+class CommentLocator;
 class DocumentState;
 }
 
@@ -24,8 +25,9 @@ std::string PageTextJson(halvora::DocumentState& doc, int32_t pageIndex);
 std::string PageFontsJson(halvora::DocumentState& doc, int32_t pageIndex);
 // "fonts" of the document: every font record, those of forms and appearances included.
 std::string FontsJson(halvora::DocumentState& doc);
-// "annotations" of a page (0-based index): every annotation record in list order.
-std::string PageAnnotationsJson(halvora::DocumentState& doc, int32_t pageIndex);
+// "annotations" of a page (0-based index): every annotation record in list order. One locator of
+// the document's records serves all its pages.
+std::string PageAnnotationsJson(halvora::DocumentState& doc, const halvora::CommentLocator& locator, int32_t pageIndex);
 // "pictures" of the document.
 std::string PicturesJson(halvora::DocumentState& doc);
 

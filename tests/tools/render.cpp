@@ -16,8 +16,9 @@
 #include "pdf/file/open_with_prepass.h"
 #include "platform/headless_services.h"
 #include "render/page_painter.h"
+#include "offscreen_application.h"
+#include "tool_server.h"
 
-#include <QGuiApplication>
 
 #include <png.h>
 #include <zlib.h>
@@ -164,7 +165,7 @@ bool Paint(DocumentState& doc, ViewHost& host, PaintPageArgs args, TBitmapPart& 
 constexpr char kUsage[] =
     "usage: render FILE --page N --dpi D --out OUT.png [--password P] [--annotations] [--hide-layer NAME]...";
 
-int main(int argc, char** argv) {
+int RunRender(int argc, char** argv) {
     std::string file, out, page, dpi;
     std::deque<std::string> passwords;
     bool annotations = false;
@@ -200,13 +201,7 @@ int main(int argc, char** argv) {
     std::error_code ec;
     if (!fs::is_regular_file(file, ec)) return Fail("cannot read " + file);
 
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    int qargc = 1;
-    char name[] = "render";
-    char* qargv[] = {name, nullptr};
-    // Qt's own notes (such as a missing runtime folder) are no errors of the run.
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-    QGuiApplication app(qargc, qargv);
+    halvora::testing::NeedOffscreenApplication();
 
     HeadlessServices hs;
     hs.prompter = PresetPrompter(std::move(passwords));
@@ -262,3 +257,5 @@ int main(int argc, char** argv) {
     if (!png.Commit()) return Fail("cannot write " + out);
     return 0;
 }
+
+int main(int argc, char** argv) { return halvora::testing::ServeOrRun(argc, argv, RunRender); }
