@@ -34,7 +34,11 @@ const fs::path kCorpus = HALVORA_CORPUS_DIR;
 
 // Files whose form the save changes for a reason that is no fault of the save; their differences
 // are reported, not failed.
-const std::map<std::string, std::string> kExceptions = {};
+const std::map<std::string, std::string> kExceptions = {
+    {"pdfjs/annotation-choice-widget.pdf",
+     "each /Opt entry is an [export display] pair of two equal texts, which the save writes as the one text, "
+     "meaning the same; qpdf lists only single texts as choices, so its list goes from empty to the eight entries"},
+};
 
 bool HoldsAForm(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -93,10 +97,11 @@ std::vector<std::string> Unexplained(const JsonValue& b, const JsonValue& a, con
     const JsonValue* aa = a.Get("annotation");
     // A widget that a field's /Kids lists without naming that field as its /Parent is written as
     // the field's kid, with the /Parent a kid must have: qpdf then takes the widget itself as a
-    // field under that one, with no partial name of its own (the full name stays).
+    // field under that one, with no partial name of its own (the full name stays). The field may
+    // itself be a kid of another (a radio button's group).
     const std::string widget = ba ? Text(*ba, "object") : std::string();
-    const bool adopted = Text(b, "parent") == "<null>" && Text(b, "object") != widget && Text(a, "object") == widget &&
-                         Text(a, "parent") == Text(b, "object");
+    const bool adopted =
+        Text(b, "object") != widget && Text(a, "object") == widget && Text(a, "parent") == Text(b, "object");
     for (const char* key : {"fieldtype", "fieldflags", "choices", "pageposfrom1", "object", "parent", "quadding",
                             "defaultvalue", "ischeckbox", "isradiobutton"}) {
         if (adopted && (std::string(key) == "object" || std::string(key) == "parent")) continue;
@@ -150,8 +155,7 @@ TEST(FormKept, LoadedFormsComeThroughTheSave) {
         auto doc = std::make_unique<DocumentState>(hs.services());
         const fs::path saved = scratch / "saved.pdf";
         if (!openthePDFnow(*doc, file.string()) || doc->pages.count == 0 || SavePDFNEW(*doc, saved.string()) != 1) {
-            std::cout << "not saved  " << name << "\n";
-            ++skipped;
+            ADD_FAILURE() << name << ": a file qpdf checks clean was not opened and saved";
             continue;
         }
         const auto before = FieldsAsQpdfSeesThem(file);
@@ -194,7 +198,9 @@ TEST(FormKept, LoadedFormsComeThroughTheSave) {
         }
     }
     std::cout << "forms: " << files.size() << " files, " << compared << " saved and compared (" << fields << " fields), "
-              << differ << " different, " << skipped << " not clean under qpdf --check, not opened or not shown by qpdf\n";
+              << differ << " different, " << skipped << " not clean under qpdf --check or not shown by qpdf\n";
+    // About half the form files are clean under qpdf and shown by it (65 of 129 over the corpus).
+    EXPECT_GE(compared, static_cast<int>(files.size() / 4)) << "forms saved and compared";
     std::error_code ec;
     fs::remove_all(scratch, ec);
 }

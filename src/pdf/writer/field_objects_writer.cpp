@@ -57,8 +57,16 @@ std::u16string FieldNameLine(DocumentState& doc, const CommentLocator& locator, 
     if (!c.captionsetted) return {};
     const int32_t btn = AnnotationSaveStateOf(doc, save).ButtonKind(at);
     if ((btn == kRadioButton || btn == kRadioNoToggleOff) && c.parentsetted && c.kind == kAnnotWidget) {
-        save.writtenfieldnames.insert(u"");
-        return {};
+        // A radio kid is named by its group. One the file named apart from its group (a field of
+        // its own under the group) keeps that name: leaving it out would rename the field. A kid
+        // repeating its group's name is only a widget of the group.
+        const std::optional<CommentPos> group = locator.Parent(c);
+        const bool ownname = c.readed && group && CommentAt(doc, *group).captionsetted &&
+                             CommentAt(doc, *group).caption != c.caption;
+        if (!ownname) {
+            save.writtenfieldnames.insert(u"");
+            return {};
+        }
     }
     std::u16string shortname = c.caption.empty() ? u"Formfield" : c.caption;
     std::u16string fullname = getCompleteCommentCaption(doc, locator, at);

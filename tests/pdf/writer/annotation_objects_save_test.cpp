@@ -9,6 +9,7 @@
 #include "pdf/writer/stamp_appearance_writer.h"
 #include "foundation/utf.h"
 
+#include <algorithm>
 #include <regex>
 
 namespace halvora::testing {
@@ -200,6 +201,28 @@ TEST_F(AnnotationSave, KidsWithoutParentBelongToTheirGroup) {
     EXPECT_EQ(Count(saved, "/T "), 1) << saved;
     EXPECT_EQ(Count(saved, "/V /b"), 1);
     EXPECT_EQ(Count(saved, "/Parent 5 0 R"), 2);
+}
+
+// A radio kid that the file names apart from its group is a field of its own under the group:
+// the save keeps its name, so its full name stays "r1.choice1"; the unnamed kid stays nameless.
+TEST_F(AnnotationSave, RadioKidsNamedApartFromTheirGroupKeepTheirNames) {
+    Open(doc, File("[6 0 R 7 0 R]",
+                   {"<< /FT /Btn /Ff 49152 /T (r1) /V /1 /Kids [6 0 R 7 0 R] >>",
+                    "<< /Type /Annot /Subtype /Widget /Parent 5 0 R /T (choice1) /AS /1 /Rect [0 40 9 49] "
+                    "/AP << /N << /1 8 0 R /Off 8 0 R >> >> >>",
+                    "<< /Type /Annot /Subtype /Widget /Parent 5 0 R /AS /Off /Rect [0 30 9 39] "
+                    "/AP << /N << /2 8 0 R /Off 8 0 R >> >> >>",
+                    StreamObj("0 g")},
+                   "<< /Fields [5 0 R] >>"));
+    const std::string saved = SaveAndReopen();
+    std::vector<std::u16string> names;
+    for (const TComment& c : back.pages[0].comments) {
+        if (c.captionsetted) names.push_back(c.caption);
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"choice1", u"r1"})) << saved;
+    EXPECT_EQ(Count(saved, "/T "), 2) << saved;
+    EXPECT_EQ(Count(saved, "/V /1"), 1) << saved;
 }
 
 // A value that is no text (a signature's dictionary by reference) is written back as that
