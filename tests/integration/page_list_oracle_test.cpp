@@ -76,9 +76,12 @@ ToolRun RunPagelist(const Input& in, const fs::path& out, std::vector<std::strin
     return run;
 }
 
-std::optional<RgbImage> Render(const Input& in, const fs::path& pdf, int page, const fs::path& prefix) {
+// pdftoppm draws the media box unless asked for the crop box.
+std::optional<RgbImage> Render(const Input& in, const fs::path& pdf, int page, const fs::path& prefix,
+                               bool cropbox = false) {
     std::vector<std::string> argv{"pdftoppm", "-q", "-r", "72", "-png", "-f", std::to_string(page), "-l",
                                   std::to_string(page), "-singlefile"};
+    if (cropbox) argv.push_back("-cropbox");
     if (in.password) argv.insert(argv.end(), {"-upw", *in.password});
     argv.insert(argv.end(), {pdf.string(), prefix.string()});
     if (!RunProcess(argv, 120s).Exited(0)) return std::nullopt;
@@ -331,11 +334,12 @@ TEST(PageListOracles, InkCropLiesOnPopplersNonWhiteBounds) {
         const std::vector<PageInfo> before = PageInfos(in, in.file, 1), after = PageInfos(in, out, 1);
         // Poppler's picture of a turned page is turned; its ink is compared upright only.
         if (before[0].rotate != 0) return;
-        const auto picture = Render(in, in.file, 1, tmp / (std::to_string(i) + "_a"));
+        // The picture's corner is the crop box's, which the pixels are counted from below.
+        const auto picture = Render(in, in.file, 1, tmp / (std::to_string(i) + "_a"), true);
         if (!picture) return;
         // Annotation icons are drawn by each program its own way: pages that show any are left out.
-        std::vector<std::string> bare{"pdftoppm", "-q", "-r", "72", "-png", "-hide-annotations", "-f", "1", "-l", "1",
-                                      "-singlefile"};
+        std::vector<std::string> bare{"pdftoppm", "-q", "-r", "72", "-png", "-hide-annotations", "-cropbox", "-f", "1",
+                                      "-l", "1", "-singlefile"};
         if (in.password) bare.insert(bare.end(), {"-upw", *in.password});
         const fs::path bareprefix = tmp / (std::to_string(i) + "_bare");
         bare.insert(bare.end(), {in.file.string(), bareprefix.string()});
