@@ -179,9 +179,6 @@ struct Totals {
 
 // Pages that poppler paints otherwise after --repair for a reason outside the regeneration.
 const std::map<std::string, std::string> kRenderDifferences = {
-    {"pdfjs/IndexedCS_negative_and_high.pdf",
-     "poppler paints the indices -17 and 17 of an Indexed fill black; the file asks for them held to 0 and hival, "
-     "which is what the regenerated page writes"},
     {"pdfjs/issue18894.pdf",
      "a fill set by scn with three operands while the fill space is DeviceGray: poppler refuses the operator "
      "(\"Incorrect number of arguments\") and fills black, mutool takes the first operand as grey, this program "
