@@ -14,8 +14,18 @@ set(HALVORA_STARTUP_HOOKS ${PROJECT_SOURCE_DIR}/src/annotations/annotation_reade
 list(REMOVE_ITEM HALVORA_CORE_SOURCES ${HALVORA_STARTUP_HOOKS})
 
 add_library(halvora_core STATIC ${HALVORA_CORE_SOURCES})
-target_sources(halvora_core INTERFACE ${HALVORA_STARTUP_HOOKS})
+# A program that opens no PDF file sets HALVORA_NO_PDF_OPENING on itself and leaves the hook out,
+# since the hook links the whole reader and every library it uses.
+target_sources(halvora_core INTERFACE
+  "$<$<NOT:$<BOOL:$<TARGET_PROPERTY:HALVORA_NO_PDF_OPENING>>>:${HALVORA_STARTUP_HOOKS}>")
 target_include_directories(halvora_core PUBLIC ${PROJECT_SOURCE_DIR}/src)
+# The vectoriser, the DXF file writer it saves with and the installed-font matcher are compiled
+# file by file: a program of the vectoriser alone links them without the batches of the page
+# exports and the platform services beside them, and so starts without the font, colour and
+# crypto libraries those use.
+file(GLOB HALVORA_ALONE_SOURCES ${PROJECT_SOURCE_DIR}/src/export/vector*.cpp ${PROJECT_SOURCE_DIR}/src/export/dxf_file.cpp
+     ${PROJECT_SOURCE_DIR}/src/platform/font_match.cpp)
+set_source_files_properties(${HALVORA_ALONE_SOURCES} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 if(HALVORA_UNITY_BUILD)
   halvora_unity_groups(halvora_core LIBRARY)
 endif()

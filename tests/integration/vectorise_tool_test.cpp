@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <unistd.h>
 
 namespace halvora::integration {
@@ -90,6 +91,21 @@ TEST_F(VectoriseTool, FailuresByExitStatus) {
     EXPECT_TRUE(Run({blank.string(), out.string(), "--deviation", "x"}).Exited(2));
     EXPECT_TRUE(Run({blank.string(), out.string(), "--bogus"}).Exited(2));
     EXPECT_FALSE(fs::exists(out));
+}
+
+// The tool starts as fast as a tracer of its own: it refers to nothing of the font, colour,
+// crypto, JBIG2 or Word libraries, so the loader maps none of them.
+TEST_F(VectoriseTool, StartsWithoutTheLibrariesOfPdfFiles) {
+    const ProcessResult r = RunProcess({"nm", "-D", "--undefined-only", HALVORA_VECTORISE_PATH}, 60s);
+    ASSERT_TRUE(r.Exited(0)) << r.err;
+    ASSERT_NE(r.out.find("png_"), std::string::npos) << "the picture readers are linked";
+    std::istringstream symbols(r.out);
+    for (std::string line; std::getline(symbols, line);) {
+        const std::string name = line.substr(line.find_last_of(' ') + 1);
+        for (const char* prefix : {"Fc", "FT_", "nettle_", "cms", "jbig2_", "gsf_", "wmf_", "xml", "g_object"}) {
+            EXPECT_FALSE(name.starts_with(prefix)) << name;
+        }
+    }
 }
 
 }  // namespace
