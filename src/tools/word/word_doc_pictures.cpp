@@ -266,9 +266,10 @@ void Reader::ReadFloatingPicture(int32_t cp) {
         return;
     }
     if (!picture->poi) return;
-    // A picture the body text places on the page (from the page's or the margin's top, outside
-    // tables) stands there; one that moves with its paragraph, and one in a header, a footer or
-    // a table cell, stands at its anchor in the text.
+    // A picture of the body text outside tables stands at its place: on the page (from the
+    // page's or the margin's top), or beside its paragraph, moving with it (Anker), where the text
+    // can flow around it. One in a header, a footer or a table cell stands at its anchor in the
+    // text.
     Anchor placed = *anchor;
     const auto place = std::find_if(shapePlaces_.begin(), shapePlaces_.end(), [&](const ShapePlace& s) { return s.spid == anchor->spid; });
     if (place != shapePlaces_.end()) {
@@ -278,7 +279,7 @@ void Reader::ReadFloatingPicture(int32_t cp) {
         if (place->relv >= 0) placed.flags = static_cast<uint16_t>((placed.flags & ~0x18u) | origin(place->relv) << 3);
     }
     const int by = placed.flags >> 3 & 3;
-    if (doc_.cfeld == 0 && !pap.fInTable && by != 2) {
+    if (doc_.cfeld == 0 && !pap.fInTable && (by != 2 || FlowsBesideFrame(placed))) {
         AddPictureFrame(std::move(*picture), placed);
         return;
     }
@@ -331,6 +332,20 @@ void Reader::AddPictureFrame(dib picture, const Anchor& anchor) {
     frame.zeilen.push_back(TEinezeile{});
     frame.zeilen[0].zeichen.push_back(std::move(ch));
     doc_.felder.push_back(std::move(frame));
+}
+
+bool Reader::FlowsBesideFrame(const Anchor& anchor) const {
+    const int bx = anchor.flags >> 1 & 3, wr = anchor.flags >> 5 & 15, sides = anchor.flags >> 9 & 15;
+    if (wr == 3) return true;  // in front of or behind the text: nothing flows
+    // The text flow keeps text on both sides of a frame, so a picture that keeps text above and
+    // below it, or on one side only, stays at its anchor; and where less than an inch would stay
+    // beside the picture, the flow would put a character or two on each line beside it.
+    if (wr == 1 || sides != 0) return false;
+    const TFeld& body = doc_.felder[0];
+    const double column = doc_.pagewidthmm - body.randlinks - body.randrechts;
+    const double left = TwipsToMm(anchor.left) - (bx == 1 ? body.randlinks : 0);
+    const double right = column - left - TwipsToMm(anchor.width);
+    return std::max(left, right) - kMmPerInch / 8 >= kMmPerInch;
 }
 
 void Reader::AddPictureChar(dib picture, double wmm, double hmm) {

@@ -336,12 +336,15 @@ private:
         uint32_t spid = 0;
         int32_t left = 0, top = 0, width = 0, height = 0;
         // The FSPA's bits: 1-2 horizontal position from (0 margin, 1 page, 2 column), 3-4
-        // vertical (0 margin, 1 page, 2 paragraph), 5-8 text wrapping (3 none).
+        // vertical (0 margin, 1 page, 2 paragraph), 5-8 text wrapping (1 above and below, 3 none),
+        // 9-12 the sides text wraps on (0 both).
         uint16_t flags = 0;
     };
     std::vector<Anchor> anchors_;
     // A picture frame anchored to the current body line, placed as the anchor says.
     void AddPictureFrame(dib picture, const Anchor& anchor);
+    // Whether a picture that moves with its paragraph can stand as a frame beside its text.
+    bool FlowsBesideFrame(const Anchor& anchor) const;
     int32_t nextAnchor_ = 100;  // the anchor identifiers given to body lines, from 100 up
     std::array<bool, static_cast<size_t>(Unread::Count)> unread_{};
     std::vector<std::pair<uint32_t, uint32_t>> shapePictures_;

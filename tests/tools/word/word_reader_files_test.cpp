@@ -112,6 +112,7 @@ TEST(WordReaderFiles, FixturesReadTheirContent) {
              {"pictures", "pictures", "[[64, 32], [48, 40], [1182, 591]]"},
              // What the conversion leaves out or shows otherwise is listed, each kind once.
              {"tables", "not_read", "[]"},
+             {"anchored", "not_read", "[]"},
              {"unread", "not_read",
               R"(["footnotes: their text is left out", "comments: left out", )"
               R"("text kept above and below a floating picture: flows beside it", "raised or lowered text: drawn on the line", )"
@@ -282,6 +283,72 @@ TEST(WordReaderFiles, APicturePlacedOnThePageStandsThere) {
     for (size_t z = 0; z < body.size(); ++z)
         for (const Teinzeichen& ch : body[z].zeichen) inline_pictures += ch.typ == kCharPicture;
     EXPECT_EQ(inline_pictures, 1);
+}
+
+// Pictures that move with their paragraph become frames anchored to it: one the text flows
+// around, on the page its paragraph reaches, and one in front of the text.
+TEST(WordReaderFiles, APictureMovingWithItsParagraphStandsBesideIt) {
+    const Bytes file = Load(kFixtures / "anchored.doc");
+    FixedFontMetrics metrics;
+    WordDocument doc(metrics);
+    ASSERT_EQ(ReadWordDocument(doc, file), "");
+    std::vector<const TFeld*> frames;
+    for (const TFeld& f : doc.felder)
+        if (f.feldtyp == kPictureFrame) frames.push_back(&f);
+    ASSERT_EQ(frames.size(), 2u);
+    const auto text = [](const TEinezeile& line) {
+        std::u16string t;
+        for (const Teinzeichen& ch : line.zeichen) t += ch.typ == kCharText ? ch.c : u'#';
+        return t;
+    };
+    struct Case {
+        const TFeld* frame;
+        std::u16string paragraph;
+        double left;
+        uint8_t flows;
+    } cases[] = {{frames[0], u"In front of the text.", 90, 0}, {frames[1], u"Around the picture.", 10, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.paragraph.begin(), c.paragraph.end()));
+        const TFeld& frame = *c.frame;
+        EXPECT_TRUE(frame.verankert);
+        EXPECT_EQ(frame.pagex, 0);
+        EXPECT_EQ(frame.pagey, 0);
+        EXPECT_EQ(frame.umfliessen, c.flows);
+        EXPECT_NEAR(frame.offsetx, doc.felder[0].randlinks + c.left, 0.1);
+        EXPECT_NEAR(frame.boxright - frame.boxleft, 40, 0.1);
+        EXPECT_NEAR(frame.boxbottom - frame.boxtop, 20, 0.1);
+        // Anchored to the first line of its own paragraph.
+        const TEinezeile* anchor = nullptr;
+        for (const TFeld& area : doc.felder)
+            for (size_t z = 0; z < area.zeilen.size(); ++z)
+                if (area.feldtyp == kBodyArea && area.zeilen[z].Anker == frame.ankerid) anchor = &area.zeilen[z];
+        ASSERT_NE(anchor, nullptr);
+        EXPECT_EQ(text(*anchor).substr(0, c.paragraph.size()), c.paragraph);
+    }
+    EXPECT_NEAR(frames[0]->offsety, 2, 0.1);
+    EXPECT_NEAR(frames[1]->offsety, 5, 0.1);
+    // Laid out, the frame stands on the page of its paragraph, and the text beside it jumps past it.
+    NullSurface none(metrics, 96);
+    PreviewPass(doc, none, 96);
+    bool found = false, jumps = false;
+    for (const TFeld& area : doc.felder) {
+        if (area.feldtyp != kBodyArea) continue;
+        for (size_t z = 0; z < area.zeilen.size(); ++z) {
+            const TEinezeile& line = area.zeilen[z];
+            if (text(line).starts_with(u"Around the picture.")) {
+                found = true;
+                EXPECT_EQ(frames[1]->seite, area.seite);
+            }
+            if (area.seite == frames[1]->seite)
+                for (const Teinzeichen& ch : line.zeichen) jumps = jumps || ch.preaddcx > 0;
+        }
+    }
+    EXPECT_TRUE(found);
+    EXPECT_TRUE(jumps);
+    for (const TFeld& area : doc.felder)
+        if (area.feldtyp == kBodyArea)
+            for (size_t z = 0; z < area.zeilen.size(); ++z)
+                for (const Teinzeichen& ch : area.zeilen[z].zeichen) EXPECT_NE(ch.typ, kCharPicture);
 }
 
 void Save(const fs::path& p, const Bytes& b) {

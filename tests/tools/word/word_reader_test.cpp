@@ -568,12 +568,12 @@ Bytes ShapeAnchor(uint32_t cp, uint32_t spid, int32_t w, int32_t h, uint16_t fla
     return plc;
 }
 
-// A floating picture (a shape anchored by an 0x08 character) that the document places on the
-// page (from the page's or the margin's top, by the anchor's bits or, where set, the shape's
-// position properties) becomes a picture frame in the size of its box, anchored to its
-// paragraph and offset as the origins say; one placed from its paragraph stands at its anchor in
-// the text. An anchor without its shape, a shape without a stored picture or damaged drawings
-// leave the text as it is.
+// A floating picture (a shape anchored by an 0x08 character) becomes a picture frame in the size
+// of its box, anchored to its paragraph and offset as the origins say (the anchor's bits or,
+// where set, the shape's position properties): from the page, the margin or the paragraph. One
+// placed from its paragraph that keeps text above and below it or on one side only, or leaves
+// less than an inch beside it for the text, stands at its anchor in the text. An anchor without its shape, a shape
+// without a stored picture or damaged drawings leave the text as it is.
 TEST(WordReaderPictures, AFloatingPictureBecomesAFrameAtItsOffsets) {
     constexpr double kTwip = 25.39995 / 1440;
     using Props = std::vector<std::pair<uint16_t, uint32_t>>;
@@ -584,19 +584,24 @@ TEST(WordReaderPictures, AFloatingPictureBecomesAFrameAtItsOffsets) {
         bool frame;
         uint8_t pagex, pagey, flows;
         bool leftmargin, topmargin;  // the offsets count the body's margin in
+        int32_t w = 1440;            // twips; the body's column is 8640 twips wide
     };
     const Origin origins[] = {
         {"margin, margin", 0, {}, true, 0, 1, 1, true, true},
         {"page, page, no wrapping", 1 << 1 | 1 << 3 | 3 << 5, {}, true, 1, 1, 0, false, false},
         {"column, page", 2 << 1 | 1 << 3, {}, true, 0, 1, 1, true, false},
         {"margin, margin by the bits, page and page by the properties", 0, {{0x0390, 1}, {0x0392, 1}}, true, 1, 1, 1, false, false},
-        {"column, paragraph", 2 << 1 | 2 << 3, {}, false, 0, 0, 0, false, false},
-        {"page, page by the bits, the paragraph by the properties", 1 << 1 | 1 << 3, {{0x0392, 2}}, false, 0, 0, 0, false, false},
+        {"column, paragraph", 2 << 1 | 2 << 3, {}, true, 0, 0, 1, true, false},
+        {"page, page by the bits, the paragraph by the properties", 1 << 1 | 1 << 3, {{0x0392, 2}}, true, 1, 0, 1, false, false},
+        {"column, paragraph, in front of the text", 2 << 1 | 2 << 3 | 3 << 5, {}, true, 0, 0, 0, true, false, 8400},
+        {"column, paragraph, text above and below", 2 << 1 | 2 << 3 | 1 << 5, {}, false, 0, 0, 0, false, false},
+        {"column, paragraph, text on its larger side only", 2 << 1 | 2 << 3 | 2 << 5 | 3 << 9, {}, false, 0, 0, 0, false, false},
+        {"column, paragraph, too wide for text beside", 2 << 1 | 2 << 3, {}, false, 0, 0, 0, false, false, 7800},
     };
     for (const Origin& o : origins) {
         SCOPED_TRACE(o.name);
         DocSpec spec{.text = u"a\x08" u"b\r", .chars = {{1, 2, Sprm(0x0855, 1)}},
-                     .shapeAnchors = ShapeAnchor(1, 1025, 1440, 720, o.flags), .drawings = Drawings(1025, 1, o.props)};
+                     .shapeAnchors = ShapeAnchor(1, 1025, o.w, 720, o.flags), .drawings = Drawings(1025, 1, o.props)};
         ReadDoc r(BuildDoc(spec));
         ASSERT_EQ(r.why, "");
         ASSERT_EQ(r.doc.Bilder.size(), 1u);
@@ -604,7 +609,7 @@ TEST(WordReaderPictures, AFloatingPictureBecomesAFrameAtItsOffsets) {
         if (!o.frame) {
             EXPECT_EQ(AreaText(r.doc), u"a[pic]b|");
             const Teinzeichen& ch = r.doc.felder[0].zeilen[0].zeichen[1];
-            EXPECT_NEAR(ch.w, 25.39995, 1e-9);
+            EXPECT_NEAR(ch.w, o.w * kTwip, 1e-9);
             EXPECT_NEAR(ch.h, 12.699975, 1e-9);
             EXPECT_NE(r.doc.felder.back().feldtyp, kPictureFrame);
             continue;
@@ -618,7 +623,7 @@ TEST(WordReaderPictures, AFloatingPictureBecomesAFrameAtItsOffsets) {
         const TFeld& body = r.doc.felder[0];
         EXPECT_NEAR(frame.offsetx, (o.leftmargin ? body.randlinks : 0) + 100 * kTwip, 1e-9);
         EXPECT_NEAR(frame.offsety, (o.topmargin ? body.randoben : 0) + 200 * kTwip, 1e-9);
-        EXPECT_NEAR(frame.boxright - frame.boxleft, 25.39995, 1e-9);
+        EXPECT_NEAR(frame.boxright - frame.boxleft, o.w * kTwip, 1e-9);
         EXPECT_NEAR(frame.boxbottom - frame.boxtop, 12.699975, 1e-9);
         EXPECT_TRUE(frame.verankert);
         EXPECT_NE(frame.ankerid, 0);
