@@ -18,11 +18,9 @@
 namespace halvora {
 
 namespace {
-
 constexpr int32_t kSymbolicFlag = 4;
+}  // namespace
 
-// Whether code of font fontnr shows ch: a font with a Unicode map must map the code to it, a
-// one-byte font needs a code below 256.
 bool ShowsAs(DocumentState& doc, int32_t fontnr, char16_t code, char16_t ch) {
     if (fontnr < 0 || static_cast<uint32_t>(fontnr) >= doc.fontrecords.fonts.count) return true;
     const TPDFFont& f = doc.fontrecords.fonts[static_cast<size_t>(fontnr)];
@@ -35,6 +33,8 @@ bool ShowsAs(DocumentState& doc, int32_t fontnr, char16_t code, char16_t ch) {
     }
     return f.cidfont || v <= 255;
 }
+
+namespace {
 
 // Whether the font's own program draws code: an embedded subset often lacks the glyph (and a
 // blank often has neither glyph nor width). A font without a program of its own is drawn by a
@@ -95,10 +95,6 @@ std::string SubsetFontName(const TPDFFont& font) {
     return base.substr(7);
 }
 
-namespace {
-
-// Whether code can get a width: a code below the first code moves the table down to start
-// there, and the codes of its top end must then be unused.
 bool WidthSettable(const TPDFFont& f, uint32_t code) {
     if (code > 255) return false;
     const int32_t c = static_cast<int32_t>(code);
@@ -126,8 +122,6 @@ void SetSimpleWidth(TPDFFont& f, uint32_t code, float width) {
     f.widthdefined[static_cast<size_t>(k)] = true;
 }
 
-// The Unicode text of a code, first in the ToUnicode map so that the way back from Unicode finds
-// it before an older code without a glyph.
 bool PutUnicodeFirst(TPDFFont& f, uint32_t code, char16_t ch) {
     TToUnicodeRange* r = f.unicoderanges.Insert(0);
     if (!r) return false;
@@ -136,6 +130,8 @@ bool PutUnicodeFirst(TPDFFont& f, uint32_t code, char16_t ch) {
     f.hastounicode = true;
     return true;
 }
+
+namespace {
 
 bool Has(const TrueTypeTables& program, uint16_t platform, uint16_t encoding) {
     const auto kinds = CharacterMapKinds(program);
@@ -165,8 +161,8 @@ std::optional<char16_t> GrowSymbolic(DocumentState& doc, TPDFFont& f, const std:
     return static_cast<char16_t>(*code);
 }
 
-// A code of a non-symbolic font that no text uses: no width, no name of /Differences, no
-// Unicode text of ToUnicode and no glyph in the program.
+}  // namespace
+
 bool CodeUnused(TPDFFont& f, int32_t c) {
     if (c <= 0 || c > 255) return false;
     const int32_t k = c - f.firstchar;
@@ -177,6 +173,18 @@ bool CodeUnused(TPDFFont& f, int32_t c) {
     }
     return GlyphIndexForCode(f, static_cast<uint16_t>(c)) == 0;
 }
+
+std::string GlyphNameOf(char16_t ch) {
+    std::string name = UnicodeToGlyphName(ch);
+    if (name.empty()) {
+        char buffer[8];
+        std::snprintf(buffer, sizeof buffer, "uni%04X", static_cast<unsigned>(ch));
+        name = buffer;
+    }
+    return name;
+}
+
+namespace {
 
 // A non-symbolic font: a code's glyph name (its encoding's, or /Differences') leads to the
 // character and through it to the program's Unicode map, or to the Macintosh map through the
@@ -195,12 +203,7 @@ std::optional<char16_t> GrowNonSymbolic(DocumentState& doc, int32_t fontnr, TPDF
         code = codes[0];
         name = f.glyphnamedefined[*code] ? f.glyphnames[*code] : Utf16ToLatin1(CharCodeToGlyphName(codes[0], f.baseencoding));
     } else {
-        name = UnicodeToGlyphName(ch);
-        if (name.empty()) {
-            char buffer[8];
-            std::snprintf(buffer, sizeof buffer, "uni%04X", static_cast<unsigned>(ch));
-            name = buffer;
-        }
+        name = GlyphNameOf(ch);
         for (int32_t c = 33; c < 256 && !code; ++c) {
             if (CodeUnused(f, c)) code = static_cast<uint32_t>(c);
         }
@@ -233,15 +236,15 @@ std::optional<char16_t> GrowNonSymbolic(DocumentState& doc, int32_t fontnr, TPDF
 std::optional<char16_t> AddGlyphToSubset(DocumentState& doc, int32_t fontnr, char16_t ch) {
     if (fontnr < 0 || static_cast<uint32_t>(fontnr) >= doc.fontrecords.fonts.count) return std::nullopt;
     TPDFFont& f = doc.fontrecords.fonts[static_cast<size_t>(fontnr)];
-    // An embedded TrueType program, and a font dictionary of its own for the save to write anew.
-    if (f.type3 || f.newfont || f.systemfontdata || !f.hasfontfile || f.fontfilekind != 2 || f.fontobj <= 0) {
-        return std::nullopt;
-    }
+    // An embedded program, and a font dictionary of its own for the save to write anew.
+    if (f.type3 || f.newfont || f.systemfontdata || !f.hasfontfile || f.fontobj <= 0) return std::nullopt;
     if (ch < 32 || (ch >= 0xD800 && ch < 0xE000)) return std::nullopt;
     const std::string psname = SubsetFontName(f);
     if (psname.empty()) return std::nullopt;
     std::optional<char16_t> code;
-    if (f.cidfont) {
+    if (f.fontfilekind != 2) {
+        code = AddGlyphToType1Subset(doc, fontnr, f, psname, ch);
+    } else if (f.cidfont) {
         code = AddGlyphToCidSubset(doc, f, psname, ch);
     } else if (f.hasdescriptor && (!f.descisref || f.descobj > 0)) {
         code = (f.fontflags & kSymbolicFlag) ? GrowSymbolic(doc, f, psname, ch) : GrowNonSymbolic(doc, fontnr, f, psname, ch);

@@ -33,8 +33,26 @@ std::optional<SubsetGlyphCopy> CopyInstalledGlyph(DocumentState& doc, const TPDF
     return SubsetGlyphCopy{std::move(*program), *copied};
 }
 
+std::optional<GlyphOutline> InstalledOutline(DocumentState& doc, const std::string& psname, char16_t ch,
+                                             double unitsperem) {
+    const MatchedFont match = FindFontByPostScriptName(psname);
+    if (match.file.empty()) return std::nullopt;
+    std::shared_ptr<FtLibrary> lib = EnsureFreeType(doc);
+    if (!lib) return std::nullopt;
+    FT_Face face = nullptr;
+    if (FT_New_Face(lib->get(), match.file.c_str(), match.index, &face) != 0 || face == nullptr) return std::nullopt;
+    const FtFaceHandle owner(lib, face);
+    if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) return std::nullopt;
+    const FT_UInt glyph = FT_Get_Char_Index(face, ch);
+    if (glyph == 0) return std::nullopt;
+    return OutlineOfGlyph(face, glyph, unitsperem);
+}
+
 bool ReplaceSubsetProgram(DocumentState& doc, TPDFFont& f, const TrueTypeTables& program) {
-    std::vector<uint8_t> grown = WriteTrueTypeProgram(program);
+    return ReplaceSubsetProgram(doc, f, WriteTrueTypeProgram(program));
+}
+
+bool ReplaceSubsetProgram(DocumentState& doc, TPDFFont& f, std::vector<uint8_t> grown) {
     // The face reads the program in place: it is closed before its bytes change.
     std::vector<uint8_t> old = std::move(f.fontdata);
     f.ftface.reset();

@@ -21,9 +21,12 @@ void WriteFlateStream(SaveInProgress& save, std::string_view data) {
 }
 
 void WriteFontProgramStream(SaveInProgress& save, std::string_view program) {
+    WriteFontProgramStream(save, program, "/Length1 " + std::to_string(program.size()));
+}
+
+void WriteFontProgramStream(SaveInProgress& save, std::string_view program, const std::string& entries) {
     const std::string z = ZlibCompress(program);
-    save.WritePDFLine("<< /Length " + std::to_string(z.size() + 1) + " /Length1 " + std::to_string(program.size()) +
-                      " /Filter /FlateDecode");
+    save.WritePDFLine("<< /Length " + std::to_string(z.size() + 1) + " " + entries + " /Filter /FlateDecode");
     save.WritePDFLine(">>");
     WriteStreamBody(save, z);
 }

@@ -20,5 +20,8 @@ void WriteFlateStream(SaveInProgress& save, std::string_view data);
 
 // A font program: "<< /Length L+1 /Length1 P /Filter /FlateDecode", ">>" and the stream.
 void WriteFontProgramStream(SaveInProgress& save, std::string_view program);
+// The same with the entries that follow "/Length L+1" given (a Type 1 program's three lengths,
+// a bare CFF program's /Subtype).
+void WriteFontProgramStream(SaveInProgress& save, std::string_view program, const std::string& entries);
 
 }  // namespace halvora

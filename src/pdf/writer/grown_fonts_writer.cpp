@@ -3,6 +3,7 @@
 #include "model/document_state.h"
 #include "pdf/content/char_code.h"
 #include "pdf/content/font_record.h"
+#include "pdf/content/type1_program.h"
 #include "pdf/file/xref_table.h"
 #include "pdf/writer/flate_stream_writer.h"
 #include "pdf/writer/loaded_object_copy.h"
@@ -189,10 +190,19 @@ std::optional<TokenNode> GrownEncoding(DocumentState& doc, const TPDFFont& f, co
     return dict;
 }
 
+std::string ProgramKey(const TPDFFont& f) {
+    return f.fontfilekind == 1 ? "/FontFile" : f.fontfilekind == 3 ? "/FontFile3" : "/FontFile2";
+}
+
 // The descriptor with the grown program (and CIDSet) in place of the old.
-void GrowDescriptor(TokenNode& descriptor, const GrownObjects& o, bool dropcidset) {
-    Drop(descriptor, dropcidset || o.cidset ? std::set<std::string>{"/FontFile2", "/CIDSet"} : std::set<std::string>{"/FontFile2"});
-    Append(descriptor, "/FontFile2", Ref(o.program, 0));
+void GrowDescriptor(TokenNode& descriptor, const TPDFFont& f, const GrownObjects& o, bool dropcidset) {
+    const std::string key = ProgramKey(f);
+    std::set<std::string> drop{key};
+    if (dropcidset || o.cidset) drop.insert("/CIDSet");
+    // A Type 1 program's list of glyph names would leave the added ones out: it goes.
+    if (f.fontfilekind != 2) drop.insert("/CharSet");
+    Drop(descriptor, drop);
+    Append(descriptor, key, Ref(o.program, 0));
     if (o.cidset) Append(descriptor, "/CIDSet", Ref(o.cidset, 0));
 }
 
@@ -237,6 +247,21 @@ void AppendWidthRuns(const TPDFFont& f, const std::vector<bool>& had, TokenNode&
     }
 }
 
+// What a program stream's dictionary says of the program besides its filter and length.
+std::optional<std::string> ProgramEntries(const TPDFFont& f) {
+    if (f.fontfilekind == 1) {
+        const std::optional<std::array<size_t, 3>> l = Type1Lengths(f.fontdata);
+        if (!l) return std::nullopt;
+        return "/Length1 " + std::to_string((*l)[0]) + " /Length2 " + std::to_string((*l)[1]) + " /Length3 " +
+               std::to_string((*l)[2]);
+    }
+    if (f.fontfilekind == 3) {
+        // Only bare CFF programs grow: CID-keyed ones carry the ROS operator in their top dictionary.
+        return std::string(f.cidfont ? "/Subtype /CIDFontType0C" : "/Subtype /Type1C");
+    }
+    return "/Length1 " + std::to_string(f.fontdata.size());
+}
+
 void Fail(SaveInProgress& save) {
     save.failed = true;
     if (save.failure.empty()) save.failure = u"a font that typing added glyphs to could not be written";
@@ -258,7 +283,7 @@ void WriteSimpleFont(DocumentState& doc, SaveInProgress& save, const TPDFFont& f
     if (!descriptor || descriptor->kind != TokenNode::Kind::Dictionary || (Value(*font, "/Encoding") && !encoding)) {
         return Fail(save);
     }
-    GrowDescriptor(*descriptor, o, false);
+    GrowDescriptor(*descriptor, f, o, false);
     std::string widths = "[";
     for (int32_t k = first; k <= last; ++k) {
         widths += (k > first ? " " : "") + Number(f.widthdefined[static_cast<size_t>(k)] ? f.widths[static_cast<size_t>(k)] : 0);
@@ -299,7 +324,7 @@ void WriteCidFont(DocumentState& doc, SaveInProgress& save, const TPDFFont& f, c
     Append(*cidfont, "/W", std::move(widths));
     if (o.cidtogid) Append(*cidfont, "/CIDToGIDMap", Ref(o.cidtogid, 0));
     // A CIDSet that was not read cannot be brought up to date: it goes.
-    GrowDescriptor(*descriptor, o, true);
+    GrowDescriptor(*descriptor, f, o, true);
     WriteDictionaryObject(save, f.fontobj, f.fontgen, *font);
     WriteDictionaryObject(save, f.descendantobj, f.descendantgen, *cidfont);
     WriteDictionaryObject(save, f.descobj, f.descgen, *descriptor);
@@ -374,7 +399,9 @@ void WriteGrownFonts(DocumentState& doc, SaveInProgress& save) {
             }
         };
         next(o.program);
-        WriteFontProgramStream(save, {reinterpret_cast<const char*>(f.fontdata.data()), f.fontdata.size()});
+        const std::optional<std::string> entries = ProgramEntries(f);
+        if (!entries) return Fail(save);
+        WriteFontProgramStream(save, {reinterpret_cast<const char*>(f.fontdata.data()), f.fontdata.size()}, *entries);
         if (o.tounicode) {
             next(o.tounicode);
             WriteFlateStream(save, FontToUnicodeCMap(f));

@@ -1,5 +1,5 @@
-// Typing characters an embedded TrueType subset lacks, on a corpus file whose font is a subset
-// of an installed font (DejaVu Sans Mono): the glyphs are added to the subset itself, so no other
+// Typing characters an embedded subset lacks (TrueType, Type 1 or bare CFF), on corpus files whose
+// font is a subset of an installed font: the glyphs are added to the subset itself, so no other
 // font enters the page and no notice is given; the saved file is judged by outside readers only
 // (qpdf --check, pdffonts, pdftotext, and tesseract on pdftoppm's drawing of the typed word).
 #include "edit/text/subset_glyphs.h"
@@ -82,6 +82,12 @@ TEST(SubsetGrowth, TypedCharactersTheSubsetLacksAreAddedToItAndReadBackByOutside
         {"issue2956.pdf", u"lazy dog.", "DejaVuSans", u" MORE", "over the lazy dog. MORE", "MORE", {}},
         // ... and one whose CIDs are its glyph indexes (/CIDToGIDMap /Identity), with a CIDSet.
         {"issue20319_1.pdf", u"A A", "DejaVuSerif", u" more", "A more", "more", {}},
+        // Simple fonts whose program is bare CFF or Type 1 and whose codes come from the
+        // program's own encoding (no /Encoding): glyphs drawn from the installed font's outlines
+        // and codes added to that encoding. A Type1C subset holding A, B and 1 ...
+        {"issue11279.pdf", u"A", "CMR10", u" more", "A more", "more", {}},
+        // ... and a Type 1 one holding the letters of its two lines, without Q and z.
+        {"issue14565.pdf", u"silly", "CMR10", u" Quiz", "a bit silly Quiz", "Quiz", {}},
     };
     for (const Case& tc : cases) {
         SCOPED_TRACE(tc.file);
