@@ -17,6 +17,8 @@
 #   HALVORA_NEWTEXT_AT   where Ctrl+T adds text, points from the top left         "72 30"
 #   HALVORA_RIGHT_WORD   a word of the next column that must not move ("": none)  productivity
 #   HALVORA_OCR_TYPED_ONLY  set: OCR reads the typed text alone, not the word before it
+#   HALVORA_OCR_PAD      points of the typed line's band above and below the word   6
+#                        (less where the lines nearly touch)
 set -euo pipefail
 halvora=$1 pdf=$2
 word=${HALVORA_TYPE_AFTER:-Abstract}
@@ -206,8 +208,9 @@ edge=$(awk -v w="$pw" -v r="$rightword" 'BEGIN { print r == "" ? w - 6 : w / 2 }
 # that OCR reads as letters), and only the typed text is read.
 start=$ax seen="$word$typed"
 if [ -n "${HALVORA_OCR_TYPED_ONLY:-}" ]; then start=$(awk -v a="$ax" -v w="$aw" 'BEGIN{print a + w}'); seen=${typed# }; fi
-convert "$drawn" -crop "$(band "$(awk -v a="$start" 'BEGIN{print a - 6}')" "$(awk -v a="$ay" 'BEGIN{print a - 6}')" \
-  "$(awk -v a="$start" -v e="$edge" 'BEGIN{print e - a + 6}')" "$(awk -v h="$ah" 'BEGIN{print h + 12}')")" +repage "$work/line.png"
+pad=${HALVORA_OCR_PAD:-6}
+convert "$drawn" -crop "$(band "$(awk -v a="$start" 'BEGIN{print a - 6}')" "$(awk -v a="$ay" -v p="$pad" 'BEGIN{print a - p}')" \
+  "$(awk -v a="$start" -v e="$edge" 'BEGIN{print e - a + 6}')" "$(awk -v h="$ah" -v p="$pad" 'BEGIN{print h + 2 * p}')")" +repage "$work/line.png"
 convert "$drawn" -crop "$(band "$((newx - 12))" "$((newy - 16))" "$(awk -v w="$pw" -v x="$newx" 'BEGIN{print w / 2 - x + 12}')" 26)" \
   +repage "$work/margin.png"
 keep "$work/line.png" "$work/margin.png"

@@ -173,8 +173,10 @@ std::optional<CffProgram> CffProgram::Read(std::span<const uint8_t> d) {
     size_t charsetoffset = 0, charstrings = 0, privatesize = 0, privateoffset = 0;
     bool hasprivate = false;
     for (const Entry& e : p.top_) {
+        // An offset or size within the data (a damaged one may be any real number).
+        const auto within = [&](double v) { return v >= 0 && v <= static_cast<double>(d.size()); };
         const auto first = [&](size_t& v) {
-            if (e.operands.empty() || e.operands.back() < 0) return false;
+            if (e.operands.empty() || !within(e.operands.back())) return false;
             v = static_cast<size_t>(e.operands.back());
             return true;
         };
@@ -195,13 +197,16 @@ std::optional<CffProgram> CffProgram::Read(std::span<const uint8_t> d) {
                 if (!first(charstrings)) return std::nullopt;
                 break;
             case kPrivate:
-                if (e.operands.size() != 2 || e.operands[0] < 0 || e.operands[1] < 0) return std::nullopt;
+                if (e.operands.size() != 2 || !within(e.operands[0]) || !within(e.operands[1])) return std::nullopt;
                 privatesize = static_cast<size_t>(e.operands[0]);
                 privateoffset = static_cast<size_t>(e.operands[1]);
                 hasprivate = true;
                 break;
             case kFontMatrix:
-                if (e.operands.size() != 6 || !(std::fabs(e.operands[0]) > 1e-9)) return std::nullopt;
+                // Glyph units of a sixteenth to a sixteen-thousandth of an em, as fonts have them.
+                if (e.operands.size() != 6 || !(std::fabs(e.operands[0]) >= 1.0 / 16384 && std::fabs(e.operands[0]) <= 1.0 / 16)) {
+                    return std::nullopt;
+                }
                 p.unitsperem_ = 1.0 / std::fabs(e.operands[0]);
                 break;
             default:
@@ -220,10 +225,12 @@ std::optional<CffProgram> CffProgram::Read(std::span<const uint8_t> d) {
     p.private_ = std::move(*priv);
     for (const Entry& e : p.private_) {
         if (e.operands.size() != 1) continue;
-        if (e.op == kDefaultWidthX) p.defaultwidth_ = static_cast<int32_t>(std::lround(e.operands[0]));
-        if (e.op == kNominalWidthX) p.nominalwidth_ = static_cast<int32_t>(std::lround(e.operands[0]));
+        const double v = e.operands[0];
+        if ((e.op == kDefaultWidthX || e.op == kNominalWidthX) && !(std::fabs(v) <= 65535)) return std::nullopt;
+        if (e.op == kDefaultWidthX) p.defaultwidth_ = static_cast<int32_t>(std::lround(v));
+        if (e.op == kNominalWidthX) p.nominalwidth_ = static_cast<int32_t>(std::lround(v));
         if (e.op == kSubrs) {
-            if (e.operands[0] < 0) return std::nullopt;
+            if (!(v >= 0 && v <= static_cast<double>(d.size()))) return std::nullopt;
             p.localsubrs_ = ReadIndex(d, privateoffset + static_cast<size_t>(e.operands[0]));
             if (!p.localsubrs_) return std::nullopt;
         }

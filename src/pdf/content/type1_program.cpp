@@ -174,7 +174,7 @@ std::optional<Type1Program> Type1Program::Read(std::span<const uint8_t> data) {
         const size_t open = clear.find_first_of("[{", m);
         if (open == std::string_view::npos) return std::nullopt;
         const double a = std::strtod(std::string(clear.substr(open + 1, 32)).c_str(), nullptr);
-        if (!(std::fabs(a) > 1e-9)) return std::nullopt;
+        if (!(std::fabs(a) >= 1.0 / 16384 && std::fabs(a) <= 1.0 / 16)) return std::nullopt;
         p.unitsperem_ = 1.0 / std::fabs(a);
     }
     if (const size_t enc = FindToken(clear, "/Encoding", 0, clear.size()); enc != std::string_view::npos) {
