@@ -11,8 +11,6 @@
 #include <QPainter>
 #include <QRawFont>
 
-#include <algorithm>
-#include <cmath>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -89,11 +87,6 @@ public:
     }
     int32_t TextWidth(std::u16string_view text) override { return metrics_.TextWidth(Face(), Em(), text); }
     int32_t TextHeight(std::u16string_view) override { return metrics_.TextHeight(Face(), Em()); }
-    // Text is drawn with its baseline at the ascent below its top: the rest of its height.
-    int32_t TextDescent() override {
-        const QRawFont* raw = Raw();
-        return raw ? std::max(0, metrics_.TextHeight(Face(), Em()) - static_cast<int32_t>(std::lround(ascent_))) : 0;
-    }
     void DrawDIB(int32_t x, int32_t y, int32_t width, int32_t height, const dib& picture) override {
         DrawDib(painter_, DibDrawRect{x, y, width, height, 0, 0, DibWidth(picture), DibHeight(picture)}, picture, false);
     }

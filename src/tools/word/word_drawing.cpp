@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 
 namespace halvora::word {
 
@@ -303,7 +302,6 @@ private:
             const double first = line.zeichen.empty() ? 0 : line.zeichen[0].preaddcx;
             (*hook_)(DrawnLine{f, z, b.left + A + U(X + first), b.top + U(D), Hl});
         }
-        baseline_ = LineBaseline(line, Hl);
         // Without frames on the page no character can collide, and none has a jump to lose.
         const bool flows = findings_ && feld.feldtyp <= kFooterArea && (!frames_.empty() || HasJumps(line));
         for (size_t i = 0; i < line.zeichen.size(); ++i) {
@@ -333,35 +331,6 @@ private:
             D -= line.spacebefore;
         }
     }
-
-    // Whether the character's text stands on the line's baseline (raised and lowered text,
-    // and small capitals drawn low, keep their own places).
-    bool OnBaseline(const Teinzeichen& ch) const {
-        if ((ch.typ != kCharText && ch.typ != kCharField) || ch.font < 0 || static_cast<size_t>(ch.font) >= doc_.GlobalFonts.size())
-            return false;
-        const uint16_t ops = doc_.GlobalFonts[static_cast<size_t>(ch.font)].ops;
-        return !GettingOps(ops, kOpSuperscript) && !GettingOps(ops, kOpSubscript) && !GettingOps(ops, kOpSmallCaps);
-    }
-
-    // Where the line's text stands, from the line's top: the baseline of its tallest text, so
-    // that text of every size shares it instead of each size standing its own descent above the
-    // line's bottom; kOwnPlaces for a line of one font, which is drawn so already.
-    static constexpr int32_t kOwnPlaces = INT32_MIN;
-    int32_t LineBaseline(const TEinezeile& line, int32_t Hl) {
-        const Teinzeichen* tallest = nullptr;
-        bool mixed = false;
-        for (const Teinzeichen& ch : line.zeichen) {
-            if (!OnBaseline(ch)) continue;
-            if (tallest && ch.font != tallest->font) mixed = true;
-            if (!tallest || ch.h > tallest->h) tallest = &ch;
-        }
-        if (!mixed) return kOwnPlaces;
-        const TMyFont& font = doc_.GlobalFonts[static_cast<size_t>(tallest->font)];
-        UseFont(SurfaceFontOf(font, ReducedWholeSize(font)));
-        return Hl - U(tallest->h) + Ascent(std::u16string(1, tallest->c));
-    }
-    // The current font's height above its baseline, as the surface draws it.
-    int32_t Ascent(std::u16string_view text) { return s_.TextHeight(text) - s_.TextDescent(); }
 
     static bool IsBlank(const Teinzeichen& ch) { return ch.typ == kCharText && (ch.c == 32 || ch.c == 9); }
     // The width of the word that starts at character i, or character i's own width inside a word
@@ -499,8 +468,7 @@ private:
         text = CasedText(std::move(text), font.ops);
         const bool low = (GettingOps(font.ops, kOpSubscript) || GettingOps(font.ops, kOpSmallCaps)) &&
                          !GettingOps(font.ops, kOpSuperscript);
-        const int32_t yy = low ? y + Hl - s_.TextHeight(text)
-                               : (baseline_ != kOwnPlaces && OnBaseline(ch) ? y + baseline_ - Ascent(text) : y + Hl - h);
+        const int32_t yy = low ? y + Hl - s_.TextHeight(text) : y + Hl - h;
         if (ch.typ != kCharField || text.size() < 2) {
             TextWithEffects(exact, yy, text);
             return;
@@ -586,7 +554,6 @@ private:
     std::vector<int32_t> frames_;  // the frames on the page, for text flow and anchors
     SurfaceFont font_;
     bool fontset_ = false;
-    int32_t baseline_ = kOwnPlaces;  // of the line being drawn (LineBaseline)
     Effects fx_;
 };
 

@@ -57,10 +57,6 @@ public:
     }
     int32_t TextWidth(std::u16string_view text) override { return pdf_.TextWidth(Mapped(text)); }
     int32_t TextHeight(std::u16string_view text) override { return pdf_.TextHeight(Mapped(text)); }
-    int32_t TextDescent() override {
-        if (descent_ < 0) descent_ = pdf_.TextDescent();
-        return descent_;
-    }
     void DrawDIB(int32_t x, int32_t y, int32_t width, int32_t height, const dib& picture) override {
         pdf_.DrawDIB(x, y, width, height, picture, 0, 0, DibWidth(picture), DibHeight(picture));
     }

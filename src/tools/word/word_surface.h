@@ -50,8 +50,6 @@ public:
     virtual void TextOutAt(double x, int32_t y, std::u16string_view text) { TextOut(Trunc(x), y, text); }
     virtual int32_t TextWidth(std::u16string_view text) = 0;
     virtual int32_t TextHeight(std::u16string_view text) = 0;
-    // The current font's descent below its baseline; a surface that draws no text gives 0.
-    virtual int32_t TextDescent() { return 0; }
     virtual void DrawDIB(int32_t x, int32_t y, int32_t width, int32_t height, const dib& picture) = 0;
     // Output is limited to the rectangle until ClearClip.
     virtual void SetClip(int32_t x1, int32_t y1, int32_t x2, int32_t y2) { (void)x1, (void)y1, (void)x2, (void)y2; }

@@ -48,10 +48,8 @@ public:
     void TextOut(int32_t x, int32_t y, std::u16string_view t) override { texts.push_back({x, y, std::u16string(t), font}); }
     int32_t TextWidth(std::u16string_view t) override { return 3 * static_cast<int32_t>(t.size()); }
     int32_t TextHeight(std::u16string_view) override { return 10; }
-    int32_t TextDescent() override { return descends ? font.size / 4 : 0; }
     void DrawDIB(int32_t, int32_t, int32_t, int32_t, const dib&) override {}
 
-    bool descends = false;  // fonts descend a quarter of their size below the baseline
     double pagew = 0, pageh = 0;
     uint32_t brush = 0;
     bool clear_ = false;
@@ -214,35 +212,6 @@ TEST(WordDrawing, SuperscriptIsDrawnSmallAtTheTopOfTheFullSizeBox) {
     EXPECT_EQ(s.texts[0].font.size, 7);
     // The line's top (25 mm down: the body's top margin is 0 here) is where the full box starts.
     EXPECT_EQ(s.texts[0].y, Trunc(0 / kP) + Trunc(line.themaxh / kP) - Trunc(line.zeichen[0].h / kP));
-}
-
-// Words of two sizes on one line stand on one baseline, as word processors set them: the smaller
-// one is not lowered to stand its own descent above the line's bottom. Raised text keeps its
-// place at the top of its full-size box.
-TEST(WordDrawing, TextOfTwoSizesSharesOneBaseline) {
-    WordFixture fx;
-    fx.ExactBody();
-    TMyFont big = fx.doc.DefaultFont();
-    big.Size = 24;
-    TMyFont small = big, raised = big;
-    small.Size = 8;
-    raised.Size = 8;
-    raised.ops = 1 << kOpSuperscript;
-    TEinezeile& line = fx.AddLine(u"abc", 3, 0);
-    line.zeichen[0].font = fx.doc.GetNewFontIndex(big);
-    line.zeichen[1].font = fx.doc.GetNewFontIndex(small);
-    line.zeichen[2].font = fx.doc.GetNewFontIndex(raised);
-    for (Teinzeichen& ch : line.zeichen) fx.doc.RenderChar(ch, false, std::u16string(1, ch.c));
-    line.themaxh = line.zeichen[0].h;
-    RecordingSurface s;
-    s.descends = true;
-    DrawPage(fx.doc, s, 0, PdfGeometry(fx.doc));
-    ASSERT_EQ(s.texts.size(), 3u);
-    // Each text's baseline lies its height less its descent below its top.
-    const auto baseline = [&](size_t i) { return s.texts[i].y + 10 - s.texts[i].font.size / 4; };
-    EXPECT_EQ(s.texts[0].y, Trunc(line.themaxh / kP) - Trunc(line.zeichen[0].h / kP));
-    EXPECT_EQ(baseline(1), baseline(0));
-    EXPECT_EQ(s.texts[2].y, Trunc(line.themaxh / kP) - Trunc(line.zeichen[2].h / kP));
 }
 
 TEST(WordDrawing, NumbersAreDrawnInTheFirstCharactersFontBeforeTheText) {
