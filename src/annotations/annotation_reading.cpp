@@ -216,32 +216,43 @@ void SetCheckedWithoutAppearance(DocumentState& doc, const CommentLocator& locat
 
 }  // namespace
 
-void SetCheckedStates(DocumentState& doc) {
-    const CommentLocator locator(doc);
-    for (uint32_t p = 0; p < doc.pages.count; ++p) {
-        TPageRec& page = doc.pages[p];
-        const ListParents parents(page.comments);
-        for (uint32_t k = 0; k < page.comments.count; ++k) {
-            TComment& c = page.comments[k];
-            c.ischecked = false;
-            if (c.apps.count == 0) {
-                SetCheckedWithoutAppearance(doc, locator, parents, {p, k});
-                continue;
-            }
-            // The value of the field, which a radio group keeps on its parent; without one the
-            // state the widget shows.
-            std::u16string value;
-            if (const auto v = InheritedValue(doc, locator, {p, k})) {
-                value = *v;
-            } else {
-                value = AppearanceStateName(c);
-            }
-            if (value == u"/Off") continue;
-            for (const TComAppearance& a : c.apps) {
-                if (a.statename == value) c.ischecked = true;
-            }
+namespace {
+
+void SetCheckedStatesOf(DocumentState& doc, const CommentLocator& locator, uint32_t p) {
+    TPageRec& page = doc.pages[p];
+    const ListParents parents(page.comments);
+    for (uint32_t k = 0; k < page.comments.count; ++k) {
+        TComment& c = page.comments[k];
+        c.ischecked = false;
+        if (c.apps.count == 0) {
+            SetCheckedWithoutAppearance(doc, locator, parents, {p, k});
+            continue;
+        }
+        // The value of the field, which a radio group keeps on its parent; without one the
+        // state the widget shows.
+        std::u16string value;
+        if (const auto v = InheritedValue(doc, locator, {p, k})) {
+            value = *v;
+        } else {
+            value = AppearanceStateName(c);
+        }
+        if (value == u"/Off") continue;
+        for (const TComAppearance& a : c.apps) {
+            if (a.statename == value) c.ischecked = true;
         }
     }
+}
+
+}  // namespace
+
+void SetCheckedStates(DocumentState& doc) {
+    const CommentLocator locator(doc);
+    for (uint32_t p = 0; p < doc.pages.count; ++p) SetCheckedStatesOf(doc, locator, p);
+}
+
+void SetPageCheckedStates(DocumentState& doc, uint32_t page) {
+    if (page >= doc.pages.count || doc.pages[page].comments.count == 0) return;
+    SetCheckedStatesOf(doc, CommentLocator(doc), page);
 }
 
 void InterPretAllComAppearances(DocumentState& doc) {

@@ -3,6 +3,7 @@
 // upwards), the catalog's /AcroForm, and the checked states of buttons.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 namespace halvora {
@@ -21,6 +22,8 @@ void ReadAcroForm(DocumentState& doc);
 // Sets ischecked of every record of every page: on when a state of its appearances is its value
 // (inherited from its parent field), or its /AS where it has no value, and that is not /Off.
 void SetCheckedStates(DocumentState& doc);
+// The same for the records of one page (0-based), read after the opening.
+void SetPageCheckedStates(DocumentState& doc, uint32_t page);
 // Interprets the appearance streams of every page, once the document's fonts and pictures are
 // read.
 void InterPretAllComAppearances(DocumentState& doc);

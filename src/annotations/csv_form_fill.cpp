@@ -5,6 +5,7 @@
 #include "foundation/ansi_code_page.h"
 #include "foundation/utf.h"
 #include "model/document_state.h"
+#include "model/page_first_use.h"
 
 #include <fstream>
 #include <iterator>
@@ -165,6 +166,7 @@ std::u16string UnescapeCsvValue(std::u16string_view value) {
 }
 
 bool ImportCSVFile(DocumentState& doc, const std::string& fname) {
+    EnsureAllPageAnnotations(doc);
     for (TPageRec& page : doc.pages) {
         for (TComment& c : page.comments) c.selected = false;
     }

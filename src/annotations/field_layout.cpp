@@ -3,6 +3,7 @@
 
 #include "annotations/comment_links.h"
 #include "model/document_state.h"
+#include "model/page_first_use.h"
 #include "model/modified_state.h"
 #include "model/record_copy.h"
 
@@ -304,6 +305,8 @@ bool DeleteSelectedAnnotations(DocumentState& doc, int32_t page) {
 }
 
 bool RemoveAllAnnotations(DocumentState& doc) {
+    // Read first: a page not shown yet would otherwise bring its annotations back when it is.
+    EnsureAllPageAnnotations(doc);
     bool changed = false;
     for (TPageRec& p : doc.pages) {
         for (int64_t i = static_cast<int64_t>(p.comments.count) - 1; i >= 0; --i) {

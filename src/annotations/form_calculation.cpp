@@ -4,6 +4,7 @@
 #include "foundation/number_text.h"
 #include "foundation/utf.h"
 #include "model/document_state.h"
+#include "model/page_first_use.h"
 
 #include <algorithm>
 #include <cmath>
@@ -115,6 +116,7 @@ std::optional<std::u16string> InterPretScript(std::u16string_view s,
 void CalculateFormFields(DocumentState& doc) {
     if (!doc.form.CalcFormCheck) return;
     doc.form.needtocalcformfields = false;
+    EnsureAllPageAnnotations(doc);
     const CommentLocator locator(doc);
     // Fully qualified names: the first record with a name (pages in order, lists in order)
     // supplies its value, read when a script needs it so later orders see earlier results.
@@ -150,6 +152,7 @@ void CalcFormCheckExecute(DocumentState& doc) { doc.form.CalcFormCheck = !doc.fo
 
 int32_t SearchandReplaceinFormFields(DocumentState& doc, std::u16string_view search, std::u16string_view replacement) {
     if (search.empty()) return 0;
+    EnsureAllPageAnnotations(doc);
     const CommentLocator locator(doc);
     int32_t changed = 0;
     for (uint32_t p = 0; p < doc.pages.count; ++p) {

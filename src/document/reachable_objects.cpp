@@ -3,6 +3,7 @@
 
 #include "foundation/utf.h"
 #include "model/document_state.h"
+#include "model/page_first_use.h"
 #include "pdf/file/page_tree.h"
 #include "pdf/file/xref_table.h"
 #include "pdf/writer/token_tree.h"
@@ -126,6 +127,8 @@ std::set<int32_t> PartSkippedObjects(const DocumentState& doc) {
 }
 
 std::set<int32_t> PartObjects(DocumentState& doc, ReferenceWalk& walk) {
+    // Which objects a part keeps depends on every page's annotations.
+    EnsureAllPageAnnotations(doc);
     std::vector<int32_t> extra;
     for (TPageRec& page : doc.pages) {
         if (page.deleted) continue;

@@ -5,6 +5,7 @@
 #include "export/export_pages.h"
 #include "foundation/atomic_file.h"
 #include "model/document_state.h"
+#include "model/page_first_use.h"
 
 namespace halvora {
 
@@ -36,6 +37,7 @@ std::u16string FormFieldsCsvRow(const DocumentState& doc) {
 }
 
 bool ExportCSVFile(DocumentState& doc, const std::string& fname) {
+    EnsureAllPageAnnotations(doc);
     CsvBytes csv;
     csv.AddLine(FormFieldsCsvRow(doc));
     if (!WriteFileAtomically(fname, csv.bytes())) {

@@ -11,6 +11,7 @@
 #include "gui/main_form.h"
 #include "gui/word_list_dialogs.h"
 #include "model/document_state.h"
+#include "model/page_first_use.h"
 #include "model/modified_state.h"
 #include "render/keyword_highlights.h"
 
@@ -57,6 +58,7 @@ AnnotationCommands::AnnotationCommands(TMainForm& form) : QObject(&form), form_(
         const int32_t page = CurrentPage();
         if (page < 1) return;
         TPageRec& p = doc.pages[static_cast<size_t>(page - 1)];
+        EnsurePageAnnotations(doc, p);
         for (TComment& c : p.comments) c.selected = true;
         if (p.comments.count > 0) p.acomment = 1;
         form_.RefreshActiveView();

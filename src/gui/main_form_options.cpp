@@ -8,6 +8,7 @@
 #include "gui/option_dialogs.h"
 #include "gui/option_toggles.h"
 #include "model/document_state.h"
+#include "model/page_first_use.h"
 
 #include <QAction>
 #include <QMenu>
@@ -57,6 +58,7 @@ void TMainForm::CrossInsteadOfCheckmark() {
                                               QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     if (answer == QMessageBox::Yes) {
         // The writer makes new appearances, with a cross or a checkmark, when the file is saved.
+        EnsureAllPageAnnotations(*doc_);
         for (TPageRec& page : doc_->pages) {
             for (uint32_t i = 0; i < page.comments.count; ++i) {
                 TComment& com = page.comments[i];

@@ -1,5 +1,6 @@
 // Recording undo states of a page.
 #include "model/undo_ring.h"
+#include "model/page_first_use.h"
 
 #include "model/document_state.h"
 #include "model/record_copy.h"
@@ -64,6 +65,9 @@ TUndoComments UndoComments(const TPageRec& page, size_t n) {
 void SaveForUndo(DocumentState& doc, int32_t thepage) {
     if (doc.undo.nosaveundo) return;
     if (thepage < 1 || static_cast<uint32_t>(thepage) > doc.pages.count) return;
+    // A state keeps what the page shows: content and annotations the opening left to the page's
+    // first use are read before it is taken. A state taken without them gave an empty page back.
+    EnsurePageContent(doc, doc.pages[static_cast<size_t>(thepage - 1)]);
     TPageRec& page = *doc.pages.GetObject(static_cast<uint32_t>(thepage - 1));
     const bool change = page.undocount >= 1;
     if (change) doc.undo.undopages.push_back(thepage - 1);

@@ -1,4 +1,4 @@
-// Each page's annotations on real files, as the opening lists them: the records a page's /Annots
+// Each page's annotations on real files, as the opening or a page's first use lists them: the records a page's /Annots
 // array gives (object references and dictionaries written in place) are in the array's order, one
 // each, and each has the subtype qpdf reads for it.
 #include "json_value.h"
@@ -7,6 +7,7 @@
 
 #include "model/comment_record.h"
 #include "model/document_state.h"
+#include "model/page_first_use.h"
 #include "pdf/file/open_with_prepass.h"
 #include "platform/headless_services.h"
 #include "test_paths.h"
@@ -64,7 +65,10 @@ std::optional<PagesAnnotations> QpdfAnnotations(const fs::path& file) {
     return found;
 }
 
-PagesAnnotations OurAnnotations(const DocumentState& doc) {
+// The pages are first asked for from the last to the first, as a reader who jumps to the end
+// would: a page's annotations do not depend on which pages were read before it.
+PagesAnnotations OurAnnotations(DocumentState& doc) {
+    for (uint32_t p = doc.pages.count; p-- > 0;) EnsurePageAnnotations(doc, doc.pages[p]);
     PagesAnnotations ours;
     for (const TPageRec& page : doc.pages) {
         std::vector<Listed>& listed = ours.emplace_back();

@@ -19,6 +19,7 @@
 // decoded: the run then times the opening alone.
 #include "annotations/comment_links.h"
 #include "model/document_state.h"
+#include "model/page_first_use.h"
 #include "pdf/file/open_document.h"
 #include "pdf/file/open_with_prepass.h"
 #include "pdf/file/page_content.h"
@@ -137,7 +138,11 @@ int RunProbe(int argc, char** argv) {
     // written when it is done, so that the output of a long document is never held whole.
     // The records do not change while the probe writes its pages: one look-up serves them all.
     std::optional<CommentLocator> locator;
-    if (want.annotations) locator.emplace(doc);
+    if (want.annotations) {
+        // Fields find their parents on any page: every page's records are read before the first.
+        EnsureAllPageAnnotations(doc);
+        locator.emplace(doc);
+    }
     const auto count = static_cast<int32_t>(doc.pages.count);
     for (int32_t i = 0; i < count; ++i) {
         if (i > 0) out += ", ";

@@ -10,6 +10,7 @@
 #include "edit/text/string_rewriting.h"
 #include "foundation/utf.h"
 #include "model/document_state.h"
+#include "model/page_first_use.h"
 #include "model/modified_state.h"
 #include "pdf/writer/annotation_objects_writer.h"
 #include "pdf/writer/inline_image_rewrite.h"
@@ -473,6 +474,8 @@ RedactionResult RedactContent(DocumentState& doc, const RedactArea& a, bool keep
         RedactTexts(doc, n, area);
     }
     page = doc.pages.GetObject(static_cast<uint32_t>(n - 1));
+    // Annotations still waiting for their page are read first, so that none over the area stays.
+    EnsurePageAnnotations(doc, *page);
     AnnotationsOverArea(*page, area, unredacted);
     // The cover: a rectangle filled in the line colour.
     NewShape cover;

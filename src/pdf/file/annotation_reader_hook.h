@@ -2,9 +2,12 @@
 // this one, which installs them at start-up; the opening calls them only through this table.
 #pragma once
 
+#include <cstdint>
+
 namespace halvora {
 
 class DocumentState;
+struct TPageRec;
 
 struct AnnotationReaders {
     // The catalog's interactive form (/AcroForm).
@@ -14,8 +17,12 @@ struct AnnotationReaders {
     void (*readappearances)(DocumentState&) = nullptr;
     // After the last page: the checked states of the form's buttons.
     void (*setcheckedstates)(DocumentState&) = nullptr;
+    // The same for the buttons of one page (0-based), read after the opening.
+    void (*setpagecheckedstates)(DocumentState&, uint32_t) = nullptr;
     // At the end of the opening: every appearance stream interpreted.
     void (*interpretappearances)(DocumentState&) = nullptr;
+    // The appearance streams of one page's annotations interpreted.
+    void (*interpretpageappearances)(DocumentState&, TPageRec&) = nullptr;
 };
 
 // Installs the readers; a program does so once, before it opens a file.

@@ -3,6 +3,7 @@
 
 #include "pdf/file/annotation_reader_hook.h"
 #include "model/document_state.h"
+#include "model/page_first_use.h"
 #include "foundation/utf.h"
 #include "pdf/file/filters/ascii85_decode.h"
 #include "pdf/file/filters/ascii_hex_decode.h"
@@ -11,6 +12,7 @@
 #include "pdf/file/file_view.h"
 #include "pdf/file/filters/run_length_decode.h"
 #include "pdf/file/object_lookup.h"
+#include "pdf/file/page_annotations.h"
 #include "pdf/file/page_tree.h"
 #include "pdf/file/xref_table.h"
 
@@ -261,6 +263,8 @@ bool EndstreamWindow::AtEndobjKeyword() const {
 }
 
 bool LoadPageContent(DocumentState& doc, TPageRec& page) {
+    // A page's content is used with its annotations: they are read on the same first use.
+    EnsurePageAnnotations(doc, page);
     if (!page.contentpending) return page.loaded;
     page.contentpending = false;
     // Content put in place since the opening (an edit, a restored state) is the page's content.
@@ -288,6 +292,7 @@ void ReadAllPages(DocumentState& doc) {
     Progress& progress = doc.services().progress;
     progress.status(doc.translation.LanguageMessage(22));
     const uint32_t count = doc.pages.count;
+    uint32_t reached = 0;
     doc.pages.First();
     while (doc.pages.WhileNext()) {
         if (progress.cancelled()) doc.BreakingNow = true;
@@ -297,10 +302,17 @@ void ReadAllPages(DocumentState& doc) {
             progress.label(doc.translation.LanguageMessage(23) + Latin1ToUtf16(std::to_string(number)) + u"...");
         }
         progress.step(static_cast<int>(std::nearbyint(double(number) * 100.0 / double(count))));
-        annotations.readpageannotations(doc);
-        annotations.readappearances(doc);
+        if (doc.apage->commentspending) {
+            LookUpAnnotationsMissingFromTable(doc, *doc.apage);
+        } else {
+            annotations.readpageannotations(doc);
+            annotations.readappearances(doc);
+        }
         LeaveContentForFirstUse(doc, *doc.apage);
+        ++reached;
     }
+    // Pages after a cancel keep no annotations, neither now nor on their first use.
+    for (uint32_t i = reached; i < count; ++i) doc.pages[i].commentspending = false;
     // After all pages, so that a widget finds the value of a parent field read on a later page.
     annotations.setcheckedstates(doc);
 }

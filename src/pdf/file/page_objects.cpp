@@ -3,6 +3,7 @@
 #include "model/document_state.h"
 #include "foundation/utf.h"
 #include "pdf/file/file_view.h"
+#include "pdf/file/page_annotations.h"
 #include "pdf/file/page_tree.h"
 #include "pdf/file/xref_table.h"
 
@@ -79,6 +80,14 @@ std::optional<TDirEntry> RootMediaBoxEntry(DocumentState& doc) {
     return found;
 }
 
+// Without a form a page's annotations stand alone, and a long document's pages leave them to
+// their first use. A form's fields are read with every page at the opening: the calculation
+// order, the fields' values and their checked states are found across all of them.
+bool AnnotationsWaitForFirstUse(const DocumentState& doc) {
+    const CatalogState& c = doc.catalog;
+    return doc.form.readformfields && !c.acroformsetted && !c.acroformoverwritepossetted;
+}
+
 void ReadOnePageObject(DocumentState& doc) {
     ParsedObjectStack& parse = doc.parse;
     TPageRec& page = *doc.apage;
@@ -98,7 +107,13 @@ void ReadOnePageObject(DocumentState& doc) {
         } else if (key == "/Contents" && e.tokens.size() > 3) {
             ReadPageContentsList(doc);
         } else if (key == "/Annots" && e.tokens.size() >= 4) {
-            ReadPageAnnotsList(doc);
+            // The first page is shown at once: its annotations are read with the opening.
+            if (doc.pages.count > 1 && AnnotationsWaitForFirstUse(doc)) {
+                page.annotspos = e.valuepos;
+                page.commentspending = true;
+            } else {
+                ReadPageAnnotsList(doc);
+            }
         }
     }
     page.pagebox = EffectivePageBox(page);
@@ -181,69 +196,7 @@ void ReadPageContentsList(DocumentState& doc) {
     fb.SetLexPos(saved);
 }
 
-void ReadPageAnnotsList(DocumentState& doc) {
-    const TDirEntry& e = CurrentEntry(doc);
-    const auto& t = e.tokens;
-    FileBuffer& fb = doc.fb;
-    const bool referenced = t[1] != "[";
-    const int32_t saved = fb.GetLexPos();
-    if (referenced) {
-        if (t[3] != "R" || !FindReferencedObject(doc, t[1], t[2]) || fb.ReadToken() != "[") {
-            fb.SetLexPos(saved);
-            return;
-        }
-    } else {
-        fb.SetLexPos(e.valuepos);
-        fb.ReadToken();  // the "["
-    }
-    // The entries first, so that the list grows once: a record is large, and a page may list tens
-    // of thousands of annotations.
-    struct Listed {
-        int32_t pos = 0;  // an inline dictionary's "<<", or 0 for a reference
-        int32_t obj = 0, gen = 0;
-    };
-    std::vector<Listed> listed;
-    std::string before2, before1;
-    while (fb.GetLexPos() <= fb.flen) {
-        const int32_t at = fb.GetLexPos();
-        const std::string token = fb.ReadToken();
-        if (token == "]") break;
-        if (token == "<<") {
-            listed.push_back({at, 0, 0});
-            // Skip the inline dictionary, nested ones included.
-            int depth = 1;
-            while (depth > 0 && fb.GetLexPos() <= fb.flen) {
-                const std::string inner = fb.ReadToken();
-                if (inner == "<<") ++depth;
-                if (inner == ">>") --depth;
-            }
-        } else if (token == "R") {
-            int32_t obj = 0;
-            int32_t gen = 0;
-            if (TokenToInt(before2, obj) && TokenToInt(before1, gen)) listed.push_back({0, obj, gen});
-        }
-        before2 = std::move(before1);
-        before1 = token;
-    }
-    TDynaArray<TComment>& comments = doc.apage->comments;
-    comments.Reserve(comments.count + listed.size());
-    // A new record as AddNewComment makes it, with the clock read once for all.
-    const double now = NowAsDateTime();
-    for (const Listed& l : listed) {
-        TComment* c = comments.Add();
-        c->date = now;
-        if (l.pos != 0) {
-            c->compos = l.pos;
-            c->compossetted = true;
-        } else {
-            c->comobj = l.obj;
-            c->comgen = l.gen;
-            c->readed = true;
-            c->comsetted = true;
-        }
-    }
-    if (referenced) fb.SetLexPos(saved);
-}
+void ReadPageAnnotsList(DocumentState& doc) { ReadAnnotsListAt(doc, *doc.apage, CurrentEntry(doc).valuepos); }
 
 void ReadPageObjects(DocumentState& doc) {
     doc.services().progress.status(doc.translation.LanguageMessage(6) + Latin1ToUtf16(std::to_string(doc.pages.count)));

@@ -2,6 +2,7 @@
 #include "pdf/writer/document_save.h"
 
 #include "model/document_state.h"
+#include "model/page_first_use.h"
 #include "model/modified_state.h"
 #include "foundation/utf.h"
 #include "pdf/file/prepass/atomic_file_writer.h"
@@ -136,6 +137,8 @@ bool SavePDFToMemory(DocumentState& doc, std::string& bytes) {
         ShowSaveError(doc, u"The document has no page tree that could be written.");
         return false;
     }
+    // Every page's annotations are written: those still waiting for their page are read first.
+    EnsureAllPageAnnotations(doc);
     // The save walks the whole table: every object of an object stream is placed first.
     CutAllObjectStreams(doc);
     SaveInProgress save(std::max(doc.xref.aobs(), 1));

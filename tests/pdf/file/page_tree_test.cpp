@@ -1,6 +1,7 @@
 // The page tree walked into page records: inherited boxes and resources, the order of pages,
 // cycles and over-deep trees, and what is read from each page object.
 #include "page_reading_fixture.h"
+#include "pdf/file/page_annotations.h"
 
 #include <gmock/gmock.h>
 
@@ -318,6 +319,11 @@ TEST_F(PageTree, AnnotationsAreRecordedInArrayOrder) {
     EXPECT_EQ(first[2].comgen, 1);
     for (const TComment& c : first) EXPECT_GT(c.date, 40000.0);  // stamped with the present time
 
+    // A later page of a document without a form keeps where its /Annots value is; its list, read
+    // from there on the page's first use, is in the same order.
+    ASSERT_TRUE(Page(1).commentspending);
+    EXPECT_EQ(Page(1).comments.count, 0u);
+    ReadAnnotsListAt(doc, Page(1), Page(1).annotspos);
     const TDynaArray<TComment>& second = Page(1).comments;
     ASSERT_EQ(second.count, 2u);
     EXPECT_EQ(second[0].compos, At(pdf, "<< /T (x)"));

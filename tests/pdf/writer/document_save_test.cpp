@@ -2,6 +2,7 @@
 // whole (streams by their checked length), inline resources completed, deleted and changed pages,
 // the header and trailer, and a failed save that leaves the target as it was.
 #include "save_fixture.h"
+#include "model/page_first_use.h"
 
 #include "pdf/file/page_content.h"
 #include "pdf/writer/save_in_progress.h"
@@ -284,6 +285,7 @@ TEST_F(DocumentSave, AnAnnotationListedByTwoPagesGetsASecondObject) {
     ASSERT_EQ(doc.pages.count, 3u);
     const std::string saved = SaveAndReopen();
     ASSERT_EQ(back.pages.count, 3u);
+    EnsureAllPageAnnotations(back);
     std::set<int32_t> numbers;
     for (const TPageRec& page : back.pages) {
         for (const TComment& c : page.comments) {
