@@ -190,12 +190,13 @@ TEST_F(PeripheryOracle, PageNumbersOnTheOddPagesOnly) {
     ForEachFile(std::vector<fs::path>(files.size()), [&](size_t i) {
         const Candidate& c = files[i];
         if (NumbersNotJudged().contains(c.name)) return;
-        // A page too small to hold the number where it is asked (20 mm from the left, 10 mm from
-        // the bottom, as seen) keeps it outside the page, where pdftotext reads no text.
+        // A page on which the place asked for (20 mm from the left, 10 mm from the bottom, as
+        // seen) lies outside the page box keeps every character of the number off the page,
+        // where pdftotext reads no text. A page holding that place is judged, however narrow.
         const bool small = std::any_of(c.pages.begin(), c.pages.end(), [](const PageGeometry& g) {
             const double w = std::abs(g.x2 - g.x1), h = std::abs(g.y2 - g.y1);
             const bool sideways = g.rot % 180 != 0;
-            return (sideways ? h : w) < 20 * kMm + 72 || (sideways ? w : h) < 10 * kMm + 24;
+            return (sideways ? h : w) <= 20 * kMm || (sideways ? w : h) <= 10 * kMm;
         });
         if (small) {
             toosmall[i] = 1;
