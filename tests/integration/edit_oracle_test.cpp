@@ -171,12 +171,12 @@ TEST(EditOracle, SharedStreamStaysWithTheOtherPage) {
 // varies across the rectangle, so a shape that moves without it shows another part of it.
 std::string TwoPagesOfOnePattern(const std::string& pattern, const std::string& content) {
     const std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << /Pattern << /P0 6 0 R "
-                             ">> >> /Contents ";
+                             ">> /Font << /F1 7 0 R >> >> /Contents ";
     return testing::PdfOfObjects({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
                                   page + "5 0 R >>", page + "5 0 R >>",
                                   "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
                                       "\nendstream",
-                                  pattern});
+                                  pattern, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"});
 }
 
 TEST(EditOracle, MovedShapeTakesItsPatternAlong) {
@@ -194,8 +194,13 @@ TEST(EditOracle, MovedShapeTakesItsPatternAlong) {
          "/Matrix [1 0 0 1 3 5] /Length " +
              std::to_string(tile.size()) + " >>\nstream\n" + tile + "\nendstream"},
     };
-    // The colour is set before the path, or between the path and its "f", as some files have it.
-    const char* contents[] = {"/Pattern cs /P0 scn 20 80 80 60 re f", "20 80 80 60 re /Pattern cs /P0 scn f"};
+    // The colour is set before the path, or between the path and its "f", as some files have it;
+    // glyphs and a stencil mask painted with the pattern move with it too, the colour set before
+    // the text object or inside it.
+    const char* contents[] = {"/Pattern cs /P0 scn 20 80 80 60 re f", "20 80 80 60 re /Pattern cs /P0 scn f",
+                              "/Pattern cs /P0 scn BT /F1 60 Tf 20 85 Td (MM) Tj ET",
+                              "BT /F1 60 Tf 20 85 Td /Pattern cs /P0 scn (MM) Tj ET",
+                              "/Pattern cs /P0 scn q 80 0 0 60 20 80 cm BI /W 8 /H 6 /IM true /F /AHx ID 000000000000> EI Q"};
     for (const auto& c : cases) {
         for (const char* content : contents) {
             SCOPED_TRACE(std::string(c.kind) + ": " + content);
@@ -210,7 +215,8 @@ TEST(EditOracle, MovedShapeTakesItsPatternAlong) {
             const auto a2 = Render(in, folder, "a2", 2);
             const auto b2 = Render(out, folder, "b2", 2);
             ASSERT_TRUE(a && b && a2 && b2);
-            // The rectangle's inside, rows 200 - 138 .. 200 - 82, moved whole with its pattern.
+            // The rectangle's inside, rows 200 - 138 .. 200 - 82, moved whole with its pattern
+            // (the glyphs' part of it).
             EXPECT_LE(MeanDifference(*a, 22, 62, 76, 56, *b, 22 + 36, 62 + 18, false), 2.0);
             // Page 2 shares the content and the pattern, and keeps both.
             EXPECT_LE(MeanDifference(*a2, 0, 0, a2->width, a2->height, *b2, 0, 0, false), 0.01);

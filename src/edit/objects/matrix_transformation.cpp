@@ -119,7 +119,12 @@ void AddObjectInsertions(DocumentState& doc, const ttext& t, const TMatrixx& x, 
         // Right after "Do" or "EI" (an inline image's end is already the byte after it).
         const int32_t end = t.bildnr == -1 ? t.streamend : t.streamend + 1;
         if (t.streampos < 0 || end > length || end <= t.streampos) return;
-        for (ContentInsertion& i : framing.Insertions(m, t.streampos, end, order)) out.push_back(std::move(i));
+        std::vector<ContentInsertion> framed = framing.Insertions(m, t.streampos, end, order);
+        if (framed.empty()) return;
+        const std::optional<MovedPatternFrame> patterns = MovedPatternFrameFor(doc, t, x);
+        if (patterns) out.push_back({t.streampos, order, patterns->opening});
+        for (ContentInsertion& i : framed) out.push_back(std::move(i));
+        if (patterns) out.push_back({end, order + 1, patterns->closing});
     } else if (t.objtyp == kObjText && t.textobj) {
         const TMatrixx& c = t.textobj->matrix1;
         TMatrixx cinverse = c;
@@ -135,8 +140,11 @@ void AddObjectInsertions(DocumentState& doc, const ttext& t, const TMatrixx& x, 
         const bool doublequote = !t.textcommand.empty() && t.textcommand.back() == u'"';
         const int32_t from = doublequote ? OperandStartBefore(content, OperandStartBefore(content, t.streampos))
                                          : t.streampos;
-        out.push_back({from, order, texts.prefix});
-        out.push_back({t.streamend2, order + 1, texts.suffix});
+        // A pattern lies in the page's space, which the new text matrix does not reach: the run
+        // paints with a moved copy and gives the page its own pattern back after it.
+        const std::optional<MovedPatternFrame> patterns = MovedPatternTextFrameFor(doc, t, x);
+        out.push_back({from, order, patterns ? patterns->opening + texts.prefix : texts.prefix});
+        out.push_back({t.streamend2, order + 1, patterns ? texts.suffix + patterns->closing : texts.suffix});
     }
 }
 

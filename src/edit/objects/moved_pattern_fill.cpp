@@ -91,7 +91,15 @@ std::optional<std::string> MovedPatternName(DocumentState& doc, int32_t pattern,
 }  // namespace
 
 std::optional<MovedPatternFrame> MovedPatternFrameFor(DocumentState& doc, const ttext& t, const TMatrixx& x) {
-    if (t.objtyp != kObjPath || t.issh || t.setclip != 0 || x == kIdentityMatrix) return std::nullopt;
+    // A stencil mask paints its pixels with the fill colour as a shape does.
+    const bool stencil = t.objtyp == kObjPicture && t.imask;
+    if (x == kIdentityMatrix || (!stencil && (t.objtyp != kObjPath || t.issh || t.setclip != 0))) return std::nullopt;
+    if (stencil) {
+        const auto name = t.pat0 > 0 ? MovedPatternName(doc, t.pat0, x) : std::nullopt;
+        if (!name) return std::nullopt;
+        const std::string lines = " /Pattern cs " + *name + " scn";
+        return MovedPatternFrame{" q" + lines + "\r\n", " Q\r\n", lines + "\r\n"};
+    }
     std::string lines;
     if (t.fill != 0 && t.pat0 > 0) {
         if (const auto name = MovedPatternName(doc, t.pat0, x)) lines += " /Pattern cs " + *name + " scn";
@@ -101,6 +109,26 @@ std::optional<MovedPatternFrame> MovedPatternFrameFor(DocumentState& doc, const 
     }
     if (lines.empty()) return std::nullopt;
     return MovedPatternFrame{" q" + lines + "\r\n", " Q\r\n", lines + "\r\n"};
+}
+
+std::optional<MovedPatternFrame> MovedPatternTextFrameFor(DocumentState& doc, const ttext& t, const TMatrixx& x) {
+    if (t.objtyp != kObjText || !t.textobj || x == kIdentityMatrix) return std::nullopt;
+    // Render modes 0, 2, 4 and 6 fill the glyphs, 1, 2, 5 and 6 stroke them.
+    const uint8_t mode = t.textobj->rendermode;
+    const bool fills = mode == 0 || mode == 2 || mode == 4 || mode == 6;
+    const bool strokes = mode == 1 || mode == 2 || mode == 5 || mode == 6;
+    std::string opening, closing;
+    const auto side = [&](int32_t pattern, std::string_view cs, std::string_view scn) {
+        const auto name = MovedPatternName(doc, pattern, x);
+        if (!name) return;
+        const std::u16string& own = doc.patterns[static_cast<uint32_t>(pattern - 1)].name;
+        opening += " /Pattern " + std::string(cs) + " " + *name + " " + std::string(scn);
+        closing += " /Pattern " + std::string(cs) + " " + Utf16ToLatin1(own) + " " + std::string(scn);
+    };
+    if (fills && t.pat0 > 0) side(t.pat0, "cs", "scn");
+    if (strokes && t.pat1 > 0) side(t.pat1, "CS", "SCN");
+    if (opening.empty()) return std::nullopt;
+    return MovedPatternFrame{opening + "\r\n", closing + "\r\n", opening + "\r\n"};
 }
 
 std::optional<int32_t> PatternReselectedBeforePaint(std::span<const uint8_t> content, int32_t from, int32_t end) {

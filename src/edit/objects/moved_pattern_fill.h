@@ -22,15 +22,22 @@ struct MovedPatternFrame {
     std::string opening, closing, selection;
 };
 
+// The colour operators around moved text run t, whose glyphs paint with a pattern: opening
+// selects the moved copies, closing the run's own patterns again by their names. A text object
+// allows no q and Q, so the colours are set and set back inside it; nothing when the run paints
+// with no pattern that can be copied.
+std::optional<MovedPatternFrame> MovedPatternTextFrameFor(DocumentState& doc, const ttext& t, const TMatrixx& x);
+
 // Where the painting operator of the path in content[from, end) starts, when the path selects a
 // pattern colour between its construction and that operator ("re /Pattern cs /P0 scn f", which
 // readers take): the copy must be selected again there, or the shape paints with the original.
 // Nothing for a path that sets no colour inside itself.
 std::optional<int32_t> PatternReselectedBeforePaint(std::span<const uint8_t> content, int32_t from, int32_t end);
 
-// The frame for path record t moved by page-space transform x; nothing when t paints with no
-// pattern that can be copied (a shape that clips, an uncoloured tiling pattern, which takes its
-// colour from the page, or a pattern whose object cannot be read): it moves as before.
+// The frame for path record t, or stencil mask t, moved by page-space transform x; nothing when
+// t paints with no pattern that can be copied (a shape that clips, an uncoloured tiling pattern,
+// which takes its colour from the page, or a pattern whose object cannot be read): it moves as
+// before.
 std::optional<MovedPatternFrame> MovedPatternFrameFor(DocumentState& doc, const ttext& t, const TMatrixx& x);
 
 }  // namespace halvora

@@ -322,6 +322,8 @@ void ReadInlineImageDict(TInterpState& st, InlineImage& img) {
         const std::string key = fb.ReadToken();
         if (key == "ID") {
             fb.fpos = at;
+            // A stencil mask has one bit per sample, and may leave the key out.
+            if (img.ImageMask && img.BitsPerComponent == 0) img.BitsPerComponent = 1;
             return;
         }
         if (fb.fpos <= at) fb.fpos = at + 1;
