@@ -130,6 +130,22 @@ TEST(SearchwithTextFlow, FindsAndReplacesWordsOfAnIdentityCidFont) {
     EXPECT_EQ(SearchwithTextFlow(saved->doc(), u"deobfuscation", 1), 0);
 }
 
+// Text drawn by a form whose fonts (Identity CID fonts with ToUnicode maps) are named in the
+// form's own resources, the page having none: the replacement finds it, splits the form into the
+// page and writes the new word there.
+TEST(SearchandReplacewithTextFlow, ReplacesTextOfAFormWithItsOwnFonts) {
+    const fs::path pdf = fs::path(HALVORA_CORPUS_DIR) / "pdfjs" / "issue9278.pdf";
+    if (!fs::exists(pdf)) GTEST_SKIP() << "corpus file missing";
+    auto f = EditFixture::FromPdf(testing::ReadFile(pdf));
+    f->ShowPage(1);
+    EXPECT_GT(SearchandReplacewithTextFlow(f->doc(), Replace(u"text", u"txet")), 0);
+    auto saved = f->SaveAndReopen("replaced.pdf", 1);
+    saved->ShowPage(1);
+    EXPECT_EQ(SearchwithTextFlow(saved->doc(), u"This txet should", 1), 1);
+    EXPECT_EQ(SearchwithTextFlow(saved->doc(), u"Hello", 1), 1);
+    EXPECT_EQ(SearchwithTextFlow(saved->doc(), u"This text", 1), 0);
+}
+
 TEST(SearchandReplacewithinsourcecode, BytesWithEscapes) {
     struct Case {
         std::u16string search, replacement;

@@ -1,6 +1,7 @@
 #include "edit/text/form_text_split.h"
 
 #include "edit/text/replace_engine.h"
+#include "edit/text/text_unicode.h"
 #include "foundation/ligatures.h"
 #include "model/document_state.h"
 #include "pdf/content/content_splice.h"
@@ -27,7 +28,9 @@ bool FormTextHolds(DocumentState& doc, int32_t p, std::u16string_view pattern) {
     std::u16string joined;
     for (const ttext* r : records) {
         if (r->objtyp != kObjText || !r->textobj) continue;
-        const std::u16string text = UpperForSearch(ExpandLigatures(r->textobj->disptext));
+        // The codes through the font's ToUnicode map, as the page's own text is searched: a
+        // font with Identity codes shows glyph numbers, not letters.
+        const std::u16string text = UpperForSearch(ExpandLigatures(MakeUpStr2tt2W(doc, *r, false)));
         if (poswildcard(pattern, text) > 0) return true;
         joined += text;
     }
