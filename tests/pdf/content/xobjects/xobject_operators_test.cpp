@@ -300,7 +300,7 @@ TEST_F(XObjectTest, InlineDictionariesTakeAbbreviationsAndFullNames) {
     const Case cases[] = {
         {"/W 3 /H 4 /BPC 2 /CS /RGB ID", 3, 4, 2, 3, 0, false, false},
         {"/Width 3 /Height 4 /BitsPerComponent 2 /ColorSpace /DeviceCMYK ID", 3, 4, 2, 4, 0, false, false},
-        {"/IM true /F [/A85 /Fl] ID", 0, 0, 0, 1, 2, true, false},
+        {"/IM true /F [/A85 /Fl] ID", 0, 0, 1, 1, 2, true, false},  // a stencil mask has one bit per sample
         {"/ImageMask false /Filter /CCF /DP << /K -1 /BlackIs1 true >> ID", 0, 0, 0, 1, 3, false, true},
         {"/D [1 0] /BlackIs1 true /F /DCT ID", 0, 0, 0, 1, 1, false, false},
         {"/Decode [0 1] /F /RL /W x ID", 0, 0, 0, 1, 5, false, false},
