@@ -91,7 +91,7 @@ TAddTextForm::TAddTextForm(DocumentState& doc, QWidget* parent) : QDialog(parent
     form->addRow(tr("Font:"), ComboBox1);
     form->addRow(tr("Font size:"), FontSizeEd);
     form->addRow(tr("Angle (turn left):"), WinkelEd);
-    auto pair = [this](QWidget* a, QWidget* b) {
+    auto pair = [](QWidget* a, QWidget* b) {
         auto* row = new QHBoxLayout;
         row->addWidget(a, 1);
         row->addWidget(b);

@@ -388,7 +388,7 @@ void TMainForm::ConnectViewCommands() {
         {"ViewRotateview902", RotateViewClockwise},
     };
     for (const auto& [name, command] : commands) {
-        connect(action(name), &QAction::triggered, this, [&d, &v, command] { command(d, v); });
+        connect(action(name), &QAction::triggered, this, [&d, &v, run = command] { run(d, v); });
     }
     connect(pageEdit_, &QLineEdit::returnPressed, this, [this] {
         if (!PageEditEnter(*doc_, *view_, pageEdit_->text())) UpdatePageBox();

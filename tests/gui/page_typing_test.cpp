@@ -372,7 +372,7 @@ TEST_F(PageTypingTest, PasteTextWithAPositionOpensAddTextWithTheClipboard) {
     Run("press 150 50\nrelease 150 50");
     EXPECT_EQ(memo, QStringLiteral("ab\ncd"));
     // Only the first press pastes; another tool ends the mode as well.
-    WhenShown<TAddTextForm>([&memo](TAddTextForm& d) {
+    WhenShown<TAddTextForm>([](TAddTextForm& d) {
         d.Memo1->setPlainText(QStringLiteral("typed"));
         d.reject();
     });

@@ -139,7 +139,7 @@ TEST_F(SearchCommandsTest, SearchShowsTheHitOnItsPageAndSaysWhenThereIsNone) {
         QApplication::processEvents();
     };
     // The hits of a page in paint-box pixels.
-    const auto hits = [this, &view](int32_t page) {
+    const auto hits = [this](int32_t page) {
         std::vector<QRect> out;
         for (const ttext& t : form->doc().texte) {
             if (t.page != page || !t.selected) continue;
