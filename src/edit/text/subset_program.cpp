@@ -12,40 +12,48 @@
 
 namespace halvora {
 
-std::optional<SubsetGlyphCopy> CopyInstalledGlyph(DocumentState& doc, const TPDFFont& f, const std::string& psname,
-                                                  char16_t ch) {
-    std::optional<TrueTypeTables> program = ReadTrueTypeTables(f.fontdata);
-    if (!program) return std::nullopt;
+namespace {
+
+// The installed font of that PostScript name, opened, with the glyph it draws the character with;
+// nothing when no such font is installed or it has no glyph for the character.
+struct InstalledGlyph {
+    FtFaceHandle face;
+    FT_UInt glyph = 0;
+};
+std::optional<InstalledGlyph> FindInstalledGlyph(DocumentState& doc, const std::string& psname, char16_t ch) {
     const MatchedFont match = FindFontByPostScriptName(psname);
     if (match.file.empty()) return std::nullopt;
     std::shared_ptr<FtLibrary> lib = EnsureFreeType(doc);
     if (!lib) return std::nullopt;
     FT_Face face = nullptr;
     if (FT_New_Face(lib->get(), match.file.c_str(), match.index, &face) != 0 || face == nullptr) return std::nullopt;
-    const FtFaceHandle owner(lib, face);
+    InstalledGlyph found{FtFaceHandle(lib, face), 0};
     if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) return std::nullopt;
-    const FT_UInt glyph = FT_Get_Char_Index(face, ch);
-    if (glyph == 0 || glyph > 0xFFFF) return std::nullopt;
-    const std::optional<TrueTypeTables> installed = TrueTypeTablesOfFace(face);
+    found.glyph = FT_Get_Char_Index(face, ch);
+    if (found.glyph == 0) return std::nullopt;
+    return found;
+}
+
+}  // namespace
+
+std::optional<SubsetGlyphCopy> CopyInstalledGlyph(DocumentState& doc, const TPDFFont& f, const std::string& psname,
+                                                  char16_t ch) {
+    std::optional<TrueTypeTables> program = ReadTrueTypeTables(f.fontdata);
+    if (!program) return std::nullopt;
+    const std::optional<InstalledGlyph> found = FindInstalledGlyph(doc, psname, ch);
+    if (!found || found->glyph > 0xFFFF) return std::nullopt;
+    const std::optional<TrueTypeTables> installed = TrueTypeTablesOfFace(found->face);
     if (!installed) return std::nullopt;
-    const std::optional<CopiedGlyph> copied = CopyGlyph(*program, *installed, static_cast<uint16_t>(glyph));
+    const std::optional<CopiedGlyph> copied = CopyGlyph(*program, *installed, static_cast<uint16_t>(found->glyph));
     if (!copied) return std::nullopt;
     return SubsetGlyphCopy{std::move(*program), *copied};
 }
 
 std::optional<GlyphOutline> InstalledOutline(DocumentState& doc, const std::string& psname, char16_t ch,
                                              double unitsperem) {
-    const MatchedFont match = FindFontByPostScriptName(psname);
-    if (match.file.empty()) return std::nullopt;
-    std::shared_ptr<FtLibrary> lib = EnsureFreeType(doc);
-    if (!lib) return std::nullopt;
-    FT_Face face = nullptr;
-    if (FT_New_Face(lib->get(), match.file.c_str(), match.index, &face) != 0 || face == nullptr) return std::nullopt;
-    const FtFaceHandle owner(lib, face);
-    if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) return std::nullopt;
-    const FT_UInt glyph = FT_Get_Char_Index(face, ch);
-    if (glyph == 0) return std::nullopt;
-    return OutlineOfGlyph(face, glyph, unitsperem);
+    const std::optional<InstalledGlyph> found = FindInstalledGlyph(doc, psname, ch);
+    if (!found) return std::nullopt;
+    return OutlineOfGlyph(found->face, found->glyph, unitsperem);
 }
 
 bool ReplaceSubsetProgram(DocumentState& doc, TPDFFont& f, const TrueTypeTables& program) {
