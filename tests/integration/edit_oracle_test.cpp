@@ -9,6 +9,7 @@
 #include "subprocess.h"
 #include "text_counts.h"
 #include "test_paths.h"
+#include "tool_worker.h"
 
 #include <gtest/gtest.h>
 
@@ -36,15 +37,14 @@ const std::string kTool = HALVORA_EDIT_TOOL_PATH;
 
 void Write(const fs::path& file, const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
 
-// Runs the edit tool with the steps on its standard input.
+// Runs the edit tool with the steps in a file.
 ProcessResult Edit(const fs::path& in, const std::string& out, const std::string& steps, const fs::path& folder,
                    bool positions = false) {
     const fs::path stepfile = folder / "steps.txt";
     Write(stepfile, steps);
-    std::vector<std::string> argv{"/bin/sh", "-c", "exec \"$0\" \"$1\" \"$2\" $4 < \"$3\"", kTool, in.string(), out,
-                                  stepfile.string()};
+    std::vector<std::string> argv{kTool, in.string(), out, "--steps", stepfile.string()};
     if (positions) argv.push_back("--positions");
-    return RunProcess(argv, 600s);
+    return RunTool(argv, 600s);
 }
 
 // Corpus files whose page 1 the editor cannot decode, with the reason.

@@ -8,6 +8,7 @@
 #include "png_image.h"
 #include "subprocess.h"
 #include "test_paths.h"
+#include "tool_worker.h"
 
 #include <gtest/gtest.h>
 
@@ -107,9 +108,7 @@ TEST(MoveCorpus, SelectAllMovedPageIsTheShiftedSource) {
         if (!source) return note(&MoveTally::unjudged);
         const fs::path out = work / "moved.pdf", steps = work / "steps.txt";
         std::ofstream(steps) << "select all\nmove " << kMoveX << " " << -kMoveDown << "\n";
-        const ProcessResult run = RunProcess({"/bin/sh", "-c", "exec \"$0\" \"$1\" \"$2\" < \"$3\"", HALVORA_EDIT_TOOL_PATH,
-                                              file.string(), out.string(), steps.string()},
-                                             600s);
+        const ProcessResult run = RunTool({HALVORA_EDIT_TOOL_PATH, file.string(), out.string(), "--steps", steps.string()}, 600s);
         {
             std::lock_guard<std::mutex> guard(lock);
             EXPECT_TRUE(run.started && !run.signaled && !run.timedout) << name << ": crashed or timed out";

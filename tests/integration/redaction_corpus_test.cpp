@@ -5,6 +5,7 @@
 #include "mutool_trace.h"
 #include "subprocess.h"
 #include "test_paths.h"
+#include "tool_worker.h"
 
 #include <gtest/gtest.h>
 
@@ -146,18 +147,16 @@ TEST(RedactionCorpus, NoCharacterOfTheAreaSurvives) {
             step << "redact " << area.x1 << " " << height - area.y2 << " " << area.x2 << " " << height - area.y1 << "\n";
             std::ofstream(steps) << step.str();
         }
-        std::vector<std::string> argv{"/bin/sh", "-c", "exec \"$0\" \"$@\" < \"$STEPS\" 2>&1", HALVORA_EDIT_TOOL_PATH,
-                                      file.string(), out.string()};
+        std::vector<std::string> argv{HALVORA_EDIT_TOOL_PATH, file.string(), out.string(), "--steps", steps.string()};
         if (password) argv.insert(argv.end(), {"--password", *password});
-        argv.insert(argv.begin(), {"env", "STEPS=" + steps.string()});
-        const ProcessResult run = RunProcess(argv, 600s);
+        const ProcessResult run = RunTool(argv, 600s);
         {
             std::lock_guard<std::mutex> guard(lock);
             EXPECT_TRUE(run.started && !run.signaled && !run.timedout) << name << ": crashed or timed out";
         }
         if (!run.Exited(0) && !run.Exited(2)) {
-            // The tool's last line says why (a page it cannot decode, a failed save): listed.
-            std::string why = run.out.substr(0, run.out.find_last_not_of("\n") + 1);
+            // The tool's error says why (a page it cannot decode, a failed save): listed.
+            std::string why = run.err.substr(0, run.err.find_last_not_of("\n") + 1);
             why = why.substr(why.find_last_of('\n') + 1);
             std::lock_guard<std::mutex> guard(lock);
             ++tally.notrun;
@@ -165,7 +164,9 @@ TEST(RedactionCorpus, NoCharacterOfTheAreaSurvives) {
             return;
         }
         // A form the redaction could not split was named to the user: its text stays by design.
-        if (run.Exited(2) && run.out.find("\n- form ") != std::string::npos) return note(&Tally::formsreported);
+        // (The tool names them on stderr: "not redacted: form Fm0; ...".)
+        if (run.Exited(2) && (run.err.find(": form ") != std::string::npos || run.err.find("; form ") != std::string::npos))
+            return note(&Tally::formsreported);
         // Annotations over the area are named too and stay; the page's own text is judged.
         fs::path judged = out;
         if (run.Exited(2)) {

@@ -1,9 +1,10 @@
 // Test-support program: runs object-editing steps on one page of a PDF file and saves the result.
 // Not part of the product.
 //
-//   edit IN.pdf OUT.pdf [--password P] [--page N] [--positions] < STEPS
+//   edit IN.pdf OUT.pdf [--password P] [--page N] [--positions] [--steps FILE] < STEPS
 //
-// One step a line on page N (default 1): select all|text|paths|pictures, select-rect X1 Y1 X2 Y2
+// The steps come from FILE when given, else from the standard input; with FILE the tool can also
+// serve many runs in one process (tool_server.h). One step a line on page N (default 1): select all|text|paths|pictures, select-rect X1 Y1 X2 Y2
 // [surround], move DX DY, rotate DEG, scale PCT, skew XDEG YDEG, mirror, flip, align MODE (0 to
 // 10), delete, copy, paste [back], top, bottom, undo; the object steps of object_steps.cpp (shape,
 // path, color, width, fill, opacity, ungroup, split, redact X1 Y1 X2 Y2); the text steps of
@@ -18,16 +19,22 @@
 // ...], where each drawable record of the page lies (paths by their first point, text runs by
 // their start, pictures by their origin).
 #include "edit_steps.h"
+#include "tool_server.h"
 
 #include <cstdio>
 #include <deque>
+#include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <string_view>
 
-int main(int argc, char** argv) {
+namespace {
+
+int RunEdit(int argc, char** argv) {
     std::string in;
     std::string out;
+    std::string stepfile;
     std::deque<std::string> passwords;
     int32_t page = 1;
     bool usage = false;
@@ -42,6 +49,8 @@ int main(int argc, char** argv) {
             } catch (const std::exception&) {
                 usage = true;
             }
+        } else if (a == "--steps" && i + 1 < argc) {
+            stepfile = argv[++i];
         } else if (a == "--positions") {
             positions = true;
         } else if (in.empty()) {
@@ -53,13 +62,28 @@ int main(int argc, char** argv) {
         }
     }
     if (usage || in.empty() || out.empty()) {
-        std::fprintf(stderr, "usage: edit IN.pdf OUT.pdf [--password P] [--page N] [--positions] < STEPS\n");
+        std::fprintf(stderr, "usage: edit IN.pdf OUT.pdf [--password P] [--page N] [--positions] [--steps FILE] < STEPS\n");
         return 2;
     }
     std::string steps;
-    for (std::string line; std::getline(std::cin, line);) steps += line + "\n";
+    if (!stepfile.empty()) {
+        std::ifstream file(stepfile, std::ios::binary);
+        if (!file.is_open()) {
+            std::fprintf(stderr, "edit: cannot read the steps from %s\n", stepfile.c_str());
+            return 2;
+        }
+        std::ostringstream text;
+        text << file.rdbuf();
+        steps = text.str();
+    } else {
+        for (std::string line; std::getline(std::cin, line);) steps += line + "\n";
+    }
     const editsteps::RunResult r = editsteps::Run(in, out, std::move(passwords), page, steps, positions);
     if (!r.reason.empty()) std::fprintf(stderr, "edit: %s\n", r.reason.c_str());
     std::fwrite(r.json.data(), 1, r.json.size(), stdout);
     return !r.ok ? 1 : r.partial ? 2 : 0;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return halvora::testing::ServeOrRun(argc, argv, RunEdit); }
