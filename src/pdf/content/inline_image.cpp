@@ -10,6 +10,7 @@
 #include "pdf/file/filters/ascii85_decode.h"
 #include "pdf/file/filters/ascii_hex_decode.h"
 #include "pdf/file/filters/flate_decode.h"
+#include "pdf/file/filters/inflate_buffer.h"
 #include "pdf/file/filters/lzw_decode.h"
 #include "pdf/file/filters/predictor.h"
 #include "pdf/file/filters/run_length_decode.h"
@@ -210,6 +211,20 @@ int32_t PassMarker(FileBuffer& fb, int32_t e) {
     return last;
 }
 
+// Flate data damaged part way keeps the samples inflated before the damage, as readers draw
+// them; the samples after it come out 0. The picture then has a record like any other, which is
+// selected, moved and deleted with the rest of the page.
+bool InflateWhatDecodes(std::vector<uint8_t>& data) {
+    const FilterResult result = FlateDecode(data);
+    if (result == FilterResult::Decoded) return true;
+    if (result == FilterResult::TooLarge) return false;
+    // Not decoded: data still holds the coded bytes.
+    std::vector<uint8_t> part;
+    if (InflateBuffer(data, data.size() * 10, part) == FilterResult::TooLarge || part.empty()) return false;
+    data = std::move(part);
+    return true;
+}
+
 bool ApplyOne(std::vector<uint8_t>& data, const std::string& name) {
     if (name == "/RunLengthDecode" || name == "/RL") return RunLengthdecode(data) == FilterResult::Decoded;
     if (name == "/ASCII85Decode" || name == "/A85") return Ascii85decode(data) != FilterResult::TooLarge;
@@ -217,10 +232,7 @@ bool ApplyOne(std::vector<uint8_t>& data, const std::string& name) {
         AsciiHEXdecode(data);
         return true;
     }
-    if (name == "/FlateDecode" || name == "/Fl") {
-        if (FlateDecode(data) == FilterResult::Decoded) return true;
-        return FlateDecodeTolerant(data) == FilterResult::Decoded;
-    }
+    if (name == "/FlateDecode" || name == "/Fl") return InflateWhatDecodes(data);
     if (name == "/LZWDecode" || name == "/LZW") return LzwDecodeBuffer(data, 1) == FilterResult::Decoded;
     return false;
 }
@@ -395,8 +407,7 @@ void DecodeInlineImage(TInterpState& st, InlineImage& img, dib& di) {
             Samples(st, img, di);
             break;
         case 2:
-            if (FlateDecode(img.data) != FilterResult::Decoded && FlateDecodeTolerant(img.data) != FilterResult::Decoded)
-                return;
+            if (!InflateWhatDecodes(img.data)) return;
             Depredict(img);
             Samples(st, img, di);
             break;

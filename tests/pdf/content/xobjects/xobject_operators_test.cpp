@@ -5,6 +5,7 @@
 #include "platform/dib/dib_depth.h"
 
 #include <string>
+#include <tuple>
 #include <utility>
 
 namespace halvora {
@@ -255,6 +256,36 @@ TEST_F(XObjectTest, ASCII85InlineDataEndsBehindItsEndOfDataMark) {
     for (const auto& [x, v] : {std::pair{0, 113}, std::pair{1, 121}, std::pair{2, 125}, std::pair{3, 236}}) {
         EXPECT_EQ(DibColourAt(di, x, 0).g, v) << x;
     }
+    EXPECT_EQ(Paths().size(), 1u);
+}
+
+TEST_F(XObjectTest, DamagedFlateInlineImagesKeepTheSamplesBeforeTheDamage) {
+    // A zlib stream whose stored block holds the first row (10 20) and whose next block has the
+    // invalid type 3, with bytes behind it: inflating stops with a data error after two samples.
+    const std::string damaged{'\x78', '\x01', '\x00', '\x02', '\x00', '\xFD', '\xFF', '\x0A', '\x14', '\x07', '\x00', '\x00', '\x00'};
+    for (const char* filter : {"/Fl", "[/Fl]", "[/AHx /Fl]"}) {
+        SCOPED_TRACE(filter);
+        std::string data = damaged;
+        if (std::string(filter).find("AHx") != std::string::npos) {
+            data = "78010002 00FDFF0A140700 0000>";
+        }
+        const std::string content = std::string("q BI /W 2 /H 2 /BPC 8 /CS /G /F ") + filter + " ID " + data + "\nEI\nQ 0 0 m S";
+        Run(content);
+        const auto pictures = Pictures();
+        ASSERT_EQ(pictures.size(), 1u);
+        EXPECT_EQ(pictures[0]->streamend, static_cast<int32_t>(content.find("EI\nQ") + 2));
+        ASSERT_TRUE(RareOf(*pictures[0]).bilddi);
+        const dib& di = *RareOf(*pictures[0]).bilddi;
+        ASSERT_EQ(DibWidth(di), 2);
+        ASSERT_EQ(DibHeight(di), 2);
+        for (const auto& [x, y, v] : {std::tuple{0, 0, 10}, std::tuple{1, 0, 20}, std::tuple{0, 1, 0}, std::tuple{1, 1, 0}}) {
+            EXPECT_EQ(DibColourAt(di, x, y).g, v) << x << "," << y;
+        }
+        EXPECT_EQ(Paths().size(), 1u);
+    }
+    // Data of which nothing inflates still makes no picture, and the content after it is read.
+    Run("BI /W 2 /H 2 /BPC 8 /CS /G /F /Fl ID xyzw\nEI\n0 0 m S");
+    EXPECT_TRUE(Pictures().empty());
     EXPECT_EQ(Paths().size(), 1u);
 }
 
