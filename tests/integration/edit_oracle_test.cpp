@@ -224,6 +224,56 @@ TEST(EditOracle, MovedShapeTakesItsPatternAlong) {
     }
 }
 
+// A page whose objects are drawn under a luminosity soft mask that shows the band 80..140 points
+// high: /G0 sets it under the page's matrix, /G1 under a matrix of half scale.
+std::string PageUnderSoftMask(const std::string& content) {
+    const auto stream = [](const std::string& dict, const std::string& data) {
+        return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+    };
+    const std::string group = "/Type /XObject /Subtype /Form /Group << /S /Transparency /CS /DeviceGray >> /BBox ";
+    return testing::PdfOfObjects(
+        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << /ExtGState << /G0 5 0 R /G1 6 0 R >> >> "
+         "/Contents 4 0 R >>",
+         stream("", content), "<< /Type /ExtGState /SMask << /Type /Mask /S /Luminosity /G 7 0 R >> >>",
+         "<< /Type /ExtGState /ca 1 /SMask << /Type /Mask /S /Luminosity /G 8 0 R >> >>",
+         stream(group + "[0 0 200 200]", "1 g 0 80 200 60 re f"), stream(group + "[0 0 400 400]", "1 g 0 160 400 120 re f")});
+}
+
+TEST(EditOracle, MovedObjectTakesItsSoftMaskAlong) {
+    if (!ToolsPresent()) GTEST_SKIP() << "qpdf or pdftoppm is not installed";
+    const std::string picture = "BI /W 1 /H 1 /BPC 8 /CS /G /F /AHx ID 00> EI";
+    const struct {
+        const char* steps;
+        std::string content;
+        bool pictureStays;
+    } cases[] = {
+        {"select all", "/G0 gs 0 g 20 80 80 60 re f", false},
+        {"select all", "/G0 gs q 80 0 0 60 20 80 cm " + picture + " Q", false},
+        {"select all", "q 0.5 0 0 0.5 0 0 cm /G1 gs 2 0 0 2 0 0 cm 0 g 20 80 80 60 re f Q", false},
+        // A picture that stays after the moved shape stays under the mask as it was.
+        {"select paths", "/G0 gs 0 g 20 80 80 60 re f q 40 0 0 60 130 80 cm " + picture + " Q", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.steps) + ": " + c.content);
+        const fs::path folder = ScratchFolder("edit-softmask");
+        ASSERT_FALSE(folder.empty());
+        const fs::path in = folder / "in.pdf", out = folder / "out.pdf";
+        Write(in, PageUnderSoftMask(c.content));
+        ASSERT_TRUE(Edit(in, out.string(), std::string(c.steps) + "\nmove 36 -18\n", folder).Exited(0));
+        EXPECT_TRUE(QpdfClean(out));
+        const auto a = Render(in, folder, "a");
+        const auto b = Render(out, folder, "b");
+        ASSERT_TRUE(a && b);
+        // The black rectangle's inside, rows 200 - 138 .. 200 - 82, moved whole: a mask left in
+        // its place cuts off its lower 18 rows.
+        EXPECT_LE(MeanDifference(*a, 22, 62, 76, 56, *b, 22 + 36, 62 + 18, false), 2.0);
+        if (c.pictureStays) {
+            EXPECT_LE(MeanDifference(*a, 132, 62, 36, 56, *b, 132, 62, false), 2.0);
+        }
+    }
+}
+
 TEST(EditOracle, ToolReportsFailureAndLeavesTheTargetAlone) {
     const fs::path folder = ScratchFolder("edit-fail");
     ASSERT_FALSE(folder.empty());

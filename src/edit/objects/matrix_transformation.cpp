@@ -4,6 +4,7 @@
 #include "pdf/content/matrix_maths.h"
 #include "edit/objects/clips_of_selection.h"
 #include "edit/objects/moved_pattern_fill.h"
+#include "edit/objects/moved_soft_mask.h"
 #include "edit/objects/selection.h"
 #include "edit/objects/text_position.h"
 #include "edit/objects/transform_writers.h"
@@ -89,9 +90,19 @@ std::optional<TMatrixx> ModeMatrix(int32_t mode, const ViewBox& b, float value, 
     }
 }
 
+// After the frame's matrix and after its inverse: the soft mask the object is drawn under is
+// set again there, so that it moves with the object and is back in place behind it.
+void AddSoftMaskAgain(DocumentState& doc, const ttext& t, int32_t from, int32_t end, int64_t order,
+                      SettableStates& states, std::vector<ContentInsertion>& out) {
+    const std::optional<std::string> again = SoftMaskSetAgain(doc, t, states);
+    if (!again) return;
+    out.push_back({from, order, *again});
+    out.push_back({end, order + 1, *again});
+}
+
 // The insertions that draw record t under page-space X.
 void AddObjectInsertions(DocumentState& doc, const ttext& t, const TMatrixx& x, int64_t order,
-                         std::span<const uint8_t> content, GraphicsMatrixTexts& framing,
+                         std::span<const uint8_t> content, GraphicsMatrixTexts& framing, SettableStates& states,
                          std::vector<ContentInsertion>& out) {
     const auto length = static_cast<int32_t>(content.size());
     if (t.objtyp == kObjPath && !IsStateMarker(t)) {
@@ -112,6 +123,7 @@ void AddObjectInsertions(DocumentState& doc, const ttext& t, const TMatrixx& x, 
         }
         for (ContentInsertion& i : framed) out.push_back(std::move(i));
         if (patterns) out.push_back({t.streamend, order + 1, patterns->closing});
+        AddSoftMaskAgain(doc, t, from, t.streamend, order, states, out);
     } else if (t.objtyp == kObjPicture) {
         TMatrixx inverse = t.matrix0;
         if (!invertmatrix(inverse)) return;
@@ -125,6 +137,7 @@ void AddObjectInsertions(DocumentState& doc, const ttext& t, const TMatrixx& x, 
         if (patterns) out.push_back({t.streampos, order, patterns->opening});
         for (ContentInsertion& i : framed) out.push_back(std::move(i));
         if (patterns) out.push_back({end, order + 1, patterns->closing});
+        AddSoftMaskAgain(doc, t, t.streampos, end, order, states, out);
     } else if (t.objtyp == kObjText && t.textobj) {
         const TMatrixx& c = t.textobj->matrix1;
         TMatrixx cinverse = c;
@@ -188,6 +201,7 @@ bool DoMatrixTransformation(DocumentState& doc, const TMatrixx& rotmatrix, int32
     framed.reserve(candidates);
     insertions.reserve(2 * candidates);
     GraphicsMatrixTexts framing;
+    SettableStates states;
     // One matrix for all: the clips that hold only selected objects take it too, so that what
     // moves stays inside its clip.
     std::vector<bool> clipgoes;
@@ -210,7 +224,7 @@ bool DoMatrixTransformation(DocumentState& doc, const TMatrixx& rotmatrix, int32
             x = *m;
         }
         if (!IsFiniteMatrix(x)) continue;
-        AddObjectInsertions(doc, t, x, static_cast<int64_t>(i) * 2, content, framing, insertions);
+        AddObjectInsertions(doc, t, x, static_cast<int64_t>(i) * 2, content, framing, states, insertions);
     }
     if (!insertions.empty()) StoreContent(*page, WithInsertions(content, std::move(insertions)));
     doc.interp.maintainselection = true;

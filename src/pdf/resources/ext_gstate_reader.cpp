@@ -108,17 +108,38 @@ void ReadInExtGState(DocumentState& doc) {
     }
 }
 
-std::optional<GStateFont> ExtGStateFont(DocumentState& doc, int32_t number) {
-    if (number < 1 || static_cast<uint32_t>(number) > doc.GStates.count) return std::nullopt;
+namespace {
+
+// Visits the entries of record `number`'s dictionary through the file's own bytes; false when
+// the record has none there.
+template <typename Visit>
+bool VisitOwnEntries(DocumentState& doc, int32_t number, Visit&& visit) {
+    if (number < 1 || static_cast<uint32_t>(number) > doc.GStates.count) return false;
     const TGStateRec& g = doc.GStates[static_cast<uint32_t>(number - 1)];
     const std::span<const uint8_t> file = doc.fb.FileBytes();
-    if (g.isnew || g.pos < 0 || static_cast<size_t>(g.pos) >= file.size()) return std::nullopt;
+    if (g.isnew || g.pos < 0 || static_cast<size_t>(g.pos) >= file.size()) return false;
     const auto length = static_cast<int32_t>(std::min<size_t>(file.size(), FileBuffer::kMaxLength));
     LexerRedirect redirect(doc.fb, file.data(), length);
     doc.fb.SetLexPos(g.pos);
     ParsedObjectStack ps;
+    VisitDictionaryEntries(ps, doc.fb, visit);
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> ExtGStateKeys(DocumentState& doc, int32_t number) {
+    std::vector<std::string> keys;
+    const bool read = VisitOwnEntries(doc, number, [&](const TDirEntry& e) {
+        if (!e.tokens.empty()) keys.push_back(e.tokens[0]);
+    });
+    if (!read) return std::nullopt;
+    return keys;
+}
+
+std::optional<GStateFont> ExtGStateFont(DocumentState& doc, int32_t number) {
     std::optional<GStateFont> font;
-    VisitDictionaryEntries(ps, doc.fb, [&](const TDirEntry& e) {
+    VisitOwnEntries(doc, number, [&](const TDirEntry& e) {
         // [n g R size]
         const std::vector<std::string>& t = e.tokens;
         if (t.size() < 7 || t[0] != "/Font" || t[1] != "[" || t[4] != "R" || t[6] != "]") return;

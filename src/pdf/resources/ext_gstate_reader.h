@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace halvora {
 
@@ -27,5 +29,9 @@ struct GStateFont {
     float size = 0;
 };
 std::optional<GStateFont> ExtGStateFont(DocumentState& doc, int32_t number);
+
+// The keys of the dictionary of record `number` (1-based), read from the file whatever the lexer
+// reads now; nothing for a state the editor made or whose dictionary cannot be reached.
+std::optional<std::vector<std::string>> ExtGStateKeys(DocumentState& doc, int32_t number);
 
 }  // namespace halvora
