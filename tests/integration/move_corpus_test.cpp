@@ -40,6 +40,14 @@ constexpr double kMoveMismatch = 0.005;
 // Pages known to change beyond the shift, each with the reason; they are still measured and listed.
 const std::map<std::string, std::string> kMoveKnownChanges = {};
 
+// Sources the readers cannot judge, each with the reason; they are moved but not judged.
+const std::map<std::string, std::string> kMoveReadersCannotJudge = {
+    {"qpdf/qpdf_qtest_qpdf_shared-images-errors-2-out.pdf",
+     "the page's content stream names /FlateDecode but holds plain bytes: poppler and mutool draw the source page "
+     "blank (qpdf --check: \"errors while decoding content stream\"), while the page read as qpdf reads it shows "
+     "its text and picture"},
+};
+
 // Page 1 without its annotations (they stay where they are) at 72 dpi; with them when asked.
 std::optional<RgbImage> MovePageOne(const fs::path& pdf, const fs::path& prefix, bool annotations = false) {
     std::vector<std::string> args = {"pdftoppm", "-r", "72", "-png", "-f", "1", "-l", "1", "-singlefile", pdf.string(),
@@ -115,6 +123,7 @@ TEST(MoveCorpus, SelectAllMovedPageIsTheShiftedSource) {
         }
         // A page whose content is not decoded, or with nothing to select, is not moved; the tool says why.
         if (!run.Exited(0)) return note(&MoveTally::notrun);
+        if (kMoveReadersCannotJudge.contains(name)) return note(&MoveTally::unjudged);
         const auto moved = MovePageOne(out, work / "moved");
         std::lock_guard<std::mutex> guard(lock);
         ++tally.moved;
@@ -129,7 +138,7 @@ TEST(MoveCorpus, SelectAllMovedPageIsTheShiftedSource) {
         if (!kMoveKnownChanges.count(name)) ADD_FAILURE() << "the moved page changed beyond the shift: " << tally.changed.back();
     });
     std::cout << "move: " << tally.moved << " pages moved, " << tally.changed.size() << " changed beyond the shift; "
-              << tally.notrun << " not moved, " << tally.unjudged << " not judged (turned, encrypted or not drawn) of "
+              << tally.notrun << " not moved, " << tally.unjudged << " not judged (turned, encrypted, not drawn or listed) of "
               << files.size() << " files\n";
     for (const std::string& c : tally.changed) std::cout << "  " << c << "\n";
     EXPECT_GT(tally.moved, static_cast<int>(files.size() / 3));
