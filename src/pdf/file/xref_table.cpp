@@ -78,21 +78,22 @@ void CheckXRefTable(DocumentState& doc) {
         if (!e.inuse || e.kind == 2) continue;
         int32_t n = 0;
         int32_t g = 0;
-        bool isNumber = false;
         bool isHeader = false;
         // An offset outside the buffer is as broken as one that finds no number; a header is
         // "n g obj" in full ("4 0 xbj" starts no object).
         if (InsideBuffer(fb, e.offset)) {
             fb.SetLexPos(e.offset);
-            isNumber = TokenToInt(fb.ReadToken(), n);
-            isHeader = isNumber && TokenToInt(fb.ReadToken(), g) && fb.ReadToken() == "obj";
+            isHeader = TokenToInt(fb.ReadToken(), n) && TokenToInt(fb.ReadToken(), g) && fb.ReadToken() == "obj";
         }
         if (isHeader && n == i) continue;
-        if (isNumber || e.offset != 0) {
-            ScanneGanzeDatei(doc, true);
-        } else {
+        // Offset 0 is the file's header, never an object: such a row is a writer's way of
+        // leaving a number unused, and other readers take the object as null. The rest of the
+        // table may still be sound, so checking goes on; a look-up of the number still scans.
+        if (e.offset == 0) {
             e.inuse = false;
+            continue;
         }
+        ScanneGanzeDatei(doc, true);
         break;
     }
     fb.SetLexPos(saved);

@@ -187,26 +187,49 @@ TEST_F(XRefTest, APrependedHeaderShiftingEveryOffsetIsRepaired) {
     EXPECT_EQ(xref().objs[2].offset, pdf.at[2] + 10);
 }
 
-// An entry at offset 0 whose object is missing: the token at 0 decides. The lexer skips the
-// header comment, so in an ordinary file it finds the first object's number and rescans.
-TEST_F(XRefTest, AnEntryAtOffsetZeroWithoutItsObjectEndsNotInUse) {
+// Rows at offset 0 (as some writers leave unused numbers): they are not in use, whatever the
+// lexer finds behind the header comment, and checking goes on with the rows after them, so a
+// sound table is kept and a broken row further on is still repaired. An object that truly
+// begins at byte 0 stays in use.
+TEST_F(XRefTest, RowsAtOffsetZeroAreUnusedAndCheckingGoesOn) {
     struct Case {
+        const char* name;
         const char* start;
+        bool brokenAfter;
         bool rescans;
-    } cases[] = {{"%PDF-1.4\n", true}, {"%PDF-1.4\nJUNK\n", false}};
+    } cases[] = {
+        {"header comment, first object behind it", "%PDF-1.4\n", false, false},
+        {"junk behind the header comment", "%PDF-1.4\nJUNK\n", false, false},
+        {"a broken row after the zero rows", "%PDF-1.4\n", true, true},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.start);
+        SCOPED_TRACE(c.name);
         ClassicPdf pdf(c.start);
-        pdf.Obj(1, "<</Id 1>>");
+        pdf.Obj(1, "<</Id 1 /Type /Catalog>>").Obj(4, "<</Id 4>>");
         std::vector<XRefRow> rows = AllRows(1);
         rows.push_back({2, 'n', 0});
-        const int64_t xrefpos = pdf.XRef(rows, "<</Size 3 /Root 1 0 R>>");
+        rows.push_back({3, 'n', 0});
+        rows.push_back({4, 'n', c.brokenAfter ? pdf.at[4] + 3 : -1});
+        const int64_t xrefpos = pdf.XRef(rows, "<</Size 5 /Root 1 0 R>>");
         Load(pdf.StartXRef(xrefpos));
         ReadTable(xrefpos);
+        EXPECT_FALSE(doc().parse.er);
         EXPECT_EQ(xref().alreadyscanned, c.rescans);
         EXPECT_FALSE(xref().objs[2].inuse);
+        EXPECT_FALSE(xref().objs[3].inuse);
         EXPECT_EQ(IdOf(1), "1");
+        EXPECT_EQ(IdOf(4), "4");
     }
+
+    ClassicPdf headerless("");
+    headerless.Obj(1, "<</Id 1>>");
+    const int64_t xrefpos = headerless.XRef(AllRows(1), "<</Size 2 /Root 1 0 R>>");
+    ASSERT_EQ(headerless.at[1], 0);
+    Load(headerless.StartXRef(xrefpos));
+    ReadTable(xrefpos);
+    EXPECT_FALSE(xref().alreadyscanned);
+    EXPECT_TRUE(xref().objs[1].inuse);
+    EXPECT_EQ(IdOf(1), "1");
 }
 
 // An incremental update: the base section, then newer sections that list some objects again.
