@@ -3,6 +3,7 @@
 #include "pdf/content/content_splice.h"
 #include "pdf/content/matrix_maths.h"
 #include "edit/objects/clips_of_selection.h"
+#include "edit/objects/move_frame.h"
 #include "edit/objects/moved_pattern_fill.h"
 #include "edit/objects/moved_soft_mask.h"
 #include "edit/objects/selection.h"
@@ -102,16 +103,15 @@ void AddSoftMaskAgain(DocumentState& doc, const ttext& t, int32_t from, int32_t 
 
 // The insertions that draw record t under page-space X.
 void AddObjectInsertions(DocumentState& doc, const ttext& t, const TMatrixx& x, int64_t order,
-                         std::span<const uint8_t> content, GraphicsMatrixTexts& framing, SettableStates& states,
+                         std::span<const uint8_t> content, MoveFrameTexts& framing, SettableStates& states,
                          std::vector<ContentInsertion>& out) {
     const auto length = static_cast<int32_t>(content.size());
     if (t.objtyp == kObjPath && !IsStateMarker(t)) {
         TMatrixx inverse = t.matrix0;
         if (!invertmatrix(inverse)) return;
-        const TMatrixx m = multiplicateMatrix(multiplicateMatrix(t.matrix0, x), inverse);
         const int32_t from = t.issh ? OperandStartBefore(content, t.streampos) : t.streamend2;
         if (from < 0 || t.streamend > length) return;
-        std::vector<ContentInsertion> framed = framing.Insertions(m, from, t.streamend, order);
+        std::vector<ContentInsertion> framed = framing.Insertions(t.matrix0, x, from, t.streamend, order);
         if (framed.empty()) return;
         // The q of a pattern's copy goes outside the cm and its Q after the cm that undoes it.
         const std::optional<MovedPatternFrame> patterns = MovedPatternFrameFor(doc, t, x);
@@ -127,11 +127,10 @@ void AddObjectInsertions(DocumentState& doc, const ttext& t, const TMatrixx& x, 
     } else if (t.objtyp == kObjPicture) {
         TMatrixx inverse = t.matrix0;
         if (!invertmatrix(inverse)) return;
-        const TMatrixx m = multiplicateMatrix(multiplicateMatrix(t.matrix0, x), inverse);
         // Right after "Do" or "EI" (an inline image's end is already the byte after it).
         const int32_t end = t.bildnr == -1 ? t.streamend : t.streamend + 1;
         if (t.streampos < 0 || end > length || end <= t.streampos) return;
-        std::vector<ContentInsertion> framed = framing.Insertions(m, t.streampos, end, order);
+        std::vector<ContentInsertion> framed = framing.Insertions(t.matrix0, x, t.streampos, end, order);
         if (framed.empty()) return;
         const std::optional<MovedPatternFrame> patterns = MovedPatternFrameFor(doc, t, x);
         if (patterns) out.push_back({t.streampos, order, patterns->opening});
@@ -200,7 +199,7 @@ bool DoMatrixTransformation(DocumentState& doc, const TMatrixx& rotmatrix, int32
     }));
     framed.reserve(candidates);
     insertions.reserve(2 * candidates);
-    GraphicsMatrixTexts framing;
+    MoveFrameTexts framing;
     SettableStates states;
     // One matrix for all: the clips that hold only selected objects take it too, so that what
     // moves stays inside its clip.
