@@ -8,8 +8,10 @@
 #include "model/modified_state.h"
 #include "pdf/writer/document_save.h"
 #include "pdf/writer/page_regeneration.h"
+#include "pdf/writer/plate_objects.h"
 
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,30 @@ private:
     bool& flag_;
 };
 
+// The plate's grey of an RGB colour, as an RGB colour (red in the low byte).
+uint32_t PlateGreyRgb(DocumentState& doc, int32_t plate, uint32_t rgb) {
+    const auto g = static_cast<uint32_t>(std::lround(PlateGrey(doc, plate, rgb) * 255.0f));
+    return g | (g << 8) | (g << 16);
+}
+
+// Annotations without an appearance stream are drawn by viewers from their colour entries (the
+// border and interior colours, a widget's /MK colours): these take the plate's grey, as the
+// page's own fills do. One with an appearance keeps its entries; the appearance's content is
+// turned into the plate when the save copies it.
+void PlateAnnotationColours(DocumentState& doc) {
+    const int32_t plate = PlateOfFlags(doc.objectedit);
+    if (plate < 0) return;
+    for (uint32_t k = 0; k < doc.pages.count; ++k) {
+        for (TComment& c : doc.pages[k].comments) {
+            if (c.apps.count > 0) continue;
+            if (c.colorpresent) c.color = PlateGreyRgb(doc, plate, c.color);
+            if (c.icolorpresent) c.icolor = PlateGreyRgb(doc, plate, c.icolor);
+            if (c.bccolorsetted) c.bccolor = PlateGreyRgb(doc, plate, c.bccolor);
+            if (c.bgcolorsetted) c.bgcolor = PlateGreyRgb(doc, plate, c.bgcolor);
+        }
+    }
+}
+
 // The plates into their files, each converted from the document as it was. The plate's flag
 // stays set for its save, which writes the shadings and patterns in the plate's grey.
 bool WritePlates(DocumentState& doc, const std::string& copy, const std::array<TempFile, 4>& plates) {
@@ -51,6 +77,7 @@ bool WritePlates(DocumentState& doc, const std::string& copy, const std::array<T
         if (i > 0 && !ReopenOwnCopy(doc, copy)) return false;
         PlateConversion conversion(doc, kPlates[i]);
         ConvertAllPics(doc);
+        PlateAnnotationColours(doc);
         RepaitFileActionExecute(doc);
         if (SavePDFNEW(doc, plates[i].name()) != 1) return false;
     }

@@ -476,6 +476,53 @@ TEST_F(PeripheryOracle, PlatesOfPatternFills) {
     }
 }
 
+// Annotations without an appearance stream, which viewers draw from their colour entries: a
+// square with a red border 10 wide and a green interior, a circle with a blue border and a light
+// blue interior, and a yellow highlight.
+std::string AnnotationsWithoutAppearancesPdf() {
+    return PdfOfObjects(
+        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 200] /Contents 4 0 R /Annots [5 0 R 6 0 R 7 0 R] >>",
+         "<< /Length 0 >>\nstream\n\nendstream",
+         "<< /Type /Annot /Subtype /Square /Rect [20 20 180 180] /C [1 0 0] /IC [0 0.6 0.2] /BS << /W 10 >> /F 4 >>",
+         "<< /Type /Annot /Subtype /Circle /Rect [200 20 290 180] /C [0 0 1] /IC [0.2 0.4 0.9] /BS << /W 4 >> /F 4 >>",
+         "<< /Type /Annot /Subtype /Highlight /Rect [300 80 390 120] /QuadPoints [300 120 390 120 300 80 390 80] "
+         "/C [1 1 0] /F 4 >>"});
+}
+
+TEST_F(PeripheryOracle, PlatesOfAnnotationsWithoutAppearances) {
+    const fs::path in = scratch_ / "annotations.pdf";
+    std::ofstream(in, std::ios::binary) << AnnotationsWithoutAppearancesPdf();
+    const fs::path out = scratch_ / "plates.pdf";
+    ASSERT_TRUE(Succeeded(Periphery({in.string(), out.string(), "separate"})));
+    EXPECT_TRUE(QpdfClean(out));
+    const std::vector<RgbImage> plates = Render(out, scratch_ / "plates");
+    ASSERT_EQ(plates.size(), 4u);
+    HeadlessServices hs;
+    DocumentState doc(hs.services());
+    struct Point {
+        const char* what;
+        int x, y;
+        double r, g, b;
+    };
+    // At 72 dpi; page y is 200 less the pixel row.
+    const Point points[] = {{"square border", 25, 100, 1, 0, 0},    {"square interior", 100, 100, 0, 0.6, 0.2},
+                            {"circle interior", 245, 100, 0.2, 0.4, 0.9}, {"highlight", 345, 100, 1, 1, 0},
+                            {"no annotation", 395, 10, 1, 1, 1}};
+    for (size_t k = 0; k < 4; ++k) {
+        const RgbImage& plate = plates[k];
+        ASSERT_EQ(plate.width, 400);
+        EXPECT_EQ(ColouredPixels(plate), 0) << "plate " << k;
+        for (const Point& p : points) {
+            const auto byte = [](double v) { return static_cast<uint8_t>(std::lround(v * 255)); };
+            uint8_t ink[4] = {};
+            doc.colour.RGBTOCMYK(byte(p.r), byte(p.g), byte(p.b), ink[0], ink[1], ink[2], ink[3]);
+            const size_t at = (static_cast<size_t>(p.y) * static_cast<size_t>(plate.width) + static_cast<size_t>(p.x)) * 3;
+            EXPECT_NEAR(plate.rgb[at], 255 - ink[k], 3) << "plate " << k << ", " << p.what;
+        }
+    }
+}
+
 // Corpus files whose pages poppler, the yardstick of "white stays white", paints otherwise than
 // this program does, each with the evidence.
 const std::map<std::string, std::string>& PlatesNotJudged() {
