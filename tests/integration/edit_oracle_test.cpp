@@ -171,7 +171,7 @@ TEST(EditOracle, SharedStreamStaysWithTheOtherPage) {
 // varies across the rectangle, so a shape that moves without it shows another part of it.
 std::string TwoPagesOfOnePattern(const std::string& pattern, const std::string& content) {
     const std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << /Pattern << /P0 6 0 R "
-                             ">> /Font << /F1 7 0 R >> >> /Contents ";
+                             ">> /Font << /F1 7 0 R >> /ColorSpace << /CsP [/Pattern /DeviceRGB] >> >> /Contents ";
     return testing::PdfOfObjects({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
                                   page + "5 0 R >>", page + "5 0 R >>",
                                   "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
@@ -182,17 +182,28 @@ std::string TwoPagesOfOnePattern(const std::string& pattern, const std::string& 
 TEST(EditOracle, MovedShapeTakesItsPatternAlong) {
     if (!ToolsPresent()) GTEST_SKIP() << "qpdf or pdftoppm is not installed";
     const std::string tile = "0 g 0 0 7 7 re f";
+    const std::string stripe = "0 0 14 4 re f";
+    // Each pattern with the space it is selected in: an uncoloured one takes its colour from the
+    // page, in a pattern space over RGB.
     const struct {
         const char* kind;
         std::string pattern;
+        std::string space;
     } cases[] = {
         {"axial shading",
          "<< /PatternType 2 /Shading << /ShadingType 2 /ColorSpace /DeviceGray /Coords [20 0 100 0] /Function "
-         "<< /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [1] /N 1 >> >> >>"},
+         "<< /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [1] /N 1 >> >> >>",
+         "/Pattern cs"},
         {"coloured tiling",
          "<< /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 14 14] /XStep 14 /YStep 14 /Resources << >> "
          "/Matrix [1 0 0 1 3 5] /Length " +
-             std::to_string(tile.size()) + " >>\nstream\n" + tile + "\nendstream"},
+             std::to_string(tile.size()) + " >>\nstream\n" + tile + "\nendstream",
+         "/Pattern cs"},
+        {"uncoloured tiling",
+         "<< /PatternType 1 /PaintType 2 /TilingType 1 /BBox [0 0 14 14] /XStep 14 /YStep 11 /Resources << >> "
+         "/Matrix [1 0 0 1 3 5] /Length " +
+             std::to_string(stripe.size()) + " >>\nstream\n" + stripe + "\nendstream",
+         "/CsP cs 0.8 0.2 0.2"},
     };
     // The colour is set before the path, or between the path and its "f", as some files have it;
     // glyphs and a stencil mask painted with the pattern move with it too, the colour set before
@@ -202,7 +213,9 @@ TEST(EditOracle, MovedShapeTakesItsPatternAlong) {
                               "BT /F1 60 Tf 20 85 Td /Pattern cs /P0 scn (MM) Tj ET",
                               "/Pattern cs /P0 scn q 80 0 0 60 20 80 cm BI /W 8 /H 6 /IM true /F /AHx ID 000000000000> EI Q"};
     for (const auto& c : cases) {
-        for (const char* content : contents) {
+        for (const char* text : contents) {
+            std::string content = text;
+            content.replace(content.find("/Pattern cs"), 11, c.space);
             SCOPED_TRACE(std::string(c.kind) + ": " + content);
             const fs::path folder = ScratchFolder("edit-pattern");
             ASSERT_FALSE(folder.empty());

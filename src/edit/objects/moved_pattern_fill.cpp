@@ -1,5 +1,6 @@
 #include "edit/objects/moved_pattern_fill.h"
 
+#include "edit/objects/move_frame.h"
 #include "foundation/utf.h"
 #include "model/document_state.h"
 #include "model/pattern_record.h"
@@ -70,9 +71,8 @@ std::u16string FreeMovedPatternName(const DocumentState& doc) {
 std::optional<std::string> MovedPatternName(DocumentState& doc, int32_t pattern, const TMatrixx& x) {
     if (pattern <= 0 || static_cast<uint32_t>(pattern) > doc.patterns.count) return std::nullopt;
     const TPatternRec& source = doc.patterns[static_cast<uint32_t>(pattern - 1)];
-    const bool coloured = source.patterntype == kShadingPattern ||
-                          (source.patterntype == kTilingPattern && source.painttype == 1);
-    if (!coloured || source.pos <= 0) return std::nullopt;
+    const bool tiling = source.patterntype == kTilingPattern && (source.painttype == 1 || source.painttype == 2);
+    if ((source.patterntype != kShadingPattern && !tiling) || source.pos <= 0) return std::nullopt;
     const TMatrixx matrix = multiplicateMatrix(source.matrix, x);
     if (!IsFiniteMatrix(matrix)) return std::nullopt;
     for (const TPatternRec& p : doc.patterns) {
@@ -88,6 +88,39 @@ std::optional<std::string> MovedPatternName(DocumentState& doc, int32_t pattern,
     return name;
 }
 
+// The colour operators that select pattern `name` in place of pattern number `pattern` on the
+// side of cs and scn: a coloured pattern with its colour space, an uncoloured one with the
+// components of its colour in the pattern space the side already has (grey or RGB; the CMYK
+// components are not kept, and such a pattern is not copied).
+std::optional<std::string> PatternSelection(const DocumentState& doc, int32_t pattern, int32_t comp, uint32_t colour,
+                                            std::string_view cs, std::string_view scn, const std::string& name) {
+    const TPatternRec& p = doc.patterns[static_cast<uint32_t>(pattern - 1)];
+    if (!(p.patterntype == kTilingPattern && p.painttype == 2)) {
+        return " /Pattern " + std::string(cs) + " " + name + " " + std::string(scn);
+    }
+    const auto level = [&](int shift) { return FrameNumberText(((colour >> shift) & 0xFFu) / 255.0); };
+    std::string components;
+    if (comp == 1) {
+        components = level(0);
+    } else if (comp == 3) {
+        components = level(0) + " " + level(8) + " " + level(16);
+    } else {
+        return std::nullopt;
+    }
+    return " " + components + " " + name + " " + std::string(scn);
+}
+
+// The moved copy of the side's pattern selected, or nothing.
+std::optional<std::string> MovedSelection(DocumentState& doc, int32_t pattern, int32_t comp, uint32_t colour,
+                                          std::string_view cs, std::string_view scn, const TMatrixx& x) {
+    if (pattern <= 0 || static_cast<uint32_t>(pattern) > doc.patterns.count) return std::nullopt;
+    // Checked before a copy is made: an uncoloured pattern whose colour cannot be given again stays.
+    if (!PatternSelection(doc, pattern, comp, colour, cs, scn, "/X")) return std::nullopt;
+    const auto name = MovedPatternName(doc, pattern, x);
+    if (!name) return std::nullopt;
+    return PatternSelection(doc, pattern, comp, colour, cs, scn, *name);
+}
+
 }  // namespace
 
 std::optional<MovedPatternFrame> MovedPatternFrameFor(DocumentState& doc, const ttext& t, const TMatrixx& x) {
@@ -95,17 +128,16 @@ std::optional<MovedPatternFrame> MovedPatternFrameFor(DocumentState& doc, const 
     const bool stencil = t.objtyp == kObjPicture && t.imask;
     if (x == kIdentityMatrix || (!stencil && (t.objtyp != kObjPath || t.issh || t.setclip != 0))) return std::nullopt;
     if (stencil) {
-        const auto name = t.pat0 > 0 ? MovedPatternName(doc, t.pat0, x) : std::nullopt;
-        if (!name) return std::nullopt;
-        const std::string lines = " /Pattern cs " + *name + " scn";
-        return MovedPatternFrame{" q" + lines + "\r\n", " Q\r\n", lines + "\r\n"};
+        const auto lines = MovedSelection(doc, t.pat0, t.pat0comp, t.pat0col, "cs", "scn", x);
+        if (!lines) return std::nullopt;
+        return MovedPatternFrame{" q" + *lines + "\r\n", " Q\r\n", *lines + "\r\n"};
     }
     std::string lines;
     if (t.fill != 0 && t.pat0 > 0) {
-        if (const auto name = MovedPatternName(doc, t.pat0, x)) lines += " /Pattern cs " + *name + " scn";
+        if (const auto fill = MovedSelection(doc, t.pat0, t.pat0comp, t.pat0col, "cs", "scn", x)) lines += *fill;
     }
     if (t.stroke && t.pat1 > 0) {
-        if (const auto name = MovedPatternName(doc, t.pat1, x)) lines += " /Pattern CS " + *name + " SCN";
+        if (const auto stroke = MovedSelection(doc, t.pat1, t.pat1comp, t.pat1col, "CS", "SCN", x)) lines += *stroke;
     }
     if (lines.empty()) return std::nullopt;
     return MovedPatternFrame{" q" + lines + "\r\n", " Q\r\n", lines + "\r\n"};
@@ -118,15 +150,15 @@ std::optional<MovedPatternFrame> MovedPatternTextFrameFor(DocumentState& doc, co
     const bool fills = mode == 0 || mode == 2 || mode == 4 || mode == 6;
     const bool strokes = mode == 1 || mode == 2 || mode == 5 || mode == 6;
     std::string opening, closing;
-    const auto side = [&](int32_t pattern, std::string_view cs, std::string_view scn) {
-        const auto name = MovedPatternName(doc, pattern, x);
-        if (!name) return;
+    const auto side = [&](int32_t pattern, int32_t comp, uint32_t colour, std::string_view cs, std::string_view scn) {
+        const auto moved = MovedSelection(doc, pattern, comp, colour, cs, scn, x);
+        if (!moved) return;
         const std::u16string& own = doc.patterns[static_cast<uint32_t>(pattern - 1)].name;
-        opening += " /Pattern " + std::string(cs) + " " + *name + " " + std::string(scn);
-        closing += " /Pattern " + std::string(cs) + " " + Utf16ToLatin1(own) + " " + std::string(scn);
+        opening += *moved;
+        closing += *PatternSelection(doc, pattern, comp, colour, cs, scn, Utf16ToLatin1(own));
     };
-    if (fills && t.pat0 > 0) side(t.pat0, "cs", "scn");
-    if (strokes && t.pat1 > 0) side(t.pat1, "CS", "SCN");
+    if (fills && t.pat0 > 0) side(t.pat0, t.pat0comp, t.pat0col, "cs", "scn");
+    if (strokes && t.pat1 > 0) side(t.pat1, t.pat1comp, t.pat1col, "CS", "SCN");
     if (opening.empty()) return std::nullopt;
     return MovedPatternFrame{opening + "\r\n", closing + "\r\n", opening + "\r\n"};
 }

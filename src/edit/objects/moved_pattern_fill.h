@@ -35,9 +35,9 @@ std::optional<MovedPatternFrame> MovedPatternTextFrameFor(DocumentState& doc, co
 std::optional<int32_t> PatternReselectedBeforePaint(std::span<const uint8_t> content, int32_t from, int32_t end);
 
 // The frame for path record t, or stencil mask t, moved by page-space transform x; nothing when
-// t paints with no pattern that can be copied (a shape that clips, an uncoloured tiling pattern,
-// which takes its colour from the page, or a pattern whose object cannot be read): it moves as
-// before.
+// t paints with no pattern that can be copied (a shape that clips, an uncoloured tiling pattern
+// whose colour was given in CMYK, which is not kept, or a pattern whose object cannot be read):
+// it moves as before.
 std::optional<MovedPatternFrame> MovedPatternFrameFor(DocumentState& doc, const ttext& t, const TMatrixx& x);
 
 }  // namespace halvora
