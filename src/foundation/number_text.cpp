@@ -1,8 +1,11 @@
 #include "foundation/number_text.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <optional>
 #include <system_error>
 
 namespace halvora {
@@ -67,6 +70,115 @@ std::string FixedWithSignificantDigits(double x) {
     }
     text.append(static_cast<size_t>(kDigits - fraction), '0');
     return WithoutNegativeZero(std::move(text));
+}
+
+// The general format with 15 significant digits of a single from 1E-4 up to 1E15, worked out in
+// integers. A whole number below 1E15 has at most 15 digits and shows them all. Any other single
+// in range is m * 2^-p with m below 2^24, so its value times 10^s, s chosen to leave 15 digits
+// before the point, is m * 5^s shifted by s - p bits: exact in 128 bits, and rounded half to even
+// as printf rounds the exact value. The precision form of to_chars takes several times longer,
+// and every coordinate of a DXF or SVG file passes through here. Nothing outside that range,
+// where the exponent rule or the ten fixed decimals take over.
+std::optional<std::string> PlainFromExactDigits(float value) {
+    const float magnitude = std::fabs(value);
+    if (!(magnitude < 1e15f)) return std::nullopt;
+    char buffer[48];
+    char* const end = buffer + sizeof buffer;
+    char* p = end;
+    if (magnitude >= 16777216.0f || magnitude == std::floor(magnitude)) {
+        auto whole = static_cast<uint64_t>(magnitude);
+        do {
+            *--p = static_cast<char>('0' + whole % 10);
+            whole /= 10;
+        } while (whole != 0);
+        if (value < 0 && magnitude != 0) *--p = '-';
+        return std::string(p, end);
+    }
+    if (!(magnitude >= 1e-4f)) return std::nullopt;
+    // A normal single from 1E-4 on: 24 bits of mantissa with the leading one, and its exponent.
+    const auto bits = std::bit_cast<uint32_t>(magnitude);
+    const uint64_t mantissa = (bits & 0x7FFFFFu) | 0x800000u;
+    const int places = 150 - static_cast<int>(bits >> 23);  // magnitude = mantissa * 2^-places, 1..37
+    static constexpr uint64_t kFives[] = {1,
+                                          5,
+                                          25,
+                                          125,
+                                          625,
+                                          3125,
+                                          15625,
+                                          78125,
+                                          390625,
+                                          1953125,
+                                          9765625,
+                                          48828125,
+                                          244140625,
+                                          1220703125,
+                                          6103515625,
+                                          30517578125,
+                                          152587890625,
+                                          762939453125,
+                                          3814697265625,
+                                          19073486328125};
+    constexpr uint64_t kLow = 100000000000000ULL, kHigh = 1000000000000000ULL;  // 1E14, 1E15
+    // The decimal exponent of the first digit, 10^decimal <= magnitude < 10^(decimal + 1), from
+    // -4 to 7: guessed from the binary one (log10 2 is about 1233 / 4096), which may fall one
+    // short; the loop below puts that right.
+    int decimal = ((23 - places) * 1233) >> 12;
+    uint64_t kept = 0;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int scale = 14 - decimal;  // from 7 to 18
+        if (scale < 0 || scale > 19) return std::nullopt;
+        const unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * kFives[scale];
+        const int shift = places - scale;
+        unsigned __int128 q = 0;
+        bool exact = true, half = false, above = false;
+        if (shift <= 0) {
+            if (-shift > 40) return std::nullopt;
+            q = scaled << -shift;
+        } else {
+            if (shift > 100) return std::nullopt;
+            q = scaled >> shift;
+            const unsigned __int128 rest = scaled - (q << shift);
+            const unsigned __int128 middle = static_cast<unsigned __int128>(1) << (shift - 1);
+            exact = rest == 0;
+            half = rest == middle;
+            above = rest > middle;
+        }
+        if (q < kLow) {
+            --decimal;
+            continue;
+        }
+        if (q >= kHigh) {
+            ++decimal;
+            continue;
+        }
+        kept = static_cast<uint64_t>(q);
+        if (!exact && (above || (half && kept % 2 == 1))) ++kept;
+        if (kept == kHigh) {  // 999...9 rounded up to a sixteenth digit
+            kept = kLow;
+            ++decimal;
+        }
+        break;
+    }
+    if (kept == 0 || decimal < -4) return std::nullopt;
+    // kept holds the 15 digits of the value times 10^(14 - decimal).
+    int point = 14 - decimal;  // digits after the point
+    while (point > 0 && kept % 10 == 0) {
+        kept /= 10;
+        --point;
+    }
+    // The places after the point (zeros where the digits run out), the point, the whole part.
+    for (int i = 0; i < point; ++i) {
+        *--p = static_cast<char>('0' + kept % 10);
+        kept /= 10;
+    }
+    if (point > 0) *--p = '.';
+    do {
+        *--p = static_cast<char>('0' + kept % 10);
+        kept /= 10;
+    } while (kept != 0);
+    if (value < 0) *--p = '-';
+    return std::string(p, end);
 }
 
 constexpr double kNotConvertible = 999999999999.0;
@@ -135,6 +247,7 @@ std::string FloatToStrPlain(float value) {
     // Not a number has no number text; zero is the harmless stand-in.
     if (std::isnan(x)) return "0";
     if (std::fabs(x) >= 1e20) return "999999999999999999";
+    if (std::optional<std::string> quick = PlainFromExactDigits(value)) return std::move(*quick);
     std::string text = Format(x, std::chars_format::general, 15);
     if (text.find('e') == std::string::npos) return text;
     return Format(x, std::chars_format::fixed, 10);

@@ -8,6 +8,7 @@
 #include <locale>
 #include <random>
 #include <utility>
+#include <vector>
 
 namespace halvora {
 namespace {
@@ -62,6 +63,30 @@ TEST(FloatToStrPlain, AgreesWithTheGeneralFormatRuleAcrossMagnitudes) {
         const float value = static_cast<float>(std::pow(10.0, exponent(random)) * (i % 2 ? -1 : 1));
         if (std::fabs(value) < 1e-6f) continue;  // where rounding to zero signs differ
         ASSERT_EQ(FloatToStrPlain(value), Reference(value)) << value;
+    }
+}
+
+// Where the digits are worked out in integers, what printf gets from the exact value: digits
+// that end exactly half-way round to the even neighbour, and the singles on both sides of each
+// power of ten (where the first digit moves) and of 2^24 (where whole numbers begin).
+TEST(FloatToStrPlain, RoundsHalfToEvenAndKeepsTheDigitsAtPowersOfTen) {
+    const std::pair<float, const char*> ties[] = {
+        {2048.000244140625f, "2048.00024414062"},  // ...62|5: down to the even 2
+        {2048.000732421875f, "2048.00073242188"},  // ...87|5: up to the even 8
+        {-3000.000244140625f, "-3000.00024414062"},
+        {0.000244140625f, "0.000244140625"},  // short: shown whole
+    };
+    for (const auto& [value, text] : ties) EXPECT_EQ(FloatToStrPlain(value), text) << value;
+    std::vector<float> around = {16777216.0f};
+    for (int k = -4; k <= 7; ++k) around.push_back(static_cast<float>(std::pow(10.0, k)));
+    for (const float centre : around) {
+        float below = centre, above = centre;
+        for (int i = 0; i < 64; ++i) {
+            below = std::nextafter(below, 0.0f);
+            above = std::nextafter(above, 1e30f);
+            for (const float v : {below, above, -below, -above})
+                ASSERT_EQ(FloatToStrPlain(v), Reference(v)) << v;
+        }
     }
 }
 
