@@ -2,6 +2,9 @@
 // begins at each top-level key, nested objects stay in their entry as plain tokens.
 #include "model/parsed_object_stack.h"
 
+#include "model/parsed_dictionary_keys.h"
+
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <string>
@@ -68,7 +71,16 @@ std::vector<TDirEntry> ParseDictionaryEntriesAt(ParsedObjectStack& ps, FileBuffe
     return entries;
 }
 
-void ParsedObjectStack::ParseDictionary(FileBuffer& fb) {
+namespace {
+
+// Whether an entry that begins with token keeps the tokens of its value.
+bool KeepsValue(const std::string& token, std::span<const std::string_view> keys, bool all) {
+    return all || std::find(keys.begin(), keys.end(), token) != keys.end();
+}
+
+// The dictionary parse; with all false only the entries whose key is in keys keep their values.
+void ParseDictionaryInto(ParsedObjectStack& ps, FileBuffer& fb, std::span<const std::string_view> keys, bool all) {
+    TDynaArray<TDirEntry>& dirs = ps.dirs;
     const size_t firstNew = dirs.count;
     std::string t = fb.ReadToken();
     if (t == "null") return;
@@ -79,7 +91,7 @@ void ParsedObjectStack::ParseDictionary(FileBuffer& fb) {
     }
     if (t == "obj") t = fb.ReadToken();
     if (t != "<<") {
-        er = true;
+        ps.er = true;
         return;
     }
 
@@ -87,6 +99,8 @@ void ParsedObjectStack::ParseDictionary(FileBuffer& fb) {
     int64_t dictDepth = 0;
     bool haveEntry = false;
     size_t current = 0;
+    size_t currentTokens = 0;  // of the current entry, kept or not
+    bool keepCurrent = true;
     bool firstToken = true;
     bool closed = false;
     int32_t closePos = 0;
@@ -105,10 +119,12 @@ void ParsedObjectStack::ParseDictionary(FileBuffer& fb) {
         if (!closes && dictDepth == 0) {
             const bool isKey = BeginsWith(t, '/') && arrayDepth <= 0;
             // Without an entry yet (the first tokens were a nested object) a key still starts one.
-            const bool starts = firstToken || (haveEntry ? dirs[current].tokens.size() >= 2 && isKey : isKey);
+            const bool starts = firstToken || (haveEntry ? currentTokens >= 2 && isKey : isKey);
             if (starts) {
                 if (haveEntry) dirs[current].endpos = p;
                 current = StartEntry(dirs, p, fb.fpos);
+                currentTokens = 0;
+                keepCurrent = KeepsValue(t, keys, all);
                 haveEntry = true;
             }
         }
@@ -119,7 +135,9 @@ void ParsedObjectStack::ParseDictionary(FileBuffer& fb) {
             break;
         }
         if (haveEntry) {
-            dirs[current].tokens.push_back(t);
+            // An entry left out keeps its key, so that readers still see which key it was.
+            if (keepCurrent || currentTokens == 0) dirs[current].tokens.push_back(t);
+            ++currentTokens;
             dirs[current].endpos = fb.fpos;
         }
         previous = std::move(t);
@@ -127,8 +145,16 @@ void ParsedObjectStack::ParseDictionary(FileBuffer& fb) {
 
     if (dirs.count > firstNew) {
         dirs.GetObject(dirs.count - 1);
-        if (closed) adir->endpos = closePos;
+        if (closed) ps.adir->endpos = closePos;
     }
+}
+
+}  // namespace
+
+void ParsedObjectStack::ParseDictionary(FileBuffer& fb) { ParseDictionaryInto(*this, fb, {}, true); }
+
+void ParseDictionaryKeeping(ParsedObjectStack& ps, FileBuffer& fb, std::span<const std::string_view> keys) {
+    ParseDictionaryInto(ps, fb, keys, false);
 }
 
 void ParsedObjectStack::ParseArray(FileBuffer& fb) {

@@ -130,13 +130,13 @@ void SkipWhite(FileBuffer& fb) {
     if (fb.fpos == fb.flen) fb.fpos = fb.flen + 1;
 }
 
-// ReadToken for a token that needs no character-by-character scan; false (nothing read) for
-// any other.
-bool ReadPlainToken(FileBuffer& fb, std::string& t) {
+// The length of the token at fpos when it needs no character-by-character scan; 0 (nothing
+// read) for any other. SkipPlainToken then moves past it.
+int32_t PlainTokenLength(const FileBuffer& fb) {
     // Most tokens of a dictionary are names, numbers, keywords, brackets and "<<" ">>", which
     // need no look at string rules: they are cut out whole. Anything else, and any token that
     // touches the buffer's end, a backslash or "stream", is scanned character by character.
-    if (fb.fpos < 0 || fb.fpos >= fb.flen) return false;
+    if (fb.fpos < 0 || fb.fpos >= fb.flen) return 0;
     const uint8_t first = fb.fi[fb.fpos];
     int32_t end = fb.fpos;
     if (first == '[' || first == ']') {
@@ -145,21 +145,26 @@ bool ReadPlainToken(FileBuffer& fb, std::string& t) {
         end = fb.fpos + 2;
         // "<<" runs on into a plain character that follows it straight away, and takes a comment
         // after it with it.
-        if (first == '<' && (end >= fb.flen || !EndsPlainToken(fb.fi[end]) || fb.fi[end] == '%')) return false;
+        if (first == '<' && (end >= fb.flen || !EndsPlainToken(fb.fi[end]) || fb.fi[end] == '%')) return 0;
     } else {
-        if (EndsPlainToken(first) && first != '/') return false;
+        if (EndsPlainToken(first) && first != '/') return 0;
         end = fb.fpos + 1;
         while (end < fb.flen) {
             const uint8_t k = kPlainClasses[fb.fi[end]];
             if (k & kEndClass) break;
-            if (k & kBackslashClass) return false;
+            if (k & kBackslashClass) return 0;
             ++end;
         }
-        if (end >= fb.flen || first == '\\') return false;
-        if (end - fb.fpos == 6 && std::string_view(reinterpret_cast<const char*>(fb.fi + fb.fpos), 6) == "stream") return false;
+        if (end >= fb.flen || first == '\\') return 0;
+        if (end - fb.fpos == 6 && std::string_view(reinterpret_cast<const char*>(fb.fi + fb.fpos), 6) == "stream") return 0;
     }
-    t.assign(reinterpret_cast<const char*>(fb.fi + fb.fpos), static_cast<size_t>(end - fb.fpos));
-    fb.fpos = end;
+    return end - fb.fpos;
+}
+
+// Moves past a plain token of the given length and the white space or comment after it.
+void SkipPlainToken(FileBuffer& fb, int32_t length) {
+    const uint8_t first = fb.fi[fb.fpos];
+    fb.fpos += length;
     if (first != '[' && first != ']' && first != '<' && first != '>') {
         // The character that ended a plain token: white space is taken, a comment skipped.
         const uint8_t c = fb.fi[fb.fpos];
@@ -172,7 +177,6 @@ bool ReadPlainToken(FileBuffer& fb, std::string& t) {
         }
     }
     SkipWhite(fb);
-    return true;
 }
 
 }  // namespace
@@ -187,8 +191,13 @@ void FileBuffer::SkipWhiteAfterToken() {
 }
 
 std::string FileBuffer::ReadToken() {
+    // Most tokens are plain: built straight from the bytes, which costs far less than appending.
+    if (const int32_t length = PlainTokenLength(*this); length > 0) {
+        std::string t(reinterpret_cast<const char*>(fi + fpos), static_cast<size_t>(length));
+        SkipPlainToken(*this, length);
+        return t;
+    }
     std::string t;
-    if (ReadPlainToken(*this, t)) return t;
     for (;;) {
         if (fpos > flen) return t;
         const TokenScanEnd end = ScanToken(*this, t);

@@ -1,6 +1,7 @@
 // The page records: one per leaf of the walked page tree, filled from the page object's boxes,
 // resources, rotation and its content-stream and annotation references.
 #include "model/document_state.h"
+#include "model/parsed_dictionary_keys.h"
 #include "foundation/utf.h"
 #include "pdf/file/file_view.h"
 #include "pdf/file/page_annotations.h"
@@ -74,9 +75,18 @@ void AddContentRef(TPageRec& page, const std::string& objtoken, const std::strin
 std::optional<TDirEntry> RootMediaBoxEntry(DocumentState& doc) {
     std::optional<TDirEntry> found;
     if (!findobjstart(doc, doc.catalog.pagesobj, doc.catalog.pagesgen)) return found;
-    VisitDictionaryEntries(doc.parse, doc.fb, [&](const TDirEntry& e) {
-        if (!found && !e.tokens.empty() && e.tokens[0] == "/MediaBox") found = e;
-    });
+    // Only this entry is wanted: the root's /Kids of a long document are passed over, not copied.
+    static constexpr std::string_view kKeys[] = {"/MediaBox"};
+    ParsedObjectStack& parse = doc.parse;
+    parse.FreeParsedObject();
+    ParseDictionaryKeeping(parse, doc.fb, kKeys);
+    for (const TDirEntry& e : parse.dirs) {
+        if (!e.tokens.empty() && e.tokens[0] == "/MediaBox") {
+            found = e;
+            break;
+        }
+    }
+    parse.FreeParsedObject();
     return found;
 }
 
@@ -88,20 +98,27 @@ bool AnnotationsWaitForFirstUse(const DocumentState& doc) {
     return doc.form.readformfields && !c.acroformsetted && !c.acroformoverwritepossetted;
 }
 
-void ReadOnePageObject(DocumentState& doc) {
+// The walk has just read the node's own /MediaBox and /Resources from this parse (the node then
+// holds them): they are taken from it rather than read a second time.
+void ReadOnePageObject(DocumentState& doc, const TPageNode& node) {
     ParsedObjectStack& parse = doc.parse;
     TPageRec& page = *doc.apage;
+    if (node.ownres) {
+        page.respos = node.respos;
+        page.hasres = node.hasres;
+        page.ownres = true;
+    }
     parse.dirs.First();
     while (parse.dirs.WhileNext()) {
         const TDirEntry& e = *parse.adir;
         if (e.tokens.empty()) continue;
         const std::string& key = e.tokens[0];
         if (key == "/MediaBox") {
-            ReadPageMediaBox(doc);
+            // The walk read this entry into the node's box, which AddPageRecord gave the page.
         } else if (key == "/CropBox") {
             ReadPageCropBox(doc);
         } else if (key == "/Resources") {
-            ReadPageResourcesEntry(doc);
+            if (!node.ownres) ReadPageResourcesEntry(doc);
         } else if (key == "/Rotate") {
             ReadPageRotate(doc);
         } else if (key == "/Contents" && e.tokens.size() > 3) {
@@ -140,7 +157,7 @@ void AddPageRecord(DocumentState& doc, const TPageNode& node, bool parsed) {
         page->respos = node.respos;
         page->hasres = node.hasres;
     }
-    if (parsed) ReadOnePageObject(doc);
+    if (parsed) ReadOnePageObject(doc, node);
 }
 
 TPageBox EffectivePageBox(const TPageRec& page) {

@@ -3,6 +3,7 @@
 #include "pdf/file/page_tree.h"
 
 #include "model/document_state.h"
+#include "model/parsed_dictionary_keys.h"
 #include "foundation/number_text.h"
 #include "pdf/file/xref_table.h"
 
@@ -15,6 +16,11 @@ namespace halvora {
 namespace {
 // Tells box numbers apart in the conversion's error text.
 constexpr int kBoxNumberSite = 0;
+// The keys the walk and the page records read from a node; the values of the others (a long
+// document's pages repeat /Parent, /BleedBox, /TrimBox, ...) are passed over, not copied.
+// EnsurePageEntries parses a page in full when a writer needs its entries.
+constexpr std::string_view kPageTreeKeys[] = {"/Type",      "/Kids",     "/MediaBox", "/CropBox",
+                                              "/Rotate",    "/Resources", "/Contents", "/Annots"};
 }  // namespace
 
 bool FindReferencedObject(DocumentState& doc, const std::string& objtoken, const std::string& gentoken) {
@@ -209,7 +215,7 @@ bool WalkPageTree(DocumentState& doc, std::vector<std::string>& resources, int32
                   bool keepparse) {
     ParsedObjectStack& parse = doc.parse;
     parse.FreeParsedObject();
-    parse.ParseDictionary(doc.fb);
+    ParseDictionaryKeeping(parse, doc.fb, kPageTreeKeys);
     doc.pagetree.cannotfindrealpageobject = false;
     for (const TDirEntry& e : parse.dirs) {
         if (e.tokens.size() >= 2 && e.tokens[0] == "/Type" && e.tokens[1] == "/Pages") {

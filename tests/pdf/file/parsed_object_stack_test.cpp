@@ -1,10 +1,12 @@
 // Tests of the parsed-object stack: how dictionaries and arrays split into entries, the recorded
 // positions, the error flag and the repair of a broken dictionary end.
 #include "model/parsed_object_stack.h"
+#include "model/parsed_dictionary_keys.h"
 #include "test_paths.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -207,6 +209,46 @@ TEST(ParseDictionary, VisitingAndKeepingEntriesStartFromAFreshList) {
     EXPECT_TRUE(ParseDictionaryEntriesAt(ps, broken, 0).empty());
     EXPECT_FALSE(ps.er);
     EXPECT_EQ(ParseDictionaryEntriesAt(ps, fb, dict).size(), 2u);
+}
+
+// The page-tree parse keeps values of a few keys only: it must split every other dictionary into
+// the same entries at the same positions as the full parse, also where a left-out value is a
+// name (which a key count taken from the kept tokens would take for the next key).
+TEST(ParseDictionaryKeeping, SameEntriesAsTheFullParseWithOnlyListedValues) {
+    constexpr std::string_view kKeys[] = {"/Type", "/MediaBox", "/Kids"};
+    const std::string inputs[] = {
+        "12 0 obj <</Type/Page/Parent 3 0 R/MediaBox[0 0 612 792]/TrimBox[0 0 1 1]>>",
+        "<</Group/S/Transparency/Type /Page /Tabs /S /MediaBox [0 0 10 10]>>",
+        "<</PieceInfo <</A <</Type /X /MediaBox 1>> >> /Kids [1 0 R 2 0 R] /Names [/A /B] /Type /Pages>>",
+        "<</StructParents 0 /Annots [<</Type /Annot>> 5 0 R] /MediaBox 7 0 R>>",
+        "<< 1 /A 2 /MediaBox [1 2 3 4]>>",
+        "<< <</X 1>> /B 2 /Type /Page>>",
+        "<</T (abc)> > /Type /Page",
+        "<</Parent 3 0 R /MediaBox [0 0 5 5]",
+        "<</Lang (en /Type) /Type/Page%c\n/B [/MediaBox] /MediaBox [1 1 2 2]>>",
+        "5 0 obj [1 2]",
+    };
+    for (const std::string& text : inputs) {
+        FileBuffer full = BufferOf(text);
+        FileBuffer kept = BufferOf(text);
+        ParsedObjectStack a;
+        ParsedObjectStack b;
+        a.ParseDictionary(full);
+        ParseDictionaryKeeping(b, kept, kKeys);
+        EXPECT_EQ(a.er, b.er) << text;
+        EXPECT_EQ(full.fpos, kept.fpos) << text;
+        ASSERT_EQ(a.dirs.count, b.dirs.count) << text;
+        for (uint32_t i = 0; i < a.dirs.count; ++i) {
+            const TDirEntry& x = a.dirs[i];
+            const TDirEntry& y = b.dirs[i];
+            EXPECT_EQ(x.keypos, y.keypos) << text << " entry " << i;
+            EXPECT_EQ(x.valuepos, y.valuepos) << text << " entry " << i;
+            EXPECT_EQ(x.endpos, y.endpos) << text << " entry " << i;
+            const bool listed = std::find(std::begin(kKeys), std::end(kKeys), x.tokens[0]) != std::end(kKeys);
+            EXPECT_EQ(y.tokens, listed ? x.tokens : std::vector<std::string>{x.tokens[0]}) << text << " entry " << i;
+        }
+        if (a.dirs.count > 0) EXPECT_EQ(b.adir, &b.dirs[b.dirs.count - 1]) << text;
+    }
 }
 
 TEST(ParseArray, SplitsEntriesAtNames) {
