@@ -490,30 +490,23 @@ std::string AnnotationsWithoutAppearancesPdf() {
          "/C [1 1 0] /F 4 >>"});
 }
 
-TEST_F(PeripheryOracle, PlatesOfAnnotationsWithoutAppearances) {
-    const fs::path in = scratch_ / "annotations.pdf";
-    std::ofstream(in, std::ios::binary) << AnnotationsWithoutAppearancesPdf();
-    const fs::path out = scratch_ / "plates.pdf";
-    ASSERT_TRUE(Succeeded(Periphery({in.string(), out.string(), "separate"})));
-    EXPECT_TRUE(QpdfClean(out));
-    const std::vector<RgbImage> plates = Render(out, scratch_ / "plates");
+// A colour the source paints at a pixel (72 dpi; page y is the page height less the row).
+struct PaintedAt {
+    const char* what;
+    int x, y;
+    double r, g, b;
+};
+
+// Every plate is grey, and shows at each point the ink the point's colour needs on it.
+void ExpectPlatesShow(const std::vector<RgbImage>& plates, int width, std::initializer_list<PaintedAt> points) {
     ASSERT_EQ(plates.size(), 4u);
     HeadlessServices hs;
     DocumentState doc(hs.services());
-    struct Point {
-        const char* what;
-        int x, y;
-        double r, g, b;
-    };
-    // At 72 dpi; page y is 200 less the pixel row.
-    const Point points[] = {{"square border", 25, 100, 1, 0, 0},    {"square interior", 100, 100, 0, 0.6, 0.2},
-                            {"circle interior", 245, 100, 0.2, 0.4, 0.9}, {"highlight", 345, 100, 1, 1, 0},
-                            {"no annotation", 395, 10, 1, 1, 1}};
     for (size_t k = 0; k < 4; ++k) {
         const RgbImage& plate = plates[k];
-        ASSERT_EQ(plate.width, 400);
+        ASSERT_EQ(plate.width, width);
         EXPECT_EQ(ColouredPixels(plate), 0) << "plate " << k;
-        for (const Point& p : points) {
+        for (const PaintedAt& p : points) {
             const auto byte = [](double v) { return static_cast<uint8_t>(std::lround(v * 255)); };
             uint8_t ink[4] = {};
             doc.colour.RGBTOCMYK(byte(p.r), byte(p.g), byte(p.b), ink[0], ink[1], ink[2], ink[3]);
@@ -521,6 +514,50 @@ TEST_F(PeripheryOracle, PlatesOfAnnotationsWithoutAppearances) {
             EXPECT_NEAR(plate.rgb[at], 255 - ink[k], 3) << "plate " << k << ", " << p.what;
         }
     }
+}
+
+TEST_F(PeripheryOracle, PlatesOfAnnotationsWithoutAppearances) {
+    const fs::path in = scratch_ / "annotations.pdf";
+    std::ofstream(in, std::ios::binary) << AnnotationsWithoutAppearancesPdf();
+    const fs::path out = scratch_ / "plates.pdf";
+    ASSERT_TRUE(Succeeded(Periphery({in.string(), out.string(), "separate"})));
+    EXPECT_TRUE(QpdfClean(out));
+    ExpectPlatesShow(Render(out, scratch_ / "plates"), 400,
+                     {{"square border", 25, 100, 1, 0, 0},
+                      {"square interior", 100, 100, 0, 0.6, 0.2},
+                      {"circle interior", 245, 100, 0.2, 0.4, 0.9},
+                      {"highlight", 345, 100, 1, 1, 0},
+                      {"no annotation", 395, 10, 1, 1, 1}});
+}
+
+// Text in a Type 3 font on a 300 x 200 page, 100 units high from (20, 50): a glyph that sets
+// its own colour (d0) to red, one that sets a green, and one (d1) that takes the page's blue.
+std::string Type3ColouredGlyphsPdf() {
+    const auto stream = [](const std::string& data) {
+        return "<< /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+    };
+    return PdfOfObjects(
+        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 200] /Resources << /Font << /F1 5 0 R >> >> /Contents 4 0 R >>",
+         stream("BT 0 0 1 rg /F1 100 Tf 20 50 Td (abc) Tj ET"),
+         "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0] /FirstChar 97 "
+         "/LastChar 99 /Widths [1200 1200 1200] /Encoding << /Type /Encoding /Differences [97 /red /green /plain] >> "
+         "/CharProcs << /red 6 0 R /green 7 0 R /plain 8 0 R >> /Resources << >> >>",
+         stream("1200 0 d0 1 0 0 rg 0 0 1000 1000 re f"), stream("1200 0 d0 0 0.6 0.2 rg 0 0 1000 1000 re f"),
+         stream("1200 0 0 0 1000 1000 d1 0 0 1000 1000 re f")});
+}
+
+TEST_F(PeripheryOracle, PlatesOfType3GlyphsThatSetTheirColour) {
+    const fs::path in = scratch_ / "type3.pdf";
+    std::ofstream(in, std::ios::binary) << Type3ColouredGlyphsPdf();
+    const fs::path out = scratch_ / "plates.pdf";
+    ASSERT_TRUE(Succeeded(Periphery({in.string(), out.string(), "separate"})));
+    EXPECT_TRUE(QpdfClean(out));
+    ExpectPlatesShow(Render(out, scratch_ / "plates"), 400,
+                     {{"red glyph", 70, 100, 1, 0, 0},
+                      {"green glyph", 190, 100, 0, 0.6, 0.2},
+                      {"glyph in the page's blue", 310, 100, 0, 0, 1},
+                      {"no glyph", 390, 10, 1, 1, 1}});
 }
 
 // Corpus files whose pages poppler, the yardstick of "white stays white", paints otherwise than

@@ -326,8 +326,9 @@ bool Packable(const SaveInProgress& save, const TXRefEntry& e, const LoadedObjec
 // A shading, coloured pattern or form of a plate's save, written in the plate's grey; false when
 // the object is none of these (it is copied as loaded).
 bool CopyPlateForm(SaveInProgress& save, int32_t plate, int32_t objnr, const TXRefEntry& e, const LoadedObjectExtent& x,
-                   DocumentState& doc) {
-    const std::optional<PlateForm> form = PlateObjectBody(doc, plate, objnr, x, [&] { return save.NextUnreserved(); });
+                   const PlateGlyphProcs& glyphs, DocumentState& doc) {
+    const std::optional<PlateForm> form =
+        PlateObjectBody(doc, plate, objnr, x, glyphs, [&] { return save.NextUnreserved(); });
     if (!form) return false;
     for (const auto& [number, body] : form->added) {
         save.OpenObjectAs(number, 0);
@@ -418,6 +419,7 @@ void CopyLoadedObjects(DocumentState& doc, SaveInProgress& save) {
     }
     CopyRun run{doc, save, doc.fb, !doc.saveinputs.todellist.empty() || !doc.saveinputs.refnames.empty()};
     const int32_t plate = PlateOfFlags(doc.objectedit);
+    const PlateGlyphProcs glyphs = plate >= 0 ? PlateGlyphProcedures(doc) : PlateGlyphProcs{};
     const int32_t aobs = doc.xref.aobs();
     int lastpercent = -1;
     // Numbers in blocks the table never wrote hold no object to copy.
@@ -434,7 +436,7 @@ void CopyLoadedObjects(DocumentState& doc, SaveInProgress& save) {
         if (!FindLoadedObjectExtent(doc, i, x)) continue;
         if (doc.saveinputs.createpdfa && StructureStream(doc, x)) continue;
         const TXRefEntry& e = doc.xref.objs[static_cast<size_t>(i)];
-        if (plate >= 0 && CopyPlateForm(save, plate, i, e, x, doc)) continue;
+        if (plate >= 0 && CopyPlateForm(save, plate, i, e, x, glyphs, doc)) continue;
         if (Packable(save, e, x)) {
             PackOne(run, i, x);
         } else {

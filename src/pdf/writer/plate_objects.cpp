@@ -5,6 +5,8 @@
 #include "foundation/zlib_compress.h"
 #include "model/document_state.h"
 #include "model/ext_gstate_record.h"
+#include "model/font_record_lists.h"
+#include "model/font_state.h"
 #include "pdf/file/object_lookup.h"
 #include "pdf/resources/colour_space_record.h"
 #include "pdf/resources/pattern_dictionary_reader.h"
@@ -522,7 +524,29 @@ std::optional<std::string> PlateFormXObject(DocumentState& doc, int32_t plate, i
     return PlateContentStream(doc, plate, dict, x, form);
 }
 
+// A Type 3 glyph's procedure with its colour operators in the plate's grey; nothing when the
+// procedure was not read or names a colour space (the font's resources are not looked into).
+std::optional<std::string> PlateGlyphProcedure(DocumentState& doc, int32_t plate, const TokenNode& dict,
+                                               const TType3Glyph& glyph) {
+    if (glyph.data.empty()) return std::nullopt;
+    PlateSpaces spaces(doc, 0);
+    const std::optional<std::string> content = PlateContent(doc, plate, glyph.data, spaces);
+    if (!content) return std::nullopt;
+    const std::string z = ZlibCompress(*content);
+    return PlateStreamBody("<<" + PlateKeptEntries(dict, {"/Length", "/Filter", "/DecodeParms"}) + " /Filter /FlateDecode", z);
+}
+
 }  // namespace
+
+PlateGlyphProcs PlateGlyphProcedures(const DocumentState& doc) {
+    PlateGlyphProcs procs;
+    for (const TPDFFont& font : doc.fontrecords.fonts) {
+        for (const TType3Glyph& g : font.type3glyphs) {
+            if (g.procpos > 0) procs.emplace(g.procpos, &g);
+        }
+    }
+    return procs;
+}
 
 int32_t PlateOfFlags(const ObjectEditState& e) {
     if (e.tocyan) return 0;
@@ -538,7 +562,7 @@ float PlateGrey(DocumentState& doc, int32_t plate, uint32_t rgb) {
 }
 
 std::optional<PlateForm> PlateObjectBody(DocumentState& doc, int32_t plate, int32_t objnr, const LoadedObjectExtent& x,
-                                         const std::function<int32_t()>& newnumber) {
+                                         const PlateGlyphProcs& glyphs, const std::function<int32_t()>& newnumber) {
     const std::vector<std::string> tokens = LoadedObjectTokens(doc, x);
     if (tokens.empty() || tokens[0] != "<<") return std::nullopt;
     size_t from = 0;
@@ -553,7 +577,14 @@ std::optional<PlateForm> PlateObjectBody(DocumentState& doc, int32_t plate, int3
         form.body = std::move(*body);
         return form;
     }
-    if (!PlateEntry(dict, "/ShadingType")) return std::nullopt;
+    if (!PlateEntry(dict, "/ShadingType")) {
+        const auto glyph = x.streamdata >= 0 ? glyphs.find(x.body) : glyphs.end();
+        if (glyph == glyphs.end()) return std::nullopt;
+        std::optional<std::string> body = PlateGlyphProcedure(doc, plate, dict, *glyph->second);
+        if (!body) return std::nullopt;
+        form.body = std::move(*body);
+        return form;
+    }
     const std::optional<std::string> shading = PlateShadingDictionary(doc, plate, dict, static_cast<int32_t>(x.body), added);
     if (!shading) return std::nullopt;
     if (x.streamdata < 0) {

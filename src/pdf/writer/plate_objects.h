@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,7 @@ namespace halvora {
 class DocumentState;
 struct LoadedObjectExtent;
 struct ObjectEditState;
+struct TType3Glyph;
 
 // The plate of a save: 0 cyan, 1 magenta, 2 yellow, 3 black (the order of the ink amounts the
 // RGB-to-CMYK converter gives).
@@ -44,12 +46,18 @@ struct PlateForm {
     std::vector<std::pair<int32_t, std::string>> added;
 };
 
-// Loaded object objnr in plate form when it is a shading, a pattern or a form that paints in
-// colours of its own (not a soft mask's group); nothing for any other object, and for one whose
-// colours cannot all be read (it is copied as loaded). A shading dictionary with a stream, a
-// tiling pattern and a form come back with their stream. newnumber gives the number of an added
-// object.
+// The read procedures of the document's Type 3 glyphs, by the position just after their
+// object's header: a glyph that sets its own colour (d0) paints in it on every plate unless its
+// procedure is written in the plate's grey too.
+using PlateGlyphProcs = std::unordered_map<int64_t, const TType3Glyph*>;
+PlateGlyphProcs PlateGlyphProcedures(const DocumentState& doc);
+
+// Loaded object objnr in plate form when it is a shading, a pattern, a form that paints in
+// colours of its own (not a soft mask's group) or one of glyphs; nothing for any other object,
+// and for one whose colours cannot all be read (it is copied as loaded). A shading dictionary
+// with a stream, a tiling pattern, a form and a glyph procedure come back with their stream.
+// newnumber gives the number of an added object.
 std::optional<PlateForm> PlateObjectBody(DocumentState& doc, int32_t plate, int32_t objnr, const LoadedObjectExtent& x,
-                                         const std::function<int32_t()>& newnumber);
+                                         const PlateGlyphProcs& glyphs, const std::function<int32_t()>& newnumber);
 
 }  // namespace halvora
