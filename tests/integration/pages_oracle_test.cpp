@@ -458,7 +458,8 @@ TEST_F(PagesOracle, AnUnknownPasswordLeavesThatFileOut) {
     const Source right{locked, std::string("view"), "locked"};
     ASSERT_TRUE(RunPages({"-", (scratch_ / "m2.pdf").string(), "add", locked.string()}, {&right}).Exited(0));
     want.clear();
-    for (size_t p = 0; p < Pages(locked, right.password).value_or(std::vector<ReferencePage>{}).size(); ++p) want.push_back({&right, p});
+    const size_t lockedpages = Pages(locked, right.password).value_or(std::vector<ReferencePage>{}).size();
+    for (size_t p = 0; p < lockedpages; ++p) want.push_back({&right, p});
     Judge(scratch_ / "m2.pdf", want);
 }
 
