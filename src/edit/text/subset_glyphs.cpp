@@ -184,6 +184,26 @@ std::string GlyphNameOf(char16_t ch) {
     return name;
 }
 
+std::optional<uint32_t> EncodedCode(DocumentState& doc, int32_t fontnr, char16_t ch) {
+    const std::u16string codes = DeMakeUpStrtt2tt2(doc, std::u16string(1, ch), false, fontnr, false);
+    if (codes.empty() || codes[0] == 0 || codes[0] >= 256 || !ShowsAs(doc, fontnr, codes[0], ch)) return std::nullopt;
+    return codes[0];
+}
+
+std::optional<char16_t> SetSimpleCode(TPDFFont& f, uint32_t code, float width, char16_t ch, const std::string* newname) {
+    SetSimpleWidth(f, code, width);
+    const size_t k = code;
+    if (newname) {
+        f.glyphnames[k] = *newname;
+        f.glyphnamedefined[k] = true;
+        f.glyphindexdefined[k] = false;
+    }
+    f.unicodes[k] = ch;
+    f.unicodedefined[k] = true;
+    if (f.unicoderanges.count > 0 && !PutUnicodeFirst(f, code, ch)) return std::nullopt;
+    return static_cast<char16_t>(code);
+}
+
 namespace {
 
 // A non-symbolic font: a code's glyph name (its encoding's, or /Differences') leads to the
@@ -198,10 +218,10 @@ std::optional<char16_t> GrowNonSymbolic(DocumentState& doc, int32_t fontnr, TPDF
     std::optional<uint32_t> code;
     std::string name;
     bool named = false;
-    const std::u16string codes = DeMakeUpStrtt2tt2(doc, std::u16string(1, ch), false, fontnr, false);
-    if (!codes.empty() && codes[0] > 0 && codes[0] < 256 && ShowsAs(doc, fontnr, codes[0], ch)) {
-        code = codes[0];
-        name = f.glyphnamedefined[*code] ? f.glyphnames[*code] : Utf16ToLatin1(CharCodeToGlyphName(codes[0], f.baseencoding));
+    if (const std::optional<uint32_t> encoded = EncodedCode(doc, fontnr, ch)) {
+        code = encoded;
+        name = f.glyphnamedefined[*code] ? f.glyphnames[*code]
+                                         : Utf16ToLatin1(CharCodeToGlyphName(static_cast<uint16_t>(*code), f.baseencoding));
     } else {
         name = GlyphNameOf(ch);
         for (int32_t c = 33; c < 256 && !code; ++c) {
@@ -218,17 +238,7 @@ std::optional<char16_t> GrowNonSymbolic(DocumentState& doc, int32_t fontnr, TPDF
         mapped |= MapCodeToGlyph(copy->program, 1, 0, maccode, g);
     }
     if (!mapped || !WidthSettable(f, *code) || !ReplaceSubsetProgram(doc, f, copy->program)) return std::nullopt;
-    SetSimpleWidth(f, *code, CopiedGlyphWidth(*copy));
-    const size_t k = *code;
-    if (named) {
-        f.glyphnames[k] = name;
-        f.glyphnamedefined[k] = true;
-        f.glyphindexdefined[k] = false;
-    }
-    f.unicodes[k] = ch;
-    f.unicodedefined[k] = true;
-    if (f.unicoderanges.count > 0 && !PutUnicodeFirst(f, *code, ch)) return std::nullopt;
-    return static_cast<char16_t>(*code);
+    return SetSimpleCode(f, *code, CopiedGlyphWidth(*copy), ch, named ? &name : nullptr);
 }
 
 }  // namespace

@@ -69,5 +69,11 @@ bool PutUnicodeFirst(TPDFFont& f, uint32_t code, char16_t ch);
 bool CodeUnused(TPDFFont& f, int32_t c);
 // The standard glyph name of ch, else uniXXXX.
 std::string GlyphNameOf(char16_t ch);
+// The one-byte code the font's encoding gives ch, when that code shows ch: taking another code
+// would leave this one to show the new glyph where ch is asked for.
+std::optional<uint32_t> EncodedCode(DocumentState& doc, int32_t fontnr, char16_t ch);
+// Gives code of a simple font its width and its Unicode text ch, and, for a code newly named in
+// /Differences, the name newname. Returns the code; nothing when the ToUnicode map cannot take it.
+std::optional<char16_t> SetSimpleCode(TPDFFont& f, uint32_t code, float width, char16_t ch, const std::string* newname);
 
 }  // namespace halvora

@@ -3,7 +3,6 @@
 // programs' charstrings share no subroutines.
 #include "edit/text/subset_program.h"
 
-#include "edit/text/text_unicode.h"
 #include "foundation/utf.h"
 #include "model/document_state.h"
 #include "pdf/content/cff_program.h"
@@ -72,15 +71,13 @@ std::optional<char16_t> AddGlyphToType1Subset(DocumentState& doc, int32_t fontnr
     std::optional<uint32_t> code;
     std::string name;
     bool named = false;
-    // The code the font's encoding gives ch, when it has no glyph: taking another would leave
-    // this one to show the new glyph where ch is asked for.
-    const std::u16string codes = DeMakeUpStrtt2tt2(doc, std::u16string(1, ch), false, fontnr, false);
-    if (!codes.empty() && codes[0] > 0 && codes[0] < 256 && ShowsAs(doc, fontnr, codes[0], ch)) {
-        code = codes[0];
+    if (const std::optional<uint32_t> encoded = EncodedCode(doc, fontnr, ch)) {
+        code = encoded;
         if (own) {
             name = GlyphNameOf(ch);
         } else {
-            name = f.glyphnamedefined[*code] ? f.glyphnames[*code] : Utf16ToLatin1(CharCodeToGlyphName(codes[0], f.baseencoding));
+            name = f.glyphnamedefined[*code] ? f.glyphnames[*code]
+                                             : Utf16ToLatin1(CharCodeToGlyphName(static_cast<uint16_t>(*code), f.baseencoding));
         }
     }
     if (!code) {
@@ -105,17 +102,7 @@ std::optional<char16_t> AddGlyphToType1Subset(DocumentState& doc, int32_t fontnr
         return std::nullopt;  // a glyph the program's own encoding leaves without a code
     }
     if (grown && !ReplaceSubsetProgram(doc, f, std::move(*grown))) return std::nullopt;
-    SetSimpleWidth(f, *code, std::round(*width));
-    const size_t k = *code;
-    if (named) {
-        f.glyphnames[k] = name;
-        f.glyphnamedefined[k] = true;
-        f.glyphindexdefined[k] = false;
-    }
-    f.unicodes[k] = ch;
-    f.unicodedefined[k] = true;
-    if (f.unicoderanges.count > 0 && !PutUnicodeFirst(f, *code, ch)) return std::nullopt;
-    return static_cast<char16_t>(*code);
+    return SetSimpleCode(f, *code, std::round(*width), ch, named ? &name : nullptr);
 }
 
 }  // namespace halvora

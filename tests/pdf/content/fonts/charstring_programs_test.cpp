@@ -3,6 +3,8 @@
 // (and, where asked, under its code of the program's own encoding) with the outline and advance
 // of the installed glyph it was drawn from (quadratic TrueType curves and cubic ones), while the
 // program's old glyphs stay as they were. Cut or damaged programs are refused without a fault.
+#include "freetype_faces.h"
+
 #include "pdf/content/cff_program.h"
 #include "pdf/content/charstring_writer.h"
 #include "pdf/content/type1_program.h"
@@ -23,29 +25,9 @@
 namespace halvora::testing {
 namespace {
 
-struct Library {
-    FT_Library lib = nullptr;
-    Library() { FT_Init_FreeType(&lib); }
-    ~Library() { FT_Done_FreeType(lib); }
-};
-
-struct Face {
-    FT_Face face = nullptr;
-    std::vector<uint8_t> bytes;  // a memory face reads them in place
-    ~Face() {
-        if (face) FT_Done_Face(face);
-    }
-};
-
-std::unique_ptr<Face> OpenMemory(FT_Library lib, std::vector<uint8_t> bytes) {
-    auto f = std::make_unique<Face>();
-    f->bytes = std::move(bytes);
-    if (FT_New_Memory_Face(lib, f->bytes.data(), static_cast<FT_Long>(f->bytes.size()), 0, &f->face) != 0) f->face = nullptr;
-    return f;
-}
-
-std::unique_ptr<Face> OpenInstalled(FT_Library lib, const char* psname, const char* ending) {
-    auto f = std::make_unique<Face>();
+// The installed font in the format the ending names.
+std::unique_ptr<FreeTypeFace> OpenInstalled(FT_Library lib, const char* psname, const char* ending) {
+    auto f = std::make_unique<FreeTypeFace>();
     const MatchedFont m = FindFontByPostScriptName(psname);
     std::string file = m.file;
     // The same font in the other format sits beside it in the URW set.
@@ -56,7 +38,7 @@ std::unique_ptr<Face> OpenInstalled(FT_Library lib, const char* psname, const ch
     }
     std::ifstream in(file, std::ios::binary);
     if (!in) return f;
-    return OpenMemory(lib, std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}));
+    return OpenMemoryFace(lib, std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}));
 }
 
 // The bare CFF program inside an OpenType font.
@@ -106,7 +88,7 @@ std::optional<std::vector<uint8_t>> Grow(const std::vector<uint8_t>& program, bo
 }
 
 TEST(GrownCharstringPrograms, AnAddedGlyphDrawsTheInstalledOutlineAndTheOldGlyphsStay) {
-    Library lib;
+    FreeTypeLibrary lib;
     auto otf = OpenInstalled(lib.lib, "NimbusSans-Regular", ".otf");
     auto t1 = OpenInstalled(lib.lib, "NimbusSans-Regular", ".t1");
     ASSERT_NE(otf->face, nullptr) << "the URW fonts are installed by the set-up";
@@ -133,7 +115,7 @@ TEST(GrownCharstringPrograms, AnAddedGlyphDrawsTheInstalledOutlineAndTheOldGlyph
         for (const Source& source : sources) {
             SCOPED_TRACE(std::string(program.what) + " + " + source.name);
             ASSERT_FALSE(program.bytes.empty());
-            auto old = OpenMemory(lib.lib, program.bytes);
+            auto old = OpenMemoryFace(lib.lib, program.bytes);
             ASSERT_NE(old->face, nullptr);
             const MatchedFont m = FindFontByPostScriptName(source.font);
             FT_Face sourceface = nullptr;
@@ -149,7 +131,7 @@ TEST(GrownCharstringPrograms, AnAddedGlyphDrawsTheInstalledOutlineAndTheOldGlyph
 
             std::optional<std::vector<uint8_t>> grown = Grow(program.bytes, program.cff, source.name, *outline, program.code);
             ASSERT_TRUE(grown.has_value());
-            auto now = OpenMemory(lib.lib, *grown);
+            auto now = OpenMemoryFace(lib.lib, *grown);
             ASSERT_NE(now->face, nullptr) << "FreeType opens the grown program";
             EXPECT_EQ(now->face->num_glyphs, old->face->num_glyphs + 1);
             const FT_UInt g = FT_Get_Name_Index(now->face, source.name);
@@ -178,7 +160,7 @@ TEST(GrownCharstringPrograms, AnAddedGlyphDrawsTheInstalledOutlineAndTheOldGlyph
 }
 
 TEST(GrownCharstringPrograms, CutOrDamagedProgramsAreRefusedOrGrowSafely) {
-    Library lib;
+    FreeTypeLibrary lib;
     auto otf = OpenInstalled(lib.lib, "NimbusSans-Regular", ".otf");
     auto t1 = OpenInstalled(lib.lib, "NimbusSans-Regular", ".t1");
     ASSERT_NE(otf->face, nullptr);

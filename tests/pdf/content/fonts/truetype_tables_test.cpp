@@ -3,10 +3,10 @@
 // glyph under the codes it was mapped to, with the outline and advance of the installed font
 // (scaled to the program's units per em), the program's old glyphs as they were, and the sfnt
 // checksums right. Malformed programs are refused and leave the target unchanged.
+#include "freetype_faces.h"
 #include "tiny_truetype.h"
 
 #include "pdf/content/truetype_tables.h"
-#include "platform/font_by_name.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -20,34 +20,6 @@
 
 namespace halvora::testing {
 namespace {
-
-struct Library {
-    FT_Library lib = nullptr;
-    Library() { FT_Init_FreeType(&lib); }
-    ~Library() { FT_Done_FreeType(lib); }
-};
-
-struct Face {
-    FT_Face face = nullptr;
-    std::vector<uint8_t> bytes;  // a memory face reads them in place
-    ~Face() {
-        if (face) FT_Done_Face(face);
-    }
-};
-
-std::unique_ptr<Face> OpenMemory(FT_Library lib, std::vector<uint8_t> bytes) {
-    auto f = std::make_unique<Face>();
-    f->bytes = std::move(bytes);
-    if (FT_New_Memory_Face(lib, f->bytes.data(), static_cast<FT_Long>(f->bytes.size()), 0, &f->face) != 0) f->face = nullptr;
-    return f;
-}
-
-std::unique_ptr<Face> OpenInstalled(FT_Library lib, const char* psname) {
-    const MatchedFont m = FindFontByPostScriptName(psname);
-    auto f = std::make_unique<Face>();
-    if (m.file.empty() || FT_New_Face(lib, m.file.c_str(), m.index, &f->face) != 0) f->face = nullptr;
-    return f;
-}
 
 struct Points {
     std::vector<std::pair<long, long>> xy;
@@ -109,7 +81,7 @@ void SetUnitsPerEm(TrueTypeTables& t, uint16_t upem) {
 }
 
 TEST(TrueTypeGlyphCopy, CopiedGlyphsDrawAsInTheInstalledFont) {
-    Library lib;
+    FreeTypeLibrary lib;
     struct Case {
         const char* font;
         char16_t ch;
@@ -122,7 +94,7 @@ TEST(TrueTypeGlyphCopy, CopiedGlyphsDrawAsInTheInstalledFont) {
     int composites = 0;
     for (const Case& tc : cases) {
         SCOPED_TRACE(std::string(tc.font) + " U+" + std::to_string(tc.ch) + " at " + std::to_string(tc.upem));
-        auto installed = OpenInstalled(lib.lib, tc.font);
+        auto installed = OpenInstalledFace(lib.lib, tc.font);
         ASSERT_NE(installed->face, nullptr) << "the test set-up installs " << tc.font;
         ASSERT_EQ(FT_Select_Charmap(installed->face, FT_ENCODING_UNICODE), 0);
         const FT_UInt sourceglyph = FT_Get_Char_Index(installed->face, tc.ch);
@@ -144,7 +116,7 @@ TEST(TrueTypeGlyphCopy, CopiedGlyphsDrawAsInTheInstalledFont) {
         const std::vector<uint8_t> program = WriteTrueTypeProgram(*target);
         ExpectChecksums(program);
 
-        auto grown = OpenMemory(lib.lib, program);
+        auto grown = OpenMemoryFace(lib.lib, program);
         ASSERT_NE(grown->face, nullptr);
         const double scale = static_cast<double>(upem) / installed->face->units_per_EM;
         EXPECT_EQ(grown->face->units_per_EM, upem);
@@ -177,8 +149,8 @@ TEST(TrueTypeGlyphCopy, CopiedGlyphsDrawAsInTheInstalledFont) {
 // A subset whose last advance stands for the glyphs after it (one full metric for all glyphs, as
 // monospaced subsets are written) keeps each old glyph's advance when the new glyph comes.
 TEST(TrueTypeGlyphCopy, SharedLastAdvanceStaysWithTheOldGlyphs) {
-    Library lib;
-    auto installed = OpenInstalled(lib.lib, "DejaVuSansMono");
+    FreeTypeLibrary lib;
+    auto installed = OpenInstalledFace(lib.lib, "DejaVuSansMono");
     ASSERT_NE(installed->face, nullptr);
     const std::optional<TrueTypeTables> source = TrueTypeTablesOfFace(installed->face);
     ASSERT_TRUE(source.has_value());
@@ -189,7 +161,7 @@ TEST(TrueTypeGlyphCopy, SharedLastAdvanceStaysWithTheOldGlyphs) {
     const std::optional<CopiedGlyph> copied =
         CopyGlyph(*target, *source, static_cast<uint16_t>(FT_Get_Char_Index(installed->face, u'z')));
     ASSERT_TRUE(copied.has_value());
-    auto grown = OpenMemory(lib.lib, WriteTrueTypeProgram(*target));
+    auto grown = OpenMemoryFace(lib.lib, WriteTrueTypeProgram(*target));
     ASSERT_NE(grown->face, nullptr);
     EXPECT_EQ(OutlineOf(grown->face, 0).advance, 500);
     EXPECT_EQ(OutlineOf(grown->face, 1).advance, 500);
