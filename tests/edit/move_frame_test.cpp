@@ -13,9 +13,9 @@ TEST(MoveFrame, NumbersAreFixedWithoutExponentOrTrailingZeros) {
         double value;
         const char* text;
     } cases[] = {
-        {1, "1"},          {-9.375, "-9.375"},           {0.0623700623700624, "0.0623700623700624"},
+        {1, "1"},          {-9.375, "-9.375"},           {36 / 577.2, "0.06237006237006237"},
         {0.00001, "0.00001"}, {1e-13, "0"},              {-1e-13, "0"},
-        {123456789.5, "123456789.5"}, {1.0 / 3, "0.333333333333333"},
+        {123456789.5, "123456789.5"}, {1.0 / 3, "0.3333333333333333"},
     };
     for (const auto& c : cases) EXPECT_EQ(FrameNumberText(c.value), c.text) << c.value;
 }
@@ -30,10 +30,10 @@ TEST(MoveFrame, APlainMoveGivesThePlainNumbers) {
     ASSERT_EQ(moved.size(), 2u);
     EXPECT_EQ(moved[0].offset, 10);
     EXPECT_EQ(moved[0].order, 4);
-    EXPECT_EQ(moved[0].text, " \r1 0 0 1 0.0623700623700624 -9.375 cm\r\n");
+    EXPECT_EQ(moved[0].text, " \r1 0 0 1 0.06237006237006237 -9.375 cm\r\n");
     EXPECT_EQ(moved[1].offset, 20);
     EXPECT_EQ(moved[1].order, 5);
-    EXPECT_EQ(moved[1].text, " \r1 0 0 1 -0.0623700623700624 9.375 cm\r\n");
+    EXPECT_EQ(moved[1].text, " \r1 0 0 1 -0.06237006237006237 9.375 cm\r\n");
     // A quarter turn about the origin of an object drawn under a scale of 2.
     const auto turned = frame.Insertions({2, 0, 0, 2, 0, 0}, {0, 1, -1, 0, 0, 0}, 0, 1, 0);
     ASSERT_EQ(turned.size(), 2u);

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
+#include <charconv>
+#include <system_error>
 
 namespace halvora {
 
@@ -73,16 +74,12 @@ std::string Text(const Matrix& m) {
 
 std::string FrameNumberText(double v) {
     if (!std::isfinite(v) || std::fabs(v) < 1e-12) return "0";
-    const int magnitude = static_cast<int>(std::floor(std::log10(std::fabs(v))));
-    const int decimals = std::clamp(14 - magnitude, 0, 20);
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, v);
-    std::string s = buffer;
-    if (s.find('.') != std::string::npos) {
-        while (s.back() == '0') s.pop_back();
-        if (s.back() == '.') s.pop_back();
-    }
-    return s == "-0" ? "0" : s;
+    // The shortest text that gives the double back exactly: a reader multiplying it out meets
+    // the pixel edges the source's numbers meet, where a digit fewer may fall short of one.
+    char buffer[400];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed);
+    if (error != std::errc()) return "0";
+    return std::string(buffer, end);
 }
 
 std::vector<ContentInsertion> MoveFrameTexts::Insertions(const TMatrixx& matrix0, const TMatrixx& x, int32_t from,

@@ -4,7 +4,7 @@
 // of a point short, and readers, which round a picture's corners to whole pixels, then put a
 // corner that lies on a pixel edge on the pixel before it: pages of thin picture strips show
 // seams. The matrices are taken to the digits they carry and the product is worked out and
-// written in double.
+// written in double, to its last digit.
 #pragma once
 
 #include "model/page_object.h"
@@ -32,7 +32,7 @@ private:
     std::string before_, after_;  // both empty: the matrix frames nothing
 };
 
-// The number text of the frame: fixed notation, at most 15 significant digits, no trailing zeros.
+// The number text of the frame: the shortest fixed notation that gives the double back exactly.
 std::string FrameNumberText(double v);
 
 }  // namespace halvora
