@@ -79,6 +79,8 @@ std::string FixedWithSignificantDigits(double x) {
 // as printf rounds the exact value. The precision form of to_chars takes several times longer,
 // and every coordinate of a DXF or SVG file passes through here. Nothing outside that range,
 // where the exponent rule or the ten fixed decimals take over.
+__extension__ typedef unsigned __int128 Wide;  // the compilers' 128-bit integer, without -Wpedantic's note
+
 std::optional<std::string> PlainFromExactDigits(float value) {
     const float magnitude = std::fabs(value);
     if (!(magnitude < 1e15f)) return std::nullopt;
@@ -128,9 +130,9 @@ std::optional<std::string> PlainFromExactDigits(float value) {
     for (int attempt = 0; attempt < 3; ++attempt) {
         const int scale = 14 - decimal;  // from 7 to 18
         if (scale < 0 || scale > 19) return std::nullopt;
-        const unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * kFives[scale];
+        const Wide scaled = static_cast<Wide>(mantissa) * kFives[scale];
         const int shift = places - scale;
-        unsigned __int128 q = 0;
+        Wide q = 0;
         bool exact = true, half = false, above = false;
         if (shift <= 0) {
             if (-shift > 40) return std::nullopt;
@@ -138,8 +140,8 @@ std::optional<std::string> PlainFromExactDigits(float value) {
         } else {
             if (shift > 100) return std::nullopt;
             q = scaled >> shift;
-            const unsigned __int128 rest = scaled - (q << shift);
-            const unsigned __int128 middle = static_cast<unsigned __int128>(1) << (shift - 1);
+            const Wide rest = scaled - (q << shift);
+            const Wide middle = static_cast<Wide>(1) << (shift - 1);
             exact = rest == 0;
             half = rest == middle;
             above = rest > middle;
@@ -185,9 +187,41 @@ constexpr double kNotConvertible = 999999999999.0;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// A plain decimal, as nearly every number of a content stream is written ("-12.5", ".333", "7"):
+// a sign, at most 19 digits with at most one point, nothing else. Its digits as a whole number
+// below 2^53 divided by a power of ten up to 10^22, both exact in a double, is the correctly
+// rounded value that from_chars gives too. Nothing for any other text.
+std::optional<double> PlainDecimal(std::string_view text) {
+    static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    size_t i = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (!text.empty() && (text[0] == '-' || text[0] == '+')) i = 1;
+    uint64_t digits = 0;
+    int count = 0, places = -1;  // places: digits after the point, -1 before it
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            if (++count > 19) return std::nullopt;
+            digits = digits * 10 + static_cast<uint64_t>(c - '0');
+            if (places >= 0) ++places;
+        } else if (c == '.' && places < 0) {
+            places = 0;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (count == 0 || digits > (uint64_t{1} << 53)) return std::nullopt;
+    const double value = static_cast<double>(digits) / kTens[places > 0 ? places : 0];
+    return negative ? -value : value;
+}
+
 // The run time's float syntax: blanks, sign, digits with an optional "." (at least one digit),
 // an optional exponent with at least one digit, blanks. Anything else does not convert.
 double ConvertOrDefault(std::string_view text) {
+    if (const std::optional<double> quick = PlainDecimal(text)) {
+        if (*quick != kNotConvertible) return *quick;
+    }
     const size_t begin = text.find_first_not_of(' ');
     if (begin == std::string_view::npos) return kNotConvertible;
     std::string_view body = text.substr(begin, text.find_last_not_of(' ') + 1 - begin);

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <locale>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -130,6 +134,29 @@ TEST(StrToFloatChecked, Converts) {
         {"999999999998", 999999999998.0},
     };
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(StrToFloatChecked(c.text, 1), c.value) << c.text;
+}
+
+// Plain decimals, read the quick way, give the correctly rounded double bit for bit (the sign
+// of zero too), up to 19 digits with leading zeros, a point at either end, or a sign.
+TEST(StrToFloatChecked, PlainDecimalsAreReadToTheNearestDouble) {
+    std::mt19937_64 random(20261217);
+    for (int i = 0; i < 200000; ++i) {
+        std::string body;
+        const int digits = 1 + static_cast<int>(random() % 20);
+        const int point = random() % 3 == 0 ? -1 : static_cast<int>(random() % (digits + 1));
+        for (int k = 0; k < digits; ++k) {
+            if (k == point) body += '.';
+            body += static_cast<char>('0' + (random() % 4 == 0 ? 9 * (random() % 2) : random() % 10));
+        }
+        if (point == digits) body += '.';
+        double expected = 0;
+        std::from_chars(body.data(), body.data() + body.size(), expected);
+        if (expected == 999999999999.0) continue;  // refused on purpose
+        const bool negative = random() % 2 == 1;
+        const std::string text = (negative ? "-" : random() % 4 == 0 ? "+" : "") + body;
+        const double got = StrToFloatChecked(text, 1);
+        ASSERT_EQ(std::bit_cast<uint64_t>(got), std::bit_cast<uint64_t>(negative ? -expected : expected)) << text;
+    }
 }
 
 TEST(StrToFloatChecked, RefusesWithTheSiteInTheMessage) {
