@@ -112,7 +112,8 @@ void ReadOnePageObject(DocumentState& doc, const TPageNode& node) {
     while (parse.dirs.WhileNext()) {
         const TDirEntry& e = *parse.adir;
         if (e.tokens.empty()) continue;
-        const std::string& key = e.tokens[0];
+        // Compared as a view: the length is checked before any character.
+        const std::string_view key = e.tokens[0];
         if (key == "/MediaBox") {
             // The walk read this entry into the node's box, which AddPageRecord gave the page.
         } else if (key == "/CropBox") {

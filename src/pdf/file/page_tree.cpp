@@ -224,11 +224,12 @@ bool WalkPageTree(DocumentState& doc, std::vector<std::string>& resources, int32
     }
     for (const TDirEntry& e : parse.dirs) {
         if (e.tokens.empty()) continue;
-        if (e.tokens[0] == "/Resources") {
+        const std::string_view key = e.tokens[0];
+        if (key == "/Resources") {
             TakeResources(doc, e, resources, respos, hasres, ownres);
-        } else if (e.tokens[0] == "/MediaBox") {
+        } else if (key == "/MediaBox") {
             if (ReadBoxValue(doc, e, mediabox)) hasmediabox = true;
-        } else if (e.tokens[0] == "/Rotate" && e.tokens.size() == 2) {
+        } else if (key == "/Rotate" && e.tokens.size() == 2) {
             // Like the media box, a node's rotation holds for the pages below it.
             int32_t r = 0;
             if (TokenToInt(e.tokens[1], r)) {
