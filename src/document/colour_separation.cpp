@@ -1,5 +1,7 @@
 #include "document/colour_separation.h"
 
+#include "annotations/annotation_values.h"
+#include "annotations/appearance_text.h"
 #include "document/merge/document_merger.h"
 #include "edit/objects/picture_maintenance.h"
 #include "document/temp_document.h"
@@ -52,7 +54,7 @@ uint32_t PlateGreyRgb(DocumentState& doc, int32_t plate, uint32_t rgb) {
 }
 
 // Annotations without an appearance stream are drawn by viewers from their colour entries (the
-// border and interior colours, a widget's /MK colours): these take the plate's grey, as the
+// border and interior colours, a widget's /MK colours, the text colour of /DA): these take the plate's grey, as the
 // page's own fills do. One with an appearance keeps its entries; the appearance's content is
 // turned into the plate when the save copies it.
 void PlateAnnotationColours(DocumentState& doc) {
@@ -65,6 +67,11 @@ void PlateAnnotationColours(DocumentState& doc) {
             if (c.icolorpresent) c.icolor = PlateGreyRgb(doc, plate, c.icolor);
             if (c.bccolorsetted) c.bccolor = PlateGreyRgb(doc, plate, c.bccolor);
             if (c.bgcolorsetted) c.bgcolor = PlateGreyRgb(doc, plate, c.bgcolor);
+            // Free text and fields are drawn with the text colour of their default appearance.
+            if (!c.dastring.empty()) {
+                c.textcolor = PlateGreyRgb(doc, plate, DefaultAppearanceColour(doc, c.dastring));
+                c.dastring = ReplaceDAColour(c.dastring, c.textcolor);
+            }
         }
     }
 }

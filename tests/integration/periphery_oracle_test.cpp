@@ -478,16 +478,17 @@ TEST_F(PeripheryOracle, PlatesOfPatternFills) {
 
 // Annotations without an appearance stream, which viewers draw from their colour entries: a
 // square with a red border 10 wide and a green interior, a circle with a blue border and a light
-// blue interior, and a yellow highlight.
+// blue interior, a yellow highlight, and free text in red.
 std::string AnnotationsWithoutAppearancesPdf() {
     return PdfOfObjects(
         {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 200] /Contents 4 0 R /Annots [5 0 R 6 0 R 7 0 R] >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 200] /Contents 4 0 R /Annots [5 0 R 6 0 R 7 0 R 8 0 R] >>",
          "<< /Length 0 >>\nstream\n\nendstream",
          "<< /Type /Annot /Subtype /Square /Rect [20 20 180 180] /C [1 0 0] /IC [0 0.6 0.2] /BS << /W 10 >> /F 4 >>",
          "<< /Type /Annot /Subtype /Circle /Rect [200 20 290 180] /C [0 0 1] /IC [0.2 0.4 0.9] /BS << /W 4 >> /F 4 >>",
          "<< /Type /Annot /Subtype /Highlight /Rect [300 80 390 120] /QuadPoints [300 120 390 120 300 80 390 80] "
-         "/C [1 1 0] /F 4 >>"});
+         "/C [1 1 0] /F 4 >>",
+         "<< /Type /Annot /Subtype /FreeText /Rect [300 5 398 70] /DA (/Helv 40 Tf 1 0 0 rg) /Contents (WW) /F 4 >>"});
 }
 
 // A colour the source paints at a pixel (72 dpi; page y is the page height less the row).
@@ -528,6 +529,13 @@ TEST_F(PeripheryOracle, PlatesOfAnnotationsWithoutAppearances) {
                       {"circle interior", 245, 100, 0.2, 0.4, 0.9},
                       {"highlight", 345, 100, 1, 1, 0},
                       {"no annotation", 395, 10, 1, 1, 1}});
+    // The free text is drawn, in full ink on the yellow plate.
+    const std::vector<RgbImage> plates = Render(out, scratch_ / "plates");
+    ASSERT_EQ(plates.size(), 4u);
+    int64_t dark = 0;
+    for (int y = 130; y < 195; ++y)
+        for (int x = 300; x < 398; ++x) dark += plates[2].rgb[(static_cast<size_t>(y) * 400 + static_cast<size_t>(x)) * 3] < 64;
+    EXPECT_GT(dark, 100);
 }
 
 // Text in a Type 3 font on a 300 x 200 page, 100 units high from (20, 50): a glyph that sets
