@@ -205,7 +205,12 @@ void WriteDictionary(DocumentState& doc, SaveInProgress& save, TComment& c, Comm
         case kAnnotFreeText:
             save.WritePDFLine("/Subtype /FreeText");
             save.WritePDFLine(PopupLine(c));
-            save.WritePDFLine("/Border [0 0 0]");
+            // A loaded one keeps its own border, or the default one (viewers draw it) it had.
+            if (c.readed) {
+                WriteTextLine(save, c.border);
+            } else {
+                save.WritePDFLine("/Border [0 0 0]");
+            }
             save.WritePDFLine(RecordRect(c, top));
             if (c.colorpresent) save.WritePDFLine(ColourEntry("/C", c.color));
             save.WritePDFLine(InteriorColourLine(c));

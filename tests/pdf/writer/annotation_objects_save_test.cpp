@@ -9,7 +9,6 @@
 #include "pdf/writer/stamp_appearance_writer.h"
 #include "foundation/utf.h"
 
-#include <algorithm>
 #include <regex>
 
 namespace halvora::testing {
@@ -294,6 +293,17 @@ TEST_F(AnnotationSave, MarksKeepTheirShape) {
     EXPECT_EQ(back.pages[0].comments[0].quads.count, 1u);
     EXPECT_EQ(back.pages[0].comments[1].quads.count, 1u);
     EXPECT_EQ(back.pages[0].comments[2].apps.count, 1u) << "the caret keeps its appearance";
+}
+
+// Loaded free text keeps its border: none written where the file gave none (viewers then draw the
+// default border), and the file's own /Border otherwise.
+TEST_F(AnnotationSave, FreeTextKeepsItsBorder) {
+    Open(doc, File("[5 0 R 6 0 R]", {"<< /Type /Annot /Subtype /FreeText /Rect [10 10 200 60] /DA (/Helv 20 Tf 1 0 0 rg) >>",
+                                     "<< /Type /Annot /Subtype /FreeText /Rect [10 100 200 160] /Border [0 0 3] "
+                                     "/DA (/Helv 20 Tf 0 g) >>"}));
+    const std::string saved = SaveAndReopen();
+    EXPECT_EQ(Count(saved, "/Border"), 1) << saved;
+    EXPECT_TRUE(std::regex_search(saved, std::regex(R"(/Border\s*\[\s*0\s+0\s+3\s*\])"))) << saved;
 }
 
 // A field's own left alignment (/Q 0) under a form that centres (/Q 1) stays its own; a field
