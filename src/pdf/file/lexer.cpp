@@ -344,11 +344,30 @@ void SkipContentWhiteAndComments(FileBuffer& fb) {
 
 }  // namespace
 
+namespace {
+
+// A character that the operand reader below appends without a second look: not white, and none
+// of the characters that end or open a token ("(", "<", "[", "%", "/") or pair up (">").
+constexpr bool ExtendsToken(uint8_t c) {
+    return !IsWhite(c) && c != '(' && c != '<' && c != '[' && c != '%' && c != '/' && c != '>';
+}
+
+}  // namespace
+
 std::string FileBuffer::ReadContentOperand() {
     std::string op;
     // A comment is a delimiter as in the file syntax: "re%note" is the operator "re".
     if (fpos < flen && fi[fpos] == '%') SkipContentWhiteAndComments(*this);
     while (fpos <= flen) {
+        // A run of characters that only extend the token (the digits of a number, the letters of
+        // an operator) is taken at once; the character after it goes through the rules below.
+        if (fpos >= 0 && fpos < flen && ExtendsToken(fi[fpos])) {
+            int32_t end = fpos + 1;
+            while (end < flen && ExtendsToken(fi[end])) ++end;
+            op.append(reinterpret_cast<const char*>(fi + fpos), static_cast<size_t>(end - fpos));
+            fpos = end;
+            continue;
+        }
         const uint8_t c = ReadLexChar();
         if (fpos > flen || IsWhite(c)) break;
         // "<<" and ">>" of an inline dictionary are tokens of their own, as in the file syntax, so
