@@ -69,7 +69,9 @@ std::string FixedWithSignificantDigits(double x) {
         fraction += shown;
     }
     text.append(static_cast<size_t>(kDigits - fraction), '0');
-    return WithoutNegativeZero(std::move(text));
+    // A value that rounds to zero loses its sign (in place: gcc took the moved string for unset).
+    if (negative && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
+    return text;
 }
 
 // The general format with 15 significant digits of a single from 1E-4 up to 1E15, worked out in
