@@ -46,6 +46,10 @@ const std::map<std::string, std::string> kMoveReadersCannotJudge = {
      "the page's content stream names /FlateDecode but holds plain bytes: poppler and mutool draw the source page "
      "blank (qpdf --check: \"errors while decoding content stream\"), while the page read as qpdf reads it shows "
      "its text and picture"},
+    {"pdfjs/issue15893_reduced.pdf",
+     "an update adds an /Encrypt dictionary while its cross-reference table still points at the first revision's "
+     "unencrypted objects: poppler decrypts the plain content into stray bytes and draws the page blank, mutool "
+     "cannot draw it, and the page as this program reads it shows its line of text"},
 };
 
 // Page 1 without its annotations (they stay where they are) at 72 dpi; with them when asked.
