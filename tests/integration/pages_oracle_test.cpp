@@ -137,6 +137,13 @@ int AnnotationObjects(const fs::path& file) {
     return n;
 }
 
+// Sources poppler does not finish reading, with the reason: every render or page count of theirs
+// would wait out its whole time limit.
+const std::map<std::string, std::string> kPopplerDoesNotEnd = {
+    {"qpdf/qpdf_qtest_qpdf_shared-unnamed-field.pdf",
+     "the field tree's kids repeat at every level: pdfinfo and pdftoppm do not end on it"},
+};
+
 // One page expected in a written file: which source page it copies.
 struct Expected {
     const Source* source;
@@ -161,6 +168,7 @@ protected:
         for (const fs::path& f : CorpusFiles(HALVORA_CORPUS_DIR, every)) {
             const std::string name = CorpusName(f);
             if (ReadBytes(f).find("/Encrypt") != std::string::npos && !CorpusPassword(name)) continue;
+            if (kPopplerDoesNotEnd.contains(name)) continue;
             all.push_back({f, CorpusPassword(name), name});
         }
         std::vector<char> ok(all.size(), 0);
