@@ -38,7 +38,11 @@ constexpr int kMoveX = 36, kMoveDown = 18;
 constexpr double kMoveMismatch = 0.005;
 
 // Pages known to change beyond the shift, each with the reason; they are still measured and listed.
-const std::map<std::string, std::string> kMoveKnownChanges = {};
+const std::map<std::string, std::string> kMoveKnownChanges = {
+    {"qpdf/qpdf_qtest_qpdf_fuzz-16214.pdf",
+     "no node of the page tree has a /MediaBox: the reader gives the page the A4 box, as it gives every page "
+     "without one, and the save writes that box, while poppler draws the source at Letter size"},
+};
 
 // Sources the readers cannot judge, each with the reason; they are moved but not judged.
 const std::map<std::string, std::string> kMoveReadersCannotJudge = {
@@ -133,11 +137,14 @@ TEST(MoveCorpus, SelectAllMovedPageIsTheShiftedSource) {
         ++tally.moved;
         if (!moved || moved->width != source->width || moved->height != source->height) {
             tally.changed.push_back(name + ": the moved page cannot be drawn at its size");
-            ADD_FAILURE() << tally.changed.back();
+            if (!kMoveKnownChanges.count(name)) ADD_FAILURE() << tally.changed.back();
             return;
         }
         const double mismatch = ShiftedMismatch(*source, *moved);
-        if (mismatch <= kMoveMismatch) return;
+        if (mismatch <= kMoveMismatch) {
+            if (kMoveKnownChanges.count(name)) ADD_FAILURE() << name << " is listed as changing but moved exactly: remove its entry";
+            return;
+        }
         tally.changed.push_back(name + ": " + std::to_string(mismatch * 100) + " % of the pixels unlike the shifted source");
         if (!kMoveKnownChanges.count(name)) ADD_FAILURE() << "the moved page changed beyond the shift: " << tally.changed.back();
     });
