@@ -255,10 +255,13 @@ TEST(TraceAgreement, PaintedPathsHaveARecordWithTheSameModeAndBox) {
         }
         if (a.theirs == 0) continue;
         ++withpaths;
-        theirs += a.theirs;
-        matched += a.matched;
-        const double share = static_cast<double>(a.matched) / static_cast<double>(a.theirs);
         const Exception* listed = FindException(a.name);
+        // A listed file is judged by its own floor: its many paths must not weigh on the others'.
+        if (listed == nullptr) {
+            theirs += a.theirs;
+            matched += a.matched;
+        }
+        const double share = static_cast<double>(a.matched) / static_cast<double>(a.theirs);
         std::printf("%-70s %6zu of %6zu  %6.2f%%%s%s%s\n", a.name.c_str(), a.matched, a.theirs, 100.0 * share,
                     a.trouble.empty() ? "" : ("  " + a.trouble).c_str(), listed ? "  listed: " : "",
                     listed ? Reason(listed->cause) : "");
@@ -276,9 +279,10 @@ TEST(TraceAgreement, PaintedPathsHaveARecordWithTheSameModeAndBox) {
     // One sampled file in four or five paints paths on page 1 (29 and 22 of 112 with seeds 0 and
     // 1); fewer than one in ten means the second program read next to nothing.
     ASSERT_GE(withpaths, files.size() / 10) << "files whose paths were compared";
+    ASSERT_GT(theirs, 0u) << "paths of unlisted files compared";
     const double share = static_cast<double>(matched) / static_cast<double>(theirs);
-    std::printf("total: %zu of %zu painted paths agree (%.2f%%), %zu files below %.0f%%\n", matched, theirs,
-                100.0 * share, below, 100.0 * kBar);
+    std::printf("total over unlisted files: %zu of %zu painted paths agree (%.2f%%), %zu files below %.0f%%\n",
+                matched, theirs, 100.0 * share, below, 100.0 * kBar);
     EXPECT_GE(share, kBar);
 }
 
