@@ -505,9 +505,22 @@ TEST_F(PagesOracle, RotateTurnsEveryPageAndSavesOverTheFile) {
             const std::vector<RgbImage> b = Render(copy, std::nullopt, scratch_ / "b");
             ASSERT_EQ(a.size(), b.size());
             // Anti-aliased edges of a turned page may fall a pixel apart.
+            const auto alike = [](const RgbImage& x, const RgbImage& y) {
+                return NeighbourMismatch(x, y) < 0.02 || MeanAbsDifference(x, y) <= 8.0;
+            };
+            std::vector<RgbImage> qpdfs;
             for (size_t i = 0; i < a.size(); ++i) {
-                const RgbImage turned = Turned(a[i]);
-                EXPECT_TRUE(NeighbourMismatch(turned, b[i]) < 0.02 || MeanAbsDifference(turned, b[i]) <= 8.0) << "page " << i + 1;
+                if (alike(Turned(a[i]), b[i])) continue;
+                // poppler samples a picture differently on a turned page, which on one-pixel noise
+                // changes most pixels: such a page must then look as qpdf's own turned copy does.
+                if (qpdfs.empty()) {
+                    const fs::path turned = scratch_ / "qpdf_rotate.pdf";
+                    const ProcessResult q = RunProcess({"qpdf", "--rotate=+180", s.file.string(), turned.string()}, 300s);
+                    ASSERT_TRUE(q.Exited(0) || q.Exited(3)) << "qpdf --rotate";
+                    qpdfs = Render(turned, std::nullopt, scratch_ / "q");
+                    ASSERT_EQ(qpdfs.size(), a.size());
+                }
+                EXPECT_TRUE(alike(qpdfs[i], b[i])) << "page " << i + 1;
             }
         }
         ++done;
