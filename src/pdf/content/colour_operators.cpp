@@ -77,7 +77,7 @@ Cmyk HeldCmyk(const std::array<double, 4>& read) {
 }
 
 // Operand o1 is slot 5, o2 slot 4, ... o5 slot 1.
-const std::string& O(const TInterpState& st, int n) { return st.window.slot[static_cast<size_t>(6 - n)]; }
+const std::string& O(const TInterpState& st, int n) { return st.window.slot(6 - n); }
 
 // Values outside 0..1 are held to the nearest end, as every viewer shows them (a component of
 // 120 is full, not 120 * 255 modulo 256).

@@ -90,7 +90,7 @@ void DispatchLonger(TInterpState& st, const std::string& op) {
             break;
         case 'S':
             if (op == "sh") {
-                st.pendingtext = st.window.slot[5];
+                st.pendingtext = st.window.slot(5);
                 PaintPathOperator(st);
             } else if (op == "SCN") {
                 DispatchSetColour(st, st.strokeispattern, StrokePatternColorOperator);

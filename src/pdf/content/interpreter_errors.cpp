@@ -42,7 +42,7 @@ int32_t StrToIntChecked(std::string_view text) {
 }
 
 std::optional<int32_t> IntegerOperand(TInterpState& st, int slot) {
-    const std::string& text = st.window.slot[static_cast<size_t>(slot)];
+    const std::string& text = st.window.slot(slot);
     const std::optional<int32_t> value = ParsedInt32(text);
     if (!value && ErrorLinesShown(st)) WriteNumberErrorLine(st, InvalidIntegerText(text), {slot});
     return value;
@@ -62,7 +62,7 @@ void WriteNumberErrorLine(TInterpState& st, std::string_view errortext, std::ini
     line += u" 0";
     for (const int slot : slots) {
         line += u' ';
-        line += Latin1ToUtf16(st.window.slot[static_cast<size_t>(slot)]);
+        line += Latin1ToUtf16(st.window.slot(slot));
     }
     WriteErrorLine(st, line);
 }

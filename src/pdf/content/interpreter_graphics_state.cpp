@@ -105,7 +105,7 @@ void WriteUnexpectedQLine(TInterpState& st) {
     line += u" (";
     for (int i = 0; i < TokenWindow::kSlots; ++i) {
         if (i > 0) line += u';';
-        line += Latin1ToUtf16(st.window.slot[static_cast<size_t>(i)]);
+        line += Latin1ToUtf16(st.window.slot(i));
     }
     line += u')';
     WriteErrorLine(st, line);
@@ -153,7 +153,7 @@ void RestoreStateOperator(TInterpState& st) {
 
 void ConcatMatrixOperator(TInterpState& st) {
     double m[6];
-    for (int i = 0; i < 6; ++i) m[i] = RepairedNumber(st, st.window.slot[static_cast<size_t>(i)], 40, 41, {0, 1, 2, 3, 4, 5});
+    for (int i = 0; i < 6; ++i) m[i] = RepairedNumber(st, st.window.slot(i), 40, 41, {0, 1, 2, 3, 4, 5});
     const double a = st.ctm[0], b = st.ctm[1], c = st.ctm[2], d = st.ctm[3], e = st.ctm[4], f = st.ctm[5];
     st.ctm = {ToSingle(m[0] * a + m[1] * c),     ToSingle(m[0] * b + m[1] * d),
               ToSingle(m[2] * a + m[3] * c),     ToSingle(m[2] * b + m[3] * d),
@@ -163,7 +163,7 @@ void ConcatMatrixOperator(TInterpState& st) {
 
 void LineWidthOperator(TInterpState& st) {
     double width = 0;
-    if (ConvertOperands(st, {5}, [&] { width = StrToFloatChecked(st.window.slot[5], 110); })) {
+    if (ConvertOperands(st, {5}, [&] { width = StrToFloatChecked(st.window.slot(5), 110); })) {
         st.linewidth = ToSingle(width);
     }
 }
@@ -184,7 +184,7 @@ void DashOperator(TInterpState& st) {
     double value = 0;
     double decimal = 0;  // weight of the next decimal digit; 0 before the point
     bool reading = false;
-    for (const char ch : st.window.slot[4]) {
+    for (const char ch : st.window.slot(4)) {
         if (ch >= '0' && ch <= '9') {
             if (decimal == 0) {
                 value = value * 10 + (ch - '0');

@@ -1,19 +1,8 @@
-// The token window and record creation of an interpreter run.
+// Record creation of an interpreter run.
 #include "pdf/content/interpreter_state.h"
 
-#include <utility>
 
 namespace halvora {
-
-void TokenWindow::Push(std::string token, int32_t position) {
-    for (int i = 0; i + 1 < kSlots; ++i) {
-        slot[static_cast<size_t>(i)] = std::move(slot[static_cast<size_t>(i + 1)]);
-        pos[static_cast<size_t>(i)] = pos[static_cast<size_t>(i + 1)];
-    }
-    lastlen = static_cast<int32_t>(token.size());
-    slot[6] = std::move(token);
-    pos[6] = position;
-}
 
 ttext& TInterpState::AppendRecord() { return *ltexte.Add(); }
 

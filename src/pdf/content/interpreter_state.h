@@ -9,6 +9,7 @@
 #include "pdf/content/resource_lookups.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,16 +20,37 @@ namespace halvora {
 
 class DocumentState;
 
-// The last seven tokens read: slot 6 is the newest (the operator), slot 5 its last operand.
-struct TokenWindow {
+// The last seven tokens read: slot 6 is the newest (the operator), slot 5 its last operand, slot 0
+// the oldest. The tokens sit in a ring, so a new token moves no other: every token of a content
+// stream passes through here.
+class TokenWindow {
+public:
     static constexpr int kSlots = 7;
-    std::array<std::string, kSlots> slot;
-    std::array<int32_t, kSlots> pos{};  // start position of each token in the buffer
-    int32_t lastlen = 0;                // length of the newest token
 
-    // Moves every slot down by one and puts the new token into slot 6.
-    void Push(std::string token, int32_t position);
-    const std::string& op() const { return slot[6]; }
+    // Makes the token the newest; the oldest one drops out of the window.
+    void Push(std::string&& token, int32_t position) {
+        newest_ = (newest_ + 1) & kRingMask;
+        ring_[newest_] = std::move(token);
+        pos_[newest_] = position;
+    }
+    // Slot i (0..6) as counted from the oldest; slots not yet reached by a token are empty.
+    const std::string& slot(int i) const { return ring_[Index(i)]; }
+    // Where the token of slot i starts in the buffer being read.
+    int32_t pos(int i) const { return pos_[Index(i)]; }
+    const std::string& op() const { return ring_[newest_]; }
+    int32_t lastlen() const { return static_cast<int32_t>(ring_[newest_].size()); }
+
+private:
+    // One more place than the window shows: a power of two, so that wrapping is a mask.
+    static constexpr size_t kRing = 8;
+    static constexpr size_t kRingMask = kRing - 1;
+    static_assert(kRing >= static_cast<size_t>(kSlots));
+
+    size_t Index(int i) const { return (newest_ + kRing - static_cast<size_t>(kSlots - 1 - i)) & kRingMask; }
+
+    std::array<std::string, kRing> ring_;
+    std::array<int32_t, kRing> pos_{};
+    size_t newest_ = 0;
 };
 
 // One q: the graphics state values that Q puts back.

@@ -56,12 +56,12 @@ void BeginMarkedContentOperator(TInterpState& st) { st.mcstack.push_back(st.visi
 
 void BeginPropertiesContentOperator(TInterpState& st) {
     st.mcstack.push_back(st.visible);
-    if (st.window.slot[5].starts_with("<<")) {
+    if (st.window.slot(5).starts_with("<<")) {
         BeginActualText(st);
         return;
     }
-    if (st.window.slot[4] != "/OC") return;
-    if (const TProperty* prop = FindProperty(st.doc, Latin1ToUtf16(st.window.slot[5]), st.thepage))
+    if (st.window.slot(4) != "/OC") return;
+    if (const TProperty* prop = FindProperty(st.doc, Latin1ToUtf16(st.window.slot(5)), st.thepage))
         st.visible = GetVisibleFormProp(st.doc, prop);
 }
 

@@ -80,10 +80,10 @@ void AddLine(TInterpState& st, float x, float y, uint8_t closes) {
 }
 
 float Operand(TInterpState& st, int slot, int site) {
-    return static_cast<float>(StrToFloatChecked(st.window.slot[static_cast<size_t>(slot)], site));
+    return static_cast<float>(StrToFloatChecked(st.window.slot(slot), site));
 }
 
-int32_t SlotPosition(const TInterpState& st, int slot) { return st.window.pos[static_cast<size_t>(slot)]; }
+int32_t SlotPosition(const TInterpState& st, int slot) { return st.window.pos(slot); }
 
 // Appends the segment that closes the current subpath; its end is the subpath's first point.
 void CloseSubpath(TInterpState& st) {
@@ -136,7 +136,7 @@ void FillPaintedRecord(TInterpState& st, ttext& t, const std::string& op) {
     SetGStateName(t, st.gstatenamecur);
     RecordTransparency(st.doc, st.transparency, t);
     t.streampos = SlotPosition(st, 6);
-    t.streamend = t.streampos + st.window.lastlen;
+    t.streamend = t.streampos + st.window.lastlen();
     t.streamend2 = st.pathstart == -1 ? t.streampos : st.pathstart;
     t.xp = m[4];
     t.yp = m[5];

@@ -28,13 +28,13 @@ void FillMarker(TInterpState& st, ttext& t, uint8_t kind) {
     t.gstatenr = st.gstatenrcur;
     SetGStateName(t, st.gstatenamecur);
     RecordTransparency(st.doc, st.transparency, t);
-    t.streampos = st.window.pos[6];
+    t.streampos = st.window.pos(6);
     t.streamend = t.streampos + 2;
     t.page = st.thepage;
 }
 
 float Operand(const TInterpState& st, int slot, int site) {
-    return static_cast<float>(StrToFloatChecked(st.window.slot[static_cast<size_t>(slot)], site));
+    return static_cast<float>(StrToFloatChecked(st.window.slot(slot), site));
 }
 
 // A single-operand setter: the value changes only when its operand converts.
@@ -49,7 +49,7 @@ void NewLine(TInterpState& st) {
 }
 
 void FontOperator(TInterpState& st) {
-    st.text.fontresname = st.window.slot[4];
+    st.text.fontresname = st.window.slot(4);
     float size = 0;
     if (ConvertOperands(st, {}, [&] { size = Operand(st, 5, 106); })) {
         st.text.fontsize = size;
@@ -92,7 +92,7 @@ void TextMatrixOperator(TInterpState& st) {
     TMatrixx& m = st.text.linematrix;
     for (int i = 0; i < 6; ++i) {
         m[static_cast<size_t>(i)] =
-            static_cast<float>(RepairedNumber(st, st.window.slot[static_cast<size_t>(i)], 31, 32, {}));
+            static_cast<float>(RepairedNumber(st, st.window.slot(i), 31, 32, {}));
     }
     if (std::isfinite(m[0]) && std::isfinite(m[1])) st.text.textangle = LineAngle(m[0], m[1]);
     NewLine(st);

@@ -36,12 +36,12 @@ void NextLineWithSpacing(TInterpState& st, const std::string& op) {
     st.text.lineadvx = 0;
     st.text.lineadvy = 0;
     try {
-        st.text.charspacing = static_cast<float>(StrToFloatChecked(st.window.slot[4], 7));
+        st.text.charspacing = static_cast<float>(StrToFloatChecked(st.window.slot(4), 7));
     } catch (const StrToFloatError&) {
     }
     if (!IsDoubleQuote(op)) return;
     try {
-        st.text.wordspacing = static_cast<float>(StrToFloatChecked(st.window.slot[3], 7));
+        st.text.wordspacing = static_cast<float>(StrToFloatChecked(st.window.slot(3), 7));
     } catch (const StrToFloatError&) {
     }
 }
@@ -69,7 +69,7 @@ void FillHeader(TInterpState& st, ttext& t, const TShowWork& w) {
     t.textobj->disptext = w.display;
     t.textobj->codetext = w.codes;
     t.textobj->unitext = w.charset;
-    t.textcommand = Latin1ToUtf16(st.window.slot[5] + " " + op);
+    t.textcommand = Latin1ToUtf16(st.window.slot(5) + " " + op);
     t.pat0col = st.pat0col;
     t.pat1col = st.pat1col;
     t.pat0 = st.pat0;
@@ -88,9 +88,9 @@ void FillHeader(TInterpState& st, ttext& t, const TShowWork& w) {
     t.col2 = st.fillcolor;
     t.sourcecolours = st.sourcecolours;
     t.smode = st.text.smode;
-    t.streampos = st.window.pos[5];
-    t.streamend = st.window.pos[6];
-    t.streamend2 = st.window.pos[6] + static_cast<int32_t>(op.size());
+    t.streampos = st.window.pos(5);
+    t.streamend = st.window.pos(6);
+    t.streamend2 = st.window.pos(6) + static_cast<int32_t>(op.size());
     t.page = st.thepage;
 }
 
@@ -267,7 +267,7 @@ void ShowTextOperator(TInterpState& st) {
     TShowWork w;
     w.isarray = op == "TJ" || op == ">TJ";
     const float startadvx = st.text.lineadvx;
-    DecodeShowOperand(st, w, st.window.slot[5]);
+    DecodeShowOperand(st, w, st.window.slot(5));
 
     const TPDFFont* f = st.doc.fontrecords.afont;
     if (f && IconvName(f->fontcodepage)) {

@@ -105,7 +105,7 @@ namespace {
 // lexer read on from the name's position; false when the content would grow too long.
 bool SpliceAtName(TInterpState& st, std::span<const uint8_t> bytes) {
     DocumentState& doc = st.doc;
-    const int32_t namepos = st.window.pos[5];
+    const int32_t namepos = st.window.pos(5);
     FileBuffer& fb = doc.fb;
     const int32_t rest = std::clamp(fb.fpos, namepos, st.slen);
     const int64_t inserted = static_cast<int64_t>(bytes.size()) + 2;
@@ -139,7 +139,7 @@ bool SpliceAtName(TInterpState& st, std::span<const uint8_t> bytes) {
 // name and Do leave the content, since kept they would draw the form once more from the page.
 bool SplitFormIntoContent(TInterpState& st, uint32_t index) {
     DocumentState& doc = st.doc;
-    const int32_t namepos = st.window.pos[5];
+    const int32_t namepos = st.window.pos(5);
     while (!st.splitforms.empty() && st.splitforms.back().second <= namepos) st.splitforms.pop_back();
     const TBild& placed = doc.pictures.bilder[index];
     for (const auto& frame : st.splitforms) {
@@ -177,7 +177,7 @@ bool SplitWhenAsked(TInterpState& st, uint32_t index) {
 
 void XObjectOperator(TInterpState& st) {
     DocumentState& doc = st.doc;
-    const std::string& operand = st.window.slot[5];
+    const std::string& operand = st.window.slot(5);
     const std::u16string name = Latin1ToUtf16(operand);
     const int32_t index = FindPicture(st, name);
     if (index < 0) WriteErrorLine(st, doc.translation.LanguageMessage(169) + u" " + name);
@@ -195,8 +195,8 @@ void XObjectOperator(TInterpState& st) {
             t.imask = b->imagemask;
             t.inverted = b->invertccitt;
         }
-        t.streampos = st.window.pos[5];
-        t.streamend = st.window.pos[6] + 1;
+        t.streampos = st.window.pos(5);
+        t.streamend = st.window.pos(6) + 1;
         if (b && b->isform) {
             const TBox& box = b->bbox;
             SetPictureBox(t, Multiply({box[2] - box[0], 0, 0, box[1] - box[3], box[0], box[3]}, st.ctm));
@@ -213,7 +213,7 @@ void XObjectOperator(TInterpState& st) {
 }
 
 void InlineImageOperator(TInterpState& st) {
-    const int32_t bipos = st.window.pos[6];
+    const int32_t bipos = st.window.pos(6);
     InlineImage img;
     ReadInlineImageDict(st, img);
     const int32_t end = ReadInlineImageData(st, img);
@@ -260,7 +260,7 @@ const std::vector<int32_t>* GStatesNamed(TInterpState& st, const std::u16string&
 }  // namespace
 
 void ExtGStateOperator(TInterpState& st) {
-    const std::u16string name = Latin1ToUtf16(st.window.slot[5]);
+    const std::u16string name = Latin1ToUtf16(st.window.slot(5));
     const std::vector<int32_t>* numbers = GStatesNamed(st, name);
     if (!numbers) {
         WriteErrorLine(st, st.doc.translation.LanguageMessage(170) + u" " + name);

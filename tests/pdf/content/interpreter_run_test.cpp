@@ -193,6 +193,72 @@ TEST_F(InterpreterTest, InlineImageDataIsNotReadAsOperators) {
     EXPECT_TRUE(Paths().empty());
 }
 
+// The operators read their operands from a window of the last seven tokens. Whatever number of
+// tokens came before (so wherever the window's storage stands), Q lists exactly the last seven,
+// the slots not yet reached as empty, and the operators after an inline image read theirs.
+TEST_F(InterpreterTest, TheTokenWindowHoldsTheLastSevenTokensAfterAnyNumberOfTokens) {
+    for (int n = 0; n <= 19; ++n) {
+        SCOPED_TRACE(n);
+        std::vector<std::string> tokens;
+        std::string content;
+        for (int i = 0; i < n; ++i) {
+            // Some tokens longer than a short string keeps in place.
+            tokens.push_back(i % 4 == 3 ? std::string(20, static_cast<char>('1' + i % 9)) : std::to_string(i * 7));
+            content += tokens.back() + ' ';
+        }
+        tokens.emplace_back("Q");
+        content += "Q BI /W 1 /H 1 /BPC 8 /CS /G ID x EI 2 3 m 5 7 l S";
+        const size_t before = Log().size();
+        Run(content);
+
+        std::string window;
+        for (int slot = 0; slot < 7; ++slot) {
+            const int index = n + 1 - 7 + slot;
+            if (slot > 0) window += ';';
+            if (index >= 0) window += tokens[static_cast<size_t>(index)];
+        }
+        ASSERT_EQ(Log().size(), before + 1);
+        EXPECT_EQ(Log().back(), "Unexpected Q operator (" + window + ")");
+
+        const ttext& path = OnlyPath();
+        ASSERT_EQ(path.path.size(), 2u);
+        EXPECT_FLOAT_EQ(path.path[0].endx, 2);
+        EXPECT_FLOAT_EQ(path.path[0].endy, 3);
+        EXPECT_FLOAT_EQ(path.path[1].endx, 5);
+        EXPECT_FLOAT_EQ(path.path[1].endy, 7);
+        EXPECT_EQ(path.streampos, static_cast<int32_t>(content.size() - 1));
+        EXPECT_EQ(path.streamend, static_cast<int32_t>(content.size()));
+    }
+}
+
+// An operator met before it has all its operands reads the missing ones as empty: a path operator
+// is dropped with an error line, as for any operand that is no number; cm repairs them to zero, as
+// it does a bad number, without a line. The run goes on either way.
+TEST_F(InterpreterTest, AnOperatorMetBeforeItsOperandsReadsThemAsEmpty) {
+    struct Case {
+        const char* content;
+        size_t points;
+        size_t lines;
+    };
+    const Case cases[] = {
+        {"1 l 0 0 m 4 4 l S", 2, 1},
+        {"3 m 1 2 l S", 1, 1},
+        {"1 2 re 0 0 m 4 4 l S", 2, 1},
+        {"1 2 3 c 0 0 m S", 1, 1},
+        {"2 0 0 2 cm 0 0 m 4 4 l S", 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content);
+        const size_t before = Log().size();
+        Run(c.content);
+        EXPECT_EQ(OnlyPath().path.size(), c.points);
+        const auto log = Log();
+        ASSERT_EQ(log.size(), before + c.lines);
+        // The line names the empty operand.
+        if (c.lines > 0) EXPECT_TRUE(log.back().starts_with("Exception StrToFloat error Str to Convert: ;")) << log.back();
+    }
+}
+
 TEST_F(InterpreterTest, HugeOperandCountsAndJunkRunThrough) {
     std::string content;
     for (int i = 0; i < 100000; ++i) content += std::to_string(i) + ' ';
