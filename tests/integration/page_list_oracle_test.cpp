@@ -16,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <map>
 #include <cstdlib>
 #include <iostream>
@@ -307,17 +309,82 @@ TEST(PageListOracles, NewBookmarksShowInTheSavedOutline) {
     fs::remove_all(tmp);
 }
 
-// Pages whose ink this program's rendering puts elsewhere than poppler, so the crop (which follows
-// this program's rendering) cannot match poppler's bounds. Each was judged with a third renderer.
-const std::map<std::string, std::string>& InkDiffersFromPoppler() {
+// Pages whose ink this program's rendering puts elsewhere than both poppler and MuPDF, so the
+// crop (which follows this program's rendering) cannot match either. "ours:" names a fault of our
+// rendering, to be mended there; the others are pages the readers draw three ways.
+const std::map<std::string, std::string>& InkDiffersFromReaders() {
+    static const std::string kJbig2 =
+        "a JBIG2 coding poppler misdecodes (the JBIG2 corpus test judges ours against poppler's picture of the plain "
+        "bitmap-symbol.pdf); MuPDF paints the whole page black or other bounds";
+    static const std::string kBrokenPicture =
+        "a picture no reader decodes: we draw the crossed red placeholder, whose strokes reach past the picture's "
+        "box; poppler paints it near-white, MuPDF black";
     static const std::map<std::string, std::string> kFiles = {
         {"pdfjs/issue16287.pdf",
          "the shadows are filled at 3 % opacity (/ca 0.0314) through luminosity soft masks whose faint edges the "
          "renderers round differently: at 72 dpi the non-white bounds of page 1 are x 51-562, y 50-224 in poppler, "
          "x 55-558, y 51-217 in mutool and x 52-561, y 50-220 here, between the two; the bottom edge lies 4 pt from "
          "poppler's"},
+        {"pdfjs/bitmap-halftone-composite.pdf", kJbig2},
+        {"pdfjs/bitmap-refine-customat-tpgron.pdf", kJbig2},
+        {"pdfjs/bitmap-refine-template1-tpgron.pdf", kJbig2},
+        {"pdfjs/bitmap-refine-tpgron.pdf", kJbig2},
+        {"pdfjs/issue18042.pdf", kBrokenPicture},
+        {"qpdf/qpdf_qtest_qpdf_bad-jpeg.pdf", kBrokenPicture},
+        {"qpdf/qpdf_qtest_qpdf_bad-jpeg-out.pdf", kBrokenPicture},
+        {"pdfjs/issue4575.pdf",
+         "a picture of width 0 beside the text: MuPDF cannot draw the page, poppler leaves the picture out, we draw a "
+         "few red placeholder pixels at the page's corner"},
+        {"pdfjs/bug1365930.pdf",
+         "the last glyph's code has no glyph in the font: poppler draws nothing, MuPDF a 9 of another font, we the "
+         "font's .notdef cross"},
+        {"pdfjs/issue4722.pdf",
+         "a font whose codes and glyphs do not match: poppler, MuPDF and we draw three different strings"},
+        {"pdfjs/issue18059.pdf",
+         "character spacing of a simple font: the three readers space the line three ways (it ends at x 214 in "
+         "poppler, 286 in MuPDF, 330 here)"},
+        {"pdfjs/tiling-pattern-box.pdf",
+         "the right edge of a tiling pattern's grid: poppler ends it at x 287, MuPDF paints faint cells to x 582, we "
+         "end it at x 298"},
+        {"qpdf/qpdf_qtest_qpdf_split-content-stream.pdf",
+         "a string cut between the page's two content streams (\"(Pot\" and \"ato) Tj\"): both readers join it into "
+         "Potato; we end the string at the first stream's end and draw Pot)ato, whose parenthesis reaches 5 pt "
+         "lower"},
+        {"pdfjs/bug1011159.pdf", "ours: the embedded font's glyphs are not found; we draw .notdef boxes for www."},
+        {"pdfjs/bug859204.pdf",
+         "ours: /Encoding /NULL on an embedded Type 1 font: the readers fall back to the font's own encoding "
+         "(code 149 is the bullet), we draw another glyph"},
+        {"pdfjs/bug866395.pdf", "ours: the line is drawn with wider glyphs than both readers draw (ends 2.5 pt later)"},
+        {"pdfjs/bug878026.pdf", "ours: a stray accent glyph where both readers draw a space"},
+        {"pdfjs/extgstate.pdf",
+         "ours: a dash pattern set through the graphics state dictionary's /D: both readers draw two round dots, we a "
+         "solid line"},
+        {"pdfjs/issue19800.pdf", "ours: a second, small \"Hello world\" above the two both readers draw"},
+        {"pdfjs/issue20319_2.pdf", "ours: Type 3 glyphs placed side by side where both readers space them apart"},
+        {"pdfjs/issue4436r.pdf", "ours: the thin rule below the heading is missing"},
+        {"pdfjs/issue5238.pdf", "ours: a symbol font's codes drawn as other glyphs than both readers draw"},
+        {"pdfjs/issue6413.pdf", "ours: a black bar with the heading's text drawn below the red one"},
+        {"pdfjs/issue6769_no_matrix.pdf",
+         "ours: a shading pattern without /Matrix is placed several points off where both readers place it"},
+        {"pdfjs/issue7507.pdf", "ours: the last glyph (a visarga) of a symbolic TrueType font is missing"},
+        {"pdfjs/issue9915_reduced.pdf", "ours: the letter-spaced heading is drawn 28 pt shorter than both readers draw"},
     };
     return kFiles;
+}
+
+// The bounds of the pixels that are not white in a picture of the crop box, in page space; nothing
+// on a white page.
+std::optional<std::array<double, 4>> NonWhiteBounds(const RgbImage& picture, const double* box) {
+    int minx = picture.width, miny = picture.height, maxx = -1, maxy = -1;
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            const uint8_t* p = &picture.rgb[(static_cast<size_t>(y) * picture.width + x) * 3];
+            if (p[0] == 255 && p[1] == 255 && p[2] == 255) continue;
+            minx = std::min(minx, x), maxx = std::max(maxx, x), miny = std::min(miny, y), maxy = std::max(maxy, y);
+        }
+    }
+    if (maxx < 0) return std::nullopt;
+    return std::array<double, 4>{box[0] + minx, box[3] - (maxy + 1), box[0] + maxx + 1, box[3] - miny};
 }
 
 TEST(PageListOracles, InkCropLiesOnPopplersNonWhiteBounds) {
@@ -328,7 +395,7 @@ TEST(PageListOracles, InkCropLiesOnPopplersNonWhiteBounds) {
     ForEachFile(std::vector<fs::path>(inputs.size()), [&](size_t i) {
         const Input& in = inputs[i];
         const fs::path out = tmp / (std::to_string(i) + ".pdf");
-        if (InkDiffersFromPoppler().contains(in.name)) return;
+        const bool listed = InkDiffersFromReaders().contains(in.name);
         const ToolRun run = RunPagelist(in, out, {"white", "1"});
         if (!run.opened || !run.ok) return;  // an empty page, or ink on one row only, keeps its box
         const std::vector<PageInfo> before = PageInfos(in, in.file, 1), after = PageInfos(in, out, 1);
@@ -345,18 +412,31 @@ TEST(PageListOracles, InkCropLiesOnPopplersNonWhiteBounds) {
         bare.insert(bare.end(), {in.file.string(), bareprefix.string()});
         const auto without = RunProcess(bare, 120s).Exited(0) ? ReadPngRgb(bareprefix.string() + ".png") : std::nullopt;
         if (!without || PixelsThatDiffer(*picture, *without) != 0) return;
-        int minx = picture->width, miny = picture->height, maxx = -1, maxy = -1;
-        for (int y = 0; y < picture->height; ++y) {
-            for (int x = 0; x < picture->width; ++x) {
-                const uint8_t* p = &picture->rgb[(static_cast<size_t>(y) * picture->width + x) * 3];
-                if (p[0] == 255 && p[1] == 255 && p[2] == 255) continue;
-                minx = std::min(minx, x), maxx = std::max(maxx, x), miny = std::min(miny, y), maxy = std::max(maxy, y);
+        const std::optional<std::array<double, 4>> ink = NonWhiteBounds(*picture, before[0].box);
+        if (!ink) return;
+        // Where poppler's ink lies elsewhere, MuPDF's picture of the crop box is the second view:
+        // the readers round faint and anti-aliased edges their own ways.
+        std::optional<std::array<double, 4>> second;
+        bool asked = false, differs = false;
+        for (int k = 0; k < 4; ++k) {
+            if (std::abs(after[0].box[k] - (*ink)[k]) <= 2.0) continue;
+            if (!asked) {
+                asked = true;
+                const fs::path png = tmp / (std::to_string(i) + "_mupdf.png");
+                std::vector<std::string> draw{"mutool", "draw", "-q", "-r", "72", "-o", png.string()};
+                if (in.password) draw.insert(draw.end(), {"-p", *in.password});
+                draw.insert(draw.end(), {in.file.string(), "1"});
+                const auto drawn = RunProcess(draw, 120s).Exited(0) ? ReadPngRgb(png) : std::nullopt;
+                if (drawn) second = NonWhiteBounds(*drawn, before[0].box);
             }
+            if (second && std::abs(after[0].box[k] - (*second)[k]) <= 2.0) continue;
+            if (!listed) {
+                ADD_FAILURE() << in.name << " edge " << k << ": " << after[0].box[k] << ", poppler's ink " << (*ink)[k]
+                              << ", MuPDF's " << (second ? std::to_string((*second)[k]) : "none");
+            }
+            differs = true;
         }
-        if (maxx < 0) return;
-        const double* box = before[0].box;
-        const double ink[4] = {box[0] + minx, box[3] - (maxy + 1), box[0] + maxx + 1, box[3] - miny};
-        for (int k = 0; k < 4; ++k) EXPECT_NEAR(after[0].box[k], ink[k], 2.0) << in.name << " edge " << k;
+        if (listed && !differs) ADD_FAILURE() << in.name << " now agrees: remove its entry from the list";
         ++checked;
     });
     EXPECT_GT(checked.load(), 0);
