@@ -41,9 +41,20 @@ std::optional<int32_t> FileBuffer::AppendToFile(std::span<const uint8_t> bytes) 
     return at;
 }
 
+void FileBuffer::LoadMapped(MappedFile file) {
+    Free();
+    mapped_ = std::move(file);
+    Point(mapped_.data(), FileLength());
+}
+
 std::vector<uint8_t> FileBuffer::TakeFile() {
     std::vector<uint8_t> bytes;
     if (grown_.reserved()) return bytes;
+    if (mapped_.mapped()) {
+        bytes.assign(mapped_.data(), mapped_.data() + mapped_.size());
+        Free();
+        return bytes;
+    }
     if (fi == file_.data()) Point(nullptr, 0);
     if (ofi == file_.data()) {
         ofi = nullptr;
@@ -83,6 +94,7 @@ void FileBuffer::Free() {
     }
     std::vector<uint8_t>().swap(file_);
     grown_.Release();
+    mapped_ = MappedFile();
 }
 
 void FileBuffer::Advance(int64_t n) {

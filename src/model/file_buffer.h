@@ -8,6 +8,7 @@
 // ever read outside [fi, fi + flen).
 #pragma once
 
+#include "platform/mapped_file.h"
 #include "platform/reserved_bytes.h"
 
 #include <cstdint>
@@ -37,8 +38,11 @@ public:
     // nothing when there is no room (or the buffer was not loaded with room). A lexer pointing
     // at the file sees the new length.
     std::optional<int32_t> AppendToFile(std::span<const uint8_t> bytes);
-    // Hands the owned bytes of a buffer loaded by Load over to the caller; the lexer then points
-    // at nothing.
+    // Takes ownership of a mapped file and points the lexer at it (position 0). Bytes beyond
+    // kMaxLength are not lexed.
+    void LoadMapped(MappedFile file);
+    // Hands the owned bytes of a buffer loaded by Load or LoadMapped over to the caller (a mapped
+    // file as a copy); the lexer then points at nothing.
     std::vector<uint8_t> TakeFile();
     // Points the lexer at foreign bytes (a decoded stream) without owning them. Pointed at the
     // owned file, the lexer always sees all of it, whatever length it is handed: a reader that
@@ -51,8 +55,12 @@ public:
     void Free();
     // The owned file, whichever way it was loaded.
     std::span<const uint8_t> FileBytes() const {
+        if (mapped_.mapped()) return {mapped_.data(), mapped_.size()};
         return grown_.reserved() ? std::span<const uint8_t>(grown_.data(), grown_.size()) : std::span<const uint8_t>(file_);
     }
+    // Whether the owned file is mapped and changed on disk since: its bytes may no longer be the
+    // ones that were opened.
+    bool FileChanged() const { return mapped_.Changed(); }
     // The length the lexer sees of the owned file.
     int32_t FileLength() const;
 
@@ -95,6 +103,7 @@ private:
 
     std::vector<uint8_t> file_;
     ReservedBytes grown_;  // the file when loaded with room (file_ is then empty)
+    MappedFile mapped_;    // the file when mapped (file_ and grown_ are then empty)
 };
 
 // Points the lexer at other bytes for its lifetime; the lexer goes back to the buffer and

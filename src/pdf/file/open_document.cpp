@@ -12,6 +12,7 @@
 #include "pdf/file/xref_table.h"
 #include "pdf/file/document_info.h"
 #include "platform/large_pages.h"
+#include "platform/mapped_file.h"
 
 #include <algorithm>
 #include <chrono>
@@ -46,13 +47,21 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 
 enum class ReadResult { Read, CannotOpen, CannotRead };
 
-// Reads the whole file into the file buffer in blocks, moving the progress after every block but
-// the last. A file that does not fit the buffer or memory counts as unreadable. A large buffer is
+// Maps the file, or reads the whole file into the file buffer in blocks, moving the progress after
+// every block but the last. A file that does not fit the buffer or memory counts as unreadable. A large buffer is
 // offered large pages before anything touches it: filling it page by page costs a fault per 4 KB,
 // which on some systems (virtual machines above all) was most of the time spent reading.
 ReadResult ReadWholeFile(DocumentState& doc, const std::string& fn) {
     File f(std::fopen(fn.c_str(), "rb"));
     if (!f) return ReadResult::CannotOpen;
+    // Mapped where that is safe: its pages come from the page cache as they are read, which costs
+    // a fraction of copying the file into fresh memory.
+    MappedFile mapped = MappedFile::Map(fileno(f.get()), static_cast<size_t>(FileBuffer::kMaxLength));
+    if (mapped.mapped()) {
+        doc.opening.time1 = TickCount();
+        doc.fb.LoadMapped(std::move(mapped));
+        return ReadResult::Read;
+    }
     if (std::fseek(f.get(), 0, SEEK_END) != 0) return ReadResult::CannotRead;
     const long end = std::ftell(f.get());
     if (end < 0 || std::fseek(f.get(), 0, SEEK_SET) != 0) return ReadResult::CannotRead;

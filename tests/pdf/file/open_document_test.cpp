@@ -8,9 +8,14 @@
 #include "pdf/file/page_content.h"
 #include "foundation/scratch_folder.h"
 #include "platform/headless_services.h"
+#include "platform/mapped_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <span>
@@ -310,12 +315,25 @@ public:
     std::vector<int> steps;
 };
 
+// Where the file cannot be mapped (here: every mapping the process may guard is taken) it is
+// read in blocks.
 TEST_F(OpenTest, ProgressMovesAfterEveryFileBlockButTheLast) {
     ClassicPdf pdf = Pages(1);
     pdf.Raw("%" + std::string(2 * kOpenReadBlock, 'x') + "\n");
     pdf.StartXRef(pdf.XRef(AllRows(4), "<</Size 5 /Root 1 0 R>>"));
     const auto file = folder_.path() / "big.pdf";
     WriteWholeFile(file, pdf.text);
+    std::vector<MappedFile> taken;
+    {
+        const int fd = open(file.c_str(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        for (int i = 0; i < 10000; ++i) {
+            MappedFile m = MappedFile::Map(fd, pdf.text.size());
+            if (!m.mapped()) break;
+            taken.push_back(std::move(m));
+        }
+        close(fd);
+    }
 
     RecordingProgress progress;
     Services services = hs.services();
@@ -331,6 +349,33 @@ TEST_F(OpenTest, ProgressMovesAfterEveryFileBlockButTheLast) {
     EXPECT_EQ(progress.steps[1], static_cast<int>(int64_t{2} * kOpenReadBlock * 100 / size));
     // The third block is the last: what follows comes from reading the pages.
     EXPECT_NE(progress.steps.size() > 2 ? progress.steps[2] : -1, 100);
+}
+
+// The file is mapped, and another program cuts it short while the document is open: pages read
+// before keep their content, pages read after find what is left, and nothing stops the process.
+TEST_F(OpenTest, AFileCutShortWhileOpenLeavesTheDocumentReadable) {
+    ClassicPdf pdf = Pages(3);
+    pdf.Raw("%" + std::string(4 * 4096, 'x') + "\n");  // the table lies pages away from the cut
+    pdf.StartXRef(pdf.XRef(AllRows(8), "<</Size 9 /Root 1 0 R>>"));
+    const std::string whole = pdf.text;
+    ASSERT_EQ(Open(whole), kOpenRead);
+    EXPECT_FALSE(doc.fb.FileChanged());
+    EXPECT_EQ(Content(0), "q 1 Q\n");
+    const auto file = folder_.path() / "test.pdf";
+    ASSERT_EQ(truncate(file.c_str(), 20), 0);
+
+    EXPECT_TRUE(doc.fb.FileChanged());
+    EXPECT_EQ(Content(0), "q 1 Q\n");
+    const std::span<const uint8_t> held = doc.fb.FileBytes();
+    ASSERT_EQ(held.size(), whole.size());
+    EXPECT_EQ(std::string_view(reinterpret_cast<const char*>(held.data()), 20), whole.substr(0, 20));
+    EXPECT_EQ(std::count(held.begin() + 20, held.end(), 0), static_cast<std::ptrdiff_t>(whole.size() - 20));
+    EXPECT_NE(Content(2), "q 3 Q\n");
+
+    // The same file opened afresh is what is on disk now.
+    openfilenow(doc, file.string());
+    EXPECT_EQ(doc.fb.FileBytes().size(), 20u);
+    EXPECT_FALSE(doc.fb.FileChanged());
 }
 
 TEST(OpenView, PageModeNamesSelectTheModeBoxItem) {

@@ -1,0 +1,182 @@
+#include "platform/mapped_file.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <utility>
+
+namespace halvora {
+
+namespace {
+
+// The guard's records of live mappings. The SIGBUS handler reads them, so they are plain atomics
+// in a fixed table: no lock, no allocation. A mapping that finds no free record is not made.
+struct GuardedRange {
+    std::atomic<uintptr_t> begin{0};
+    std::atomic<uintptr_t> end{0};
+    std::atomic<bool> cut{false};
+};
+constexpr size_t kGuardedRanges = 256;
+std::array<GuardedRange, kGuardedRanges> guarded;
+std::atomic<bool> claimed[kGuardedRanges];
+
+struct sigaction previous {};
+uintptr_t pageSize = 4096;
+
+// A read past the end of a shortened file: the pages from the faulting one to the mapping's end
+// become zeros, so that the read and every later one complete. Any other SIGBUS goes on to the
+// handler that was there before ours.
+void OnBusError(int signal, siginfo_t* info, void* context) {
+    const auto at = reinterpret_cast<uintptr_t>(info->si_addr);
+    for (GuardedRange& range : guarded) {
+        const uintptr_t begin = range.begin.load(std::memory_order_acquire);
+        const uintptr_t end = range.end.load(std::memory_order_acquire);
+        if (begin == 0 || at < begin || at >= end) continue;
+        const uintptr_t page = at & ~(pageSize - 1);
+        void* zeros = mmap(reinterpret_cast<void*>(page), end - page, PROT_READ,
+                           MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+        if (zeros != MAP_FAILED) {
+            range.cut.store(true, std::memory_order_release);
+            return;
+        }
+        break;
+    }
+    if (previous.sa_flags & SA_SIGINFO) {
+        if (previous.sa_sigaction) return previous.sa_sigaction(signal, info, context);
+    } else if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN) {
+        return previous.sa_handler(signal);
+    }
+    // The default action: returning re-runs the faulting read, which now ends the process.
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    sigaction(SIGBUS, &fallback, nullptr);
+}
+
+bool InstallGuard() {
+    static const bool installed = [] {
+        const long page = sysconf(_SC_PAGESIZE);
+        if (page > 0) pageSize = static_cast<uintptr_t>(page);
+        struct sigaction action {};
+        action.sa_sigaction = OnBusError;
+        action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+        sigemptyset(&action.sa_mask);
+        return sigaction(SIGBUS, &action, &previous) == 0;
+    }();
+    return installed;
+}
+
+int ClaimRange() {
+    for (size_t i = 0; i < kGuardedRanges; ++i) {
+        bool expected = false;
+        if (claimed[i].compare_exchange_strong(expected, true)) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+// File systems whose pages can fail to arrive (network, user-space): read errors there must reach
+// the reader as errors, not as zeros.
+bool RemoteFileSystem(int fd) {
+    struct statfs fs {};
+    if (fstatfs(fd, &fs) != 0) return true;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0x6969:      // NFS
+    case 0x517B:      // SMB
+    case 0xFF534D42:  // CIFS
+    case 0xFE534D42:  // SMB2
+    case 0x65735546:  // FUSE
+    case 0x01021997:  // 9P
+    case 0x00C36400:  // Ceph
+    case 0x5346414F:  // AFS
+    case 0x73757245:  // Coda
+    case 0x564C:      // NCP
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+MappedFile MappedFile::Map(int fd, size_t maxLength) {
+    MappedFile file;
+    struct stat st {};
+    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) return file;
+    if (static_cast<uint64_t>(st.st_size) > maxLength || RemoteFileSystem(fd) || !InstallGuard()) return file;
+    const int slot = ClaimRange();
+    if (slot < 0) return file;
+    const int own = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    const auto size = static_cast<size_t>(st.st_size);
+    void* data = own < 0 ? MAP_FAILED : mmap(nullptr, size, PROT_READ, MAP_PRIVATE, own, 0);
+    if (data == MAP_FAILED) {
+        if (own >= 0) close(own);
+        claimed[static_cast<size_t>(slot)].store(false);
+        return file;
+    }
+    GuardedRange& range = guarded[static_cast<size_t>(slot)];
+    range.cut.store(false);
+    range.end.store(reinterpret_cast<uintptr_t>(data) + size, std::memory_order_release);
+    range.begin.store(reinterpret_cast<uintptr_t>(data), std::memory_order_release);
+    file.data_ = static_cast<const uint8_t*>(data);
+    file.size_ = size;
+    file.fd_ = own;
+    file.slot_ = slot;
+    file.modified_ = st.st_mtim;
+    return file;
+}
+
+MappedFile::~MappedFile() { Release(); }
+
+MappedFile::MappedFile(MappedFile&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)),
+      size_(std::exchange(other.size_, 0)),
+      fd_(std::exchange(other.fd_, -1)),
+      slot_(std::exchange(other.slot_, -1)),
+      modified_(other.modified_) {}
+
+MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
+    if (this != &other) {
+        Release();
+        data_ = std::exchange(other.data_, nullptr);
+        size_ = std::exchange(other.size_, 0);
+        fd_ = std::exchange(other.fd_, -1);
+        slot_ = std::exchange(other.slot_, -1);
+        modified_ = other.modified_;
+    }
+    return *this;
+}
+
+bool MappedFile::Changed() const {
+    if (!data_) return false;
+    if (guarded[static_cast<size_t>(slot_)].cut.load(std::memory_order_acquire)) return true;
+    struct stat st {};
+    if (fstat(fd_, &st) != 0) return true;
+    return static_cast<uint64_t>(st.st_size) != size_ || st.st_mtim.tv_sec != modified_.tv_sec ||
+           st.st_mtim.tv_nsec != modified_.tv_nsec;
+}
+
+void MappedFile::Release() {
+    if (!data_) return;
+    // The guard forgets the range before it is unmapped, so that it never maps zeros over an
+    // address that has been given to something else.
+    GuardedRange& range = guarded[static_cast<size_t>(slot_)];
+    range.begin.store(0, std::memory_order_release);
+    range.end.store(0, std::memory_order_release);
+    munmap(const_cast<uint8_t*>(data_), size_);
+    close(fd_);
+    claimed[static_cast<size_t>(slot_)].store(false);
+    data_ = nullptr;
+    size_ = 0;
+    fd_ = -1;
+    slot_ = -1;
+}
+
+}  // namespace halvora

@@ -1,0 +1,140 @@
+// Mapping a file: the bytes come back as they are on disk, files that cannot be mapped safely are
+// left to reading, and a file shortened under its mapping reads as zeros instead of ending the
+// process.
+#include "platform/mapped_file.h"
+
+#include "foundation/scratch_folder.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace halvora {
+namespace {
+
+using testing::ScratchFolder;
+using testing::WriteWholeFile;
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+std::string Pattern(size_t size) {
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>('a' + i % 26);
+    return bytes;
+}
+
+std::string_view View(const MappedFile& m) { return {reinterpret_cast<const char*>(m.data()), m.size()}; }
+
+TEST(MappedFile, HoldsTheFileAndOutlivesTheCallersDescriptor) {
+    ScratchFolder folder;
+    const auto file = folder.path() / "f.bin";
+    const std::string bytes = Pattern(3 * 4096 + 17);
+    WriteWholeFile(file, bytes);
+    MappedFile moved;
+    {
+        Descriptor fd(open(file.c_str(), O_RDONLY));
+        MappedFile m = MappedFile::Map(fd.get(), bytes.size());
+        ASSERT_TRUE(m.mapped());
+        moved = std::move(m);
+        EXPECT_FALSE(m.mapped());
+    }
+    EXPECT_EQ(View(moved), bytes);
+    EXPECT_FALSE(moved.Changed());
+}
+
+// Where a mapping is unsafe or impossible nothing is mapped, and the caller reads instead.
+TEST(MappedFile, NothingIsMappedWhereReadingMustServe) {
+    ScratchFolder folder;
+    const auto empty = folder.path() / "empty";
+    const auto small = folder.path() / "small";
+    WriteWholeFile(empty, "");
+    WriteWholeFile(small, "0123456789");
+    int pipeends[2];
+    ASSERT_EQ(pipe(pipeends), 0);
+    Descriptor reading(pipeends[0]), writing(pipeends[1]);
+    Descriptor emptyfd(open(empty.c_str(), O_RDONLY)), smallfd(open(small.c_str(), O_RDONLY));
+    Descriptor folderfd(open(folder.path().c_str(), O_RDONLY | O_DIRECTORY));
+
+    EXPECT_FALSE(MappedFile::Map(-1, 100).mapped());
+    EXPECT_FALSE(MappedFile::Map(reading.get(), 100).mapped());
+    EXPECT_FALSE(MappedFile::Map(folderfd.get(), 100).mapped());
+    EXPECT_FALSE(MappedFile::Map(emptyfd.get(), 100).mapped());
+    EXPECT_FALSE(MappedFile::Map(smallfd.get(), 9).mapped());
+    EXPECT_TRUE(MappedFile::Map(smallfd.get(), 10).mapped());
+}
+
+// Another program cuts the file (as a program rewriting its output does) while it is mapped: the
+// pages past the new end read as zeros, the pages before it keep their bytes, and the mapping
+// says the file changed.
+TEST(MappedFile, AFileShortenedUnderTheMappingReadsAsZerosPastTheCut) {
+    ScratchFolder folder;
+    const auto file = folder.path() / "f.bin";
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const std::string bytes = Pattern(8 * page + 100);
+    WriteWholeFile(file, bytes);
+    Descriptor fd(open(file.c_str(), O_RDONLY));
+    MappedFile m = MappedFile::Map(fd.get(), bytes.size());
+    ASSERT_TRUE(m.mapped());
+    EXPECT_EQ(View(m), bytes);  // every page is in memory before the cut
+
+    const size_t cut = 3 * page + 10;
+    ASSERT_EQ(truncate(file.c_str(), static_cast<off_t>(cut)), 0);
+    const std::string after(View(m));
+    EXPECT_EQ(after.substr(0, cut), bytes.substr(0, cut));
+    EXPECT_EQ(after.substr(4 * page), std::string(bytes.size() - 4 * page, '\0'));
+    EXPECT_TRUE(m.Changed());
+}
+
+TEST(MappedFile, ARewrittenFileCountsAsChanged) {
+    ScratchFolder folder;
+    const auto file = folder.path() / "f.bin";
+    WriteWholeFile(file, "first version");
+    Descriptor fd(open(file.c_str(), O_RDONLY));
+    MappedFile m = MappedFile::Map(fd.get(), 100);
+    ASSERT_TRUE(m.mapped());
+    WriteWholeFile(file, "second, longer version");
+    EXPECT_TRUE(m.Changed());
+}
+
+// The guard takes only the faults of its own mappings: a read past the end of a shortened file
+// that some other code mapped still ends the process.
+TEST(MappedFileDeathTest, OtherBusErrorsStillEndTheProcess) {
+    ScratchFolder folder;
+    const auto file = folder.path() / "f.bin";
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    WriteWholeFile(file, Pattern(4 * page));
+    Descriptor fd(open(file.c_str(), O_RDONLY));
+    MappedFile ours = MappedFile::Map(fd.get(), 4 * page);  // the guard is installed
+    ASSERT_TRUE(ours.mapped());
+    EXPECT_DEATH(
+        {
+            void* other = mmap(nullptr, 4 * page, PROT_READ, MAP_PRIVATE, fd.get(), 0);
+            if (other == MAP_FAILED) return;
+            if (truncate(file.c_str(), 0) != 0) return;
+            volatile const char* bytes = static_cast<const char*>(other);
+            (void)bytes[2 * page];
+        },
+        "");
+}
+
+}  // namespace
+}  // namespace halvora
