@@ -16,12 +16,24 @@
 #include "platform/headless_services.h"
 #include "foundation/utf.h"
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <deque>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
+#include <system_error>
+#include <vector>
+
+extern char** environ;
 
 namespace exports {
 
@@ -49,6 +61,39 @@ int Usage() {
                          "[--compression C] [--invisible]\n");
     return 2;
 }
+
+#ifdef HALVORA_EXPORTS_PAINTED
+// Runs the program beside this one that holds the kinds painting pages, with the same arguments,
+// and ends as it ended: its exit status, or the signal that ended it.
+int RunPaintedKinds(int argc, char** argv) {
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error || self.empty()) {
+        std::fprintf(stderr, "exports: the program's folder is not known\n");
+        return 2;
+    }
+    std::string file = (self.parent_path() / HALVORA_EXPORTS_PAINTED).string();
+    std::vector<char*> args{file.data()};
+    for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
+    args.push_back(nullptr);
+    std::fflush(nullptr);
+    pid_t child = 0;
+    const int failed = posix_spawn(&child, file.c_str(), nullptr, nullptr, args.data(), environ);
+    if (failed != 0) {
+        std::fprintf(stderr, "exports: %s cannot be started: %s\n", file.c_str(), std::strerror(failed));
+        return 2;
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) return 2;
+    }
+    if (WIFSIGNALED(status)) {
+        signal(WTERMSIG(status), SIG_DFL);
+        raise(WTERMSIG(status));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 2;
+}
+#endif
 
 }  // namespace
 
@@ -88,6 +133,9 @@ int RunExports(int argc, char** argv) {
     const std::string& kind = positional[1];
     if (!exports::kKnownKinds.contains(kind)) return exports::Usage();
     const auto entry = exports::Table().find(kind);
+#ifdef HALVORA_EXPORTS_PAINTED
+    if (entry == exports::Table().end()) return exports::RunPaintedKinds(argc, argv);
+#endif
     if (entry == exports::Table().end()) {
         std::fprintf(stderr, "exports: %s not available\n", kind.c_str());
         return 2;

@@ -6,8 +6,11 @@
 //   const exports::Registration svg{"svg", RunSvg};
 //   }
 //
-// Files named tests/tools/exports_*.cpp are built into the program without further edits.
-// A kind that the program knows but nothing registers prints "not available" and exits 2.
+// Files named tests/tools/exports_*.cpp are built into the program without further edits. Kinds
+// that paint pages need Qt: their files are named exports_painted_*.cpp and make the program
+// `exports_painted` beside it, which `exports` runs for those kinds, so that the other kinds start
+// without loading Qt. A kind that the program knows but nothing registers prints "not available"
+// and exits 2.
 #pragma once
 
 #include <optional>
