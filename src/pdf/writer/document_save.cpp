@@ -165,6 +165,13 @@ bool SavePDFToMemory(DocumentState& doc, std::string& bytes) {
         ShowSaveError(doc, u"The document could not be saved: " + save.failure + u".");
         return false;
     }
+    // The objects a save copies come from the opened file. A mapped file that another program
+    // rewrote since no longer holds them: writing would save whatever that program left there.
+    if (doc.fb.FileChanged()) {
+        ShowSaveError(doc, u"The document could not be saved: its file was changed by another program after it was "
+                           u"opened. Open it again to work on the changed file.");
+        return false;
+    }
     WriteTrailer(doc, save);
     bytes = std::move(save.out);
     return true;

@@ -378,3 +378,32 @@ TEST_F(DocumentSave, FailedSaveLeavesTheTargetUntouched) {
 
 }  // namespace
 }  // namespace halvora::testing
+
+namespace halvora::testing {
+namespace {
+
+// Another program rewrites the opened file in place (as a program regenerating its output does):
+// the save refuses with a message instead of writing what that program left where the objects
+// were, and the target keeps its bytes. A file replaced by a new one under its name (a rename, as
+// our own saves do) leaves the opened bytes alone, and the save goes ahead.
+TEST_F(DocumentSave, AFileRewrittenByAnotherProgramIsNotSavedFrom) {
+    Open(doc, ThreePageFile());
+    const std::string target = Path("target.pdf");
+    WriteFile(target, "old content");
+    WriteFile(Path("in.pdf"), "%PDF-1.4\nsomething else entirely\n");
+    EXPECT_EQ(SavePDFNEW(doc, target), 0);
+    EXPECT_EQ(ReadFile(target), "old content");
+    EXPECT_TRUE(hs.messages.errorShown());
+
+    HeadlessServices fresh;
+    DocumentState replaced{fresh.services()};
+    Open(replaced, ThreePageFile(), "replaced.pdf");
+    WriteFile(Path("new.pdf"), "%PDF-1.4\nsomething else entirely\n");
+    std::filesystem::rename(Path("new.pdf"), Path("replaced.pdf"));
+    EXPECT_EQ(SavePDFNEW(replaced, target), 1);
+    EXPECT_FALSE(fresh.messages.errorShown());
+    EXPECT_EQ(ReadFile(target).substr(0, 5), "%PDF-");
+}
+
+}  // namespace
+}  // namespace halvora::testing
