@@ -27,6 +27,47 @@ const TPathPoint* FirstSegment(const ttext& t) {
     return t.path.empty() ? nullptr : &t.path.front();
 }
 
+// The outline of a stroke made only of separate straight lines (each subpath a move and one line,
+// as most lines of a drawing are) with flat caps, or square caps along the axes: one quad a line,
+// the shape the path stroker gives it, without the stroker's general machinery. Every quad runs
+// the same way round, so overlapping lines join under the winding rule. Nothing for any other
+// path or pen (a slanted square cap, worked out otherwise than the stroker does, moves edges by
+// a sixty-fourth of a pixel).
+std::optional<QPainterPath> SeparateLinesOutline(const QPainterPath& path, const QPen& pen) {
+    if (pen.style() != Qt::SolidLine || pen.capStyle() == Qt::RoundCap) return std::nullopt;
+    const double half = pen.widthF() / 2;
+    const int count = path.elementCount();
+    if (!(half > 0) || !std::isfinite(half) || count < 2 || count % 2 != 0) return std::nullopt;
+    const bool square = pen.capStyle() == Qt::SquareCap;
+    QPainterPath out;
+    out.setFillRule(Qt::WindingFill);
+    out.reserve(count / 2 * 5);
+    for (int i = 0; i < count; i += 2) {
+        const QPainterPath::Element a = path.elementAt(i), b = path.elementAt(i + 1);
+        if (!a.isMoveTo() || !b.isLineTo()) return std::nullopt;
+        const double length = std::hypot(b.x - a.x, b.y - a.y);
+        // A line of no length has no direction to put its caps in: the stroker decides.
+        if (!(length > 0) || !std::isfinite(length)) return std::nullopt;
+        if (square && a.x != b.x && a.y != b.y) return std::nullopt;
+        const double ux = (b.x - a.x) / length * half, uy = (b.y - a.y) / length * half;
+        const double ax = square ? a.x - ux : a.x, ay = square ? a.y - uy : a.y;
+        const double bx = square ? b.x + ux : b.x, by = square ? b.y + uy : b.y;
+        out.moveTo(ax - uy, ay + ux);
+        out.lineTo(bx - uy, by + ux);
+        out.lineTo(bx + uy, by - ux);
+        out.lineTo(ax + uy, ay - ux);
+        out.closeSubpath();
+    }
+    return out;
+}
+
+// The outline a pen gives a path, as the path stroker makes it.
+QPainterPath StrokeOutline(const QPainterPath& path, const QPen& pen) {
+    if (std::optional<QPainterPath> lines = SeparateLinesOutline(path, pen)) return *std::move(lines);
+    QPainterPathStroker stroker(pen);
+    return stroker.createStroke(path);
+}
+
 // How far short of a pixel border a hairline still counts as lying on it, in pixels.
 constexpr double kBorderSlack = 1e-3;
 
@@ -63,6 +104,18 @@ std::optional<QPainterPath> SnappedAxisPath(const QPainterPath& path, Snap&& sna
 // coordinates a rounding error short of the border (kept in inches) count as on it. Nothing for a
 // path with curves or slanted segments.
 std::optional<QPainterPath> PixelAlignedHairline(const QPainterPath& path, const QTransform& toWhole) {
+    // Most lines of a drawing are slanted: under a matrix that only scales and shifts, a curve
+    // or a line far from both axes is known without mapping the path.
+    if (toWhole.type() <= QTransform::TxScale) {
+        for (int i = 1; i < path.elementCount(); ++i) {
+            const QPainterPath::Element e = path.elementAt(i);
+            if (e.isCurveTo()) return std::nullopt;
+            if (!e.isLineTo()) continue;
+            const QPainterPath::Element from = path.elementAt(i - 1);
+            if (std::fabs((e.x - from.x) * toWhole.m11()) > 1e-3 && std::fabs((e.y - from.y) * toWhole.m22()) > 1e-3)
+                return std::nullopt;
+        }
+    }
     return SnappedAxisPath(toWhole.map(path), [](double v) { return std::floor(v + kBorderSlack) + 0.5; });
 }
 
@@ -77,8 +130,7 @@ std::optional<QPainterPath> PixelAlignedStroke(const QPainterPath& path, const Q
     if (!(scale > 0) || !std::isfinite(scale)) return std::nullopt;
     QPen devicepen = pen;
     devicepen.setWidthF(pen.widthF() * scale);
-    QPainterPathStroker stroker(devicepen);
-    return SnappedAxisPath(stroker.createStroke(toWhole.map(path)),
+    return SnappedAxisPath(StrokeOutline(toWhole.map(path), devicepen),
                            [](double v) { return std::floor(v + 0.5 + kBorderSlack); });
 }
 
@@ -97,8 +149,7 @@ void StrokeAsFill(QPainter& p, const QPainterPath& path, QPen pen) {
         cycle *= pen.widthF();
         if (!(cycle > 0) || path.length() / cycle > kMaxDashes) pen.setStyle(Qt::SolidLine);
     }
-    QPainterPathStroker stroker(pen);
-    p.fillPath(stroker.createStroke(path), pen.brush());
+    p.fillPath(StrokeOutline(path, pen), pen.brush());
 }
 
 QPainterPath RecordPath(const ttext& t, bool evenodd) {

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainterPath>
+
 #include <algorithm>
+#include <cstdlib>
+#include <vector>
 
 namespace halvora::testing {
 namespace {
@@ -124,6 +128,71 @@ TEST(Paths, LinesThinnerThanAPixelAreFaintUnlessTheyAreHairlines) {
         const int darkest = DarkestInRow(img, c.row, 0, 99);
         EXPECT_GE(darkest, c.lightest) << c.content;
         EXPECT_LE(darkest, c.darkest) << c.content;
+    }
+}
+
+// Separate straight lines are outlined without the path stroker; the pixels must be the
+// stroker's: lines of every slant and width, caps, sub-pixel ends, several lines in one path
+// (crossing, overlapping, drawn both ways), under the scale of a 150 dpi page.
+TEST(Paths, SeparateLinesGetThePixelsOfTheStrokersOutline) {
+    struct Line {
+        double x1, y1, x2, y2;
+    };
+    struct Case {
+        std::vector<Line> lines;
+        double width;
+    };
+    const std::vector<Case> cases = {
+        {{{3.2, 5.7, 41.9, 37.3}}, 0.24},
+        {{{3.2, 5.7, 41.9, 37.3}}, 0.48},
+        {{{10, 10.5, 40, 10.5}}, 1.0},
+        {{{10.3, 3, 10.3, 44}}, 2.4},
+        {{{40.1, 2.2, 1.7, 30.6}}, 0.7},
+        {{{5, 5, 45, 45}, {45, 5, 5, 45}}, 1.3},                  // crossing
+        {{{5, 20, 45, 21}, {45, 21, 5, 20}}, 0.9},                // one line drawn both ways
+        {{{5, 20.2, 30, 20.2}, {20, 20.2, 45, 20.2}}, 3.1},       // overlapping along one axis
+        {{{12.25, 7.75, 12.5, 40.125}, {1, 1, 2, 1.5}}, 0.6},     // nearly upright, and very short
+    };
+    constexpr double kScale = 150.0 / 72;
+    for (const Case& c : cases) {
+        QPainterPath path;
+        for (const Line& l : c.lines) {
+            path.moveTo(l.x1, l.y1);
+            path.lineTo(l.x2, l.y2);
+        }
+        for (const Qt::PenCapStyle cap : {Qt::FlatCap, Qt::SquareCap}) {
+            QPen pen(QColor(20, 40, 200, 255));
+            pen.setWidthF(c.width);
+            pen.setCapStyle(cap);
+            pen.setJoinStyle(Qt::SvgMiterJoin);
+            pen.setMiterLimit(10);
+            auto draw = [&](bool stroker) {
+                QImage img(100, 100, QImage::Format_RGB32);
+                img.fill(Qt::white);
+                QPainter p(&img);
+                p.setRenderHint(QPainter::Antialiasing);
+                p.setTransform(QTransform::fromScale(kScale, kScale));
+                if (stroker) {
+                    QPainterPathStroker s(pen);
+                    p.fillPath(s.createStroke(path), pen.brush());
+                } else {
+                    StrokeAsFill(p, path, pen);
+                }
+                return img;
+            };
+            const QImage ours = draw(false), theirs = draw(true);
+            int worst = 0, inked = 0;
+            for (int y = 0; y < 100; ++y) {
+                for (int x = 0; x < 100; ++x) {
+                    const QRgb a = ours.pixel(x, y), b = theirs.pixel(x, y);
+                    inked += b != qRgb(255, 255, 255);
+                    worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                      std::abs(qBlue(a) - qBlue(b))});
+                }
+            }
+            EXPECT_GT(inked, 0) << c.width << " cap " << cap;
+            EXPECT_LE(worst, 1) << c.width << " cap " << cap << " lines " << c.lines.size();
+        }
     }
 }
 
