@@ -28,20 +28,23 @@ const TPathPoint* FirstSegment(const ttext& t) {
 }
 
 // The outline of a stroke made only of separate straight lines (each subpath a move and one line,
-// as most lines of a drawing are) with flat caps, or square caps along the axes: one quad a line,
-// the shape the path stroker gives it, without the stroker's general machinery. Every quad runs
-// the same way round, so overlapping lines join under the winding rule. Nothing for any other
-// path or pen (a slanted square cap, worked out otherwise than the stroker does, moves edges by
-// a sixty-fourth of a pixel).
+// as most lines of a drawing are) with flat or round caps, or square caps along the axes: the
+// shape the path stroker gives each line (a quad, round ends as two quarter circles each),
+// without the stroker's general machinery. Every outline runs the same way round, so
+// overlapping lines join under the winding rule. Nothing for any other path or pen (a slanted
+// square cap, worked out otherwise than the stroker does, moves edges by a sixty-fourth of a
+// pixel).
 std::optional<QPainterPath> SeparateLinesOutline(const QPainterPath& path, const QPen& pen) {
-    if (pen.style() != Qt::SolidLine || pen.capStyle() == Qt::RoundCap) return std::nullopt;
+    if (pen.style() != Qt::SolidLine) return std::nullopt;
     const double half = pen.widthF() / 2;
     const int count = path.elementCount();
     if (!(half > 0) || !std::isfinite(half) || count < 2 || count % 2 != 0) return std::nullopt;
-    const bool square = pen.capStyle() == Qt::SquareCap;
+    const bool square = pen.capStyle() == Qt::SquareCap, round = pen.capStyle() == Qt::RoundCap;
+    // The control points of a quarter circle of radius 1 drawn as one cubic curve.
+    constexpr double kKappa = 0.5522847498;
     QPainterPath out;
     out.setFillRule(Qt::WindingFill);
-    out.reserve(count / 2 * 5);
+    out.reserve(count / 2 * (round ? 15 : 5));
     for (int i = 0; i < count; i += 2) {
         const QPainterPath::Element a = path.elementAt(i), b = path.elementAt(i + 1);
         if (!a.isMoveTo() || !b.isLineTo()) return std::nullopt;
@@ -54,8 +57,19 @@ std::optional<QPainterPath> SeparateLinesOutline(const QPainterPath& path, const
         const double bx = square ? b.x + ux : b.x, by = square ? b.y + uy : b.y;
         out.moveTo(ax - uy, ay + ux);
         out.lineTo(bx - uy, by + ux);
-        out.lineTo(bx + uy, by - ux);
+        if (round) {
+            const double kx = ux * kKappa, ky = uy * kKappa;
+            out.cubicTo(bx - uy + kx, by + ux + ky, bx + ux - ky, by + uy + kx, bx + ux, by + uy);
+            out.cubicTo(bx + ux + ky, by + uy - kx, bx + uy + kx, by - ux + ky, bx + uy, by - ux);
+        } else {
+            out.lineTo(bx + uy, by - ux);
+        }
         out.lineTo(ax + uy, ay - ux);
+        if (round) {
+            const double kx = ux * kKappa, ky = uy * kKappa;
+            out.cubicTo(ax + uy - kx, ay - ux - ky, ax - ux + ky, ay - uy - kx, ax - ux, ay - uy);
+            out.cubicTo(ax - ux - ky, ay - uy + kx, ax - uy - kx, ay + ux - ky, ax - uy, ay + ux);
+        }
         out.closeSubpath();
     }
     return out;

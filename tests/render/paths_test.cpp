@@ -160,7 +160,7 @@ TEST(Paths, SeparateLinesGetThePixelsOfTheStrokersOutline) {
             path.moveTo(l.x1, l.y1);
             path.lineTo(l.x2, l.y2);
         }
-        for (const Qt::PenCapStyle cap : {Qt::FlatCap, Qt::SquareCap}) {
+        for (const Qt::PenCapStyle cap : {Qt::FlatCap, Qt::SquareCap, Qt::RoundCap}) {
             QPen pen(QColor(20, 40, 200, 255));
             pen.setWidthF(c.width);
             pen.setCapStyle(cap);
@@ -191,7 +191,7 @@ TEST(Paths, SeparateLinesGetThePixelsOfTheStrokersOutline) {
                 }
             }
             EXPECT_GT(inked, 0) << c.width << " cap " << cap;
-            EXPECT_LE(worst, 1) << c.width << " cap " << cap << " lines " << c.lines.size();
+            EXPECT_LE(worst, cap == Qt::RoundCap ? 4 : 1) << c.width << " cap " << cap << " lines " << c.lines.size();
         }
     }
 }
