@@ -109,9 +109,16 @@ constexpr bool EndsPlainToken(uint8_t c) {
     return IsWhite(c) || c == '%' || c == '[' || c == ']' || c == '/' || c == '(' || c == '<' || c == '>';
 }
 
-// The classes of the plain-token scan by byte, one look-up per character: white space, a
-// character that ends a plain token (white space too), a backslash.
-constexpr uint8_t kWhiteClass = 1, kEndClass = 2, kBackslashClass = 4;
+// A character that the content operand reader appends without a second look: not white, and none
+// of the characters that end or open a token ("(", "<", "[", "%", "/") or pair up (">").
+constexpr bool ExtendsContentToken(uint8_t c) {
+    return !IsWhite(c) && c != '(' && c != '<' && c != '[' && c != '%' && c != '/' && c != '>';
+}
+
+// The classes of the plain-token scans by byte, one look-up per character: white space, a
+// character that ends a plain token (white space too), a backslash, a character that extends a
+// content operand.
+constexpr uint8_t kWhiteClass = 1, kEndClass = 2, kBackslashClass = 4, kContentRunClass = 8;
 constexpr std::array<uint8_t, 256> kPlainClasses = [] {
     std::array<uint8_t, 256> classes{};
     for (int c = 0; c < 256; ++c) {
@@ -119,6 +126,7 @@ constexpr std::array<uint8_t, 256> kPlainClasses = [] {
         if (IsWhite(byte)) classes[byte] |= kWhiteClass;
         if (EndsPlainToken(byte)) classes[byte] |= kEndClass;
         if (byte == '\\') classes[byte] |= kBackslashClass;
+        if (ExtendsContentToken(byte)) classes[byte] |= kContentRunClass;
     }
     return classes;
 }();
@@ -334,7 +342,7 @@ void SkipContentWhiteAndComments(FileBuffer& fb) {
         const uint8_t c = fb.fi[fb.fpos];
         if (c == '%') {
             while (fb.fpos < fb.flen && fb.fi[fb.fpos] != kCR && fb.fi[fb.fpos] != kLF) ++fb.fpos;
-        } else if (IsWhite(c)) {
+        } else if (kPlainClasses[c] & kWhiteClass) {
             ++fb.fpos;
         } else {
             return;
@@ -346,11 +354,9 @@ void SkipContentWhiteAndComments(FileBuffer& fb) {
 
 namespace {
 
-// A character that the operand reader below appends without a second look: not white, and none
-// of the characters that end or open a token ("(", "<", "[", "%", "/") or pair up (">").
-constexpr bool ExtendsToken(uint8_t c) {
-    return !IsWhite(c) && c != '(' && c != '<' && c != '[' && c != '%' && c != '/' && c != '>';
-}
+// A character that the operand reader below appends without a second look (one look-up in the
+// byte classes above, since every character of a content stream passes here).
+bool ExtendsToken(uint8_t c) { return (kPlainClasses[c] & kContentRunClass) != 0; }
 
 }  // namespace
 
