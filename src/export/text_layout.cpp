@@ -11,7 +11,9 @@
 #include "pdf/content/word_gaps.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace halvora {
 
@@ -31,6 +33,16 @@ int32_t WholeUnits(double gap, double unit) {
     if (!(unit > 0)) return 0;
     const double n = std::trunc(gap / unit);
     return n > 0 ? static_cast<int32_t>(std::min(n, kMaxFill)) : 0;
+}
+
+// Whether two numbers have the same number text. Between 1E-4 and 1E15 the text is plain with 15
+// significant digits, which tell any two singles apart; elsewhere (zeros, tiny or huge values)
+// distinct singles may share a text, so the texts are compared.
+bool SameNumberText(float a, float b) {
+    if (std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b)) return true;
+    const auto plain = [](float x) { return std::fabs(x) >= 1e-4f && std::fabs(x) < 1e15f; };
+    if (plain(a) && plain(b)) return false;
+    return FloatToStrPlain(a) == FloatToStrPlain(b);
 }
 
 }  // namespace
@@ -182,7 +194,7 @@ void TextLayout::LayoutPage(std::vector<LayoutRun> runs, double pagetop, bool tr
         }
         if (i == 0 || r.line == lastline) {
             std::u16string blanks;
-            if (FloatToStrPlain(static_cast<float>(r.xp - minx)) != FloatToStrPlain(static_cast<float>(linewidth))) {
+            if (!SameNumberText(static_cast<float>(r.xp - minx), static_cast<float>(linewidth))) {
                 blanks = Blanks(linewidth + minx, r.xp);
             }
             // The layout font's widths are not the page's: whether two runs of a line are one
@@ -256,6 +268,9 @@ LayoutRun RunOfRecord(DocumentState& doc, const ttext& t, const TPageBox& box) {
     const std::vector<bool> repeated =
         text.size() == codes ? CodesRepeatedOnTheSameSpot(*t.textobj) : std::vector<bool>();
     auto repeats = [&](size_t k) { return k < repeated.size() && repeated[k]; };
+    run.text.reserve(text.size());
+    run.spacing.reserve(text.size());
+    run.wordgap.reserve(text.size());
     for (size_t k = 0; k < text.size(); ++k) {
         // The move back to a repeat on the same spot goes with the repeat, which is left out.
         if (k < adds.size() && k < codes && !repeats(k + 1)) pending += static_cast<double>(adds[k]) * t.matrix0[0];
@@ -263,13 +278,18 @@ LayoutRun RunOfRecord(DocumentState& doc, const ttext& t, const TPageBox& box) {
         if (repeats(k)) continue;
         if (!IsWrittenCharacter(text[k]) || (k < on.size() && !on[k])) continue;
         // A ligature gives its letters; what follows the glyph follows its last letter.
-        const std::u16string letters = ExpandLigatures(std::u16string_view(&text[k], 1));
-        for (size_t m = 0; m + 1 < letters.size(); ++m) {
-            run.text += letters[m];
-            run.spacing.push_back(0);
-            run.wordgap.push_back(false);
+        const std::u16string_view glyph(&text[k], 1);
+        if (HasLigature(glyph)) {
+            const std::u16string letters = ExpandLigatures(glyph);
+            for (size_t m = 0; m + 1 < letters.size(); ++m) {
+                run.text += letters[m];
+                run.spacing.push_back(0);
+                run.wordgap.push_back(false);
+            }
+            run.text += letters.back();
+        } else {
+            run.text += text[k];
         }
-        run.text += letters.back();
         run.spacing.push_back(pending);
         run.wordgap.push_back(pendinggap);
         pending = 0;
@@ -291,6 +311,9 @@ std::vector<LayoutRun> PageLayoutRuns(DocumentState& doc, int32_t page, bool inv
         if (t.textobj->rendermode == 3 && !invisible) return;
         if (LayoutRun run = RunOfRecord(doc, t, box); !run.text.empty()) runs.push_back(std::move(run));
     };
+    size_t records = 0;
+    for (const ttext& t : doc.texte) records += t.page == page && t.objtyp == kObjText;
+    runs.reserve(records);
     std::vector<const ttext*> placements;
     for (const ttext& t : doc.texte) {
         if (t.page != page || (selectedonly && !t.selected)) continue;

@@ -13,14 +13,17 @@ namespace halvora {
 // characters (a line break inside a string joined from split content streams) are not.
 inline bool IsWrittenCharacter(char16_t c) { return c >= 0x20 && c != 0x7F && c != 0xFFFF; }
 
-// Run needs the members xp, yp (top of the run), hoch (its height) and line (set here).
+// Run needs the members xp, yp (top of the run), hoch (its height) and line (set here). The order
+// is found on indexes and the runs are moved into it in place: a run carries its text and spacing.
 template <class Run>
 void OrderIntoLines(std::vector<Run>& runs) {
-    std::stable_sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.yp > b.yp; });
+    std::vector<size_t> order(runs.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return runs[a].yp > runs[b].yp; });
     int32_t line = 0;
     double lasty = 0, lasth = 0;
-    for (size_t i = 0; i < runs.size(); ++i) {
-        Run& r = runs[i];
+    for (size_t i = 0; i < order.size(); ++i) {
+        Run& r = runs[order[i]];
         if (i == 0) {
             lasty = r.yp;
             lasth = r.hoch;
@@ -31,9 +34,24 @@ void OrderIntoLines(std::vector<Run>& runs) {
         }
         r.line = line;
     }
-    std::stable_sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) {
-        return a.line != b.line ? a.line < b.line : a.xp < b.xp;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return runs[a].line != runs[b].line ? runs[a].line < runs[b].line : runs[a].xp < runs[b].xp;
     });
+    // Position k takes the run at order[k]: each cycle of that permutation is walked once, the
+    // runs moved in place.
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (order[i] == i) continue;
+        Run held = std::move(runs[i]);
+        size_t k = i;
+        while (order[k] != i) {
+            const size_t from = order[k];
+            runs[k] = std::move(runs[from]);
+            order[k] = k;
+            k = from;
+        }
+        runs[k] = std::move(held);
+        order[k] = k;
+    }
 }
 
 }  // namespace halvora

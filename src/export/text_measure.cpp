@@ -37,12 +37,19 @@ void FaceMeasure::SetHeight(int32_t pixels) {
     const int32_t h = std::clamp(pixels, 1, 20000);
     if (h == height_) return;
     height_ = h;
+    current_ = &widths_[height_];
     if (FT_Face face = Face()) FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(height_));
 }
 
 int32_t FaceMeasure::CharWidth(char16_t c) {
-    const auto key = std::make_pair(height_, c);
-    if (const auto it = widths_.find(key); it != widths_.end()) return it->second;
+    if (current_ == nullptr) current_ = &widths_[height_];
+    int32_t* known = nullptr;
+    if (c < 256) {
+        known = &current_->low[c];
+        if (*known != kUnmeasured) return *known;
+    } else if (const auto it = current_->high.find(c); it != current_->high.end()) {
+        return it->second;
+    }
     int32_t width = 0;
     if (FT_Face face = Face()) {
         const FT_UInt glyph = FT_Get_Char_Index(face, c);
@@ -50,7 +57,11 @@ int32_t FaceMeasure::CharWidth(char16_t c) {
             width = static_cast<int32_t>(std::lround(static_cast<double>(face->glyph->advance.x) / 64.0));
         }
     }
-    widths_[key] = width;
+    if (known != nullptr) {
+        *known = width;
+    } else {
+        current_->high.emplace(c, width);
+    }
     return width;
 }
 

@@ -4,11 +4,12 @@
 // scales by these widths.
 #pragma once
 
+#include <array>
+#include <climits>
 #include <cstdint>
-#include <map>
 #include <string>
 #include <string_view>
-#include <utility>
+#include <unordered_map>
 
 struct FT_LibraryRec_;
 struct FT_FaceRec_;
@@ -53,7 +54,16 @@ private:
     bool tried_ = false;
     FT_LibraryRec_* library_ = nullptr;
     FT_FaceRec_* face_ = nullptr;
-    std::map<std::pair<int32_t, char16_t>, int32_t> widths_;
+    // The widths measured so far, by height; every character of every run is measured, so the
+    // one-byte characters of the current height are a plain table.
+    static constexpr int32_t kUnmeasured = INT32_MIN;
+    struct Widths {
+        std::array<int32_t, 256> low;
+        std::unordered_map<char16_t, int32_t> high;
+        Widths() { low.fill(kUnmeasured); }
+    };
+    std::unordered_map<int32_t, Widths> widths_;
+    Widths* current_ = nullptr;
 };
 
 }  // namespace halvora

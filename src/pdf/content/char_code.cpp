@@ -8,6 +8,7 @@
 #include "model/page_object.h"
 #include "pdf/file/pdf_string.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <numeric>
@@ -18,6 +19,52 @@ namespace halvora {
 namespace {
 
 constexpr char16_t kCodeZero = kDecodedZero;
+
+// What the glyph tables give for a one-byte code in an encoding: its Unicode value through its
+// glyph name (the code itself when the name is not in the glyph list), and the code of its row in
+// the table's Unicode column. Decoding and text extraction ask this for every character of a font
+// without a Unicode table, so the answers of the five encodings are worked out once.
+class OneByteCodes {
+public:
+    OneByteCodes() {
+        for (int32_t e = 0; e <= kUnicodeColumn; ++e) {
+            for (uint16_t c = 0; c < 256; ++c) {
+                byname_[static_cast<size_t>(e)][c] = ByName(c, e);
+                column_[static_cast<size_t>(e)][c] = static_cast<char16_t>(TranslateCharCode(c, e, kUnicodeColumn));
+            }
+        }
+    }
+
+    char16_t ByGlyphName(uint16_t code, int32_t encoding) const {
+        if (Tabled(code, encoding)) return byname_[static_cast<size_t>(encoding)][code];
+        return ByName(code, encoding);
+    }
+
+    char16_t InUnicodeColumn(uint16_t code, int32_t encoding) const {
+        if (Tabled(code, encoding)) return column_[static_cast<size_t>(encoding)][code];
+        return static_cast<char16_t>(TranslateCharCode(code, encoding, kUnicodeColumn));
+    }
+
+private:
+    static bool Tabled(uint16_t code, int32_t encoding) {
+        return encoding >= 0 && encoding <= kUnicodeColumn && code < 256;
+    }
+
+    static char16_t ByName(uint16_t code, int32_t encoding) {
+        const std::u16string name = CharCodeToGlyphName(code, encoding);
+        const uint16_t u = GlyphNameToUnicode(std::string(name.begin(), name.end()));
+        return u != 0 ? static_cast<char16_t>(u) : static_cast<char16_t>(code);
+    }
+
+    using Table = std::array<std::array<char16_t, 256>, kUnicodeColumn + 1>;
+    Table byname_{};
+    Table column_{};
+};
+
+const OneByteCodes& OneByte() {
+    static const OneByteCodes codes;
+    return codes;
+}
 
 // The last range of the map that covers c: a later mapping of a code replaces an earlier one, as
 // in any CMap.
@@ -121,18 +168,20 @@ float GlyphWidth(const TPDFFont& font, char16_t code, float size) {
 }  // namespace
 
 std::u16string getstrincharset0(const TPDFFont* font, std::u16string_view s, int32_t cod, bool) {
-    std::u16string out;
-    out.reserve(s.size());
-    for (const char16_t c : s) {
+    const OneByteCodes& codes = OneByte();
+    // One character for each code.
+    std::u16string out(s.size(), u'\0');
+    for (size_t i = 0; i < s.size(); ++i) {
+        const char16_t c = s[i];
         if (c > 255 && c != kCodeZero) {
-            out += c;
+            out[i] = c;
             continue;
         }
         const size_t k = c == kCodeZero ? 0 : c;
         if (font && font->unicodedefined[k]) {
-            out += font->unicodes[k] != 0 ? static_cast<char16_t>(font->unicodes[k]) : u' ';
+            out[i] = font->unicodes[k] != 0 ? static_cast<char16_t>(font->unicodes[k]) : u' ';
         } else {
-            out += static_cast<char16_t>(TranslateCharCode(c, cod, 4));
+            out[i] = codes.InUnicodeColumn(c, cod);
         }
     }
     return out;
@@ -278,6 +327,7 @@ std::u16string CodesToUnicode(const TPDFFont* font, std::u16string_view codes, s
     out.reserve(codes.size());
     // A CID font without a ToUnicode map: the text its character collection or program gives.
     const bool cids = font->cidfont && font->identitycmap && font->cidtexts;
+    const OneByteCodes& onebyte = OneByte();
     for (const char16_t c : codes) {
         if (starts) starts->push_back(out.size());
         const char16_t k = c == kDecodedZero ? 0 : c;
@@ -287,9 +337,7 @@ std::u16string CodesToUnicode(const TPDFFont* font, std::u16string_view codes, s
         } else if (c > 255) {
             out += c;
         } else {
-            const std::u16string name = CharCodeToGlyphName(c, font->baseencoding);
-            const uint16_t u = GlyphNameToUnicode(std::string(name.begin(), name.end()));
-            out += u != 0 ? static_cast<char16_t>(u) : c;
+            out += onebyte.ByGlyphName(c, font->baseencoding);
         }
     }
     return out;

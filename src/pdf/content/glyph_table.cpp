@@ -37,14 +37,26 @@ GlyphTables BuildGlyphTables() {
 bool ValidEncoding(int32_t e) { return e >= 0 && e <= kUnicodeColumn; }
 
 // For each encoding, the first row of each code, built once: every character shown looks its
-// code up, and a scan of the rows per character made text showing several times slower.
-using FirstRows = std::array<std::unordered_map<uint16_t, int32_t>, kUnicodeColumn + 1>;
+// code up, and a scan of the rows per character made text showing several times slower. The
+// one-byte codes, which nearly every look-up asks for, are a plain table.
+struct FirstRows {
+    std::array<std::array<int16_t, 256>, kUnicodeColumn + 1> low;
+    std::array<std::unordered_map<uint16_t, int32_t>, kUnicodeColumn + 1> high;
+};
 
 const FirstRows& FirstRowByCode(const GlyphTables& t) {
     static const FirstRows rows = [&t] {
         FirstRows r;
-        for (size_t e = 0; e < r.size(); ++e) {
-            for (int32_t i = 0; i < kCharsetRows; ++i) r[e].try_emplace(t.CharsetCodeTable[e][static_cast<size_t>(i)], i);
+        for (auto& column : r.low) column.fill(-1);
+        for (size_t e = 0; e < r.low.size(); ++e) {
+            for (int32_t i = 0; i < kCharsetRows; ++i) {
+                const uint16_t code = t.CharsetCodeTable[e][static_cast<size_t>(i)];
+                if (code >= 256) {
+                    r.high[e].try_emplace(code, i);
+                } else if (r.low[e][code] < 0) {
+                    r.low[e][code] = static_cast<int16_t>(i);
+                }
+            }
         }
         return r;
     }();
@@ -54,7 +66,9 @@ const FirstRows& FirstRowByCode(const GlyphTables& t) {
 // The first row whose code in encoding e is code; -1 when none. Code 0 marks "not encoded".
 int32_t FindRowByCode(const GlyphTables& t, uint16_t code, int32_t e) {
     if (code == 0 || !ValidEncoding(e)) return -1;
-    const auto& column = FirstRowByCode(t)[static_cast<size_t>(e)];
+    const FirstRows& rows = FirstRowByCode(t);
+    if (code < 256) return rows.low[static_cast<size_t>(e)][code];
+    const auto& column = rows.high[static_cast<size_t>(e)];
     const auto it = column.find(code);
     return it == column.end() ? -1 : it->second;
 }
