@@ -256,42 +256,55 @@ LayoutRun RunOfRecord(DocumentState& doc, const ttext& t, const TPageBox& box) {
     run.xp = t.xp;
     run.yp = t.yp;
     run.hoch = t.hoch;
-    const std::u16string text = MakeUpStr2tt2W(doc, t, false);
+    std::vector<size_t> starts;
+    const std::u16string text = RecordUnicode(doc, t, starts);
     const std::vector<bool> on = GlyphsOnPage(t, box);
     const std::vector<float>& adds = t.textobj->adds;
     const size_t codes = t.textobj->codetext.size();
     const std::vector<bool> gaps = WordGapsAfter(t);
+    // The text of each code (a glyph of several letters gives them all); where the text does not
+    // part by codes, each character stands for the code at its place.
+    const bool bycode = starts.size() == codes;
+    if (!bycode) {
+        starts.resize(text.size());
+        for (size_t k = 0; k < starts.size(); ++k) starts[k] = k;
+    }
     // Codes that write no character still move the text: their spacing counts.
     double pending = 0;
     bool pendinggap = false;
-    // Characters pair with codes only when there are as many of each.
-    const std::vector<bool> repeated =
-        text.size() == codes ? CodesRepeatedOnTheSameSpot(*t.textobj) : std::vector<bool>();
+    const std::vector<bool> repeated = bycode ? CodesRepeatedOnTheSameSpot(*t.textobj) : std::vector<bool>();
     auto repeats = [&](size_t k) { return k < repeated.size() && repeated[k]; };
     run.text.reserve(text.size());
     run.spacing.reserve(text.size());
     run.wordgap.reserve(text.size());
-    for (size_t k = 0; k < text.size(); ++k) {
+    for (size_t k = 0; k < starts.size(); ++k) {
         // The move back to a repeat on the same spot goes with the repeat, which is left out.
         if (k < adds.size() && k < codes && !repeats(k + 1)) pending += static_cast<double>(adds[k]) * t.matrix0[0];
         if (k < gaps.size()) pendinggap = pendinggap || gaps[k];
-        if (repeats(k)) continue;
-        if (!IsWrittenCharacter(text[k]) || (k < on.size() && !on[k])) continue;
-        // A ligature gives its letters; what follows the glyph follows its last letter.
-        const std::u16string_view glyph(&text[k], 1);
-        if (HasLigature(glyph)) {
-            const std::u16string letters = ExpandLigatures(glyph);
-            for (size_t m = 0; m + 1 < letters.size(); ++m) {
-                run.text += letters[m];
+        if (repeats(k) || (k < on.size() && !on[k])) continue;
+        const size_t end = std::min(k + 1 < starts.size() ? starts[k + 1] : text.size(), text.size());
+        bool wrote = false;
+        for (size_t c = starts[k]; c < end; ++c) {
+            if (!IsWrittenCharacter(text[c])) continue;
+            wrote = true;
+            // A ligature gives its letters.
+            const std::u16string_view glyph(&text[c], 1);
+            if (HasLigature(glyph)) {
+                for (const char16_t letter : ExpandLigatures(glyph)) {
+                    run.text += letter;
+                    run.spacing.push_back(0);
+                    run.wordgap.push_back(false);
+                }
+            } else {
+                run.text += text[c];
                 run.spacing.push_back(0);
                 run.wordgap.push_back(false);
             }
-            run.text += letters.back();
-        } else {
-            run.text += text[k];
         }
-        run.spacing.push_back(pending);
-        run.wordgap.push_back(pendinggap);
+        // What follows the code follows its last letter; a code that writes nothing passes it on.
+        if (!wrote) continue;
+        run.spacing.back() = pending;
+        run.wordgap.back() = pendinggap;
         pending = 0;
         pendinggap = false;
     }

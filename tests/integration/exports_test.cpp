@@ -264,6 +264,52 @@ TEST(ExportsText, GlyphsPrintedTwiceOnOneSpotAreWrittenOnce) {
     fs::remove_all(scratch, ec);
 }
 
+// Glyphs that stand for several letters by their names (f_t, T_h, uni0041_uni0042), shown in one
+// run with a word's gap after the second: the text export and the SVG give every letter, and the
+// blank falls after the whole glyph, as pdftotext reads it.
+TEST(ExportsText, GlyphsOfSeveralLettersGiveThemAll) {
+    if (!ToolPresent("pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
+    const fs::path scratch = ScratchFolder("halvora-letters");
+    ASSERT_FALSE(scratch.empty());
+    std::string widths;
+    for (int c = 32; c <= 126; ++c) widths += "556 ";
+    const std::string content = "BT /F1 20 Tf 72 700 Td [(AB) -900 (CD)] TJ ET";
+    const std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 4 0 R >> >> "
+        "/Contents 5 0 R >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /FirstChar 32 /LastChar 126 /Widths [" + widths +
+            "] /Encoding << /Differences [65 /f_t /T_h /uni0041_uni0042 /f_f_i] >> >>",
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+    };
+    const fs::path pdf = scratch / "page.pdf";
+    {
+        std::ofstream out(pdf, std::ios::binary);
+        out << halvora::testing::PdfOfObjects(objects);
+    }
+    const auto words = [](std::string text) {
+        std::istringstream in(text);
+        std::string all;
+        for (std::string w; in >> w;) all += (all.empty() ? "" : " ") + w;
+        return all;
+    };
+    const std::string expected = "ftTh ABffi";
+    EXPECT_EQ(words(RunProcess({"pdftotext", "-layout", pdf.string(), "-"}, 60s).out), expected)
+        << "pdftotext -layout reads the page otherwise";
+    const auto text = Export(pdf, "text", scratch / "page.txt");
+    ASSERT_TRUE(text && text->Exited(0));
+    EXPECT_EQ(words(ReadBytes(scratch / "page.txt")), expected);
+    fs::create_directories(scratch / "svg");
+    const auto svg = Export(pdf, "svg", scratch / "svg" / "p.svg");
+    ASSERT_TRUE(svg && svg->Exited(0));
+    const std::string page = ReadBytes(scratch / "svg" / "p0001.svg");
+    // The last glyph is the ligature character itself there, which the SVG keeps.
+    EXPECT_NE(page.find(">ftTh AB&#xFB03;</text>"), std::string::npos) << page;
+    std::error_code ec;
+    fs::remove_all(scratch, ec);
+}
+
 TEST(ExportsFormFields, RowsEqualQpdfValues) {
     if (!fs::is_directory(kCorpus)) GTEST_SKIP() << "no corpus at " << kCorpus;
     if (!ToolPresent("qpdf")) GTEST_SKIP() << "qpdf is not installed";

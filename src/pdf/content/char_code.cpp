@@ -327,11 +327,15 @@ std::u16string CodesToUnicode(const TPDFFont* font, std::u16string_view codes, s
     out.reserve(codes.size());
     // A CID font without a ToUnicode map: the text its character collection or program gives.
     const bool cids = font->cidfont && font->identitycmap && font->cidtexts;
+    // A code whose glyph stands for several letters (f_t) or a character beyond the Basic
+    // Multilingual Plane has its whole text beside the code table, which holds its first unit.
+    const bool longer = !font->cidfont && !font->codetexts.empty();
     const OneByteCodes& onebyte = OneByte();
     for (const char16_t c : codes) {
         if (starts) starts->push_back(out.size());
         const char16_t k = c == kDecodedZero ? 0 : c;
         if (cids && font->cidtexts->AppendTo(out, k)) continue;
+        if (longer && k < 256 && font->codetexts.AppendTo(out, k)) continue;
         if (k < 256 && font->unicodedefined[k] && font->unicodes[k] != 0) {
             out += static_cast<char16_t>(font->unicodes[k]);
         } else if (c > 255) {

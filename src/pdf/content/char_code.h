@@ -42,7 +42,8 @@ std::u16string ProcessFROMUnicode(DocumentState& doc, std::u16string_view ss);
 std::u16string ShownTextUnicode(const TPDFFont* font, const ttextobj& o, std::vector<size_t>* starts = nullptr);
 
 // Codes to Unicode through the font's ToUnicode ranges, else the text of its CIDs (an Identity
-// CMap without a map), else its code table or the glyph name of its base encoding; codes above
+// CMap without a map), else its code texts (a glyph of several letters: f_t gives "ft"), its code
+// table or the glyph name of its base encoding; codes above
 // 255 pass unchanged. Without a font the codes themselves. starts, when given, receives where the
 // text of each code begins.
 std::u16string CodesToUnicode(const TPDFFont* font, std::u16string_view codes, std::vector<size_t>* starts = nullptr);
