@@ -356,9 +356,6 @@ const std::map<std::string, std::string>& InkDiffersFromReaders() {
          "(code 149 is the bullet), we draw another glyph"},
         {"pdfjs/bug866395.pdf", "ours: the line is drawn with wider glyphs than both readers draw (ends 2.5 pt later)"},
         {"pdfjs/bug878026.pdf", "ours: a stray accent glyph where both readers draw a space"},
-        {"pdfjs/extgstate.pdf",
-         "ours: a dash pattern set through the graphics state dictionary's /D: both readers draw two round dots, we a "
-         "solid line"},
         {"pdfjs/issue19800.pdf", "ours: a second, small \"Hello world\" above the two both readers draw"},
         {"pdfjs/issue20319_2.pdf", "ours: Type 3 glyphs placed side by side where both readers space them apart"},
         {"pdfjs/issue4436r.pdf", "ours: the thin rule below the heading is missing"},

@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace halvora::testing {
@@ -203,6 +206,33 @@ TEST(Paths, DashedLineLeavesGaps) {
     EXPECT_TRUE(Inked(img, 5, 50));
     EXPECT_FALSE(Inked(img, 15, 50));
     EXPECT_TRUE(Inked(img, 25, 50));
+}
+
+// A graphics state dictionary sets the line style as w, J, j and d do: round caps on dashes of
+// length 0 draw dots 6 points wide, 20 apart; Q takes the style back, and d after gs wins.
+TEST(Paths, GraphicsStateDictionarySetsTheLineStyle) {
+    const std::string resources = "<</ExtGState <</Dots 5 0 R>>>>";
+    const std::map<int, std::string> objects = {{5, "<</Type /ExtGState /LW 6 /LC 1 /LJ 1 /D [[0 20] 0]>>"}};
+    struct Case {
+        const char* content;
+        std::vector<std::pair<int, int>> inked, white;  // pixels (x, y from the top)
+    };
+    const Case cases[] = {
+        // Dots at x 10, 30, 50, 70 and 90 on y 50, round: 2.5 points off the centre is still ink.
+        {"0 G q /Dots gs 10 50 m 95 50 l S Q", {{10, 50}, {30, 52}, {50, 48}, {90, 50}}, {{20, 50}, {40, 50}, {30, 55}}},
+        // Q restores the solid one-point line.
+        {"0 G q /Dots gs Q 10 50 m 90 50 l S", {{20, 50}, {40, 50}}, {{30, 52}}},
+        // A dash set after gs replaces the dictionary's; the width stays.
+        {"0 G /Dots gs [] 0 d 10 50 m 90 50 l S", {{20, 50}, {40, 52}}, {{40, 54}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content);
+        RenderDoc d(c.content, resources, objects);
+        ASSERT_TRUE(d.opened);
+        const QImage img = d.Paint();
+        for (const auto& [x, y] : c.inked) EXPECT_TRUE(Inked(img, x, y)) << x << "," << y;
+        for (const auto& [x, y] : c.white) EXPECT_FALSE(Inked(img, x, y)) << x << "," << y;
+    }
 }
 
 TEST(ClipStack, QPopsTheClipsOfItsLevel) {

@@ -57,6 +57,7 @@ public:
             count_ = count;
             answers_.clear();
             fonts_.clear();
+            styles_.clear();
             filled_ = false;
         }
         filled = filled_;
@@ -73,12 +74,21 @@ public:
         return found->second;
     }
 
+    // The line style record number sets, read as FontOf reads the font.
+    template <class Read>
+    const GStateLineStyle& LineStyleOf(int32_t number, Read&& read) {
+        auto found = styles_.find(number);
+        if (found == styles_.end()) found = styles_.emplace(number, read(number)).first;
+        return found->second;
+    }
+
 private:
     const void* list_ = nullptr;
     size_t count_ = 0;
     bool filled_ = false;
     std::unordered_map<std::u16string, Numbers> answers_;
     std::unordered_map<int32_t, Font> fonts_;
+    std::unordered_map<int32_t, GStateLineStyle> styles_;
 };
 
 struct ResourceLookups {

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <span>
 
 namespace halvora {
@@ -274,6 +275,15 @@ void ExtGStateOperator(TInterpState& st) {
         ApplyGStateTransparency(st.doc, number, st.ctm, st.transparency);
         const auto font = st.lookups.gstates.FontOf(number, [&](int32_t n) { return ExtGStateFont(st.doc, n); });
         if (font) SelectFontObject(st, font->obj, font->gen, font->size);
+        const GStateLineStyle& style =
+            st.lookups.gstates.LineStyleOf(number, [&](int32_t n) { return ExtGStateLineStyle(st.doc, n); });
+        if (style.width) st.linewidth = *style.width;
+        if (style.cap) st.linecap = static_cast<uint8_t>(*style.cap & 0xFF);
+        if (style.join) st.linejoin = static_cast<uint8_t>(*style.join & 0xFF);
+        if (style.dashset) {
+            st.dasharray = style.dash;
+            st.dashphase = static_cast<int32_t>(std::lround(std::clamp(style.dashphase, -1e9f, 1e9f)));
+        }
     }
 }
 

@@ -149,4 +149,41 @@ std::optional<GStateFont> ExtGStateFont(DocumentState& doc, int32_t number) {
     return font;
 }
 
+namespace {
+
+// [[l1 l2 ...] phase]: lengths that are all non-negative numbers, or nothing.
+bool ReadDashValue(const std::vector<std::string>& t, GStateLineStyle& style) {
+    if (t.size() < 5 || t[1] != "[" || t[2] != "[" || t.back() != "]") return false;
+    std::vector<float> lengths;
+    size_t i = 3;
+    for (; i < t.size() && t[i] != "]"; ++i) {
+        float v = 0;
+        if (!TokenToReal(t[i], v) || !(v >= 0)) return false;
+        lengths.push_back(v);
+    }
+    float phase = 0;
+    if (i + 3 != t.size() || !TokenToReal(t[i + 1], phase)) return false;
+    style.dashset = true;
+    style.dash = lengths.empty() ? nullptr : std::make_shared<const std::vector<float>>(std::move(lengths));
+    style.dashphase = phase;
+    return true;
+}
+
+}  // namespace
+
+GStateLineStyle ExtGStateLineStyle(DocumentState& doc, int32_t number) {
+    GStateLineStyle style;
+    VisitOwnEntries(doc, number, [&](const TDirEntry& e) {
+        const std::vector<std::string>& t = e.tokens;
+        if (t.size() < 2) return;
+        float v = 0;
+        int32_t n = 0;
+        if (t[0] == "/LW" && t.size() == 2 && TokenToReal(t[1], v) && v >= 0) style.width = v;
+        if (t[0] == "/LC" && t.size() == 2 && TokenToInt(t[1], n)) style.cap = n;
+        if (t[0] == "/LJ" && t.size() == 2 && TokenToInt(t[1], n)) style.join = n;
+        if (t[0] == "/D") ReadDashValue(t, style);
+    });
+    return style;
+}
+
 }  // namespace halvora

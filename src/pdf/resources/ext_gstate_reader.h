@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +30,17 @@ struct GStateFont {
     float size = 0;
 };
 std::optional<GStateFont> ExtGStateFont(DocumentState& doc, int32_t number);
+
+// The line style entries (/LW /LC /LJ /D) of record `number` (1-based), read from the file
+// whatever the lexer reads now: a gs operator sets those the dictionary names, as w J j d would.
+struct GStateLineStyle {
+    std::optional<float> width;
+    std::optional<int32_t> cap, join;
+    bool dashset = false;
+    std::shared_ptr<const std::vector<float>> dash;  // null for a solid line
+    float dashphase = 0;
+};
+GStateLineStyle ExtGStateLineStyle(DocumentState& doc, int32_t number);
 
 // The keys of the dictionary of record `number` (1-based), read from the file whatever the lexer
 // reads now; nothing for a state the editor made or whose dictionary cannot be reached.
