@@ -148,6 +148,19 @@ std::optional<QPainterPath> PixelAlignedStroke(const QPainterPath& path, const Q
                            [](double v) { return std::floor(v + 0.5 + kBorderSlack); });
 }
 
+// The CTM's linear part when it stretches one way more than another or shears: the pen is round
+// in user space, so such a stroke is wider across one direction than across another on the page
+// and its caps slant. Nothing for a CTM that keeps angles, or one that flattens the page.
+std::optional<QTransform> StretchingMatrix(const TMatrixx& m) {
+    const double a = m[0], b = m[1], c = m[2], d = m[3];
+    const double size = std::max({std::fabs(a), std::fabs(b), std::fabs(c), std::fabs(d)});
+    const double slack = size * 1e-3;
+    if (std::fabs(a - d) <= slack && std::fabs(b + c) <= slack) return std::nullopt;
+    if (std::fabs(a + d) <= slack && std::fabs(b - c) <= slack) return std::nullopt;
+    if (!(std::fabs(a * d - b * c) > size * size * 1e-6) || !std::isfinite(a * d - b * c)) return std::nullopt;
+    return QTransform(a, b, c, d, 0, 0);
+}
+
 }  // namespace
 
 // Clip rectangles are snapped to pixels only within this many pixels of the page.
@@ -156,13 +169,38 @@ constexpr double kMaxSnapPixels = 1e8;
 // Dashes beyond this many on one path are drawn as a solid line.
 constexpr double kMaxDashes = 1e6;
 
-void StrokeAsFill(QPainter& p, const QPainterPath& path, QPen pen) {
+namespace {
+
+// A pen whose dashes along the path would be too many draws the path solid.
+QPen BoundedDashes(QPen pen, const QPainterPath& path) {
     if (pen.style() == Qt::CustomDashLine) {
         double cycle = 0;
         for (const qreal d : pen.dashPattern()) cycle += d;
         cycle *= pen.widthF();
         if (!(cycle > 0) || path.length() / cycle > kMaxDashes) pen.setStyle(Qt::SolidLine);
     }
+    return pen;
+}
+
+// The outline of the record's stroke, made in user space where the CTM stretches the page.
+QPainterPath RecordStrokeOutline(const ttext& t, const QPainterPath& path, const QPen& pen) {
+    const TPathPoint* first = FirstSegment(t);
+    const std::optional<QTransform> stretch = StretchingMatrix(t.matrix0);
+    // A pen widened to one pixel for a thin line keeps its page width; so does a width of 0.
+    const bool ownwidth = first && std::fabs(pen.widthF() - first->pagewidth) <= 1e-6 * std::fabs(first->pagewidth);
+    if (!ownwidth || !stretch || !(first->linewidth > 0)) return StrokeOutline(path, pen);
+    const QPainterPath userpath = stretch->inverted().map(path);
+    QPen user = pen;
+    user.setWidthF(first->linewidth);
+    QPainterPath outline = stretch->map(StrokeOutline(userpath, BoundedDashes(user, userpath)));
+    outline.setFillRule(Qt::WindingFill);
+    return outline;
+}
+
+}  // namespace
+
+void StrokeAsFill(QPainter& p, const QPainterPath& path, QPen pen) {
+    pen = BoundedDashes(pen, path);
     p.fillPath(StrokeOutline(path, pen), pen.brush());
 }
 
@@ -276,15 +314,16 @@ void PaintPathRecord(ListContext& c, ttext& t, int fillalpha, int strokealpha) {
         if (t.stroke) {
             const QPen pen = StrokePen(t, z, ToQColor(t.col1, strokealpha));
             if (t.pat1 > 0 && !c.opaque) {
-                QPainterPathStroker stroker(pen);
-                QPainterPath outline = stroker.createStroke(path);
+                QPainterPath outline = RecordStrokeOutline(t, path, pen);
                 outline.setFillRule(Qt::WindingFill);
                 if (FillWithPattern(c, outline, t.pat1, t.pat1col, strokealpha)) {
                 } else {
                     StrokeAsFill(p, path, pen);
                 }
             } else if (const TPathPoint* first = FirstSegment(t);
-                       first && !(first->pagewidth * z > 1.01) && pen.style() == Qt::SolidLine) {
+                       first && first->pagewidth * z > 1.01 && first->linewidth > 0 && StretchingMatrix(t.matrix0)) {
+                p.fillPath(RecordStrokeOutline(t, path, pen), pen.brush());
+            } else if (first && !(first->pagewidth * z > 1.01) && pen.style() == Qt::SolidLine) {
                 // Lines up to a pixel wide along the axes light whole pixels, as other viewers draw them.
                 if (const auto aligned = PixelAlignedHairline(path, c.PageToWhole())) {
                     QPen hair = pen;

@@ -361,8 +361,6 @@ const std::map<std::string, std::string>& InkDiffersFromReaders() {
         {"pdfjs/issue4436r.pdf", "ours: the thin rule below the heading is missing"},
         {"pdfjs/issue5238.pdf", "ours: a symbol font's codes drawn as other glyphs than both readers draw"},
         {"pdfjs/issue6413.pdf", "ours: a black bar with the heading's text drawn below the red one"},
-        {"pdfjs/issue6769_no_matrix.pdf",
-         "ours: a shading pattern without /Matrix is placed several points off where both readers place it"},
         {"pdfjs/issue7507.pdf", "ours: the last glyph (a visarga) of a symbolic TrueType font is missing"},
         {"pdfjs/issue9915_reduced.pdf", "ours: the letter-spaced heading is drawn 28 pt shorter than both readers draw"},
     };

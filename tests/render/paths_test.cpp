@@ -235,6 +235,28 @@ TEST(Paths, GraphicsStateDictionarySetsTheLineStyle) {
     }
 }
 
+// The pen is round in user space: under a CTM that shrinks x three times as much as y, a 50-unit
+// line from (100, 100) to (300, 700) is a slanted band whose ends run nearly along the page's x
+// axis, from (22.9, 10.8) to (37.1, 9.2) at the bottom. A pen round on the page squared the ends
+// off across the line, reaching down to (33.5, 6.5) and up to (86.5, 73.5), and left
+// (24.5, 11.5) white.
+TEST(Paths, AStretchedPenIsWiderAcrossOneWay) {
+    for (const char* paint : {"0 G", "/Pattern CS /P SCN"}) {
+        SCOPED_TRACE(paint);
+        RenderDoc d(std::string(paint) + " 0.3 0 0 0.1 0 0 cm 50 w 100 100 m 300 700 l S",
+                    "<</Pattern <</P 5 0 R>>>>",
+                    {{5, "<</PatternType 2 /Shading <</ShadingType 2 /ColorSpace /DeviceGray /Coords [0 0 1 0] /Extend [true true] "
+                         "/Function <</FunctionType 2 /Domain [0 1] /C0 [0] /C1 [0] /N 1>>>>>>"}});
+        ASSERT_TRUE(d.opened);
+        const QImage img = d.Paint();
+        EXPECT_TRUE(Inked(img, 24, 88));   // page (24.5, 11.5)
+        EXPECT_FALSE(Inked(img, 33, 92));  // page (33.5, 7.5)
+        EXPECT_TRUE(Inked(img, 82, 32));   // the top end, (82.5, 67.5)
+        EXPECT_FALSE(Inked(img, 86, 27));  // above it, (86.5, 72.5)
+        EXPECT_TRUE(Inked(img, 60, 60));   // the middle of the band, (60.5, 39.5)
+    }
+}
+
 TEST(ClipStack, QPopsTheClipsOfItsLevel) {
     struct Case {
         const char* content;
