@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <string>
+
 namespace halvora::testing {
 namespace {
 
@@ -101,6 +105,39 @@ TEST(TextDrawing, InstalledFontTextIsDrawnInItsColour) {
     bool red = false;
     for (int x = 0; x < 100; ++x) red = red || (qRed(img.pixel(x, 55)) >= 250 && qGreen(img.pixel(x, 55)) <= 5);
     EXPECT_TRUE(red);
+}
+
+// An embedded Type 1 program whose own encoding swaps A and B. With /Encoding naming no encoding
+// (a name outside the table, as /NULL) or no /Encoding at all, code 65 draws the program's B, as
+// code 66 does through StandardEncoding; a name outside the table drew the standard A instead.
+TEST(TextDrawing, AType1FontWithAnUnknownEncodingNameUsesItsProgramsEncoding) {
+    std::ifstream in("/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1", std::ios::binary);
+    ASSERT_TRUE(in) << "the URW fonts are installed by the set-up";
+    std::string program{std::istreambuf_iterator<char>(in), {}};
+    const std::string standard = "/Encoding StandardEncoding def";
+    const size_t at = program.find(standard);
+    ASSERT_NE(at, std::string::npos);
+    program.replace(at, standard.size(),
+                    "/Encoding 256 array\n0 1 255 {1 index exch /.notdef put} for\ndup 65 /B put\ndup 66 /A put\n"
+                    "readonly def");
+    const auto draw = [&](const std::string& encoding, const std::string& text) {
+        RenderDoc d("BT /F1 60 Tf 20 25 Td (" + text + ") Tj ET", "<</Font <</F1 5 0 R>>>>",
+                    {{5, "<</Type /Font /Subtype /Type1 /BaseFont /NimbusSans-Regular " + encoding +
+                             " /FontDescriptor 6 0 R>>"},
+                     {6, "<</Type /FontDescriptor /FontName /NimbusSans-Regular /Flags 32 /FontBBox [0 -300 1000 1000] "
+                         "/ItalicAngle 0 /Ascent 700 /Descent -300 /CapHeight 700 /StemV 80 /FontFile 7 0 R>>"},
+                     {7, Stream(program, " /Length1 " + std::to_string(program.size()) + " /Length2 0 /Length3 0")}});
+        EXPECT_TRUE(d.opened);
+        return d.Paint();
+    };
+    const QImage b = draw("/Encoding /StandardEncoding", "B");
+    const QImage a = draw("/Encoding /StandardEncoding", "A");
+    ASSERT_GT(InkColumns(b, 50), 10);
+    ASSERT_NE(a, b);
+    for (const char* encoding : {"/Encoding /NULL", ""}) {
+        SCOPED_TRACE(encoding);
+        EXPECT_EQ(draw(encoding, "A"), b);
+    }
 }
 
 TEST(TextDrawing, InvisibleTextDrawsNothingButAdvances) {

@@ -163,8 +163,10 @@ uint32_t GlyphIndexForCode(TPDFFont& font, uint16_t code) {
                                                                       : NameIndex(face, name);
             if (g != 0 || !(font.truetype || font.fontsubtype == 2)) return g;
         }
-        // A Type1 font without /Encoding uses the encoding of its own program.
-        if (font.fontsubtype == 1 && !font.hasencoding) {
+        // A Type1 font without /Encoding uses the encoding of its own program; so does one whose
+        // /Encoding names no encoding (as /NULL), as other readers draw it.
+        const bool noencoding = !font.hasencoding || (!font.encodingknown && !font.hasencodingdict);
+        if (font.fontsubtype == 1 && noencoding) {
             if (const FT_UInt g = BuiltinEncodingIndex(face, static_cast<uint32_t>(k))) return g;
         }
     } else if (c == 0xFFFF) {
