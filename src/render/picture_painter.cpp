@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cmath>
 
 namespace halvora {
 
@@ -141,6 +142,20 @@ const QImage* ShrunkPicture(ListContext& c, const void* key, const QImage& img, 
     const auto k = std::make_tuple(key, size.width(), size.height());
     if (const auto it = cache.find(k); it != cache.end()) return &it->second;
     return &cache.emplace(k, scaled()).first->second;
+}
+
+// A picture along the axes that is thinner than a pixel one way (a rule drawn as a 1 x 1 mask)
+// still lights the row or column its middle lies in, as other readers draw it: sampled at pixel
+// centres it would light none.
+QTransform AtLeastOnePixel(const QTransform& place, int w, int h) {
+    if (place.m12() != 0 || place.m21() != 0) return place;
+    const QRectF box = place.mapRect(QRectF(0, 0, w, h));
+    if (!(box.width() > 0 && box.height() > 0) || (box.width() >= 1 && box.height() >= 1)) return place;
+    QRectF want = box;
+    if (box.width() < 1) want = QRectF(std::floor(box.center().x()), want.top(), 1, want.height());
+    if (box.height() < 1) want = QRectF(want.left(), std::floor(box.center().y()), want.width(), 1);
+    const double sx = want.width() / box.width(), sy = want.height() / box.height();
+    return place * QTransform(sx, 0, 0, sy, want.left() - box.left() * sx, want.top() - box.top() * sy);
 }
 
 }  // namespace
@@ -277,7 +292,7 @@ void PaintPictureRecord(ListContext& c, ttext& t) {
     if (!img || img->isNull()) return;
     const int w = img->width(), h = img->height();
     const QTransform unit(1.0 / w, 0, 0, -1.0 / h, 0, 1);
-    QTransform place = unit * ToQTransform(t.matrix0) * c.PageToWhole();
+    QTransform place = AtLeastOnePixel(unit * ToQTransform(t.matrix0) * c.PageToWhole(), w, h);
     // Shrunk pictures are smoothed; enlarged ones keep their pixels sharp.
     const double sx = std::hypot(place.m11(), place.m12()), sy = std::hypot(place.m21(), place.m22());
     const ViewOptions& o = doc.viewoptions;

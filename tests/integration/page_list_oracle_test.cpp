@@ -355,7 +355,6 @@ const std::map<std::string, std::string>& InkDiffersFromReaders() {
         {"pdfjs/bug878026.pdf", "ours: a stray accent glyph where both readers draw a space"},
         {"pdfjs/issue19800.pdf", "ours: a second, small \"Hello world\" above the two both readers draw"},
         {"pdfjs/issue20319_2.pdf", "ours: Type 3 glyphs placed side by side where both readers space them apart"},
-        {"pdfjs/issue4436r.pdf", "ours: the thin rule below the heading is missing"},
         {"pdfjs/issue5238.pdf", "ours: a symbol font's codes drawn as other glyphs than both readers draw"},
         {"pdfjs/issue6413.pdf", "ours: a black bar with the heading's text drawn below the red one"},
         {"pdfjs/issue7507.pdf", "ours: the last glyph (a visarga) of a symbolic TrueType font is missing"},

@@ -84,6 +84,32 @@ TEST(Pictures, InlineImageIsPlacedThroughItsMatrixAndMirrored) {
     EXPECT_EQ(PixelAt(b, 80, 50), 0xFF0000u);
 }
 
+// A 1 x 1 mask placed thinner than a pixel, as a rule under a heading: it lights the one row (or
+// column) its middle lies in, over its whole length, and no other. Sampled at pixel centres it
+// lit nothing.
+TEST(Pictures, APictureThinnerThanAPixelLightsOneRow) {
+    static constexpr char kMask[] = "BI /IM true /W 1 /H 1 /BPC 1 ID \x00 EI";
+    const std::string mask(kMask, sizeof kMask - 1);
+    struct Case {
+        const char* matrix;
+        bool across;  // a row rather than a column
+        int at;       // the row or column lit
+    };
+    for (const Case c : {Case{"80 0 0 -0.48 10 25", true, 75}, {"80 0 0 0.3 10 60.1", true, 39},
+                         {"0.4 0 0 70 50.2 10", false, 50}}) {
+        SCOPED_TRACE(c.matrix);
+        RenderDoc d("0 g q " + std::string(c.matrix) + " cm " + mask + " Q");
+        ASSERT_TRUE(d.opened);
+        const QImage img = d.Paint();
+        for (int along = 23; along < 80; along += 16) {
+            const auto pixel = [&](int off) { return c.across ? PixelAt(img, along, c.at + off) : PixelAt(img, c.at + off, along); };
+            EXPECT_EQ(pixel(0), 0u) << along;
+            EXPECT_EQ(pixel(-1), 0xFFFFFFu) << along;
+            EXPECT_EQ(pixel(1), 0xFFFFFFu) << along;
+        }
+    }
+}
+
 TEST(Pictures, MissingPictureShowsARedCross) {
     RenderDoc d("q 80 0 0 80 10 10 cm /Im1 Do Q", "<</XObject <</Im1 5 0 R>>>>",
                 {{5, Stream("garbage", "/Type /XObject /Subtype /Image /Width 10 /Height 10 /BitsPerComponent 8 "
