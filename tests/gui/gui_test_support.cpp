@@ -148,7 +148,10 @@ std::unique_ptr<TMainForm> ShownForm(const ScratchFolder& folder, std::vector<st
     // Keys reach the page only through the focused widget; on a loaded machine the window can be exposed
     // well before it becomes the active one, and typed keys would then go nowhere.
     form->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(form.get(), 60000));
+    // The widget's own state, which the keys need: qWaitForWindowActive could return before the
+    // application counted the window as active.
+    TMainForm* shown = form.get();
+    EXPECT_TRUE(QTest::qWaitFor([shown] { return shown->isActiveWindow(); }, 60000));
     form->FirstShow();
     return form;
 }

@@ -124,7 +124,8 @@ int Run(const Options& o) {
         // Typed keys go to the focused widget, which exists only once the window is active; on a loaded
         // machine that comes well after it is exposed.
         form.activateWindow();
-        if (!QTest::qWaitForWindowActive(&form, 60000)) std::fprintf(stderr, "gesture: the window did not become active\n");
+        if (!QTest::qWaitFor([&form] { return form.isActiveWindow(); }, 60000))
+            std::fprintf(stderr, "gesture: the window did not become active\n");
         form.FirstShow();
         const auto fail = [&](const std::string& why) {
             std::fprintf(stderr, "gesture: %s\n", why.c_str());

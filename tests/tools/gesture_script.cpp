@@ -275,7 +275,10 @@ private:
         QWidget* top = view_.window();
         if (!top->isActiveWindow()) {
             top->activateWindow();
-            if (!QTest::qWaitForWindowActive(top, 10000)) std::fprintf(stderr, "gesture: the window did not become active\n");
+            // The widget's own state: on a loaded machine qWaitForWindowActive could return while the
+            // application did not yet count the window as active, and the keys then went nowhere.
+            if (!QTest::qWaitFor([top] { return top->isActiveWindow(); }, 10000))
+                std::fprintf(stderr, "gesture: the window did not become active\n");
         }
         if (!QApplication::focusWidget()) view_.setFocus();
     }
