@@ -260,9 +260,13 @@ private:
         const size_t at = line.find("type");
         const std::string text = at + 5 <= line.size() ? line.substr(at + 5) : std::string();
         if (text.empty()) return "type needs TEXT";
-        EnsureActive();
-        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &view_;
-        QTest::keyClicks(target, QString::fromUtf8(text.c_str()));
+        // A key at a time, each to the window made active again: a key that repaints slowly can
+        // make the program ask a question, and the box takes the activation with it when it closes.
+        for (const QChar c : QString::fromUtf8(text.c_str())) {
+            EnsureActive();
+            QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &view_;
+            QTest::keyClicks(target, QString(c));
+        }
         QApplication::processEvents();
         return {};
     }
