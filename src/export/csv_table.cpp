@@ -90,19 +90,25 @@ std::vector<TableRun> PageTableRuns(DocumentState& doc, int32_t page) {
         run.left = rect.left;
         run.right = rect.right;
         run.height = rect.bottom - rect.top;
-        const std::u16string text = MakeUpStr2tt2W(doc, t, false);
+        std::vector<size_t> starts;
+        const std::u16string text = RecordUnicode(doc, t, starts);
         const std::vector<bool> on = GlyphsOnPage(t, box);
         const std::vector<float>& adds = t.textobj->adds;
         const size_t codes = t.textobj->codetext.size();
+        const auto spans = CodeSpans(text.size(), starts, codes);
         const std::vector<bool> repeated =
-            text.size() == codes ? CodesRepeatedOnTheSameSpot(*t.textobj) : std::vector<bool>();
+            spans.size() == codes ? CodesRepeatedOnTheSameSpot(*t.textobj) : std::vector<bool>();
         auto repeats = [&](size_t k) { return k < repeated.size() && repeated[k]; };
-        for (size_t k = 0; k < text.size(); ++k) {
-            if (repeats(k) || !IsWrittenCharacter(text[k]) || (k < on.size() && !on[k])) continue;
-            run.text += text[k];
-            // A letter printed twice on one spot moves on as its repeat does.
-            const size_t from = repeats(k + 1) ? k + 1 : k;
-            run.adds.push_back(from < adds.size() && from < codes ? adds[from] : 0.0f);
+        for (size_t k = 0; k < spans.size(); ++k) {
+            if (repeats(k) || (k < on.size() && !on[k])) continue;
+            for (size_t u = spans[k].first; u < spans[k].second; ++u) {
+                if (!IsWrittenCharacter(text[u])) continue;
+                run.text += text[u];
+                // The spacing after a code follows its last unit; a letter printed twice on one
+                // spot moves on as its repeat does.
+                const size_t from = repeats(k + 1) ? k + 1 : k;
+                run.adds.push_back(u + 1 == spans[k].second && from < adds.size() && from < codes ? adds[from] : 0.0f);
+            }
         }
         if (!run.text.empty()) runs.push_back(std::move(run));
     }

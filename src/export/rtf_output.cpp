@@ -36,7 +36,9 @@ std::u16string EscapeRTFText(std::u16string_view s) {
         } else {
             out += u"\\u";
             out += Decimal(u > 32767 ? int32_t{u} - 65536 : int32_t{u});
-            out += u;
+            // The stand-in for readers without Unicode; a half of a character beyond the first
+            // 65,536 gets "?" of its own, so that the two halves never share one.
+            out += u >= 0xD800 && u <= 0xDFFF ? u'?' : u;
         }
     }
     return out;

@@ -16,6 +16,9 @@ namespace halvora {
 namespace {
 
 constexpr int32_t kMaxSnapPasses = 21;
+
+bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 constexpr auto kMaxSnapTime = std::chrono::milliseconds(4000);
 
 std::u16string Decimal(int64_t v) {
@@ -75,19 +78,25 @@ std::vector<RtfRun> PageRtfRuns(DocumentState& doc, int32_t page) {
             r.top = top - rect.top / view.z;
             r.bottom = top - rect.bottom / view.z;
         }
-        const std::u16string text = MakeUpStr2tt2W(doc, t, false);
+        std::vector<size_t> starts;
+        const std::u16string text = RecordUnicode(doc, t, starts);
         const std::vector<bool> on = GlyphsOnPage(t, box);
         const ttextobj& o = *t.textobj;
+        const auto spans = CodeSpans(text.size(), starts, o.codetext.size());
         const std::vector<bool> repeated =
-            text.size() == o.codetext.size() ? CodesRepeatedOnTheSameSpot(o) : std::vector<bool>();
+            spans.size() == o.codetext.size() ? CodesRepeatedOnTheSameSpot(o) : std::vector<bool>();
         auto repeats = [&](size_t k) { return k < repeated.size() && repeated[k]; };
-        for (size_t k = 0; k < text.size(); ++k) {
-            if (repeats(k) || !IsWrittenCharacter(text[k]) || (k < on.size() && !on[k])) continue;
-            r.text += text[k];
-            r.wids.push_back(k < o.wids.size() ? o.wids[k] : 0.0f);
-            // A letter printed twice on one spot moves on as its repeat does.
-            const size_t from = repeats(k + 1) ? k + 1 : k;
-            r.adds.push_back(from < o.adds.size() ? o.adds[from] : 0.0f);
+        for (size_t k = 0; k < spans.size(); ++k) {
+            if (repeats(k) || (k < on.size() && !on[k])) continue;
+            // A code's width goes with its first unit, the spacing after it with its last.
+            for (size_t u = spans[k].first; u < spans[k].second; ++u) {
+                if (!IsWrittenCharacter(text[u])) continue;
+                r.text += text[u];
+                r.wids.push_back(u == spans[k].first && k < o.wids.size() ? o.wids[k] : 0.0f);
+                // A letter printed twice on one spot moves on as its repeat does.
+                const size_t from = repeats(k + 1) ? k + 1 : k;
+                r.adds.push_back(u + 1 == spans[k].second && from < o.adds.size() ? o.adds[from] : 0.0f);
+            }
         }
         if (!r.text.empty()) runs.push_back(std::move(r));
     }
@@ -155,12 +164,15 @@ void AppendTextFlow(RtfLines& out, RtfColours& colours, RtfMeasures& measures, c
         const double tfsize = std::fabs(x.fsizeTf);
         const std::u16string colour = Decimal(colours.Index(x.colour));
         for (size_t k = 0; k < x.text.size(); ++k) {
-            const char16_t c = x.text[k];
+            // A character beyond the first 65,536 is written whole: its two halves in one group.
+            const bool pair = IsHighSurrogate(x.text[k]) && k + 1 < x.text.size() && IsLowSurrogate(x.text[k + 1]);
+            const std::u16string_view c(&x.text[k], pair ? 2 : 1);
             double scale = 100;
             if (tfsize != 0 && k < x.wids.size()) {
-                const int32_t w = measure.TextWidth(std::u16string_view(&c, 1));
+                const int32_t w = measure.TextWidth(c);
                 if (w != 0) scale = 100000 / tfsize * x.wids[k] / w;
             }
+            if (pair) ++k;
             const double spacing = x.fsize * (k < x.adds.size() ? x.adds[k] : 0) * 2;
             std::u16string group = u"{";
             group += x.bold ? u"\\b" : u"\\b0";
@@ -171,7 +183,7 @@ void AppendTextFlow(RtfLines& out, RtfColours& colours, RtfMeasures& measures, c
             group += u"\\fs" + RtfTrunc(std::fabs(x.fsize) * 2) + u"\\charscalex" +
                      RtfTrunc(std::isfinite(scale) ? std::clamp(scale, 1.0, 600.0) : 100.0) + u" \\expnd" +
                      RtfTrunc(spacing * 0.2) + u"\\expndtw" + RtfTrunc(spacing) + u" " +
-                     EscapeRTFText(std::u16string_view(&c, 1)) + u"}";
+                     EscapeRTFText(c) + u"}";
             out.Append(group);
         }
         prevlower = x.lower;

@@ -125,6 +125,17 @@ void JoinRightToLeftRuns(std::vector<LayoutRun>& runs) {
     runs = std::move(out);
 }
 
+// Whether run b, drawn right after a, carries a's line on: it starts where a ends, or up to a
+// word's blank further, in a font of about a's size, with its top within a quarter of that size
+// of a's. Runs whose ends are not known (turned text) never do.
+bool ContinuesLine(const LayoutRun& a, const LayoutRun& b) {
+    if (!(a.right > 0) || !(a.fontsize > 0) || !(b.fontsize > 0)) return false;
+    const double size = std::max(a.fontsize, b.fontsize);
+    if (std::min(a.fontsize, b.fontsize) < 0.8 * size) return false;
+    const double gap = b.xp - a.right;
+    return gap > -0.2 * size && gap < size && std::fabs(b.yp - a.yp) <= 0.25 * size;
+}
+
 }  // namespace
 
 void TextLayout::SetFont(double hoch) {
@@ -177,7 +188,7 @@ void TextLayout::LayoutPage(std::vector<LayoutRun> runs, double pagetop, bool tr
     double minx = runs.front().xp;
     for (const LayoutRun& r : runs) minx = std::min(minx, r.xp);
     minx = std::max(minx, 0.0);
-    OrderIntoLines(runs);
+    OrderIntoLines(runs, ContinuesLine);
     JoinRightToLeftRuns(runs);
 
     double lasty = 0, lasth = 0, linewidth = 0, lineheight = 0, trailinggap = pagetop, lastright = 0, lastsize = 0;

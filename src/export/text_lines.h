@@ -4,7 +4,10 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <numeric>
+#include <utility>
 #include <vector>
 
 namespace halvora {
@@ -13,26 +16,67 @@ namespace halvora {
 // characters (a line break inside a string joined from split content streams) are not.
 inline bool IsWrittenCharacter(char16_t c) { return c >= 0x20 && c != 0x7F && c != 0xFFFF; }
 
-// Run needs the members xp, yp (top of the run), hoch (its height) and line (set here). The order
-// is found on indexes and the runs are moved into it in place: a run carries its text and spacing.
-template <class Run>
-void OrderIntoLines(std::vector<Run>& runs) {
+// Where the text of each code of a run lies in its Unicode text, [first, second). With starts (as
+// RecordUnicode gives them: where each code's text begins, one per code) a code may give several
+// units, such as the two halves of a character beyond the first 65,536, which must stay
+// together. Without them each unit stands for the code of its position.
+inline std::vector<std::pair<size_t, size_t>> CodeSpans(size_t textsize, const std::vector<size_t>& starts,
+                                                        size_t codes) {
+    std::vector<std::pair<size_t, size_t>> spans;
+    if (!starts.empty() && starts.size() == codes) {
+        spans.reserve(codes);
+        for (size_t i = 0; i < codes; ++i) {
+            const size_t from = std::min(starts[i], textsize);
+            const size_t to = i + 1 < codes ? std::clamp(starts[i + 1], from, textsize) : textsize;
+            spans.emplace_back(from, to);
+        }
+        return spans;
+    }
+    spans.reserve(textsize);
+    for (size_t k = 0; k < textsize; ++k) spans.emplace_back(k, k + 1);
+    return spans;
+}
+
+// Run needs the members xp, yp (top of the run), hoch (its height) and line (set here).
+// continues(a, b) says whether run b, drawn right after a, carries a's line on: such a chain of
+// runs is placed as one, at the top and height of its highest member, so that a line whose
+// glyphs climb or fall step by step (a text rise per letter) stays one line, as readers that
+// follow the drawing order keep it. The order is found on indexes and the runs are moved into it
+// in place: a run carries its text and spacing.
+template <class Run, class Continues>
+void OrderIntoLines(std::vector<Run>& runs, Continues continues) {
+    // The chain of each run, and each chain's top and height.
+    std::vector<size_t> chain(runs.size());
+    std::vector<double> top, height;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        if (i == 0 || !continues(runs[i - 1], runs[i])) {
+            top.push_back(runs[i].yp);
+            height.push_back(runs[i].hoch);
+        } else {
+            top.back() = std::max(top.back(), runs[i].yp);
+            height.back() = std::max(height.back(), runs[i].hoch);
+        }
+        chain[i] = top.size() - 1;
+    }
     std::vector<size_t> order(runs.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return runs[a].yp > runs[b].yp; });
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return top[chain[a]] != top[chain[b]] ? top[chain[a]] > top[chain[b]] : chain[a] < chain[b];
+    });
     int32_t line = 0;
     double lasty = 0, lasth = 0;
-    for (size_t i = 0; i < order.size(); ++i) {
-        Run& r = runs[order[i]];
-        if (i == 0) {
-            lasty = r.yp;
-            lasth = r.hoch;
-        } else if (lasty - 0.6 * lasth > r.yp || lasty < r.yp - 0.6 * r.hoch) {
+    for (size_t k = 0; k < order.size(); ++k) {
+        const size_t c = chain[order[k]];
+        const double y = top[c], h = height[c];
+        if (k == 0) {
+            lasty = y;
+            lasth = h;
+        } else if (c != chain[order[k - 1]] && (lasty - 0.6 * lasth > y || lasty < y - 0.6 * h)) {
             ++line;
-            lasty = r.yp;
-            lasth = r.hoch;
+            lasty = y;
+            lasth = h;
         }
-        r.line = line;
+        runs[order[k]].line = line;
     }
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
         return runs[a].line != runs[b].line ? runs[a].line < runs[b].line : runs[a].xp < runs[b].xp;
@@ -52,6 +96,12 @@ void OrderIntoLines(std::vector<Run>& runs) {
         runs[k] = std::move(held);
         order[k] = k;
     }
+}
+
+// Every run placed on its own.
+template <class Run>
+void OrderIntoLines(std::vector<Run>& runs) {
+    OrderIntoLines(runs, [](const Run&, const Run&) { return false; });
 }
 
 }  // namespace halvora

@@ -25,7 +25,9 @@ std::string UnicodeToAnsi(std::u16string_view text) {
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
         const char16_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size()) ++i;
+        // A character beyond the first 65,536 is one byte; a half without its partner takes no
+        // other unit with it.
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) ++i;
         out += ToCp1252(c);
     }
     return out;

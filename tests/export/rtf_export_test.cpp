@@ -5,12 +5,14 @@
 #include "export/rtf_shapes.h"
 #include "export/rtf_text.h"
 
+#include "foundation/ansi_code_page.h"
 #include "foundation/scratch_folder.h"
 #include "model/document_state.h"
 #include "platform/headless_services.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace halvora {
@@ -47,6 +49,8 @@ TEST(RtfText, EscapesAndNumbers) {
         // Above 32767 RTF reads the number as signed 16 bits.
         {u"\u8000", u"\\u-32768\u8000"},
         {u"\ufffd", u"\\u-3\ufffd"},
+        // A character beyond U+FFFF: its two halves, each with a stand-in of its own.
+        {u"\U0001F603", u"\\u-10179?\\u-8701?"},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(EscapeRTFText(in), out);
     EXPECT_EQ(RtfRound(2.5), u"2");
@@ -100,6 +104,22 @@ TEST(RtfText, OneCharacterGroup) {
     RtfColours colours;
     const std::u16string text = Flow({MakeRun(0, 700, u"A")}, colours);
     EXPECT_EQ(text, u"\\pard\\sa0\\sb1600\\sl-240 \\li0{\\b0\\i0\\cf0 \\fs24\\charscalex100 \\expnd0\\expndtw0 A}");
+}
+
+// A character beyond U+FFFF stays one group, and the file's bytes keep every brace: before, its
+// halves went into two groups and the bytes of the first swallowed the brace that closed it, so
+// that readers could not open the file.
+TEST(RtfText, CharactersBeyondTheFirstPlaneStayWholeAndBracesBalance) {
+    RtfColours colours;
+    const std::u16string text = Flow({MakeRun(0, 700, u"a\U0001F603\U00020054b")}, colours);
+    EXPECT_EQ(Count(text, u"{"), 4u);
+    EXPECT_TRUE(Has(text, u"\\u-10179?\\u-8701?}")) << std::string(text.begin(), text.end());
+    EXPECT_TRUE(Has(text, u"\\u-10176?\\u-9132?}"));
+    const std::string bytes = UnicodeToAnsi(text);
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '{'), std::count(bytes.begin(), bytes.end(), '}'));
+    // A half without its partner takes nothing with it.
+    EXPECT_EQ(UnicodeToAnsi(u"\xD83D}\xDE03{"), "?}?{");
+    EXPECT_EQ(UnicodeToAnsi(u"\xD83D\xDE03}"), "?}");
 }
 
 TEST(RtfText, IndentTabStopsAndTabs) {

@@ -141,6 +141,60 @@ TEST(TextLayout, BrokenCoordinatesStayBounded) {
     EXPECT_EQ(JoinLines(Layout({}, 100)), u"");
 }
 
+// Letters drawn one after the other whose base line climbs or falls a little at each step (a text
+// rise per letter) form one line, as readers that follow the drawing order keep it, however far
+// the line drifts in all. Runs that do not follow on from each other still part at the 0.6-height
+// rule: a wide gap, a large step, or a font of another size.
+TEST(TextLayout, ALineWhoseLettersStepUpOrDownStaysOneLine) {
+    // Runs of `size` points drawn left to right, each `width` wide and `gap` after the one before,
+    // each `step` points lower than the one before.
+    const auto stepped = [](const std::u16string& letters, double step, double gap, std::vector<double> sizes) {
+        std::vector<LayoutRun> runs;
+        double x = 0;
+        for (size_t k = 0; k < letters.size(); ++k) {
+            const double size = sizes[k % sizes.size()];
+            LayoutRun r = PlacedRun(x, x + 6, letters.substr(k, 1), size);
+            r.yp = 100 - step * static_cast<double>(k);
+            runs.push_back(r);
+            x += 6 + gap;
+        }
+        return runs;
+    };
+    const auto nonempty = [](const TextLines& lines) {
+        TextLines out;
+        for (const std::u16string& l : lines) {
+            if (l.find_first_not_of(u' ') != std::u16string::npos) out.push_back(l.substr(l.find_first_not_of(u' ')));
+        }
+        return out;
+    };
+    struct Case {
+        const char* name;
+        std::vector<LayoutRun> runs;
+        size_t lines;
+    };
+    const Case cases[] = {
+        {"falling by a fifth of the size a letter", stepped(u"Talbahn", 2, 0, {10}), 1},
+        {"climbing, with a word's blank between the letters", stepped(u"Talbahn", -2, 4, {10}), 1},
+        {"a gap wider than the font size", stepped(u"Talbahn", 2, 12, {10}), 2},
+        {"steps of half the size", stepped(u"Talbahn", 5, 0, {10}), 4},
+        {"sizes that differ by half", stepped(u"Talbahn", 2, 0, {10, 15}), 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TextLines lines = nonempty(Layout(c.runs, 100));
+        EXPECT_EQ(lines.size(), c.lines);
+        if (c.lines == 1 && !lines.empty()) {
+            std::u16string letters = lines[0];
+            std::erase(letters, u' ');
+            EXPECT_EQ(letters, u"Talbahn");
+        }
+    }
+    // Drawn in another order, the same letters keep their places on the line.
+    std::vector<LayoutRun> runs = stepped(u"Talbahn", 2, 0, {10});
+    std::swap(runs[0], runs[6]);
+    EXPECT_EQ(nonempty(Layout(runs, 100)).size(), 2u);
+}
+
 // Words of a right-to-left script stand right to left on the page; the line reads them from the
 // right. Left-to-right text on the same line keeps its place.
 TEST(TextLayout, RightToLeftWordsReadFromTheRight) {
