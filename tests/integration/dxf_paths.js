@@ -5,8 +5,9 @@
 //   type3 N                  Type 3 fonts among the page's own resources
 //   box X1 Y1 X2 Y2 PATHS    the union of the paths filled or stroked with a colour, in PDF user
 //                            space, curves at their true extremes; "box none 0" when none is
-//   shaded X1 Y1 X2 Y2 PATHS the same for the clips a pattern or shading paints (MuPDF cannot tell
-//                            a path filled with a pattern from a clip "sh" paints); "shaded none 0"
+//   shaded X1 Y1 X2 Y2 PATHS the same for the clips a pattern, shading or picture paints (MuPDF
+//                            cannot tell a path filled with a pattern from a clip "sh" or a
+//                            picture paints); "shaded none 0"
 //   mutool run dxf_paths.js FILE PAGE [PASSWORD]
 // Annotations are dropped first; paths of tiling cells and soft masks are left out, as clips are.
 
@@ -99,6 +100,6 @@ var counts = countResources(pageobj);
 print("rotate " + (rotate ? (((rotate.valueOf() % 360) + 360) % 360) : 0));
 print("forms " + counts[0]);
 print("type3 " + counts[1]);
-paths.runPage(doc, number, addPath);
+paths.runPage(doc, number, addPath, true);
 print(plain.paths > 0 ? "box " + plain.box.join(" ") + " " + plain.paths : "box none 0");
 print(shaded.paths > 0 ? "shaded " + shaded.box.join(" ") + " " + shaded.paths : "shaded none 0");

@@ -4,9 +4,10 @@
 // the drawing's polylines (ezdxf) must equal, in inches within 0.01, the box of the paths MuPDF
 // paints on the page (dxf_paths.js through `mutool run`), or only its size on a turned page (the
 // export turns it physically). Where the page draws form XObjects or Type 3 glyphs, whose paths
-// the export leaves in the form or glyph, the drawing must lie within that box. Where a pattern or
-// shading paints a clip (MuPDF shows a path filled with a pattern and the clip of an "sh" alike),
-// the drawing must span the paths painted with a colour and lie within the box of both. Every file that
+// the export leaves in the form or glyph, the drawing must lie within that box. Where a pattern,
+// shading or picture paints a clip (MuPDF shows a path filled with a pattern and the clip of an
+// "sh" alike, and a pattern whose one cell covers the path as a clipped picture), the drawing must
+// span the paths painted with a colour and lie within the box of both. Every file that
 // does not export must be known not to open, or need a password the command line cannot give.
 #include "corpus_files.h"
 #include "subprocess.h"
@@ -46,7 +47,7 @@ struct Painted {
     int type3 = 0;
     int paths = 0;
     std::array<double, 4> box{};
-    int shadedpaths = 0;                 // clips a pattern or shading paints
+    int shadedpaths = 0;                 // clips a pattern, shading or picture paints
     std::array<double, 4> shadedbox{};
 };
 
@@ -138,7 +139,7 @@ std::string JudgeExtents(const Audit& a, const Painted& p) {
     std::ostringstream says;
     says << "polylines span [" << a.ext[0] << " " << a.ext[1] << " " << a.ext[2] << " " << a.ext[3]
          << "], MuPDF's paths [" << plain[0] << " " << plain[1] << " " << plain[2] << " " << plain[3] << "] ("
-         << p.paths << "), with clips a pattern or shading paints [" << all[0] << " " << all[1] << " " << all[2]
+         << p.paths << "), with clips a pattern, shading or picture paints [" << all[0] << " " << all[1] << " " << all[2]
          << " " << all[3] << "] (" << p.shadedpaths << ") (rotate " << p.rotate << ", forms " << p.forms
          << ", Type 3 fonts " << p.type3 << ")";
     if (p.forms > 0 || p.type3 > 0) {
@@ -224,7 +225,7 @@ TEST(DxfCorpus, FirstPagesExportAuditCleanAndSpanWhatMupdfPaints) {
     std::cout << "DXF corpus: " << files.size() << " files, " << exported.size() << " exported, " << audited
               << " audited; of " << compared << " pages where MuPDF paints paths, " << agreed
               << " drawings span the same box and " << contained
-              << " (with forms, Type 3 glyphs or clips a pattern or shading paints) lie within it\n";
+              << " (with forms, Type 3 glyphs or clips a pattern, shading or picture paints) lie within it\n";
     EXPECT_EQ(audited, static_cast<int>(exported.size()));
     // Nearly all corpus files open (108 of 113 in a sample), and about one first page in five paints
     // paths (24 of 113); the floors leave room for another sample.

@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Independent checks of exported files for the exports corpus test.
 
-  exports_check.py order OURS THEIRS   similarity of the two texts' lines (blanks removed, empty
-                                       lines left out) as difflib's ratio
+  exports_check.py order OURS THEIRS   similarity of the two texts' lines (blanks, control and
+                                       format characters removed, empty lines left out) as
+                                       difflib's ratio
   exports_check.py csvcells FILE       the cells of a ";" CSV file, one a line, read by the csv module
   exports_check.py wmf FILE            checks every \\pict ... \\wmetafile1 picture of an RTF file: the
                                        header, record sizes, MaxRecord, no objects, the end record;
@@ -23,13 +24,18 @@ import re
 import struct
 import sys
 import tempfile
+import unicodedata
 
 
 def lines_without_blanks(path):
+    """The lines without blanks and without the marks no one reads: control characters (pdftotext
+    writes a code that decodes to one as it is) and format characters (it sets right-to-left runs
+    between embedding marks)."""
     with open(path, encoding="utf-8", errors="replace") as f:
         out = []
         for line in f:
-            squeezed = "".join(ch for ch in line if not ch.isspace())
+            squeezed = "".join(ch for ch in line
+                               if not ch.isspace() and unicodedata.category(ch) not in ("Cc", "Cf"))
             if squeezed:
                 out.append(squeezed)
         return out
@@ -187,6 +193,20 @@ def without_shapes(data):
                 break
 
 
+SURROGATE_PAIR = re.compile(r"&#(5[5-6][0-9]{3});&#(5[6-7][0-9]{3});")
+
+
+def joined_surrogates(html_text):
+    """unrtf writes a character beyond U+FFFF, which RTF holds as its two UTF-16 halves (\\u-10179?
+    \\u-8701?), as one entity per half; HTML reads such entities as two replacement characters."""
+    def join(m):
+        high, low = int(m.group(1)), int(m.group(2))
+        if 0xD800 <= high <= 0xDBFF and 0xDC00 <= low <= 0xDFFF:
+            return chr(0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00))
+        return m.group(0)
+    return SURROGATE_PAIR.sub(join, html_text)
+
+
 def unrtf(path):
     with open(path, "rb") as f:
         text = without_shapes(f.read())
@@ -197,7 +217,7 @@ def unrtf(path):
     if out.returncode != 0:
         return 1
     parser = BodyText()
-    parser.feed(out.stdout.decode("utf-8", errors="replace"))
+    parser.feed(joined_surrogates(out.stdout.decode("utf-8", errors="replace")))
     sys.stdout.write("".join(parser.parts))
     return 0
 

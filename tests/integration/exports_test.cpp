@@ -3,7 +3,7 @@
 // - text (with invisible text, as pdftotext prints it): its characters without blanks agree with `pdftotext -layout`'s (of a copy without the
 //   annotations) as multisets by 98% per file, except where our decoding differs on purpose
 //   (text_compare.h); its lines without blanks keep pdftotext's order (difflib's ratio 0.95) on
-//   90% of the files;
+//   90% of the files, leaving out the files listed where the readers group lines otherwise;
 // - CSV: the text table reads in Python's csv module with the text export's characters; the
 //   form-field row equals the values `qpdf --json` gives, widget by widget;
 // - RTF: unrtf (its HTML output, whose entities keep the characters beyond ASCII) gives the text
@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -66,6 +67,36 @@ const std::map<std::string, const char*> kOfficePagesDiffer = {
 const std::map<std::string, const char*> kLayoutDiffers = {
     {"pdfjs/issue11740_reduced.pdf",
      "pdftotext -layout drops two glyphs of the word that pdftotext -raw, mutool draw -F txt and we read"},
+};
+
+// Files whose lines pdftotext's layout mode orders otherwise than we do, for a reason in how the
+// readers group a page's text, not in what the text is. Their characters are still compared; a
+// listed file whose lines come out in pdftotext's order fails the test until its entry goes.
+const std::map<std::string, const char*> kLineOrderDiffers = {
+    {"pdfjs/complex_ttf_font.pdf",
+     "no usable ToUnicode: every reader gives the same unreadable characters, partly of right-to-left "
+     "scripts, which each reader sets in its own order"},
+    {"pdfjs/issue17069.pdf",
+     "a diagonal watermark: pdftotext -layout breaks it into a line per pair of glyphs, mutool and we keep "
+     "\"test pdf watermark\" as one line"},
+    {"pdfjs/bug946506.pdf",
+     "every line runs at 27 degrees: pdftotext -layout breaks each into a line per one to three glyphs, "
+     "mutool and we keep each line whole"},
+    {"pdfjs/issue1905.pdf",
+     "chart labels turned by 60 degrees beside level text: pdftotext -layout gives each glyph pair a line, "
+     "mutool each label; we place the runs by their height, as level text"},
+    {"qpdf/qpdf_qtest_qpdf_fx-overlay-66.pdf",
+     "\"small\" (48 pt) and \"big\" (24 pt) printed over each other from the same x: pdftotext gives two "
+     "lines, mutool and we one"},
+    {"qpdf/qpdf_qtest_qpdf_uo-7.pdf",
+     "pages laid over each other, turned and scaled: their labels share heights, which we read as one line "
+     "and pdftotext as lines of their own"},
+    {"pdfjs/ZapfDingbats.pdf",
+     "a paragraph beside a table whose rows stand half a line off its lines: we join each line of it to "
+     "the row its height meets, pdftotext -layout gives it lines of its own"},
+    {"pdfjs/bug1771477.pdf",
+     "an 18 pt icon centred on a row of 10.5 pt words: we read the row as one line, pdftotext and mutool "
+     "give the icon a line of its own"},
 };
 
 bool FullCorpus() {
@@ -196,11 +227,16 @@ TEST(ExportsCorpus, TextCsvAndRtfAgreeWithIndependentReaders) {
         if (f.rtf) {
             EXPECT_GE(f.rtf->Ratio(), kCharacters) << f.name << ": unrtf against the text export";
         }
-        if (f.order && !excused) {
+        const auto orderlisted = kLineOrderDiffers.find(f.name);
+        if (f.order && !excused && orderlisted != kLineOrderDiffers.end()) {
+            EXPECT_LT(*f.order, kOrder) << f.name << " now keeps pdftotext's line order: remove its entry ("
+                                        << orderlisted->second << ")";
+        } else if (f.order && !excused) {
             ++ordered;
             if (*f.order >= kOrder) ++inorder;
         }
-        std::cout << "  " << f.name << (excused ? " (excused)" : "") << ": text " << f.text->Ratio() * 100
+        std::cout << "  " << f.name << (excused ? " (excused)" : "")
+                  << (orderlisted != kLineOrderDiffers.end() ? " (line order not judged)" : "") << ": text " << f.text->Ratio() * 100
                   << "%, order " << f.order.value_or(-1) << ", csv " << (f.csv ? f.csv->Ratio() * 100 : -1)
                   << "%, unrtf " << (f.rtf ? f.rtf->Ratio() * 100 : -1) << "%, metafiles " << f.metafiles << "\n";
     }
@@ -306,6 +342,56 @@ TEST(ExportsText, GlyphsOfSeveralLettersGiveThemAll) {
     const std::string page = ReadBytes(scratch / "svg" / "p0001.svg");
     // The last glyph is the ligature character itself there, which the SVG keeps.
     EXPECT_NE(page.find(">ftTh AB&#xFB03;</text>"), std::string::npos) << page;
+    std::error_code ec;
+    fs::remove_all(scratch, ec);
+}
+
+// A code whose text is a character beyond U+FFFF, followed by a move wide enough to part words:
+// the text export keeps the character whole (its two UTF-16 halves were parted by the blanks of
+// the move), and the RTF export writes it so that the file reads back with it and every brace.
+TEST(ExportsText, CharactersBeyondTheFirstPlaneStayWhole) {
+    if (!ToolPresent("pdftotext") || !ToolPresent("unrtf")) GTEST_SKIP() << "pdftotext or unrtf is not installed";
+    const fs::path scratch = ScratchFolder("halvora-plane");
+    ASSERT_FALSE(scratch.empty());
+    const std::string cmap =
+        "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CIDSystemInfo << /Registry (Adobe) "
+        "/Ordering (UCS) /Supplement 0 >> def /CMapName /Adobe-Identity-UCS def /CMapType 2 def 1 "
+        "begincodespacerange <00> <FF> endcodespacerange 2 beginbfchar <61> <D83DDE03> <62> <D840DC54> "
+        "endbfchar endcmap CMapName currentdict /CMap defineresource pop end end";
+    const std::string content = "BT /F1 20 Tf 72 700 Td [(a) -2000 (ab) -300 (b)] TJ ET";
+    const std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 4 0 R >> >> "
+        "/Contents 5 0 R >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /ToUnicode 6 0 R >>",
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+        "<< /Length " + std::to_string(cmap.size()) + " >>\nstream\n" + cmap + "\nendstream",
+    };
+    const fs::path pdf = scratch / "plane.pdf";
+    std::ofstream(pdf, std::ios::binary) << halvora::testing::PdfOfObjects(objects);
+    const std::u16string expected = u"\U0001F603\U0001F603\U00020054\U00020054";
+    const auto squeezed = [](const std::u16string& text) {
+        std::u16string out;
+        for (const char16_t c : text) {
+            if (c != u' ' && c != u'\n' && c != u'\r' && c != u'\f') out += c;
+        }
+        return out;
+    };
+    const ProcessResult theirs = RunProcess({"pdftotext", "-layout", pdf.string(), "-"}, 60s);
+    EXPECT_EQ(squeezed(FromUtf8(theirs.out)), expected) << "pdftotext reads the page otherwise";
+
+    const auto text = Export(pdf, "text", scratch / "plane.txt");
+    ASSERT_TRUE(text && text->Exited(0));
+    EXPECT_EQ(squeezed(FromUtf8(Read(scratch / "plane.txt"))), expected);
+
+    const auto rtf = Export(pdf, "rtf", scratch / "plane.rtf");
+    ASSERT_TRUE(rtf && rtf->Exited(0));
+    const std::string bytes = Read(scratch / "plane.rtf");
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '{'), std::count(bytes.begin(), bytes.end(), '}'));
+    const ProcessResult unrtf = RunProcess({kPython, kCheck, "unrtf", (scratch / "plane.rtf").string()}, 120s);
+    ASSERT_TRUE(unrtf.Exited(0));
+    EXPECT_EQ(squeezed(FromUtf8(unrtf.out)), expected);
     std::error_code ec;
     fs::remove_all(scratch, ec);
 }

@@ -23,8 +23,11 @@ exports.inherited = function(pageobj, key) {
 // outside tiling-pattern cells and soft masks goes to onPath(kind, path, ctm), kind being fill,
 // eofill, stroke, clip or eoclip; a clip that a pattern or shading then paints (MuPDF fills with a
 // pattern by clipping) comes as patfill or eopatfill instead, a stroke clip painted so as
-// patstroke. Returns the page object.
-exports.runPage = function(doc, number, onPath) {
+// patstroke. With imagesPaintClips set, a clip that a picture then paints counts as painted by
+// a pattern too: MuPDF paints a tiling pattern whose area one cell covers as its picture inside
+// the filled path's clip, without a tile, so that such a fill looks like a clipped picture.
+// Returns the page object.
+exports.runPage = function(doc, number, onPath, imagesPaintClips) {
     var pageobj = doc.findPage(number - 1);
     if (pageobj.get("Annots")) pageobj.delete("Annots");
     var page = doc.loadPage(number - 1);
@@ -57,6 +60,11 @@ exports.runPage = function(doc, number, onPath) {
     };
     ["fillText", "strokeText", "clipText", "clipStrokeText", "ignoreText", "fillImage", "fillImageMask",
      "clipImageMask", "popClip", "beginGroup", "endGroup"].forEach(function(name) { dev[name] = flush; });
+    if (imagesPaintClips) {
+        // The picture's soft mask comes as a clip of its own between the two.
+        dev.clipImageMask = function() {};
+        dev.fillImage = function() { patterned(); };
+    }
     page.run(dev, exports.invert(page.getTransform()));
     flush();
     return pageobj;
