@@ -69,6 +69,10 @@ const std::map<std::string, const char*> kLayoutDiffers = {
      "pdftotext -layout drops two glyphs of the word that pdftotext -raw, mutool draw -F txt and we read"},
 };
 
+constexpr const char* kOffsetColumns =
+    "two columns whose lines stand a fraction of a line apart: we join each line to the line of the other "
+    "column that its height meets, pdftotext -layout pairs them otherwise";
+
 // Files whose lines pdftotext's layout mode orders otherwise than we do, for a reason in how the
 // readers group a page's text, not in what the text is. Their characters are still compared; a
 // listed file whose lines come out in pdftotext's order fails the test until its entry goes.
@@ -94,6 +98,14 @@ const std::map<std::string, const char*> kLineOrderDiffers = {
     {"pdfjs/ZapfDingbats.pdf",
      "a paragraph beside a table whose rows stand half a line off its lines: we join each line of it to "
      "the row its height meets, pdftotext -layout gives it lines of its own"},
+    // One two-column paper in six files: its columns' lines stand a fraction of a line apart, and
+    // pdftotext -layout pairs the lines of the two columns otherwise than the height rule does.
+    {"pdfjs/tracemonkey.pdf", kOffsetColumns},
+    {"pdfjs/tracemonkey_annotation_on_page_8.pdf", kOffsetColumns},
+    {"pdfjs/tracemonkey_with_editable_annotations.pdf", kOffsetColumns},
+    {"pdfjs/issue12337.pdf", kOffsetColumns},
+    {"pdfjs/issue18911.pdf", kOffsetColumns},
+    {"pdfjs/issue19239.pdf", kOffsetColumns},
     {"pdfjs/bug1771477.pdf",
      "an 18 pt icon centred on a row of 10.5 pt words: we read the row as one line, pdftotext and mutool "
      "give the icon a line of its own"},
