@@ -279,6 +279,17 @@ const std::map<std::string, std::string>& UnderlayNotJudged() {
          "with \"1 0 0 1 -153 -198 cm /Fx0 Do\", so poppler and mutool both show qpdf's page shifted 153 points left "
          "and 198 down (mean difference 37.9 in poppler, 38.5 in mutool), while ours keeps the content where the "
          "original has it"},
+        {"pdfjs/issue1155r.pdf",
+         "the trim box [0 0 4783.2 6764.77] is far larger than the media box [0 0 595.28 841.89]; qpdf places the "
+         "page's own content with \"1 0 0 1 -2093.96 -2961.44 cm /Fx0 Do\", off the page: poppler and mutool both "
+         "show qpdf's page blank (largest channel mean 9.0 in each), ours shows the letter behind the text"},
+        {"qpdf/qpdf_qtest_qpdf_overlay-copy-annotations-p2.pdf",
+         "the page has /UserUnit 2: qpdf shrinks the letter to half and centres it (its physical size), ours puts the "
+         "letter's objects at their own coordinates, so a letter of the page's size covers the page; poppler 9.9, "
+         "mutool 9.9, both show that one difference"},
+        {"qpdf/qpdf_qtest_qpdf_uo-8.pdf",
+         "page 2 has /UserUnit 2: qpdf shrinks the letter to half and centres it, ours covers the page (poppler "
+         "10.5, mutool 10.5); its other pages agree"},
     };
     return kFiles;
 }
@@ -295,20 +306,34 @@ TEST_F(PeripheryOracle, LetterPaperLikeQpdfUnderlay) {
             return g.rot == 0 && g.x1 == 0 && g.y1 == 0 && g.x2 == first.x2 && g.y2 == first.y2 && g.cx1 == g.x1 &&
                    g.cy1 == g.y1 && g.cx2 == g.x2 && g.cy2 == g.y2;
         });
-        if (!plain || first.x2 <= 0 || first.y2 <= 0 || UnderlayNotJudged().contains(c.name)) continue;
+        if (!plain || first.x2 <= 0 || first.y2 <= 0) continue;
         const fs::path letter = scratch_ / "letter.pdf";
         std::ofstream(letter, std::ios::binary) << Letterhead(first.x2, first.y2);
         const fs::path ours = scratch_ / "ours.pdf", ref = scratch_ / "ref.pdf";
-        if (!Succeeded(Periphery({c.file.string(), ours.string(), "letter", letter.string()}))) continue;
-        ASSERT_TRUE(RunProcess({"qpdf", c.file.string(), "--underlay", letter.string(), "--from=1-z", "--repeat=1-z",
-                                "--", ref.string()},
-                               300s)
-                        .started);
+        fs::remove(ours);
+        fs::remove(ref);
+        // The file is clean by qpdf and its pages plain: a refusal is ours to explain.
+        const ProcessResult run = Periphery({c.file.string(), ours.string(), "letter", letter.string()});
+        if (!Succeeded(run)) {
+            ADD_FAILURE() << "the letter was refused: " << run.out;
+            continue;
+        }
+        const ProcessResult made = RunProcess(
+            {"qpdf", c.file.string(), "--underlay", letter.string(), "--from=1-z", "--repeat=1-z", "--", ref.string()},
+            300s);
+        ASSERT_TRUE(made.Exited(0) || made.Exited(3)) << made.err;
         const std::vector<RgbImage> a = Render(ours, scratch_ / "a"), b = Render(ref, scratch_ / "b");
         ASSERT_EQ(a.size(), c.pages.size());
         ASSERT_EQ(a.size(), b.size());
+        double worst = 0;
         for (size_t k = 0; k < a.size(); ++k) {
-            EXPECT_LE(MeanAbsDifference(a[k], b[k]), 8.0) << "page " << k + 1;
+            const double d = MeanAbsDifference(a[k], b[k]);
+            worst = std::max(worst, d);
+            if (!UnderlayNotJudged().contains(c.name)) EXPECT_LE(d, 8.0) << "page " << k + 1;
+        }
+        if (UnderlayNotJudged().contains(c.name)) {
+            EXPECT_GT(worst, 8.0) << "now looks like qpdf's underlay: remove its entry";
+            continue;
         }
         ++checked;
     }
