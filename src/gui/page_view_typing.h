@@ -71,6 +71,10 @@ public:
     // ends the mode), else nothing.
     std::optional<std::u16string> TakeTextToPaste();
 
+    // Whether the slow-typing question counts as asked in this run. Window tests set it: how long a
+    // key's repaint takes there says more about the machine's load than about the file.
+    void SetSlowTypingAsked(bool asked) { askedslow_ = asked; }
+
     // A double click on the page's only selected object when it is a picture: the picture's
     // editing cycle for that object index.
     std::function<void(int32_t)> editPicture;

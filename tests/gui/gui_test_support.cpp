@@ -2,6 +2,7 @@
 #include "gui/gui_test_support.h"
 
 #include "gui/main_form.h"
+#include "gui/page_view_typing.h"
 #include "pdf/file/classic_pdf_builder.h"
 #include "test_paths.h"
 
@@ -142,6 +143,9 @@ int64_t DifferentPixels(const QImage& a, const QImage& b) {
 
 std::unique_ptr<TMainForm> ShownForm(const ScratchFolder& folder, std::vector<std::string> params) {
     auto form = std::make_unique<TMainForm>(std::move(params), folder.path());
+    // A key that repaints slowly under load would otherwise ask once whether to draw only text,
+    // and the box would take keys, answers and pixels meant for the test.
+    if (auto* typing = form->findChild<PageViewTyping*>()) typing->SetSlowTypingAsked(true);
     form->resize(1000, 760);
     form->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));

@@ -118,6 +118,8 @@ int Run(const Options& o) {
     int status = 1;
     {
         TMainForm form({}, home);
+        // Scripts do not depend on the machine's load: the slow-typing question is never asked.
+        if (auto* typing = form.findChild<PageViewTyping*>()) typing->SetSlowTypingAsked(true);
         form.resize(1000, 760);
         form.show();
         if (!QTest::qWaitForWindowExposed(&form)) std::fprintf(stderr, "gesture: the window was not shown\n");

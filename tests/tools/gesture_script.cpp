@@ -36,9 +36,9 @@ namespace {
 std::deque<QMessageBox::StandardButton> answers;
 std::optional<std::string> pendingPassword;
 
-// A question the script gave no answer for is closed after this long. Some come only on a loaded
-// machine (the offer to draw only text when typing repaints slowly), and a script cannot know to
-// answer them; left open, the box would hold every key that follows.
+// A question the script gave no answer for is closed after this long: left open, the box would
+// hold every key that follows. (The one question that depends on the machine's load, the offer to
+// draw only text when typing repaints slowly, is turned off where the window is made.)
 constexpr qint64 kUnansweredBoxMs = 3000;
 
 void AnswerModal() {
@@ -260,8 +260,8 @@ private:
         const size_t at = line.find("type");
         const std::string text = at + 5 <= line.size() ? line.substr(at + 5) : std::string();
         if (text.empty()) return "type needs TEXT";
-        // A key at a time, each to the window made active again: a key that repaints slowly can
-        // make the program ask a question, and the box takes the activation with it when it closes.
+        // A key at a time, each to the window made active again: a key can make the program show a
+        // box or a progress window, which takes the activation with it when it closes.
         for (const QChar c : QString::fromUtf8(text.c_str())) {
             EnsureActive();
             QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &view_;
