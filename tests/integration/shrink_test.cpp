@@ -12,7 +12,9 @@
 #include <cstdlib>
 #include <iostream>
 #include <sstream>
+#include <string>
 #include <utility>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,6 +37,41 @@ int32_t Images(const fs::path& pdf) {
 }
 
 std::string Pages(const fs::path& pdf) { return RunProcess({"qpdf", "--show-npages", pdf.string()}, 60s).out; }
+
+// Every picture pdfimages lists (images with their soft masks and masks, each of which it extracts
+// as a file of its own) and their stored bytes.
+struct Listing {
+    int32_t entries = 0;
+    int64_t bytes = 0;
+};
+
+Listing Pictures(const fs::path& pdf) {
+    const ProcessResult r = RunProcess({"pdfimages", "-list", pdf.string()}, 120s);
+    Listing l;
+    std::istringstream lines(r.out);
+    std::string line;
+    std::getline(lines, line);  // the column names
+    std::getline(lines, line);  // their rule
+    while (std::getline(lines, line)) {
+        std::vector<std::string> cols;
+        std::istringstream words(line);
+        for (std::string w; words >> w;) cols.push_back(w);
+        if (cols.size() < 2) continue;
+        ++l.entries;
+        // The size column: "7846B", "11.6K", "1.2M".
+        const std::string& size = cols[cols.size() - 2];
+        const double v = std::atof(size.c_str());
+        const char unit = size.empty() ? 'B' : size.back();
+        l.bytes += static_cast<int64_t>(v * (unit == 'K' ? 1024.0 : unit == 'M' ? 1048576.0 : unit == 'G' ? 1073741824.0 : 1.0));
+    }
+    return l;
+}
+
+// qpdf --check's exit status: 0 clean, 3 warnings, 2 errors; -1 when it did not end normally.
+int Checked(const fs::path& pdf) {
+    const ProcessResult r = RunProcess({"qpdf", "--check", pdf.string()}, 300s);
+    return r.started && !r.signaled && !r.timedout ? r.exitcode : -1;
+}
 
 class Shrink : public ::testing::Test {
 protected:
@@ -68,9 +105,10 @@ protected:
 };
 
 TEST_F(Shrink, CorpusFilesWithPicturesGetSmaller) {
-    int32_t files = 0, smaller = 0;
+    int32_t files = 0, smaller = 0, pictureHeavy = 0;
     int64_t before = 0, after = 0;
-    // Files whose pictures make most of their size; CI takes the first two.
+    // Files with pictures; CI takes the first two. Those whose pictures are a third of their bytes or
+    // more must get smaller, the others no larger (S2: 21%, mostly fonts; issue19360: 2%).
     std::vector<std::string> names = {"pdfjs/issue5549.pdf", "pdfjs/issue1905.pdf"};
     if (std::getenv("HALVORA_FULL_CORPUS")) {
         names.insert(names.end(), {"pdfjs/issue7229.pdf", "pdfjs/issue19360.pdf", "pdfjs/issue5481.pdf", "pdfjs/S2.pdf",
@@ -87,8 +125,17 @@ TEST_F(Shrink, CorpusFilesWithPicturesGetSmaller) {
         ++files;
         const auto a = static_cast<int64_t>(fs::file_size(in)), b = static_cast<int64_t>(fs::file_size(out));
         before += a, after += b;
-        smaller += b < a;
-        EXPECT_TRUE(RunProcess({"qpdf", "--check", out.string()}, 120s).Exited(0)) << name;
+        if (Pictures(in).bytes * 3 >= a) {
+            ++pictureHeavy;
+            smaller += b < a;
+            EXPECT_LT(b, a) << name << ": its pictures are a third of its bytes or more";
+        } else {
+            EXPECT_LE(b, a) << name;
+        }
+        // As clean as the source: an object the save copies keeps its own flaws (a stream keyword
+        // followed by a lone carriage return), never gains new ones.
+        const int source = Checked(in), shrunk = Checked(out);
+        EXPECT_TRUE(shrunk == 0 || shrunk == source) << name << ": qpdf --check " << source << " -> " << shrunk;
         EXPECT_EQ(Pages(out), Pages(in)) << name;
         EXPECT_EQ(Images(out), Images(in)) << name;
         const fs::path extracted = folder_ / "x";
@@ -96,12 +143,14 @@ TEST_F(Shrink, CorpusFilesWithPicturesGetSmaller) {
         EXPECT_TRUE(RunProcess({"pdfimages", "-png", out.string(), (extracted / "p").string()}, 120s).Exited(0)) << name;
         size_t pngs = 0;
         for (const auto& e : fs::directory_iterator(extracted)) pngs += e.path().extension() == ".png" && fs::file_size(e) > 0;
-        EXPECT_EQ(static_cast<int32_t>(pngs), Images(in)) << name;
+        EXPECT_EQ(static_cast<int32_t>(pngs), Pictures(in).entries) << name;
         fs::remove_all(extracted);
         EXPECT_EQ(LeftInTemp(), 0u) << name;
     }
-    std::cout << "SHRINK: " << smaller << " of " << files << " files smaller, " << before << " -> " << after << " bytes\n";
-    EXPECT_EQ(smaller, files);
+    std::cout << "SHRINK: " << smaller << " of " << pictureHeavy << " files that are a third pictures or more smaller, " << files
+              << " files, " << before << " -> " << after << " bytes\n";
+    EXPECT_EQ(smaller, pictureHeavy);
+    EXPECT_GE(pictureHeavy, 2);
 }
 
 // Pictures in DeviceCMYK stay CMYK (printed colours would change through RGB) and the pages look
@@ -160,10 +209,6 @@ TEST_F(Shrink, CorpusFilesWithPicturesStaySoundAndNoLarger) {
         int64_t before = 0, after = 0;
     };
     std::vector<Outcome> outcomes(files.size());
-    const auto checked = [](const fs::path& pdf) {
-        const ProcessResult r = RunProcess({"qpdf", "--check", pdf.string()}, 300s);
-        return r.started && !r.signaled && !r.timedout ? r.exitcode : -1;
-    };
     const auto complains = [](const fs::path& pdf, const fs::path& prefix) {
         const ProcessResult r = RunProcess({"sh", "-c", "pdftoppm -r 10 -png \"$0\" \"$1\" 2>&1", pdf.string(), prefix.string()}, 300s);
         return r.out.find("Syntax Error") != std::string::npos;
@@ -173,7 +218,7 @@ TEST_F(Shrink, CorpusFilesWithPicturesStaySoundAndNoLarger) {
         const std::string name = CorpusName(in);
         // SHRINK takes no password; files that do not open are the opening tests' business.
         if (CorpusPassword(name) || FilesThatDoNotOpen().count(name)) return;
-        const int sourceCheck = checked(in);
+        const int sourceCheck = Checked(in);
         if ((sourceCheck != 0 && sourceCheck != 3) || Images(in) <= 0) return;
         const fs::path folder = folder_ / std::to_string(i);
         fs::create_directories(folder / "tmp");
@@ -191,7 +236,7 @@ TEST_F(Shrink, CorpusFilesWithPicturesStaySoundAndNoLarger) {
         }
         o.before = static_cast<int64_t>(fs::file_size(in));
         o.after = static_cast<int64_t>(fs::file_size(out));
-        const int outCheck = checked(out);
+        const int outCheck = Checked(out);
         if (outCheck != 0 && outCheck != sourceCheck)
             faults.push_back("qpdf --check " + std::to_string(sourceCheck) + " -> " + std::to_string(outCheck));
         if (o.after > o.before) faults.push_back("larger: " + std::to_string(o.before) + " -> " + std::to_string(o.after));
