@@ -63,6 +63,8 @@ struct PaintSession {
         std::unordered_map<std::u16string, uint32_t> named;
     };
     std::optional<ShadingIndex> shadings;
+    // The merged resource names of each Type 3 font (by font number) whose glyphs were drawn.
+    std::unordered_map<int32_t, std::unordered_map<std::string, std::string>> type3names;
 };
 
 // Sets the pattern space base for the lifetime of the scope.

@@ -95,10 +95,15 @@ QImage CoverageImage(const Tfontresult& g, QRgb colour) {
 
 bool PaintType3(ListContext& c, ttext& t, TPDFFont& font) {
     ttextobj& o = *t.textobj;
-    const double th = HScale(o);
+    // A negative size turns the glyph half a turn: its y flip is in matrix2 already, the x flip
+    // is made here.
+    const double th = t.fsizeisnegativ ? -HScale(o) : HScale(o);
     const float fs = t.fsizeTf;
     TMatrixx fm = font.fontmatrix;
     if (!font.hasfontmatrix) fm = {0.001f, 0, 0, 0.001f, 0, 0};
+    auto names = c.s.type3names.find(t.fontnr);
+    if (names == c.s.type3names.end())
+        names = c.s.type3names.emplace(t.fontnr, Type3GlyphResourceNames(c.s.doc, t.fontnr)).first;
     for (size_t i = 0; i < o.codetext.size(); ++i) {
         const uint16_t code = CodeAt(o, i);
         if (code > 255) continue;
@@ -108,7 +113,7 @@ bool PaintType3(ListContext& c, ttext& t, TPDFFont& font) {
         if (!scope.entered()) continue;
         const TMatrixx s{static_cast<float>(th * fs), 0, 0, fs, static_cast<float>(GlyphOffset(o, i)), o.textrise};
         const TMatrixx placement = Multiply(fm, Multiply(s, o.matrix2));
-        if (!InterpretType3Glyph(c.s.doc, t.fontnr, *glyph, placement, t.col1, t.col2)) continue;
+        if (!InterpretType3Glyph(c.s.doc, t.fontnr, *glyph, placement, t.col1, t.col2, names->second)) continue;
         c.p.save();
         PaintFormXObject(c.s, glyph->objects, c.p, c.bit, -1, true);
         c.p.restore();

@@ -350,7 +350,6 @@ const std::map<std::string, std::string>& InkDiffersFromReaders() {
          "a string cut between the page's two content streams (\"(Pot\" and \"ato) Tj\"): both readers join it into "
          "Potato; we end the string at the first stream's end and draw Pot)ato, whose parenthesis reaches 5 pt "
          "lower"},
-        {"pdfjs/bug1011159.pdf", "ours: the embedded font's glyphs are not found; we draw .notdef boxes for www."},
         {"pdfjs/bug866395.pdf", "ours: the line is drawn with wider glyphs than both readers draw (ends 2.5 pt later)"},
         {"pdfjs/bug878026.pdf", "ours: a stray accent glyph where both readers draw a space"},
         {"pdfjs/issue19800.pdf", "ours: a second, small \"Hello world\" above the two both readers draw"},

@@ -110,6 +110,16 @@ TEST(Pictures, APictureThinnerThanAPixelLightsOneRow) {
     }
 }
 
+// An image mask may leave out /BitsPerComponent (it can only be 1); such a mask drew a red cross.
+TEST(Pictures, AnImageMaskWithoutItsDepthPaints) {
+    RenderDoc d("q 0 0 1 rg 80 0 0 80 10 10 cm /Im1 Do Q", "<</XObject <</Im1 5 0 R>>>>",
+                {{5, Stream(std::string(1, '\x40'), " /Type /XObject /Subtype /Image /Width 2 /Height 1 /ImageMask true")}});
+    ASSERT_TRUE(d.opened);
+    const QImage img = d.Paint();
+    EXPECT_EQ(PixelAt(img, 30, 50), 0x0000FFu);  // the left sample, 0: ink
+    EXPECT_EQ(PixelAt(img, 70, 50), 0xFFFFFFu);
+}
+
 TEST(Pictures, MissingPictureShowsARedCross) {
     RenderDoc d("q 80 0 0 80 10 10 cm /Im1 Do Q", "<</XObject <</Im1 5 0 R>>>>",
                 {{5, Stream("garbage", "/Type /XObject /Subtype /Image /Width 10 /Height 10 /BitsPerComponent 8 "

@@ -11,6 +11,7 @@
 #include "pdf/file/filters/filter_chain.h"
 #include "pdf/file/object_lookup.h"
 #include "pdf/file/xref_table.h"
+#include "pdf/resources/xobject_directory.h"
 
 #include <algorithm>
 #include <string>
@@ -131,6 +132,7 @@ void LoadCIDToGIDMap(DocumentState& doc, TPDFFont& f, int32_t fontnumber) {
 
 void LoadEmbeddedFontData(DocumentState& doc) {
     FontState& fs = doc.fontrecords;
+    bool merged = false;
     for (uint32_t i = 0; i < fs.fonts.count; ++i) {
         TPDFFont& f = *fs.fonts.GetObject(i);
         if (f.readdone) continue;
@@ -139,9 +141,11 @@ void LoadEmbeddedFontData(DocumentState& doc) {
         if (f.hasfontfile) {
             LoadFontProgram(doc, f, number);
         } else if (f.hascharprocs && fs.ReadType3Check) {
-            ReadType3GlyphProcs(doc, f, number);
+            merged = ReadType3GlyphProcs(doc, f, number) || merged;
         }
     }
+    // The pictures the glyph procedures draw are read like those of forms.
+    if (merged) ReadPicturesAndSoftMasks(doc);
 }
 
 void ReadCIDToGIDMapStream(DocumentState& doc) {

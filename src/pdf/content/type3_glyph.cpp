@@ -7,6 +7,10 @@
 #include "pdf/content/font_record.h"
 #include "pdf/content/interpreter.h"
 #include "pdf/file/object_lookup.h"
+#include "pdf/resources/content_renaming.h"
+#include "pdf/resources/resource_merging.h"
+
+#include <optional>
 
 namespace halvora {
 
@@ -35,6 +39,37 @@ void DecodeGlyph(DocumentState& doc, TType3Glyph& g, int32_t fontnumber) {
     if (s.status != EmbeddedStreamStatus::Read || s.bytes.empty()) return;
     g.datalen = static_cast<int32_t>(s.bytes.size());
     g.data = std::move(s.bytes);
+}
+
+// The merged resources of a Type 3 font belong to an owner number below every picture index, one
+// per font, so that the fonts' names (often the same few) stay apart.
+int32_t ResourceOwner(int32_t fontnr) { return -2 - fontnr; }
+
+std::optional<int32_t> FontResourcesPosition(DocumentState& doc, const TPDFFont& font) {
+    if (font.dictpos <= 0) return std::nullopt;
+    std::optional<int32_t> pos;
+    doc.fb.SetLexPos(font.dictpos);
+    VisitDictionaryEntries(doc.parse, doc.fb, [&](const TDirEntry& e) {
+        if (!pos && EntryToken(e, 0) == "/Resources") pos = EntryValuePosition(doc, e);
+    });
+    return pos;
+}
+
+// Fonts are left out: a font met here would come after the font records were read.
+bool MergeFontResources(DocumentState& doc, const TPDFFont& font, int32_t fontnr) {
+    const std::optional<int32_t> at = FontResourcesPosition(doc, font);
+    if (!at) return false;
+    const TResourceDictPositions p = ReadResourceDictPositions(doc, *at);
+    const int32_t owner = ResourceOwner(fontnr);
+    const uint32_t before = doc.merging.ress.count;
+    if (p.colorsetted) ParseKind(doc, kRessColorSpace, p.colorpos, owner, false);
+    if (p.objsetted) ParseKind(doc, kRessXObject, p.objpos, owner, false);
+    if (p.extgsetted) ParseKind(doc, kRessExtGState, p.extgpos, owner, false);
+    if (p.pattsetted) ParseKind(doc, kRessPattern, p.pattpos, owner, false);
+    if (p.shadsetted) ParseKind(doc, kRessShading, p.shadpos, owner, false);
+    if (doc.merging.ress.count == before) return false;
+    MarkDuplicateRess(doc);
+    return true;
 }
 
 // Keeps the caller's interpreter switches and current font across a glyph's run.
@@ -67,9 +102,20 @@ private:
 
 }  // namespace
 
-void ReadType3GlyphProcs(DocumentState& doc, TPDFFont& font, int32_t fontnumber) {
+bool ReadType3GlyphProcs(DocumentState& doc, TPDFFont& font, int32_t fontnumber) {
     CollectGlyphs(doc, font);
     for (TType3Glyph& g : font.type3glyphs) DecodeGlyph(doc, g, fontnumber);
+    return MergeFontResources(doc, font, fontnumber - 1);
+}
+
+Type3ResourceNames Type3GlyphResourceNames(const DocumentState& doc, int32_t fontnr) {
+    Type3ResourceNames names;
+    const int32_t owner = ResourceOwner(fontnr);
+    for (const TRessEntry& r : doc.merging.ress) {
+        if (r.nrtoset != owner || r.setispattern || r.oldname.size() < 2) continue;
+        names.emplace(Utf16ToLatin1(r.oldname), Utf16ToLatin1(r.newname));
+    }
+    return names;
 }
 
 TType3Glyph* FindType3Glyph(TPDFFont& font, uint8_t code) {
@@ -98,13 +144,14 @@ Type3GlyphScope::~Type3GlyphScope() {
 }
 
 bool InterpretType3Glyph(DocumentState& doc, int32_t fontnr, TType3Glyph& glyph, const TMatrixx& placement,
-                         uint32_t strokecolor, uint32_t fillcolor) {
+                         uint32_t strokecolor, uint32_t fillcolor, const Type3ResourceNames& names) {
     Type3GlyphScope scope(doc, fontnr, glyph);
     if (!scope.entered()) return false;
     glyph.objects.Clear();
     if (glyph.data.empty()) return false;
     // The interpreter may rewrite its buffer (forms split into it); the procedure stays as read.
     std::vector<uint8_t> content = glyph.data;
+    RenameContentNames(content, content.size(), names);
     auto length = static_cast<int32_t>(content.size());
     TDynaArray<ttext> working;
     GlyphRunSettings settings(doc);

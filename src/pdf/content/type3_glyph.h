@@ -5,6 +5,8 @@
 #include "model/page_object.h"
 
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 
 namespace halvora {
 
@@ -18,7 +20,15 @@ inline constexpr int32_t kMaxType3Depth = 8;
 // Reads the glyph procedures of font's /CharProcs into font.type3glyphs: one record per entry
 // that refers to an existing object, in dictionary order, each with its decoded procedure.
 // fontnumber (1-based) goes into the status line of a filter that cannot be undone.
-void ReadType3GlyphProcs(DocumentState& doc, TPDFFont& font, int32_t fontnumber);
+// The pictures, graphics states, colour spaces, patterns and shadings of the font's /Resources
+// are merged into the document's lists under new names, as a form's are; true when any was, and
+// the caller then loads the new pictures. The procedures keep their own names as read.
+bool ReadType3GlyphProcs(DocumentState& doc, TPDFFont& font, int32_t fontnumber);
+
+// Old name to new name of the merged resources of font number fontnr (0-based), for
+// InterpretType3Glyph.
+using Type3ResourceNames = std::unordered_map<std::string, std::string>;
+Type3ResourceNames Type3GlyphResourceNames(const DocumentState& doc, int32_t fontnr);
 
 // The glyph record that draws code: the one named "/" + glyphnames[code]; none without a name.
 TType3Glyph* FindType3Glyph(TPDFFont& font, uint8_t code);
@@ -43,9 +53,10 @@ private:
 
 // Interprets the glyph's procedure into glyph.objects (its old objects dropped), starting with
 // placement as the current matrix and the given stroke and fill colours. fontnr is the glyph's
-// font number (0-based). False, with the objects left empty, when the glyph has no procedure or
-// the guard refuses it. Records no undo state and leaves the interpreted pages alone.
+// font number (0-based); names are its font's resource names (Type3GlyphResourceNames). False,
+// with the objects left empty, when the glyph has no procedure or the guard refuses it. Records
+// no undo state and leaves the interpreted pages alone.
 bool InterpretType3Glyph(DocumentState& doc, int32_t fontnr, TType3Glyph& glyph, const TMatrixx& placement,
-                         uint32_t strokecolor, uint32_t fillcolor);
+                         uint32_t strokecolor, uint32_t fillcolor, const Type3ResourceNames& names = {});
 
 }  // namespace halvora

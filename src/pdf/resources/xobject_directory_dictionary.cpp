@@ -301,6 +301,8 @@ void ReadInPicInfoDir(DocumentState& doc, TBild& b) {
     for (const TDirEntry& e : entries) {
         if (!e.tokens.empty()) ReadEntry(doc, b, e);
     }
+    // An image mask has one bit per sample, so its /BitsPerComponent may be left out.
+    if (b.imagemask && b.bpp <= 0) b.bpp = 1;
     if (b.ocposssetted) ReadOptionalContent(doc, b);
     if (b.decodeparamsssetted && !b.interpreted) ReadDecodeParms(doc, b);
     if (b.jbig2globalssetted) ReadJbig2Globals(doc, b);
