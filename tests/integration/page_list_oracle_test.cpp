@@ -351,10 +351,8 @@ const std::map<std::string, std::string>& InkDiffersFromReaders() {
          "Potato; we end the string at the first stream's end and draw Pot)ato, whose parenthesis reaches 5 pt "
          "lower"},
         {"pdfjs/bug866395.pdf", "ours: the line is drawn with wider glyphs than both readers draw (ends 2.5 pt later)"},
-        {"pdfjs/bug878026.pdf", "ours: a stray accent glyph where both readers draw a space"},
         {"pdfjs/issue19800.pdf", "ours: a second, small \"Hello world\" above the two both readers draw"},
         {"pdfjs/issue20319_2.pdf", "ours: Type 3 glyphs placed side by side where both readers space them apart"},
-        {"pdfjs/issue5238.pdf", "ours: a symbol font's codes drawn as other glyphs than both readers draw"},
         {"pdfjs/issue6413.pdf", "ours: a black bar with the heading's text drawn below the red one"},
         {"pdfjs/issue7507.pdf", "ours: the last glyph (a visarga) of a symbolic TrueType font is missing"},
         {"pdfjs/issue9915_reduced.pdf", "ours: the letter-spaced heading is drawn 28 pt shorter than both readers draw"},

@@ -140,6 +140,33 @@ TEST(TextDrawing, AType1FontWithAnUnknownEncodingNameUsesItsProgramsEncoding) {
     }
 }
 
+// A font drawn with an installed face takes the glyph its encoding names for each code, as other
+// readers do: MacRoman's 0xCA is a space (the code read as Unicode drew an E with a circumflex),
+// and a /Differences name wins over the face's own encoding (Symbol's code 1 drew no mu).
+TEST(TextDrawing, AnInstalledFaceDrawsTheGlyphsTheEncodingNames) {
+    const auto draw = [](const std::string& font, const std::string& text) {
+        RenderDoc d("BT /F1 30 Tf 5 30 Td (" + text + ") Tj ET", "<</Font <</F1 5 0 R>>>>",
+                    {{5, "<</Type /Font /Subtype /Type1 " + font + ">>"}});
+        EXPECT_TRUE(d.opened);
+        return d.Paint(72, 1);
+    };
+    const struct {
+        const char* font;
+        std::string text, same;
+    } cases[] = {
+        {"/BaseFont /Times-Roman /Encoding /MacRomanEncoding", "A\xca" "B", "A B"},
+        {"/BaseFont /Symbol /Encoding <</Differences [1 /mu]>>", "\x01", "m"},
+        {"/BaseFont /Helvetica /Encoding <</BaseEncoding /WinAnsiEncoding /Differences [1 /B]>>", "A\x01", "AB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.font);
+        const std::string plain = std::string(c.font).starts_with("/BaseFont /Symbol") ? "/BaseFont /Symbol" : c.font;
+        const QImage img = draw(c.font, c.text);
+        EXPECT_GT(InkColumns(img, 55), 5);
+        EXPECT_EQ(img, draw(plain, c.same));
+    }
+}
+
 TEST(TextDrawing, InvisibleTextDrawsNothingButAdvances) {
     RenderDoc visible("BT /F1 40 Tf 0 30 Td (HH) Tj ET", kHelvetica, kHelveticaObjects);
     RenderDoc invisible("BT /F1 40 Tf 0 30 Td 3 Tr (H) Tj 0 Tr (H) Tj ET", kHelvetica, kHelveticaObjects);

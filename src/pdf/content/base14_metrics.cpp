@@ -42,15 +42,18 @@ struct CodeMetric {
 };
 
 // The metric of code: by the font's glyph name for it where it has one (looked up by its
-// StandardEncoding code, or by name for names of the font's own), else by the code itself.
+// StandardEncoding code, or by name for names of the font's own and Latin names outside that
+// encoding), else by the code itself.
 CodeMetric MetricOfCode(const TPDFFont& font, const TBase14Font& metrics, int32_t code) {
     if (!font.glyphnamedefined[static_cast<size_t>(code)]) return {Base14MetricWidth(metrics, code), std::nullopt};
     const std::string& name = font.glyphnames[static_cast<size_t>(code)];
     const int32_t row = CharsetRowOfGlyphName(name);
     // A name of the font's own (a1, a2 ... of ZapfDingbats) has its metric by name; without one
-    // the width was left to the default, a third of a check mark's.
+    // the width was left to the default, a third of a check mark's. So has a Latin name that
+    // StandardEncoding lacks but the font holds (Symbol's mu).
     if (row < 0) return {Base14MetricWidthByName(metrics, name), std::nullopt};
     const int32_t c = InitGlyphTables().CharsetCodeTable[0][static_cast<size_t>(row)];
+    if (c == 0) return {Base14MetricWidthByName(metrics, name), c};
     return {Base14MetricWidth(metrics, c), c};
 }
 

@@ -76,6 +76,26 @@ uint32_t CidOfCode(const TPDFFont& font, int32_t c) {
     return cid;
 }
 
+// A font drawn with an installed face, not a program of its own: the glyph its encoding names
+// for code (a /Differences name, else the named base encoding's), found by name or through the
+// name's Unicode value, as other readers find it. 0 when the encoding names none or the face
+// lacks it; the code itself would pick another glyph (MacRoman's space, 0xCA, is U+00CA).
+FT_UInt InstalledFaceGlyph(const TPDFFont& font, FT_Face face, int32_t code) {
+    if (code < 0 || code > 255) return 0;
+    const auto k = static_cast<size_t>(code);
+    std::string name;
+    if (font.glyphnamedefined[k]) {
+        name = font.glyphnames[k];
+    } else if (font.namedbaseencoding && CodeIsEncoded(static_cast<uint16_t>(code), font.baseencoding)) {
+        name = Utf16ToLatin1(CharCodeToGlyphName(static_cast<uint16_t>(code), font.baseencoding));
+    }
+    if (name.empty() || name == ".notdef") return 0;
+    if (const FT_UInt g = NameIndex(face, name)) return g;
+    if (!face->charmap || face->charmap->encoding != FT_ENCODING_UNICODE) return 0;
+    const uint32_t u = NameToUnicode(name);
+    return u != 0 ? FT_Get_Char_Index(face, u) : 0;
+}
+
 }  // namespace
 
 double GlyphOffset(const ttextobj& o, size_t i) {
@@ -169,8 +189,9 @@ uint32_t GlyphIndexForCode(TPDFFont& font, uint16_t code) {
         if (font.fontsubtype == 1 && noencoding) {
             if (const FT_UInt g = BuiltinEncodingIndex(face, static_cast<uint32_t>(k))) return g;
         }
-    } else if (c == 0xFFFF) {
-        i = 0;
+    } else {
+        if (c == 0xFFFF) i = 0;
+        if (const FT_UInt g = InstalledFaceGlyph(font, face, i)) return g;
     }
     GetType1GlyphCodeForCharCode(font, i, true);
     return static_cast<uint32_t>(i);
