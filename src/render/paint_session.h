@@ -63,6 +63,10 @@ struct PaintSession {
         std::unordered_map<std::u16string, uint32_t> named;
     };
     std::optional<ShadingIndex> shadings;
+    // The first picture record painted for each form object (number, generation): a form named
+    // again through another resource dictionary has a record of its own, and must still count
+    // as the same form against forms that draw themselves.
+    std::map<std::pair<int32_t, int32_t>, const void*> formobjects;
     // The merged resource names of each Type 3 font (by font number) whose glyphs were drawn.
     std::unordered_map<int32_t, std::unordered_map<std::string, std::string>> type3names;
 };

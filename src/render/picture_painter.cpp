@@ -71,7 +71,8 @@ void GreyBox(ListContext& c, const ttext& t) {
 }
 
 void PaintForm(ListContext& c, const ttext& t, TBild& b) {
-    ActiveScope scope(c.s, ActiveKind::Form, &b);
+    const void* form = b.obj > 0 ? c.s.formobjects.try_emplace({b.obj, b.gen}, &b).first->second : &b;
+    ActiveScope scope(c.s, ActiveKind::Form, form);
     if (!scope.entered()) return;
     DocumentState& doc = c.s.doc;
     if (b.formpoi.empty()) LoadOnePicture(doc, b);

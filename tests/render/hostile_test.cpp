@@ -61,5 +61,20 @@ TEST(HostileCycles, ASelfPlacingFormIsPaintedOnce) {
     EXPECT_EQ(PixelAt(img, 12, 87), 0x000000u);
 }
 
+// A places B and B places A, each named in the other's resources: every reader stops where A
+// would enter itself, so A is drawn once, not again inside B (the second resource dictionary
+// gave A a record of its own, which passed for another form).
+TEST(HostileCycles, FormsPlacingEachOtherStopWhereOneWouldEnterItself) {
+    const std::string form = "/Type /XObject /Subtype /Form /BBox [0 0 100 100]";
+    RenderDoc d("/A Do", "<</XObject <</A 5 0 R>>>>",
+                {{5, Stream("0 0 1 rg 0 0 10 10 re f 0.5 0 0 0.5 20 20 cm /B Do", form + " /Resources <</XObject <</B 6 0 R>>>>")},
+                 {6, Stream("1 0 0 rg 0 0 10 10 re f 0.5 0 0 0.5 20 20 cm /A Do", form + " /Resources <</XObject <</A 5 0 R>>>>")}});
+    ASSERT_TRUE(d.opened);
+    const QImage img = d.Paint();
+    EXPECT_EQ(PixelAt(img, 5, 95), 0x0000FFu);   // A
+    EXPECT_EQ(PixelAt(img, 22, 77), 0xFF0000u);  // B inside A
+    EXPECT_EQ(PixelAt(img, 31, 69), 0xFFFFFFu);  // no A inside B
+}
+
 }  // namespace
 }  // namespace halvora::testing
