@@ -2,6 +2,7 @@
 // whole-file scans, backward steps for finding the file's end, and content-stream operands.
 // Strings and names come back exactly as written; decoding them is left to the string routines.
 #include "model/file_buffer.h"
+#include "model/token_view.h"
 
 #include <array>
 #include <cstdint>
@@ -118,7 +119,7 @@ constexpr bool ExtendsContentToken(uint8_t c) {
 // The classes of the plain-token scans by byte, one look-up per character: white space, a
 // character that ends a plain token (white space too), a backslash, a character that extends a
 // content operand.
-constexpr uint8_t kWhiteClass = 1, kEndClass = 2, kBackslashClass = 4, kContentRunClass = 8;
+constexpr uint8_t kWhiteClass = 1, kEndClass = 2, kBackslashClass = 4, kContentRunClass = 8, kSimpleClass = 16;
 constexpr std::array<uint8_t, 256> kPlainClasses = [] {
     std::array<uint8_t, 256> classes{};
     for (int c = 0; c < 256; ++c) {
@@ -127,64 +128,64 @@ constexpr std::array<uint8_t, 256> kPlainClasses = [] {
         if (EndsPlainToken(byte)) classes[byte] |= kEndClass;
         if (byte == '\\') classes[byte] |= kBackslashClass;
         if (ExtendsContentToken(byte)) classes[byte] |= kContentRunClass;
+        // A character of a simple token: one that neither ends a plain token nor escapes, and no
+        // ')', which may close a string that broke a dictionary's end.
+        if (!EndsPlainToken(byte) && byte != '\\' && byte != ')') classes[byte] |= kSimpleClass;
     }
     return classes;
 }();
 
-// SkipWhiteAfterToken for the plain tokens: stands on the next other character, or one past the
-// end as the end marker's read leaves it.
-void SkipWhite(FileBuffer& fb) {
-    while (fb.fpos < fb.flen && (kPlainClasses[fb.fi[fb.fpos]] & kWhiteClass)) ++fb.fpos;
-    if (fb.fpos == fb.flen) fb.fpos = fb.flen + 1;
-}
-
-// The length of the token at fpos when it needs no character-by-character scan; 0 (nothing
-// read) for any other. SkipPlainToken then moves past it.
-int32_t PlainTokenLength(const FileBuffer& fb) {
+// The length of the token at pos when it needs no character-by-character scan; 0 for any other.
+// The buffer's fields are taken as values: the scan then keeps them in registers.
+int32_t PlainTokenLength(const uint8_t* fi, int32_t flen, int32_t pos) {
     // Most tokens of a dictionary are names, numbers, keywords, brackets and "<<" ">>", which
     // need no look at string rules: they are cut out whole. Anything else, and any token that
     // touches the buffer's end, a backslash or "stream", is scanned character by character.
-    if (fb.fpos < 0 || fb.fpos >= fb.flen) return 0;
-    const uint8_t first = fb.fi[fb.fpos];
-    int32_t end = fb.fpos;
+    if (pos < 0 || pos >= flen) return 0;
+    const uint8_t first = fi[pos];
+    int32_t end = pos;
     if (first == '[' || first == ']') {
-        end = fb.fpos + 1;
-    } else if ((first == '<' || first == '>') && fb.fpos + 1 < fb.flen && fb.fi[fb.fpos + 1] == first) {
-        end = fb.fpos + 2;
+        end = pos + 1;
+    } else if ((first == '<' || first == '>') && pos + 1 < flen && fi[pos + 1] == first) {
+        end = pos + 2;
         // "<<" runs on into a plain character that follows it straight away, and takes a comment
         // after it with it.
-        if (first == '<' && (end >= fb.flen || !EndsPlainToken(fb.fi[end]) || fb.fi[end] == '%')) return 0;
+        if (first == '<' && (end >= flen || !EndsPlainToken(fi[end]) || fi[end] == '%')) return 0;
     } else {
         if (EndsPlainToken(first) && first != '/') return 0;
-        end = fb.fpos + 1;
-        while (end < fb.flen) {
-            const uint8_t k = kPlainClasses[fb.fi[end]];
+        end = pos + 1;
+        while (end < flen) {
+            const uint8_t k = kPlainClasses[fi[end]];
             if (k & kEndClass) break;
             if (k & kBackslashClass) return 0;
             ++end;
         }
-        if (end >= fb.flen || first == '\\') return 0;
-        if (end - fb.fpos == 6 && std::string_view(reinterpret_cast<const char*>(fb.fi + fb.fpos), 6) == "stream") return 0;
+        if (end >= flen || first == '\\') return 0;
+        if (end - pos == 6 && std::string_view(reinterpret_cast<const char*>(fi + pos), 6) == "stream") return 0;
     }
-    return end - fb.fpos;
+    return end - pos;
 }
 
-// Moves past a plain token of the given length and the white space or comment after it.
-void SkipPlainToken(FileBuffer& fb, int32_t length) {
-    const uint8_t first = fb.fi[fb.fpos];
-    fb.fpos += length;
+// Where the lexer stands after the plain token of the given length at pos: past the white space
+// or comment that ended it, then past the white space after that (one past the end, as the end
+// marker's read leaves it, where the buffer ends).
+int32_t AfterPlainToken(const uint8_t* fi, int32_t flen, int32_t pos, int32_t length) {
+    const uint8_t first = fi[pos];
+    int32_t p = pos + length;
     if (first != '[' && first != ']' && first != '<' && first != '>') {
-        // The character that ended a plain token: white space is taken, a comment skipped.
-        const uint8_t c = fb.fi[fb.fpos];
+        // The character that ended a plain token (inside the buffer): white space is taken, a
+        // comment skipped up to and past its line end or the end marker.
+        const uint8_t c = fi[p];
         if (IsWhite(c)) {
-            ++fb.fpos;
+            ++p;
         } else if (c == '%') {
-            uint8_t k;
-            do k = fb.ReadLexChar();
-            while (k != kCR && k != kLF);
+            while (p < flen && fi[p] != kCR && fi[p] != kLF) ++p;
+            ++p;
         }
     }
-    SkipWhite(fb);
+    while (p < flen && (kPlainClasses[fi[p]] & kWhiteClass)) ++p;
+    if (p == flen) p = flen + 1;
+    return p;
 }
 
 }  // namespace
@@ -200,9 +201,9 @@ void FileBuffer::SkipWhiteAfterToken() {
 
 std::string FileBuffer::ReadToken() {
     // Most tokens are plain: built straight from the bytes, which costs far less than appending.
-    if (const int32_t length = PlainTokenLength(*this); length > 0) {
+    if (const int32_t length = PlainTokenLength(fi, flen, fpos); length > 0) {
         std::string t(reinterpret_cast<const char*>(fi + fpos), static_cast<size_t>(length));
-        SkipPlainToken(*this, length);
+        fpos = AfterPlainToken(fi, flen, fpos, length);
         return t;
     }
     std::string t;
@@ -229,6 +230,39 @@ std::string FileBuffer::ReadToken() {
         // A call that began on a comment returns the token after it.
         if (!(t.empty() && end.rejected && end.c == '%')) return t;
     }
+}
+
+std::string_view ReadTokenView(FileBuffer& fb, std::string& scratch) {
+    const uint8_t* fi = fb.fi;
+    const int32_t pos = fb.fpos;
+    if (const int32_t length = PlainTokenLength(fi, fb.flen, pos); length > 0) {
+        fb.fpos = AfterPlainToken(fi, fb.flen, pos, length);
+        return {reinterpret_cast<const char*>(fi + pos), static_cast<size_t>(length)};
+    }
+    scratch = fb.ReadToken();
+    return scratch;
+}
+
+bool PeekSimpleToken(const FileBuffer& fb, SimpleToken& token) {
+    const uint8_t* fi = fb.fi;
+    const int32_t flen = fb.flen;
+    const int32_t pos = fb.fpos;
+    if (pos < 0 || pos >= flen) return false;
+    const uint8_t first = fi[pos];
+    int32_t end = pos + 1;
+    if (first != '[' && first != ']') {
+        if (first != '/' && !(kPlainClasses[first] & kSimpleClass)) return false;
+        while (end < flen && (kPlainClasses[fi[end]] & kSimpleClass)) ++end;
+        if (end >= flen) return false;
+        const uint8_t after = fi[end];
+        if (!(kPlainClasses[after] & kWhiteClass) && after != '[' && after != ']' && after != '/') return false;
+        if (end - pos == 6 && std::string_view(reinterpret_cast<const char*>(fi + pos), 6) == "stream") return false;
+    }
+    int32_t next = end;
+    while (next < flen && (kPlainClasses[fi[next]] & kWhiteClass)) ++next;
+    if (next == flen) next = flen + 1;
+    token = {pos, end, next};
+    return true;
 }
 
 std::string FileBuffer::ReadRawWord() {

@@ -8,6 +8,8 @@
 #include "pdf/file/xref_table.h"
 
 #include <algorithm>
+#include <span>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -19,8 +21,8 @@ constexpr int kBoxNumberSite = 0;
 // The keys the walk and the page records read from a node; the values of the others (a long
 // document's pages repeat /Parent, /BleedBox, /TrimBox, ...) are passed over, not copied.
 // EnsurePageEntries parses a page in full when a writer needs its entries.
-constexpr std::string_view kPageTreeKeys[] = {"/Type",      "/Kids",     "/MediaBox", "/CropBox",
-                                              "/Rotate",    "/Resources", "/Contents", "/Annots"};
+constexpr std::string_view kPageTreeKeys[] = {"/Type",     "/Kids",      "/MediaBox", "/CropBox", "/Rotate",
+                                              "/Resources", "/Contents", "/Annots",   "/Count"};
 }  // namespace
 
 bool FindReferencedObject(DocumentState& doc, const std::string& objtoken, const std::string& gentoken) {
@@ -43,14 +45,17 @@ bool TokenToFloat(std::string_view token, float& value) {
 
 namespace {
 
-// A number of a box array, which may itself be stored as an object of its own ("6 0 R").
-bool BoxElement(DocumentState& doc, const std::vector<std::string>& a, size_t& i, std::string& number) {
+// A number of a box array, which may itself be stored as an object of its own ("6 0 R"); held
+// keeps the number read from such an object.
+bool BoxElement(DocumentState& doc, std::span<const std::string> a, size_t& i, std::string& held,
+                std::string_view& number) {
     if (i >= a.size()) return false;
     if (i + 2 < a.size() && a[i + 2] == "R") {
         FileBuffer& fb = doc.fb;
         const int32_t saved = fb.GetLexPos();
         const bool found = FindReferencedObject(doc, a[i], a[i + 1]);
-        if (found) number = fb.ReadToken();
+        if (found) held = fb.ReadToken();
+        number = held;
         fb.SetLexPos(saved);
         i += 3;
         return found;
@@ -59,13 +64,9 @@ bool BoxElement(DocumentState& doc, const std::vector<std::string>& a, size_t& i
     return true;
 }
 
-// The tokens of the box array after its "[": from the entry, or from the object it refers to.
-bool BoxArrayTokens(DocumentState& doc, const TDirEntry& e, std::vector<std::string>& a) {
+// The tokens after the "[" of a box array that the entry refers to ("5 0 R").
+bool ReferencedBoxTokens(DocumentState& doc, const TDirEntry& e, std::vector<std::string>& a) {
     const auto& t = e.tokens;
-    if (t.size() >= 2 && t[1] == "[") {
-        a.assign(t.begin() + 2, t.end());
-        return true;
-    }
     if (t.size() < 4 || t[3] != "R") return false;
     FileBuffer& fb = doc.fb;
     const int32_t saved = fb.GetLexPos();
@@ -83,12 +84,20 @@ bool BoxArrayTokens(DocumentState& doc, const TDirEntry& e, std::vector<std::str
 }  // namespace
 
 bool ReadBoxValue(DocumentState& doc, const TDirEntry& e, TPageBox& box) {
-    std::vector<std::string> a;
-    if (!BoxArrayTokens(doc, e, a)) return false;
-    std::string n[4];
+    // The tokens after the "[": the entry's own, without a copy, or those of the array it refers to.
+    std::vector<std::string> referenced;
+    std::span<const std::string> a;
+    if (e.tokens.size() >= 2 && e.tokens[1] == "[") {
+        a = std::span<const std::string>(e.tokens).subspan(2);
+    } else {
+        if (!ReferencedBoxTokens(doc, e, referenced)) return false;
+        a = referenced;
+    }
+    std::string held[4];
+    std::string_view n[4];
     size_t i = 0;
-    for (auto& s : n) {
-        if (!BoxElement(doc, a, i, s)) return false;
+    for (size_t k = 0; k < 4; ++k) {
+        if (!BoxElement(doc, a, i, held[k], n[k])) return false;
     }
     TPageBox b;
     if (!TokenToFloat(n[0], b.x1) || !TokenToFloat(n[1], b.y1) || !TokenToFloat(n[2], b.x2) ||
@@ -198,6 +207,17 @@ bool InsertKids(DocumentState& doc, const TDirEntry& e, const Inherited& inherit
     return inserted;
 }
 
+// The root's page count makes room for the nodes and page records at once, so that a long
+// document's records are not moved as the list grows. Every page is an object of its own: a count
+// beyond the file's objects reserves no more than those.
+void ReservePages(DocumentState& doc, std::string_view countToken) {
+    int32_t count = 0;
+    if (!TokenToInt(countToken, count) || count <= 0) return;
+    const auto n = static_cast<size_t>(std::min(count, doc.xref.aobs()));
+    doc.pages.Reserve(n);
+    doc.pagetree.nodes.Reserve(n);
+}
+
 }  // namespace
 
 int32_t NormalisedPageRotation(int32_t r) {
@@ -229,6 +249,8 @@ bool WalkPageTree(DocumentState& doc, std::vector<std::string>& resources, int32
             TakeResources(doc, e, resources, respos, hasres, ownres);
         } else if (key == "/MediaBox") {
             if (ReadBoxValue(doc, e, mediabox)) hasmediabox = true;
+        } else if (key == "/Count" && e.tokens.size() == 2 && doc.pagetree.nodes.count == 0) {
+            ReservePages(doc, e.tokens[1]);
         } else if (key == "/Rotate" && e.tokens.size() == 2) {
             // Like the media box, a node's rotation holds for the pages below it.
             int32_t r = 0;

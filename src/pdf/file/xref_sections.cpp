@@ -4,9 +4,11 @@
 #include "pdf/file/xref_table.h"
 
 #include "model/document_state.h"
+#include "model/token_view.h"
 
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -20,11 +22,18 @@ bool InsideBuffer(const FileBuffer& fb, int64_t p) { return p >= 0 && p < fb.fle
 // so that the lexer stays in step with the rows.
 void ReadSubsection(FileBuffer& fb, XRefState& x, int32_t first, int32_t count) {
     const int64_t end = int64_t(first) + count;
+    // A table holds a row for every object of the file: its tokens are read as views, and a
+    // number that does not convert counts as 0, as ReadIntToken gives it.
+    std::string scratch;
+    const auto number = [&fb, &scratch] {
+        int32_t v = 0;
+        return TokenToInt(ReadTokenView(fb, scratch), v) ? v : 0;
+    };
     for (int64_t i = first; i < end; ++i) {
         if (fb.GetLexPos() > fb.flen) return;
-        const int32_t offset = fb.ReadIntToken();
-        const int32_t generation = fb.ReadIntToken();
-        const std::string type = fb.ReadToken();
+        const int32_t offset = number();
+        const int32_t generation = number();
+        const std::string_view type = ReadTokenView(fb, scratch);
         if (i < 0 || i > kMaxObjectNumber) continue;
         x.Grow(i + 1);
         TXRefEntry& e = x.objs[static_cast<size_t>(i)];

@@ -3,10 +3,12 @@
 #include "pdf/file/xref_table.h"
 
 #include "model/document_state.h"
+#include "model/token_view.h"
 #include "pdf/file/xref_streams_in_place.h"
 
 #include <algorithm>
 #include <limits>
+#include <string>
 
 namespace halvora {
 
@@ -63,9 +65,9 @@ bool findobjstart(DocumentState& doc, int32_t obj, int32_t gen) {
     if (e.inuse && e.kind == 2) CutObjectStream(doc, e.offset);
     if (!e.inuse || e.kind == 2 || !InsideBuffer(fb, e.offset)) return false;
     fb.SetLexPos(e.offset);
-    fb.ReadToken();
-    fb.ReadToken();
-    fb.ReadToken();
+    // Past the header "n g obj"; nothing of it is kept.
+    std::string scratch;
+    for (int k = 0; k < 3; ++k) ReadTokenView(fb, scratch);
     return true;
 }
 
@@ -73,6 +75,7 @@ void CheckXRefTable(DocumentState& doc) {
     FileBuffer& fb = doc.fb;
     XRefState& x = doc.xref;
     const int32_t saved = fb.GetLexPos();
+    std::string scratch;
     for (int32_t i = x.Next(1); i < x.aobs(); i = x.Next(i + 1)) {
         TXRefEntry& e = x.objs[static_cast<size_t>(i)];
         if (!e.inuse || e.kind == 2) continue;
@@ -83,7 +86,8 @@ void CheckXRefTable(DocumentState& doc) {
         // "n g obj" in full ("4 0 xbj" starts no object).
         if (InsideBuffer(fb, e.offset)) {
             fb.SetLexPos(e.offset);
-            isHeader = TokenToInt(fb.ReadToken(), n) && TokenToInt(fb.ReadToken(), g) && fb.ReadToken() == "obj";
+            isHeader = TokenToInt(ReadTokenView(fb, scratch), n) && TokenToInt(ReadTokenView(fb, scratch), g) &&
+                       ReadTokenView(fb, scratch) == "obj";
         }
         if (isHeader && n == i) continue;
         // Offset 0 is the file's header, never an object: such a row is a writer's way of

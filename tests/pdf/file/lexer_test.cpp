@@ -1,10 +1,12 @@
 // Tests of the file buffer's lexer: token boundaries, strings, comments, stream starts, the end of
 // the buffer, backward steps and content-stream operands.
 #include "model/file_buffer.h"
+#include "model/token_view.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -208,6 +210,64 @@ TEST(LexReadToken, PositionsOutsideTheBufferReadNothing) {
     EXPECT_EQ(fb.ReadToken(), "");
     EXPECT_EQ(fb.fpos, 0);
     EXPECT_EQ(fb.ReadToken(), "abc");
+}
+
+// Readers that take tokens as views, or pass over simple ones at once, and readers that call
+// ReadToken share one lexer position: from any position all three must read the same token and
+// leave the lexer at the same place.
+TEST(LexReadTokenView, AgreesWithReadTokenFromEveryPosition) {
+    const std::vector<std::string> inputs = {
+        "1 0 obj%comment\n<</Type/Page/Parent 3 0 R/Kids[4 0 R]>>",
+        "<< /A 1 >>a>>b >>> b)>> x)>",
+        "/A(x)/B<41>/C[ <<a b //A / a\\b c\\ {1 add} 2",
+        "x%c1\r\n%c2\ry 12%c\n13 /A%c\n/B <<%c\n/A",
+        "(a (b) \\) c) (a\\\\)b) (a%b) (x\0y) <48 65\r\n6C> <41>>> <41/[(42>"s,
+        "<</Length 4>>stream\r\nWXYZ endstream stream  \nq stream",
+        "\t\f7 1 0 R\t/Next [1 [2 /X] /Y] ] ] /N\xe4me 612 792 ]",
+        "ends in a name /Last",
+        "ends in a string (open",
+        "",
+    };
+    int simple = 0;
+    for (const std::string& input : inputs) {
+        const auto length = static_cast<int32_t>(input.size());
+        for (int32_t start = 0; start <= length + 1; ++start) {
+            FileBuffer byToken = BufferOf(input);
+            FileBuffer byView = BufferOf(input);
+            byToken.SetLexPos(start);
+            byView.SetLexPos(start);
+            const std::string token = byToken.ReadToken();
+            std::string scratch;
+            EXPECT_EQ(ReadTokenView(byView, scratch), token) << input << " at " << start;
+            EXPECT_EQ(byView.fpos, byToken.fpos) << input << " at " << start;
+
+            byView.SetLexPos(start);
+            SimpleToken s;
+            if (!PeekSimpleToken(byView, s)) continue;
+            ++simple;
+            EXPECT_EQ(byView.fpos, start) << input << " at " << start;
+            EXPECT_EQ(s.begin, start) << input << " at " << start;
+            EXPECT_EQ(input.substr(static_cast<size_t>(s.begin), static_cast<size_t>(s.end - s.begin)), token)
+                << input << " at " << start;
+            EXPECT_EQ(s.next, byToken.fpos) << input << " at " << start;
+        }
+    }
+    EXPECT_GT(simple, 100);
+}
+
+// Which tokens count as simple: everything else is left to ReadToken.
+TEST(LexReadTokenView, SimpleTokensAreNamesNumbersKeywordsAndBrackets) {
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"612 ", true},     {"/Name/", true},   {"[ ", true},       {"R]", true},        {"1\r\n", true},
+        {"/A[", true},      {"] ", true},       {"612", false},     {"stream ", false},  {"b) ", false},
+        {"a\\b ", false}, {"<< ", false},     {">> ", false},     {"(x) ", false},     {"<41> ", false},
+        {"12%c\n", false}, {"/A(x)", false},   {"/A<41>", false},  {"% c\n1 ", false}, {" 1 ", false},
+    };
+    for (const auto& [input, expected] : cases) {
+        FileBuffer fb = BufferOf(input);
+        SimpleToken s;
+        EXPECT_EQ(PeekSimpleToken(fb, s), expected) << input;
+    }
 }
 
 struct IntCase {

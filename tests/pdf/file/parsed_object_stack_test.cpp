@@ -227,6 +227,25 @@ TEST(ParseDictionaryKeeping, SameEntriesAsTheFullParseWithOnlyListedValues) {
         "<</Parent 3 0 R /MediaBox [0 0 5 5]",
         "<</Lang (en /Type) /Type/Page%c\n/B [/MediaBox] /MediaBox [1 1 2 2]>>",
         "5 0 obj [1 2]",
+        // Values left out that are passed over without a token read each, and every way such a
+        // value can end: a name where a key may stand, a comment, a string, a nested dictionary,
+        // a ')', a backslash, "stream", stray brackets, the end of the buffer.
+        "<</Group/S/Transparency/Type/Page/Tabs/S>>",
+        "<</Skip 1 2 3 /Type /Page /B [1 [2 /X] /Y] /MediaBox [0 0 1 1]>>",
+        "<</Skip a)b /Type /Page>>",
+        "<</Skip x) > /Type /Page>>",
+        "<</Skip 1 %c\n/Type /Page>>",
+        "<</Skip 1%c\n/Type /Page>>",
+        "<</Skip stream /Type /Page>>",
+        "<</Skip ] ] /Type /Page /B 1>>",
+        "<</Skip a\\b /Type /Page>>",
+        "<</Skip <</Type /X>> /Type /Page>>",
+        "<</Skip (a) 1 /Type/Page>>",
+        "<</Skip 1\r\n\t/Type\f/Page>>",
+        "<</Skip//Type /Page>>",
+        "<</Skip [ /Type /Page",
+        "<</Skip 5 0 R",
+        "<</Skip 5 0 R/Type",
     };
     for (const std::string& text : inputs) {
         FileBuffer full = BufferOf(text);
