@@ -1,9 +1,9 @@
 #include "export/csv_table.h"
 
 #include "edit/objects/view_geometry.h"
-#include "edit/text/text_unicode.h"
 #include "export/csv_text.h"
 #include "export/export_pages.h"
+#include "export/record_text.h"
 #include "export/repeated_codes.h"
 #include "export/text_lines.h"
 #include "foundation/atomic_file.h"
@@ -90,12 +90,12 @@ std::vector<TableRun> PageTableRuns(DocumentState& doc, int32_t page) {
         run.left = rect.left;
         run.right = rect.right;
         run.height = rect.bottom - rect.top;
-        std::vector<size_t> starts;
-        const std::u16string text = RecordUnicode(doc, t, starts);
+        const RecordText shown = ExportedRecordText(doc, t);
+        const std::u16string& text = shown.text;
         const std::vector<bool> on = GlyphsOnPage(t, box);
         const std::vector<float>& adds = t.textobj->adds;
         const size_t codes = t.textobj->codetext.size();
-        const auto spans = CodeSpans(text.size(), starts, codes);
+        const auto spans = CodeSpans(text.size(), shown.starts, codes);
         const std::vector<bool> repeated =
             spans.size() == codes ? CodesRepeatedOnTheSameSpot(*t.textobj) : std::vector<bool>();
         auto repeats = [&](size_t k) { return k < repeated.size() && repeated[k]; };
@@ -112,6 +112,7 @@ std::vector<TableRun> PageTableRuns(DocumentState& doc, int32_t page) {
         }
         if (!run.text.empty()) runs.push_back(std::move(run));
     }
+    DropRunsRepeatedOnTheSameSpot(runs);
     return runs;
 }
 

@@ -1,8 +1,8 @@
 #include "export/rtf_text.h"
 
 #include "edit/objects/view_geometry.h"
-#include "edit/text/text_unicode.h"
 #include "export/export_pages.h"
+#include "export/record_text.h"
 #include "export/repeated_codes.h"
 #include "export/text_lines.h"
 #include "model/document_state.h"
@@ -78,11 +78,11 @@ std::vector<RtfRun> PageRtfRuns(DocumentState& doc, int32_t page) {
             r.top = top - rect.top / view.z;
             r.bottom = top - rect.bottom / view.z;
         }
-        std::vector<size_t> starts;
-        const std::u16string text = RecordUnicode(doc, t, starts);
+        const RecordText shown = ExportedRecordText(doc, t);
+        const std::u16string& text = shown.text;
         const std::vector<bool> on = GlyphsOnPage(t, box);
         const ttextobj& o = *t.textobj;
-        const auto spans = CodeSpans(text.size(), starts, o.codetext.size());
+        const auto spans = CodeSpans(text.size(), shown.starts, o.codetext.size());
         const std::vector<bool> repeated =
             spans.size() == o.codetext.size() ? CodesRepeatedOnTheSameSpot(o) : std::vector<bool>();
         auto repeats = [&](size_t k) { return k < repeated.size() && repeated[k]; };
@@ -98,8 +98,15 @@ std::vector<RtfRun> PageRtfRuns(DocumentState& doc, int32_t page) {
                 r.adds.push_back(u + 1 == spans[k].second && from < o.adds.size() ? o.adds[from] : 0.0f);
             }
         }
+        // A span's text takes the width of all its glyphs, shared by its characters.
+        if (shown.actual && !r.text.empty()) {
+            double width = 0;
+            for (const float w : o.wids) width += static_cast<double>(w);
+            std::fill(r.wids.begin(), r.wids.end(), static_cast<float>(width / static_cast<double>(r.text.size())));
+        }
         if (!r.text.empty()) runs.push_back(std::move(r));
     }
+    DropRunsRepeatedOnTheSameSpot(runs);
     return runs;
 }
 

@@ -1,7 +1,7 @@
 #include "export/text_layout.h"
 
-#include "edit/text/text_unicode.h"
 #include "export/export_pages.h"
+#include "export/record_text.h"
 #include "export/repeated_codes.h"
 #include "export/text_lines.h"
 #include "foundation/ligatures.h"
@@ -267,8 +267,9 @@ LayoutRun RunOfRecord(DocumentState& doc, const ttext& t, const TPageBox& box) {
     run.xp = t.xp;
     run.yp = t.yp;
     run.hoch = t.hoch;
-    std::vector<size_t> starts;
-    const std::u16string text = RecordUnicode(doc, t, starts);
+    RecordText shown = ExportedRecordText(doc, t);
+    std::vector<size_t>& starts = shown.starts;
+    const std::u16string& text = shown.text;
     const std::vector<bool> on = GlyphsOnPage(t, box);
     const std::vector<float>& adds = t.textobj->adds;
     const size_t codes = t.textobj->codetext.size();
@@ -352,6 +353,7 @@ std::vector<LayoutRun> PageLayoutRuns(DocumentState& doc, int32_t page, bool inv
     std::vector<const ttext*> formtext;
     for (const ttext* placed : placements) forms.Collect(*placed, page, formtext);
     for (const ttext* t : formtext) add(*t);
+    DropRunsRepeatedOnTheSameSpot(runs);
     return runs;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <numeric>
@@ -96,6 +97,47 @@ void OrderIntoLines(std::vector<Run>& runs, Continues continues) {
         runs[k] = std::move(held);
         order[k] = k;
     }
+}
+
+// Text printed again on the spot where it already stands (the same words in a second layer over
+// the first, bold made by printing a run twice a hair apart): the page shows it once and readers
+// (pdftotext) give it once. Drops each run whose text repeats an earlier drawn run's at about its
+// height, its left and its top within a tenth of its height; the first drawn stays. Runs need the
+// members xp, yp, hoch and text.
+template <class Run>
+void DropRunsRepeatedOnTheSameSpot(std::vector<Run>& runs) {
+    // Runs of the same text near each other in height stand side by side in this order.
+    std::vector<size_t> order;
+    order.reserve(runs.size());
+    for (size_t i = 0; i < runs.size(); ++i) {
+        if (std::isfinite(runs[i].xp) && std::isfinite(runs[i].yp) && std::isfinite(runs[i].hoch)) order.push_back(i);
+    }
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        if (runs[a].text != runs[b].text) return runs[a].text < runs[b].text;
+        return runs[a].yp != runs[b].yp ? runs[a].yp < runs[b].yp : a < b;
+    });
+    std::vector<bool> drop(runs.size(), false);
+    bool any = false;
+    for (size_t i = 1; i < order.size(); ++i) {
+        const Run& r = runs[order[i]];
+        const double near = 0.1 * std::fabs(r.hoch);
+        for (size_t j = i; j-- > 0;) {
+            const Run& e = runs[order[j]];
+            if (e.text != r.text || r.yp - e.yp > near) break;
+            if (std::fabs(e.xp - r.xp) <= near && std::fabs(std::fabs(e.hoch) - std::fabs(r.hoch)) <= near) {
+                drop[std::max(order[i], order[j])] = true;
+                any = true;
+            }
+        }
+    }
+    if (!any) return;
+    size_t kept = 0;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        if (drop[i]) continue;
+        if (kept != i) runs[kept] = std::move(runs[i]);
+        ++kept;
+    }
+    runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(kept), runs.end());
 }
 
 // Every run placed on its own.

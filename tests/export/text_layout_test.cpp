@@ -1,8 +1,11 @@
 // The plain-text layout: lines by the 0.6-height rule, blanks by measured widths, empty lines for
 // vertical gaps; word gaps inside runs and between the runs of a line judged by the font size.
 #include "export/text_layout.h"
+#include "export/text_lines.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace halvora {
 namespace {
@@ -222,6 +225,40 @@ TEST(TextLayout, RightToLeftWordsReadFromTheRight) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Layout(c.runs, 100), c.expected);
+    }
+}
+
+// Text printed again on its own spot is read once: the first drawn stays, wherever the height
+// order puts the later ones; the same text a little further off, in another size or with other
+// letters stays, and so does a run with broken coordinates.
+TEST(TextLayout, TextPrintedAgainOnItsSpotIsReadOnce) {
+    const auto run = [](double x, double y, std::u16string text, double h = 10) { return MakeRun(x, y, std::move(text), h); };
+    struct Case {
+        const char* name;
+        std::vector<LayoutRun> runs;
+        std::vector<double> kept;  // the left edges of the runs kept, in drawing order
+    };
+    const Case cases[] = {
+        {"a second print a tenth of the height aside", {run(0, 100, u"ab"), run(1, 101, u"ab")}, {0}},
+        {"the later print lies lower", {run(5, 100, u"ab"), run(4.5, 99.2, u"ab"), run(50, 100, u"cd")}, {5, 50}},
+        {"three prints, each a hair from the one before", {run(0, 100, u"ab"), run(0.8, 100, u"ab"), run(1.6, 100, u"ab")}, {0}},
+        {"further aside than a tenth", {run(0, 100, u"ab"), run(1.5, 100, u"ab"), run(0, 98.5, u"ab")}, {0, 1.5, 0}},
+        {"another size", {run(0, 100, u"ab", 10), run(0, 100, u"ab", 12)}, {0, 0}},
+        {"other letters", {run(0, 100, u"ab"), run(0, 100, u"ac")}, {0, 0}},
+        {"broken coordinates", {run(0, 100, u"ab"), run(std::nan(""), 100, u"ab"), run(0, 100, u"ab")}, {0, std::nan("")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<LayoutRun> runs = c.runs;
+        DropRunsRepeatedOnTheSameSpot(runs);
+        ASSERT_EQ(runs.size(), c.kept.size());
+        for (size_t i = 0; i < runs.size(); ++i) {
+            if (std::isnan(c.kept[i])) {
+                EXPECT_TRUE(std::isnan(runs[i].xp)) << i;
+            } else {
+                EXPECT_EQ(runs[i].xp, c.kept[i]) << i;
+            }
+        }
     }
 }
 

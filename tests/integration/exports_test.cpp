@@ -259,11 +259,10 @@ TEST(ExportsCorpus, TextCsvAndRtfAgreeWithIndependentReaders) {
     EXPECT_GE(inorder, kShareOfFiles * ordered);
 }
 
-// A one-page file showing `tj` (a TJ array) in Helvetica with its widths written out.
-std::string HelveticaPage(const std::string& tj) {
+// A one-page file of `content` with Helvetica (its widths written out) as /F1.
+std::string HelveticaContentPage(const std::string& content) {
     std::string widths;
     for (int c = 32; c <= 126; ++c) widths += (c == 'l' ? "222 " : "556 ");
-    const std::string content = "BT /F1 20 Tf 72 700 Td " + tj + " TJ ET";
     const std::vector<std::string> objects = {
         "<< /Type /Catalog /Pages 2 0 R >>",
         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
@@ -274,6 +273,9 @@ std::string HelveticaPage(const std::string& tj) {
     };
     return halvora::testing::PdfOfObjects(objects);
 }
+
+// A one-page file showing `tj` (a TJ array) in Helvetica.
+std::string HelveticaPage(const std::string& tj) { return HelveticaContentPage("BT /F1 20 Tf 72 700 Td " + tj + " TJ ET"); }
 
 // Bold printed without a bold font: each glyph, a move back by its width, the glyph again. The
 // text export gives each letter once, as pdftotext's layout mode and MuPDF do; a repeat after a
@@ -354,6 +356,64 @@ TEST(ExportsText, GlyphsOfSeveralLettersGiveThemAll) {
     const std::string page = ReadBytes(scratch / "svg" / "p0001.svg");
     // The last glyph is the ligature character itself there, which the SVG keeps.
     EXPECT_NE(page.find(">ftTh AB&#xFB03;</text>"), std::string::npos) << page;
+    std::error_code ec;
+    fs::remove_all(scratch, ec);
+}
+
+// The words of a text, one blank between them.
+std::string Words(const std::string& text) {
+    std::istringstream in(text);
+    std::string all;
+    for (std::string w; in >> w;) all += (all.empty() ? "" : " ") + w;
+    return all;
+}
+
+// What a page's text is, beyond its glyphs: a marked-content span's /ActualText stands for the
+// span's shows (a blank drawn where a word may break is a soft hyphen; two shows read as one
+// text), and text printed again over itself (a second layer, bold by a second print a hair to the
+// side) is read once, while the same words elsewhere on the page stay. The text, CSV and RTF
+// exports give what pdftotext gives.
+TEST(ExportsText, SpanTextAndTextPrintedTwiceReadAsReadersReadThem) {
+    if (!ToolPresent("pdftotext") || !ToolPresent("unrtf")) GTEST_SKIP() << "pdftotext or unrtf is not installed";
+    const fs::path scratch = ScratchFolder("halvora-spans");
+    ASSERT_FALSE(scratch.empty());
+    struct Case {
+        const char* content;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"BT /F1 20 Tf 72 700 Td (Mit) Tj /Span <</ActualText <FEFF00AD>>> BDC ( ) Tj EMC (arbeiter) Tj ET",
+         "Mit\xC2\xAD" "arbeiter"},  // U+00AD, soft hyphen
+        {"BT /F1 20 Tf 72 700 Td /Span <</ActualText (Hello World)>> BDC (Hallo) Tj ( Welt) Tj EMC ET",
+         "Hello World"},
+        {"BT /F1 20 Tf 72 700 Td (A and B) Tj ET BT /F1 20 Tf 72.6 700.4 Td (A and B) Tj ET "
+         "BT /F1 20 Tf 72 660 Td (not B) Tj 200 0 Td (not B) Tj ET",
+         "A and B not B not B"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content);
+        const std::string expected = c.expected;
+        const fs::path pdf = scratch / "page.pdf";
+        std::ofstream(pdf, std::ios::binary) << HelveticaContentPage(c.content);
+        EXPECT_EQ(Words(RunProcess({"pdftotext", "-layout", pdf.string(), "-"}, 60s).out), expected)
+            << "pdftotext -layout reads the page otherwise";
+        const auto text = Export(pdf, "text", scratch / "page.txt");
+        ASSERT_TRUE(text && text->Exited(0));
+        EXPECT_EQ(Words(Read(scratch / "page.txt")), expected);
+        const auto table = Export(pdf, "csvtable", scratch / "page.csv");
+        ASSERT_TRUE(table && table->Exited(0));
+        const ProcessResult cells = RunProcess({kPython, kCheck, "csvcells", (scratch / "page.csv").string()}, 60s);
+        ASSERT_TRUE(cells.Exited(0));
+        EXPECT_EQ(Words(cells.out), expected) << "CSV cells";
+        const auto rtf = Export(pdf, "rtf", scratch / "page.rtf");
+        ASSERT_TRUE(rtf && rtf->Exited(0));
+        const ProcessResult unrtf = RunProcess({kPython, kCheck, "unrtf", (scratch / "page.rtf").string()}, 60s);
+        ASSERT_TRUE(unrtf.Exited(0));
+        // unrtf writes a tab as no-break spaces.
+        std::string unrtftext = unrtf.out;
+        for (size_t at = 0; (at = unrtftext.find("\xC2\xA0", at)) != std::string::npos;) unrtftext.replace(at, 2, " ");
+        EXPECT_EQ(Words(unrtftext), expected) << "unrtf of the RTF";
+    }
     std::error_code ec;
     fs::remove_all(scratch, ec);
 }
