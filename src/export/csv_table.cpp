@@ -110,6 +110,8 @@ std::vector<TableRun> PageTableRuns(DocumentState& doc, int32_t page) {
                 run.adds.push_back(u + 1 == spans[k].second && from < adds.size() && from < codes ? adds[from] : 0.0f);
             }
         }
+        // A span's text is given in reading order already.
+        if (!shown.actual) PutInReadingOrder(run.text, run.adds);
         if (!run.text.empty()) runs.push_back(std::move(run));
     }
     DropRunsRepeatedOnTheSameSpot(runs);

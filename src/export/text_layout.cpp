@@ -49,32 +49,6 @@ bool SameNumberText(float a, float b) {
 
 namespace {
 
-// Letters of the right-to-left scripts (Hebrew, Arabic, Syriac, Thaana, N'Ko and the Arabic
-// presentation forms).
-bool IsRightToLeft(char16_t c) {
-    return (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFC);
-}
-
-// Blanks, digits and punctuation: they take the direction of the text around them.
-bool IsNeutral(char16_t c) {
-    if (c < 0x80) return !((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'));
-    return (c >= 0x00A0 && c <= 0x00BF) || c == 0x00D7 || c == 0x00F7 || (c >= 0x2000 && c <= 0x206F);
-}
-
-enum class RunDirection { kNeutral, kLeftToRight, kRightToLeft };
-
-RunDirection DirectionOf(const std::u16string& text) {
-    bool rtl = false;
-    for (const char16_t c : text) {
-        if (IsRightToLeft(c)) {
-            rtl = true;
-        } else if (!IsNeutral(c)) {
-            return RunDirection::kLeftToRight;
-        }
-    }
-    return rtl ? RunDirection::kRightToLeft : RunDirection::kNeutral;
-}
-
 void Append(LayoutRun& to, const LayoutRun& from) {
     to.spacing.resize(to.text.size(), 0);
     to.wordgap.resize(to.text.size(), false);
@@ -320,6 +294,8 @@ LayoutRun RunOfRecord(DocumentState& doc, const ttext& t, const TPageBox& box) {
         pending = 0;
         pendinggap = false;
     }
+    // A span's text is given in reading order already.
+    if (!shown.actual) PutInReadingOrder(run.text, run.spacing, run.wordgap);
     run.right = RunRight(t);
     run.fontsize = run.right > 0 ? t.fsize : 0;
     return run;

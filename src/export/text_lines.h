@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <numeric>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -36,6 +37,91 @@ inline std::vector<std::pair<size_t, size_t>> CodeSpans(size_t textsize, const s
     spans.reserve(textsize);
     for (size_t k = 0; k < textsize; ++k) spans.emplace_back(k, k + 1);
     return spans;
+}
+
+// Letters of the right-to-left scripts (Hebrew, Arabic, Syriac, Thaana, N'Ko and the Arabic
+// presentation forms).
+inline bool IsRightToLeft(char16_t c) {
+    return (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFC);
+}
+
+// Blanks, digits and punctuation: they take the direction of the text around them.
+inline bool IsNeutral(char16_t c) {
+    if (c < 0x80) return !((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'));
+    return (c >= 0x00A0 && c <= 0x00BF) || c == 0x00D7 || c == 0x00F7 || (c >= 0x2000 && c <= 0x206F);
+}
+
+enum class RunDirection { kNeutral, kLeftToRight, kRightToLeft };
+
+inline RunDirection DirectionOf(const std::u16string& text) {
+    bool rtl = false;
+    for (const char16_t c : text) {
+        if (IsRightToLeft(c)) {
+            rtl = true;
+        } else if (!IsNeutral(c)) {
+            return RunDirection::kLeftToRight;
+        }
+    }
+    return rtl ? RunDirection::kRightToLeft : RunDirection::kNeutral;
+}
+
+// Digits, also the Arabic-Indic ones: a number reads from the left in right-to-left text too.
+inline bool IsNumberDigit(char16_t c) {
+    return (c >= u'0' && c <= u'9') || (c >= 0x0660 && c <= 0x0669) || (c >= 0x06F0 && c <= 0x06F9);
+}
+
+// A page draws a run's glyphs from the left, so its text stands in drawn order. Text of a
+// right-to-left script reads from the right, the numbers in it from the left: for a run of
+// right-to-left letters (DirectionOf) the drawn position of each character read, else the drawn
+// order itself.
+inline std::vector<size_t> ReadingOrder(const std::u16string& text) {
+    std::vector<size_t> order(text.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    if (DirectionOf(text) != RunDirection::kRightToLeft) return order;
+    std::reverse(order.begin(), order.end());
+    const auto separator = [&](size_t k) {
+        const char16_t c = text[order[k]];
+        return (c == u'.' || c == u',' || c == u':' || c == u'/') && k + 1 < order.size() &&
+               IsNumberDigit(text[order[k + 1]]);
+    };
+    for (size_t i = 0; i < order.size();) {
+        if (!IsNumberDigit(text[order[i]])) {
+            ++i;
+            continue;
+        }
+        size_t j = i + 1;
+        while (j < order.size() && (IsNumberDigit(text[order[j]]) || separator(j))) ++j;
+        std::reverse(order.begin() + static_cast<std::ptrdiff_t>(i), order.begin() + static_cast<std::ptrdiff_t>(j));
+        i = j;
+    }
+    return order;
+}
+
+// Values that stand after each drawn character (the spacing or gap to the next) in reading order:
+// between two characters read one after the other that are drawn side by side, the value between
+// them; between characters drawn apart (a number's ends), none; the last character read keeps the
+// value after the run.
+template <class T>
+std::vector<T> AfterInReadingOrder(const std::vector<T>& after, const std::vector<size_t>& order) {
+    std::vector<T> out(order.size(), T{});
+    for (size_t i = 0; i + 1 < order.size(); ++i) {
+        const size_t a = order[i], b = order[i + 1];
+        const size_t first = std::min(a, b);
+        if (std::max(a, b) == first + 1 && first < after.size()) out[i] = after[first];
+    }
+    if (!order.empty() && order.size() <= after.size()) out.back() = after[order.size() - 1];
+    return out;
+}
+
+// Puts a run's text in reading order (ReadingOrder), with the values after each character.
+template <class... After>
+void PutInReadingOrder(std::u16string& text, After&... after) {
+    const std::vector<size_t> order = ReadingOrder(text);
+    if (std::is_sorted(order.begin(), order.end())) return;
+    std::u16string read(text.size(), u' ');
+    for (size_t i = 0; i < order.size(); ++i) read[i] = text[order[i]];
+    text = std::move(read);
+    ((after = AfterInReadingOrder(after, order)), ...);
 }
 
 // Run needs the members xp, yp (top of the run), hoch (its height) and line (set here).

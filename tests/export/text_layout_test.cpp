@@ -228,6 +228,36 @@ TEST(TextLayout, RightToLeftWordsReadFromTheRight) {
     }
 }
 
+// A run's glyphs are drawn from the left: right-to-left text reads from the right, the numbers in
+// it from the left; other text keeps its drawn order. The spacing after each character follows
+// the pair of characters it stands between.
+TEST(TextLayout, RightToLeftRunsReadFromTheRight) {
+    struct Case {
+        const char* name;
+        std::u16string drawn;
+        std::vector<double> after;
+        std::u16string read;
+        std::vector<double> readafter;
+    };
+    const Case cases[] = {
+        {"a Hebrew word", u"\u05DD\u05D5\u05DC\u05E9", {1, 2, 3, 4}, u"\u05E9\u05DC\u05D5\u05DD", {3, 2, 1, 4}},
+        {"a year after a word", u"2024 \u05EA\u05E0\u05E9", {0, 0, 0, 0, 9, 0, 0, 0},
+         u"\u05E9\u05E0\u05EA 2024", {0, 0, 9, 0, 0, 0, 0, 0}},
+        {"a decimal number and Arabic-Indic digits", u"\u0661\u0662 3.14 \u05D0", {}, u"\u05D0 3.14 \u0661\u0662", {}},
+        {"a combining mark drawn before its letter", u".\u064B\u0627\u0631", {}, u"\u0631\u0627\u064B.", {}},
+        {"Latin text", u"abc 12", {}, u"abc 12", {}},
+        {"Latin beside Hebrew", u"PDF \u05D0\u05D1", {}, u"PDF \u05D0\u05D1", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::u16string text = c.drawn;
+        std::vector<double> after = c.after;
+        PutInReadingOrder(text, after);
+        EXPECT_EQ(text, c.read);
+        if (!c.after.empty()) EXPECT_EQ(after, c.readafter);
+    }
+}
+
 // Text printed again on its own spot is read once: the first drawn stays, wherever the height
 // order puts the later ones; the same text a little further off, in another size or with other
 // letters stays, and so does a run with broken coordinates.

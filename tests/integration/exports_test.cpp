@@ -418,6 +418,53 @@ TEST(ExportsText, SpanTextAndTextPrintedTwiceReadAsReadersReadThem) {
     fs::remove_all(scratch, ec);
 }
 
+// A Hebrew line drawn from the left, as a page draws it: a word, a year and a word in one show.
+// The text export and the CSV table read it from the right, the year from the left, as pdftotext
+// does.
+TEST(ExportsText, RightToLeftTextReadsFromTheRight) {
+    if (!ToolPresent("pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
+    const fs::path scratch = ScratchFolder("halvora-rtl");
+    ASSERT_FALSE(scratch.empty());
+    // a..e stand for the Hebrew letters of "shalom" and "shnat".
+    const std::string cmap =
+        "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CIDSystemInfo << /Registry (Adobe) "
+        "/Ordering (UCS) /Supplement 0 >> def /CMapName /Adobe-Identity-UCS def /CMapType 2 def 1 "
+        "begincodespacerange <00> <FF> endcodespacerange 6 beginbfchar <61> <05E9> <62> <05DC> <63> <05D5> "
+        "<64> <05DD> <65> <05E0> <66> <05EA> endbfchar 3 beginbfrange <20> <20> <0020> <30> <39> <0030> "
+        "<2E> <2E> <002E> endbfrange endcmap CMapName currentdict /CMap defineresource pop end end";
+    const std::string content = "BT /F1 20 Tf 72 700 Td (2024 fea dcba) Tj ET";
+    const std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 4 0 R >> >> "
+        "/Contents 5 0 R >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /ToUnicode 6 0 R >>",
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+        "<< /Length " + std::to_string(cmap.size()) + " >>\nstream\n" + cmap + "\nendstream",
+    };
+    const fs::path pdf = scratch / "rtl.pdf";
+    std::ofstream(pdf, std::ios::binary) << halvora::testing::PdfOfObjects(objects);
+    // Without the embedding marks pdftotext sets around right-to-left text.
+    const auto words = [](const std::string& utf8) {
+        std::u16string text = FromUtf8(utf8);
+        std::erase_if(text, [](char16_t c) { return c >= 0x202A && c <= 0x202E; });
+        return Words(ToUtf8(text));
+    };
+    const std::string expected = ToUtf8(u"\u05E9\u05DC\u05D5\u05DD \u05E9\u05E0\u05EA 2024");
+    EXPECT_EQ(words(RunProcess({"pdftotext", "-layout", pdf.string(), "-"}, 60s).out), expected)
+        << "pdftotext -layout reads the page otherwise";
+    const auto text = Export(pdf, "text", scratch / "rtl.txt");
+    ASSERT_TRUE(text && text->Exited(0));
+    EXPECT_EQ(words(Read(scratch / "rtl.txt")), expected);
+    const auto table = Export(pdf, "csvtable", scratch / "rtl.csv");
+    ASSERT_TRUE(table && table->Exited(0));
+    const ProcessResult cells = RunProcess({kPython, kCheck, "csvcells", (scratch / "rtl.csv").string()}, 60s);
+    ASSERT_TRUE(cells.Exited(0));
+    EXPECT_EQ(words(cells.out), expected) << "CSV cells";
+    std::error_code ec;
+    fs::remove_all(scratch, ec);
+}
+
 // A code whose text is a character beyond U+FFFF, followed by a move wide enough to part words:
 // the text export keeps the character whole (its two UTF-16 halves were parted by the blanks of
 // the move), and the RTF export writes it so that the file reads back with it and every brace.
