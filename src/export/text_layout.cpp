@@ -100,14 +100,21 @@ void JoinRightToLeftRuns(std::vector<LayoutRun>& runs) {
 }
 
 // Whether run b, drawn right after a, carries a's line on: it starts where a ends, or up to a
-// word's blank further, in a font of about a's size, with its top within a quarter of that size
-// of a's. Runs whose ends are not known (turned text) never do.
+// word's blank further, and either has about a's size with its top within a quarter of that size
+// of a's, or is a sub- or superscript of a (or a's line after one): the smaller of the two, at
+// least 0.4 of the other's size, stands within the larger's height band widened by half its own
+// height. Runs whose ends are not known (turned text) never do.
 bool ContinuesLine(const LayoutRun& a, const LayoutRun& b) {
     if (!(a.right > 0) || !(a.fontsize > 0) || !(b.fontsize > 0)) return false;
     const double size = std::max(a.fontsize, b.fontsize);
-    if (std::min(a.fontsize, b.fontsize) < 0.8 * size) return false;
     const double gap = b.xp - a.right;
-    return gap > -0.2 * size && gap < size && std::fabs(b.yp - a.yp) <= 0.25 * size;
+    if (!(gap > -0.2 * size && gap < size)) return false;
+    if (std::min(a.fontsize, b.fontsize) >= 0.8 * size) return std::fabs(b.yp - a.yp) <= 0.25 * size;
+    if (std::min(a.fontsize, b.fontsize) < 0.4 * size) return false;
+    const LayoutRun& large = a.fontsize > b.fontsize ? a : b;
+    const LayoutRun& small = a.fontsize > b.fontsize ? b : a;
+    const double slack = 0.5 * small.hoch;
+    return small.yp <= large.yp + slack && small.yp - small.hoch >= large.yp - large.hoch - slack;
 }
 
 }  // namespace

@@ -180,7 +180,7 @@ TEST(TextLayout, ALineWhoseLettersStepUpOrDownStaysOneLine) {
         {"climbing, with a word's blank between the letters", stepped(u"Talbahn", -2, 4, {10}), 1},
         {"a gap wider than the font size", stepped(u"Talbahn", 2, 12, {10}), 2},
         {"steps of half the size", stepped(u"Talbahn", 5, 0, {10}), 4},
-        {"sizes that differ by half", stepped(u"Talbahn", 2, 0, {10, 15}), 2},
+        {"sizes of a third of each other", stepped(u"Talbahn", 2, 0, {10, 30}), 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -196,6 +196,40 @@ TEST(TextLayout, ALineWhoseLettersStepUpOrDownStaysOneLine) {
     std::vector<LayoutRun> runs = stepped(u"Talbahn", 2, 0, {10});
     std::swap(runs[0], runs[6]);
     EXPECT_EQ(nonempty(Layout(runs, 100)).size(), 2u);
+}
+
+// A sub- or superscript drawn right after its letter, and the text after it, stay on the letter's
+// line; small print that starts there but stands below the line's band goes to a line of its own.
+TEST(TextLayout, SubscriptsAndSuperscriptsStayOnTheirLine) {
+    // A run of `size` points from x to right whose top stands at `top`.
+    const auto at = [](double x, double right, std::u16string text, double size, double top) {
+        LayoutRun r = PlacedRun(x, right, std::move(text), size);
+        r.yp = top;
+        return r;
+    };
+    struct Case {
+        const char* name;
+        std::vector<LayoutRun> runs;
+        TextLines expected;
+    };
+    const Case cases[] = {
+        {"a subscript", {at(30, 36, u"k", 10, 100), at(36, 40, u"A", 6, 94), at(40, 70, u" = 2", 10, 100)},
+         {u"kA = 2"}},
+        {"a superscript", {at(30, 48, u"E=m", 10, 100), at(48, 54, u"c", 10, 100), at(54, 58, u"2", 6, 102)},
+         {u"E=mc2"}},
+        {"small print below the line",
+         {at(30, 48, u"end", 10, 100), at(48, 60, u"note", 6, 86), at(60, 70, u"x", 10, 100)},
+         {u"end    x", u"      note"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextLines lines = Layout(c.runs, 100);
+        for (std::u16string& l : lines) {
+            if (l.find_first_not_of(u' ') == std::u16string::npos) l.clear();
+        }
+        std::erase(lines, std::u16string());
+        EXPECT_EQ(lines, c.expected);
+    }
 }
 
 // Words of a right-to-left script stand right to left on the page; the line reads them from the
