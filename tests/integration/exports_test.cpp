@@ -73,6 +73,22 @@ constexpr const char* kOffsetColumns =
     "two columns whose lines stand a fraction of a line apart: we join each line to the line of the other "
     "column that its height meets, pdftotext -layout pairs them otherwise";
 
+constexpr const char* kRotatedPage =
+    "the page's /Rotate turns its upright text sideways or upside down: pdftotext reads the lines in the "
+    "text's own direction, we read the page as it is shown, from its top";
+
+constexpr const char* kTurnedLabels =
+    "labels turned by 90 degrees or at angles (a drawing frame's stamp, map figures, an axis title): "
+    "pdftotext reads each along its own direction, we place turned runs by their height, as level text";
+
+constexpr const char* kOverlaidPages =
+    "pages laid over each other, turned and scaled: their labels share heights, which we read as one line "
+    "and pdftotext as lines of their own";
+
+constexpr const char* kOverprintedSizes =
+    "\"small\" (48 pt) and \"big\" (24 pt) printed over each other from the same x: pdftotext gives two "
+    "lines, mutool and we one";
+
 // Files whose lines pdftotext's layout mode orders otherwise than we do, for a reason in how the
 // readers group a page's text, not in what the text is. Their characters are still compared; a
 // listed file whose lines come out in pdftotext's order fails the test until its entry goes.
@@ -89,12 +105,42 @@ const std::map<std::string, const char*> kLineOrderDiffers = {
     {"pdfjs/issue1905.pdf",
      "chart labels turned by 60 degrees beside level text: pdftotext -layout gives each glyph pair a line, "
      "mutool each label; we place the runs by their height, as level text"},
-    {"qpdf/qpdf_qtest_qpdf_fx-overlay-66.pdf",
-     "\"small\" (48 pt) and \"big\" (24 pt) printed over each other from the same x: pdftotext gives two "
-     "lines, mutool and we one"},
-    {"qpdf/qpdf_qtest_qpdf_uo-7.pdf",
-     "pages laid over each other, turned and scaled: their labels share heights, which we read as one line "
-     "and pdftotext as lines of their own"},
+    {"qpdf/qpdf_qtest_qpdf_fx-overlay-66.pdf", kOverprintedSizes},
+    {"qpdf/qpdf_qtest_qpdf_fx-overlay-67.pdf", kOverprintedSizes},
+    {"qpdf/qpdf_qtest_qpdf_uo-1.pdf", kOverlaidPages},
+    {"qpdf/qpdf_qtest_qpdf_uo-2.pdf", kOverlaidPages},
+    {"qpdf/qpdf_qtest_qpdf_uo-3.pdf", kOverlaidPages},
+    {"qpdf/qpdf_qtest_qpdf_uo-4.pdf", kOverlaidPages},
+    {"qpdf/qpdf_qtest_qpdf_uo-7.pdf", kOverlaidPages},
+    {"qpdf/qpdf_qtest_qpdf_uo-8.pdf", kOverlaidPages},
+    {"qpdf/qpdf_qtest_qpdf_fx-overlay-57.pdf", kOverlaidPages},
+    {"qpdf/qpdf_qtest_qpdf_fx-overlay-58.pdf", kOverlaidPages},
+    {"qpdf/qpdf_qtest_qpdf_fx-overlay-59.pdf", kOverlaidPages},
+    {"qpdf/qpdf_qtest_qpdf_fx-overlay-65.pdf", kOverlaidPages},
+    {"qpdf/qpdf_qtest_qpdf_overlay-copy-annotations-p5.pdf", kOverlaidPages},
+    {"qpdf/qpdf_qtest_qpdf_boxes.pdf", kRotatedPage},
+    {"qpdf/qpdf_qtest_qpdf_boxes-flattened.pdf", kRotatedPage},
+    {"qpdf/qpdf_qtest_qpdf_appearances-1-rotated.pdf", kRotatedPage},
+    {"pdfjs/pr20043.pdf", kRotatedPage},
+    {"pdfjs/issue20232.pdf", kTurnedLabels},
+    {"pdfjs/issue2948.pdf", kTurnedLabels},
+    {"pdfjs/issue14497.pdf", kTurnedLabels},
+    {"pdfjs/issue12295.pdf", kTurnedLabels},
+    {"pdfjs/issue3205r.pdf",
+     "a formula set as two runs whose glyphs interleave (\"log log ;\" and \"D c p n\"): we place each run "
+     "whole at its start, pdftotext sorts their words by place"},
+    {"pdfjs/issue7074_reduced.pdf",
+     "pdftotext -layout breaks the one heading into three lines (\"Our2015Gr\", \"aduat\", \"es\"); mutool "
+     "and we read \"Our 2015 Graduates\""},
+    {"pdfjs/Type3WordSpacing.pdf",
+     "Type 3 glyphs with word spacing: pdftotext mixes the words of neighbouring lines (\"ab baba\", "
+     "\"abab abbaabbaabba\"); we read each line as drawn, \"ab ba abba\""},
+    {"pdfjs/bug1529502.pdf",
+     "subscripts drawn apart from their letters, after the rest of the line: we give them a line of their own "
+     "below it, pdftotext joins them to it"},
+    {"pdfjs/bigboundingbox.pdf",
+     "a 20 pt title beside two lines of 9 pt fields: we join it to the first of them, pdftotext to the "
+     "second"},
     {"pdfjs/ZapfDingbats.pdf",
      "a paragraph beside a table whose rows stand half a line off its lines: we join each line of it to "
      "the row its height meets, pdftotext -layout gives it lines of its own"},
@@ -106,6 +152,7 @@ const std::map<std::string, const char*> kLineOrderDiffers = {
     {"pdfjs/issue12337.pdf", kOffsetColumns},
     {"pdfjs/issue18911.pdf", kOffsetColumns},
     {"pdfjs/issue19239.pdf", kOffsetColumns},
+    {"pdfjs/bug1885505.pdf", kOffsetColumns},
     {"pdfjs/bug1771477.pdf",
      "an 18 pt icon centred on a row of 10.5 pt words: we read the row as one line, pdftotext and mutool "
      "give the icon a line of its own"},
