@@ -207,6 +207,19 @@ def joined_surrogates(html_text):
     return SURROGATE_PAIR.sub(join, html_text)
 
 
+C1_REFERENCE = re.compile(r"&#(1[2-5][0-9]);")
+
+
+def c1_kept(html_text):
+    """unrtf writes the C1 control characters an RTF holds (\\u132?, from fonts without a usable
+    ToUnicode) as numeric references, which HTML reads as Windows-1252 (&#132; as U+201E): they are
+    taken as the characters they number."""
+    def keep(m):
+        n = int(m.group(1))
+        return chr(n) if 0x80 <= n <= 0x9F else m.group(0)
+    return C1_REFERENCE.sub(keep, html_text)
+
+
 def unrtf(path):
     with open(path, "rb") as f:
         text = without_shapes(f.read())
@@ -217,7 +230,7 @@ def unrtf(path):
     if out.returncode != 0:
         return 1
     parser = BodyText()
-    parser.feed(joined_surrogates(out.stdout.decode("utf-8", errors="replace")))
+    parser.feed(c1_kept(joined_surrogates(out.stdout.decode("utf-8", errors="replace"))))
     sys.stdout.write("".join(parser.parts))
     return 0
 
