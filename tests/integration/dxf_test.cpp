@@ -37,6 +37,19 @@ constexpr const char* kPython = "/usr/bin/python3";
 constexpr size_t kSampleEvery = 8;
 constexpr double kTolerance = 0.01;  // inches
 
+constexpr const char* kUnrolledCells =
+    "a tiling pattern of few cells: MuPDF runs its cell once per tile inside the filled path's clip, with no "
+    "tile calls (mutool trace shows clip_path, the cell's paths, pop_clip), so the device script sees the "
+    "cell's paths, unclipped, instead of a pattern fill; the export writes the filled path's outline";
+
+// Pages whose extents the device script cannot judge, with the reason. A listed file whose drawing
+// comes to agree fails the test until its entry goes.
+const std::map<std::string, const char*> kExtentsNotJudged = {
+    {"pdfjs/tiling-pattern-box.pdf", kUnrolledCells},
+    {"pdfjs/tiling-pattern-large-steps.pdf", kUnrolledCells},
+    {"pdfjs/tiling_patterns_variations.pdf", kUnrolledCells},
+};
+
 fs::path AuditScript() { return fs::path(HALVORA_TESTS_DIR) / "integration" / "dxf_audit.py"; }
 fs::path PathsScript() { return fs::path(HALVORA_TESTS_DIR) / "integration" / "dxf_paths.js"; }
 
@@ -214,8 +227,13 @@ TEST(DxfCorpus, FirstPagesExportAuditCleanAndSpanWhatMupdfPaints) {
             EXPECT_EQ(a.vertices, 0) << r.name << ": polylines where MuPDF paints no path";
             continue;
         }
-        ++compared;
         const std::string differs = JudgeExtents(a, *r.painted);
+        if (const auto listed = kExtentsNotJudged.find(r.name); listed != kExtentsNotJudged.end()) {
+            EXPECT_FALSE(differs.empty()) << r.name << " now spans what MuPDF paints: remove its entry ("
+                                          << listed->second << ")";
+            continue;
+        }
+        ++compared;
         EXPECT_TRUE(differs.empty()) << r.name << ": " << differs;
         if (!differs.empty()) continue;
         (r.painted->forms > 0 || r.painted->type3 > 0 || r.painted->shadedpaths > 0 ? contained : agreed) += 1;
