@@ -21,8 +21,8 @@ constexpr int kBoxNumberSite = 0;
 // The keys the walk and the page records read from a node; the values of the others (a long
 // document's pages repeat /Parent, /BleedBox, /TrimBox, ...) are passed over, not copied.
 // EnsurePageEntries parses a page in full when a writer needs its entries.
-constexpr std::string_view kPageTreeKeys[] = {"/Type",     "/Kids",      "/MediaBox", "/CropBox", "/Rotate",
-                                              "/Resources", "/Contents", "/Annots",   "/Count"};
+constexpr std::string_view kPageTreeKeys[] = {"/Type",      "/Kids",     "/MediaBox", "/CropBox",
+                                              "/Rotate",    "/Resources", "/Contents", "/Annots"};
 }  // namespace
 
 bool FindReferencedObject(DocumentState& doc, const std::string& objtoken, const std::string& gentoken) {
@@ -207,17 +207,6 @@ bool InsertKids(DocumentState& doc, const TDirEntry& e, const Inherited& inherit
     return inserted;
 }
 
-// The root's page count makes room for the nodes and page records at once, so that a long
-// document's records are not moved as the list grows. Every page is an object of its own: a count
-// beyond the file's objects reserves no more than those.
-void ReservePages(DocumentState& doc, std::string_view countToken) {
-    int32_t count = 0;
-    if (!TokenToInt(countToken, count) || count <= 0) return;
-    const auto n = static_cast<size_t>(std::min(count, doc.xref.aobs()));
-    doc.pages.Reserve(n);
-    doc.pagetree.nodes.Reserve(n);
-}
-
 }  // namespace
 
 int32_t NormalisedPageRotation(int32_t r) {
@@ -249,8 +238,6 @@ bool WalkPageTree(DocumentState& doc, std::vector<std::string>& resources, int32
             TakeResources(doc, e, resources, respos, hasres, ownres);
         } else if (key == "/MediaBox") {
             if (ReadBoxValue(doc, e, mediabox)) hasmediabox = true;
-        } else if (key == "/Count" && e.tokens.size() == 2 && doc.pagetree.nodes.count == 0) {
-            ReservePages(doc, e.tokens[1]);
         } else if (key == "/Rotate" && e.tokens.size() == 2) {
             // Like the media box, a node's rotation holds for the pages below it.
             int32_t r = 0;
