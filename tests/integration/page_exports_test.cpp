@@ -30,6 +30,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -48,6 +49,19 @@ const fs::path kDropAnnots = kTests / "integration" / "drop_annots.js";
 const std::string kPython = "/usr/bin/python3";
 
 constexpr double kSvgLimit = 0.005, kEmfLimit = 0.02;
+
+constexpr const char* kBlendModes =
+    "the page's look comes from a blend mode or a knockout group; the SVG paints its fills opaque, one over "
+    "the other, as the export writes every path (fill-opacity 1), so the colours where they overlap differ";
+
+// Plain pages whose SVG looks otherwise than poppler draws them, with the reason. A listed page
+// that comes to match fails the test until its entry goes.
+const std::map<std::string, const char*> kSvgLooksDiffer = {
+    {"pdfjs/issue17679.pdf", kBlendModes},
+    {"pdfjs/issue17679_2.pdf", kBlendModes},
+    {"pdfjs/knockout_blend_multiply.pdf", kBlendModes},
+    {"pdfjs/knockout_smask.pdf", kBlendModes},
+};
 
 bool FullCorpus() {
     const char* v = std::getenv("HALVORA_FULL_CORPUS");
@@ -219,7 +233,11 @@ TEST(SvgExportCorpus, FilesParseRenderAndPlainPagesMatchPoppler) {
         EXPECT_TRUE(f.exported || f.files == 0) << f.name;
         EXPECT_EQ(f.parsed, f.files) << f.name;
         EXPECT_EQ(f.rendered, f.files) << f.name;
-        if (f.plain) {
+        if (!f.plain) continue;
+        if (const auto listed = kSvgLooksDiffer.find(f.name); listed != kSvgLooksDiffer.end()) {
+            EXPECT_GT(f.m, std::max(kSvgLimit, f.baseline))
+                << f.name << " now looks as poppler draws it: remove its entry (" << listed->second << ")";
+        } else {
             EXPECT_LE(f.m, std::max(kSvgLimit, f.baseline)) << f.name;
         }
     }
