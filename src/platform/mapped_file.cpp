@@ -1,4 +1,5 @@
 #include "platform/mapped_file.h"
+#include "platform/resident_pages.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -131,6 +132,19 @@ MappedFile MappedFile::Map(int fd, size_t maxLength) {
     file.slot_ = slot;
     file.modified_ = st.st_mtim;
     return file;
+}
+
+void DropResidentFilePages(const uint8_t* data, size_t size) {
+    const auto begin = reinterpret_cast<uintptr_t>(data);
+    if (begin == 0 || size == 0) return;
+    for (const GuardedRange& range : guarded) {
+        if (range.begin.load(std::memory_order_acquire) != begin) continue;
+        if (range.end.load(std::memory_order_acquire) != begin + size) return;
+        // Only a read-only private mapping of a file is handed here: its pages come back from the
+        // file when read again, so nothing is lost.
+        madvise(const_cast<uint8_t*>(data), size, MADV_DONTNEED);
+        return;
+    }
 }
 
 MappedFile::~MappedFile() { Release(); }

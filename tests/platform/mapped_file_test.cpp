@@ -2,6 +2,7 @@
 // left to reading, and a file shortened under its mapping reads as zeros instead of ending the
 // process.
 #include "platform/mapped_file.h"
+#include "platform/resident_pages.h"
 
 #include "foundation/scratch_folder.h"
 
@@ -59,6 +60,31 @@ TEST(MappedFile, HoldsTheFileAndOutlivesTheCallersDescriptor) {
     }
     EXPECT_EQ(View(moved), bytes);
     EXPECT_FALSE(moved.Changed());
+}
+
+// Giving back the pages of a mapping loses nothing: they read as the file again. Bytes that are
+// not a whole mapping are left alone.
+TEST(MappedFile, DroppedPagesReadAsTheFileAgain) {
+    ScratchFolder folder;
+    const auto file = folder.path() / "f.bin";
+    const std::string bytes = Pattern(5 * 4096 + 3);
+    WriteWholeFile(file, bytes);
+    Descriptor fd(open(file.c_str(), O_RDONLY));
+    MappedFile m = MappedFile::Map(fd.get(), bytes.size());
+    ASSERT_TRUE(m.mapped());
+    EXPECT_EQ(View(m), bytes);
+    DropResidentFilePages(m.data(), m.size());
+    EXPECT_EQ(View(m), bytes);
+    EXPECT_FALSE(m.Changed());
+
+    // Not a mapping, or only a part of one: nothing is dropped.
+    std::vector<uint8_t> heap(bytes.begin(), bytes.end());
+    DropResidentFilePages(heap.data(), heap.size());
+    EXPECT_EQ(std::string(heap.begin(), heap.end()), bytes);
+    DropResidentFilePages(m.data() + 4096, 4096);
+    DropResidentFilePages(m.data(), 4096);
+    DropResidentFilePages(nullptr, 0);
+    EXPECT_EQ(View(m), bytes);
 }
 
 // Where a mapping is unsafe or impossible nothing is mapped, and the caller reads instead.

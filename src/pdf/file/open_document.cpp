@@ -13,6 +13,7 @@
 #include "pdf/file/document_info.h"
 #include "platform/large_pages.h"
 #include "platform/mapped_file.h"
+#include "platform/resident_pages.h"
 
 #include <algorithm>
 #include <chrono>
@@ -20,6 +21,7 @@
 #include <cstdio>
 #include <memory>
 #include <new>
+#include <span>
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
@@ -199,6 +201,10 @@ void ReadFileAndChain(DocumentState& doc, OpeningRun& run) {
         return;
     }
     CheckXRefTable(doc);
+    // The check read the header of every object: the file's pages are given back, and the
+    // opening reads again only those it needs.
+    const std::span<const uint8_t> file = doc.fb.FileBytes();
+    DropResidentFilePages(file.data(), file.size());
 }
 
 // Empties what the readers of one opening fill, so that a failed opening leaves an empty

@@ -22,8 +22,11 @@
 #include "pdf/resources/shading_reader.h"
 #include "pdf/resources/xobject_directory.h"
 #include "pdf/file/xref_table.h"
+#include "platform/resident_pages.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -248,6 +251,10 @@ void ReadPagesAndResources(DocumentState& doc, OpeningRun&) {
     ReadinPatterns(doc);
     ReadinShadings(doc);
     InstalledAnnotationReaders().interpretappearances(doc);
+    // Every page's object and resources were read: the file's pages are given back, and the
+    // work that follows reads again only those of the pages it shows or writes.
+    const std::span<const uint8_t> file = doc.fb.FileBytes();
+    DropResidentFilePages(file.data(), file.size());
 }
 
 }  // namespace halvora
