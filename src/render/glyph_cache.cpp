@@ -88,7 +88,9 @@ int GetCachedChar(TPDFFont& font, uint16_t code, float charsize, const GlyphMatr
         const double advance = face->glyph->linearHoriAdvance / 65536.0 / mulit;
         const double f = wid / advance;
         if (std::isfinite(f)) {
-            if (!font.subset) {
+            // A subset's own glyphs keep their shapes; an installed face standing in for a
+            // program that could not be read is fitted like any other.
+            if (!font.subset || font.systemfontdata) {
                 fitted.xx = std::llround(std::clamp(fitted.xx * f, -1e15, 1e15));
                 fitted.yx = std::llround(std::clamp(fitted.yx * f, -1e15, 1e15));
             } else if (f < 0) {

@@ -167,6 +167,25 @@ TEST(TextDrawing, AnInstalledFaceDrawsTheGlyphsTheEncodingNames) {
     }
 }
 
+// A subset font whose program is empty is drawn with an installed face, fitted to the
+// document's widths like any other font; it kept the face's own widths, running past its place.
+TEST(TextDrawing, AnInstalledFaceStandingInForASubsetIsFittedToItsWidths) {
+    const auto draw = [](const std::string& name) {
+        RenderDoc d("BT /F1 40 Tf 5 30 Td (HHH) Tj ET", "<</Font <</F1 5 0 R>>>>",
+                    {{5, "<</Type /Font /Subtype /Type1 /BaseFont /" + name +
+                             " /FirstChar 72 /LastChar 72 /Widths [400] /FontDescriptor 6 0 R>>"},
+                     {6, "<</Type /FontDescriptor /FontName /" + name +
+                             " /Flags 32 /FontBBox [0 -200 1000 900] /ItalicAngle 0 /Ascent 900 /Descent -200 "
+                             "/CapHeight 700 /StemV 80 /FontFile3 7 0 R>>"},
+                     {7, Stream(std::string("\x78\x9c\x03\x00\x00\x00\x00\x01", 8), " /Subtype /Type1C /Filter /FlateDecode")}});
+        EXPECT_TRUE(d.opened);
+        return d.Paint();
+    };
+    const QImage subset = draw("ABCDEF+Helvetica");
+    EXPECT_LE(InkColumns(subset, 55), 48);  // three glyphs 16 points apart, not the face's 29
+    EXPECT_EQ(subset, draw("Helvetica"));
+}
+
 TEST(TextDrawing, InvisibleTextDrawsNothingButAdvances) {
     RenderDoc visible("BT /F1 40 Tf 0 30 Td (HH) Tj ET", kHelvetica, kHelveticaObjects);
     RenderDoc invisible("BT /F1 40 Tf 0 30 Td 3 Tr (H) Tj 0 Tr (H) Tj ET", kHelvetica, kHelveticaObjects);
