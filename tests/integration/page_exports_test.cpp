@@ -29,6 +29,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <mutex>
@@ -343,6 +344,84 @@ struct PictureType {
     bool exact;       // the type holds the 24-bit pixels
     double meanlimit;  // otherwise: the mean difference allowed per channel
 };
+
+// The runs of ink along row y: [start, end) columns.
+std::vector<std::pair<int, int>> InkRuns(const RgbImage& img, int y) {
+    std::vector<std::pair<int, int>> runs;
+    for (int x = 0; x < img.width;) {
+        const auto ink = [&](int c) {
+            const uint8_t* p = &img.rgb[(static_cast<size_t>(y) * img.width + c) * 3];
+            return p[0] < 128 && p[1] < 128 && p[2] < 128;
+        };
+        if (!ink(x)) {
+            ++x;
+            continue;
+        }
+        const int start = x;
+        while (x < img.width && ink(x)) ++x;
+        runs.emplace_back(start, x);
+    }
+    return runs;
+}
+
+// Dashed lines keep their dashes in Inkscape's reading of the metafile, whether the dash comes
+// from the d operator or from a graphics state's /D, and a solid line stays whole. (LibreOffice
+// 7.4 draws every user-styled pen solid, whatever its lengths: it is not asked here.)
+TEST(EmfExport, InkscapeDrawsTheDashesOfEveryDashedLine) {
+    if (!Have({"inkscape"})) GTEST_SKIP() << "inkscape missing";
+    const fs::path scratch = ScratchFolder("halvora-emf-dash");
+    ASSERT_FALSE(scratch.empty());
+    const std::string content = "4 w [12 6] 0 d 10 80 m 190 80 l S [] 0 d /G gs 10 50 m 190 50 l S [] 0 d 10 20 m 190 20 l S";
+    const std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R /Resources << /ExtGState << /G 5 0 R >> >> >>",
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+        "<< /Type /ExtGState /D [[12 6] 0] >>"};
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const size_t xref = pdf.size();
+    pdf += "xref\n0 6\n0000000000 65535 f \n";
+    for (const size_t o : offsets) {
+        char line[32];
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", o);
+        pdf += line;
+    }
+    pdf += "trailer\n<< /Size 6 /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    const fs::path file = scratch / "dashes.pdf", emf = scratch / "dashes.emf", png = scratch / "dashes.png";
+    std::ofstream(file, std::ios::binary) << pdf;
+    ASSERT_TRUE(RunExports({file, "dashes.pdf", {}}, "emf", emf).Exited(0));
+    ASSERT_TRUE(RunProcess({"inkscape", emf.string(), "--export-type=png", "--export-background=white",
+                            "--export-background-opacity=1", "--export-filename=" + png.string()},
+                           180s)
+                    .Exited(0));
+    const std::optional<RgbImage> img = ReadPngRgb(png);
+    ASSERT_TRUE(img);
+    // The three lines, top to bottom: the middle row of each band of rows with ink.
+    std::vector<int> rows;
+    for (int y = 0, start = -1; y <= img->height; ++y) {
+        const bool ink = y < img->height && !InkRuns(*img, y).empty();
+        if (ink && start < 0) start = y;
+        if (!ink && start >= 0) {
+            rows.push_back((start + y - 1) / 2);
+            start = -1;
+        }
+    }
+    ASSERT_EQ(rows.size(), 3u);
+    const auto byD = InkRuns(*img, rows[0]), byGs = InkRuns(*img, rows[1]), solid = InkRuns(*img, rows[2]);
+    EXPECT_EQ(solid.size(), 1u);
+    EXPECT_GE(byD.size(), 9u);  // 180 points of 18-point periods
+    EXPECT_EQ(byGs, byD);
+    // Inside the line, each dash is twice as long as the gap after it.
+    for (size_t i = 1; i + 1 < byD.size(); ++i) {
+        const double dash = byD[i].second - byD[i].first, gap = byD[i + 1].first - byD[i].second;
+        EXPECT_NEAR(dash / gap, 2.0, 0.5) << i;
+    }
+    fs::remove_all(scratch);
+}
 
 TEST(PagePicturesCorpus, PageOneInEveryTypeReadsBackWithTheRenderedPixels) {
     if (!Have({"convert", "ilbmtoppm"})) GTEST_SKIP() << "imagemagick or netpbm missing";
