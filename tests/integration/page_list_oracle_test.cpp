@@ -350,7 +350,6 @@ const std::map<std::string, std::string>& InkDiffersFromReaders() {
          "a string cut between the page's two content streams (\"(Pot\" and \"ato) Tj\"): both readers join it into "
          "Potato; we end the string at the first stream's end and draw Pot)ato, whose parenthesis reaches 5 pt "
          "lower"},
-        {"pdfjs/issue20319_2.pdf", "ours: Type 3 glyphs placed side by side where both readers space them apart"},
         {"pdfjs/issue6413.pdf", "ours: a black bar with the heading's text drawn below the red one"},
         {"pdfjs/issue7507.pdf", "ours: the last glyph (a visarga) of a symbolic TrueType font is missing"},
         {"pdfjs/issue9915_reduced.pdf", "ours: the letter-spaced heading is drawn 28 pt shorter than both readers draw"},

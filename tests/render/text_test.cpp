@@ -186,6 +186,23 @@ TEST(TextDrawing, AnInstalledFaceStandingInForASubsetIsFittedToItsWidths) {
     EXPECT_EQ(subset, draw("Helvetica"));
 }
 
+// Word spacing goes with the one-byte code 32, whatever glyph the encoding gives it, and with no
+// other code: a code 32 drawing an A was set without it, a MacRoman space (0xCA) with it.
+TEST(TextDrawing, WordSpacingFollowsCode32NotTheGlyph) {
+    const auto draw = [](const std::string& encoding, const std::string& show) {
+        RenderDoc d("BT /F1 20 Tf 10 40 Td " + show + " ET", "<</Font <</F1 5 0 R>>>>",
+                    {{5, "<</Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding " + encoding + ">>"}},
+                    "0 0 200 100");
+        EXPECT_TRUE(d.opened);
+        return d.Paint();
+    };
+    const std::string adrawnat32 = "<</BaseEncoding /WinAnsiEncoding /Differences [32 /A]>>";
+    const QImage spaced = draw(adrawnat32, "50 Tw (A A) Tj");
+    EXPECT_GT(InkColumns(spaced, 55), 20);
+    EXPECT_EQ(spaced, draw(adrawnat32, "[(AA) -2500 (A)] TJ"));
+    EXPECT_EQ(draw("/MacRomanEncoding", "50 Tw (A\xca" "A) Tj"), draw("/MacRomanEncoding", "(A A) Tj"));
+}
+
 TEST(TextDrawing, InvisibleTextDrawsNothingButAdvances) {
     RenderDoc visible("BT /F1 40 Tf 0 30 Td (HH) Tj ET", kHelvetica, kHelveticaObjects);
     RenderDoc invisible("BT /F1 40 Tf 0 30 Td 3 Tr (H) Tj 0 Tr (H) Tj ET", kHelvetica, kHelveticaObjects);

@@ -57,9 +57,13 @@ std::string ScanHexPiece(std::string_view s, size_t& pos) {
     return piece;
 }
 
-void AddSpacingFor(TInterpState& st, TShowWork& w, std::u16string_view text) {
-    for (const char16_t c : text) {
-        w.spacing.push_back(c == u' ' ? st.text.wordspacing : 0.0f);
+// Word spacing applies to the one-byte code 32 whatever glyph it draws, as readers apply it;
+// codes, where given, are the piece's one-byte codes beside its text. Without them a blank of
+// the text takes it.
+void AddSpacingFor(TInterpState& st, TShowWork& w, std::u16string_view text, std::u16string_view codes = {}) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const bool word = i < codes.size() ? codes[i] == 32 : text[i] == u' ';
+        w.spacing.push_back(word ? st.text.wordspacing : 0.0f);
         w.adjustment.push_back(0);
     }
 }
@@ -129,6 +133,9 @@ void ShowLiteralPiece(TInterpState& st, TShowWork& w, const std::string& piece) 
         w.codes += bytes;
         w.charset += getstrincharset0(f, bytes, f ? f->baseencoding : 2);
         text = GetTextFromNtextW(f, bytes);
+        w.display += text;
+        AddSpacingFor(st, w, text, bytes);
+        return;
     }
     w.display += text;
     AddSpacingFor(st, w, text);
@@ -214,7 +221,7 @@ void ShowHexPiece(TInterpState& st, TShowWork& w, std::string piece) {
     w.charset += getstrincharset0(f, text, f ? f->baseencoding : 2);
     const std::u16string shown = GetTextFromNtextW(f, text);
     w.display += shown;
-    AddSpacingFor(st, w, shown);
+    AddSpacingFor(st, w, shown, text);
 }
 
 void ApplyArrayAdjustment(TInterpState& st, TShowWork& w, std::string piece) {
