@@ -593,6 +593,40 @@ TEST_F(PeripheryOracle, PlatesOfType3GlyphsThatSetTheirColour) {
                       {"no glyph", 390, 10, 1, 1, 1}});
 }
 
+// A 300 x 100 page filled green (0.5 0.8 0.5) through a luminosity soft mask that fades from
+// opaque at the left edge to clear at the right: the mask's group draws an axial grey shading.
+std::string SoftMaskedFillPdf() {
+    const auto stream = [](const std::string& dict, const std::string& data) {
+        return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+    };
+    return PdfOfObjects(
+        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 100] /Resources << /ExtGState << /GS0 5 0 R >> >> "
+         "/Contents 4 0 R >>",
+         stream("", "/GS0 gs 0.5 0.8 0.5 rg 0 0 300 100 re f"),
+         "<< /Type /ExtGState /SMask << /Type /Mask /S /Luminosity /G 6 0 R >> >>",
+         stream("/Type /XObject /Subtype /Form /BBox [0 0 300 100] /Group << /S /Transparency /CS /DeviceGray >> "
+                "/Resources << /Shading << /Sh0 7 0 R >> >>",
+                "/Sh0 sh"),
+         "<< /ShadingType 2 /ColorSpace /DeviceGray /Coords [0 0 300 0] /Extend [true true] "
+         "/Function << /FunctionType 2 /Domain [0 1] /C0 [1] /C1 [0] /N 1 >> >>"});
+}
+
+TEST_F(PeripheryOracle, PlatesKeepSoftMasksAsTheyAre) {
+    const fs::path in = scratch_ / "masked.pdf";
+    std::ofstream(in, std::ios::binary) << SoftMaskedFillPdf();
+    const fs::path out = scratch_ / "plates.pdf";
+    ASSERT_TRUE(Succeeded(Periphery({in.string(), out.string(), "separate"})));
+    EXPECT_TRUE(QpdfClean(out));
+    // The green over white as far as the mask lets it through, at pixel centres.
+    const auto faded = [](const char* what, int x) {
+        const double m = 1 - (x + 0.5) / 300;
+        return PaintedAt{what, x, 50, 1 - m * 0.5, 1 - m * 0.2, 1 - m * 0.5};
+    };
+    ExpectPlatesShow(Render(out, scratch_ / "plates"), 300,
+                     {faded("nearly opaque", 10), faded("half", 150), faded("nearly clear", 290)});
+}
+
 // Corpus files whose pages poppler, the yardstick of "white stays white", paints otherwise than
 // this program does, each with the evidence.
 const std::map<std::string, std::string>& PlatesNotJudged() {

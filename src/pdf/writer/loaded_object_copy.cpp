@@ -420,6 +420,7 @@ void CopyLoadedObjects(DocumentState& doc, SaveInProgress& save) {
     CopyRun run{doc, save, doc.fb, !doc.saveinputs.todellist.empty() || !doc.saveinputs.refnames.empty()};
     const int32_t plate = PlateOfFlags(doc.objectedit);
     const PlateGlyphProcs glyphs = plate >= 0 ? PlateGlyphProcedures(doc) : PlateGlyphProcs{};
+    const PlateMaskObjects masks = plate >= 0 ? PlateSoftMaskObjects(doc) : PlateMaskObjects{};
     const int32_t aobs = doc.xref.aobs();
     int lastpercent = -1;
     // Numbers in blocks the table never wrote hold no object to copy.
@@ -436,7 +437,7 @@ void CopyLoadedObjects(DocumentState& doc, SaveInProgress& save) {
         if (!FindLoadedObjectExtent(doc, i, x)) continue;
         if (doc.saveinputs.createpdfa && StructureStream(doc, x)) continue;
         const TXRefEntry& e = doc.xref.objs[static_cast<size_t>(i)];
-        if (plate >= 0 && CopyPlateForm(save, plate, i, e, x, glyphs, doc)) continue;
+        if (plate >= 0 && !masks.contains(i) && CopyPlateForm(save, plate, i, e, x, glyphs, doc)) continue;
         if (Packable(save, e, x)) {
             PackOne(run, i, x);
         } else {

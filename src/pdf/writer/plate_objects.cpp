@@ -548,6 +548,40 @@ PlateGlyphProcs PlateGlyphProcedures(const DocumentState& doc) {
     return procs;
 }
 
+PlateMaskObjects PlateSoftMaskObjects(DocumentState& doc) {
+    PlateMaskObjects reached;
+    std::vector<int32_t> pending;
+    for (const TGStateRec& g : doc.GStates) {
+        if (g.smasksetted && g.smask.gobj > 0) pending.push_back(g.smask.gobj);
+    }
+    const auto collect = [&pending](const TokenNode& node, const auto& self) -> void {
+        if (node.kind == TokenNode::Kind::Reference) {
+            if (const int32_t n = ReferenceNumber(node); n > 0) pending.push_back(n);
+            return;
+        }
+        for (const TokenNode& item : node.items) self(item, self);
+    };
+    while (!pending.empty()) {
+        const int32_t objnr = pending.back();
+        pending.pop_back();
+        if (reached.contains(objnr)) continue;
+        LoadedObjectExtent x;
+        if (!FindLoadedObjectExtent(doc, objnr, x)) continue;
+        const std::vector<std::string> tokens = LoadedObjectTokens(doc, x);
+        size_t from = 0;
+        const TokenNode value = tokens.empty() ? TokenNode{} : ParseTokenValue(tokens, from);
+        // A mask holds no page; a reference to one (an annotation's /P) would lead on to the page's
+        // own resources, which the plates do convert.
+        if (const TokenNode* type = value.kind == TokenNode::Kind::Dictionary ? PlateEntry(value, "/Type") : nullptr;
+            type && type->tokens.size() == 1 && (type->tokens[0] == "/Page" || type->tokens[0] == "/Pages")) {
+            continue;
+        }
+        reached.insert(objnr);
+        collect(value, collect);
+    }
+    return reached;
+}
+
 int32_t PlateOfFlags(const ObjectEditState& e) {
     if (e.tocyan) return 0;
     if (e.tomagenta) return 1;

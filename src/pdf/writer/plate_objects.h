@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -51,6 +52,12 @@ struct PlateForm {
 // procedure is written in the plate's grey too.
 using PlateGlyphProcs = std::unordered_map<int64_t, const TType3Glyph*>;
 PlateGlyphProcs PlateGlyphProcedures(const DocumentState& doc);
+
+// The objects a soft mask draws: each mask's group form and every object it reaches (the
+// shadings, patterns, forms and pictures of its resources). Their colours are the mask's
+// luminosity, not inks, so every plate copies them as loaded.
+using PlateMaskObjects = std::unordered_set<int32_t>;
+PlateMaskObjects PlateSoftMaskObjects(DocumentState& doc);
 
 // Loaded object objnr in plate form when it is a shading, a pattern, a form that paints in
 // colours of its own (not a soft mask's group) or one of glyphs; nothing for any other object,
