@@ -89,6 +89,10 @@ constexpr const char* kOverprintedSizes =
     "\"small\" (48 pt) and \"big\" (24 pt) printed over each other from the same x: pdftotext gives two "
     "lines, mutool and we one";
 
+constexpr const char* kOffsetRows =
+    "a form, table or chart whose labels and values stand a fraction of a line off each other's rows: we join "
+    "each to the row its height meets, pdftotext -layout gives it a line of its own or pairs it otherwise";
+
 // Files whose lines pdftotext's layout mode orders otherwise than we do, for a reason in how the
 // readers group a page's text, not in what the text is. Their characters are still compared; a
 // listed file whose lines come out in pdftotext's order fails the test until its entry goes.
@@ -138,6 +142,16 @@ const std::map<std::string, const char*> kLineOrderDiffers = {
     {"pdfjs/bug1529502.pdf",
      "subscripts drawn apart from their letters, after the rest of the line: we give them a line of their own "
      "below it, pdftotext joins them to it"},
+    {"pdfjs/160F-2019.pdf", kOffsetRows},
+    {"pdfjs/issue7454.pdf", kOffsetRows},
+    {"pdfjs/issue840.pdf", kOffsetRows},
+    {"pdfjs/issue6127.pdf", kOffsetRows},
+    {"pdfjs/issue6231_1.pdf", kOffsetRows},
+    {"pdfjs/prefilled_f1040.pdf", kOffsetRows},
+    {"qpdf/qpdf_qtest_qpdf_minimal-signed-restrictions-removed.pdf", kOffsetRows},
+    {"pdfjs/bug2009627.pdf",
+     "a matrix in brackets two rows high: we join the brackets to the row their height meets, pdftotext gives "
+     "them a line of their own"},
     {"pdfjs/bigboundingbox.pdf",
      "a 20 pt title beside two lines of 9 pt fields: we join it to the first of them, pdftotext to the "
      "second"},
