@@ -350,9 +350,14 @@ const std::map<std::string, std::string>& InkDiffersFromReaders() {
          "a string cut between the page's two content streams (\"(Pot\" and \"ato) Tj\"): both readers join it into "
          "Potato; we end the string at the first stream's end and draw Pot)ato, whose parenthesis reaches 5 pt "
          "lower"},
-        {"pdfjs/issue6413.pdf", "ours: a black bar with the heading's text drawn below the red one"},
-        {"pdfjs/issue7507.pdf", "ours: the last glyph (a visarga) of a symbolic TrueType font is missing"},
-        {"pdfjs/issue9915_reduced.pdf", "ours: the letter-spaced heading is drawn 28 pt shorter than both readers draw"},
+        {"pdfjs/issue6413.pdf",
+         "a clip operator W left without a path at the end of form Xi0: poppler and MuPDF keep it pending past the "
+         "form and clip the page to the next path, the red bar, which hides the black bar below it; we end it with "
+         "the form and draw the black bar"},
+        {"pdfjs/issue9915_reduced.pdf",
+         "a /W array whose ranges overlap (32 [719] then 0 180 719): poppler and MuPDF look a CID up in the range "
+         "starting last at or below it, so CIDs 33 to 180 fall outside [32 32] and take the default 1000; we take "
+         "719 from 0 180, so the heading is 28 pt shorter"},
     };
     return kFiles;
 }
@@ -411,7 +416,11 @@ TEST(PageListOracles, InkCropLiesOnPopplersNonWhiteBounds) {
                 std::vector<std::string> draw{"mutool", "draw", "-q", "-r", "72", "-o", png.string()};
                 if (in.password) draw.insert(draw.end(), {"-p", *in.password});
                 draw.insert(draw.end(), {in.file.string(), "1"});
-                const auto drawn = RunProcess(draw, 120s).Exited(0) ? ReadPngRgb(png) : std::nullopt;
+                // mutool ends with status 1 after an error it drew past (a picture in an unknown
+                // colour space), the page written all the same.
+                const ProcessResult drawing = RunProcess(draw, 120s);
+                const auto drawn = drawing.Exited(0) || (drawing.Exited(1) && fs::exists(png)) ? ReadPngRgb(png)
+                                                                                                : std::nullopt;
                 if (drawn) second = NonWhiteBounds(*drawn, before[0].box);
             }
             if (second && std::abs(after[0].box[k] - (*second)[k]) <= 2.0) continue;

@@ -203,6 +203,29 @@ TEST(TextDrawing, WordSpacingFollowsCode32NotTheGlyph) {
     EXPECT_EQ(draw("/MacRomanEncoding", "50 Tw (A\xca" "A) Tj"), draw("/MacRomanEncoding", "(A A) Tj"));
 }
 
+// An embedded TrueType program read through its Unicode charmap draws the glyph of the name the
+// named encoding gives each code: MacRoman's 0xC9 and WinAnsi's 0x85 are the ellipsis (0xC9 as
+// Unicode drew an E acute, and a custom font's mark at U+2026 went missing).
+TEST(TextDrawing, AnEmbeddedTrueTypeFontDrawsTheGlyphsItsEncodingNames) {
+    std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+    ASSERT_TRUE(in) << "the DejaVu fonts are installed by the set-up";
+    const std::string program{std::istreambuf_iterator<char>(in), {}};
+    const auto draw = [&](const std::string& encoding, const std::string& text) {
+        RenderDoc d("BT /F1 40 Tf 10 30 Td (" + text + ") Tj ET", "<</Font <</F1 5 0 R>>>>",
+                    {{5, "<</Type /Font /Subtype /TrueType /BaseFont /DejaVuSans /Encoding " + encoding +
+                             " /FontDescriptor 6 0 R>>"},
+                     {6, "<</Type /FontDescriptor /FontName /DejaVuSans /Flags 32 /FontBBox [0 -300 1000 1000] "
+                         "/ItalicAngle 0 /Ascent 900 /Descent -300 /CapHeight 700 /StemV 80 /FontFile2 7 0 R>>"},
+                     {7, Stream(program, " /Length1 " + std::to_string(program.size()))}});
+        EXPECT_TRUE(d.opened);
+        return d.Paint();
+    };
+    const QImage ellipsis = draw("<</BaseEncoding /WinAnsiEncoding /Differences [65 /ellipsis]>>", "A");
+    EXPECT_GT(InkColumns(ellipsis, 68), 5);
+    EXPECT_EQ(draw("/MacRomanEncoding", "\xc9"), ellipsis);
+    EXPECT_EQ(draw("/WinAnsiEncoding", "\x85"), ellipsis);
+}
+
 TEST(TextDrawing, InvisibleTextDrawsNothingButAdvances) {
     RenderDoc visible("BT /F1 40 Tf 0 30 Td (HH) Tj ET", kHelvetica, kHelveticaObjects);
     RenderDoc invisible("BT /F1 40 Tf 0 30 Td 3 Tr (H) Tj 0 Tr (H) Tj ET", kHelvetica, kHelveticaObjects);

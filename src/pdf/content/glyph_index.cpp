@@ -96,6 +96,17 @@ FT_UInt InstalledFaceGlyph(const TPDFFont& font, FT_Face face, int32_t code) {
     return u != 0 ? FT_Get_Char_Index(face, u) : 0;
 }
 
+// A TrueType program read through its Unicode charmap: the glyph of the Unicode value of the name
+// the font's named base encoding gives code (WinAnsi's 0x85 is the ellipsis, U+2026), as readers
+// look up such fonts; 0 when the encoding is not named or the charmap lacks the value.
+FT_UInt TrueTypeEncodedGlyph(const TPDFFont& font, FT_Face face, int32_t code) {
+    if (code < 0 || code > 255 || !font.namedbaseencoding) return 0;
+    if (!face->charmap || face->charmap->encoding != FT_ENCODING_UNICODE) return 0;
+    if (!CodeIsEncoded(static_cast<uint16_t>(code), font.baseencoding)) return 0;
+    const uint32_t u = NameToUnicode(Utf16ToLatin1(CharCodeToGlyphName(static_cast<uint16_t>(code), font.baseencoding)));
+    return u != 0 ? FT_Get_Char_Index(face, u) : 0;
+}
+
 }  // namespace
 
 double GlyphOffset(const ttextobj& o, size_t i) {
@@ -182,6 +193,8 @@ uint32_t GlyphIndexForCode(TPDFFont& font, uint16_t code) {
             const FT_UInt g = font.truetype || font.fontsubtype == 2 ? FT_Get_Char_Index(face, NameToUnicode(name))
                                                                       : NameIndex(face, name);
             if (g != 0 || !(font.truetype || font.fontsubtype == 2)) return g;
+        } else if (font.truetype || font.fontsubtype == 2) {
+            if (const FT_UInt g = TrueTypeEncodedGlyph(font, face, k)) return g;
         }
         // A Type1 font without /Encoding uses the encoding of its own program; so does one whose
         // /Encoding names no encoding (as /NULL), as other readers draw it.
