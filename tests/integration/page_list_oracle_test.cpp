@@ -354,10 +354,6 @@ const std::map<std::string, std::string>& InkDiffersFromReaders() {
          "a clip operator W left without a path at the end of form Xi0: poppler and MuPDF keep it pending past the "
          "form and clip the page to the next path, the red bar, which hides the black bar below it; we end it with "
          "the form and draw the black bar"},
-        {"pdfjs/issue9915_reduced.pdf",
-         "a /W array whose ranges overlap (32 [719] then 0 180 719): poppler and MuPDF look a CID up in the range "
-         "starting last at or below it, so CIDs 33 to 180 fall outside [32 32] and take the default 1000; we take "
-         "719 from 0 180, so the heading is 28 pt shorter"},
     };
     return kFiles;
 }

@@ -56,10 +56,25 @@ void EnsureCIDWidths(TPDFFont& f) {
 
 }  // namespace
 
-void CIDWidthArrayReader::Store(int64_t cid, int64_t width) {
-    if (cid < 0 || cid > 65535) return;
-    table_.widths[static_cast<size_t>(cid)] = Low16(width);
-    table_.present[static_cast<size_t>(cid)] = true;
+void CIDWidthArrayReader::Store(int64_t first, int64_t last, int64_t width) {
+    first = std::max<int64_t>(first, 0);
+    last = std::min<int64_t>(last, 65535);
+    if (first > last) return;
+    ranges_.push_back({first, last, Low16(width)});
+}
+
+void CIDWidthArrayReader::Finish() {
+    std::stable_sort(ranges_.begin(), ranges_.end(), [](const Range& a, const Range& b) { return a.first < b.first; });
+    for (size_t i = 0; i < ranges_.size(); ++i) {
+        const Range& r = ranges_[i];
+        if (i + 1 < ranges_.size() && ranges_[i + 1].first == r.first) continue;  // a later one starts alike
+        const int64_t end = i + 1 < ranges_.size() ? std::min(r.last, ranges_[i + 1].first - 1) : r.last;
+        for (int64_t c = r.first; c <= end; ++c) {
+            table_.widths[static_cast<size_t>(c)] = r.width;
+            table_.present[static_cast<size_t>(c)] = true;
+        }
+    }
+    ranges_.clear();
 }
 
 void CIDWidthArrayReader::ReadReferencedWidths(int64_t obj, int64_t gen) {
@@ -68,7 +83,7 @@ void CIDWidthArrayReader::ReadReferencedWidths(int64_t obj, int64_t gen) {
     for (const std::string& t : follow_(static_cast<int32_t>(obj), static_cast<int32_t>(gen))) {
         double v = 0;
         if (!ToNumber(t, v)) continue;
-        Store(cid, static_cast<int64_t>(std::trunc(v)));
+        Store(cid, cid, static_cast<int64_t>(std::trunc(v)));
         ++cid;
     }
 }
@@ -98,13 +113,13 @@ void CIDWidthArrayReader::Token(const std::string& token, const std::string& nex
             if (follow_ && next == "R") {
                 ReadReferencedWidths(last_, t);  // c N G R: the widths of c, c+1, ... in object N G
             } else {
-                for (int64_t c = std::max<int64_t>(first_, 0); c <= std::min<int64_t>(last_, 65535); ++c) Store(c, t);
+                Store(first_, last_, t);
             }
             state_ = 0;
         }
     } else if (depth_ == 2) {
         state_ = 0;
-        Store(cid_, static_cast<int64_t>(std::nearbyint(v)));
+        Store(cid_, cid_, static_cast<int64_t>(std::nearbyint(v)));
         ++cid_;
     }
 }
@@ -142,6 +157,7 @@ void ReadCIDWidthArray(DocumentState& doc, TPDFFont& f, const TDirEntry& e) {
         const std::vector<std::string> tokens = ObjectTokens(doc.fb, *pos);
         CIDWidthArrayReader reader(*f.cidwidths);  // nested references are not followed here
         for (size_t i = 0; i < tokens.size(); ++i) reader.Token(tokens[i], i + 1 < tokens.size() ? tokens[i + 1] : "");
+        reader.Finish();
     } else if (EntryToken(e, 1) == "[") {
         CIDWidthArrayReader reader(*f.cidwidths, [&doc](int32_t obj, int32_t gen) {
             return ReferencedObjectTokens(doc, obj, gen);
@@ -149,6 +165,7 @@ void ReadCIDWidthArray(DocumentState& doc, TPDFFont& f, const TDirEntry& e) {
         for (size_t i = 1; i < e.tokens.size(); ++i) {
             reader.Token(e.tokens[i], i + 1 < e.tokens.size() ? e.tokens[i + 1] : std::string());
         }
+        reader.Finish();
     }
 }
 

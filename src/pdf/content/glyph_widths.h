@@ -24,11 +24,22 @@ public:
     // Handles one token; next is the token after it ("" at the end).
     void Token(const std::string& token, const std::string& next);
 
+    // Writes the ranges read into the table. A CID takes its width from the range that starts
+    // last at or below it (of ranges starting alike, the one written last), and none when it lies
+    // past that range's end, as readers look ranges up: an earlier range does not reach into a
+    // later-starting one.
+    void Finish();
+
 private:
-    void Store(int64_t cid, int64_t width);
+    struct Range {
+        int64_t first, last;
+        int16_t width;
+    };
+    void Store(int64_t first, int64_t last, int64_t width);
     void ReadReferencedWidths(int64_t obj, int64_t gen);
 
     TCIDWidths& table_;
+    std::vector<Range> ranges_;
     FollowReference follow_;
     int32_t depth_ = 0;
     int32_t state_ = 0;

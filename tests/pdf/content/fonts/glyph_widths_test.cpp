@@ -73,6 +73,10 @@ TEST_F(GlyphWidths, CIDWidthArrayForms) {
         {"[-1 [7 8]]", {{0, 8}}},
         {"[3 [100 x 300]]", {{3, 100}, {4, 300}}},  // a token that does not convert is skipped
         {"[1 [70000]]", {{1, 70000 - 65536}}},      // low 16 bits
+        // Overlapping ranges: a CID takes the range starting last at or below it, and no width
+        // past that range's end (2 to 4 lie past [1 1]); of ranges starting alike the last counts.
+        {"[1 [500] 0 4 700 3 3 800]", {{0, 700}, {1, 500}, {3, 800}}},
+        {"[0 2 100 0 1 200]", {{0, 200}, {1, 200}}},
     };
     for (const CIDCase& c : cases) {
         pdf = ClassicPdf();
@@ -109,6 +113,7 @@ TEST(CIDWidthArrayReader, TokensOneByOne) {
     CIDWidthArrayReader reader(*table);
     const std::vector<std::string> tokens = {"[", "7", "[", "99999999999", "-5", "]", "]", "]", "9", "[", "4", "]"};
     for (size_t i = 0; i < tokens.size(); ++i) reader.Token(tokens[i], i + 1 < tokens.size() ? tokens[i + 1] : "");
+    reader.Finish();
     EXPECT_TRUE(table->present[7]);   // huge numbers are clamped, not undefined
     EXPECT_EQ(table->widths[8], -5);
     EXPECT_FALSE(table->present[9]);  // depth went below 1: nothing more is stored
