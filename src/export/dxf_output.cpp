@@ -20,7 +20,11 @@ void DxfOutput::Lines(std::initializer_list<std::string_view> lines) {
     for (const std::string_view line : lines) Line(line);
 }
 
-void DxfOutput::Number(float value) { Line(FloatToStrPlain(value)); }
+void DxfOutput::Number(float value) {
+    AppendFloatPlain(text_, value);
+    text_ += "\r\n";
+    Ended();
+}
 
 void DxfOutput::Vertex(float x, float y) {
     Lines({"0", "VERTEX", "8", "0", "10"});

@@ -34,6 +34,11 @@ public:
     explicit LineWriter(DxfFile& file) : file_(file) { text_.reserve(kBlockBytes + 4096); }
     void Line(std::string_view line) {
         text_ += line;
+        EndLine();
+    }
+    // A line written straight into the block through Text(), then ended.
+    std::string& Text() { return text_; }
+    void EndLine() {
         text_ += "\r\n";
         if (text_.size() >= kBlockBytes) Flush();
     }
@@ -76,8 +81,7 @@ bool SVGExportPage(DocumentState& doc, const std::string& fname, bool converttex
             if (converttext)
                 out.Line(SvgTextElement(t, top, FontNameOf(doc, t.fontnr), ExtractedText(doc, t)));
         } else if (IsDrawnPath(t)) {
-            const std::string element = SvgPathElement(t, top);
-            if (!element.empty()) out.Line(element);
+            if (AppendSvgPathElement(out.Text(), t, top)) out.EndLine();
         }
     }
     out.Line("</svg>");

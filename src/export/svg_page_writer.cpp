@@ -1,6 +1,7 @@
 #include "export/svg_page_writer.h"
 
 #include "export/svg_text.h"
+#include "foundation/number_text.h"
 
 namespace halvora {
 
@@ -10,9 +11,9 @@ constexpr const char* kCaps[] = {"butt", "round", "square"};
 constexpr const char* kJoins[] = {"miter", "round", "bevel"};
 
 void AppendPoint(std::string& d, float x, float y, float top) {
-    d += SvgNumber(x);
+    AppendFloatPlain(d, x);
     d += ' ';
-    d += SvgNumber(top - y);
+    AppendFloatPlain(d, top - y);
     d += ' ';
 }
 
@@ -26,10 +27,10 @@ void Attribute(std::string& out, std::string_view name, std::string_view value) 
 
 }  // namespace
 
-std::string SvgPathElement(const ttext& t, float top) {
-    if (t.fill == 0 && !t.stroke) return {};
-    std::string d;
-    d.reserve(t.path.size() * 24);
+bool AppendSvgPathElement(std::string& out, const ttext& t, float top) {
+    if (t.fill == 0 && !t.stroke) return false;
+    // The coordinates go straight into the output: a drawing's paths hold most of its numbers.
+    out += "<path d=\"";
     const char* cap = kCaps[0];
     const char* join = kJoins[0];
     std::string dashes;
@@ -38,36 +39,38 @@ std::string SvgPathElement(const ttext& t, float top) {
     for (const TPathPoint& e : t.path) {
         if (e.closes) {
             // "re" closes its rectangle and "f" closes again: one Z says it.
-            if (!closed) d += "Z ";
+            if (!closed) out += "Z ";
         } else if (e.draws) {
             cap = kCaps[e.cap < 3 ? e.cap : 0];
             join = kJoins[e.join < 3 ? e.join : 0];
             const std::vector<float>& lengths = DashLengths(e);
             if (!lengths.empty()) {
                 std::string array;
-                for (const float v : lengths) array += SvgNumber(v) + ' ';
+                for (const float v : lengths) {
+                    AppendFloatPlain(array, v);
+                    array += ' ';
+                }
                 dashes.clear();
                 Attribute(dashes, "stroke-dashoffset", std::to_string(e.dashphase));
                 Attribute(dashes, "stroke-dasharray", array);
             }
             if (e.curve) {
-                d += "C ";
-                AppendPoint(d, e.c1x, e.c1y, top);
-                AppendPoint(d, e.c2x, e.c2y, top);
+                out += "C ";
+                AppendPoint(out, e.c1x, e.c1y, top);
+                AppendPoint(out, e.c2x, e.c2y, top);
             } else {
-                d += "L ";
+                out += "L ";
             }
-            AppendPoint(d, e.endx, e.endy, top);
+            AppendPoint(out, e.endx, e.endy, top);
         } else {
-            d += "M ";
-            AppendPoint(d, e.endx, e.endy, top);
+            out += "M ";
+            AppendPoint(out, e.endx, e.endy, top);
         }
         width = e.pagewidth;
         closed = e.closes != 0;
     }
+    out += '"';
 
-    std::string out = "<path";
-    Attribute(out, "d", d);
     const bool filled = t.fill != 0;
     if (t.stroke) {
         out += dashes;
@@ -75,7 +78,9 @@ std::string SvgPathElement(const ttext& t, float top) {
         Attribute(out, "stroke-linejoin", join);
         if (filled) Attribute(out, "fill-rule", t.fill == 2 ? "evenodd" : "nonzero");
         Attribute(out, "stroke", SvgRgb(t.col1));
-        Attribute(out, "stroke-width", SvgNumber(width));
+        out += " stroke-width=\"";
+        AppendFloatPlain(out, width);
+        out += '"';
         if (filled) Attribute(out, "fill", SvgRgb(t.col2));
         Attribute(out, "fill-opacity", filled ? "1" : "0");
     } else {
@@ -84,6 +89,12 @@ std::string SvgPathElement(const ttext& t, float top) {
         Attribute(out, "fill-opacity", "1");
     }
     out += " />";
+    return true;
+}
+
+std::string SvgPathElement(const ttext& t, float top) {
+    std::string out;
+    AppendSvgPathElement(out, t, top);
     return out;
 }
 

@@ -13,6 +13,9 @@ namespace halvora {
 // stroked.
 std::string SvgPathElement(const ttext& t, float top);
 
+// The same element appended to `out`; false, with nothing appended, where SvgPathElement is empty.
+bool AppendSvgPathElement(std::string& out, const ttext& t, float top);
+
 // The text element of a text record whose characters and font name are given.
 std::string SvgTextElement(const ttext& t, float top, std::u16string_view fontname, std::u16string_view text);
 

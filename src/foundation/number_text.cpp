@@ -1,10 +1,12 @@
 #include "foundation/number_text.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <system_error>
 
@@ -83,22 +85,70 @@ std::string FixedWithSignificantDigits(double x) {
 // where the exponent rule or the ten fixed decimals take over.
 __extension__ typedef unsigned __int128 Wide;  // the compilers' 128-bit integer, without -Wpedantic's note
 
-std::optional<std::string> PlainFromExactDigits(float value) {
-    const float magnitude = std::fabs(value);
-    if (!(magnitude < 1e15f)) return std::nullopt;
-    char buffer[48];
-    char* const end = buffer + sizeof buffer;
-    char* p = end;
-    if (magnitude >= 16777216.0f || magnitude == std::floor(magnitude)) {
-        auto whole = static_cast<uint64_t>(magnitude);
-        do {
-            *--p = static_cast<char>('0' + whole % 10);
-            whole /= 10;
-        } while (whole != 0);
-        if (value < 0 && magnitude != 0) *--p = '-';
-        return std::string(p, end);
+// "00" to "99" back to back.
+constexpr std::array<char, 200> kDigitPairs = [] {
+    std::array<char, 200> pairs{};
+    for (int i = 0; i < 100; ++i) {
+        pairs[static_cast<size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+        pairs[static_cast<size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
     }
-    if (!(magnitude >= 1e-4f)) return std::nullopt;
+    return pairs;
+}();
+
+// Writes the last two decimal digits of `digits` before `p` and drops them from it.
+char* PutTwoDigits(char* p, uint64_t& digits) {
+    const auto pair = static_cast<size_t>(digits % 100);
+    digits /= 100;
+    p -= 2;
+    p[0] = kDigitPairs[2 * pair];
+    p[1] = kDigitPairs[2 * pair + 1];
+    return p;
+}
+
+// Writes the two digits of 0 <= v < 100 at `d`, or the four of v < 10000.
+void TwoDigits(uint32_t v, char* d) {
+    d[0] = kDigitPairs[2 * v];
+    d[1] = kDigitPairs[2 * v + 1];
+}
+void FourDigits(uint32_t v, char* d) {
+    TwoDigits(v / 100, d);
+    TwoDigits(v % 100, d + 2);
+}
+
+// The 15 digits of 10^14 <= v < 10^15 at d[0..14], worked out in 32-bit halves.
+void FifteenDigits(uint64_t v, char* d) {
+    const auto high = static_cast<uint32_t>(v / 100000000);  // 7 digits
+    const auto low = static_cast<uint32_t>(v % 100000000);   // 8 digits
+    const uint32_t top = high / 10000;                        // 3 digits
+    d[0] = static_cast<char>('0' + top / 100);
+    TwoDigits(top % 100, d + 1);
+    FourDigits(high % 10000, d + 3);
+    FourDigits(low / 10000, d + 7);
+    FourDigits(low % 10000, d + 11);
+}
+
+// Room for the text of one number: sign, "0.", up to 18 places, or up to 15 whole digits.
+constexpr size_t kPlainDigitsRoom = 48;
+
+// The text in `room`, or an empty view where the value is out of the range above.
+std::string_view PlainFromExactDigits(float value, char (&room)[kPlainDigitsRoom]) {
+    const float magnitude = std::fabs(value);
+    if (!(magnitude < 1e15f)) return {};
+    if (magnitude >= 16777216.0f || magnitude == std::floor(magnitude)) {
+        // Written backwards from the end of the room.
+        char* const end = room + kPlainDigitsRoom;
+        char* p = end;
+        auto whole = static_cast<uint64_t>(magnitude);
+        while (whole >= 100) p = PutTwoDigits(p, whole);
+        if (whole >= 10) {
+            p = PutTwoDigits(p, whole);
+        } else {
+            *--p = static_cast<char>('0' + whole);
+        }
+        if (value < 0 && magnitude != 0) *--p = '-';
+        return {p, static_cast<size_t>(end - p)};
+    }
+    if (!(magnitude >= 1e-4f)) return {};
     // A normal single from 1E-4 on: 24 bits of mantissa with the leading one, and its exponent.
     const auto bits = std::bit_cast<uint32_t>(magnitude);
     const uint64_t mantissa = (bits & 0x7FFFFFu) | 0x800000u;
@@ -131,16 +181,16 @@ std::optional<std::string> PlainFromExactDigits(float value) {
     uint64_t kept = 0;
     for (int attempt = 0; attempt < 3; ++attempt) {
         const int scale = 14 - decimal;  // from 7 to 18
-        if (scale < 0 || scale > 19) return std::nullopt;
+        if (scale < 0 || scale > 19) return {};
         const Wide scaled = static_cast<Wide>(mantissa) * kFives[scale];
         const int shift = places - scale;
         Wide q = 0;
         bool exact = true, half = false, above = false;
         if (shift <= 0) {
-            if (-shift > 40) return std::nullopt;
+            if (-shift > 40) return {};
             q = scaled << -shift;
         } else {
-            if (shift > 100) return std::nullopt;
+            if (shift > 100) return {};
             q = scaled >> shift;
             const Wide rest = scaled - (q << shift);
             const Wide middle = static_cast<Wide>(1) << (shift - 1);
@@ -164,25 +214,32 @@ std::optional<std::string> PlainFromExactDigits(float value) {
         }
         break;
     }
-    if (kept == 0 || decimal < -4) return std::nullopt;
-    // kept holds the 15 digits of the value times 10^(14 - decimal).
-    int point = 14 - decimal;  // digits after the point
-    while (point > 0 && kept % 10 == 0) {
-        kept /= 10;
-        --point;
+    if (kept == 0 || decimal < -4) return {};
+    // kept holds the 15 digits of the value times 10^(14 - decimal): the first decimal + 1 of them
+    // are the whole part (none below 1, which shows "0." and -decimal - 1 zeros first), the rest
+    // the places, without their trailing zeros.
+    char digits[15];
+    FifteenDigits(kept, digits);
+    int last = 14;
+    while (last > decimal && digits[last] == '0') --last;
+    char* p = room;
+    if (value < 0) *p++ = '-';
+    if (decimal >= 0) {
+        std::memcpy(p, digits, static_cast<size_t>(decimal + 1));
+        p += decimal + 1;
+        if (last > decimal) {
+            *p++ = '.';
+            std::memcpy(p, digits + decimal + 1, static_cast<size_t>(last - decimal));
+            p += last - decimal;
+        }
+    } else {
+        *p++ = '0';
+        *p++ = '.';
+        for (int zero = -decimal - 1; zero > 0; --zero) *p++ = '0';
+        std::memcpy(p, digits, static_cast<size_t>(last + 1));
+        p += last + 1;
     }
-    // The places after the point (zeros where the digits run out), the point, the whole part.
-    for (int i = 0; i < point; ++i) {
-        *--p = static_cast<char>('0' + kept % 10);
-        kept /= 10;
-    }
-    if (point > 0) *--p = '.';
-    do {
-        *--p = static_cast<char>('0' + kept % 10);
-        kept /= 10;
-    } while (kept != 0);
-    if (value < 0) *--p = '-';
-    return std::string(p, end);
+    return {room, static_cast<size_t>(p - room)};
 }
 
 constexpr double kNotConvertible = 999999999999.0;
@@ -196,25 +253,24 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 std::optional<double> PlainDecimal(std::string_view text) {
     static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    size_t i = 0;
-    const bool negative = !text.empty() && text[0] == '-';
-    if (!text.empty() && (text[0] == '-' || text[0] == '+')) i = 1;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    const bool negative = p != end && *p == '-';
+    if (p != end && (*p == '-' || *p == '+')) ++p;
+    // The digits before the point and after it, each run in a loop of its own; more than 19
+    // digits wrap around harmlessly and are turned away below.
     uint64_t digits = 0;
-    int count = 0, places = -1;  // places: digits after the point, -1 before it
-    for (; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c >= '0' && c <= '9') {
-            if (++count > 19) return std::nullopt;
-            digits = digits * 10 + static_cast<uint64_t>(c - '0');
-            if (places >= 0) ++places;
-        } else if (c == '.' && places < 0) {
-            places = 0;
-        } else {
-            return std::nullopt;
-        }
+    const char* const whole = p;
+    while (p != end && IsDigit(*p)) digits = digits * 10 + static_cast<uint64_t>(*p++ - '0');
+    long count = p - whole, places = 0;
+    if (p != end && *p == '.') {
+        const char* const fraction = ++p;
+        while (p != end && IsDigit(*p)) digits = digits * 10 + static_cast<uint64_t>(*p++ - '0');
+        places = p - fraction;
+        count += places;
     }
-    if (count == 0 || digits > (uint64_t{1} << 53)) return std::nullopt;
-    const double value = static_cast<double>(digits) / kTens[places > 0 ? places : 0];
+    if (p != end || count == 0 || count > 19 || digits > (uint64_t{1} << 53)) return std::nullopt;
+    const double value = static_cast<double>(digits) / kTens[places];
     return negative ? -value : value;
 }
 
@@ -278,15 +334,31 @@ double ConvertOrDefault(std::string_view text) {
 
 }  // namespace
 
-std::string FloatToStrPlain(float value) {
+void AppendFloatPlain(std::string& out, float value) {
+    char room[kPlainDigitsRoom];
+    if (const std::string_view quick = PlainFromExactDigits(value, room); !quick.empty()) {
+        out += quick;
+        return;
+    }
     const double x = value;
     // Not a number has no number text; zero is the harmless stand-in.
-    if (std::isnan(x)) return "0";
-    if (std::fabs(x) >= 1e20) return "999999999999999999";
-    if (std::optional<std::string> quick = PlainFromExactDigits(value)) return std::move(*quick);
+    if (std::isnan(x)) {
+        out += '0';
+        return;
+    }
+    if (std::fabs(x) >= 1e20) {
+        out += "999999999999999999";
+        return;
+    }
     std::string text = Format(x, std::chars_format::general, 15);
-    if (text.find('e') == std::string::npos) return text;
-    return Format(x, std::chars_format::fixed, 10);
+    if (text.find('e') != std::string::npos) text = Format(x, std::chars_format::fixed, 10);
+    out += text;
+}
+
+std::string FloatToStrPlain(float value) {
+    std::string text;
+    AppendFloatPlain(text, value);
+    return text;
 }
 
 std::string FloatToStrGeneral(double value) {

@@ -14,6 +14,10 @@ namespace halvora {
 // with ten decimals ("0.0000100000"); "999999999999999999" for magnitudes of 1E20 and more.
 std::string FloatToStrPlain(float value);
 
+// The same text appended to `out`, with no string of its own: writers that put hundreds of
+// thousands of coordinates into one text use it.
+void AppendFloatPlain(std::string& out, float value);
+
 // General format of a real with 15 significant digits and no trailing zeros ("0.1", "9",
 // "-12.5"); magnitudes below 1E-4 or from 1E15 on in exponent form ("1.5E-7", "2E20").
 // Non-finite values give "0".

@@ -48,7 +48,13 @@ TEST(FloatToStrPlain, Examples) {
         {-std::numeric_limits<float>::infinity(), "999999999999999999"},
         {std::numeric_limits<float>::quiet_NaN(), "0"},
     };
-    for (const Case& c : cases) EXPECT_EQ(FloatToStrPlain(c.value), c.text) << c.value;
+    for (const Case& c : cases) {
+        EXPECT_EQ(FloatToStrPlain(c.value), c.text) << c.value;
+        // The appending form adds the same text after what is there.
+        std::string line = "d=";
+        AppendFloatPlain(line, c.value);
+        EXPECT_EQ(line, std::string("d=") + c.text) << c.value;
+    }
 }
 
 // The rule written out with printf in the C locale: general format, 15 digits; where that
