@@ -8,14 +8,20 @@ namespace halvora {
 
 namespace {
 
-constexpr std::array<bool, 256> kSeparators = [] {
-    std::array<bool, 256> table{};
-    for (const char c : std::string_view(" \t\r\n\f()<>[]{}/%")) table[static_cast<uint8_t>(c)] = true;
-    table[0] = true;
+// The byte classes of the scan, one look-up per byte: a separator (white space, a delimiter, the
+// comment sign, NUL), the slash that opens a name, and a letter an operator that makes a record
+// starts with.
+constexpr uint8_t kSeparator = 1, kNameStart = 2, kOperatorStart = 4;
+constexpr std::array<uint8_t, 256> kClasses = [] {
+    std::array<uint8_t, 256> table{};
+    for (const char c : std::string_view(" \t\r\n\f()<>[]{}/%")) table[static_cast<uint8_t>(c)] = kSeparator;
+    table[0] = kSeparator;
+    table['/'] |= kNameStart;
+    for (const char c : std::string_view("qQSsfFBbn'\"TDE")) table[static_cast<uint8_t>(c)] = kOperatorStart;
     return table;
 }();
 
-bool IsSeparator(uint8_t c) { return kSeparators[c]; }
+bool IsSeparator(uint8_t c) { return (kClasses[c] & kSeparator) != 0; }
 
 // The painting, marker, showing and placing operators, of one or two characters.
 bool MakesRecord(const uint8_t* op, int32_t size) {
@@ -43,21 +49,23 @@ bool MakesRecord(const uint8_t* op, int32_t size) {
 
 }  // namespace
 
+// A token is a run of bytes between separators; one that follows a slash is a name. Only a token
+// whose first letter can start such an operator is looked at, so numbers pass at one look-up a
+// byte.
 uint32_t EstimatedRecords(const uint8_t* content, int32_t length) {
     if (!content || length <= 0) return 0;
+    const auto n = static_cast<size_t>(length);
     uint32_t count = 0;
-    int32_t i = 0;
-    while (i < length) {
-        while (i < length && IsSeparator(content[i])) {
-            // A name is no operator, whatever its letters.
-            if (content[i++] == '/') {
-                while (i < length && !IsSeparator(content[i])) ++i;
-            }
+    for (size_t i = 0; i < n; ++i) {
+        if (!(kClasses[content[i]] & kOperatorStart)) continue;
+        // The token starts here: the first byte, or after a separator that opens no name.
+        if (i > 0 && kClasses[content[i - 1]] != kSeparator) continue;
+        int32_t size = 1;
+        if (i + 1 < n && !IsSeparator(content[i + 1])) {
+            if (i + 2 < n && !IsSeparator(content[i + 2])) continue;
+            size = 2;
         }
-        const int32_t start = i;
-        while (i < length && !IsSeparator(content[i])) ++i;
-        const int32_t size = i - start;
-        if (size >= 1 && size <= 2 && MakesRecord(content + start, size)) ++count;
+        if (MakesRecord(content + i, size)) ++count;
     }
     return count;
 }
