@@ -104,4 +104,23 @@ std::u16string BlockReadWideString(std::istream& in) {
     return text;
 }
 
+int32_t ReadInt32LE(std::span<const uint8_t>& in) {
+    if (in.size() < 4) throw IoError("unexpected end of file");
+    const auto value = static_cast<int32_t>(uint32_t(in[0]) | uint32_t(in[1]) << 8 | uint32_t(in[2]) << 16 |
+                                            uint32_t(in[3]) << 24);
+    in = in.subspan(4);
+    return value;
+}
+
+std::u16string BlockReadWideString(std::span<const uint8_t>& in) {
+    const int32_t count = ReadInt32LE(in);
+    if (count < 0) throw IoError("negative string length");
+    const auto units = static_cast<size_t>(count);
+    if (units > in.size() / 2) throw IoError("string runs past the end of the file");
+    std::u16string text(units, u'\0');
+    for (size_t i = 0; i < units; ++i) text[i] = static_cast<char16_t>(in[2 * i] | in[2 * i + 1] << 8);
+    in = in.subspan(2 * units);
+    return text;
+}
+
 }  // namespace halvora

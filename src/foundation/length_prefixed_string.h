@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <istream>
 #include <ostream>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -22,5 +23,10 @@ std::u16string BlockReadWideString(std::istream& in);
 // The plain int32 fields that sit between the strings of the same files.
 void WriteInt32LE(std::ostream& out, int32_t value);
 int32_t ReadInt32LE(std::istream& in);
+
+// The same fields read from bytes already in memory, without a stream: `in` moves past what was
+// read, and the same checks throw IoError.
+int32_t ReadInt32LE(std::span<const uint8_t>& in);
+std::u16string BlockReadWideString(std::span<const uint8_t>& in);
 
 }  // namespace halvora

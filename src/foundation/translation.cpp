@@ -6,7 +6,9 @@
 
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <sstream>
+#include <vector>
 
 namespace halvora {
 
@@ -164,9 +166,18 @@ void Translation::LoadTranslationFile(MessageSink& messages) {
     if (sourcepath_.empty()) return;
     std::ifstream file(sourcepath_, std::ios::binary);
     if (!file) return;
-    // The whole file in one block, parsed in memory.
-    std::string block{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    std::istringstream in(std::move(block));
+    // The whole file in one block, parsed in place: thousands of short strings, mostly empty.
+    std::vector<uint8_t> block;
+    std::error_code error;
+    const uintmax_t size = std::filesystem::file_size(sourcepath_, error);
+    if (!error) {
+        block.resize(static_cast<size_t>(size));
+        file.read(reinterpret_cast<char*>(block.data()), static_cast<std::streamsize>(block.size()));
+        block.resize(static_cast<size_t>(file.gcount()));
+    } else {
+        block.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    std::span<const uint8_t> in(block);
     try {
         const int32_t languages = ReadInt32LE(in);
         const int32_t entries = ReadInt32LE(in);

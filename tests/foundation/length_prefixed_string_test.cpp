@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <sstream>
 #include <streambuf>
 
@@ -52,6 +53,12 @@ TEST(LengthPrefixedString, WideFormLayout) {
         EXPECT_EQ(out.str(), c.file);
         std::istringstream in(c.file);
         EXPECT_EQ(BlockReadWideString(in), c.text);
+        // From memory: the same text, and the span moves past exactly its bytes.
+        const std::string tail = c.file + "\x07";
+        std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(tail.data()), tail.size());
+        EXPECT_EQ(BlockReadWideString(bytes), c.text);
+        ASSERT_EQ(bytes.size(), 1u);
+        EXPECT_EQ(bytes[0], 7);
     }
 }
 
@@ -86,6 +93,7 @@ TEST(LengthPrefixedString, DamagedCountsFailCleanly) {
     };
     const Case cases[] = {
         {"count cut short", Bytes({5, 0}), false},
+        {"wide count cut short", Bytes({1, 0, 0}), true},
         {"text cut short", Bytes({5, 0, 0, 0, 'a', 'b'}), false},
         {"wide text cut short", Bytes({2, 0, 0, 0, 'a', 0, 'b'}), true},
         {"negative", Bytes({0xFF, 0xFF, 0xFF, 0xFF, 'a'}), false},
@@ -105,6 +113,10 @@ TEST(LengthPrefixedString, DamagedCountsFailCleanly) {
             } else {
                 EXPECT_THROW(BlockReadAnsiString(*in), IoError);
             }
+        }
+        if (c.wide) {
+            std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(c.file.data()), c.file.size());
+            EXPECT_THROW(BlockReadWideString(bytes), IoError);
         }
     }
 }
