@@ -5,10 +5,19 @@
 
 namespace halvora {
 
+namespace {
+
+// Nearly every picture is used by one page or a few: a list that grows by the general step of 100
+// took a block of 4 KB for each picture, which a file of hundreds of pictures paid in page faults.
+constexpr uint32_t kPicPagesStep = 4;
+
+}  // namespace
+
 uint32_t AddPictureRecord(PictureState& pictures) {
     TBild* b = pictures.bilder.Add();
     b->matrix = kIdentityMatrix;
     b->earlychange = 1;
+    b->picpages.buffersize = kPicPagesStep;
     return pictures.bilder.count - 1;
 }
 
