@@ -5,6 +5,7 @@
 # programs alternated run by run. Goal: halvora at least 10 times faster on every drawing.
 #   bench/dxf.sh [COUNT]           the COUNT drawings with the most vertices (default 10)
 #   bench/dxf.sh COUNT FILE...     these files only, without ranking the corpus
+#   HALVORA_BENCH_BUILD=DIR ...    the halvora program of a ready Release build, not rebuilt
 #
 # Both sides do the same work: halvora's command line exports the current page after opening,
 # page 1 (the options are the defaults, "Export only current page": HOME is a fresh folder, so no
@@ -29,9 +30,14 @@ if ! command -v pstoedit >/dev/null; then
 fi
 [ -x /usr/bin/time ] || { echo "dxf.sh: needs /usr/bin/time (package time)" >&2; exit 1; }
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHALVORA_SANITIZE=OFF >/dev/null
-cmake --build "$build" --target halvora -j3 >/dev/null
+# A build named by HALVORA_BENCH_BUILD is used as it is (another checkout's, say); the default one
+# is configured and brought up to date.
+if [ -z "${HALVORA_BENCH_BUILD:-}" ]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHALVORA_SANITIZE=OFF >/dev/null
+  cmake --build "$build" --target halvora -j3 >/dev/null
+fi
 exe="$build/halvora"
+[ -x "$exe" ] || { echo "dxf.sh: no halvora program in $build" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export XDG_DATA_HOME="$work/home" HOME="$work/home"

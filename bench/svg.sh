@@ -5,6 +5,7 @@
 # faster than pdftocairo.
 #   bench/svg.sh [COUNT]           the COUNT largest drawings (default 20)
 #   bench/svg.sh COUNT FILE...     these files only
+#   HALVORA_BENCH_BUILD=DIR ...    the exports program of a ready Release build, not rebuilt
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${HALVORA_BENCH_BUILD:-$root/build/rel}
@@ -13,13 +14,17 @@ count=${1:-20}
 [ $# -gt 0 ] && shift
 [ -x /usr/bin/time ] || { echo "svg.sh: needs /usr/bin/time (package time)" >&2; exit 1; }
 
-# HALVORA_BENCH_EXPORTS names a ready Release build of the program instead.
+# HALVORA_BENCH_EXPORTS names a ready program, HALVORA_BENCH_BUILD a ready Release build whose
+# program is used as it is; otherwise the default build is configured and brought up to date.
 exe=${HALVORA_BENCH_EXPORTS:-}
 if [ -z "$exe" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHALVORA_SANITIZE=OFF >/dev/null
-  cmake --build "$build" --target exports -j2 >/dev/null
+  if [ -z "${HALVORA_BENCH_BUILD:-}" ]; then
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHALVORA_SANITIZE=OFF >/dev/null
+    cmake --build "$build" --target exports -j2 >/dev/null
+  fi
   exe="$build/tests/tools/exports"
 fi
+[ -x "$exe" ] || { echo "svg.sh: no exports program at $exe" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
