@@ -1,7 +1,10 @@
 #include "platform/mapped_file.h"
+#include "platform/mapped_file_testing.h"
 #include "platform/resident_pages.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -9,6 +12,8 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -24,7 +29,11 @@ struct GuardedRange {
     std::atomic<uintptr_t> begin{0};
     std::atomic<uintptr_t> end{0};
     std::atomic<bool> cut{false};
+    std::atomic<int> fd{-1};           // the descriptor that holds the mapping's read lease
+    std::atomic<int> state{0};         // kUnused, kLive, or kBusy while one party works on it
+    std::atomic<bool> copied{false};   // the mapping holds a private copy of the file's bytes
 };
+constexpr int kUnused = 0, kLive = 1, kBusy = 2;
 constexpr size_t kGuardedRanges = 256;
 std::array<GuardedRange, kGuardedRanges> guarded;
 std::atomic<bool> claimed[kGuardedRanges];
@@ -60,6 +69,100 @@ void OnBusError(int signal, siginfo_t* info, void* context) {
     fallback.sa_handler = SIG_DFL;
     sigemptyset(&fallback.sa_mask);
     sigaction(SIGBUS, &fallback, nullptr);
+}
+
+// Another program opening the file for writing (or cutting it) breaks our read lease: the kernel
+// holds that program back and sends this signal. The mapping's bytes are copied into private
+// memory in place before the lease is given up, so that the document keeps the bytes it opened.
+int LeaseSignal() { return SIGRTMIN + 4; }
+std::atomic<bool> leasesOff{false};
+
+// Replaces the file pages of a mapping by a private copy of them, at the same addresses.
+void CopyInPlace(GuardedRange& range) {
+    const uintptr_t begin = range.begin.load(std::memory_order_acquire);
+    const uintptr_t end = range.end.load(std::memory_order_acquire);
+    if (begin == 0 || end <= begin || range.copied.load()) return;
+    const size_t size = end - begin;
+    const size_t length = (size + pageSize - 1) & ~(pageSize - 1);
+    void* copy = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (copy == MAP_FAILED) return;  // the file's change is then told by Changed()
+    std::memcpy(copy, reinterpret_cast<const void*>(begin), size);
+    mprotect(copy, length, PROT_READ);
+    if (mremap(copy, length, length, MREMAP_MAYMOVE | MREMAP_FIXED, reinterpret_cast<void*>(begin)) == MAP_FAILED) {
+        munmap(copy, length);
+        return;
+    }
+    range.copied.store(true, std::memory_order_release);
+}
+
+void OnLeaseBreak(int, siginfo_t* info, void*) {
+    const int savedErrno = errno;
+    const int fd = info->si_fd;
+    for (GuardedRange& range : guarded) {
+        if (fd < 0 || range.fd.load(std::memory_order_acquire) != fd) continue;
+        // Another thread may be giving the pages back or releasing the mapping: wait for it. The
+        // thread itself blocks this signal meanwhile, so it never waits for itself.
+        for (;;) {
+            int expected = kLive;
+            if (range.state.compare_exchange_strong(expected, kBusy)) {
+                CopyInPlace(range);
+                range.state.store(kLive, std::memory_order_release);
+                break;
+            }
+            if (expected != kBusy) break;
+            sched_yield();
+        }
+    }
+    // The writer waits until the lease is given up.
+    fcntl(fd, F_SETLEASE, F_UNLCK);
+    errno = savedErrno;
+}
+
+bool InstallLeaseHandler() {
+    static const bool installed = [] {
+        struct sigaction action {};
+        action.sa_sigaction = OnLeaseBreak;
+        action.sa_flags = SA_SIGINFO | SA_RESTART;
+        sigemptyset(&action.sa_mask);
+        return sigaction(LeaseSignal(), &action, nullptr) == 0;
+    }();
+    return installed;
+}
+
+// Keeps the lease signal from this thread while it works on a mapping, so that the handler never
+// waits for the thread it interrupted.
+class LeaseSignalBlock {
+public:
+    LeaseSignalBlock() {
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, LeaseSignal());
+        pthread_sigmask(SIG_BLOCK, &set, &old_);
+    }
+    ~LeaseSignalBlock() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+    LeaseSignalBlock(const LeaseSignalBlock&) = delete;
+    LeaseSignalBlock& operator=(const LeaseSignalBlock&) = delete;
+
+private:
+    sigset_t old_;
+};
+
+// Takes the range for this thread: false when it is no live mapping.
+bool Hold(GuardedRange& range) {
+    for (;;) {
+        int expected = kLive;
+        if (range.state.compare_exchange_strong(expected, kBusy)) return true;
+        if (expected != kBusy) return false;
+        sched_yield();
+    }
+}
+
+// A read lease on fd, whose break the handler above answers. False where none can be had: the file
+// is open for writing somewhere, belongs to another user, or its file system keeps no leases.
+bool TakeReadLease(int fd) {
+    if (leasesOff.load()) return true;
+    if (!InstallLeaseHandler()) return false;
+    return fcntl(fd, F_SETSIG, LeaseSignal()) == 0 && fcntl(fd, F_SETLEASE, F_RDLCK) == 0;
 }
 
 bool InstallGuard() {
@@ -124,25 +227,39 @@ MappedFile MappedFile::Map(int fd, size_t maxLength) {
     }
     GuardedRange& range = guarded[static_cast<size_t>(slot)];
     range.cut.store(false);
+    range.copied.store(false);
+    range.fd.store(own, std::memory_order_release);
     range.end.store(reinterpret_cast<uintptr_t>(data) + size, std::memory_order_release);
     range.begin.store(reinterpret_cast<uintptr_t>(data), std::memory_order_release);
+    range.state.store(kLive, std::memory_order_release);
     file.data_ = static_cast<const uint8_t*>(data);
     file.size_ = size;
     file.fd_ = own;
     file.slot_ = slot;
     file.modified_ = st.st_mtim;
+    // Without a lease another program could rewrite the file under the document unseen: such a
+    // file is read into memory instead. One written between the look above and the lease is too.
+    struct stat now {};
+    if (!TakeReadLease(own) || fstat(own, &now) != 0 || now.st_size != st.st_size ||
+        now.st_mtim.tv_sec != st.st_mtim.tv_sec || now.st_mtim.tv_nsec != st.st_mtim.tv_nsec) {
+        file.Release();
+    }
     return file;
 }
+
+void MapFilesWithoutLeaseForTesting(bool without) { leasesOff.store(without); }
 
 void DropResidentFilePages(const uint8_t* data, size_t size) {
     const auto begin = reinterpret_cast<uintptr_t>(data);
     if (begin == 0 || size == 0) return;
-    for (const GuardedRange& range : guarded) {
+    const LeaseSignalBlock block;
+    for (GuardedRange& range : guarded) {
         if (range.begin.load(std::memory_order_acquire) != begin) continue;
-        if (range.end.load(std::memory_order_acquire) != begin + size) return;
-        // Only a read-only private mapping of a file is handed here: its pages come back from the
-        // file when read again, so nothing is lost.
-        madvise(const_cast<uint8_t*>(data), size, MADV_DONTNEED);
+        if (range.end.load(std::memory_order_acquire) != begin + size || !Hold(range)) return;
+        // Only the pages of the file itself, which come back from it when read again; a private
+        // copy made when another program wrote the file would be lost.
+        if (!range.copied.load(std::memory_order_acquire)) madvise(const_cast<uint8_t*>(data), size, MADV_DONTNEED);
+        range.state.store(kLive, std::memory_order_release);
         return;
     }
 }
@@ -170,7 +287,10 @@ MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
 
 bool MappedFile::Changed() const {
     if (!data_) return false;
-    if (guarded[static_cast<size_t>(slot_)].cut.load(std::memory_order_acquire)) return true;
+    const GuardedRange& range = guarded[static_cast<size_t>(slot_)];
+    if (range.cut.load(std::memory_order_acquire)) return true;
+    // Copied before the writer went on: the bytes are the ones that were opened.
+    if (range.copied.load(std::memory_order_acquire)) return false;
     struct stat st {};
     if (fstat(fd_, &st) != 0) return true;
     return static_cast<uint64_t>(st.st_size) != size_ || st.st_mtim.tv_sec != modified_.tv_sec ||
@@ -182,8 +302,16 @@ void MappedFile::Release() {
     // The guard forgets the range before it is unmapped, so that it never maps zeros over an
     // address that has been given to something else.
     GuardedRange& range = guarded[static_cast<size_t>(slot_)];
-    range.begin.store(0, std::memory_order_release);
-    range.end.store(0, std::memory_order_release);
+    {
+        // The lease's handler finishes a copy it began before the range is given up.
+        const LeaseSignalBlock block;
+        Hold(range);
+        range.fd.store(-1, std::memory_order_release);
+        range.begin.store(0, std::memory_order_release);
+        range.end.store(0, std::memory_order_release);
+        range.state.store(kUnused, std::memory_order_release);
+    }
+    fcntl(fd_, F_SETLEASE, F_UNLCK);
     munmap(const_cast<uint8_t*>(data_), size_);
     close(fd_);
     claimed[static_cast<size_t>(slot_)].store(false);

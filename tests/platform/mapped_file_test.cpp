@@ -2,16 +2,20 @@
 // left to reading, and a file shortened under its mapping reads as zeros instead of ending the
 // process.
 #include "platform/mapped_file.h"
+#include "platform/mapped_file_testing.h"
 #include "platform/resident_pages.h"
 
 #include "foundation/scratch_folder.h"
 
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -44,6 +48,28 @@ std::string Pattern(size_t size) {
 }
 
 std::string_view View(const MappedFile& m) { return {reinterpret_cast<const char*>(m.data()), m.size()}; }
+
+// Maps without the read lease while it lives: a mapping as it is left when its lease was broken
+// and no copy could be made.
+class WithoutLease {
+public:
+    WithoutLease() { MapFilesWithoutLeaseForTesting(true); }
+    ~WithoutLease() { MapFilesWithoutLeaseForTesting(false); }
+    WithoutLease(const WithoutLease&) = delete;
+    WithoutLease& operator=(const WithoutLease&) = delete;
+};
+
+// Runs write in another process and tells whether it succeeded there.
+bool InAnotherProcess(const std::function<bool()>& write) {
+    const pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) _exit(write() ? 0 : 1);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) return false;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 TEST(MappedFile, HoldsTheFileAndOutlivesTheCallersDescriptor) {
     ScratchFolder folder;
@@ -108,10 +134,78 @@ TEST(MappedFile, NothingIsMappedWhereReadingMustServe) {
     EXPECT_TRUE(MappedFile::Map(smallfd.get(), 10).mapped());
 }
 
-// Another program cuts the file (as a program rewriting its output does) while it is mapped: the
-// pages past the new end read as zeros, the pages before it keep their bytes, and the mapping
-// says the file changed.
+// Another program writes the file in place (as a program rewriting its output does) while it is
+// mapped: the mapping's lease holds that program back until the mapping has copied the bytes it
+// opened, so it keeps them, and the program's writes reach the file.
+TEST(MappedFile, AFileWrittenByAnotherProgramKeepsTheOpenedBytes) {
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const std::string bytes = Pattern(6 * page + 5);
+    const std::string other = "rewritten";
+    struct Case {
+        const char* writer;
+        std::function<bool(const std::string&)> write;
+        std::string onDisk;
+    };
+    const std::vector<Case> cases = {
+        {"truncating open", [&](const std::string& path) {
+             const int fd = open(path.c_str(), O_WRONLY | O_TRUNC);
+             const bool ok = fd >= 0 && write(fd, other.data(), other.size()) == static_cast<ssize_t>(other.size());
+             if (fd >= 0) close(fd);
+             return ok;
+         }, other},
+        {"cut by name", [&](const std::string& path) { return truncate(path.c_str(), 10) == 0; }, bytes.substr(0, 10)},
+        {"write in the middle", [&](const std::string& path) {
+             const int fd = open(path.c_str(), O_RDWR);
+             const bool ok = fd >= 0 && pwrite(fd, other.data(), other.size(), static_cast<off_t>(3 * page)) ==
+                                            static_cast<ssize_t>(other.size());
+             if (fd >= 0) close(fd);
+             return ok;
+         }, bytes.substr(0, 3 * page) + other + bytes.substr(3 * page + other.size())},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.writer);
+        ScratchFolder folder;
+        const auto file = folder.path() / "f.bin";
+        WriteWholeFile(file, bytes);
+        Descriptor fd(open(file.c_str(), O_RDONLY));
+        MappedFile m = MappedFile::Map(fd.get(), bytes.size());
+        ASSERT_TRUE(m.mapped());
+        EXPECT_TRUE(View(m).substr(0, page) == std::string_view(bytes).substr(0, page));  // partly read before
+
+        ASSERT_TRUE(InAnotherProcess([&] { return c.write(file.string()); }));
+        EXPECT_TRUE(View(m) == bytes);
+        EXPECT_FALSE(m.Changed());
+        EXPECT_TRUE(testing::ReadWholeFile(file) == c.onDisk);
+        // The copy is the document's own now: giving pages back must not lose it.
+        DropResidentFilePages(m.data(), m.size());
+        EXPECT_TRUE(View(m) == bytes);
+    }
+}
+
+// Where no lease can be had, the file is open for writing already (by another program, or by the
+// caller itself), nothing is mapped: the caller reads the file into memory.
+TEST(MappedFile, NothingIsMappedWhileTheFileIsOpenForWriting) {
+    ScratchFolder folder;
+    const auto file = folder.path() / "f.bin";
+    WriteWholeFile(file, Pattern(2 * 4096));
+    {
+        Descriptor writer(open(file.c_str(), O_WRONLY));
+        Descriptor reader(open(file.c_str(), O_RDONLY));
+        EXPECT_FALSE(MappedFile::Map(reader.get(), 1 << 20).mapped());
+    }
+    {
+        Descriptor both(open(file.c_str(), O_RDWR));
+        EXPECT_FALSE(MappedFile::Map(both.get(), 1 << 20).mapped());
+    }
+    Descriptor reader(open(file.c_str(), O_RDONLY));
+    EXPECT_TRUE(MappedFile::Map(reader.get(), 1 << 20).mapped());
+}
+
+// A mapping whose lease was broken without a copy (no memory for one) meets a program that cuts
+// the file: the pages past the new end read as zeros, the pages before it keep their bytes, and
+// the mapping says the file changed.
 TEST(MappedFile, AFileShortenedUnderTheMappingReadsAsZerosPastTheCut) {
+    const WithoutLease withoutLease;
     ScratchFolder folder;
     const auto file = folder.path() / "f.bin";
     const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
@@ -125,12 +219,13 @@ TEST(MappedFile, AFileShortenedUnderTheMappingReadsAsZerosPastTheCut) {
     const size_t cut = 3 * page + 10;
     ASSERT_EQ(truncate(file.c_str(), static_cast<off_t>(cut)), 0);
     const std::string after(View(m));
-    EXPECT_EQ(after.substr(0, cut), bytes.substr(0, cut));
-    EXPECT_EQ(after.substr(4 * page), std::string(bytes.size() - 4 * page, '\0'));
+    EXPECT_TRUE(after.substr(0, cut) == bytes.substr(0, cut));
+    EXPECT_TRUE(after.substr(4 * page) == std::string(bytes.size() - 4 * page, '\0'));
     EXPECT_TRUE(m.Changed());
 }
 
 TEST(MappedFile, ARewrittenFileCountsAsChanged) {
+    const WithoutLease withoutLease;
     ScratchFolder folder;
     const auto file = folder.path() / "f.bin";
     WriteWholeFile(file, "first version");

@@ -9,6 +9,7 @@
 #include "foundation/scratch_folder.h"
 #include "platform/headless_services.h"
 #include "platform/mapped_file.h"
+#include "platform/mapped_file_testing.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -351,25 +352,42 @@ TEST_F(OpenTest, ProgressMovesAfterEveryFileBlockButTheLast) {
     EXPECT_NE(progress.steps.size() > 2 ? progress.steps[2] : -1, 100);
 }
 
-// The file is mapped, and another program cuts it short while the document is open: pages read
-// before keep their content, pages read after find what is left, and nothing stops the process.
+// The file is mapped, and another program cuts it short while the document is open: the mapping's
+// lease holds that program back until the document has its own copy, so every page keeps its
+// content. Where no copy could be kept (no lease), pages read before keep their content, pages
+// read after find what is left, the document says its file changed, and nothing stops the
+// process.
 TEST_F(OpenTest, AFileCutShortWhileOpenLeavesTheDocumentReadable) {
     ClassicPdf pdf = Pages(3);
     pdf.Raw("%" + std::string(4 * 4096, 'x') + "\n");  // the table lies pages away from the cut
     pdf.StartXRef(pdf.XRef(AllRows(8), "<</Size 9 /Root 1 0 R>>"));
     const std::string whole = pdf.text;
+    const auto file = folder_.path() / "test.pdf";
+    const auto held = [this] {
+        const std::span<const uint8_t> bytes = doc.fb.FileBytes();
+        return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    };
+
     ASSERT_EQ(Open(whole), kOpenRead);
+    EXPECT_EQ(Content(0), "q 1 Q\n");
+    ASSERT_EQ(truncate(file.c_str(), 20), 0);
+    EXPECT_FALSE(doc.fb.FileChanged());
+    EXPECT_EQ(Content(2), "q 3 Q\n");
+    EXPECT_TRUE(held() == whole);
+
+    MapFilesWithoutLeaseForTesting(true);
+    ASSERT_EQ(Open(whole), kOpenRead);
+    MapFilesWithoutLeaseForTesting(false);
     EXPECT_FALSE(doc.fb.FileChanged());
     EXPECT_EQ(Content(0), "q 1 Q\n");
-    const auto file = folder_.path() / "test.pdf";
     ASSERT_EQ(truncate(file.c_str(), 20), 0);
 
     EXPECT_TRUE(doc.fb.FileChanged());
     EXPECT_EQ(Content(0), "q 1 Q\n");
-    const std::span<const uint8_t> held = doc.fb.FileBytes();
-    ASSERT_EQ(held.size(), whole.size());
-    EXPECT_EQ(std::string_view(reinterpret_cast<const char*>(held.data()), 20), whole.substr(0, 20));
-    EXPECT_EQ(std::count(held.begin() + 20, held.end(), 0), static_cast<std::ptrdiff_t>(whole.size() - 20));
+    const std::string cut = held();
+    ASSERT_EQ(cut.size(), whole.size());
+    EXPECT_EQ(cut.substr(0, 20), whole.substr(0, 20));
+    EXPECT_EQ(std::count(cut.begin() + 20, cut.end(), 0), static_cast<std::ptrdiff_t>(whole.size() - 20));
     EXPECT_NE(Content(2), "q 3 Q\n");
 
     // The same file opened afresh is what is on disk now.

@@ -2,7 +2,9 @@
 // whole (streams by their checked length), inline resources completed, deleted and changed pages,
 // the header and trailer, and a failed save that leaves the target as it was.
 #include "save_fixture.h"
+#include "parts/parts_fixture.h"
 #include "model/page_first_use.h"
+#include "platform/mapped_file_testing.h"
 
 #include "pdf/file/page_content.h"
 #include "pdf/writer/save_in_progress.h"
@@ -34,6 +36,16 @@ std::string ThreePageFile() {
 }
 
 class DocumentSave : public SaveFixture {};
+
+// Files opened while it lives are mapped without a lease: as a document whose lease was broken
+// without a copy of its file.
+class WithoutLease {
+public:
+    WithoutLease() { MapFilesWithoutLeaseForTesting(true); }
+    ~WithoutLease() { MapFilesWithoutLeaseForTesting(false); }
+    WithoutLease(const WithoutLease&) = delete;
+    WithoutLease& operator=(const WithoutLease&) = delete;
+};
 
 TEST_F(DocumentSave, PageTreeIsWrittenFlatAndReadsBackTheSame) {
     Open(doc, ThreePageFile());
@@ -383,17 +395,42 @@ namespace halvora::testing {
 namespace {
 
 // Another program rewrites the opened file in place (as a program regenerating its output does):
-// the save refuses with a message instead of writing what that program left where the objects
-// were, and the target keeps its bytes. A file replaced by a new one under its name (a rename, as
-// our own saves do) leaves the opened bytes alone, and the save goes ahead.
-TEST_F(DocumentSave, AFileRewrittenByAnotherProgramIsNotSavedFrom) {
+// the document keeps the bytes it opened, and its save writes the user's document whole, as qpdf
+// and pdftotext read it. Where no copy could be kept (no lease), the save refuses with a message
+// instead of writing what that program left where the objects were, and the target keeps its
+// bytes. A file replaced by a new one under its name (a rename, as our own saves do) leaves the
+// opened bytes alone, and the save goes ahead.
+TEST_F(DocumentSave, AFileRewrittenByAnotherProgramStillSavesTheOpenedDocument) {
+    const std::string original = Path("original.pdf");
+    WriteFile(original, ThreePageFile());
     Open(doc, ThreePageFile());
+    const ToolResult rewrite = RunTool("printf '%%PDF-1.4\\nsomething else entirely\\n' > '" + Path("in.pdf") + "'");
+    ASSERT_EQ(rewrite.exitcode, 0) << rewrite.out;
+    ASSERT_EQ(ReadFile(Path("in.pdf")), "%PDF-1.4\nsomething else entirely\n");
     const std::string target = Path("target.pdf");
-    WriteFile(target, "old content");
-    WriteFile(Path("in.pdf"), "%PDF-1.4\nsomething else entirely\n");
-    EXPECT_EQ(SavePDFNEW(doc, target), 0);
-    EXPECT_EQ(ReadFile(target), "old content");
-    EXPECT_TRUE(hs.messages.errorShown());
+    EXPECT_EQ(SavePDFNEW(doc, target), 1);
+    EXPECT_FALSE(hs.messages.errorShown());
+    ExpectQpdfClean(target);
+    if (ToolInstalled("pdftotext")) {
+        const ToolResult saved = RunTool("pdftotext '" + target + "' -");
+        const ToolResult opened = RunTool("pdftotext '" + original + "' -");
+        EXPECT_EQ(saved.exitcode, 0) << saved.out;
+        EXPECT_NE(opened.out.find("three"), std::string::npos) << opened.out;
+        EXPECT_EQ(saved.out, opened.out);
+    }
+
+    {
+        const WithoutLease withoutLease;
+        HeadlessServices fresh;
+        DocumentState unguarded{fresh.services()};
+        Open(unguarded, ThreePageFile(), "unguarded.pdf");
+        const std::string kept = Path("kept.pdf");
+        WriteFile(kept, "old content");
+        WriteFile(Path("unguarded.pdf"), "%PDF-1.4\nsomething else entirely\n");
+        EXPECT_EQ(SavePDFNEW(unguarded, kept), 0);
+        EXPECT_EQ(ReadFile(kept), "old content");
+        EXPECT_TRUE(fresh.messages.errorShown());
+    }
 
     HeadlessServices fresh;
     DocumentState replaced{fresh.services()};
