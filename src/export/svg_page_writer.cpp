@@ -1,7 +1,12 @@
 #include "export/svg_page_writer.h"
 
 #include "export/svg_text.h"
+#include "export/text_direction.h"
 #include "foundation/number_text.h"
+
+#include <cmath>
+#include <numbers>
+#include <optional>
 
 namespace halvora {
 
@@ -15,6 +20,46 @@ void AppendPoint(std::string& d, float x, float y, float top) {
     d += ' ';
     AppendFloatPlain(d, top - y);
     d += ' ';
+}
+
+struct Axis {
+    double dx = 0, dy = 0;
+};
+
+// An axis of the text's glyphs on the page: the line matrix's first (0) or second (2) column
+// through the CTM; none where a number is not finite.
+Axis TextAxis(const ttext& t, int column) {
+    const TMatrixx& l = t.matrix0;
+    const TMatrixx& c = t.textobj->matrix1;
+    const Axis a{double(l[column]) * c[0] + double(l[column + 1]) * c[2],
+                 double(l[column]) * c[1] + double(l[column + 1]) * c[3]};
+    return std::isfinite(a.dx) && std::isfinite(a.dy) ? a : Axis{};
+}
+
+// The angle in degrees (counter-clockwise, -180 to 180, to a ten-thousandth) by which a text
+// record's base line is turned from the page's x axis; none where it runs along it.
+std::optional<double> TextTurn(const ttext& t) {
+    double degrees = t.alpha;
+    if (t.textobj) {
+        const Axis x = TextAxis(t, 0);
+        if (x.dx == 0 && x.dy == 0) return std::nullopt;
+        degrees = std::atan2(x.dy, x.dx) * 180 / std::numbers::pi;
+    }
+    if (!std::isfinite(degrees)) return std::nullopt;
+    degrees = std::remainder(degrees, 360.0);
+    degrees = std::nearbyint(degrees * 1e4) / 1e4;
+    if (degrees == -180) degrees = 180;
+    if (std::fabs(degrees) < 0.01) return std::nullopt;
+    return degrees;
+}
+
+// The size of turned text along its glyphs' upright: the record's size measures it along the
+// page's axes, which at other angles than right ones is too large.
+float TurnedTextSize(const ttext& t) {
+    if (!t.textobj) return t.fsize;
+    const Axis up = TextAxis(t, 2);
+    const double size = std::hypot(up.dx, up.dy) * t.fsizeTf;
+    return std::isfinite(size) && size > 0 ? static_cast<float>(size) : t.fsize;
 }
 
 void Attribute(std::string& out, std::string_view name, std::string_view value) {
@@ -99,14 +144,22 @@ std::string SvgPathElement(const ttext& t, float top) {
 }
 
 std::string SvgTextElement(const ttext& t, float top, std::u16string_view fontname, std::u16string_view text) {
+    const std::optional<double> turn = TextTurn(t);
+    const std::string x = SvgNumber(t.xp);
+    const std::string y = SvgNumber(top - t.yp + t.fsize);
     std::string out = "<text";
-    Attribute(out, "x", SvgNumber(t.xp));
-    Attribute(out, "y", SvgNumber(top - t.yp + t.fsize));
+    Attribute(out, "x", x);
+    Attribute(out, "y", y);
     Attribute(out, "fill", SvgRgb(t.col2));
     Attribute(out, "font-family", EscapeSVGAttribute(fontname));
-    Attribute(out, "font-size", SvgNumber(t.fsize));
+    Attribute(out, "font-size", SvgNumber(turn ? TurnedTextSize(t) : t.fsize));
+    // Turned about the start of its base line, as the page draws it; the y axis points down.
+    if (turn) {
+        const double rotation = *turn == 180 ? 180 : -*turn;
+        Attribute(out, "transform", "rotate(" + FloatToStrGeneral(rotation) + " " + x + " " + y + ")");
+    }
     out += '>';
-    out += EscapeSVGText(text);
+    out += EscapeSVGText(TextInReadingOrder(text));
     out += "</text>";
     return out;
 }

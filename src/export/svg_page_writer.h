@@ -16,7 +16,10 @@ std::string SvgPathElement(const ttext& t, float top);
 // The same element appended to `out`; false, with nothing appended, where SvgPathElement is empty.
 bool AppendSvgPathElement(std::string& out, const ttext& t, float top);
 
-// The text element of a text record whose characters and font name are given.
+// The text element of a text record whose characters (as drawn, from the left) and font name are
+// given. Turned text carries a rotate() transform about the start of its base line, and
+// right-to-left letters are written in the order they are read (TextInReadingOrder), so that a reader
+// shows the text as the page draws it.
 std::string SvgTextElement(const ttext& t, float top, std::u16string_view fontname, std::u16string_view text);
 
 }  // namespace halvora

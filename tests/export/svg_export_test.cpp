@@ -3,6 +3,7 @@
 #include "export/svg_export.h"
 #include "export/svg_page_writer.h"
 #include "export/svg_text.h"
+#include "export/text_direction.h"
 #include "dxf_test_support.h"
 #include "foundation/scratch_folder.h"
 #include "foundation/utf.h"
@@ -90,6 +91,77 @@ TEST_F(SvgExportTest, TextRunsFollowTheTextOption) {
     EXPECT_NE(with[0].find(R"x(font-family="Verdana" font-size="12">a&#x003C;b&#x0026;c</text>)x"), std::string::npos)
         << with[0];
     EXPECT_TRUE(Elements(content, false).empty());
+}
+
+// The value of an attribute of one element line; empty when the element has none.
+std::string AttributeValue(const std::string& element, const std::string& name) {
+    const size_t at = element.find(" " + name + "=\"");
+    if (at == std::string::npos) return {};
+    const size_t start = at + name.size() + 3;
+    return element.substr(start, element.find('"', start) - start);
+}
+
+TEST_F(SvgExportTest, TurnedTextTurnsAboutTheStartOfItsBaseLine) {
+    struct Case {
+        const char* content;
+        const char* turn;  // nullptr: no transform
+        double size;
+    };
+    const Case cases[] = {
+        // Turned by the text matrix a quarter left, a half and a quarter right; the page's y axis
+        // points up, the SVG's down, so a turn to the left is a negative rotation.
+        {"BT /F1 12 Tf 0 1 -1 0 100 200 Tm (Up) Tj ET", "-90", 12},
+        {"BT /F1 12 Tf -1 0 0 -1 100 200 Tm (Down) Tj ET", "180", 12},
+        {"BT /F1 12 Tf 0 -1 1 0 100 200 Tm (Right) Tj ET", "90", 12},
+        // Turned by the CTM, of a form for instance, at an angle that is no right one: the size is
+        // the glyphs' own, not their extent along the page's axes.
+        {"q 0.6 0.8 -0.8 0.6 0 0 cm BT /F1 10 Tf 100 0 Td (Slant) Tj ET Q", "-53.1301", 10},
+        // Upright text, and a mirrored page whose text matrix sets it upright again, are not turned.
+        {"BT /F1 12 Tf 100 200 Td (Flat) Tj ET", nullptr, 12},
+        {"q 1 0 0 -1 0 842 cm BT /F1 12 Tf 1 0 0 -1 100 642 Tm (Flat) Tj ET Q", nullptr, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content);
+        const std::vector<std::string> elements = Elements(c.content);
+        ASSERT_EQ(elements.size(), 1u);
+        const std::string& e = elements[0];
+        // The turn is about the element's own x and y: the start of the base line.
+        const std::string pivot = AttributeValue(e, "x") + " " + AttributeValue(e, "y");
+        EXPECT_EQ(AttributeValue(e, "transform"), c.turn ? "rotate(" + std::string(c.turn) + " " + pivot + ")" : "")
+            << e;
+        EXPECT_NEAR(std::stod(AttributeValue(e, "font-size")), c.size, 1e-4) << e;
+        if (c.content[0] == 'B') {
+            EXPECT_EQ(AttributeValue(e, "x"), "100") << e;
+            EXPECT_EQ(AttributeValue(e, "y"), "642") << e;
+        }
+    }
+}
+
+TEST(SvgText, RightToLeftLettersAreWrittenInTheOrderTheyAreRead) {
+    struct Case {
+        std::u16string drawn, read;
+    };
+    const Case cases[] = {
+        {u"\u05DD\u05D5\u05DC\u05E9", u"\u05E9\u05DC\u05D5\u05DD"},  // a Hebrew word
+        // Numbers keep their order, with the separators inside them; blanks after the last
+        // right-to-left letter stay at the end.
+        {u"\u05DD\u05D5\u05D9 2024 \u05D4 12.5 \u05D1 ", u"\u05D1 12.5 \u05D4 2024 \u05D9\u05D5\u05DD "},
+        {u"\u0661\u0662 \u0628", u"\u0628 \u0661\u0662"},  // Arabic-Indic digits
+        // A Latin word parts two stretches; each is turned on its own.
+        {u"\u05D1\u05D0 Hello \u05D3\u05D2", u"\u05D0\u05D1 Hello \u05D2\u05D3"},
+        // Brackets inside a stretch are turned round; those outside it stay.
+        {u"(\u05D0 (\u05D1) \u05D2)", u"(\u05D2 (\u05D1) \u05D0)"},
+        // A point drawn before its letter reads after it.
+        {u"\u05D0\u05BC\u05D1", u"\u05D1\u05BC\u05D0"},
+        // Text without right-to-left letters is left alone.
+        {u"abc (12) d", u"abc (12) d"},
+        {u"", u""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TextInReadingOrder(c.drawn), c.read) << ToUtf8(c.drawn);
+
+    ttext t;
+    t.objtyp = kObjText;
+    EXPECT_NE(SvgTextElement(t, 10, u"F", u"\u05D1\u05D0").find(">&#x05D0;&#x05D1;</text>"), std::string::npos);
 }
 
 TEST(SvgText, EscapesKeepTheFileWellFormed) {
