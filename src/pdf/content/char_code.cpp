@@ -322,9 +322,13 @@ std::u16string CodesToUnicode(const TPDFFont* font, std::u16string_view codes, s
         }
         return std::u16string(codes);
     }
-    if (font->unicoderanges.count > 0) return MapThroughRanges(*font, codes, starts);
+    // A two-byte font's codes that its map leaves out pass as they are.
+    if (font->unicoderanges.count > 0 && font->cidfont) return MapThroughRanges(*font, codes, starts);
     std::u16string out;
     out.reserve(codes.size());
+    // A simple font's map may cover only some codes: the others read as the font's encoding has
+    // them, as the page's shown text does.
+    const RangeFinder ranges(*font, codes.size());
     // A CID font without a ToUnicode map: the text its character collection or program gives.
     const bool cids = font->cidfont && font->identitycmap && font->cidtexts;
     // A code whose glyph stands for several letters (f_t) or a character beyond the Basic
@@ -333,11 +337,21 @@ std::u16string CodesToUnicode(const TPDFFont* font, std::u16string_view codes, s
     const OneByteCodes& onebyte = OneByte();
     for (const char16_t c : codes) {
         if (starts) starts->push_back(out.size());
+        // The code 0 travels as U+FFFF; a map gives it under 0, and maps of code 0xFFFF are rare.
         const char16_t k = c == kDecodedZero ? 0 : c;
+        char16_t code = k;
+        const TToUnicodeRange* r = ranges.Find(code);
+        if (r == nullptr && c == kDecodedZero) r = ranges.Find(code = c);
+        if (r != nullptr) {
+            AppendRangeTarget(out, *r, code);
+            continue;
+        }
         if (cids && font->cidtexts->AppendTo(out, k)) continue;
         if (longer && k < 256 && font->codetexts.AppendTo(out, k)) continue;
-        if (k < 256 && font->unicodedefined[k] && font->unicodes[k] != 0) {
-            out += static_cast<char16_t>(font->unicodes[k]);
+        if (k < 256 && font->unicodedefined[k]) {
+            // A code the font's encoding leaves without a glyph draws nothing: a blank, as the
+            // shown text has it, not the code read in another encoding.
+            out += font->unicodes[k] != 0 ? static_cast<char16_t>(font->unicodes[k]) : u' ';
         } else if (c > 255) {
             out += c;
         } else {

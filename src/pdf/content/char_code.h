@@ -43,9 +43,10 @@ std::u16string ShownTextUnicode(const TPDFFont* font, const ttextobj& o, std::ve
 
 // Codes to Unicode through the font's ToUnicode ranges, else the text of its CIDs (an Identity
 // CMap without a map), else its code texts (a glyph of several letters: f_t gives "ft"), its code
-// table or the glyph name of its base encoding; codes above
-// 255 pass unchanged. Without a font the codes themselves. starts, when given, receives where the
-// text of each code begins.
+// table (a blank for a code its encoding leaves without a glyph) or the glyph name of its base
+// encoding; codes above 255, and a two-byte font's codes its map leaves out, pass unchanged.
+// Without a font the codes themselves. starts, when given, receives where the text of each code
+// begins.
 std::u16string CodesToUnicode(const TPDFFont* font, std::u16string_view codes, std::vector<size_t>* starts = nullptr);
 
 // Rewrites wids and adds of the current page object (doc.atext) from its codes and font;

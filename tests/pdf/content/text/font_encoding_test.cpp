@@ -185,6 +185,27 @@ TEST_F(RangeMap, TwoUnitTargetsAdvanceOnlyTheirLastUnit) {
     EXPECT_EQ(ProcessToUnicode(&empty, U16({0x12})), U16({0x12}));
 }
 
+TEST_F(RangeMap, CodesAMapLeavesOutReadAsTheFontsEncodingHasThem) {
+    Add(0x41, 0x42, 0x61);                 // A and B read as a and b
+    font.unicodedefined[0x43] = true;      // C in the font's encoding
+    font.unicodes[0x43] = 0x43;
+    font.unicodedefined[0xE0] = true;      // a code the encoding leaves without a glyph
+    font.baseencoding = 2;                 // the rest by the base encoding's glyph names
+    std::vector<size_t> starts;
+    EXPECT_EQ(CodesToUnicode(&font, U16({0x41, 0x43, 0xE0, 0x42, 0x80}), &starts),
+              U16({0x61, 0x43, u' ', 0x62, 0x20AC}));
+    EXPECT_EQ(starts, (std::vector<size_t>{0, 1, 2, 3, 4}));
+    // Without a map the same codes read alike, but for those the map gave.
+    TPDFFont plain;
+    plain.unicodedefined = font.unicodedefined;
+    plain.unicodes = font.unicodes;
+    plain.baseencoding = 2;
+    EXPECT_EQ(CodesToUnicode(&plain, U16({0x41, 0x43, 0xE0})), U16({0x41, 0x43, u' '}));
+    // A two-byte font's codes that its map leaves out pass as they are.
+    font.cidfont = true;
+    EXPECT_EQ(CodesToUnicode(&font, U16({0x41, 0x43, 0x1234})), U16({0x61, 0x43, 0x1234}));
+}
+
 TEST(CodesToUnicode, CharsetTableAndCodeTable) {
     EXPECT_EQ(getstrincharset0(nullptr, U16({65, 300, 128, 150, 129}), 2), U16({65, 300, 0x20AC, 0x2013, 129}));
     // The code 0 travels as U+FFFF and no charset row holds it.
