@@ -93,7 +93,8 @@ void DxfPageWriter::WritePathObject(const ttext& t) {
 }
 
 void DxfPageWriter::WriteElements(const ttext& t) {
-    for (const TPathPoint& e : t.path) {
+    for (size_t i = 0; i < t.path.size(); ++i) {
+        const TPathPoint& e = t.path[i];
         if (e.closes) {
             if (firstPointPending_) continue;
             OpenPolyline(colour_);
@@ -102,10 +103,11 @@ void DxfPageWriter::WriteElements(const ttext& t) {
         } else if (e.draws) {
             if (firstPointPending_) {
                 firstPointPending_ = false;
-                subpathStart_ = {e.startx, e.starty};
+                const TPathXY s = SegmentStart(t.path, i);
+                subpathStart_ = {s.x, s.y};
             }
             if (e.curve) {
-                WriteCurveElement(e);
+                WriteCurveElement(e, SegmentStart(t.path, i));
             } else {
                 OpenPolyline(colour_);
                 out_.Vertex(e.endx, e.endy, 0);
@@ -119,15 +121,15 @@ void DxfPageWriter::WriteElements(const ttext& t) {
     }
 }
 
-void DxfPageWriter::WriteCurveElement(const TPathPoint& e) {
+void DxfPageWriter::WriteCurveElement(const TPathPoint& e, TPathXY start) {
     const int n = options_.DivideEd < 1 ? 1 : (options_.DivideEd > 100 ? 100 : options_.DivideEd);
     const bool arcs = options_.createarcsCheck;
-    auto at = [&e](long double t) {
-        return DxfPoint{BezierPoint(e.startx, e.c1x, e.c2x, e.endx, t), BezierPoint(e.starty, e.c1y, e.c2y, e.endy, t)};
+    auto at = [&e, start](long double t) {
+        return DxfPoint{BezierPoint(start.x, e.c1x, e.c2x, e.endx, t), BezierPoint(start.y, e.c1y, e.c2y, e.endy, t)};
     };
     if (!arcs) {
         OpenPolyline(colour_);
-        out_.Vertex(e.startx, e.starty, 0);
+        out_.Vertex(start.x, start.y, 0);
     }
     for (int k = 1; k <= n; ++k) {
         const long double tk = static_cast<long double>(k) / n;

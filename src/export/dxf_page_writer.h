@@ -33,7 +33,8 @@ public:
     // The parts below are the building blocks, open for tests.
     void OpenPolyline(uint32_t colour);
     void PolylineMoveTo(float x, float y);
-    void WriteCurveElement(const TPathPoint& e);
+    // A curve element starting at start.
+    void WriteCurveElement(const TPathPoint& e, TPathXY start);
     bool ArcThroughPoints(DxfPoint a, DxfPoint m, DxfPoint c);
     bool WriteArcVertices(DxfPoint p1, DxfPoint p2, DxfPoint p3);
     // Starts a path object of the given colour (the writer state of one object).

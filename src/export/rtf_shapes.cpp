@@ -38,7 +38,8 @@ void AppendPathShape(RtfLines& out, const ttext& t, const RtfPaper& paper) {
     bool substart = true;
     float startx = 0, starty = 0;
     float linewidth = 0;
-    for (const TPathPoint& p : t.path) {
+    for (size_t i = 0; i < t.path.size(); ++i) {
+        const TPathPoint& p = t.path[i];
         if (p.closes) {
             if (!substart) {
                 segments.push_back(kRtfSegLine);
@@ -47,7 +48,8 @@ void AppendPathShape(RtfLines& out, const ttext& t, const RtfPaper& paper) {
             substart = true;
         } else if (p.draws) {
             linewidth = p.pagewidth;
-            if (p.c1x == p.startx && p.c1y == p.starty && p.c2x == p.endx && p.c2y == p.endy) {
+            const TPathXY s = SegmentStart(t.path, i);
+            if (p.c1x == s.x && p.c1y == s.y && p.c2x == p.endx && p.c2y == p.endy) {
                 segments.push_back(kRtfSegLine);
                 vertex(p.endx, p.endy);
             } else {
@@ -56,7 +58,7 @@ void AppendPathShape(RtfLines& out, const ttext& t, const RtfPaper& paper) {
                 vertex(p.c2x, p.c2y);
                 vertex(p.endx, p.endy);
             }
-            if (substart) startx = p.startx, starty = p.starty;
+            if (substart) startx = s.x, starty = s.y;
             substart = false;
         } else {
             segments.push_back(kRtfSegMove);

@@ -7,10 +7,14 @@
 #include "foundation/dyna_array.h"
 
 #include <array>
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace halvora {
@@ -37,9 +41,36 @@ struct TRect {
     int32_t left = 0, top = 0, right = 0, bottom = 0;
 };
 
-// Dash lengths of a line style; null or empty for a solid line. The lengths are never changed
-// once made, so the points of a path share the array that was in force when they were added.
-using TDashArray = std::shared_ptr<const std::vector<float>>;
+// Dash lengths of a line style; null for a solid line. The lengths are never changed once made,
+// so the points of a path share the array that was in force when they were added. One pointer
+// wide, as every segment of a drawing carries one.
+class TDashArray {
+public:
+    TDashArray() = default;
+    TDashArray(std::nullptr_t) {}
+    explicit TDashArray(std::vector<float> lengths) : block_(new Block{{1}, std::move(lengths)}) {}
+    TDashArray(const TDashArray& other) noexcept : block_(other.block_) {
+        if (block_) block_->refs.fetch_add(1, std::memory_order_relaxed);
+    }
+    TDashArray(TDashArray&& other) noexcept : block_(std::exchange(other.block_, nullptr)) {}
+    TDashArray& operator=(TDashArray other) noexcept {
+        std::swap(block_, other.block_);
+        return *this;
+    }
+    ~TDashArray() {
+        if (block_ && block_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete block_;
+    }
+    explicit operator bool() const { return block_ != nullptr; }
+    const std::vector<float>& operator*() const { return block_->lengths; }
+    const std::vector<float>* operator->() const { return &block_->lengths; }
+
+private:
+    struct Block {
+        std::atomic<uint32_t> refs;
+        std::vector<float> lengths;
+    };
+    Block* block_ = nullptr;
+};
 
 // Object kinds (objtyp).
 inline constexpr uint8_t kObjText = 0;
@@ -48,17 +79,15 @@ inline constexpr uint8_t kObjPath = 2;
 inline constexpr uint8_t kObjBeginText = 3;
 inline constexpr uint8_t kObjEndText = 4;
 
-// One segment of a path from a start point to an end point; a line is a cubic segment whose
-// control points equal its ends. Points ending in "u" are before the CTM, the others on the page.
+// One segment of a path on the page: it starts where the segment before it ends (SegmentStart)
+// and runs through its control points to its end; a line is a cubic segment whose control points
+// equal its ends. The interpreter begins every path with a move.
 struct TPathPoint {
-    float linewidth = 0;
-    float endux = 0, enduy = 0;
-    float startux = 0, startuy = 0;
-    float pagewidth = 0;  // line width on the page
-    float startx = 0, starty = 0;
     float c1x = 0, c1y = 0;
-    float endx = 0, endy = 0;
     float c2x = 0, c2y = 0;
+    float endx = 0, endy = 0;
+    float linewidth = 0;  // as set, before the CTM
+    float pagewidth = 0;  // line width on the page
     uint8_t curve = 0;  // 1 for c, v, y
     uint8_t cap = 0;
     uint8_t join = 0;
@@ -67,6 +96,17 @@ struct TPathPoint {
     uint8_t dashphase = 0;  // low eight bits of the phase
     TDashArray dash;        // the dash lengths in force
 };
+
+struct TPathXY {
+    float x = 0, y = 0;
+};
+
+// Where segment i of the path starts: the end of the segment before it. A first segment (a move)
+// starts at its own end.
+inline TPathXY SegmentStart(std::span<const TPathPoint> path, size_t i) {
+    const TPathPoint& before = path[i > 0 ? i - 1 : 0];
+    return {before.endx, before.endy};
+}
 
 inline const std::vector<float>& DashLengths(const TPathPoint& p) {
     static const std::vector<float> solid;

@@ -208,14 +208,16 @@ QPainterPath RecordPath(const ttext& t, bool evenodd) {
     QPainterPath path;
     path.setFillRule(evenodd ? Qt::OddEvenFill : Qt::WindingFill);
     bool open = false;
-    for (const TPathPoint& p : t.path) {
+    for (size_t i = 0; i < t.path.size(); ++i) {
+        const TPathPoint& p = t.path[i];
         if (!p.draws) {
             path.moveTo(p.endx, p.endy);
             open = true;
             continue;
         }
         if (!open) {
-            path.moveTo(p.startx, p.starty);
+            const TPathXY start = SegmentStart(t.path, i);
+            path.moveTo(start.x, start.y);
             open = true;
         }
         if (p.closes) {

@@ -34,8 +34,8 @@ std::vector<Placed> Objects(DocumentState& doc, int32_t n, bool selectedonly) {
         float x = t.matrix0[4], y = t.matrix0[5];
         if (t.objtyp == kObjPath) {
             if (t.path.empty()) continue;
-            x = t.path.front().draws ? t.path.front().startx : t.path.front().endx;
-            y = t.path.front().draws ? t.path.front().starty : t.path.front().endy;
+            x = t.path.front().endx;
+            y = t.path.front().endy;
         } else if (t.objtyp == kObjText) {
             x = t.xp;
             y = t.yp;

@@ -27,7 +27,7 @@ void SelectAll(DocumentState& doc, SelectFilter filter = SelectFilter::All) {
 std::array<float, 2> Position(const ttext& t) {
     if (t.objtyp == kObjPath && !t.path.empty()) {
         const TPathPoint& p = t.path.front();
-        return p.draws ? std::array<float, 2>{p.startx, p.starty} : std::array<float, 2>{p.endx, p.endy};
+        return {p.endx, p.endy};
     }
     if (t.objtyp == kObjText && t.textobj) {
         const TMatrixx& m = t.textobj->matrix2;
@@ -196,9 +196,10 @@ TEST(Transformation, MirrorFlipScaleSkewMapBoxes) {
         const auto drawn = f.Drawables();
         ASSERT_EQ(drawn.size(), 1u) << c.name;
         const TPathPoint& s = drawn[0]->path[1];
+        const TPathXY start = SegmentStart(drawn[0]->path, 1);
         // View pixels round the box to whole pixels of 0.75 points.
-        EXPECT_NEAR(s.startx, c.x1, 0.76) << c.name;
-        EXPECT_NEAR(s.starty, c.y1, 0.76) << c.name;
+        EXPECT_NEAR(start.x, c.x1, 0.76) << c.name;
+        EXPECT_NEAR(start.y, c.y1, 0.76) << c.name;
         EXPECT_NEAR(s.endx, c.x2, 0.76) << c.name;
         EXPECT_NEAR(s.endy, c.y2, 0.76) << c.name;
     }
@@ -240,9 +241,9 @@ TEST(Transformation, ScaleToAWidthOrHeight) {
     ASSERT_TRUE(ScaleSelectionToSize(doc, 1, 2, false));
     const auto drawn = f.Drawables();
     ASSERT_EQ(drawn.size(), 1u);
-    EXPECT_NEAR(drawn[0]->path[1].endx - drawn[0]->path[1].startx, 144, 0.01);
+    EXPECT_NEAR(drawn[0]->path[1].endx - SegmentStart(drawn[0]->path, 1).x, 144, 0.01);
     // The top edge stays at y 72: the bottom edge goes from 36 to 0.
-    EXPECT_NEAR(drawn[0]->path[1].starty, 0, 0.01);
+    EXPECT_NEAR(SegmentStart(drawn[0]->path, 1).y, 0, 0.01);
     // Nothing selected: nothing to measure.
     EditSelectnothing1Click(doc);
     EXPECT_FALSE(ScaleSelectionToSize(doc, 0, 1, true));
@@ -327,7 +328,7 @@ TEST(Transformation, UnbalancedContentStillDrawsWhatIsAdded) {
     ASSERT_TRUE(MoveSelectionByPoints(doc, 5, 5));
     auto drawn = f.Drawables();
     ASSERT_EQ(drawn.size(), 1u);
-    EXPECT_NEAR(drawn[0]->path[1].startx, 5, 1e-3);
+    EXPECT_NEAR(SegmentStart(drawn[0]->path, 1).x, 5, 1e-3);
     EXPECT_NEAR(drawn[0]->path[1].endx, 25, 1e-3);
 }
 

@@ -118,14 +118,14 @@ TEST(DxfArcs, QuarterCircleCurveInOnePieceBecomesOneArc) {
     TPathPoint e;
     e.curve = 1;
     e.draws = 1;
-    e.startx = 100, e.starty = 0, e.c1x = 100, e.c1y = k, e.c2x = k, e.c2y = 100, e.endx = 0, e.endy = 100;
+    e.c1x = 100, e.c1y = k, e.c2x = k, e.c2y = 100, e.endx = 0, e.endy = 100;
     DxfExportOptions options;
     options.createarcsCheck = true;
     options.DivideEd = 1;
     DxfOutput out(1);
     DxfPageWriter writer(out, options);
     writer.BeginObject(0);
-    writer.WriteCurveElement(e);
+    writer.WriteCurveElement(e, {100, 0});
     const auto lines = DxfLines(out.text());
     std::vector<float> bulges;
     for (size_t i = 0; i + 1 < lines.size(); ++i) {
@@ -142,14 +142,14 @@ TEST(DxfCurves, PiecesSampleTheCurveAndRepeatTheEnd) {
     TPathPoint e;
     e.curve = 1;
     e.draws = 1;
-    e.startx = 0, e.starty = 0, e.c1x = 0, e.c1y = 30, e.c2x = 30, e.c2y = 30, e.endx = 30, e.endy = 0;
+    e.c1x = 0, e.c1y = 30, e.c2x = 30, e.c2y = 30, e.endx = 30, e.endy = 0;
     for (const int n : {1, 3, 10}) {
         DxfExportOptions options;
         options.DivideEd = n;
         DxfOutput out(1);
         DxfPageWriter writer(out, options);
         writer.BeginObject(0);
-        writer.WriteCurveElement(e);
+        writer.WriteCurveElement(e, {0, 0});
         const auto lines = DxfLines(out.text());
         std::vector<std::pair<float, float>> points;
         for (size_t i = 0; i + 3 < lines.size(); ++i) {

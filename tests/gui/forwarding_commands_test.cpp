@@ -63,7 +63,7 @@ protected:
         for (const ttext& t : doc().texte) {
             if (t.page != 1 || t.objtyp != kObjPath || t.path.empty() || IsStateMarker(t)) continue;
             const TPathPoint& p = t.path.front();
-            corners.emplace_back(p.draws ? p.startx : p.endx, p.draws ? p.starty : p.endy);
+            corners.emplace_back(p.endx, p.endy);
         }
         return corners;
     }

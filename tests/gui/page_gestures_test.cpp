@@ -115,7 +115,7 @@ protected:
         for (const ttext& t : doc().texte) {
             if (t.page != n || t.objtyp != kObjPath || t.path.empty()) continue;
             const TPathPoint& p = t.path.front();
-            const float px = p.draws ? p.startx : p.endx, py = p.draws ? p.starty : p.endy;
+            const float px = p.endx, py = p.endy;
             if (std::abs(px - x) < 0.01f && std::abs(py - y) < 0.01f) return &t;
         }
         return nullptr;

@@ -50,9 +50,11 @@ struct Extent {
 
 Extent ExtentOf(const ttext& t) {
     Extent e;
-    for (const TPathPoint& p : t.path) {
+    for (size_t i = 0; i < t.path.size(); ++i) {
+        const TPathPoint& p = t.path[i];
         if (!p.draws) continue;
-        for (const auto& [x, y] : {std::pair{p.startx, p.starty}, std::pair{p.endx, p.endy}}) {
+        const TPathXY s = SegmentStart(t.path, i);
+        for (const auto& [x, y] : {std::pair{s.x, s.y}, std::pair{p.endx, p.endy}}) {
             e.minx = std::min(e.minx, x), e.maxx = std::max(e.maxx, x);
             e.miny = std::min(e.miny, y), e.maxy = std::max(e.maxy, y);
         }
@@ -134,8 +136,8 @@ TEST_F(VectorToolsTest, BezierCurvesTakeThreePressesAndChainOn) {
     }
     ASSERT_NE(last, nullptr);
     const TPathPoint& c = last->path.back();
-    EXPECT_NEAR(c.startx, 200, 1.0);
-    EXPECT_NEAR(c.starty, 200, 1.0);
+    EXPECT_NEAR(SegmentStart(last->path, last->path.size() - 1).x, 200, 1.0);
+    EXPECT_NEAR(SegmentStart(last->path, last->path.size() - 1).y, 200, 1.0);
     EXPECT_NEAR(c.endx, 300, 1.0);
     // Its first handle is the first curve's third point: the join is smooth.
     EXPECT_NEAR(c.c1x, 220, 1.0);

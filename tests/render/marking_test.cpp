@@ -189,8 +189,6 @@ TEST_F(Marking, StaysInsideTheClipOfTheText) {
     for (size_t i = 0; i < 4; ++i) {
         TPathPoint p;
         p.draws = i > 0;
-        p.startx = corners[i > 0 ? i - 1 : 0][0];
-        p.starty = corners[i > 0 ? i - 1 : 0][1];
         p.endx = corners[i][0];
         p.endy = corners[i][1];
         clip.path.push_back(p);
@@ -198,8 +196,6 @@ TEST_F(Marking, StaysInsideTheClipOfTheText) {
     TPathPoint close;
     close.draws = 1;
     close.closes = 1;
-    close.startx = 0;
-    close.starty = 200;
     clip.path.push_back(close);
     TDynaArray<ttext>& list = doc_.doc->texte;
     *list.Add() = marker(true);

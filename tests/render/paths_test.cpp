@@ -83,7 +83,7 @@ TEST(Paths, ThinDashedLinesUseAOnePixelPenWithDashesInPixels) {
     TPathPoint p;
     p.draws = 1;
     p.linewidth = p.pagewidth = 0.1f;
-    p.dash = std::make_shared<const std::vector<float>>(std::vector<float>{3});
+    p.dash = TDashArray(std::vector<float>{3});
     t.path.push_back(p);
     const QPen pen = StrokePen(t, 1.0, Qt::black);
     EXPECT_EQ(pen.widthF(), 1.0);  // one pixel at one pixel a point

@@ -156,8 +156,8 @@ std::string PositionsJson(DocumentState& doc, int32_t page) {
         if (t.objtyp == kObjPath) {
             if (t.path.empty()) continue;
             const TPathPoint& p = t.path.front();
-            x = p.draws ? p.startx : p.endx;
-            y = p.draws ? p.starty : p.endy;
+            x = p.endx;
+            y = p.endy;
         } else if (t.objtyp == kObjText) {
             const TMatrixx& m = t.textobj->matrix2;
             x = t.textobj->xoffset * m[0] + m[4];

@@ -117,7 +117,8 @@ std::string PathBox(const ttext& t) {
             continue;
         }
         take(p.endx, p.endy);
-        take(p.startx, p.starty);
+        const halvora::TPathXY s = halvora::SegmentStart(t.path, i);
+        take(s.x, s.y);
         take(p.c1x, p.c1y);
         take(p.c2x, p.c2y);
     }

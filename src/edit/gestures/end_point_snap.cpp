@@ -20,10 +20,12 @@ template <typename Visit>
 bool ForEachPathPoint(const DocumentState& doc, int32_t pagenr, const SnapView& v, Visit visit) {
     for (const ttext& t : doc.texte) {
         if (t.page != pagenr || t.objtyp != kObjPath || IsStateMarker(t)) continue;
-        for (const TPathPoint& p : t.path) {
+        for (size_t i = 0; i < t.path.size(); ++i) {
+            const TPathPoint& p = t.path[i];
             if (!p.draws) continue;
             if (visit(p.endx - v.originx, p.endy - v.originy)) return true;
-            if (visit(p.startx - v.originx, p.starty - v.originy)) return true;
+            const TPathXY s = SegmentStart(t.path, i);
+            if (visit(s.x - v.originx, s.y - v.originy)) return true;
         }
     }
     return false;

@@ -38,7 +38,7 @@ bool FiniteRecord(const ttext& t) {
 // Every point of the path: bounds skip a value that is not a number, so each is checked.
 bool SanePath(const ttext& t) {
     for (const TPathPoint& p : t.path) {
-        for (const float c : {p.startx, p.starty, p.c1x, p.c1y, p.c2x, p.c2y, p.endx, p.endy, p.pagewidth}) {
+        for (const float c : {p.c1x, p.c1y, p.c2x, p.c2y, p.endx, p.endy, p.pagewidth}) {
             if (!std::isfinite(c) || std::fabs(c) > kMaxPoint) return false;
         }
     }

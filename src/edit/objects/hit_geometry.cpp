@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <span>
 
 namespace halvora {
 
@@ -30,9 +31,11 @@ Point Bezier(const Point& p0, const Point& p1, const Point& p2, const Point& p3,
             u * u * u * p0[1] + 3 * t * u * u * p1[1] + 3 * t * t * u * p2[1] + t * t * t * p3[1]};
 }
 
-// The path element as its chords: one for a line, ten for a curve.
-std::vector<std::array<Point, 2>> Chords(const TPathPoint& p) {
-    const Point s{p.startx, p.starty}, e{p.endx, p.endy};
+// Path element i as its chords: one for a line, ten for a curve.
+std::vector<std::array<Point, 2>> Chords(std::span<const TPathPoint> path, size_t i) {
+    const TPathPoint& p = path[i];
+    const TPathXY start = SegmentStart(path, i);
+    const Point s{start.x, start.y}, e{p.endx, p.endy};
     if (!p.curve) return {{s, e}};
     const Point c1{p.c1x, p.c1y}, c2{p.c2x, p.c2y};
     std::vector<std::array<Point, 2>> out;
@@ -170,10 +173,10 @@ bool SelectedBorderLines(const ttext& t, float apagefx, float apagefy, float cli
         const TPathPoint& p = t.path[i];
         if (i == 0 && !p.draws) continue;
         if (p.curve) {
-            for (const auto& c : Chords(p)) {
+            for (const auto& c : Chords(t.path, i)) {
                 if (SegmentCrossesRect(c[0], c[1], x1, y1, x2, y2)) return true;
             }
-        } else if (SegmentCrossesRect({p.startx, p.starty}, {p.endx, p.endy}, x1, y1, x2, y2)) {
+        } else if (const TPathXY s = SegmentStart(t.path, i); SegmentCrossesRect({s.x, s.y}, {p.endx, p.endy}, x1, y1, x2, y2)) {
             return true;
         }
     }
@@ -194,7 +197,8 @@ bool PointInFilledPath(const ttext& t, float x, float y, bool showvectors) {
     };
     Point start{0, 0}, last{0, 0};
     bool open = false;
-    for (const TPathPoint& p : t.path) {
+    for (size_t i = 0; i < t.path.size(); ++i) {
+        const TPathPoint& p = t.path[i];
         if (!p.draws && !p.closes) {
             if (open) edge(last, start);
             start = last = {p.endx, p.endy};
@@ -202,10 +206,11 @@ bool PointInFilledPath(const ttext& t, float x, float y, bool showvectors) {
             continue;
         }
         if (!open) {
-            start = {p.startx, p.starty};
+            const TPathXY s = SegmentStart(t.path, i);
+            start = {s.x, s.y};
             open = true;
         }
-        for (const auto& c : Chords(p)) edge(c[0], c[1]);
+        for (const auto& c : Chords(t.path, i)) edge(c[0], c[1]);
         last = {p.endx, p.endy};
         if (p.closes) {
             edge(last, start);
@@ -235,10 +240,11 @@ bool ClickOnline(float x1, float y1, float x2, float y2, float minxx, float miny
 }
 
 bool ClickOnBorderLine(const ttext& t, float minxx, float minyy, float abstand) {
-    for (const TPathPoint& p : t.path) {
+    for (size_t i = 0; i < t.path.size(); ++i) {
+        const TPathPoint& p = t.path[i];
         if (!p.draws && !p.closes) continue;
         const float tol = std::fabs(p.pagewidth) / 2 + 3 * abstand;
-        for (const auto& c : Chords(p)) {
+        for (const auto& c : Chords(t.path, i)) {
             if (ClickOnline(static_cast<float>(c[0][0]), static_cast<float>(c[0][1]), static_cast<float>(c[1][0]),
                             static_cast<float>(c[1][1]), minxx, minyy, tol))
                 return true;

@@ -45,19 +45,19 @@ std::optional<PickedElement> ElementOfPoint(const ttext& t, int32_t n) {
     return std::nullopt;
 }
 
-// The element of the picked point for "Line" and "Spline"; a picked move passes to the element
-// after it.
-TPathPoint* PickedSegment(ttext& t) {
+// The index of the element of the picked point for "Line" and "Spline"; a picked move passes to
+// the element after it.
+std::optional<size_t> PickedSegment(ttext& t) {
     const auto picked = ElementOfPoint(t, t.linenr);
-    if (!picked) return nullptr;
+    if (!picked) return std::nullopt;
     size_t i = picked->index;
     if (!t.path[i].draws) {
         ++t.linenr;
         ++i;
         while (i < t.path.size() && t.path[i].draws && t.path[i].closes) ++i;
-        if (i >= t.path.size()) return nullptr;
+        if (i >= t.path.size()) return std::nullopt;
     }
-    return &t.path[i];
+    return i;
 }
 
 bool RegenerateSeveral(DocumentState& doc, bool selectedonly, const VektorEdit& edit) {
@@ -115,10 +115,12 @@ std::string NewPaintOperator(PaintChange change, bool stroke, uint8_t fill, bool
 bool StraightLineActionExecute(DocumentState& doc, int32_t lineobj) {
     ttext* t = PathOnCurrentPage(doc, lineobj);
     if (!t) return false;
-    if (TPathPoint* p = PickedSegment(*t); p && p->curve) {
+    if (const std::optional<size_t> i = PickedSegment(*t); i && t->path[*i].curve) {
+        TPathPoint* p = &t->path[*i];
+        const TPathXY s = SegmentStart(t->path, *i);
         p->curve = 0;
-        p->c1x = p->startx;
-        p->c1y = p->starty;
+        p->c1x = s.x;
+        p->c1y = s.y;
         p->c2x = p->endx;
         p->c2y = p->endy;
     }
@@ -128,12 +130,14 @@ bool StraightLineActionExecute(DocumentState& doc, int32_t lineobj) {
 bool InKurveActionExecute(DocumentState& doc, int32_t lineobj) {
     ttext* t = PathOnCurrentPage(doc, lineobj);
     if (!t) return false;
-    if (TPathPoint* p = PickedSegment(*t); p && p->draws && !p->curve) {
+    if (const std::optional<size_t> i = PickedSegment(*t); i && t->path[*i].draws && !t->path[*i].curve) {
+        TPathPoint* p = &t->path[*i];
+        const TPathXY s = SegmentStart(t->path, *i);
         p->curve = 1;
-        p->c1x = p->startx + (p->endx - p->startx) / 3;
-        p->c1y = p->starty + (p->endy - p->starty) / 3;
-        p->c2x = p->startx + 2 * (p->endx - p->startx) / 3;
-        p->c2y = p->starty + 2 * (p->endy - p->starty) / 3;
+        p->c1x = s.x + (p->endx - s.x) / 3;
+        p->c1y = s.y + (p->endy - s.y) / 3;
+        p->c2x = s.x + 2 * (p->endx - s.x) / 3;
+        p->c2y = s.y + 2 * (p->endy - s.y) / 3;
     }
     return Regenerate(doc, *t);
 }

@@ -30,18 +30,20 @@ bool KindAllowed(SelectFilter filter, uint8_t objtyp) {
 
 bool PathBounds(const ttext& t, QuadVariant variant, Bounds& b) {
     b = Bounds{};
-    for (const TPathPoint& p : t.path) {
+    for (size_t i = 0; i < t.path.size(); ++i) {
+        const TPathPoint& p = t.path[i];
         if (!p.draws) continue;
+        const TPathXY s = SegmentStart(t.path, i);
         if (variant == QuadVariant::SelectAll) {
-            b.Add(p.startx, p.starty);
+            b.Add(s.x, s.y);
             b.Add(p.endx, p.endy);
             continue;
         }
         const float half = std::fabs(p.pagewidth) / 2;
         if (p.curve) {
-            AddBezierToBounds(b, p.startx, p.starty, p.c1x, p.c1y, p.c2x, p.c2y, p.endx, p.endy, half);
+            AddBezierToBounds(b, s.x, s.y, p.c1x, p.c1y, p.c2x, p.c2y, p.endx, p.endy, half);
         } else {
-            b.Add(p.startx, p.starty, half);
+            b.Add(s.x, s.y, half);
             b.Add(p.endx, p.endy, half);
         }
     }

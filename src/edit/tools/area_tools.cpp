@@ -80,9 +80,11 @@ int32_t MarkPathsInArea(DocumentState& doc, int32_t n, const TRect& area, bool s
         if (t.objtyp != kObjPath || !PathMayBeHit(t, clips)) continue;
         t.highlighted = false;
         Bounds b;
-        for (const TPathPoint& pt : t.path) {
+        for (size_t i = 0; i < t.path.size(); ++i) {
+            const TPathPoint& pt = t.path[i];
             if (!pt.draws) continue;
-            b.Add(pt.startx, pt.starty);
+            const TPathXY s = SegmentStart(t.path, i);
+            b.Add(s.x, s.y);
             b.Add(pt.endx, pt.endy);
         }
         if (b.Empty()) continue;

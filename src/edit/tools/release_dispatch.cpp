@@ -138,13 +138,6 @@ void PageGestures::MoveVertex(ttext& t, const PressValues& p) const {
     // An end point is also where the next segment starts.
     pt.endx = x;
     pt.endy = y;
-    if (static_cast<size_t>(n) < t.path.size()) {
-        TPathPoint& next = t.path[static_cast<size_t>(n)];
-        if (next.draws) {
-            next.startx = x;
-            next.starty = y;
-        }
-    }
 }
 
 }  // namespace halvora

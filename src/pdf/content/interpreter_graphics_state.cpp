@@ -180,7 +180,7 @@ void DashOperator(TInterpState& st) {
     if (const std::optional<int32_t> phase = IntegerOperand(st, 5)) st.dashphase = *phase;
 
     // Digits and points only: a sign or an exponent letter just ends the number being read.
-    auto lengths = std::make_shared<std::vector<float>>();
+    std::vector<float> lengths;
     double value = 0;
     double decimal = 0;  // weight of the next decimal digit; 0 before the point
     bool reading = false;
@@ -197,13 +197,13 @@ void DashOperator(TInterpState& st) {
             decimal = 0.1;
             reading = true;
         } else if (reading) {
-            lengths->push_back(ToSingle(value));
+            lengths.push_back(ToSingle(value));
             value = 0;
             decimal = 0;
             reading = false;
         }
     }
-    st.dasharray = lengths->empty() ? nullptr : TDashArray(std::move(lengths));
+    st.dasharray = lengths.empty() ? TDashArray() : TDashArray(std::move(lengths));
 }
 
 }  // namespace halvora

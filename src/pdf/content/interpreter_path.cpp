@@ -7,42 +7,48 @@
 
 namespace halvora {
 
-TPathPoint& PathUnderConstruction::Append() {
-    if (!points_) points_ = std::make_shared<std::vector<TPathPoint>>();
-    auto& points = *points_;
-    if (points.size() > static_cast<size_t>(length_)) points.resize(static_cast<size_t>(length_));
+TPathPoint& PathUnderConstruction::Append(TPathXY userend) {
+    if (!block_) block_ = std::make_shared<Block>();
+    auto& points = block_->points;
+    auto& userends = block_->userends;
+    if (points.size() > static_cast<size_t>(length_)) {
+        points.resize(static_cast<size_t>(length_));
+        userends.resize(static_cast<size_t>(length_));
+    }
     points.emplace_back();
+    userends.push_back(userend);
     ++length_;
     return points.back();
 }
 
 PathUnderConstruction::Saved PathUnderConstruction::Save() const {
     if (length_ == 0) return {};
-    return Saved{points_, length_};
+    return Saved{block_, length_};
 }
 
 void PathUnderConstruction::Restore(Saved saved) {
-    points_ = std::move(saved.points);
-    length_ = points_ ? saved.length : 0;
+    block_ = std::move(saved.block);
+    length_ = block_ ? saved.length : 0;
 }
 
 // The record gets a block of exactly its length (a grown block is up to twice as long, and a
 // page holds many thousands of paths); a block nobody else holds is kept for the next path.
 std::vector<TPathPoint> PathUnderConstruction::Take() {
     std::vector<TPathPoint> taken;
-    if (points_ && length_ > 0) {
+    if (block_ && length_ > 0) {
         taken.reserve(static_cast<size_t>(length_));
-        taken.assign(points_->begin(), points_->begin() + length_);
+        taken.assign(block_->points.begin(), block_->points.begin() + length_);
     }
     Release();
     return taken;
 }
 
 void PathUnderConstruction::Release() {
-    if (points_ && points_.use_count() == 1) {
-        points_->clear();
+    if (block_ && block_.use_count() == 1) {
+        block_->points.clear();
+        block_->userends.clear();
     } else {
-        points_.reset();
+        block_.reset();
     }
     length_ = 0;
 }

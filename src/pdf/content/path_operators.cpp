@@ -16,9 +16,10 @@ namespace {
 
 constexpr uint32_t kShadingGrey = 128 + 256 * 128 + 65536 * 128;
 
-// A zeroed point at the end of the path with the line style in force.
-TPathPoint& NewPoint(TInterpState& st) {
-    TPathPoint& p = st.curpath.Append();
+// A zeroed point at the end of the path with the line style in force; (userx, usery) is its end
+// before the CTM.
+TPathPoint& NewPoint(TInterpState& st, float userx, float usery) {
+    TPathPoint& p = st.curpath.Append({userx, usery});
     const TMatrixx& m = st.ctm;
     p.linewidth = st.linewidth;
     p.pagewidth = (std::fabs(m[0] + m[2]) + std::fabs(m[1] + m[3])) / 2 * st.linewidth;
@@ -35,18 +36,6 @@ void MapByCtm(const TMatrixx& m, float& x, float& y) {
     y = static_cast<float>(m[1] * ux + m[3] * uy + m[5]);
 }
 
-// Keeps the point as given in user space, then maps start, control points and end to the page.
-void TransformPathPoint(TInterpState& st, TPathPoint& p) {
-    p.startux = p.startx;
-    p.startuy = p.starty;
-    p.endux = p.endx;
-    p.enduy = p.endy;
-    MapByCtm(st.ctm, p.startx, p.starty);
-    MapByCtm(st.ctm, p.c1x, p.c1y);
-    MapByCtm(st.ctm, p.endx, p.endy);
-    MapByCtm(st.ctm, p.c2x, p.c2y);
-}
-
 // The first byte of the path's operators: the first construction or clip operator since the
 // last painting.
 void RecordPathStart(TInterpState& st, int32_t position) {
@@ -57,9 +46,13 @@ void RecordPathStart(TInterpState& st, int32_t position) {
 
 void AddSegment(TInterpState& st, float x1, float y1, float x2, float y2, float x3, float y3, uint8_t curve,
                 uint8_t draws) {
-    TPathPoint& p = NewPoint(st);
-    p.startx = st.curx;
-    p.starty = st.cury;
+    // A segment starts where the one before it ends: a path that begins with a segment gets the
+    // move to the current point it implies.
+    if (draws && st.curpath.empty()) {
+        AddSegment(st, st.curx, st.cury, st.curx, st.cury, st.curx, st.cury, 0, 0);
+        st.subpathstart = 0;
+    }
+    TPathPoint& p = NewPoint(st, x3, y3);
     p.c1x = x1;
     p.c1y = y1;
     p.c2x = x2;
@@ -70,7 +63,9 @@ void AddSegment(TInterpState& st, float x1, float y1, float x2, float y2, float 
     p.draws = draws;
     st.curx = x3;
     st.cury = y3;
-    TransformPathPoint(st, p);
+    MapByCtm(st.ctm, p.c1x, p.c1y);
+    MapByCtm(st.ctm, p.endx, p.endy);
+    MapByCtm(st.ctm, p.c2x, p.c2y);
 }
 
 void AddLine(TInterpState& st, float x, float y, uint8_t closes) {
@@ -90,25 +85,23 @@ void CloseSubpath(TInterpState& st) {
     if (st.curpath.empty()) return;
     // A Q may have put back a shorter path than the one the subpath start was taken from.
     const int32_t first = st.subpathstart >= 0 && st.subpathstart < st.curpath.count() ? st.subpathstart : 0;
-    const TPathPoint& start = st.curpath[first];
-    const bool fromStart = start.draws == 1;
-    const float pagex = fromStart ? start.startx : start.endx;
-    const float pagey = fromStart ? start.starty : start.endy;
-    const float userx = fromStart ? start.startux : start.endux;
-    const float usery = fromStart ? start.startuy : start.enduy;
+    // A subpath that begins with a segment begins where that segment starts.
+    const int32_t at = st.curpath[first].draws == 1 && first > 0 ? first - 1 : first;
+    const float pagex = st.curpath[at].endx;
+    const float pagey = st.curpath[at].endy;
+    const TPathXY user = st.curpath.UserEnd(at);
 
-    TPathPoint& p = NewPoint(st);
+    float fromx = st.curx, fromy = st.cury;
+    MapByCtm(st.ctm, fromx, fromy);
+    TPathPoint& p = NewPoint(st, user.x, user.y);
     p.draws = 1;
     p.closes = 1;
-    p.startx = p.c1x = st.curx;
-    p.starty = p.c1y = st.cury;
-    TransformPathPoint(st, p);
+    p.c1x = fromx;
+    p.c1y = fromy;
     p.endx = p.c2x = pagex;
     p.endy = p.c2y = pagey;
-    p.endux = userx;
-    p.enduy = usery;
-    st.curx = userx;
-    st.cury = usery;
+    st.curx = user.x;
+    st.cury = user.y;
 }
 
 void FillPaintedRecord(TInterpState& st, ttext& t, const std::string& op) {

@@ -164,7 +164,7 @@ bool ReadDashValue(const std::vector<std::string>& t, GStateLineStyle& style) {
     float phase = 0;
     if (i + 3 != t.size() || !TokenToReal(t[i + 1], phase)) return false;
     style.dashset = true;
-    style.dash = lengths.empty() ? nullptr : std::make_shared<const std::vector<float>>(std::move(lengths));
+    style.dash = lengths.empty() ? TDashArray() : TDashArray(std::move(lengths));
     style.dashphase = phase;
     return true;
 }

@@ -2,6 +2,8 @@
 // graphics states (blend mode, alphas, flags and the soft mask).
 #pragma once
 
+#include "model/page_object.h"
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -37,7 +39,7 @@ struct GStateLineStyle {
     std::optional<float> width;
     std::optional<int32_t> cap, join;
     bool dashset = false;
-    std::shared_ptr<const std::vector<float>> dash;  // null for a solid line
+    TDashArray dash;  // null for a solid line
     float dashphase = 0;
 };
 GStateLineStyle ExtGStateLineStyle(DocumentState& doc, int32_t number);

@@ -177,7 +177,8 @@ void WritePath(DocumentState& doc, Writer& w, const ttext& t) {
         if (first || !p.draws) {
             if (first) DashLines(w, p);
             // A path that begins with a segment gets the move to its start it implies.
-            w.Line((p.draws ? xy(p.startx, p.starty) : xy(p.endx, p.endy)) + " m");
+            const TPathXY s = SegmentStart(t.path, i);
+            w.Line((p.draws ? xy(s.x, s.y) : xy(p.endx, p.endy)) + " m");
             first = false;
             if (!p.draws) continue;
         }

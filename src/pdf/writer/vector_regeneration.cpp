@@ -43,7 +43,8 @@ std::optional<std::string> DeInterPretVektor(const ttext& t, const VektorEdit& e
                           t.path.back().closes && t.path.back().draws;
     for (size_t i = 0; i + (implicit ? 1 : 0) < t.path.size(); ++i) {
         const TPathPoint& p = t.path[i];
-        const Pt start = Map(inverse, p.startx, p.starty), c1 = Map(inverse, p.c1x, p.c1y);
+        const TPathXY s = SegmentStart(t.path, i);
+        const Pt start = Map(inverse, s.x, s.y), c1 = Map(inverse, p.c1x, p.c1y);
         const Pt c2 = Map(inverse, p.c2x, p.c2y), end = Map(inverse, p.endx, p.endy);
         if (p.draws && p.closes) {
             out += e.splitintolines ? P(end) + " l\r\n" : "h\r\n";

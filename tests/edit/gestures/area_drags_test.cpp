@@ -37,9 +37,9 @@ TEST(AreaDrags, GraphicsAreaMovesHighlightedPathsOnce) {
     std::vector<float> starts;
     for (const ttext& t : doc.texte) {
         if (t.objtyp != kObjPath || IsStateMarker(t)) continue;
-        for (const TPathPoint& p : t.path) {
-            if (p.draws) {
-                starts.push_back(p.starty);
+        for (size_t i = 0; i < t.path.size(); ++i) {
+            if (t.path[i].draws) {
+                starts.push_back(SegmentStart(t.path, i).y);
                 break;
             }
         }

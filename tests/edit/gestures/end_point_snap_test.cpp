@@ -79,7 +79,7 @@ TEST(EndPointSnap, StrokePointsPageBoxCornerAndAbsurdPaths) {
     EXPECT_FLOAT_EQ(x, 80);
     // A path with a point that is not a number snaps nothing and marks nothing there.
     for (ttext& t : doc.texte) {
-        for (TPathPoint& p : t.path) p.endx = p.startx = std::numeric_limits<float>::quiet_NaN();
+        for (TPathPoint& p : t.path) p.endx = std::numeric_limits<float>::quiet_NaN();
     }
     x = 90, y = 60;
     EXPECT_FALSE(SnapToEndpoints(doc, 1, {}, View(), x, y));

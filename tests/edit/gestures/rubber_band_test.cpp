@@ -116,7 +116,7 @@ TEST(RubberBand, AbsurdRecordsAreNeverTaken) {
         ttext* text = Find(f, kObjText);
         ASSERT_TRUE(line && square && picture && text);
         line->path.back().endx = bad;
-        square->path.front().starty = bad;
+        square->path.front().endy = bad;
         picture->matrix0[4] = bad;
         text->textobj->matrix2[5] = bad;
         for (const bool surround : {false, true}) {

@@ -152,10 +152,10 @@ TEST(SelectionDrag, ReleaseMatrixMovesTheSelectedObjectsByTheDrag) {
         if (t.page != 1 || IsStateMarker(t)) continue;
         if (t.objtyp == kObjPath) {
             // The line's drawn segment starts at (10, 10) + (36, 18).
-            for (const TPathPoint& p : t.path) {
-                if (!p.draws) continue;
-                EXPECT_NEAR(p.startx, 46, 1e-3);
-                EXPECT_NEAR(p.starty, 28, 1e-3);
+            for (size_t i = 0; i < t.path.size(); ++i) {
+                if (!t.path[i].draws) continue;
+                EXPECT_NEAR(SegmentStart(t.path, i).x, 46, 1e-3);
+                EXPECT_NEAR(SegmentStart(t.path, i).y, 28, 1e-3);
                 ++seen;
                 break;
             }

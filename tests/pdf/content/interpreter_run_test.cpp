@@ -242,7 +242,7 @@ TEST_F(InterpreterTest, AnOperatorMetBeforeItsOperandsReadsThemAsEmpty) {
     };
     const Case cases[] = {
         {"1 l 0 0 m 4 4 l S", 2, 1},
-        {"3 m 1 2 l S", 1, 1},
+        {"3 m 1 2 l S", 2, 1},  // the line begins with the move to the current point it implies
         {"1 2 re 0 0 m 4 4 l S", 2, 1},
         {"1 2 3 c 0 0 m S", 1, 1},
         {"2 0 0 2 cm 0 0 m 4 4 l S", 2, 0},

@@ -13,10 +13,13 @@ struct Pt {
     float x, y;
 };
 
-void ExpectPoint(const TPathPoint& p, Pt start, Pt c1, Pt c2, Pt end, const std::string& what) {
+// Point i of the path, with the start it takes from the point before it.
+void ExpectPoint(const std::vector<TPathPoint>& path, size_t i, Pt start, Pt c1, Pt c2, Pt end, const std::string& what) {
     SCOPED_TRACE(what);
-    EXPECT_FLOAT_EQ(p.startx, start.x);
-    EXPECT_FLOAT_EQ(p.starty, start.y);
+    ASSERT_LT(i, path.size());
+    const TPathPoint& p = path[i];
+    EXPECT_FLOAT_EQ(SegmentStart(path, i).x, start.x);
+    EXPECT_FLOAT_EQ(SegmentStart(path, i).y, start.y);
     EXPECT_FLOAT_EQ(p.c1x, c1.x);
     EXPECT_FLOAT_EQ(p.c1y, c1.y);
     EXPECT_FLOAT_EQ(p.c2x, c2.x);
@@ -31,40 +34,36 @@ TEST_F(InterpreterTest, SegmentsAreMappedToThePageByTheCtm) {
     ASSERT_EQ(path.size(), 5u);
     // A move: from the start point (0, 0) to (0, 0), drawing nothing.
     EXPECT_EQ(path[0].draws, 0);
-    ExpectPoint(path[0], {10, 10}, {10, 10}, {10, 10}, {10, 10}, "m");
-    // l keeps both ends before the matrix and maps them.
+    ExpectPoint(path, 0, {10, 10}, {10, 10}, {10, 10}, {10, 10}, "m");
+    // l maps its end.
     EXPECT_EQ(path[1].draws, 1);
     EXPECT_EQ(path[1].curve, 0);
-    EXPECT_FLOAT_EQ(path[1].startux, 0);
-    EXPECT_FLOAT_EQ(path[1].endux, 5);
-    ExpectPoint(path[1], {10, 10}, {10, 10}, {20, 10}, {20, 10}, "l");
+    ExpectPoint(path, 1, {10, 10}, {10, 10}, {20, 10}, {20, 10}, "l");
     EXPECT_FLOAT_EQ(path[1].pagewidth, 2);
     // c: control points as given.
     EXPECT_EQ(path[2].curve, 1);
-    ExpectPoint(path[2], {20, 10}, {12, 14}, {16, 18}, {20, 22}, "c");
+    ExpectPoint(path, 2, {20, 10}, {12, 14}, {16, 18}, {20, 22}, "c");
     // v: first control point at the current point.
-    ExpectPoint(path[3], {20, 22}, {20, 22}, {24, 26}, {28, 30}, "v");
-    EXPECT_FLOAT_EQ(path[3].startux, 5);
-    EXPECT_FLOAT_EQ(path[3].enduy, 10);
+    ExpectPoint(path, 3, {20, 22}, {20, 22}, {24, 26}, {28, 30}, "v");
     // y: second control point at the end.
-    ExpectPoint(path[4], {28, 30}, {32, 34}, {36, 38}, {36, 38}, "y");
+    ExpectPoint(path, 4, {28, 30}, {32, 34}, {36, 38}, {36, 38}, "y");
 }
 
 TEST_F(InterpreterTest, RectangleAddsAMoveAndFourLinesAndKeepsItsCorner) {
     Run("10 20 -4 5 re 1 1 l S");
     const auto& path = OnlyPath().path;
     ASSERT_EQ(path.size(), 6u);
-    ExpectPoint(path[0], {10, 20}, {10, 20}, {10, 20}, {10, 20}, "move");
+    ExpectPoint(path, 0, {10, 20}, {10, 20}, {10, 20}, {10, 20}, "move");
     EXPECT_EQ(path[0].draws, 0);
-    ExpectPoint(path[1], {10, 20}, {10, 20}, {6, 20}, {6, 20}, "bottom");
-    ExpectPoint(path[2], {6, 20}, {6, 20}, {6, 25}, {6, 25}, "side");
-    ExpectPoint(path[3], {6, 25}, {6, 25}, {10, 25}, {10, 25}, "top");
-    ExpectPoint(path[4], {10, 25}, {10, 25}, {10, 20}, {10, 20}, "closing");
+    ExpectPoint(path, 1, {10, 20}, {10, 20}, {6, 20}, {6, 20}, "bottom");
+    ExpectPoint(path, 2, {6, 20}, {6, 20}, {6, 25}, {6, 25}, "side");
+    ExpectPoint(path, 3, {6, 25}, {6, 25}, {10, 25}, {10, 25}, "top");
+    ExpectPoint(path, 4, {10, 25}, {10, 25}, {10, 20}, {10, 20}, "closing");
     for (int i = 1; i <= 4; ++i) EXPECT_EQ(path[static_cast<size_t>(i)].draws, 1);
     EXPECT_EQ(path[4].closes, 1);
     EXPECT_EQ(path[3].closes, 0);
     // The current point after re is its corner.
-    ExpectPoint(path[5], {10, 20}, {10, 20}, {1, 1}, {1, 1}, "after re");
+    ExpectPoint(path, 5, {10, 20}, {10, 20}, {1, 1}, {1, 1}, "after re");
 }
 
 TEST_F(InterpreterTest, ClosingOperatorsAddASegmentBackToTheSubpathStart) {
@@ -82,11 +81,7 @@ TEST_F(InterpreterTest, ClosingOperatorsAddASegmentBackToTheSubpathStart) {
             const TPathPoint& last = path[4];
             EXPECT_EQ(last.closes, 1);
             EXPECT_EQ(last.draws, 1);
-            ExpectPoint(last, {100, 10}, {100, 10}, {100, 0}, {100, 0}, "closing segment");
-            EXPECT_FLOAT_EQ(last.startux, 0);
-            EXPECT_FLOAT_EQ(last.startuy, 10);
-            EXPECT_FLOAT_EQ(last.endux, 0);
-            EXPECT_FLOAT_EQ(last.enduy, 0);
+            ExpectPoint(path, 4, {100, 10}, {100, 10}, {100, 0}, {100, 0}, "closing segment");
         }
     }
 }
@@ -96,15 +91,19 @@ TEST_F(InterpreterTest, ClosingReturnsToTheStartOfTheCurrentSubpath) {
     Run("0 0 5 5 re 20 20 m 30 20 l 30 30 l h 40 40 l S");
     const auto& path = OnlyPath().path;
     ASSERT_EQ(path.size(), 10u);
-    ExpectPoint(path[8], {30, 30}, {30, 30}, {20, 20}, {20, 20}, "closing");
+    ExpectPoint(path, 8, {30, 30}, {30, 30}, {20, 20}, {20, 20}, "closing");
     // The current point is the subpath's start again.
-    ExpectPoint(path[9], {20, 20}, {20, 20}, {40, 40}, {40, 40}, "after h");
+    ExpectPoint(path, 9, {20, 20}, {20, 20}, {40, 40}, {40, 40}, "after h");
 
-    // A path begun by a line (no m after the last painting) closes onto that line's start.
+    // A path begun by a line (no m after the last painting) gets the move to the current point it
+    // implies, and closes onto that line's start.
     Run("0 0 m 5 5 l S 10 10 l 20 10 l h S");
     const auto& second = Paths()[1]->path;
-    ASSERT_EQ(second.size(), 3u);
-    ExpectPoint(second[2], {20, 10}, {20, 10}, {5, 5}, {5, 5}, "closing onto a line's start");
+    ASSERT_EQ(second.size(), 4u);
+    EXPECT_EQ(second[0].draws, 0);
+    ExpectPoint(second, 0, {5, 5}, {5, 5}, {5, 5}, {5, 5}, "the implied move");
+    ExpectPoint(second, 1, {5, 5}, {5, 5}, {10, 10}, {10, 10}, "the line");
+    ExpectPoint(second, 3, {20, 10}, {20, 10}, {5, 5}, {5, 5}, "closing onto a line's start");
 }
 
 TEST_F(InterpreterTest, PaintingOperatorsSetStrokeFillAndClip) {
@@ -223,7 +222,7 @@ TEST_F(InterpreterTest, BadPathOperandsDropTheOperatorWithALine) {
     Run("0 0 m 5 x l 1 2 3 4 5 y6 c 1 1 2 z re 9 9 l S");
     const auto& path = OnlyPath().path;
     ASSERT_EQ(path.size(), 2u);
-    ExpectPoint(path[1], {0, 0}, {0, 0}, {9, 9}, {9, 9}, "only the good line");
+    ExpectPoint(path, 1, {0, 0}, {0, 0}, {9, 9}, {9, 9}, "only the good line");
     const auto log = Log();
     ASSERT_EQ(log.size(), 3u);
     EXPECT_EQ(log[0], "Exception StrToFloat error Str to Convert: x;28 0 5 x");
@@ -242,8 +241,9 @@ TEST_F(InterpreterTest, AnOpenPathSurvivesQAndAPaintedPathIsRestoredByIt) {
     Run("0 0 m q 2 0 0 2 0 0 cm 10 10 l Q 5 5 l S");
     auto path = OnlyPath().path;
     ASSERT_EQ(path.size(), 2u);
-    // The current point is not part of the saved state: the line starts where the last one ended.
-    ExpectPoint(path[1], {10, 10}, {10, 10}, {5, 5}, {5, 5}, "the line drawn after Q");
+    // The current point is not part of the saved state (the line's first control point is where
+    // the last line ended), but the line starts where the path that Q put back ends, as it is drawn.
+    ExpectPoint(path, 1, {0, 0}, {10, 10}, {5, 5}, {5, 5}, "the line drawn after Q");
 
     // The path saved by q comes back after being painted inside, and can be painted again.
     Run("0 0 m 1 1 l q S Q 2 2 l S");
@@ -251,7 +251,7 @@ TEST_F(InterpreterTest, AnOpenPathSurvivesQAndAPaintedPathIsRestoredByIt) {
     ASSERT_EQ(paths.size(), 2u);
     EXPECT_EQ(paths[0]->path.size(), 2u);
     ASSERT_EQ(paths[1]->path.size(), 3u);
-    ExpectPoint(paths[1]->path[1], {0, 0}, {0, 0}, {1, 1}, {1, 1}, "kept point");
+    ExpectPoint(paths[1]->path, 1, {0, 0}, {0, 0}, {1, 1}, {1, 1}, "kept point");
 }
 
 TEST_F(InterpreterTest, ClosingAfterQUsesAStartThatStillExists) {
@@ -259,7 +259,7 @@ TEST_F(InterpreterTest, ClosingAfterQUsesAStartThatStillExists) {
     Run("0 0 m 10 0 l q 5 5 m 6 6 l 7 7 l Q h S");
     const auto& path = OnlyPath().path;
     ASSERT_EQ(path.size(), 3u);
-    ExpectPoint(path[2], {7, 7}, {7, 7}, {0, 0}, {0, 0}, "closing to the first point");
+    ExpectPoint(path, 2, {10, 0}, {7, 7}, {0, 0}, {0, 0}, "closing to the first point");
 }
 
 }  // namespace

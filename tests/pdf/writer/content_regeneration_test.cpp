@@ -463,7 +463,6 @@ ttext PathRecord(const std::vector<std::array<float, 7>>& points, const std::str
         p.draws = q[0] != 0;
         p.curve = q[0] == 2;
         p.closes = q[0] == 3;
-        p.startx = cx, p.starty = cy;
         p.c1x = q[0] == 2 ? q[1] : (q[0] == 1 || q[0] == 3 ? cx : q[1]);
         p.c1y = q[0] == 2 ? q[2] : (q[0] == 1 || q[0] == 3 ? cy : q[2]);
         const float ex = q[0] == 2 ? q[5] : q[1], ey = q[0] == 2 ? q[6] : q[2];
