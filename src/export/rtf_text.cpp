@@ -5,6 +5,7 @@
 #include "export/record_text.h"
 #include "export/repeated_codes.h"
 #include "export/text_lines.h"
+#include "foundation/surrogates.h"
 #include "model/document_state.h"
 
 #include <algorithm>
@@ -17,8 +18,6 @@ namespace {
 
 constexpr int32_t kMaxSnapPasses = 21;
 
-bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 constexpr auto kMaxSnapTime = std::chrono::milliseconds(4000);
 
 std::u16string Decimal(int64_t v) {
@@ -172,7 +171,7 @@ void AppendTextFlow(RtfLines& out, RtfColours& colours, RtfMeasures& measures, c
         const std::u16string colour = Decimal(colours.Index(x.colour));
         for (size_t k = 0; k < x.text.size(); ++k) {
             // A character beyond the first 65,536 is written whole: its two halves in one group.
-            const bool pair = IsHighSurrogate(x.text[k]) && k + 1 < x.text.size() && IsLowSurrogate(x.text[k + 1]);
+            const bool pair = StartsSurrogatePair(x.text, k);
             const std::u16string_view c(&x.text[k], pair ? 2 : 1);
             double scale = 100;
             if (tfsize != 0 && k < x.wids.size()) {

@@ -1,6 +1,7 @@
 #include "export/svg_text.h"
 
 #include "foundation/number_text.h"
+#include "foundation/surrogates.h"
 
 #include <cstdio>
 
@@ -24,10 +25,10 @@ std::string Escape(std::u16string_view text, bool attribute) {
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
         const uint32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDFFF) {
+        if (IsSurrogate(c)) {
             // A pair stands for one character; a unit without its partner is no character.
-            if (c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-                AppendReference(out, 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00u));
+            if (StartsSurrogatePair(text, i)) {
+                AppendReference(out, CombineSurrogates(text[i], text[i + 1]));
                 ++i;
             }
             continue;

@@ -1,6 +1,8 @@
 // Windows-1252 is Latin-1 except for 0x80..0x9F, where it holds the characters of the table below.
 #include "foundation/ansi_code_page.h"
 
+#include "foundation/surrogates.h"
+
 namespace halvora {
 
 namespace {
@@ -27,7 +29,7 @@ std::string UnicodeToAnsi(std::u16string_view text) {
         const char16_t c = text[i];
         // A character beyond the first 65,536 is one byte; a half without its partner takes no
         // other unit with it.
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) ++i;
+        if (StartsSurrogatePair(text, i)) ++i;
         out += ToCp1252(c);
     }
     return out;

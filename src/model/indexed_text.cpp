@@ -1,5 +1,6 @@
 #include "model/indexed_text.h"
 
+#include "foundation/surrogates.h"
 #include "foundation/utf.h"
 
 namespace halvora {
@@ -8,10 +9,8 @@ namespace {
 
 // The one code point text holds, or 0 when it holds more (or nothing).
 char32_t SingleCodePoint(std::u16string_view text) {
-    if (text.size() == 1 && (text[0] < 0xD800 || text[0] > 0xDFFF)) return text[0];
-    if (text.size() == 2 && text[0] >= 0xD800 && text[0] < 0xDC00 && text[1] >= 0xDC00 && text[1] < 0xE000) {
-        return 0x10000 + ((char32_t{text[0]} - 0xD800) << 10) + (text[1] - 0xDC00);
-    }
+    if (text.size() == 1 && !IsSurrogate(text[0])) return text[0];
+    if (text.size() == 2 && StartsSurrogatePair(text, 0)) return CombineSurrogates(text[0], text[1]);
     return 0;
 }
 

@@ -2,6 +2,7 @@
 #include "pdf/writer/pdf_canvas.h"
 
 #include "foundation/ansi_code_page.h"
+#include "foundation/surrogates.h"
 #include "pdf/writer/pdf_canvas_fonts.h"
 #include "platform/dib/dib_depth.h"
 
@@ -72,8 +73,8 @@ std::vector<TextRun> SplitRuns(std::u16string_view text) {
     std::vector<TextRun> runs;
     for (size_t i = 0; i < text.size(); ++i) {
         char32_t c = text[i];
-        const bool pair = c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000;
-        if (pair) c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+        const bool pair = StartsSurrogatePair(text, i);
+        if (pair) c = CombineSurrogates(text[i], text[i + 1]);
         const bool unicode = pair || !InCp1252(text[i]);
         if (runs.empty() || runs.back().unicode != unicode) runs.push_back({unicode, {}, {}});
         runs.back().text += text[i];

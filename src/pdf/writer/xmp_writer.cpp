@@ -3,6 +3,7 @@
 #include "pdf/writer/xmp_writer.h"
 
 #include "annotations/stream_bytes.h"
+#include "foundation/surrogates.h"
 #include "model/document_state.h"
 #include "foundation/utf.h"
 #include "pdf/file/filters/filter_chain.h"
@@ -151,14 +152,14 @@ std::string XMLEscapedUtf8(std::u16string_view text) {
         const char16_t c = text[i];
         if (c < 0x20 && c != 9 && c != 10 && c != 13) continue;
         if (c == 0xFFFE || c == 0xFFFF) continue;
-        if (c >= 0xD800 && c <= 0xDBFF) {
-            if (i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+        if (IsHighSurrogate(c)) {
+            if (StartsSurrogatePair(text, i)) {
                 kept += c;
                 kept += text[++i];
             }
             continue;
         }
-        if (c >= 0xDC00 && c <= 0xDFFF) continue;
+        if (IsLowSurrogate(c)) continue;
         kept += c;
     }
     std::string out;
