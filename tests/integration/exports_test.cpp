@@ -338,6 +338,20 @@ std::string HelveticaContentPage(const std::string& content) {
 // A one-page file showing `tj` (a TJ array) in Helvetica.
 std::string HelveticaPage(const std::string& tj) { return HelveticaContentPage("BT /F1 20 Tf 72 700 Td " + tj + " TJ ET"); }
 
+// A one-page file of `content` with Helvetica as /F1, whose text the ToUnicode map `cmap` gives.
+std::string HelveticaToUnicodePage(const std::string& content, const std::string& cmap) {
+    const std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 4 0 R >> >> "
+        "/Contents 5 0 R >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /ToUnicode 6 0 R >>",
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+        "<< /Length " + std::to_string(cmap.size()) + " >>\nstream\n" + cmap + "\nendstream",
+    };
+    return halvora::testing::PdfOfObjects(objects);
+}
+
 // Bold printed without a bold font: each glyph, a move back by its width, the glyph again. The
 // text export gives each letter once, as pdftotext's layout mode and MuPDF do; a repeat after a
 // shorter move back, or side by side, is a letter of its own.
@@ -494,17 +508,8 @@ TEST(ExportsText, RightToLeftTextReadsFromTheRight) {
         "<64> <05DD> <65> <05E0> <66> <05EA> endbfchar 3 beginbfrange <20> <20> <0020> <30> <39> <0030> "
         "<2E> <2E> <002E> endbfrange endcmap CMapName currentdict /CMap defineresource pop end end";
     const std::string content = "BT /F1 20 Tf 72 700 Td (2024 fea dcba) Tj ET";
-    const std::vector<std::string> objects = {
-        "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 4 0 R >> >> "
-        "/Contents 5 0 R >>",
-        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /ToUnicode 6 0 R >>",
-        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
-        "<< /Length " + std::to_string(cmap.size()) + " >>\nstream\n" + cmap + "\nendstream",
-    };
     const fs::path pdf = scratch / "rtl.pdf";
-    std::ofstream(pdf, std::ios::binary) << halvora::testing::PdfOfObjects(objects);
+    std::ofstream(pdf, std::ios::binary) << HelveticaToUnicodePage(content, cmap);
     // Without the embedding marks pdftotext sets around right-to-left text.
     const auto words = [](const std::string& utf8) {
         std::u16string text = FromUtf8(utf8);
@@ -539,17 +544,8 @@ TEST(ExportsText, CharactersBeyondTheFirstPlaneStayWhole) {
         "begincodespacerange <00> <FF> endcodespacerange 2 beginbfchar <61> <D83DDE03> <62> <D840DC54> "
         "endbfchar endcmap CMapName currentdict /CMap defineresource pop end end";
     const std::string content = "BT /F1 20 Tf 72 700 Td [(a) -2000 (ab) -300 (b)] TJ ET";
-    const std::vector<std::string> objects = {
-        "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 4 0 R >> >> "
-        "/Contents 5 0 R >>",
-        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /ToUnicode 6 0 R >>",
-        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
-        "<< /Length " + std::to_string(cmap.size()) + " >>\nstream\n" + cmap + "\nendstream",
-    };
     const fs::path pdf = scratch / "plane.pdf";
-    std::ofstream(pdf, std::ios::binary) << halvora::testing::PdfOfObjects(objects);
+    std::ofstream(pdf, std::ios::binary) << HelveticaToUnicodePage(content, cmap);
     const std::u16string expected = u"\U0001F603\U0001F603\U00020054\U00020054";
     const auto squeezed = [](const std::u16string& text) {
         std::u16string out;
