@@ -3,6 +3,7 @@
 #include "model/document_state.h"
 #include "edit/text/text_unicode.h"
 #include "export/page_interpretation.h"
+#include "export/stroke_dashes.h"
 #include "foundation/atomic_file.h"
 #include "foundation/utf.h"
 #include "platform/metafile/emf_writer.h"
@@ -25,21 +26,17 @@ int32_t Round(double v) {
     return static_cast<int32_t>(std::clamp(std::nearbyint(v), -1e9, 1e9));
 }
 
-// The dash and gap lengths of a segment's line style in the metafile's units, at least one each;
-// an odd count is repeated, as the page repeats it. Empty for a solid line.
-std::vector<uint32_t> PenDashes(const TPathPoint& e, double k) {
-    const std::vector<float>& dash = DashLengths(e);
-    double total = 0;
-    for (const float d : dash) total += std::max(0.0f, d);
-    if (!(total > 0)) return {};
-    // The lengths are in user space: scaled to the page as the line width is.
-    const double scale = e.linewidth > 0 && e.pagewidth > 0 ? e.pagewidth / e.linewidth : 1.0;
+// A dashed line's pen (PS_USERSTYLE) for when its dashes cannot be written one by one: the dash
+// and gap lengths in the metafile's units, at least one each.
+std::vector<uint32_t> PenDashes(const PageDashPattern& pattern, double k) {
     std::vector<uint32_t> out;
-    for (int pass = 0; pass < (dash.size() % 2 == 1 ? 2 : 1); ++pass) {
-        for (const float d : dash) out.push_back(static_cast<uint32_t>(std::max(1, Round(std::max(0.0f, d) * scale * k))));
-    }
+    for (const double d : pattern.lengths) out.push_back(static_cast<uint32_t>(std::max(1, Round(d * k))));
     return out;
 }
+
+// More dashes than this in one path are left to the pen's dash style: a pattern far finer than
+// the line is long would otherwise grow the file without bound.
+constexpr size_t kMaxDashesPerPath = 20000;
 
 // The drawing state a canvas keeps between objects: the colours of its pen and brush, and
 // whether a brush of our own is selected.
@@ -89,6 +86,24 @@ void DrawText(DocumentState& doc, EmfWriter& canvas, const ttext& t, const EmfEx
     canvas.DeleteObject(h);
 }
 
+// The pen of a path, from its first drawing segment: its width, caps and joins, and its dash
+// style only where the dashes are not written one by one.
+uint32_t CreatePen(EmfWriter& canvas, const TPathPoint& e, uint32_t colour, const std::vector<uint32_t>& dashes,
+                   double k) {
+    const uint32_t style = PS_GEOMETRIC | kCaps[e.cap < 3 ? e.cap : 0] | kJoins[e.join < 3 ? e.join : 0] |
+                           (dashes.empty() ? 0 : PS_USERSTYLE);
+    const uint32_t pen = canvas.ExtCreatePen(style, Round(e.pagewidth * k), colour, dashes);
+    canvas.SelectObject(pen);
+    return pen;
+}
+
+const TPathPoint* FirstDrawingSegment(const ttext& t) {
+    for (const TPathPoint& e : t.path) {
+        if (e.draws && !e.closes) return &e;
+    }
+    return nullptr;
+}
+
 void DrawPath(const DocumentState& doc, EmfWriter& canvas, CanvasState& state, const ttext& t,
               const EmfExportOptions& o, double k) {
     const bool filled = t.fill != 0;
@@ -102,44 +117,82 @@ void DrawPath(const DocumentState& doc, EmfWriter& canvas, CanvasState& state, c
     }
     if (t.stroke) state.pencolour = t.col1;
     canvas.SetPolyFillMode(t.fill == 2 ? ALTERNATE : WINDING);
-    if (!strokedOnly) canvas.BeginPath();
 
-    auto point = [&](float x, float y) { return EmfPoint{Round(x * k), o.windowheight - Round(y * k) - 1}; };
+    auto point = [&](double x, double y) { return EmfPoint{Round(x * k), o.windowheight - Round(y * k) - 1}; };
+    const bool drawn = doc.viewoptions.vektorcheck || t.highlighted;
+    // A dashed stroke is written dash by dash with a solid pen, so that readers that draw every
+    // user-styled pen solid show its gaps too.
+    const TPathPoint* styled = drawn && (t.stroke || t.highlighted) ? FirstDrawingSegment(t) : nullptr;
+    const PageDashPattern pattern = styled ? DashPatternOnPage(*styled) : PageDashPattern{};
+    std::optional<std::vector<std::vector<DashPoint>>> dashes;
+    if (!pattern.lengths.empty() && k > 0) dashes = DashesAlongPath(t.path, pattern, 0.25 / k, kMaxDashesPerPath);
     uint32_t pen = 0;
-    if (doc.viewoptions.vektorcheck || t.highlighted) {
-        for (const TPathPoint& e : t.path) {
-            if (e.closes) {
-                if (strokedOnly) {
-                    canvas.LineTo(point(e.endx, e.endy));
-                } else {
+    if (dashes) {
+        pen = CreatePen(canvas, *styled, state.pencolour, {}, k);
+        if (filled && !t.highlighted) {
+            canvas.BeginPath();
+            for (const TPathPoint& e : t.path) {
+                if (e.closes) {
                     canvas.CloseFigure();
-                }
-            } else if (e.draws) {
-                if (!pen) {
-                    const std::vector<uint32_t> dashes = PenDashes(e, k);
-                    const uint32_t style = PS_GEOMETRIC | kCaps[e.cap < 3 ? e.cap : 0] | kJoins[e.join < 3 ? e.join : 0] |
-                                           (dashes.empty() ? 0 : PS_USERSTYLE);
-                    pen = canvas.ExtCreatePen(style, Round(e.pagewidth * k), state.pencolour, dashes);
-                    canvas.SelectObject(pen);
-                }
-                if (e.curve) {
+                } else if (e.draws && e.curve) {
                     canvas.PolyBezierTo(point(e.c1x, e.c1y), point(e.c2x, e.c2y), point(e.endx, e.endy));
-                } else {
+                } else if (e.draws) {
                     canvas.LineTo(point(e.endx, e.endy));
+                } else {
+                    canvas.MoveTo(point(e.endx, e.endy));
                 }
-            } else {
-                canvas.MoveTo(point(e.endx, e.endy));
+            }
+            canvas.EndPath();
+            canvas.FillPath();
+        }
+        // A dash of length 0 is a dot under a round or square cap and nothing under a flat one.
+        const bool dots = styled->cap == 1 || styled->cap == 2;
+        canvas.BeginPath();
+        for (const std::vector<DashPoint>& dash : *dashes) {
+            const EmfPoint from = point(dash.front().x, dash.front().y);
+            bool any = false;
+            for (size_t i = 1; i < dash.size(); ++i) any = any || dash[i].x != dash[0].x || dash[i].y != dash[0].y;
+            if (!any && !dots) continue;
+            canvas.MoveTo(from);
+            if (!any) {
+                canvas.LineTo(from);
+                continue;
+            }
+            for (size_t i = 1; i < dash.size(); ++i) canvas.LineTo(point(dash[i].x, dash[i].y));
+        }
+        canvas.EndPath();
+        canvas.StrokePath();
+    } else {
+        if (!strokedOnly) canvas.BeginPath();
+        if (drawn) {
+            for (const TPathPoint& e : t.path) {
+                if (e.closes) {
+                    if (strokedOnly) {
+                        canvas.LineTo(point(e.endx, e.endy));
+                    } else {
+                        canvas.CloseFigure();
+                    }
+                } else if (e.draws) {
+                    if (!pen) pen = CreatePen(canvas, e, state.pencolour, PenDashes(DashPatternOnPage(e), k), k);
+                    if (e.curve) {
+                        canvas.PolyBezierTo(point(e.c1x, e.c1y), point(e.c2x, e.c2y), point(e.endx, e.endy));
+                    } else {
+                        canvas.LineTo(point(e.endx, e.endy));
+                    }
+                } else {
+                    canvas.MoveTo(point(e.endx, e.endy));
+                }
             }
         }
-    }
-    if (!strokedOnly) {
-        canvas.EndPath();
-        if (t.highlighted) {
-            canvas.StrokePath();
-        } else if (!t.stroke) {
-            canvas.FillPath();
-        } else {
-            canvas.StrokeAndFillPath();
+        if (!strokedOnly) {
+            canvas.EndPath();
+            if (t.highlighted) {
+                canvas.StrokePath();
+            } else if (!t.stroke) {
+                canvas.FillPath();
+            } else {
+                canvas.StrokeAndFillPath();
+            }
         }
     }
     canvas.SelectObject(NULL_BRUSH);

@@ -120,31 +120,101 @@ TEST_F(EmfExportTest, PointsPenAndFillModeFollowThePage) {
     EXPECT_EQ(static_cast<int32_t>(header[3]), 1003);
 }
 
-// A dashed line's pen carries its dash and gap lengths, scaled like its width; an odd count is
-// written twice, as the page repeats it.
-TEST_F(EmfExportTest, DashedLinesGetAPenWithTheirDashes) {
-    options.resolution = 200;  // k = 96 / 72 x 2
+// The figures of each stroked path bracket: a MoveTo starts one, each LineTo adds a point.
+std::vector<std::vector<std::pair<int32_t, int32_t>>> StrokedFigures(const std::vector<EmfRecord>& records) {
+    std::vector<std::vector<std::pair<int32_t, int32_t>>> all, bracket;
+    for (const EmfRecord& e : records) {
+        if (e.type == EMR_BEGINPATH) bracket.clear();
+        if (e.words.size() < 2) {
+            if (e.type == EMR_STROKEPATH) all.insert(all.end(), bracket.begin(), bracket.end());
+            continue;
+        }
+        const std::pair<int32_t, int32_t> p{static_cast<int32_t>(e.words[0]), static_cast<int32_t>(e.words[1])};
+        if (e.type == EMR_MOVETOEX) bracket.push_back({p});
+        if (e.type == EMR_LINETO && !bracket.empty()) bracket.back().push_back(p);
+        if (e.type == EMR_STROKEPATH) all.insert(all.end(), bracket.begin(), bracket.end());
+    }
+    return all;
+}
+
+// A dashed line is written dash by dash with a solid pen of its width, caps and joins: readers
+// that draw a user-styled pen solid show the gaps too. The lengths and the phase are scaled like
+// the width, an odd count is repeated, the pattern turns corners and starts afresh at each
+// subpath.
+TEST_F(EmfExportTest, DashedLinesAreWrittenDashByDash) {
+    options.resolution = 200;  // k = 96 / 72 x 2: 3 page units are 8 pixels
+    using Figure = std::vector<std::pair<int32_t, int32_t>>;
+    auto line = [](int32_t from, int32_t to) { return Figure{{from, 999}, {to, 999}}; };
     struct Case {
         const char* content;
-        uint32_t style;
-        std::vector<uint32_t> dashes;
+        std::vector<Figure> dashes;
     } cases[] = {
-        {"[6 3] 0 d 0 0 m 36 0 l S", PS_GEOMETRIC | PS_ENDCAP_FLAT | PS_JOIN_MITER | PS_USERSTYLE, {16, 8}},
-        {"2 0 0 2 0 0 cm [3] 0 d 0 0 m 36 0 l S", PS_GEOMETRIC | PS_ENDCAP_FLAT | PS_JOIN_MITER | PS_USERSTYLE,
-         {16, 16}},
-        {"[] 0 d 0 0 m 36 0 l S", PS_GEOMETRIC | PS_ENDCAP_FLAT | PS_JOIN_MITER, {}},
+        {"[6 3] 0 d 0 0 m 36 0 l S", {line(0, 16), line(24, 40), line(48, 64), line(72, 88)}},
+        // The phase starts the line 3 units into the pattern.
+        {"[6 3] 3 d 0 0 m 36 0 l S", {line(0, 8), line(16, 32), line(40, 56), line(64, 80), line(88, 96)}},
+        {"2 0 0 2 0 0 cm [3] 0 d 0 0 m 18 0 l S", {line(0, 16), line(32, 48), line(64, 80)}},
+        // Round the square: the second dash turns its corner (one figure, so the join is drawn).
+        {"[12 3] 0 d 0 0 m 9 0 l 9 9 l 0 9 l h S",
+         {Figure{{0, 999}, {24, 999}, {24, 991}}, Figure{{24, 983}, {24, 975}, {0, 975}},
+          Figure{{0, 983}, {0, 999}}}},
+        // Each subpath starts the pattern afresh.
+        {"[6 3] 0 d 0 0 m 9 0 l 0 30 m 9 30 l S", {line(0, 16), Figure{{0, 919}, {16, 919}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.content);
+        const std::vector<EmfRecord> r = Draw(c.content);
+        EXPECT_EQ(StrokedFigures(r), c.dashes);
         std::vector<std::vector<uint32_t>> pens;
-        for (const EmfRecord& e : Draw(c.content)) {
+        for (const EmfRecord& e : r) {
             if (e.type == EMR_EXTCREATEPEN) pens.push_back(e.words);
         }
         ASSERT_EQ(pens.size(), 1u);
-        ASSERT_GE(pens[0].size(), 11u);
-        EXPECT_EQ(pens[0][5], c.style);
-        EXPECT_EQ(pens[0][10], c.dashes.size());
-        EXPECT_EQ(std::vector<uint32_t>(pens[0].begin() + 11, pens[0].end()), c.dashes);
+        EXPECT_EQ(pens[0], (std::vector<uint32_t>{1, 0, 0, 0, 0, PS_GEOMETRIC | PS_ENDCAP_FLAT | PS_JOIN_MITER,
+                                                  pens[0][6], 0, 0, 0, 0}));
+    }
+}
+
+// Filled and stroked: the fill is the whole path, the stroke its dashes. A dash of length 0 is a
+// dot under a round cap and left out under a flat one. A pattern too fine for its line keeps the
+// pen's own dash style rather than grow the file without bound.
+TEST_F(EmfExportTest, DashedStrokesOfFilledPathsDotsAndFinePatterns) {
+    options.resolution = 200;
+    const std::vector<uint32_t> filled = Body("[6 3] 0 d 0 0 m 36 0 l 36 36 l h B");
+    EXPECT_EQ(std::count(filled.begin(), filled.end(), EMR_FILLPATH), 1);
+    EXPECT_EQ(std::count(filled.begin(), filled.end(), EMR_STROKEPATH), 1);
+    EXPECT_EQ(std::count(filled.begin(), filled.end(), EMR_STROKEANDFILLPATH), 0);
+    EXPECT_LT(std::find(filled.begin(), filled.end(), EMR_FILLPATH),
+              std::find(filled.begin(), filled.end(), EMR_STROKEPATH));
+
+    using Figure = std::vector<std::pair<int32_t, int32_t>>;
+    EXPECT_EQ(StrokedFigures(Draw("1 J [0 6] 0 d 0 0 m 12 0 l S")),
+              (std::vector<Figure>{{{0, 999}, {0, 999}}, {{16, 999}, {16, 999}}}));
+    EXPECT_TRUE(StrokedFigures(Draw("0 J [0 6] 0 d 0 0 m 12 0 l S")).empty());
+
+    std::vector<std::vector<uint32_t>> pens;
+    for (const EmfRecord& e : Draw("[0.001] 0 d 0 0 m 500 0 l S")) {
+        if (e.type == EMR_EXTCREATEPEN) pens.push_back(e.words);
+    }
+    ASSERT_EQ(pens.size(), 1u);
+    ASSERT_EQ(pens[0].size(), 13u);
+    EXPECT_EQ(pens[0][5], PS_GEOMETRIC | PS_ENDCAP_FLAT | PS_JOIN_MITER | PS_USERSTYLE);
+    EXPECT_EQ(std::vector<uint32_t>(pens[0].begin() + 10, pens[0].end()), (std::vector<uint32_t>{2, 1, 1}));
+}
+
+// Along a curve the dashes keep their lengths: each inner dash is 6 units long within a pixel,
+// measured along its points, and each lies on the curve.
+TEST_F(EmfExportTest, DashesFollowACurve) {
+    options.resolution = 200;
+    const auto figures = StrokedFigures(Draw("[6 3] 0 d 0 0 m 0 40 40 80 80 80 c S"));
+    ASSERT_GE(figures.size(), 10u);
+    for (size_t i = 0; i + 1 < figures.size(); ++i) {
+        double length = 0;
+        for (size_t p = 1; p < figures[i].size(); ++p) {
+            length += std::hypot(figures[i][p].first - figures[i][p - 1].first,
+                                 figures[i][p].second - figures[i][p - 1].second);
+        }
+        EXPECT_NEAR(length, 16.0, 1.5) << i;
+        EXPECT_GE(figures[i].size(), 2u);
     }
 }
 

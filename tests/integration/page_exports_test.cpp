@@ -21,6 +21,7 @@
 #include "subprocess.h"
 #include "tool_worker.h"
 #include "test_paths.h"
+#include "edit/pdf_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -364,11 +365,14 @@ std::vector<std::pair<int, int>> InkRuns(const RgbImage& img, int y) {
     return runs;
 }
 
-// Dashed lines keep their dashes in Inkscape's reading of the metafile, whether the dash comes
-// from the d operator or from a graphics state's /D, and a solid line stays whole. (LibreOffice
-// 7.4 draws every user-styled pen solid, whatever its lengths: it is not asked here.)
-TEST(EmfExport, InkscapeDrawsTheDashesOfEveryDashedLine) {
-    if (!Have({"inkscape"})) GTEST_SKIP() << "inkscape missing";
+// Dashed lines keep their dashes in Inkscape's and LibreOffice's readings of the metafile, as many
+// as pdftoppm draws, whether the dash comes from the d operator or from a graphics state's /D, and
+// a solid line stays whole. (LibreOffice 7.4 draws every user-styled pen solid: the dashes must
+// be written one by one.)
+TEST(EmfExport, ReadersDrawTheDashesOfEveryDashedLine) {
+    if (!Have({"pdftoppm"})) GTEST_SKIP() << "pdftoppm missing";
+    const bool inkscape = ToolPresent("inkscape"), office = ToolPresent("soffice");
+    if (!inkscape && !office) GTEST_SKIP() << "neither inkscape nor soffice is installed";
     const fs::path scratch = ScratchFolder("halvora-emf-dash");
     ASSERT_FALSE(scratch.empty());
     const std::string content = "4 w [12 6] 0 d 10 80 m 190 80 l S [] 0 d /G gs 10 50 m 190 50 l S [] 0 d 10 20 m 190 20 l S";
@@ -377,48 +381,59 @@ TEST(EmfExport, InkscapeDrawsTheDashesOfEveryDashedLine) {
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R /Resources << /ExtGState << /G 5 0 R >> >> >>",
         "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
         "<< /Type /ExtGState /D [[12 6] 0] >>"};
-    std::string pdf = "%PDF-1.4\n";
-    std::vector<size_t> offsets;
-    for (size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(pdf.size());
-        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const size_t xref = pdf.size();
-    pdf += "xref\n0 6\n0000000000 65535 f \n";
-    for (const size_t o : offsets) {
-        char line[32];
-        std::snprintf(line, sizeof line, "%010zu 00000 n \n", o);
-        pdf += line;
-    }
-    pdf += "trailer\n<< /Size 6 /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-    const fs::path file = scratch / "dashes.pdf", emf = scratch / "dashes.emf", png = scratch / "dashes.png";
-    std::ofstream(file, std::ios::binary) << pdf;
+    const fs::path file = scratch / "dashes.pdf", emf = scratch / "dashes.emf";
+    std::ofstream(file, std::ios::binary) << halvora::testing::PdfOfObjects(objects);
     ASSERT_TRUE(RunExports({file, "dashes.pdf", {}}, "emf", emf).Exited(0));
-    ASSERT_TRUE(RunProcess({"inkscape", emf.string(), "--export-type=png", "--export-background=white",
-                            "--export-background-opacity=1", "--export-filename=" + png.string()},
-                           180s)
-                    .Exited(0));
-    const std::optional<RgbImage> img = ReadPngRgb(png);
-    ASSERT_TRUE(img);
-    // The three lines, top to bottom: the middle row of each band of rows with ink.
-    std::vector<int> rows;
-    for (int y = 0, start = -1; y <= img->height; ++y) {
-        const bool ink = y < img->height && !InkRuns(*img, y).empty();
-        if (ink && start < 0) start = y;
-        if (!ink && start >= 0) {
-            rows.push_back((start + y - 1) / 2);
-            start = -1;
+    // The runs of ink along the middle row of each of the three lines, top to bottom.
+    const auto lines = [](const RgbImage& img) {
+        std::vector<std::vector<std::pair<int, int>>> out;
+        for (int y = 0, start = -1; y <= img.height; ++y) {
+            const bool ink = y < img.height && !InkRuns(img, y).empty();
+            if (ink && start < 0) start = y;
+            if (!ink && start >= 0) {
+                out.push_back(InkRuns(img, (start + y - 1) / 2));
+                start = -1;
+            }
         }
+        return out;
+    };
+    const auto reference = Poppler({file, "dashes.pdf", {}}, scratch, {"-r", "96"});
+    ASSERT_TRUE(reference);
+    const auto drawn = lines(*reference);
+    ASSERT_EQ(drawn.size(), 3u);
+    const size_t dashes = drawn[0].size();
+    EXPECT_EQ(dashes, 10u) << "pdftoppm draws the page otherwise";  // 180 points of 18-point periods
+    std::vector<std::pair<std::string, fs::path>> readings;
+    if (inkscape) {
+        const fs::path png = scratch / "inkscape.png";
+        EXPECT_TRUE(RunProcess({"inkscape", emf.string(), "--export-type=png", "--export-background=white",
+                                "--export-background-opacity=1", "--export-filename=" + png.string()},
+                               180s)
+                        .Exited(0));
+        readings.emplace_back("inkscape", png);
     }
-    ASSERT_EQ(rows.size(), 3u);
-    const auto byD = InkRuns(*img, rows[0]), byGs = InkRuns(*img, rows[1]), solid = InkRuns(*img, rows[2]);
-    EXPECT_EQ(solid.size(), 1u);
-    EXPECT_GE(byD.size(), 9u);  // 180 points of 18-point periods
-    EXPECT_EQ(byGs, byD);
-    // Inside the line, each dash is twice as long as the gap after it.
-    for (size_t i = 1; i + 1 < byD.size(); ++i) {
-        const double dash = byD[i].second - byD[i].first, gap = byD[i + 1].first - byD[i].second;
-        EXPECT_NEAR(dash / gap, 2.0, 0.5) << i;
+    if (office) {
+        EXPECT_TRUE(RunProcess({"soffice", "-env:UserInstallation=file://" + (scratch / "office").string(),
+                                "--headless", "--convert-to", "png", "--outdir", scratch.string(), emf.string()},
+                               240s)
+                        .Exited(0));
+        readings.emplace_back("LibreOffice", scratch / "dashes.png");
+    }
+    for (const auto& [reader, png] : readings) {
+        SCOPED_TRACE(reader);
+        const std::optional<RgbImage> img = ReadPngRgb(png);
+        ASSERT_TRUE(img);
+        const auto read = lines(*img);
+        ASSERT_EQ(read.size(), 3u);
+        const auto &byD = read[0], &byGs = read[1], &solid = read[2];
+        EXPECT_EQ(solid.size(), 1u);
+        EXPECT_EQ(byD.size(), dashes);
+        EXPECT_EQ(byGs, byD);
+        // Inside the line, each dash is twice as long as the gap after it.
+        for (size_t i = 1; i + 1 < byD.size(); ++i) {
+            const double dash = byD[i].second - byD[i].first, gap = byD[i + 1].first - byD[i].second;
+            EXPECT_NEAR(dash / gap, 2.0, 0.5) << i;
+        }
     }
     fs::remove_all(scratch);
 }
