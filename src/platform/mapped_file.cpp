@@ -98,8 +98,15 @@ void CopyInPlace(GuardedRange& range) {
 void OnLeaseBreak(int, siginfo_t* info, void*) {
     const int savedErrno = errno;
     const int fd = info->si_fd;
+    // The signal is queued: it can arrive after its mapping was released and the descriptor's
+    // number given to another mapping, whose lease then still reads as held. Only a lease that is
+    // being broken reads as given up already.
+    if (fd < 0 || fcntl(fd, F_GETLEASE) == F_RDLCK) {
+        errno = savedErrno;
+        return;
+    }
     for (GuardedRange& range : guarded) {
-        if (fd < 0 || range.fd.load(std::memory_order_acquire) != fd) continue;
+        if (range.fd.load(std::memory_order_acquire) != fd) continue;
         // Another thread may be giving the pages back or releasing the mapping: wait for it. The
         // thread itself blocks this signal meanwhile, so it never waits for itself.
         for (;;) {

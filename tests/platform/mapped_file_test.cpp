@@ -8,6 +8,8 @@
 #include "foundation/scratch_folder.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -15,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -180,6 +183,52 @@ TEST(MappedFile, AFileWrittenByAnotherProgramKeepsTheOpenedBytes) {
         DropResidentFilePages(m.data(), m.size());
         EXPECT_TRUE(View(m) == bytes);
     }
+}
+
+// The descriptor of its own by which a mapping of file holds the lease (not the caller's, skip).
+int LeaseDescriptor(const std::filesystem::path& file, int skip) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        const int fd = std::stoi(entry.path().filename().string());
+        std::error_code ec;
+        if (fd != skip && std::filesystem::read_symlink(entry.path(), ec) == file) return fd;
+    }
+    return -1;
+}
+
+// A lease's break signal is queued: one that arrives after its mapping was released, when the
+// descriptor's number is held by another mapping, leaves that mapping and its lease alone.
+TEST(MappedFile, ALateBreakSignalLeavesTheMappingThatReusedItsDescriptor) {
+    ScratchFolder folder;
+    const auto first = folder.path() / "first.bin";
+    const auto second = folder.path() / "second.bin";
+    const std::string bytes = Pattern(3 * 4096);
+    WriteWholeFile(first, bytes);
+    WriteWholeFile(second, bytes);
+    Descriptor firstfd(open(first.c_str(), O_RDONLY)), secondfd(open(second.c_str(), O_RDONLY));
+    int stale = -1;
+    {
+        MappedFile m = MappedFile::Map(firstfd.get(), bytes.size());
+        ASSERT_TRUE(m.mapped());
+        stale = LeaseDescriptor(first, firstfd.get());
+    }
+    MappedFile m = MappedFile::Map(secondfd.get(), bytes.size());
+    ASSERT_TRUE(m.mapped());
+    ASSERT_EQ(LeaseDescriptor(second, secondfd.get()), stale);
+    ASSERT_EQ(fcntl(stale, F_GETLEASE), F_RDLCK);
+
+    siginfo_t info {};
+    info.si_signo = SIGRTMIN + 4;
+    info.si_code = SI_QUEUE;
+    info.si_pid = getpid();
+    info.si_uid = getuid();
+    info.si_fd = stale;
+    ASSERT_EQ(syscall(SYS_rt_tgsigqueueinfo, getpid(), gettid(), SIGRTMIN + 4, &info), 0);
+    EXPECT_EQ(fcntl(stale, F_GETLEASE), F_RDLCK);
+
+    // The lease still answers a real writer: the mapping keeps the opened bytes.
+    ASSERT_TRUE(InAnotherProcess([&] { return truncate(second.c_str(), 10) == 0; }));
+    EXPECT_TRUE(View(m) == bytes);
+    EXPECT_FALSE(m.Changed());
 }
 
 // Where no lease can be had, the file is open for writing already (by another program, or by the
