@@ -22,6 +22,15 @@ std::filesystem::path UserFile(const ProgramState& program, const char* name, bo
     return GetProgramDir(create, program.progpath) / name;
 }
 
+// Whether file holds exactly bytes (false when it cannot be read).
+bool SameBytes(const std::filesystem::path& file, const std::string& bytes) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec) || std::filesystem::file_size(file, ec) != bytes.size() || ec) return false;
+    std::ifstream in(file, std::ios::binary);
+    std::string held(bytes.size(), '\0');
+    return in.read(held.data(), static_cast<std::streamsize>(held.size())) && held == bytes;
+}
+
 }  // namespace
 
 std::optional<std::vector<std::string>> ReadListFile(const std::filesystem::path& file) {
@@ -53,6 +62,9 @@ bool WriteListFile(const std::filesystem::path& file, const std::vector<std::str
         bytes += line;
         bytes += "\r\n";
     }
+    // Every command-line run adds its file to the recent list: when that changes nothing, the
+    // file is left alone instead of being synced to disk again.
+    if (SameBytes(file, bytes)) return true;
     return WriteFileAtomically(file, bytes);
 }
 

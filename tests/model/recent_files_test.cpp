@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 namespace halvora {
 namespace {
 
@@ -75,6 +77,29 @@ TEST_F(RecentFilesTest, NamesWithLineBreaksStayOutOfTheFile) {
     AddToLastOpenedFiles(program, "/d/two\nlines.pdf");
     EXPECT_EQ(program.lastopen.size(), 2u);
     EXPECT_EQ(Stored("zorfiles.dat"), "/d/plain.pdf\r\n");
+}
+
+// A run that changes nothing in the list (the same file opened again) leaves the stored file as it
+// is; a change still replaces it.
+TEST_F(RecentFilesTest, AnUnchangedListIsNotWrittenAgain) {
+    const fs::path file = home.userFolder() / "zorfiles.dat";
+    AddToLastOpenedFiles(program, "/d/a.pdf");
+    AddToLastOpenedFiles(program, "/d/b.pdf");
+    // An old time on the stored file shows whether it was written again.
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    fs::last_write_time(file, old);
+    AddToLastOpenedFiles(program, "/d/b.pdf");
+    EXPECT_EQ(fs::last_write_time(file), old);
+    EXPECT_EQ(Stored("zorfiles.dat"), "/d/b.pdf\r\n/d/a.pdf\r\n");
+
+    // The stored list differs from ours (another program wrote it): ours is written.
+    WriteWholeFile(file, "/d/c.pdf\r\n");
+    AddToLastOpenedFiles(program, "/d/b.pdf");
+    EXPECT_EQ(Stored("zorfiles.dat"), "/d/b.pdf\r\n/d/a.pdf\r\n");
+    fs::last_write_time(file, old);
+    AddToLastOpenedFiles(program, "/d/a.pdf");
+    EXPECT_NE(fs::last_write_time(file), old);
+    EXPECT_EQ(Stored("zorfiles.dat"), "/d/a.pdf\r\n/d/b.pdf\r\n");
 }
 
 TEST_F(RecentFilesTest, UnwritableFileIsLeftAsItWas) {
