@@ -3,9 +3,13 @@
 #include "platform/dib/dib_library.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #if HALVORA_HAVE_SANE
 #include "platform/lazy_library.h"
@@ -175,9 +179,43 @@ bool SetOption(SANE_Handle h, const std::string& name, const std::string& value,
     return false;
 }
 
-// Reads the frame that sane_start began into a picture.
+// The threads of this process, as the system counts them (0 when it cannot be read).
+int ThreadCount() {
+    FILE* stat = std::fopen("/proc/self/stat", "r");
+    if (stat == nullptr) return 0;
+    char text[1024];
+    const size_t n = std::fread(text, 1, sizeof text - 1, stat);
+    std::fclose(stat);
+    text[n] = '\0';
+    // The command's name in parentheses may hold spaces; the fields after it are fixed:
+    // state ppid pgrp session tty tpgid flags minflt cminflt majflt cmajflt utime stime cutime
+    // cstime priority nice num_threads.
+    const char* at = std::strrchr(text, ')');
+    if (at == nullptr) return 0;
+    int field = 0;
+    for (++at; *at != '\0'; ++at) {
+        if (*at != ' ') continue;
+        if (++field == 18) return std::atoi(at + 1);
+    }
+    return 0;
+}
+
+// Backends built on the library's reader threads cancel their reader asynchronously when the read
+// that ends a frame returns. A reader cancelled while it frees its buffer or ends leaves the
+// allocator locked, and the next allocation of the program waits for ever. So before the read
+// that may end the frame (all that is left fits into the reader's pipe, so the reader can finish),
+// wait a moment for the threads the scan started to end by themselves.
+void LetReaderFinish(int threadsBefore) {
+    if (threadsBefore <= 0) return;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
+    while (ThreadCount() > threadsBefore && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+}
+
+// Reads the frame that sane_start began into a picture; threadsBefore is the process's thread
+// count before sane_start.
 bool ReadFrame(SANE_Handle h, dib& picture, const std::function<void(int)>& onProgress, std::string& error,
-               const std::function<bool()>& cancelled) {
+               const std::function<bool()>& cancelled, int threadsBefore) {
     SANE_Parameters p{};
     const SANE_Status got = Sane().getParameters(h, &p);
     if (got != SANE_STATUS_GOOD) {
@@ -192,8 +230,13 @@ bool ReadFrame(SANE_Handle h, dib& picture, const std::function<void(int)>& onPr
     std::vector<uint8_t> data;
     std::vector<uint8_t> buffer(1 << 16);
     int shown = -1;
+    bool waited = false;
     while (true) {
         if (cancelled()) return false;
+        if (!waited && expected > 0 && static_cast<int64_t>(data.size() + buffer.size()) >= expected) {
+            LetReaderFinish(threadsBefore);
+            waited = true;
+        }
         SANE_Int length = 0;
         const SANE_Status status = Sane().read(h, buffer.data(), static_cast<SANE_Int>(buffer.size()), &length);
         if (status == SANE_STATUS_EOF) break;
@@ -264,6 +307,9 @@ public:
         for (const auto& [option, value] : settings.options)
             if (!SetOption(handle.get(), option, value, error)) return false;
         for (int sheet = 0;; ++sheet) {
+            // A scan cancelled before it began starts nothing.
+            if (cancelled()) return false;
+            const int threadsBefore = ThreadCount();
             const SANE_Status status = Sane().start(handle.get());
             // An empty feeder ends a multiple scan; before the first sheet it is a failure.
             if (status == SANE_STATUS_NO_DOCS && sheet > 0) return true;
@@ -272,7 +318,7 @@ public:
                 return false;
             }
             dib picture;
-            if (!ReadFrame(handle.get(), picture, onProgress, error, cancelled)) return false;
+            if (!ReadFrame(handle.get(), picture, onProgress, error, cancelled, threadsBefore)) return false;
             onPicture(std::move(picture));
             if (!settings.multiple) return true;
         }
