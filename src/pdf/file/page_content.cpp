@@ -15,6 +15,7 @@
 #include "pdf/file/page_annotations.h"
 #include "pdf/file/page_tree.h"
 #include "pdf/file/xref_table.h"
+#include "platform/resident_pages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -287,12 +288,17 @@ void ReleasePageContent(DocumentState& doc, TPageRec& page) {
     page.contentpending = true;
 }
 
+namespace {
+constexpr uint32_t kPagesBetweenFileDrops = 64;
+}  // namespace
+
 void ReadAllPages(DocumentState& doc) {
     const AnnotationReaders& annotations = InstalledAnnotationReaders();
     Progress& progress = doc.services().progress;
     progress.status(doc.translation.LanguageMessage(22));
     const uint32_t count = doc.pages.count;
     uint32_t reached = 0;
+    const std::span<const uint8_t> file = doc.fb.FileBytes();
     doc.pages.First();
     while (doc.pages.WhileNext()) {
         if (progress.cancelled()) doc.BreakingNow = true;
@@ -310,6 +316,9 @@ void ReadAllPages(DocumentState& doc) {
         }
         LeaveContentForFirstUse(doc, *doc.apage);
         ++reached;
+        // The pages' annotations lie all over a long file: its pages read so far are given back
+        // now and then, so that the pass holds a few of them at a time, not the whole file.
+        if (reached % kPagesBetweenFileDrops == 0) DropResidentFilePages(file.data(), file.size());
     }
     // Pages after a cancel keep no annotations, neither now nor on their first use.
     for (uint32_t i = reached; i < count; ++i) doc.pages[i].commentspending = false;

@@ -5,6 +5,7 @@
 #include "model/document_state.h"
 #include "model/token_view.h"
 #include "pdf/file/xref_streams_in_place.h"
+#include "platform/resident_pages.h"
 
 #include <algorithm>
 #include <limits>
@@ -15,6 +16,9 @@ namespace halvora {
 namespace {
 
 constexpr int32_t kMovePosition = -9999;
+// The check reads a header all over the file: the file's pages read so far are given back after
+// this many, so that it holds a few of them at a time, not the whole file.
+constexpr uint32_t kHeadersBetweenFileDrops = 256;
 
 // True when p is a position inside the file buffer, where a header can stand.
 bool InsideBuffer(const FileBuffer& fb, int64_t p) { return p >= 0 && p < fb.flen; }
@@ -76,9 +80,12 @@ void CheckXRefTable(DocumentState& doc) {
     XRefState& x = doc.xref;
     const int32_t saved = fb.GetLexPos();
     std::string scratch;
+    const std::span<const uint8_t> file = fb.FileBytes();
+    uint32_t headers = 0;
     for (int32_t i = x.Next(1); i < x.aobs(); i = x.Next(i + 1)) {
         TXRefEntry& e = x.objs[static_cast<size_t>(i)];
         if (!e.inuse || e.kind == 2) continue;
+        if (++headers % kHeadersBetweenFileDrops == 0) DropResidentFilePages(file.data(), file.size());
         int32_t n = 0;
         int32_t g = 0;
         bool isHeader = false;
