@@ -8,6 +8,8 @@
 #include "render/text_painter.h"
 #include "render/transparency.h"
 
+#include <utility>
+
 namespace halvora {
 
 namespace {
@@ -56,7 +58,11 @@ private:
                         c_.p.restore();
                         --qdepth_;
                     }
-                } else if (o.vektorcheck || t.highlighted || t.setclip != 0) {
+                } else {
+                    // A clip a form left waiting is taken by the next path painted (a shading
+                    // has none); the path's own W comes after it and wins.
+                    const uint8_t carried = t.issh ? 0 : std::exchange(c_.s.carriedclip, uint8_t{0});
+                    if (!(o.vektorcheck || t.highlighted || t.setclip != 0 || carried != 0)) return;
                     const bool paints = t.fill > 0 || t.stroke || t.issh || t.highlighted;
                     if (paints && (o.vektorcheck || t.highlighted)) {
                         PaintWithTransparency(c_, t,
@@ -64,7 +70,7 @@ private:
                     }
                     // The clip belongs to this list's painter, also when the drawing went through
                     // an object bitmap.
-                    if (o.vektorcheck) ApplyPathClip(c_, t);
+                    if (o.vektorcheck) ApplyPathClip(c_, t, t.setclip != 0 ? t.setclip : carried);
                 }
                 return;
             case kObjPicture:

@@ -115,6 +115,7 @@ PaintPageResult PaintPage(DocumentState& doc, ViewHost& host, const PaintPageArg
     {
         QPainter painter(&bit.image);
         PaintFormXObject(session, doc.texte, painter, bit, args.page, false);
+        session.carriedclip = 0;  // the page's content ends it
         if (args.marking && args.marked) {
             painter.setTransform(bit.StartTransform());
             const TextMarkingState& m = *args.marking;

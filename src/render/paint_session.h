@@ -69,6 +69,9 @@ struct PaintSession {
     std::map<std::pair<int32_t, int32_t>, const void*> formobjects;
     // The merged resource names of each Type 3 font (by font number) whose glyphs were drawn.
     std::unordered_map<int32_t, std::unordered_map<std::string, std::string>> type3names;
+    // A clip a form's content left waiting for its painting operator (1 for W, 2 for W*): the next
+    // path painted after the form clips too, as other readers draw it. 0 for none.
+    uint8_t carriedclip = 0;
 };
 
 // Sets the pattern space base for the lifetime of the scope.

@@ -393,9 +393,9 @@ std::optional<QRect> SnappedClipRect(const QPainterPath& path, const QTransform&
     return QRect(QPoint(l, tp), QSize(r - l, bt - tp));
 }
 
-void ApplyPathClip(ListContext& c, const ttext& t) {
-    if (t.setclip == 0 || t.issh) return;
-    QPainterPath clip = RecordPath(t, t.setclip != 1);
+void ApplyPathClip(ListContext& c, const ttext& t, uint8_t mode) {
+    if (mode == 0 || t.issh) return;
+    QPainterPath clip = RecordPath(t, mode != 1);
     // Rectangles clip whole pixels, snapped on the whole page's grid: the same pixels in every
     // band, and the cheap clip of the raster engine.
     if (const std::optional<QRect> r = SnappedClipRect(clip, c.PageToWhole())) {

@@ -40,7 +40,8 @@ void PaintPathRecord(ListContext& c, ttext& t, int fillalpha, int strokealpha);
 // nothing for any other path.
 std::optional<QRect> SnappedClipRect(const QPainterPath& path, const QTransform& toWhole);
 
-// Intersects the list's clip with the record's clipping path (W or W*).
-void ApplyPathClip(ListContext& c, const ttext& t);
+// Intersects the list's clip with the record's path as a clip: mode 1 for W (nonzero winding), 2
+// for W*, 0 for nothing.
+void ApplyPathClip(ListContext& c, const ttext& t, uint8_t mode);
 
 }  // namespace halvora

@@ -1,6 +1,7 @@
 #include "render/picture_painter.h"
 
 #include "model/document_state.h"
+#include "pdf/content/pending_clip.h"
 #include "pdf/resources/picture_budget.h"
 #include "pdf/resources/xobject_directory.h"
 #include "render/object_painter.h"
@@ -80,6 +81,7 @@ void PaintForm(ListContext& c, const ttext& t, TBild& b) {
     if (len == 0) return;
     // The decoded content carries the form's matrix, box clip and q/Q already.
     std::vector<uint8_t> content(b.formpoi.begin(), b.formpoi.begin() + static_cast<std::ptrdiff_t>(len));
+    const uint8_t pendingclip = ClipPendingAtEnd(doc, content);
     TDynaArray<ttext> list;
     InterpretContentInto(c.s, std::move(content), list, &t.matrix0);
     // The form's patterns lie in its own space: its matrix, then the CTM where it is drawn.
@@ -94,6 +96,7 @@ void PaintForm(ListContext& c, const ttext& t, TBild& b) {
     c.p.save();
     PaintFormXObject(c.s, list, c.p, c.bit, -1, c.opaque);
     c.p.restore();
+    if (pendingclip != 0) c.s.carriedclip = pendingclip;
     std::swap(c.s.knockout, knockout);
     ClearTextList(list);
 }

@@ -350,10 +350,6 @@ const std::map<std::string, std::string>& InkDiffersFromReaders() {
          "a string cut between the page's two content streams (\"(Pot\" and \"ato) Tj\"): both readers join it into "
          "Potato; we end the string at the first stream's end and draw Pot)ato, whose parenthesis reaches 5 pt "
          "lower"},
-        {"pdfjs/issue6413.pdf",
-         "a clip operator W left without a path at the end of form Xi0: poppler and MuPDF keep it pending past the "
-         "form and clip the page to the next path, the red bar, which hides the black bar below it; we end it with "
-         "the form and draw the black bar"},
     };
     return kFiles;
 }

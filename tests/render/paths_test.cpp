@@ -283,6 +283,37 @@ TEST(ClipStack, QPopsTheClipsOfItsLevel) {
     }
 }
 
+// A form whose content ends with W and no painting operator leaves the clip waiting after the
+// form, also past the Q around its placement, as poppler and MuPDF draw it: the next path painted
+// on the page (a small square) clips what follows to itself. A clip the form's own n took ends
+// with the form.
+TEST(ClipStack, AClipAFormLeavesWaitingClipsWithTheNextPathPainted) {
+    const std::string form = "/Type /XObject /Subtype /Form /BBox [0 0 100 100]";
+    struct Case {
+        const char* formcontent;
+        const char* page;
+        bool outsideInked;
+    };
+    const Case cases[] = {
+        {"0 g 0 0 1 1 re f W", "/X Do", false},
+        {"0 g 0 0 1 1 re f W*", "q q /X Do Q Q", false},
+        {"0 g 0 0 1 1 re W n", "/X Do", true},
+        // An inline image's data does not count as operators.
+        {"W q 1 0 0 1 0 0 cm BI /W 1 /H 1 /BPC 8 /CS /G ID \xff EI Q", "/X Do", false},
+        {"0 g 0 0 1 1 re f BI /W 1 /H 1 /BPC 8 /CS /G ID W EI", "/X Do", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.formcontent);
+        const std::string content = c.formcontent;
+        RenderDoc d(std::string(c.page) + " 1 0 0 rg 40 40 20 20 re f 0 g 0 0 100 100 re f",
+                    "<</XObject <</X 5 0 R>>>>", {{5, Stream(content, " " + form)}});
+        ASSERT_TRUE(d.opened);
+        const QImage img = d.Paint();
+        EXPECT_EQ(PixelAt(img, 50, 50), 0x000000u);
+        EXPECT_EQ(Inked(img, 90, 10), c.outsideInked);
+    }
+}
+
 TEST(ClipStack, ClippingTextClipsWhatFollowsUntilTheTextEnds) {
     RenderDoc d("BT /F1 80 Tf 7 Tr 5 20 Td (I) Tj ET 1 0 0 rg 0 0 100 100 re f",
                 "<</Font <</F1 5 0 R>>>>", {{5, "<</Type /Font /Subtype /Type1 /BaseFont /Helvetica>>"}});
