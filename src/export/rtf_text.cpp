@@ -87,11 +87,20 @@ std::vector<RtfRun> PageRtfRuns(DocumentState& doc, int32_t page) {
         auto repeats = [&](size_t k) { return k < repeated.size() && repeated[k]; };
         for (size_t k = 0; k < spans.size(); ++k) {
             if (repeats(k) || (k < on.size() && !on[k])) continue;
-            // A code's width goes with its first unit, the spacing after it with its last.
+            // A code's width is shared by the characters it gives (the letters of a ligature; the
+            // two halves of a character beyond U+FFFF are one), the spacing after it goes with its
+            // last unit.
+            const auto second = [&](size_t u) { return u > spans[k].first && StartsSurrogatePair(text, u - 1); };
+            size_t characters = 0;
+            for (size_t u = spans[k].first; u < spans[k].second; ++u) {
+                if (IsWrittenCharacter(text[u]) && !second(u)) ++characters;
+            }
+            const float share =
+                k < o.wids.size() && characters > 0 ? o.wids[k] / static_cast<float>(characters) : 0.0f;
             for (size_t u = spans[k].first; u < spans[k].second; ++u) {
                 if (!IsWrittenCharacter(text[u])) continue;
                 r.text += text[u];
-                r.wids.push_back(u == spans[k].first && k < o.wids.size() ? o.wids[k] : 0.0f);
+                r.wids.push_back(second(u) ? 0.0f : share);
                 // A letter printed twice on one spot moves on as its repeat does.
                 const size_t from = repeats(k + 1) ? k + 1 : k;
                 r.adds.push_back(u + 1 == spans[k].second && from < o.adds.size() ? o.adds[from] : 0.0f);

@@ -435,6 +435,57 @@ TEST(ExportsText, GlyphsOfSeveralLettersGiveThemAll) {
     fs::remove_all(scratch, ec);
 }
 
+// A glyph that stands for two letters (f_t) shares its advance between them in the RTF: LibreOffice
+// sets each at about half the glyph's width, as MuPDF reads the characters of its PDF. (The whole
+// width went with the first letter, and the second was squeezed to a hundredth of its width.)
+TEST(ExportsText, LettersOfOneGlyphShareItsWidthInTheRtf) {
+    if (!ToolPresent("soffice") || !ToolPresent("mutool")) GTEST_SKIP() << "LibreOffice or mutool is not installed";
+    const fs::path scratch = ScratchFolder("halvora-ligature-rtf");
+    ASSERT_FALSE(scratch.empty());
+    std::string widths;
+    for (int c = 32; c <= 126; ++c) widths += "556 ";
+    const std::string content = "BT /F1 20 Tf 72 700 Td (xAx) Tj ET";
+    const std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 4 0 R >> >> "
+        "/Contents 5 0 R >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /FirstChar 32 /LastChar 126 /Widths [" + widths +
+            "] /Encoding << /Differences [65 /f_t] >> >>",
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+    };
+    const fs::path pdf = scratch / "page.pdf";
+    std::ofstream(pdf, std::ios::binary) << halvora::testing::PdfOfObjects(objects);
+    const auto rtf = Export(pdf, "rtf", scratch / "page.rtf");
+    ASSERT_TRUE(rtf && rtf->Exited(0));
+    ASSERT_TRUE(RunProcess({"soffice", "-env:UserInstallation=file://" + (scratch / "profile").string(), "--headless",
+                            "--convert-to", "pdf", "--outdir", (scratch / "office").string(),
+                            (scratch / "page.rtf").string()},
+                           240s)
+                    .Exited(0));
+    const ProcessResult chars =
+        RunProcess({"mutool", "draw", "-q", "-F", "stext", "-o", "-", (scratch / "office" / "page.pdf").string()}, 60s);
+    ASSERT_TRUE(chars.Exited(0));
+    // The width of each character of the line: its quad's first two x values.
+    std::vector<std::pair<char, double>> line;
+    for (size_t at = 0; (at = chars.out.find("<char quad=\"", at)) != std::string::npos; ++at) {
+        std::istringstream quad(chars.out.substr(at + 12, 80));
+        double x0 = 0, y0 = 0, x1 = 0;
+        quad >> x0 >> y0 >> x1;
+        const size_t c = chars.out.find(" c=\"", at);
+        if (c != std::string::npos && c + 4 < chars.out.size()) line.emplace_back(chars.out[c + 4], x1 - x0);
+    }
+    ASSERT_EQ(line.size(), 4u) << chars.out;
+    EXPECT_EQ(line[1].first, 'f');
+    EXPECT_EQ(line[2].first, 't');
+    const double glyph = 556 * 20 / 1000.0;
+    EXPECT_NEAR(line[1].second, glyph / 2, glyph / 6);
+    EXPECT_NEAR(line[2].second, glyph / 2, glyph / 6);
+    EXPECT_NEAR(line[0].second, glyph, glyph / 6);
+    std::error_code ec;
+    fs::remove_all(scratch, ec);
+}
+
 // The words of a text, one blank between them.
 std::string Words(const std::string& text) {
     std::istringstream in(text);
