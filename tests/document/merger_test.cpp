@@ -2,10 +2,16 @@
 // encrypted and missing inputs.
 #include "document/merge/merge_copy.h"
 #include "merge_fixture.h"
+#include "platform/mapped_file.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
 
 namespace halvora {
 namespace {
@@ -267,6 +273,81 @@ TEST(Merger, OutputThatCannotBeWrittenGivesZero) {
     const auto r = MergeFiles(hs.services(), s, testing::TestTmp() + "/no/such/folder/out.pdf", {});
     EXPECT_EQ(r.result, 0);
     EXPECT_TRUE(hs.messages.errorShown());
+}
+
+// The anonymous (not file-backed) memory of this process, in kB: what a copy of a file costs.
+int64_t AnonymousKb() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("RssAnon:", 0) == 0) return std::strtoll(line.c_str() + 8, nullptr, 10);
+    }
+    return -1;
+}
+
+// Each input is held as a document is opened: mapped, its pages coming from the page cache as the
+// merge reads them, not copied into fresh memory. While the merge holds a one-page input that
+// carries a 64 MB stream, the process's own memory grows by far less than the file; the stream
+// still reaches the output whole.
+TEST(Merger, InputsAreReadInPlaceNotCopiedIntoMemory) {
+    if (AnonymousKb() < 0) GTEST_SKIP() << "no RssAnon in /proc/self/status";
+    constexpr size_t kStream = size_t{64} << 20;
+    const std::string path = testing::TestTmp() + "/big-stream.pdf";
+    {
+        std::ofstream f(path, std::ios::binary);
+        std::string head = "%PDF-1.4\n";
+        std::vector<size_t> at;
+        const std::vector<std::string> objects = {
+            "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R >>"};
+        for (size_t i = 0; i < objects.size(); ++i) {
+            at.push_back(head.size());
+            head += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+        }
+        at.push_back(head.size());
+        head += "4 0 obj\n<< /Length " + std::to_string(kStream) + " >>\nstream\n";
+        f << head;
+        const std::string block(1 << 20, '%');
+        for (size_t done = 0; done < kStream; done += block.size()) f << block;
+        std::string tail = "\nendstream\nendobj\n";
+        const size_t xref = head.size() + kStream + tail.size();
+        tail += "xref\n0 5\n0000000000 65535 f \n";
+        for (const size_t o : at) tail += Pad(static_cast<int64_t>(o), 10) + " 00000 n \n";
+        tail += "trailer\n<< /Size 5 /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+        f << tail;
+    }
+    {
+        std::FILE* probe = std::fopen(path.c_str(), "rb");
+        ASSERT_NE(probe, nullptr);
+        const bool mappable = MappedFile::Map(fileno(probe), size_t{1} << 30).mapped();
+        std::fclose(probe);
+        if (!mappable) GTEST_SKIP() << "this file system maps no files under a read lease";
+    }
+    // The status line after an input was read and before its objects are copied.
+    class Watch final : public Progress {
+    public:
+        void step(int) override {}
+        void status(std::u16string_view line) override {
+            if (line.starts_with(u"copying")) held = AnonymousKb();
+        }
+        bool cancelled() const override { return false; }
+        int64_t held = -1;
+    };
+    HeadlessServices hs;
+    Watch watch;
+    MergeSettings settings;
+    settings.message = [](int n) { return n == 65 ? std::u16string(u"copying") : std::u16string(); };
+    const std::string out = testing::TestTmp() + "/big-merged.pdf";
+    const int64_t before = AnonymousKb();
+    const MergeResult r = MergeFiles(Services{hs.messages, watch, hs.prompter, hs.log}, settings, out, {path});
+    ASSERT_EQ(r.result, 1);
+    EXPECT_EQ(r.pages, 1);
+    ASSERT_GE(watch.held, 0);
+    std::cout << "  fresh memory while the merge holds a " << kStream / 1024 << " kB input: " << watch.held - before
+              << " kB\n";
+    EXPECT_LT(watch.held - before, static_cast<int64_t>(kStream / 1024 / 4)) << "kB of fresh memory holding the input";
+    EXPECT_GT(std::filesystem::file_size(out), kStream);
+    std::filesystem::remove(path);
+    std::filesystem::remove(out);
 }
 
 }  // namespace

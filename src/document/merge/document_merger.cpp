@@ -12,16 +12,18 @@
 #include "foundation/atomic_file.h"
 #include "foundation/utf.h"
 #include "model/document_state.h"
+#include "platform/mapped_file.h"
 #include "pdf/file/prepass/prepass_reader.h"
 #include "pdf/file/prepass/rewriter.h"
 #include "pdf/writer/document_save.h"
 #include "pdf/writer/info_writer.h"
 
+#include <array>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
+#include <span>
 
 namespace halvora {
 
@@ -31,12 +33,31 @@ namespace {
 // once more, never more often.
 constexpr int kPrepassRounds = 2;
 
-std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& name) {
-    std::ifstream f(name, std::ios::binary);
-    if (!f) return std::nullopt;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    if (f.bad()) return std::nullopt;
-    return bytes;
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+// Loads an input into fb as a document is opened: mapped where that is safe (its pages then come
+// from the page cache as the merge reads them, under a read lease that keeps the opened bytes if
+// another program rewrites the file), else read into memory. False when it cannot be read.
+bool LoadInputFile(FileBuffer& fb, const std::string& name) {
+    const std::unique_ptr<std::FILE, FileCloser> f(std::fopen(name.c_str(), "rb"));
+    if (!f) return false;
+    MappedFile mapped = MappedFile::Map(fileno(f.get()), static_cast<size_t>(FileBuffer::kMaxLength));
+    if (mapped.mapped()) {
+        fb.LoadMapped(std::move(mapped));
+        return true;
+    }
+    std::vector<uint8_t> bytes;
+    std::array<uint8_t, 1 << 16> block{};
+    for (;;) {
+        const size_t got = std::fread(block.data(), 1, block.size(), f.get());
+        bytes.insert(bytes.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(got));
+        if (got < block.size()) break;
+    }
+    if (std::ferror(f.get())) return false;
+    fb.Load(std::move(bytes));
+    return true;
 }
 
 std::string PadLeft(int64_t n, size_t width) {
@@ -46,7 +67,7 @@ std::string PadLeft(int64_t n, size_t width) {
 }
 
 // The version box index of the file's header version, or nothing.
-std::optional<int32_t> HeaderVersion(const std::vector<uint8_t>& bytes) {
+std::optional<int32_t> HeaderVersion(std::span<const uint8_t> bytes) {
     if (bytes.size() < 8 || bytes[5] != '1' || bytes[6] != '.') return std::nullopt;
     if (bytes[7] < '2' || bytes[7] > '7') return std::nullopt;
     return bytes[7] - '2';
@@ -63,9 +84,9 @@ public:
 private:
     std::u16string Message(int n) const { return settings_.message ? settings_.message(n) : std::u16string(); }
     void Error(std::u16string text) { services_.messages.show(MessageKind::Error, text); }
-    // The input's bytes in a form this pass reads, through the pre-pass when needed; nothing when
-    // the input failed (its message was shown).
-    bool ReadInput(std::unique_ptr<MergeInput>& in, std::vector<uint8_t> bytes, const std::string& name);
+    // The input (its file loaded into in->fb) in a form this pass reads, through the pre-pass
+    // when needed; false when the input failed (its message was shown).
+    bool ReadInput(std::unique_ptr<MergeInput>& in, const std::string& name);
     void WriteInfo();
 
     Services services_;
@@ -77,11 +98,15 @@ private:
     int32_t pagecount_ = 0;
 };
 
-bool MergeRun::ReadInput(std::unique_ptr<MergeInput>& in, std::vector<uint8_t> bytes, const std::string& name) {
+bool MergeRun::ReadInput(std::unique_ptr<MergeInput>& in, const std::string& name) {
+    std::vector<uint8_t> bytes;  // the pre-pass's plain copy, from the second round on
     for (int round = 0;; ++round) {
         bool wantsprepass = false;
-        in = std::make_unique<MergeInput>();
-        if (ReadMergeInput(*in, std::move(bytes), wantsprepass)) return true;
+        if (round > 0) {
+            in = std::make_unique<MergeInput>();
+            in->fb.Load(std::move(bytes));
+        }
+        if (ReadMergeInput(*in, wantsprepass)) return true;
         if (!wantsprepass || round >= kPrepassRounds) break;
         auto prepass = std::make_unique<PrepassState>();
         if (settings_.message) prepass->languageMessage = settings_.message;
@@ -102,17 +127,16 @@ bool MergeRun::ReadInput(std::unique_ptr<MergeInput>& in, std::vector<uint8_t> b
 void MergeRun::Input(const std::string& name, int position, int count, MergeResult& result) {
     services_.progress.step(count > 0 ? position * 100 / count : 0);
     services_.progress.status(Message(63) + FromUtf8(std::filesystem::path(name).filename().string()));
-    std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(name);
-    if (!bytes) {
+    auto in = std::make_unique<MergeInput>();
+    if (!LoadInputFile(in->fb, name)) {
         Error(Message(27) + FromUtf8(name));
         result.failed.push_back(name);
         return;
     }
-    if (const auto v = HeaderVersion(*bytes)) result.versionbox = *v;
+    if (const auto v = HeaderVersion(in->fb.FileBytes())) result.versionbox = *v;
 
-    std::unique_ptr<MergeInput> in;
     const int32_t firstnumber = out.NextNumber();
-    bool ok = ReadInput(in, std::move(*bytes), name);
+    bool ok = ReadInput(in, name);
     if (ok) {
         for (int32_t n = 1; n < in->count(); ++n) {
             MergeEntry& e = in->objs[static_cast<size_t>(n)];

@@ -315,9 +315,8 @@ bool GotoMergeObject(MergeInput& in, int64_t n) {
     return in.fb.ReadToken() == "obj";
 }
 
-bool ReadMergeInput(MergeInput& in, std::vector<uint8_t> bytes, bool& wantsprepass) {
+bool ReadMergeInput(MergeInput& in, bool& wantsprepass) {
     wantsprepass = false;
-    in.fb.Load(std::move(bytes));
     const std::optional<int32_t> start = StartXref(in.fb);
     if (!start) return false;
     const bool sections = ReadMergeSections(in, *start);

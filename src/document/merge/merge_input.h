@@ -49,10 +49,11 @@ struct MergeInput {
     bool InUse(int64_t n) const { return n >= 1 && n < count() && objs[static_cast<size_t>(n)].inuse; }
 };
 
-// Takes the file's bytes and reads the structure up to the catalog. False when the input is not
-// a PDF file this pass can merge; `wantsprepass` then tells whether the security pre-pass may
-// read it (encryption, cross-reference streams, a table that cannot be read).
-bool ReadMergeInput(MergeInput& in, std::vector<uint8_t> bytes, bool& wantsprepass);
+// Reads the structure up to the catalog from the file loaded into in.fb (read into memory or
+// mapped). False when the input is not a PDF file this pass can merge; `wantsprepass` then tells
+// whether the security pre-pass may read it (encryption, cross-reference streams, a table that
+// cannot be read).
+bool ReadMergeInput(MergeInput& in, bool& wantsprepass);
 
 // Moves the lexer after the header of object n; false when n is not an in-use entry whose header
 // is at its offset.
