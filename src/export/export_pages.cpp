@@ -5,9 +5,11 @@
 #include "model/document_state.h"
 #include "pdf/content/interpreter.h"
 #include "pdf/file/page_content.h"
+#include "platform/resident_pages.h"
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 namespace halvora {
 
@@ -33,8 +35,13 @@ bool InterpretPageAfresh(DocumentState& doc, int32_t page) {
     deinterpretall(doc);
     TPageRec* rec = PageAt(doc, page);
     if (!rec || !LoadPageContent(doc, *rec)) return false;
-    std::vector<uint8_t> content = rec->content;
+    // The interpreter may change the bytes it reads (forms split in). Content as the file gives it
+    // is handed over whole and decoded again on the page's next use, as after an export; changed
+    // content stays with the page and the interpreter reads a copy.
     int32_t length = rec->contentlen;
+    std::vector<uint8_t> content = std::move(rec->content);
+    ReleasePageContent(doc, *rec);
+    if (rec->loaded) rec->content = content;
     const bool changed = rec->contentchanged;
     const bool undo = doc.interp.donotsaveundointerpret;
     doc.interp.donotsaveundointerpret = true;
@@ -50,6 +57,10 @@ bool InterpretPageAfresh(DocumentState& doc, int32_t page) {
 void ReleasePageAfterExport(DocumentState& doc, int32_t page) {
     deinterpretall(doc);
     if (TPageRec* rec = PageAt(doc, page)) ReleasePageContent(doc, *rec);
+    // The file's pages read for this one (its content, resources and what fault-around brought in)
+    // are given back too; the next page reads again those it needs.
+    const std::span<const uint8_t> file = doc.fb.FileBytes();
+    DropResidentFilePages(file.data(), file.size());
 }
 
 std::vector<bool> GlyphsOnPage(const ttext& t, const TPageBox& box) {

@@ -18,8 +18,9 @@ struct ttext;
 void TurnRotatedPage(DocumentState& doc, int32_t page);
 
 // Drops all interpretation and interprets page (1-based) into doc.texte. Form XObjects are split
-// as the document's options say, into a copy of the content, so the export leaves the page's
-// content as it was. False when the page's content cannot be read (the page then has no objects).
+// as the document's options say, into the interpreter's own bytes, so the export leaves the page's
+// content as it was: content as the file gives it is let go (read again on the next use), changed
+// content is copied. False when the page's content cannot be read (the page then has no objects).
 bool InterpretPageAfresh(DocumentState& doc, int32_t page);
 
 // Lets the page's objects and decoded content go; the page is interpreted again when next shown.

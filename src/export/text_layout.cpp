@@ -63,6 +63,11 @@ void Append(LayoutRun& to, const LayoutRun& from) {
 // runs of one line from a right-to-left run to the last one before a left-to-right run become one
 // run in reading order, at the left of the first. Lines without right-to-left text keep their runs.
 void JoinRightToLeftRuns(std::vector<LayoutRun>& runs) {
+    // Most pages have none: their runs stay where they are, with no second list beside them.
+    if (std::none_of(runs.begin(), runs.end(),
+                     [](const LayoutRun& r) { return DirectionOf(r.text) == RunDirection::kRightToLeft; })) {
+        return;
+    }
     std::vector<LayoutRun> out;
     out.reserve(runs.size());
     for (size_t i = 0; i < runs.size();) {
@@ -303,6 +308,12 @@ LayoutRun RunOfRecord(DocumentState& doc, const ttext& t, const TPageBox& box) {
     }
     // A span's text is given in reading order already.
     if (!shown.actual) PutInReadingOrder(run.text, run.spacing, run.wordgap);
+    // The spacing counts only after a word gap: a run without one (most runs of a table of
+    // contents' dot leaders, say) keeps neither list, which read as no gap and no spacing.
+    if (std::none_of(run.wordgap.begin(), run.wordgap.end(), [](bool gap) { return gap; })) {
+        std::vector<double>().swap(run.spacing);
+        std::vector<bool>().swap(run.wordgap);
+    }
     run.right = RunRight(t);
     run.fontsize = run.right > 0 ? t.fsize : 0;
     return run;
@@ -365,8 +376,11 @@ bool LayoutDocumentText(DocumentState& doc, const TextLayoutOptions& options, Te
             break;
         }
         InterpretPageAfresh(doc, i);
-        layout.LayoutPage(PageLayoutRuns(doc, i, options.exportinvisible, false), PageTop(doc, i), true);
+        std::vector<LayoutRun> runs = PageLayoutRuns(doc, i, options.exportinvisible, false);
+        // The runs hold all the layout needs: the page's objects go before it works, so the two
+        // never take memory together.
         ReleasePageAfterExport(doc, i);
+        layout.LayoutPage(std::move(runs), PageTop(doc, i), true);
         if (pagedone) pagedone(lines);
     }
     doc.services().progress.step(0);

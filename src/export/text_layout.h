@@ -28,6 +28,7 @@ struct LayoutRun {
     // matrix), by position of the text.
     std::vector<double> spacing;
     // Whether a move after the character parts two words (WordGapsAfter), by position of the text.
+    // A character past the end of the lists has no gap; both are empty when no character has one.
     std::vector<bool> wordgap;
     int32_t line = 0;
     // Where the run's last glyph ends on the page and its font size, in points; 0 when not known

@@ -3,9 +3,16 @@
 #include "export/text_export.h"
 
 #include "dxf_test_support.h"
+#include "edit/pdf_builder.h"
+#include "export/text_layout.h"
 #include "foundation/utf.h"
+#include "pdf/file/open_with_prepass.h"
+#include "pdf/file/page_content.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
 
 namespace halvora::testing {
 namespace {
@@ -62,6 +69,85 @@ TEST_F(TextExportTest, PagesStreamedToTheFileKeepTheWholeLayout) {
     EXPECT_LT(top, end);
     // Page three starts on a line of its own: only blanks lie between its text and the line end.
     EXPECT_EQ(text[text.find_last_not_of(' ', top - 1)], '\n');
+}
+
+// The resident kilobytes of the mapping that holds addr, from /proc/self/smaps; nullopt when addr
+// is in no file mapping (a file read into memory).
+std::optional<long> ResidentKbOfMapping(const void* addr) {
+    std::ifstream smaps("/proc/self/smaps");
+    const auto at = reinterpret_cast<uintptr_t>(addr);
+    bool inside = false;
+    for (std::string line; std::getline(smaps, line);) {
+        unsigned long from = 0, to = 0;
+        char dash = 0;
+        std::istringstream head(line);
+        if (head >> std::hex >> from >> dash >> to && dash == '-') {
+            inside = from <= at && at < to && line.find('/') != std::string::npos;
+        } else if (inside && line.rfind("Rss:", 0) == 0) {
+            return std::stol(line.substr(4));
+        }
+    }
+    return std::nullopt;
+}
+
+// A long document is written holding one page at a time: once a page's lines are laid out, none
+// of its records and no page's decoded content is left. Content as the file gives it is read
+// again when wanted; a page whose content was changed keeps its bytes.
+TEST(TextExportStreaming, EachPageIsLetGoOnceItsTextIsLaidOut) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("halvora-text-stream-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path file = folder / "three.pdf";
+    std::ofstream(file, std::ios::binary) << BuildPdf({"BT /F1 12 Tf 20 150 Td (alpha one) Tj ET",
+                                                       "BT /F1 12 Tf 20 150 Td (beta two) Tj ET",
+                                                       "BT /F1 12 Tf 20 150 Td (gamma three) Tj ET"});
+    HeadlessServices hs;
+    auto doc = std::make_unique<DocumentState>(hs.services());
+    ASSERT_TRUE(openthePDFnow(*doc, file.string()));
+    ASSERT_EQ(doc->pages.count, 3u);
+
+    // Page 2 edited: its content is the document's own now, not the file's.
+    TPageRec& edited = doc->pages[1];
+    ASSERT_TRUE(LoadPageContent(*doc, edited));
+    const std::string changed = "BT /F1 12 Tf 20 150 Td (beta edited) Tj ET";
+    edited.content.assign(changed.begin(), changed.end());
+    edited.contentlen = static_cast<int32_t>(changed.size());
+    edited.contentchanged = true;
+
+    const auto layout = [&] {
+        TextLines lines;
+        std::vector<std::string> held;
+        LayoutDocumentText(*doc, TextLayoutOptions{}, lines, [&](TextLines&) {
+            const std::optional<long> resident = ResidentKbOfMapping(doc->fb.FileBytes().data());
+            std::string h = "file " + (resident ? std::to_string(*resident) : std::string("in memory")) +
+                            " KB, records " + std::to_string(doc->texte.count) + ", content of";
+            for (uint32_t i = 0; i < doc->pages.count; ++i) {
+                if (!doc->pages[i].content.empty()) h += " " + std::to_string(i + 1);
+            }
+            held.push_back(h);
+        });
+        return std::pair{ToUtf8(JoinLines(lines)), held};
+    };
+    const auto [text, held] = layout();
+    // The file is mapped where leases are to be had (a local folder); its pages read for a page are
+    // given back with the page.
+    const bool mapped = ResidentKbOfMapping(doc->fb.FileBytes().data()).has_value();
+    EXPECT_EQ(held, std::vector<std::string>(3, (mapped ? "file 0" : "file in memory") +
+                                                    std::string(" KB, records 0, content of 2")));
+    const size_t one = text.find("alpha one"), two = text.find("beta edited"), three = text.find("gamma three");
+    ASSERT_NE(one, std::string::npos);
+    ASSERT_NE(two, std::string::npos);
+    ASSERT_NE(three, std::string::npos);
+    EXPECT_LT(one, two);
+    EXPECT_LT(two, three);
+    EXPECT_EQ(text.find("beta two"), std::string::npos);
+    EXPECT_EQ(std::string(edited.content.begin(), edited.content.end()), changed);
+    EXPECT_TRUE(edited.contentchanged);
+
+    // The pages let go are decoded again, to the same text.
+    EXPECT_EQ(layout().first, text);
+    doc.reset();
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(TextExportTest, AFolderThatCannotTakeTheFileGivesMessage5AndLeavesNothing) {
