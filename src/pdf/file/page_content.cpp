@@ -289,7 +289,7 @@ void ReleasePageContent(DocumentState& doc, TPageRec& page) {
 }
 
 namespace {
-constexpr uint32_t kPagesBetweenFileDrops = 64;
+constexpr uint32_t kPagesBetweenFileDrops = 256;
 }  // namespace
 
 void ReadAllPages(DocumentState& doc) {

@@ -18,7 +18,7 @@ namespace {
 constexpr int32_t kMovePosition = -9999;
 // The check reads a header all over the file: the file's pages read so far are given back after
 // this many, so that it holds a few of them at a time, not the whole file.
-constexpr uint32_t kHeadersBetweenFileDrops = 256;
+constexpr uint32_t kHeadersBetweenFileDrops = 1024;
 
 // True when p is a position inside the file buffer, where a header can stand.
 bool InsideBuffer(const FileBuffer& fb, int64_t p) { return p >= 0 && p < fb.flen; }
