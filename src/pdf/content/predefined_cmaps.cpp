@@ -4,12 +4,15 @@
 #include "pdf/content/glyph_name_text.h"
 #include "foundation/utf.h"
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 namespace halvora {
 
@@ -39,11 +42,24 @@ std::vector<uint8_t> FileBytes(const fs::path& file) {
 }
 
 std::shared_ptr<const IndexedText> ReadCollection(const fs::path& file) {
-    std::ifstream in(file);
+    // One read of the whole table (about 100 KB), not a line at a time through the stream.
+    std::ifstream in(file, std::ios::binary);
     if (!in) return nullptr;
+    std::string bytes;
+    std::array<char, 1 << 16> block;
+    while (in.read(block.data(), block.size()) || in.gcount() > 0) bytes.append(block.data(), static_cast<size_t>(in.gcount()));
+    return ParseCollectionCidTexts(bytes);
+}
+
+}  // namespace
+
+std::shared_ptr<const IndexedText> ParseCollectionCidTexts(std::string_view bytes) {
     auto table = std::make_shared<IndexedText>();
     uint32_t cid = 0;
-    for (std::string line; std::getline(in, line) && cid <= 0xFFFF; ++cid) {
+    for (size_t at = 0; at < bytes.size() && cid <= 0xFFFF; ++cid) {
+        const size_t end = std::min(bytes.find('\n', at), bytes.size());
+        const std::string_view line = bytes.substr(at, end - at);
+        at = end + 1;
         char32_t c = 0;
         bool valid = !line.empty();
         for (const char ch : line) {
@@ -65,8 +81,6 @@ std::shared_ptr<const IndexedText> ReadCollection(const fs::path& file) {
     }
     return table;
 }
-
-}  // namespace
 
 std::vector<uint8_t> PredefinedCMapBytes(std::string_view name) {
     if (!PlainName(name)) return {};

@@ -20,4 +20,8 @@ std::vector<uint8_t> PredefinedCMapBytes(std::string_view name);
 // "Korea1"); nothing when the table is not installed. Read once and shared.
 std::shared_ptr<const IndexedText> CollectionCidTexts(std::string_view ordering);
 
+// The table of such a file's bytes: line n holds the code point of CID n in hex (CIDs up to
+// 0xFFFF). A line that holds no valid code point other than 0 leaves its CID without text.
+std::shared_ptr<const IndexedText> ParseCollectionCidTexts(std::string_view bytes);
+
 }  // namespace halvora

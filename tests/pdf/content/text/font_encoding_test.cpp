@@ -8,6 +8,8 @@
 #include "text_fixture.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace halvora::testing {
 namespace {
@@ -140,6 +142,46 @@ TEST(ToUnicodeMap, UsecmapOfAPredefinedCMapIsRead) {
     // A name that is no plain CMap name reads no file.
     EXPECT_TRUE(PredefinedCMapBytes("../cidToUnicode/Adobe-Korea1").empty());
     EXPECT_TRUE(PredefinedCMapBytes(".").empty());
+}
+
+// Line n of a collection's CID table gives CID n its text; a line without a usable code point
+// leaves its CID without one and still counts.
+TEST(CollectionCidTable, EachLineGivesItsCidsText) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<std::pair<uint32_t, std::u16string>> texts;
+    };
+    const std::vector<Case> cases = {
+        {"plain lines", "0000\n0041\n00e9\n", {{1, u"A"}, {2, u"\u00e9"}}},
+        {"CR LF, and a last line without its end", "0041\r\n0042", {{0, u"A"}, {1, u"B"}}},
+        {"empty, bad and zero lines keep their places", "\n004g\n0\n\r\n0043\n", {{4, u"C"}}},
+        {"upper-case digits, past the first plane", "1F600\nABCD\n", {{0, u"\U0001F600"}, {1, u"\uABCD"}}},
+        {"halves of pairs and values past U+10FFFF are no text", "D800\n110000\n1000000000\n0044", {{3, u"D"}}},
+        {"nothing", "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto table = ParseCollectionCidTexts(c.bytes);
+        ASSERT_TRUE(table);
+        EXPECT_EQ(table->size(), c.texts.size());
+        for (const auto& [cid, text] : c.texts) EXPECT_EQ(table->Text(cid), text) << cid;
+    }
+    // CIDs end at 0xFFFF: later lines are not read.
+    std::string many;
+    for (uint32_t i = 0; i <= 0x10000; ++i) many += "0041\n";
+    const auto table = ParseCollectionCidTexts(many);
+    EXPECT_EQ(table->size(), 0x10000u);
+    EXPECT_TRUE(table->Has(0xFFFF));
+    EXPECT_FALSE(table->Has(0x10000));
+
+    // The installed table of a collection.
+    const auto korea = CollectionCidTexts("Korea1");
+    if (!korea) GTEST_SKIP() << "poppler-data is not installed";
+    EXPECT_FALSE(korea->Has(0));
+    EXPECT_EQ(korea->Text(1), u" ");
+    EXPECT_EQ(korea->Text(2), u"!");
+    EXPECT_GT(korea->size(), 17000u);  // most of its 18,352 lines give a code point
 }
 
 TEST_F(TextTest, ToUnicodeStreamIsReadThroughItsFilters) {
