@@ -25,6 +25,16 @@ import sys
 TOOL, CORPUS, SCRATCH = sys.argv[1], sys.argv[2], sys.argv[3]
 FULL = os.environ.get("HALVORA_FULL_CORPUS") is not None
 SAMPLE = 4
+try:
+    SEED = int(os.environ.get("HALVORA_CORPUS_SEED") or 0)
+except ValueError:
+    print("HALVORA_CORPUS_SEED is not a whole number")
+    sys.exit(2)
+# Files on which `pdfimages -list` does not end (it would only time out, leaving them without a
+# picture), with the reason.
+POPPLER_LOOPS = {
+    "qpdf/qpdf_qtest_qpdf_shared-unnamed-field.pdf": "pdfimages runs without end on its looping field tree",
+}
 failures = []
 
 try:
@@ -79,22 +89,41 @@ def run(pdf, out, row, *actions):
     return r.returncode, result, r.stderr
 
 
+listed_before = {}
+
+
 def eligible(pdf):
-    if os.path.getsize(pdf) > 200000:
-        return set()
-    return {r["object"] for r in listing(pdf)
+    if pdf not in listed_before:
+        listed_before[pdf] = listing(pdf)
+    return {r["object"] for r in listed_before[pdf]
             if r["type"] == "image" and r["bpc"] == "8" and r["color"] in ("rgb", "gray") and r["enc"] == "image"}
 
 
-files = []
-for pdf in sorted(glob.glob(os.path.join(CORPUS, "**", "*.pdf"), recursive=True)):
-    if eligible(pdf):
-        files.append(pdf)
+small = [pdf for pdf in sorted(glob.glob(os.path.join(CORPUS, "**", "*.pdf"), recursive=True))
+         if os.path.getsize(pdf) <= 200000 and os.path.relpath(pdf, CORPUS) not in POPPLER_LOOPS]
+if FULL:
+    files = [pdf for pdf in small if eligible(pdf)]
+else:
+    # The small files in SAMPLE parts; from each, the first file with a suitable picture at or
+    # after an offset the seed picks (going round within the part). Only the files tried are
+    # listed, and other seeds reach every suitable file of the corpus; seeds that follow each
+    # other start far apart, so that they seldom meet the same file.
+    files = []
+    part = -(-len(small) // SAMPLE)
+    offset = SEED * 101
+    for k in range(SAMPLE):
+        segment = small[k * part:(k + 1) * part]
+        for i in range(len(segment)):
+            pdf = segment[(offset + i) % len(segment)]
+            if eligible(pdf):
+                files.append(pdf)
+                break
+    print("corpus sample: the first suitable file at index %d of each quarter of %d small files: %s "
+          "(HALVORA_CORPUS_SEED=%d replays it)" % (offset % max(1, part), len(small),
+                                                   ", ".join(os.path.relpath(f, CORPUS) for f in files), SEED))
 if not files:
     print("skipped: no corpus file with a suitable picture")
     sys.exit(77)
-if not FULL:
-    files = files[:: max(1, len(files) // SAMPLE)][:SAMPLE]
 
 shutil.rmtree(SCRATCH, ignore_errors=True)
 os.makedirs(SCRATCH)
@@ -104,7 +133,7 @@ for n, pdf in enumerate(files):
     os.makedirs(work)
     good = eligible(pdf)
     before = pictures(pdf, os.path.join(work, "in"))
-    listed = listing(pdf)
+    listed = listed_before[pdf]
     # The first row whose picture is suitable; a title-bar close leaves everything as it was.
     row, obj = None, None
     for r in range(12):
