@@ -438,6 +438,61 @@ TEST(EmfExport, ReadersDrawTheDashesOfEveryDashedLine) {
     fs::remove_all(scratch);
 }
 
+// The bands of rows with ink, top to bottom, each with the first and last column of ink in it.
+std::vector<std::pair<int, int>> InkBandSpans(const RgbImage& img) {
+    std::vector<std::pair<int, int>> spans;
+    bool inside = false;
+    for (int y = 0; y <= img.height; ++y) {
+        const auto runs = y < img.height ? InkRuns(img, y) : std::vector<std::pair<int, int>>{};
+        if (runs.empty()) {
+            inside = false;
+            continue;
+        }
+        if (!inside) spans.emplace_back(runs.front().first, runs.back().second);
+        inside = true;
+        spans.back().first = std::min(spans.back().first, runs.front().first);
+        spans.back().second = std::max(spans.back().second, runs.back().second);
+    }
+    return spans;
+}
+
+// LibreOffice places each character of the metafile's text by its advance: the advances add up to
+// the run's length on the page, so a line of text is as long, against a rule drawn under it, as
+// pdftoppm draws it. (The font size alone had been taken for the run's length, and LibreOffice
+// set every line squeezed into about one em.)
+TEST(EmfExport, LibreOfficeSetsTextAsLongAsThePageShowsIt) {
+    if (!Have({"pdftoppm", "soffice"})) GTEST_SKIP() << "pdftoppm or soffice missing";
+    const fs::path scratch = ScratchFolder("halvora-emf-text");
+    ASSERT_FALSE(scratch.empty());
+    const std::string content = "BT /F1 20 Tf 20 60 Td (Hello World) Tj ET 2 w 20 30 m 120 30 l S";
+    const std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>",
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+    const fs::path file = scratch / "text.pdf", emf = scratch / "text.emf";
+    std::ofstream(file, std::ios::binary) << halvora::testing::PdfOfObjects(objects);
+    ASSERT_TRUE(RunExports({file, "text.pdf", {}}, "emf", emf).Exited(0));
+    ASSERT_TRUE(RunProcess({"soffice", "-env:UserInstallation=file://" + (scratch / "office").string(), "--headless",
+                            "--convert-to", "png", "--outdir", scratch.string(), emf.string()},
+                           240s)
+                    .Exited(0));
+    const std::optional<RgbImage> office = ReadPngRgb(scratch / "text.png");
+    const auto reference = Poppler({file, "text.pdf", {}}, scratch, {"-r", "96"});
+    ASSERT_TRUE(office && reference);
+    // The text's length in rule lengths.
+    const auto share = [](const RgbImage& img) {
+        const auto spans = InkBandSpans(img);
+        EXPECT_EQ(spans.size(), 2u);
+        if (spans.size() != 2) return 0.0;
+        return static_cast<double>(spans[0].second - spans[0].first) / (spans[1].second - spans[1].first);
+    };
+    const double theirs = share(*reference);
+    EXPECT_NEAR(theirs, 1.0, 0.1) << "pdftoppm draws the page otherwise";
+    EXPECT_NEAR(share(*office), theirs, 0.1);
+    fs::remove_all(scratch);
+}
+
 TEST(PagePicturesCorpus, PageOneInEveryTypeReadsBackWithTheRenderedPixels) {
     if (!Have({"convert", "ilbmtoppm"})) GTEST_SKIP() << "imagemagick or netpbm missing";
     const PictureType types[] = {{".bmp", true, 0}, {".dib", true, 0},  {".gif", false, 24}, {".iff", true, 0},
