@@ -144,6 +144,14 @@ void TakeResources(DocumentState& doc, const TDirEntry& e, std::vector<std::stri
     fb.SetLexPos(saved);
 }
 
+// Whether the dictionary just parsed is a stream's: "stream" follows at the lexer position.
+bool DictionaryOpensAStream(FileBuffer& fb) {
+    const int32_t saved = fb.GetLexPos();
+    const bool stream = fb.ReadRawWord() == "stream";
+    fb.SetLexPos(saved);
+    return stream;
+}
+
 // Inserts one child at the insertion point with the node's inherited values as they are now.
 // Children beyond the depth limit are not inserted: their subtree counts as missing.
 bool InsertChild(DocumentState& doc, const std::string& objtoken, const std::string& gentoken,
@@ -303,8 +311,10 @@ void ReadPageTree(DocumentState& doc) {
         walked.hasrotate = v.hasrotate;
         if (haskids) tree.expanded.insert(obj);
         // A leaf is a page: its record is read from the parse just made, so that each page object
-        // is parsed once. The walk meets the leaves in document order.
-        if (!walked.haskids && !walked.pagesnode) AddPageRecord(doc, walked, true);
+        // is parsed once. The walk meets the leaves in document order. A stream is no page (a
+        // damaged tree that names another page's content among its kids): the object keeps its
+        // own use, and a page under its number would be written twice on saving.
+        if (!walked.haskids && !walked.pagesnode && !DictionaryOpensAStream(doc.fb)) AddPageRecord(doc, walked, true);
         doc.parse.FreeParsedObject();
     }
 }

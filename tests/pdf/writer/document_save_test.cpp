@@ -363,6 +363,22 @@ TEST_F(DocumentSave, APageObjectListedTwiceIsWrittenAsTwoPages) {
     }
 }
 
+// A damaged tree lists page 3's content stream among its kids: the stream stays page 3's
+// content and is no page of its own, so the save does not write two objects under its number.
+TEST_F(DocumentSave, AKidThatIsAnotherPagesContentStreamIsNoPage) {
+    ClassicPdf pdf;
+    pdf.Obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.Obj(2, "<< /Type /Pages /Kids [ 3 0 R 4 1 R ] /Count 2 /MediaBox [ 0 0 100 100 ] >>");
+    pdf.Obj(3, "<< /Type /Page /Parent 2 0 R /Contents 4 0 R >>");
+    pdf.Obj(4, StreamObj("0 0 m 10 10 l S"));
+    Open(doc, Finish(pdf, 4));
+    SaveAndReopen();
+    EXPECT_EQ(doc.pages.count, 1u);
+    ASSERT_EQ(back.pages.count, 1u);
+    ASSERT_TRUE(LoadPageContent(back, back.pages[0]));
+    EXPECT_EQ(std::string(back.pages[0].content.begin(), back.pages[0].content.end()), "0 0 m 10 10 l S\n");
+}
+
 TEST_F(DocumentSave, FailedSaveLeavesTheTargetUntouched) {
     Open(doc, ThreePageFile());
     const std::string target = Path("target.pdf");
