@@ -50,6 +50,25 @@ bool EnsureInterpreted(DocumentState& doc, int32_t page) {
     return true;
 }
 
+// Rows and columns painted around a part of the page where the page goes on, then cut off: the
+// raster engine's antialiased clip comes out otherwise in a bitmap's edge rows when the clip
+// crosses the edge, so a band's first row would differ from the same row of the whole page.
+constexpr int32_t kPartMargin = 2;
+
+// Keeps only `window` of the painted bitmap, without copying: the part shares the pixels of the
+// painted image, which lives as long as the part.
+void CutToWindow(TBitmapPart& bit, const QRect& window) {
+    if (bit.image.isNull() || (window.x() == bit.startx && window.y() == bit.starty && window.size() == bit.image.size()))
+        return;
+    auto* painted = new QImage(std::move(bit.image));
+    uchar* first = painted->bits() + static_cast<qsizetype>(window.y() - bit.starty) * painted->bytesPerLine() +
+                   4 * static_cast<qsizetype>(window.x() - bit.startx);
+    bit.image = QImage(first, window.width(), window.height(), painted->bytesPerLine(), painted->format(),
+                       [](void* image) { delete static_cast<QImage*>(image); }, painted);
+    bit.startx = window.x();
+    bit.starty = window.y();
+}
+
 }  // namespace
 
 TPageBox PageBoxOf(const TPageRec& page) { return EffectivePageBox(page); }
@@ -99,7 +118,9 @@ PaintPageResult PaintPage(DocumentState& doc, ViewHost& host, const PaintPageArg
     if (!args.window && args.visible && valid)
         wanted = UprightWindowOf(ClipPageBoxToVisiblePart(box, args.rotation, *args.visible, scale));
     const QRect window = wanted.intersected(QRect(0, 0, w, h));
-    if (!bit.Allocate(w, h, window.width(), window.height(), window.x(), window.y())) return result;
+    const QRect painted =
+        valid ? window.adjusted(-kPartMargin, -kPartMargin, kPartMargin, kPartMargin).intersected(QRect(0, 0, w, h)) : window;
+    if (!bit.Allocate(w, h, painted.width(), painted.height(), painted.x(), painted.y())) return result;
     bit.image.fill(Qt::white);
     if (!valid) return result;
 
@@ -125,6 +146,7 @@ PaintPageResult PaintPage(DocumentState& doc, ViewHost& host, const PaintPageArg
         }
         if (args.annotations) PaintAnnotations(session, painter, bit, args.page, box);
     }
+    CutToWindow(bit, window);
     host.SetStatusText(0, u"");
     result.painted = true;
     return result;

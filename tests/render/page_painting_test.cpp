@@ -148,9 +148,24 @@ TEST(PagePainting, APartOfThePageHasThePixelsOfTheWhole) {
     EXPECT_EQ(differing, 0);
 }
 
+// Shadings each clipped by a square of 1.3 points turned by about 50 degrees, the squares along
+// a line of the page, each a tenth of a point higher than the one before.
+std::string TinyTurnedClips() {
+    std::string content;
+    for (int k = 0; k < 12; ++k) {
+        const double x = 5 + 7.5 * k, y = 89.4 + 0.1 * k;
+        char quad[160];
+        std::snprintf(quad, sizeof quad, "q %.3f %.3f m %.3f %.3f l %.3f %.3f l %.3f %.3f l h W n /Sh1 sh Q ", x, y + 0.47,
+                      x + 0.75, y - 0.46, x + 1.8, y - 0.1, x + 1.07, y + 0.84);
+        content += quad;
+    }
+    return content;
+}
+
 // Pages whose pixels the raster engine's own transforms and clips would place differently in a
 // band of the page: pictures shrunk, enlarged and turned, a hairline inside a clip rectangle
-// thinner than a pixel, clip rectangles on half pixels and an axial shading.
+// thinner than a pixel, clip rectangles on half pixels and axial shadings, one in a clip whose
+// antialiased edge crosses the bands' edges.
 TEST(PagePainting, EveryBandHasThePixelsOfTheWholePage) {
     // A 5 x 4 picture of 20 different colours, as hex.
     std::string hex;
@@ -186,6 +201,9 @@ TEST(PagePainting, EveryBandHasThePixelsOfTheWholePage) {
          "0 0 m 2357.2 0 l S Q 10 10.5 80.3 30.25 re W n 0 g 0 0 100 100 re f",
          "<<>>"},
         {"axial shading", "q 7.3 9.1 80 70.7 re W n /Sh1 sh Q", shading},
+        // Clips that are no rectangles, smaller than a pixel, across the edge of the band from row
+        // 7 (page y 90.49) at steps of a tenth of a point: each fills its shading into the row.
+        {"shadings in tiny turned clips", TinyTurnedClips(), shading},
         {"masked and blended objects",
          "0 1 0 rg 0 0 100 100 re f q /GM gs 1 0 0 RG 9 w 20 20 m 50 70 l 80 20 l S "
          "q 40 25 -30 48 55 3.3 cm /Im1 Do Q Q q 10 10.5 80.3 30.25 re W n /GB gs 0 0 1 rg 5 5 60 60 re f Q",
