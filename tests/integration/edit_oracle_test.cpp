@@ -37,14 +37,14 @@ const std::string kTool = HALVORA_EDIT_TOOL_PATH;
 
 void Write(const fs::path& file, const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
 
-// Runs the edit tool with the steps in a file.
+// Runs the edit tool with the steps in a file; a corpus file gets its password.
 ProcessResult Edit(const fs::path& in, const std::string& out, const std::string& steps, const fs::path& folder,
                    bool positions = false) {
     const fs::path stepfile = folder / "steps.txt";
     Write(stepfile, steps);
     std::vector<std::string> argv{kTool, in.string(), out, "--steps", stepfile.string()};
     if (positions) argv.push_back("--positions");
-    return RunTool(argv, 600s);
+    return RunTool(WithPassword(argv, CorpusPassword(CorpusName(in)), "--password"), 600s);
 }
 
 // Corpus files whose page 1 the editor cannot decode, with the reason.
@@ -575,7 +575,12 @@ TEST(MakeUpTextCorpus, RunsAgreeWithPdftotext) {
         const bool without = dropped.Exited(0) && dropped.out.rfind("dropped", 0) == 0 && fs::exists(bare);
         const ProcessResult text =
             RunProcess({"pdftotext", "-q", "-raw", "-f", "1", "-l", "1", (without ? bare : file).string(), "-"}, 60s);
-        if (!text.Exited(0)) continue;
+        if (!text.Exited(0)) {
+            // The outside reader's failure is not ours: the file is left out of the share.
+            std::cout << "  not compared: " << CorpusName(file) << ": pdftotext "
+                      << (text.timedout ? "ran out of time" : "failed (exit " + std::to_string(text.exitcode) + ")") << "\n";
+            continue;
+        }
         const Counts a = NonBlankCharacters(ours), b = NonBlankCharacters(FromUtf8(text.out));
         if (a.empty() || b.empty()) continue;
         const Overlap o = Jaccard(a, b);

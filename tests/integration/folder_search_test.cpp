@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iostream>
+#include <map>
 #include <set>
 
 namespace halvora::integration {
@@ -31,6 +33,15 @@ std::string Folded(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
     return text;
 }
+
+// Files whose text pdftotext does not read, so that it cannot judge a hit there, with the reason.
+// A listed file where pdftotext shows the word fails the test until its entry is removed.
+const std::map<std::string, std::string> kTextPdftotextCannotRead = {
+    {"ThuluthFeatures.pdf",
+     "CID TrueType fonts with Identity-H and no ToUnicode: pdftotext gives the glyph numbers as characters "
+     "(\"Farther Diacritics\" reads \")DUWKHU'LDFULWLFV\", every letter 29 below), mutool gives U+FFFD; the "
+     "embedded fonts' own character maps spell \"Farther\", which holds the word"},
+};
 
 // Whether one text object of the file holds the word by itself.
 bool RunHolds(const fs::path& file, const std::u16string& word) {
@@ -72,7 +83,14 @@ TEST(FolderSearch, CorpusCopyWithALinkCycle) {
     for (const fs::path& file : listed) {
         EXPECT_TRUE(copies.count(file)) << file;
         const ProcessResult text = RunProcess({"pdftotext", file.string(), "-"}, 120s);
-        EXPECT_NE(Folded(text.out).find("the"), std::string::npos) << "pdftotext shows no \"the\" in " << file;
+        const bool shown = Folded(text.out).find("the") != std::string::npos;
+        const auto unread = kTextPdftotextCannotRead.find(file.filename().string());
+        if (unread == kTextPdftotextCannotRead.end()) {
+            EXPECT_TRUE(shown) << "pdftotext shows no \"the\" in " << file;
+        } else {
+            EXPECT_FALSE(shown) << file << " is listed as unreadable by pdftotext, which now shows the word: remove its entry";
+            std::cout << "  not judged by pdftotext: " << unread->first << " [" << unread->second << "]\n";
+        }
     }
     for (const fs::path& file : copies) {
         if (!listed.count(file)) {

@@ -192,6 +192,8 @@ RunResult Run(const std::string& in, const std::string& out, std::deque<std::str
         return r;
     };
     if (!openthePDFnow(doc, in)) return finish(false, "cannot open " + in);
+    // A document without pages opened nothing that could be edited.
+    if (doc.pages.count == 0) return finish(false, "cannot open " + in + ": it has no pages");
     if (page < 1 || static_cast<uint32_t>(page) > doc.pages.count) return finish(false, "no page " + std::to_string(page));
     doc.view.pageed = page;
     if (!PageToEdit(doc, page)) return finish(false, "the content of page " + std::to_string(page) + " is not decoded");
