@@ -20,6 +20,7 @@
 #include <array>
 #include <cmath>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -144,6 +145,16 @@ const std::map<std::string, std::string> kPopplerDoesNotEnd = {
      "the field tree's kids repeat at every level: pdfinfo and pdftoppm do not end on it"},
 };
 
+// Source pages that pdftoppm draws otherwise than the page that is copied, with the reason judged
+// against qpdf and mutool. A listed page that renders as its source fails the test until its
+// entry is removed.
+const std::map<std::string, std::string> kSourcePagesPopplerDrawsOtherwise = {
+    {"qpdf/qpdf_qtest_qpdf_incremental-3.pdf page 1",
+     "the update frees object 4, the page's only content stream: qpdf (which writes no content) and mutool (\"content "
+     "stream is not a stream\") read a blank page, as the copy is; pdftoppm rebuilds the cross-reference table and "
+     "draws the freed stream's \"Potato\""},
+};
+
 // One page expected in a written file: which source page it copies.
 struct Expected {
     const Source* source;
@@ -224,14 +235,28 @@ protected:
                     << s->name << " page " << want[i].page + 1 << ": the decoded content differs";
             }
             if (optionalcontent_[key] || want[i].page >= sourcepictures_[key].size()) continue;
+            const std::string page = s->name + " page " + std::to_string(want[i].page + 1);
+            const auto listed = kSourcePagesPopplerDrawsOtherwise.find(page);
             const RgbImage& source = sourcepictures_[key][want[i].page];
-            if (PixelsThatDiffer(pictures[i], source) == 0) continue;
+            if (PixelsThatDiffer(pictures[i], source) == 0) {
+                EXPECT_EQ(listed, kSourcePagesPopplerDrawsOtherwise.end()) << page << " renders as its source now: remove its entry";
+                continue;
+            }
             // pdftoppm carries state from page to page within one run: a page whose fonts it
             // substitutes may come out differently after other files' pages (issue13916 does, in
-            // qpdf's own merge too). Such a page is judged rendered on its own.
+            // qpdf's own merge too), or before them, in the source's own run. Such a page is
+            // judged rendered on its own, against its source page rendered on its own.
             const std::vector<RgbImage> alone = Render(out, outpw, scratch_ / "alone", false, i + 1);
-            EXPECT_TRUE(alone.size() == 1 && PixelsThatDiffer(alone[0], source) == 0)
-                << s->name << " page " << want[i].page + 1 << " renders differently";
+            const bool same = alone.size() == 1 && (PixelsThatDiffer(alone[0], source) == 0 || [&] {
+                const auto first = Render(s->file, s->password, scratch_ / "sourcealone", false, want[i].page + 1);
+                return first.size() == 1 && PixelsThatDiffer(alone[0], first[0]) == 0;
+            }());
+            if (listed != kSourcePagesPopplerDrawsOtherwise.end()) {
+                EXPECT_FALSE(same) << page << " renders as its source now: remove its entry";
+                std::cout << "  drawn otherwise by pdftoppm, listed: " << page << " [" << listed->second << "]\n";
+                continue;
+            }
+            EXPECT_TRUE(same) << page << " renders differently";
         }
     }
 
@@ -503,6 +528,12 @@ TEST_F(PagesOracle, RotateTurnsEveryPageAndSavesOverTheFile) {
         if (!HasOptionalContent(s.file) && ReadBytes(s.file).find("/Annots") == std::string::npos) {
             const std::vector<RgbImage> a = Render(s.file, s.password, scratch_ / "a");
             const std::vector<RgbImage> b = Render(copy, std::nullopt, scratch_ / "b");
+            if (a.empty()) {
+                // poppler's failure on the source is not ours: its pages were counted by qpdf.
+                std::cout << "  pixels not compared: pdftoppm draws no page of " << s.name << "\n";
+                ++done;
+                continue;
+            }
             ASSERT_EQ(a.size(), b.size());
             // Anti-aliased edges of a turned page may fall a pixel apart.
             const auto alike = [](const RgbImage& x, const RgbImage& y) {

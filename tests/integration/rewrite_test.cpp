@@ -185,6 +185,20 @@ const std::map<std::string, std::string> kRenderDifferences = {
      "reads the three as RGB, as the regenerated page writes them"},
 };
 
+// Files whose page 1 poppler draws otherwise after --pictures 0 while this program draws the
+// original and the output alike, with the reason judged against mutool and OpenJPEG. A listed
+// file whose pages poppler draws alike fails the test until its entry is removed.
+const std::map<std::string, std::string> kDecodedPicturesRenderDifferences = {
+    {"pdfjs/jbig2_file_header.pdf",
+     "the JBIG2 stream begins with a JBIG2 file header, which PDF leaves out: pdftoppm stops at it (\"Unknown segment "
+     "type\") and draws a white page, mutool's jbig2dec finds no page image; this program reads past the header, and "
+     "the output holds the decoded picture, which pdftoppm draws"},
+    {"pdfjs/jpx_smaskindata.pdf",
+     "2 x 1 JPX pictures with /SMaskInData: OpenJPEG decodes the first picture as (128,0,0) (0,0,200), pdftoppm draws "
+     "its second pixel as the first, (128,0,0) twice; the output holds the decoded colours, which pdftoppm then draws. "
+     "mutool applies the pictures' alpha, which neither this program nor pdftoppm do"},
+};
+
 // The page poppler should show for a file: the plainly coded JBIG2 file for the conformance
 // files that poppler misdecodes (our pictures of them equal that one's), else the file itself.
 fs::path PopplerReference(const fs::path& file, const std::string& name) {
@@ -205,6 +219,11 @@ const std::map<std::string, std::string> kTraceDifferences = {
      "text fields without appearance streams under NeedAppearances: mutool makes its own, its background over the whole "
      "box, where the save fills inside the 1 pt border; the border covers the difference: pdftoppm and mutool draw the "
      "original and the output alike (no pixel apart at 288 dpi)"},
+    {"pdfjs/operator-in-TJ-array.pdf",
+     "Tc operators inside the TJ array: mutool stops at the first with a syntax error and traces no mark of the "
+     "original; pdftoppm and pdftotext skip them and read \"Grandes Client\u00e8les, Financements et March\u00e9s\", "
+     "which the regenerated page holds as one valid TJ (pdftoppm draws both pages alike, pixel for pixel), so that "
+     "mutool traces its 39 glyphs"},
     {"pdfjs/visibility_expressions.pdf",
      "optional content hidden by /VE expressions: the regenerated page holds what is visible (pdftotext reads the "
      "same text); mutool ignores /VE and paints the hidden text of the original"},
@@ -360,8 +379,15 @@ TEST_F(RewriteCorpus, RepairPicturesAndInlineOutputs) {
             if (mode == 0 && images > 0) {
                 const auto a = Render(PopplerReference(file, name), 1, pw, folder / "a");
                 const auto b = Render(out, 1, {}, folder / "b");
-                if (a && b && UnmatchedShare(*a, *b) > 0.005)
-                    ADD_FAILURE() << name << ": page 1 renders otherwise after --pictures 0";
+                const bool otherwise = a && b && UnmatchedShare(*a, *b) > 0.005;
+                const auto known = kDecodedPicturesRenderDifferences.find(name);
+                if (known == kDecodedPicturesRenderDifferences.end()) {
+                    if (otherwise) ADD_FAILURE() << name << ": page 1 renders otherwise after --pictures 0";
+                } else if (otherwise) {
+                    std::cout << "  rendered otherwise after --pictures 0 " << name << " [" << known->second << "]\n";
+                } else if (a && b) {
+                    ADD_FAILURE() << name << " renders alike after --pictures 0 now: remove its entry";
+                }
             }
         }
         const fs::path inl = folder / "inline.pdf";
