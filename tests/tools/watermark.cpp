@@ -8,6 +8,12 @@
 // processes S's file list with text 2 in FACE at SIZE points (Arial 12 unless given) and prints
 // {"result": R, "files": [{"source", "output", "ok", "message"}]}; R is "ok" and the exit status 0
 // only when every file was written, else "failed" and 1.
+//
+//   watermark --serve
+//
+// reads one run a line (the arguments above, separated by tabs) and answers each with its output
+// and a line "watermark-exit N": a test that loads hundreds of settings files starts the
+// sanitized program once instead of once for each.
 #include "probe_sections.h"
 #include "sha256_hex.h"
 
@@ -20,6 +26,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <span>
 #include <string>
 #include <string_view>
@@ -135,11 +142,10 @@ int Usage() {
     return 2;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (argc < 2) return Usage();
-    const std::string settingsfile = argv[1];
+// One run; a holds the arguments after the program's name.
+int Run(const std::vector<std::string>& a) {
+    if (a.empty()) return Usage();
+    const std::string settingsfile = a[0];
     bool dump = false, run = false;
     std::string saveas;
     WatermarkRunOptions options;
@@ -147,21 +153,22 @@ int main(int argc, char** argv) {
         return AddNewDIBPicNow(doc, d, transparent, colour, tolerance, "Watermark");
     };
     WatermarkFont font2;
-    for (int i = 2; i < argc; ++i) {
-        const std::string_view a = argv[i];
-        if (a == "--dump") {
+    const size_t argc = a.size();
+    for (size_t i = 1; i < argc; ++i) {
+        const std::string_view arg = a[i];
+        if (arg == "--dump") {
             dump = true;
-        } else if (a == "--run") {
+        } else if (arg == "--run") {
             run = true;
-        } else if (a == "--embed") {
+        } else if (arg == "--embed") {
             options.embed = true;
-        } else if (a == "--unicode") {
+        } else if (arg == "--unicode") {
             options.unicode = true;
-        } else if (a == "--save" && i + 1 < argc) {
-            saveas = argv[++i];
-        } else if (a == "--font2" && i + 2 < argc) {
-            font2.face = FromUtf8(argv[++i]);
-            font2.size = std::atoi(argv[++i]);
+        } else if (arg == "--save" && i + 1 < argc) {
+            saveas = a[++i];
+        } else if (arg == "--font2" && i + 2 < argc) {
+            font2.face = FromUtf8(a[++i]);
+            font2.size = std::atoi(a[++i].c_str());
         } else {
             return Usage();
         }
@@ -185,4 +192,25 @@ int main(int argc, char** argv) {
     const WatermarkBatchResult r = RunWatermarkBatch(doc, s, options);
     std::fputs(RunJson(r).c_str(), stdout);
     return r.AllWritten() ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> a(argv + 1, argv + argc);
+    if (a.size() != 1 || a[0] != "--serve") return Run(a);
+    for (std::string line; std::getline(std::cin, line);) {
+        std::vector<std::string> args;
+        for (size_t from = 0;;) {
+            const size_t tab = line.find('\t', from);
+            args.push_back(line.substr(from, tab == std::string::npos ? std::string::npos : tab - from));
+            if (tab == std::string::npos) break;
+            from = tab + 1;
+        }
+        const int status = Run(args);
+        std::fflush(stderr);
+        std::printf("watermark-exit %d\n", status);
+        std::fflush(stdout);
+    }
+    return 0;
 }
