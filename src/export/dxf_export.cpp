@@ -38,8 +38,11 @@ void WriteTables(DxfOutput& out) {
     out.Lines({" 0", "ENDTAB", " 0", "ENDSEC"});
 }
 
+// A path that also sets a clip (W f, W B) is painted all the same; only an unpainted clip (W n)
+// and the q and Q markers draw nothing.
 bool IsDrawnPath(const ttext& t) {
-    return t.objtyp == kObjPath && t.setclip == 0 && !t.saveclippath && !t.restoreclippath;
+    if (t.objtyp != kObjPath || IsStateMarker(t)) return false;
+    return t.setclip == 0 || t.fill != 0 || t.stroke;
 }
 
 }  // namespace

@@ -17,8 +17,11 @@ namespace {
 
 constexpr size_t kBlockBytes = 1 << 16;
 
+// A path that also sets a clip (W f, W B) is painted all the same; only an unpainted clip (W n)
+// and the q and Q markers draw nothing.
 bool IsDrawnPath(const ttext& t) {
-    return t.objtyp == kObjPath && t.setclip == 0 && !t.saveclippath && !t.restoreclippath;
+    if (t.objtyp != kObjPath || IsStateMarker(t)) return false;
+    return t.setclip == 0 || t.fill != 0 || t.stroke;
 }
 
 std::u16string FontNameOf(const DocumentState& doc, int32_t fontnr) {

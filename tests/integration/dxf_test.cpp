@@ -12,6 +12,7 @@
 #include "corpus_files.h"
 #include "subprocess.h"
 #include "test_paths.h"
+#include "edit/pdf_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -249,6 +251,35 @@ TEST(DxfCorpus, FirstPagesExportAuditCleanAndSpanWhatMupdfPaints) {
     // paths (24 of 113); the floors leave room for another sample.
     EXPECT_GE(exported.size(), files.size() * 8 / 10) << "drawings exported";
     EXPECT_GE(compared, static_cast<int>(files.size() / 8)) << "drawings compared with MuPDF's paths";
+}
+
+// A path painted and made the clip in one go (W f, W* B) is written as readers paint it; the clip
+// of the whole group (W n), larger than both shapes, is not. Judged as the corpus pages are.
+TEST(DxfExport, PathsThatAlsoClipAreWritten) {
+    if (!fs::exists(kPython) || !fs::exists(ProgramPath())) GTEST_SKIP() << "no python3 or no halvora";
+    if (!RunProcess({kPython, "-c", "import ezdxf"}, 60s).Exited(0)) GTEST_SKIP() << "no ezdxf";
+    if (!ToolPresent("mutool")) GTEST_SKIP() << "mutool is not installed";
+    const fs::path out = ScratchFolder("dxf-clip");
+    ASSERT_FALSE(out.empty());
+    const std::string content = "q 5 5 190 90 re W n q 0 0 1 rg 20 20 60 60 re W f Q "
+                                "q 1 0 0 rg 0 0.5 0 RG 4 w 100 30 60 40 re W* B Q Q";
+    const std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R >>",
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"};
+    const fs::path file = out / "clip.pdf", dxf = out / "clip.dxf";
+    std::ofstream(file, std::ios::binary) << halvora::testing::PdfOfObjects(objects);
+    ASSERT_TRUE(RunProcess({ProgramPath(), file.string(), dxf.string()}, 120s).Exited(0));
+    const std::optional<Painted> painted = PaintedPaths(file, std::nullopt);
+    ASSERT_TRUE(painted);
+    ASSERT_EQ(painted->paths, 3) << "MuPDF paints the page otherwise";  // a fill, and B's fill and stroke
+    const std::map<std::string, Audit> audits = AuditAll({dxf.string()});
+    ASSERT_EQ(audits.count(dxf.string()), 1u);
+    const Audit& a = audits.at(dxf.string());
+    EXPECT_EQ(a.errors, 0);
+    EXPECT_GT(a.vertices, 0);
+    EXPECT_EQ(JudgeExtents(a, *painted), "");
+    fs::remove_all(out);
 }
 
 }  // namespace

@@ -246,6 +246,34 @@ TEST(SvgExportCorpus, FilesParseRenderAndPlainPagesMatchPoppler) {
     EXPECT_TRUE(all.front().plain && all.front().files == 2) << "the fixture's pages";
 }
 
+// A path painted and made the clip in one go (W f, W* B) is drawn as readers draw it: the
+// rendered SVG agrees with pdftoppm. The clip of the whole group (W n) paints nothing.
+TEST(SvgExport, PathsThatAlsoClipAreDrawn) {
+    if (!Have({"rsvg-convert", "pdftoppm"})) GTEST_SKIP() << "librsvg2-bin or poppler-utils missing";
+    const fs::path scratch = ScratchFolder("halvora-svg-clip");
+    ASSERT_FALSE(scratch.empty());
+    const std::string content = "q 5 5 190 90 re W n q 0 0 1 rg 20 20 60 60 re W f Q "
+                                "q 1 0 0 rg 0 0.5 0 RG 4 w 100 30 60 40 re W* B Q Q";
+    const std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R >>",
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"};
+    const Input in{scratch / "clip.pdf", "clip.pdf", {}};
+    std::ofstream(in.file, std::ios::binary) << halvora::testing::PdfOfObjects(objects);
+    ASSERT_TRUE(RunExports(in, "svg", scratch / "clip.svg").Exited(0));
+    const std::vector<fs::path> svgs = FilesIn(scratch, ".svg");
+    ASSERT_EQ(svgs.size(), 1u);
+    ASSERT_TRUE(RunProcess({"rsvg-convert", "-b", "white", "-w", "200", "-h", "100", "-o",
+                            (scratch / "svg.png").string(), svgs.front().string()},
+                           120s)
+                    .Exited(0));
+    const auto reference = Poppler(in, scratch, {"-r", "72"});
+    const std::optional<RgbImage> ours = ReadPngRgb(scratch / "svg.png");
+    ASSERT_TRUE(reference && ours);
+    EXPECT_LE(NeighbourMismatch(*ours, *reference), kSvgLimit);
+    fs::remove_all(scratch);
+}
+
 // The drawn box of a metafile in its own pixels: left, top, right, bottom (inclusive).
 std::optional<std::array<int32_t, 4>> EmfBounds(const fs::path& file) {
     const std::string bytes = ReadBytes(file);
