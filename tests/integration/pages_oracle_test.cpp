@@ -9,6 +9,7 @@
 #include "picture_compare.h"
 #include "png_image.h"
 #include "qpdf_reference.h"
+#include "reader_failures.h"
 #include "subprocess.h"
 #include "tool_worker.h"
 #include "test_paths.h"
@@ -138,13 +139,6 @@ int AnnotationObjects(const fs::path& file) {
     return n;
 }
 
-// Sources poppler does not finish reading, with the reason: every render or page count of theirs
-// would wait out its whole time limit.
-const std::map<std::string, std::string> kPopplerDoesNotEnd = {
-    {"qpdf/qpdf_qtest_qpdf_shared-unnamed-field.pdf",
-     "the field tree's kids repeat at every level: pdfinfo and pdftoppm do not end on it"},
-};
-
 // Source pages that pdftoppm draws otherwise than the page that is copied, with the reason judged
 // against qpdf and mutool. A listed page that renders as its source fails the test until its
 // entry is removed.
@@ -179,7 +173,8 @@ protected:
         for (const fs::path& f : CorpusFiles(HALVORA_CORPUS_DIR, every)) {
             const std::string name = CorpusName(f);
             if (ReadBytes(f).find("/Encrypt") != std::string::npos && !CorpusPassword(name)) continue;
-            if (kPopplerDoesNotEnd.contains(name)) continue;
+            // Sources poppler does not finish reading: it could judge no page of theirs.
+            if (ReaderFailsOn("pdfinfo", name) || ReaderFailsOn("pdftoppm", name)) continue;
             all.push_back({f, CorpusPassword(name), name});
         }
         std::vector<char> ok(all.size(), 0);

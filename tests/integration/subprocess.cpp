@@ -1,6 +1,8 @@
 // posix_spawn with pipes for standard output and error, polled against a deadline.
 #include "subprocess.h"
 
+#include "reader_failures.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -57,6 +59,18 @@ void ReportFailedChild(const std::vector<std::string>& argv, const ProcessResult
 }  // namespace
 
 ProcessResult RunProcess(const std::vector<std::string>& argv, std::chrono::milliseconds limit) {
+    const ReaderFailure* known = ListedReaderFailure(argv);
+    if (known == nullptr) return RunProcessEvenIfListed(argv, limit);
+    ProcessResult r;
+    r.started = r.listed = true;
+    r.signaled = known->crashes;
+    r.signal = known->crashes ? SIGSEGV : 0;
+    r.timedout = !known->crashes;
+    r.err = std::string("not run: ") + known->reader + " is listed as failing on " + known->file + ": " + known->reason;
+    return r;
+}
+
+ProcessResult RunProcessEvenIfListed(const std::vector<std::string>& argv, std::chrono::milliseconds limit) {
     ProcessResult r;
     if (argv.empty()) return r;
     Pipe out, err;
