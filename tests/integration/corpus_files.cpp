@@ -128,7 +128,12 @@ unsigned long long CorpusSeed() {
 }
 
 std::vector<fs::path> SampleOf(const std::vector<fs::path>& files, size_t every) {
-    if (std::getenv("HALVORA_FULL_CORPUS") != nullptr || every <= 1) return files;
+    if (std::getenv("HALVORA_FULL_CORPUS") != nullptr) return files;
+    return SeededSample(files, every);
+}
+
+std::vector<fs::path> SeededSample(const std::vector<fs::path>& files, size_t every) {
+    if (every <= 1) return files;
     const size_t offset = static_cast<size_t>(CorpusSeed() % every);
     std::vector<fs::path> sample;
     for (size_t i = offset; i < files.size(); i += every) sample.push_back(files[i]);

@@ -25,6 +25,10 @@ std::vector<std::filesystem::path> CorpusFiles(const std::filesystem::path& corp
 // same files.
 std::vector<std::filesystem::path> SampleOf(const std::vector<std::filesystem::path>& files, size_t every);
 
+// The files SampleOf takes without HALVORA_FULL_CORPUS, also in a whole-corpus run: there the
+// slow outside readers judge these while the program runs on every file.
+std::vector<std::filesystem::path> SeededSample(const std::vector<std::filesystem::path>& files, size_t every);
+
 // The seed of the corpus samples of this process.
 unsigned long long CorpusSeed();
 

@@ -27,6 +27,8 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 const fs::path kCorpus = HALVORA_CORPUS_DIR;
+// The stride of the corpus slice a run takes beside the fixed files: about ten files.
+constexpr size_t kSliceEvery = 90;
 constexpr char kScript[] = "// added from the command line\r\nvar greeting = \"(hello) \\\\ world\";\n";
 
 // qpdf's objects of pdf; nothing when qpdf cannot read it.
@@ -155,13 +157,13 @@ protected:
 };
 
 TEST_F(JavaScriptCommand, CorpusFilesGetTheScript) {
-    // Files with scripts, attachments or neither; the whole corpus with HALVORA_FULL_CORPUS.
-    std::vector<fs::path> files;
+    // Files with scripts, attachments or neither, and a slice of the corpus the seed picks; the
+    // whole corpus with HALVORA_FULL_CORPUS.
+    std::vector<fs::path> files = CorpusFiles(kCorpus, kSliceEvery);
     for (const char* name : {"pdfjs/opt_demo.pdf", "qpdf/qpdf_qtest_qpdf_add-attachments-1.pdf", "pdfjs/issue18305.pdf",
                              "pdfjs/160F-2019.pdf"}) {
-        if (fs::exists(kCorpus / name)) files.push_back(kCorpus / name);
+        if (std::find(files.begin(), files.end(), kCorpus / name) == files.end()) files.push_back(kCorpus / name);
     }
-    if (std::getenv("HALVORA_FULL_CORPUS")) files = CorpusFiles(kCorpus, 1);
     std::atomic<size_t> done{0}, passedOver{0};
     ForEachFile(files, [&](size_t i) {
         const std::string name = CorpusName(files[i]);
@@ -198,7 +200,7 @@ TEST_F(JavaScriptCommand, CorpusFilesGetTheScript) {
     });
     std::cout << "JAVASCRIPT: " << done << " files written and checked, " << passedOver
               << " passed over (encrypted, not opening, or not clean in qpdf)\n";
-    EXPECT_GT(done.load(), 0u);
+    EXPECT_GE(done.load(), 4u) << "files written and checked (the four fixed ones, which qpdf checks clean, at least)";
 }
 
 TEST_F(JavaScriptCommand, FailuresKeepTheInput) {

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <sstream>
@@ -27,6 +28,8 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 const fs::path kCorpus = HALVORA_CORPUS_DIR;
+// The stride of the corpus slice a run takes beside the fixed files.
+constexpr size_t kSliceEvery = 90;
 
 struct ListedImage {
     int page = 0, width = 0, height = 0, bpc = 0;
@@ -164,115 +167,137 @@ protected:
     fs::path folder_;
 };
 
-TEST_F(PictureFolder, UnchangedFolderReadsBack) {
-    std::vector<fs::path> files;
-    if (std::getenv("HALVORA_FULL_CORPUS")) {
-        files = CorpusFiles(kCorpus, 1);
-    } else {
-        for (const char* name : {"pdfjs/issue1905.pdf", "pdfjs/160F-2019.pdf", "qpdf/qpdf_qtest_qpdf_image-streams.pdf"})
-            files.push_back(kCorpus / name);
-    }
-    int32_t tried = 0, passed = 0, pictures = 0;
-    for (const fs::path& source : files) {
-        const std::string name = CorpusName(source);
-        if (!fs::exists(source) || CorpusPassword(name)) continue;
-        const std::vector<ListedImage> listed = ListImages(source);
-        if (listed.empty()) continue;
-        SCOPED_TRACE(name);
-        ++tried;
-        // A file passes when it adds no failure of its own; the test goes on to the next file.
-        const int failuresBefore = ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
-        const auto unjudged = ReadersCannotJudge().find(name);
-        const NotJudged judge = unjudged == ReadersCannotJudge().end() ? NotJudged{} : unjudged->second;
-        if (unjudged != ReadersCannotJudge().end()) std::cout << "  partly judged " << name << " [" << judge.reason << "]\n";
-        const fs::path work = folder_ / "work";
-        fs::remove_all(work);
-        fs::create_directories(work);
-        const fs::path pdf = work / "in.pdf";
-        fs::copy_file(source, pdf);
-        const ProcessResult sourcecheck = RunProcess({"qpdf", "--check", pdf.string()}, 300s);
-        const fs::path bmps = work / "pics";
-        const ProcessResult written = Run("WRITEALLPICS", pdf, bmps);
-        if (!written.Exited(0)) {
-            if (FilesThatDoNotOpen().count(name)) continue;
-            ADD_FAILURE() << "WRITEALLPICS failed";
-            continue;
-        }
-        // Every plain picture pdfimages extracts is one of the BMP files, pixel for pixel.
-        std::vector<RgbImage> written_bmps;
-        for (const auto& e : fs::directory_iterator(bmps)) {
-            dib d;
-            OpenDib(d, e.path().string(), kOpenByContent);
-            if (d.poi) written_bmps.push_back(RgbOf(d));
-        }
-        pictures += static_cast<int32_t>(written_bmps.size());
-        const fs::path extracted = work / "x";
-        fs::create_directories(extracted);
-        if (!RunProcess({"pdfimages", "-png", pdf.string(), (extracted / "i").string()}, 600s).Exited(0)) {
-            ADD_FAILURE() << "pdfimages failed";
-            continue;
-        }
-        std::vector<fs::path> pngs;
-        for (const auto& e : fs::directory_iterator(extracted)) pngs.push_back(e.path());
-        // pdfimages numbers its files i-000, i-001, ... i-999, i-1000: in order of that number,
-        // as the listing counts the pictures.
-        const auto number = [](const fs::path& f) {
-            const std::string stem = f.stem().string();
-            return std::strtol(stem.c_str() + stem.rfind('-') + 1, nullptr, 10);
-        };
-        std::sort(pngs.begin(), pngs.end(), [&](const fs::path& a, const fs::path& b) { return number(a) < number(b); });
-        for (size_t i = 0; i < pngs.size() && i < listed.size(); ++i) {
-            if (!listed[i].plain || judge.extracted) continue;
-            const auto png = ReadPngRgb(pngs[i]);
-            if (!png) continue;
-            // A level or two apart: pdfimages writes a grey palette's entry 254 as 255.
-            const bool found = std::any_of(written_bmps.begin(), written_bmps.end(), [&](const RgbImage& b) {
-                return b.width == png->width && b.height == png->height &&
-                       std::equal(b.rgb.begin(), b.rgb.end(), png->rgb.begin(), png->rgb.end(),
-                                  [](uint8_t x, uint8_t y) { return std::abs(x - y) <= 2; });
-            });
-            EXPECT_TRUE(found) << "image " << i << " of " << listed[i].colour << " " << listed[i].width << "x" << listed[i].height;
-        }
+// What one file gave: whether it had pictures to try, how many were written, and its faults.
+struct FileResult {
+    bool tried = false;
+    int32_t pictures = 0;
+    std::vector<std::string> problems;
+};
 
-        // Poppler misdecodes some JBIG2 conformance files; their pages should show the picture of
-        // the plainly coded one, which our decoder gives and READALLPICS writes back.
-        const bool misdecoded = name.starts_with("pdfjs/") && kPdfimagesWrong.contains(source.stem().string());
-        const bool mutool = judge.page == PageJudge::Mutool;
-        const std::vector<RgbImage> before =
-            Pages(misdecoded ? source.parent_path() / (std::string(kPlainFile) + ".pdf") : pdf, work / "before", mutool);
-        const ProcessResult read = Run("READALLPICS", pdf, bmps);
-        if (!read.Exited(0)) {
-            ADD_FAILURE() << "READALLPICS failed: " << read.out;
-            continue;
-        }
-        // qpdf judges the output against the source: no worse than its own check (0 clean,
-        // 3 warnings, 2 errors), since a source qpdf already warns on is not made sound by a copy.
-        const ProcessResult checked = RunProcess({"qpdf", "--check", pdf.string()}, 300s);
-        if (sourcecheck.Exited(0)) {
-            EXPECT_TRUE(checked.Exited(0)) << checked.out;
-        } else if (sourcecheck.Exited(3)) {
-            EXPECT_TRUE(checked.Exited(0) || checked.Exited(3)) << checked.out;
-        }
-        const std::vector<ListedImage> after = ListImages(pdf);
-        if (!judge.sizes) {
-            EXPECT_EQ(Sizes(after), Sizes(listed));
-        }
-        const bool colourManaged = std::any_of(listed.begin(), listed.end(), [](const ListedImage& i) {
-            return i.colour == "cmyk" || i.colour == "icc" || i.colour == "lab" || i.colour == "sep" || i.colour == "devn";
+// WRITEALLPICS, then READALLPICS of the unchanged folder, on a copy of source in `work`.
+FileResult WriteAndReadBack(const fs::path& source, const fs::path& work,
+                            const std::function<ProcessResult(const std::string&, const fs::path&, const fs::path&)>& run) {
+    FileResult result;
+    const std::string name = CorpusName(source);
+    if (!fs::exists(source) || CorpusPassword(name)) return result;
+    const std::vector<ListedImage> listed = ListImages(source);
+    if (listed.empty()) return result;
+    result.tried = true;
+    const auto fail = [&](const std::string& what) { result.problems.push_back(what); };
+    const auto unjudged = ReadersCannotJudge().find(name);
+    const NotJudged judge = unjudged == ReadersCannotJudge().end() ? NotJudged{} : unjudged->second;
+    if (unjudged != ReadersCannotJudge().end()) std::cout << "  partly judged " << name << " [" << judge.reason << "]\n";
+    fs::create_directories(work);
+    const fs::path pdf = work / "in.pdf";
+    fs::copy_file(source, pdf);
+    const ProcessResult sourcecheck = RunProcess({"qpdf", "--check", pdf.string()}, 300s);
+    const fs::path bmps = work / "pics";
+    const ProcessResult written = run("WRITEALLPICS", pdf, bmps);
+    if (!written.Exited(0)) {
+        if (!FilesThatDoNotOpen().count(name)) fail("WRITEALLPICS failed");
+        return result;
+    }
+    // Every plain picture pdfimages extracts is one of the BMP files, pixel for pixel.
+    std::vector<RgbImage> written_bmps;
+    for (const auto& e : fs::directory_iterator(bmps)) {
+        dib d;
+        OpenDib(d, e.path().string(), kOpenByContent);
+        if (d.poi) written_bmps.push_back(RgbOf(d));
+    }
+    result.pictures = static_cast<int32_t>(written_bmps.size());
+    const fs::path extracted = work / "x";
+    fs::create_directories(extracted);
+    if (!RunProcess({"pdfimages", "-png", pdf.string(), (extracted / "i").string()}, 600s).Exited(0)) {
+        fail("pdfimages failed");
+        return result;
+    }
+    std::vector<fs::path> pngs;
+    for (const auto& e : fs::directory_iterator(extracted)) pngs.push_back(e.path());
+    // pdfimages numbers its files i-000, i-001, ... i-999, i-1000: in order of that number,
+    // as the listing counts the pictures.
+    const auto number = [](const fs::path& f) {
+        const std::string stem = f.stem().string();
+        return std::strtol(stem.c_str() + stem.rfind('-') + 1, nullptr, 10);
+    };
+    std::sort(pngs.begin(), pngs.end(), [&](const fs::path& a, const fs::path& b) { return number(a) < number(b); });
+    for (size_t i = 0; i < pngs.size() && i < listed.size(); ++i) {
+        if (!listed[i].plain || judge.extracted) continue;
+        const auto png = ReadPngRgb(pngs[i]);
+        if (!png) continue;
+        // A level or two apart: pdfimages writes a grey palette's entry 254 as 255.
+        const bool found = std::any_of(written_bmps.begin(), written_bmps.end(), [&](const RgbImage& b) {
+            return b.width == png->width && b.height == png->height &&
+                   std::equal(b.rgb.begin(), b.rgb.end(), png->rgb.begin(), png->rgb.end(),
+                              [](uint8_t x, uint8_t y) { return std::abs(x - y) <= 2; });
         });
-        const std::vector<RgbImage> now = Pages(pdf, work / "after", mutool);
-        if (now.size() != before.size()) {
-            ADD_FAILURE() << now.size() << " pages rendered after READALLPICS, " << before.size() << " before";
-            continue;
+        if (!found) {
+            fail("image " + std::to_string(i) + " of " + listed[i].colour + " " + std::to_string(listed[i].width) + "x" +
+                 std::to_string(listed[i].height) + " is none of the BMP files");
         }
-        double worst = 0;
-        for (size_t p = 0; p < now.size(); ++p) worst = std::max(worst, MeanAbsDifference(before[p], now[p]));
-        if (!colourManaged && judge.page != PageJudge::None) {
-            EXPECT_LE(worst, 1.0) << "mean difference of a page, in levels";
-        }
-        if (::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count() == failuresBefore) ++passed;
+    }
+
+    // Poppler misdecodes some JBIG2 conformance files; their pages should show the picture of
+    // the plainly coded one, which our decoder gives and READALLPICS writes back.
+    const bool misdecoded = name.starts_with("pdfjs/") && kPdfimagesWrong.contains(source.stem().string());
+    const bool mutool = judge.page == PageJudge::Mutool;
+    const std::vector<RgbImage> before =
+        Pages(misdecoded ? source.parent_path() / (std::string(kPlainFile) + ".pdf") : pdf, work / "before", mutool);
+    const ProcessResult read = run("READALLPICS", pdf, bmps);
+    if (!read.Exited(0)) {
+        fail("READALLPICS failed: " + read.out);
+        return result;
+    }
+    // qpdf judges the output against the source: no worse than its own check (0 clean,
+    // 3 warnings, 2 errors), since a source qpdf already warns on is not made sound by a copy.
+    const ProcessResult checked = RunProcess({"qpdf", "--check", pdf.string()}, 300s);
+    if ((sourcecheck.Exited(0) && !checked.Exited(0)) ||
+        (sourcecheck.Exited(3) && !checked.Exited(0) && !checked.Exited(3))) {
+        fail("qpdf --check of the output: " + checked.out);
+    }
+    const std::vector<ListedImage> after = ListImages(pdf);
+    if (!judge.sizes && Sizes(after) != Sizes(listed)) fail("sizes after: " + Sizes(after) + "; before: " + Sizes(listed));
+    const bool colourManaged = std::any_of(listed.begin(), listed.end(), [](const ListedImage& i) {
+        return i.colour == "cmyk" || i.colour == "icc" || i.colour == "lab" || i.colour == "sep" || i.colour == "devn";
+    });
+    const std::vector<RgbImage> now = Pages(pdf, work / "after", mutool);
+    if (now.size() != before.size()) {
+        fail(std::to_string(now.size()) + " pages rendered after READALLPICS, " + std::to_string(before.size()) + " before");
+        return result;
+    }
+    double worst = 0;
+    for (size_t p = 0; p < now.size(); ++p) worst = std::max(worst, MeanAbsDifference(before[p], now[p]));
+    if (!colourManaged && judge.page != PageJudge::None && worst > 1.0) {
+        fail("a page's mean difference is " + std::to_string(worst) + " levels (at most 1)");
+    }
+    return result;
+}
+
+TEST_F(PictureFolder, UnchangedFolderReadsBack) {
+    // Three files of many kinds of pictures, and a slice of the corpus the seed picks (most files
+    // have no pictures and cost one listing); the whole corpus with HALVORA_FULL_CORPUS.
+    std::vector<fs::path> files = CorpusFiles(kCorpus, kSliceEvery);
+    for (const char* name : {"pdfjs/issue1905.pdf", "pdfjs/160F-2019.pdf", "qpdf/qpdf_qtest_qpdf_image-streams.pdf"}) {
+        if (std::find(files.begin(), files.end(), kCorpus / name) == files.end()) files.push_back(kCorpus / name);
+    }
+    std::vector<FileResult> results(files.size());
+    ForEachFile(files, [&](size_t i) {
+        const fs::path work = folder_ / ("w" + std::to_string(i));
+        results[i] = WriteAndReadBack(files[i], work, [&](const std::string& form, const fs::path& pdf, const fs::path& to) {
+            return Run(form, pdf, to);
+        });
+        std::error_code ec;
+        fs::remove_all(work, ec);
+    });
+    int32_t tried = 0, passed = 0, pictures = 0;
+    for (size_t i = 0; i < files.size(); ++i) {
+        const FileResult& r = results[i];
+        tried += r.tried;
+        passed += r.tried && r.problems.empty();
+        pictures += r.pictures;
+        for (const std::string& p : r.problems) ADD_FAILURE() << CorpusName(files[i]) << ": " << p;
     }
     std::cout << "WRITEALLPICS/READALLPICS: " << passed << " of " << tried << " files, " << pictures << " pictures\n";
+    EXPECT_GE(tried, 3) << "files with pictures written and read back (the three fixed ones at least)";
 }
 
 TEST_F(PictureFolder, MissingFolderFailsAndKeepsTheInput) {

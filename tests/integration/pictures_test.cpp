@@ -17,7 +17,8 @@
 // drawn by an annotation's appearance only, and those are not read yet.
 // Encrypted files are opened with their passwords; a file that does not open fails unless it is
 // known not to open. Prints the figures per file and the totals. The default run takes every
-// other file of the sample; HALVORA_FULL_CORPUS=1 takes every file of the corpus.
+// other file of the sample and a slice of the corpus, both picked by the seed; HALVORA_FULL_CORPUS=1
+// takes every file of the corpus.
 #include "corpus_files.h"
 #include "json_value.h"
 #include "subprocess.h"
@@ -75,6 +76,9 @@ const char* const kSample[] = {
     "pdfjs/bitmap-composite-and-xnor-halftone.pdf", "pdfjs/bitmap-halftone-composite.pdf",
     "pdfjs/bitmap-refine-tpgron.pdf", "pdfjs/bitmap-template2-customat-tpgdon.pdf",
 };
+
+// The stride of the corpus slice beside kSample: about a dozen small files a run.
+constexpr size_t kCorpusSliceEvery = 64;
 
 // How `mutool extract` bears a listed difference out: MuPDF gives our pixels (within `tolerance`
 // per sample, or all but `samples` samples), or MuPDF and poppler disagree on the picture (only
@@ -508,17 +512,27 @@ bool ToolsPresent() {
            RunProcess({"/usr/bin/python3", "-c", "import PIL"}, 30s).Exited(0);
 }
 
+// Half of kSample (all with HALVORA_PICTURE_SAMPLE_ALL) and a slice of the corpus's files up to
+// 1.5 MB, both picked by the seed; every corpus file with HALVORA_FULL_CORPUS.
 std::vector<std::string> Files() {
-    std::vector<std::string> files;
+    std::vector<std::string> all;
     if (std::getenv("HALVORA_FULL_CORPUS") != nullptr) {
-        for (const fs::path& f : CorpusFiles(kCorpus, 1)) files.push_back(CorpusName(f));
-        return files;
+        for (const fs::path& f : CorpusFiles(kCorpus, 1)) all.push_back(CorpusName(f));
+        return all;
     }
-    size_t n = 0;
-    for (const char* name : kSample) {
-        if (n++ % (std::getenv("HALVORA_PICTURE_SAMPLE_ALL") ? 1 : 2) == 0 && fs::exists(kCorpus / name)) files.push_back(name);
+    std::vector<fs::path> curated;
+    for (const char* name : kSample) curated.push_back(kCorpus / name);
+    std::vector<fs::path> small;
+    for (const fs::path& f : CorpusFiles(kCorpus, 1)) {
+        std::error_code ec;
+        if (fs::file_size(f, ec) <= 1'500'000 && !ec) small.push_back(f);
     }
-    return files;
+    std::set<std::string> files;
+    for (const fs::path& f : SampleOf(curated, std::getenv("HALVORA_PICTURE_SAMPLE_ALL") ? 1 : 2)) {
+        if (fs::exists(f)) files.insert(CorpusName(f));
+    }
+    for (const fs::path& f : SampleOf(small, kCorpusSliceEvery)) files.insert(CorpusName(f));
+    return {files.begin(), files.end()};
 }
 
 TEST(Pictures, SizesAndPixelsMatchPdfimagesOnACorpusSample) {
@@ -531,7 +545,7 @@ TEST(Pictures, SizesAndPixelsMatchPdfimagesOnACorpusSample) {
     std::vector<Outcome> outcomes(files.size());
     std::atomic<size_t> next{0};
     std::vector<std::thread> pool;
-    for (unsigned w = 0; w < 2; ++w) {
+    for (unsigned w = 0; w < CorpusWorkers(); ++w) {
         pool.emplace_back([&] {
             for (size_t i = next++; i < files.size(); i = next++) outcomes[i] = Examine(files[i], work);
         });
@@ -539,7 +553,7 @@ TEST(Pictures, SizesAndPixelsMatchPdfimagesOnACorpusSample) {
     for (std::thread& t : pool) t.join();
     fs::remove_all(work);
 
-    int listed = 0, sizes = 0, compared = 0, pixels = 0, near = 0, icc = 0, excepted = 0;
+    int listed = 0, sizes = 0, compared = 0, pixels = 0, near = 0, icc = 0, excepted = 0, withPictures = 0;
     for (const Outcome& o : outcomes) {
         if (!o.opened) {
             NotOpeningIsKnown(o.name, "the probe's reading");
@@ -551,6 +565,7 @@ TEST(Pictures, SizesAndPixelsMatchPdfimagesOnACorpusSample) {
         for (const std::string& p : o.problems) std::cout << "; " << p;
         for (const std::string& p : o.notes) std::cout << "; " << p;
         std::cout << "\n";
+        withPictures += o.listed > 0;
         listed += o.listed, sizes += o.sizesequal, compared += o.compared, pixels += o.pixelsequal;
         near += o.near, icc += o.icc, excepted += o.excepted;
         EXPECT_TRUE(o.problems.empty()) << o.name;
@@ -558,6 +573,8 @@ TEST(Pictures, SizesAndPixelsMatchPdfimagesOnACorpusSample) {
     std::cout << "total: " << sizes << "/" << listed << " image objects of equal size, " << pixels << "/" << compared
               << " of those decoded with equal pixels (" << near << " DCT/JPX within " << kLossyTolerance
               << "), " << icc << " ICCBased differences, " << excepted << " listed exceptions\n";
+    // Every file of kSample has pictures pdfimages lists: half of them at least come to be compared.
+    EXPECT_GE(withPictures, 20) << "files with pictures compared";
 }
 
 // 16-bit pictures behind PNG predictors (every row filter) and their plain decoded twins read as
