@@ -74,18 +74,23 @@ struct Input {
     fs::path file;
     std::string name;
     std::optional<std::string> password;
+    bool judged = true;  // the slow outside readers judge it
 };
 
-// The fixture of plain paths, the sample drawing, and every `every`-th corpus file.
+// The fixture of plain paths, the sample drawing, and every `every`-th corpus file from the seed's
+// offset. With HALVORA_FULL_CORPUS every corpus file, of which the outside readers judge only that
+// sample (all of them with every 1).
 std::vector<Input> Inputs(size_t every) {
     std::vector<Input> inputs = {{kTests / "fixtures" / "exports" / "paths.pdf", "fixtures/exports/paths.pdf", {}},
                                  {kTests / ".." / "samples" / "drawing.pdf", "samples/drawing.pdf", {}}};
     if (fs::is_directory(kCorpus)) {
-        for (const fs::path& f : CorpusFiles(kCorpus, every)) {
+        const std::vector<fs::path> files = CorpusFiles(kCorpus, every);
+        const std::vector<fs::path> judged = SeededSample(files, FullCorpus() ? every : 1);
+        for (const fs::path& f : files) {
             const std::string name = CorpusName(f);
             std::optional<std::string> pw = CorpusPassword(name);
             if (FilesThatDoNotOpen().count(name)) continue;
-            inputs.push_back({f, name, pw});
+            inputs.push_back({f, name, pw, std::binary_search(judged.begin(), judged.end(), f)});
         }
     }
     return inputs;
@@ -293,11 +298,12 @@ TEST(EmfExportCorpus, RecordsCheckReadersOpenAndPlainPagesMatchPoppler) {
     const bool office = ToolPresent("soffice"), inkscape = ToolPresent("inkscape");
     const fs::path scratch = ScratchFolder("halvora-emf");
     ASSERT_FALSE(scratch.empty());
-    const std::vector<Input> inputs = Inputs(FullCorpus() ? 1 : 29);
-    // LibreOffice and Inkscape take seconds a file (Inkscape half a minute on a busy machine): CI
-    // gives LibreOffice the fixture and the drawing, Inkscape the fixture.
-    const size_t readers = FullCorpus() ? inputs.size() : 2;
-    const size_t inkscapeReaders = FullCorpus() ? inputs.size() : 1;
+    // Every file is exported and its records checked. LibreOffice and Inkscape take seconds a file
+    // (Inkscape half a minute on a busy machine): CI gives LibreOffice the fixture and the drawing,
+    // Inkscape the fixture; a whole-corpus run gives both those and the corpus sample CI exports.
+    const std::vector<Input> inputs = Inputs(29);
+    const auto officeReads = [&](size_t i) { return i < 2 || (FullCorpus() && inputs[i].judged); };
+    const auto inkscapeReads = [&](size_t i) { return i < 1 || (FullCorpus() && inputs[i].judged); };
     std::vector<Figures> all(inputs.size());
     std::mutex officeRun;  // one LibreOffice at a time: it keeps a profile
     ForEach(inputs.size(), [&](size_t i) {
@@ -314,10 +320,14 @@ TEST(EmfExportCorpus, RecordsCheckReadersOpenAndPlainPagesMatchPoppler) {
                                                 emf.string()}, 60s);
         f.parsed = check.Exited(0);
         if (!f.parsed) f.note = check.out.substr(0, 300);
-        if (i >= readers) return;
+        if (!officeReads(i) && !inkscapeReads(i)) {
+            std::error_code ec;
+            fs::remove_all(folder, ec);
+            return;
+        }
         int read = 0, readersAsked = 0;
         const fs::path inkscapePng = folder / "inkscape.png";
-        if (inkscape && i < inkscapeReaders) {
+        if (inkscape && inkscapeReads(i)) {
             ++readersAsked;
             read += RunProcess({"inkscape", emf.string(), "--export-type=png", "--export-background=white",
                                 "--export-background-opacity=1", "--export-filename=" + inkscapePng.string()},
@@ -325,7 +335,7 @@ TEST(EmfExportCorpus, RecordsCheckReadersOpenAndPlainPagesMatchPoppler) {
                         .Exited(0) &&
                     fs::exists(inkscapePng);
         }
-        if (office) {
+        if (office && officeReads(i)) {
             ++readersAsked;
             std::lock_guard lock(officeRun);
             read += RunProcess({"soffice", "-env:UserInstallation=file://" + (scratch / "office").string(),
@@ -357,8 +367,10 @@ TEST(EmfExportCorpus, RecordsCheckReadersOpenAndPlainPagesMatchPoppler) {
     Print("emf", all, kEmfLimit);
     for (size_t i = 0; i < all.size(); ++i) {
         const Figures& f = all[i];
+        // Every input opens (the ones that do not are left out): a page that is not written is ours.
+        EXPECT_TRUE(f.exported) << f.name;
         EXPECT_EQ(f.parsed, f.files) << f.name << " " << f.note;
-        if (i < readers && f.exported) {
+        if ((officeReads(i) || inkscapeReads(i)) && f.exported) {
             EXPECT_EQ(f.rendered, 1) << f.name;
         }
         if (f.plain) {
@@ -366,6 +378,7 @@ TEST(EmfExportCorpus, RecordsCheckReadersOpenAndPlainPagesMatchPoppler) {
         }
     }
     EXPECT_TRUE(all.front().exported);
+    EXPECT_GE(all.size(), FullCorpus() ? 800u : 25u) << "documents exported";
 }
 
 struct PictureType {
@@ -529,7 +542,10 @@ TEST(PagePicturesCorpus, PageOneInEveryTypeReadsBackWithTheRenderedPixels) {
                                  {".png", true, 0}};
     const fs::path scratch = ScratchFolder("halvora-pictures");
     ASSERT_FALSE(scratch.empty());
-    const std::vector<Input> inputs = Inputs(FullCorpus() ? 1 : 122);
+    // Every file's pictures are written; other programs read back those of the fixture, the
+    // drawing and the corpus sample CI takes. In a whole-corpus run the other files' PNG is read
+    // by libpng and their other files are only made.
+    const std::vector<Input> inputs = Inputs(122);
     constexpr int kResolution = 100;  // 1 pixel per point
     std::vector<std::string> lines(inputs.size());
     std::vector<std::string> failures(inputs.size());
@@ -559,12 +575,24 @@ TEST(PagePicturesCorpus, PageOneInEveryTypeReadsBackWithTheRenderedPixels) {
                 RunExports(in, "pictures", target, {"--from", "1", "--to", "1", "--res", std::to_string(kResolution)})
                     .Exited(0);
             const fs::path file = folder / (std::string("p0001") + t.extension);
-            const ProcessResult back = RunProcess(
-                {kPython, (kTests / "integration" / "picture_readback.py").string(), folder.string(), file.string()},
-                120s);
-            const auto image = ReadPngRgb(fs::path(file.string() + ".png"));
+            std::error_code ec;
+            if (!in.judged && t.extension != std::string_view(".png")) {
+                const bool made = written && fs::file_size(file, ec) > 0 && !ec;
+                line << " " << (t.extension + 1) << (made ? " made" : " not made");
+                if (!made) failures[i] += in.name + " " + t.extension + ": not made\n";
+                continue;
+            }
+            std::optional<RgbImage> image;
+            if (in.judged) {
+                const ProcessResult back = RunProcess(
+                    {kPython, (kTests / "integration" / "picture_readback.py").string(), folder.string(), file.string()},
+                    120s);
+                if (back.Exited(0)) image = ReadPngRgb(fs::path(file.string() + ".png"));
+            } else {
+                image = ReadPngRgb(file);
+            }
             std::string verdict;
-            if (!written || !back.Exited(0) || !image) {
+            if (!written || !image) {
                 verdict = "not read";
             } else if (image->width != reference->width || image->height != reference->height) {
                 verdict = "size " + std::to_string(image->width) + "x" + std::to_string(image->height);
@@ -592,7 +620,8 @@ TEST(PagePicturesCorpus, PageOneInEveryTypeReadsBackWithTheRenderedPixels) {
         clean += failures[i].empty();
         EXPECT_TRUE(failures[i].empty()) << failures[i];
     }
-    std::cout << "pictures totals: " << clean << " of " << done << " documents read back in all 13 types\n";
+    std::cout << "pictures totals: " << clean << " of " << done << " documents read back in all 13 types (or made, "
+              << "and the PNG read back, where the outside readers do not judge them)\n";
     EXPECT_EQ(done, static_cast<int>(inputs.size())) << "documents read back";
     EXPECT_GT(done, 0);
 }
