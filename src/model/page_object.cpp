@@ -15,7 +15,6 @@ ttext CopyPageObject(const ttext& source) {
     copy.xp = source.xp;
     copy.yp = source.yp;
     copy.hoch = source.hoch;
-    copy.gstatenr = source.gstatenr;
     copy.codepage = source.codepage;
     copy.fontnr = source.fontnr;
     copy.streampos = source.streampos;
@@ -39,7 +38,6 @@ ttext CopyPageObject(const ttext& source) {
     copy.alpha = source.alpha;
     copy.xw = source.xw;
     copy.yh = source.yh;
-    copy.gscm = source.gscm;
     copy.matrix0 = source.matrix0;
     copy.path = source.path;
     copy.wid = source.wid;
@@ -47,13 +45,7 @@ ttext CopyPageObject(const ttext& source) {
     copy.col2 = source.col2;
     copy.imask = source.imask;
     copy.smode = source.smode;
-    copy.pat0col = source.pat0col;
-    copy.pat1col = source.pat1col;
-    copy.pat0comp = source.pat0comp;
-    copy.pat1comp = source.pat1comp;
-    copy.pat0 = source.pat0;
-    copy.pat1 = source.pat1;
-    copy.sourcecolours = source.sourcecolours;
+    copy.gstate = source.gstate;
     return copy;
 }
 

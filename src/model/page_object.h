@@ -152,7 +152,6 @@ struct TTransparency {
 struct ttextrare {
     TTextMarkInt selectedhhrect;
     TRect screenrre;
-    std::u16string gstatename;
     std::shared_ptr<dib> bilddi;  // inline image only
     // Text only: the /ActualText of the marked-content span that holds the show; text extraction
     // takes it instead of the shown characters (empty for the span's later shows).
@@ -179,6 +178,63 @@ struct TSourceColours {
 };
 using TSourceColoursPtr = std::shared_ptr<const TSourceColours>;
 
+// The graphics-state values a record was made in that stay the same from one record to the next
+// while the content paints in one state: the patterns in force, the side colours, the matrix of the
+// graphics state's soft mask and the graphics state's number and resource name. Records made in
+// equal states share one block, so that a drawing's many records do not each carry them.
+struct TRecordState {
+    TSourceColoursPtr sourcecolours;  // null unless a side was set in DeviceCMYK or a named space
+    std::u16string gstatename;        // the /ExtGState resource name in force, with its slash
+    TMatrixx gscm{};
+    uint32_t pat0col = 0;
+    uint32_t pat1col = 0;
+    int32_t pat0comp = 0;
+    int32_t pat1comp = 0;
+    int32_t pat0 = 0;
+    int32_t pat1 = 0;
+    int32_t gstatenr = 0;
+
+    bool operator==(const TRecordState&) const = default;
+};
+
+// A record's state block: one pointer wide, never changed once shared; a record without one reads
+// the all-zero state of a new record.
+class TRecordStateRef {
+public:
+    TRecordStateRef() = default;
+    explicit TRecordStateRef(TRecordState values) : block_(new Block{{1}, std::move(values)}) {}
+    TRecordStateRef(const TRecordStateRef& other) noexcept : block_(other.block_) {
+        if (block_) block_->refs.fetch_add(1, std::memory_order_relaxed);
+    }
+    TRecordStateRef(TRecordStateRef&& other) noexcept : block_(std::exchange(other.block_, nullptr)) {}
+    TRecordStateRef& operator=(TRecordStateRef other) noexcept {
+        std::swap(block_, other.block_);
+        return *this;
+    }
+    ~TRecordStateRef() {
+        if (block_ && block_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete block_;
+    }
+    const TRecordState& operator*() const { return block_ ? block_->values : None(); }
+    const TRecordState* operator->() const { return &**this; }
+    bool SharesWith(const TRecordStateRef& other) const { return block_ == other.block_; }
+    // The values for a change: the block is copied first when another record shares it.
+    TRecordState& Edit() {
+        if (!block_ || block_->refs.load(std::memory_order_acquire) != 1) *this = TRecordStateRef(**this);
+        return block_->values;
+    }
+
+private:
+    struct Block {
+        std::atomic<uint32_t> refs;
+        TRecordState values;
+    };
+    static const TRecordState& None() {
+        static const TRecordState none;
+        return none;
+    }
+    Block* block_ = nullptr;
+};
+
 // One page object. A new record is all zero. The record owns its strings, text sub-record, side
 // record (with the inline picture), width lists and path points.
 // The members are ordered by size so that the record carries no padding: a drawing can hold
@@ -186,10 +242,9 @@ using TSourceColoursPtr = std::shared_ptr<const TSourceColours>;
 struct ttext {
     std::unique_ptr<ttextobj> textobj;  // kind 0 only
     std::unique_ptr<ttextrare> rare;    // see ttextrare
-    TSourceColoursPtr sourcecolours;    // null unless a side was set in DeviceCMYK or a named space
+    TRecordStateRef gstate;             // see TRecordState
     std::u16string textcommand;
     std::vector<TPathPoint> path;
-    TMatrixx gscm{};
     TMatrixx matrix0{};
     float breit = 0;
     float fsizeTf = 0;
@@ -197,7 +252,6 @@ struct ttext {
     float xp = 0;
     float yp = 0;
     float hoch = 0;
-    int32_t gstatenr = 0;
     int32_t codepage = 0;
     int32_t fontnr = 0;
     int32_t streampos = 0;
@@ -212,12 +266,6 @@ struct ttext {
     float wid = 0;
     uint32_t col1 = 0;  // stroking colour, red in the low byte
     uint32_t col2 = 0;  // fill colour
-    uint32_t pat0col = 0;
-    uint32_t pat1col = 0;
-    int32_t pat0comp = 0;
-    int32_t pat1comp = 0;
-    int32_t pat0 = 0;
-    int32_t pat1 = 0;
     uint8_t objtyp = 0;
     bool fsizeisnegativ = false;
     bool selected = false;
@@ -247,10 +295,8 @@ inline const ttextrare& RareOf(const ttext& t) {
     return t.rare ? *t.rare : none;
 }
 
-// Sets the graphics state name of a record; an empty name (the usual case) makes no side record.
-inline void SetGStateName(ttext& t, const std::u16string& name) {
-    if (!name.empty() || t.rare) Rare(t).gstatename = name;
-}
+// The state values of a record for a change; records sharing its block keep theirs.
+inline TRecordState& EditState(ttext& t) { return t.gstate.Edit(); }
 
 // A q or Q marker: neither is a selectable object.
 inline bool IsStateMarker(const ttext& t) { return t.objtyp == kObjPath && (t.saveclippath || t.restoreclippath); }

@@ -297,7 +297,7 @@ void PaintPathRecord(ListContext& c, ttext& t, int fillalpha, int strokealpha) {
         PaintShadingRecord(c, t, fillalpha);
     } else if (fill || t.stroke) {
         if (fill) {
-            if (t.pat0 > 0 && !c.opaque && FillWithPattern(c, path, t.pat0, t.pat0col, fillalpha)) {
+            if (t.gstate->pat0 > 0 && !c.opaque && FillWithPattern(c, path, t.gstate->pat0, t.gstate->pat0col, fillalpha)) {
             } else {
                 const QColor colour = ToQColor(t.col2, fillalpha);
                 if (const auto box = SnappedClipRect(path, c.PageToWhole())) {
@@ -315,10 +315,10 @@ void PaintPathRecord(ListContext& c, ttext& t, int fillalpha, int strokealpha) {
         }
         if (t.stroke) {
             const QPen pen = StrokePen(t, z, ToQColor(t.col1, strokealpha));
-            if (t.pat1 > 0 && !c.opaque) {
+            if (t.gstate->pat1 > 0 && !c.opaque) {
                 QPainterPath outline = RecordStrokeOutline(t, path, pen);
                 outline.setFillRule(Qt::WindingFill);
-                if (FillWithPattern(c, outline, t.pat1, t.pat1col, strokealpha)) {
+                if (FillWithPattern(c, outline, t.gstate->pat1, t.gstate->pat1col, strokealpha)) {
                 } else {
                     StrokeAsFill(p, path, pen);
                 }

@@ -145,7 +145,7 @@ bool PaintFreeType(ListContext& c, ttext& t, TPDFFont& font, QColor colour, int 
     const bool fills = draw && (mode == 0 || mode == 2 || mode == 4 || mode == 6);
     const bool strokes = draw && (mode == 1 || mode == 2 || mode == 5 || mode == 6);
     // Text filled with a pattern: its outlines are the area the pattern paints.
-    const bool patternfill = fills && t.pat0 > 0 && !c.opaque && !t.highlighted;
+    const bool patternfill = fills && t.gstate->pat0 > 0 && !c.opaque && !t.highlighted;
     const bool outlines = strokes || patternfill || (clip && mode >= 4);
     QPainter& p = c.p;
     const bool direct = !p.hasClipping() && p.opacity() >= 1 && p.compositionMode() == QPainter::CompositionMode_SourceOver &&
@@ -208,7 +208,7 @@ bool PaintFreeType(ListContext& c, ttext& t, TPDFFont& font, QColor colour, int 
     if (patternfill) {
         bool invertible = false;
         const QTransform back = c.toDevice.inverted(&invertible);
-        if (!invertible || !FillWithPattern(c, back.map(outline), t.pat0, t.pat0col, fillalpha)) {
+        if (!invertible || !FillWithPattern(c, back.map(outline), t.gstate->pat0, t.gstate->pat0col, fillalpha)) {
             p.fillPath(outline, withAlpha);
         }
     }
@@ -262,7 +262,7 @@ void PaintSystemText(ListContext& c, ttext& t, const QColor& colour, QPainterPat
     const uint8_t mode = o.rendermode;
     if (draw && (mode == 0 || mode == 2 || mode == 4 || mode == 6)) {
         const bool patterned =
-            t.pat0 > 0 && !c.opaque && !t.highlighted && FillWithPattern(c, all, t.pat0, t.pat0col, colour.alpha());
+            t.gstate->pat0 > 0 && !c.opaque && !t.highlighted && FillWithPattern(c, all, t.gstate->pat0, t.gstate->pat0col, colour.alpha());
         if (!patterned) {
             c.p.setTransform(c.toDevice);
             c.p.fillPath(all, colour);

@@ -37,7 +37,7 @@ struct Effective {
 
 Effective EffectiveOf(DocumentState& doc, const ttext& t) {
     const std::optional<TTransparency>& kept = RareOf(t).transparency;
-    const TTransparency tr = kept ? *kept : OwnTransparency(doc, t.gstatenr, t.gscm);
+    const TTransparency tr = kept ? *kept : OwnTransparency(doc, t.gstate->gstatenr, t.gstate->gscm);
     Effective e;
     if (const TGStateRec* g = StateAt(doc, tr.alphastate)) e.alpha = g->alpha;
     if (const TGStateRec* g = StateAt(doc, tr.salphastate)) e.salpha = g->salpha;
@@ -430,7 +430,7 @@ bool IsKnockoutGroup(DocumentState& doc, const TBild& form) {
 }
 
 void PaintWithTransparency(ListContext& c, ttext& t, const std::function<void(ListContext&, int, int)>& draw) {
-    if (c.opaque || (t.gstatenr == 0 && !RareOf(t).transparency)) {
+    if (c.opaque || (t.gstate->gstatenr == 0 && !RareOf(t).transparency)) {
         draw(c, 255, 255);
         return;
     }

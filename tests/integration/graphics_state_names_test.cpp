@@ -123,13 +123,13 @@ TEST(GraphicsStateNames, EachPageSelectsTheStateItsResourcesName) {
                           false, false, 0, 0);
             const auto pageStates = states->find(static_cast<int>(i));
             for (const ttext& t : doc->texte) {
-                if (t.page != number || t.gstatenr <= 0 || !t.rare) continue;
-                const std::string gs = Utf8Name(RareOf(t).gstatename);
-                ASSERT_LE(static_cast<uint32_t>(t.gstatenr), doc->GStates.count);
+                if (t.page != number || t.gstate->gstatenr <= 0 || t.gstate->gstatename.empty()) continue;
+                const std::string gs = Utf8Name(t.gstate->gstatename);
+                ASSERT_LE(static_cast<uint32_t>(t.gstate->gstatenr), doc->GStates.count);
                 ASSERT_NE(pageStates, states->end()) << "page " << number << " names no graphics states";
                 const auto want = pageStates->second.find(gs);
                 ASSERT_NE(want, pageStates->second.end()) << "page " << number << ": " << gs;
-                EXPECT_TRUE(Same(OurEntries(doc->GStates[static_cast<uint32_t>(t.gstatenr - 1)]), want->second))
+                EXPECT_TRUE(Same(OurEntries(doc->GStates[static_cast<uint32_t>(t.gstate->gstatenr - 1)]), want->second))
                     << "page " << number << ": " << gs;
                 statesByName[std::string(name) + gs].insert(want->second.Key());
                 ++compared;

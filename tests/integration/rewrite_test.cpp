@@ -104,7 +104,7 @@ std::vector<int32_t> PlainPages(const fs::path& file, const std::string& name, i
         if (PageToEdit(doc, p, false) == nullptr) continue;
         InterpretPageAgain(doc, p - 1);
         const bool plain = std::none_of(doc.texte.begin(), doc.texte.end(), [p](const ttext& t) {
-            return t.page == p && (t.pat0 != 0 || t.pat1 != 0);
+            return t.page == p && (t.gstate->pat0 != 0 || t.gstate->pat1 != 0);
         });
         if (plain) pages.push_back(p);
     }

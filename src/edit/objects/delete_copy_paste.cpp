@@ -117,9 +117,9 @@ std::string NewName(DocumentState& doc, const char* prefix, const std::function<
 
 // The lines that set the record's graphics state name(s) on page n.
 std::string GStateText(DocumentState& doc, const ttext& t, int32_t n) {
-    if (t.gstatenr <= 0 || static_cast<uint32_t>(t.gstatenr) > doc.GStates.count) return {};
+    if (t.gstate->gstatenr <= 0 || static_cast<uint32_t>(t.gstate->gstatenr) > doc.GStates.count) return {};
     std::string s;
-    for (const TPicPage& p : doc.GStates[static_cast<size_t>(t.gstatenr - 1)].pages) {
+    for (const TPicPage& p : doc.GStates[static_cast<size_t>(t.gstate->gstatenr - 1)].pages) {
         if (p.page == n - 1) s += Utf16ToLatin1(p.name) + " gs\r\n";
     }
     return s;

@@ -128,16 +128,16 @@ std::optional<MovedPatternFrame> MovedPatternFrameFor(DocumentState& doc, const 
     const bool stencil = t.objtyp == kObjPicture && t.imask;
     if (x == kIdentityMatrix || (!stencil && (t.objtyp != kObjPath || t.issh || t.setclip != 0))) return std::nullopt;
     if (stencil) {
-        const auto lines = MovedSelection(doc, t.pat0, t.pat0comp, t.pat0col, "cs", "scn", x);
+        const auto lines = MovedSelection(doc, t.gstate->pat0, t.gstate->pat0comp, t.gstate->pat0col, "cs", "scn", x);
         if (!lines) return std::nullopt;
         return MovedPatternFrame{" q" + *lines + "\r\n", " Q\r\n", *lines + "\r\n"};
     }
     std::string lines;
-    if (t.fill != 0 && t.pat0 > 0) {
-        if (const auto fill = MovedSelection(doc, t.pat0, t.pat0comp, t.pat0col, "cs", "scn", x)) lines += *fill;
+    if (t.fill != 0 && t.gstate->pat0 > 0) {
+        if (const auto fill = MovedSelection(doc, t.gstate->pat0, t.gstate->pat0comp, t.gstate->pat0col, "cs", "scn", x)) lines += *fill;
     }
-    if (t.stroke && t.pat1 > 0) {
-        if (const auto stroke = MovedSelection(doc, t.pat1, t.pat1comp, t.pat1col, "CS", "SCN", x)) lines += *stroke;
+    if (t.stroke && t.gstate->pat1 > 0) {
+        if (const auto stroke = MovedSelection(doc, t.gstate->pat1, t.gstate->pat1comp, t.gstate->pat1col, "CS", "SCN", x)) lines += *stroke;
     }
     if (lines.empty()) return std::nullopt;
     return MovedPatternFrame{" q" + lines + "\r\n", " Q\r\n", lines + "\r\n"};
@@ -157,8 +157,8 @@ std::optional<MovedPatternFrame> MovedPatternTextFrameFor(DocumentState& doc, co
         opening += *moved;
         closing += *PatternSelection(doc, pattern, comp, colour, cs, scn, Utf16ToLatin1(own));
     };
-    if (fills && t.pat0 > 0) side(t.pat0, t.pat0comp, t.pat0col, "cs", "scn");
-    if (strokes && t.pat1 > 0) side(t.pat1, t.pat1comp, t.pat1col, "CS", "SCN");
+    if (fills && t.gstate->pat0 > 0) side(t.gstate->pat0, t.gstate->pat0comp, t.gstate->pat0col, "cs", "scn");
+    if (strokes && t.gstate->pat1 > 0) side(t.gstate->pat1, t.gstate->pat1comp, t.gstate->pat1col, "CS", "SCN");
     if (opening.empty()) return std::nullopt;
     return MovedPatternFrame{opening + "\r\n", closing + "\r\n", opening + "\r\n"};
 }

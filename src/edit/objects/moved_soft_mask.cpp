@@ -28,14 +28,14 @@ bool OnlyStateEntries(const std::vector<std::string>& keys) {
 
 std::optional<std::string> SoftMaskSetAgain(DocumentState& doc, const ttext& t, SettableStates& states) {
     const TTransparency tr =
-        t.rare && t.rare->transparency ? *t.rare->transparency : OwnTransparency(doc, t.gstatenr, t.gscm);
-    if (tr.maskstate == 0 || tr.maskstate != t.gstatenr) return std::nullopt;
-    const std::u16string& name = RareOf(t).gstatename;
+        t.rare && t.rare->transparency ? *t.rare->transparency : OwnTransparency(doc, t.gstate->gstatenr, t.gstate->gscm);
+    if (tr.maskstate == 0 || tr.maskstate != t.gstate->gstatenr) return std::nullopt;
+    const std::u16string& name = t.gstate->gstatename;
     if (name.empty() || name[0] != u'/') return std::nullopt;
-    const auto known = states.find(t.gstatenr);
+    const auto known = states.find(t.gstate->gstatenr);
     const bool settable = known != states.end() ? known->second : [&] {
-        const auto keys = ExtGStateKeys(doc, t.gstatenr);
-        return states[t.gstatenr] = keys && OnlyStateEntries(*keys);
+        const auto keys = ExtGStateKeys(doc, t.gstate->gstatenr);
+        return states[t.gstate->gstatenr] = keys && OnlyStateEntries(*keys);
     }();
     if (!settable) return std::nullopt;
     // The state is set where the matrix is that of its first setting: from the object's matrix

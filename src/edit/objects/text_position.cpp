@@ -81,8 +81,8 @@ TextPositionTexts TextPositionPieces(const ttext& t, const TMatrixx& matrixnew, 
     // Poppler fills pattern-painted text string by string through the glyphs' clip, and the whole
     // page for the empty string of the jump: with a pattern the jump is shown invisible.
     const int mode = o.rendermode;
-    const bool pattern = (t.pat0 > 0 && mode != 1 && mode != 3 && mode != 5 && mode != 7) ||
-                         (t.pat1 > 0 && (mode == 1 || mode == 2 || mode == 5 || mode == 6));
+    const bool pattern = (t.gstate->pat0 > 0 && mode != 1 && mode != 3 && mode != 5 && mode != 7) ||
+                         (t.gstate->pat1 > 0 && (mode == 1 || mode == 2 || mode == 5 || mode == 6));
     const std::string jump = "[()" + N(j) + "]TJ ";
     s.suffix = " " + N(m[0]) + " " + N(m[1]) + " " + N(m[2]) + " " + N(m[3]) + " " + N(m[4]) + " " + N(m[5]) +
                " Tm\r" + (pattern ? "3 Tr " + jump + std::to_string(mode) + " Tr " : jump) + N(o.leading) + " TL\r";

@@ -101,7 +101,7 @@ bool ConvertPageTextToOutlines(DocumentState& doc, int32_t n, const std::functio
             g.ok = false, g.reason = "its bytes are not where the page was read";
         } else if (!FilledMode(t)) {
             g.ok = false, g.reason = "it is not drawn filled";
-        } else if (t.pat0 > 0) {
+        } else if (t.gstate->pat0 > 0) {
             g.ok = false, g.reason = "it is filled with a pattern";
         } else if (!RunOutlines(doc, t, g)) {
             g.ok = false, g.reason = "its font gives no glyph outlines";

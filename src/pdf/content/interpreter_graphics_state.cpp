@@ -93,9 +93,7 @@ void AppendStateMarker(TInterpState& st, bool save) {
     t.objtyp = kObjPath;
     t.saveclippath = save;
     t.restoreclippath = !save;
-    t.gscm = st.gsmatrix;
-    t.gstatenr = st.gstatenrcur;
-    SetGStateName(t, st.gstatenamecur);
+    t.gstate = st.RecordState(false, false);
     t.page = st.thepage;
 }
 

@@ -1,10 +1,38 @@
 // Record creation of an interpreter run.
 #include "pdf/content/interpreter_state.h"
 
+#include <algorithm>
 
 namespace halvora {
 
 ttext& TInterpState::AppendRecord() { return *ltexte.Add(); }
+
+TRecordStateRef TInterpState::RecordState(bool patterns, bool sidecolours) {
+    TRecordState v;
+    v.gscm = gsmatrix;
+    v.gstatenr = gstatenrcur;
+    v.gstatename = gstatenamecur;
+    if (sidecolours) v.sourcecolours = sourcecolours;
+    if (patterns) {
+        v.pat0col = pat0col;
+        v.pat1col = pat1col;
+        v.pat0comp = pat0comp;
+        v.pat1comp = pat1comp;
+        v.pat0 = pat0;
+        v.pat1 = pat1;
+    }
+    if (v == TRecordState{}) return {};
+    for (size_t i = 0; i < recentstates.size(); ++i) {
+        if (*recentstates[i] != v) continue;
+        TRecordStateRef found = recentstates[i];
+        std::rotate(recentstates.begin(), recentstates.begin() + static_cast<ptrdiff_t>(i),
+                    recentstates.begin() + static_cast<ptrdiff_t>(i) + 1);
+        return found;
+    }
+    std::rotate(recentstates.begin(), recentstates.end() - 1, recentstates.end());
+    recentstates[0] = TRecordStateRef(std::move(v));
+    return recentstates[0];
+}
 
 int32_t HexCharValue(char c, int32_t fallback) {
     if (c >= '0' && c <= '9') return c - '0';

@@ -185,6 +185,12 @@ struct TInterpState {
     ResourceLookups lookups;
 
     // Appends a zeroed record to the working list and returns it.
+    // The state blocks made last, newest first: a page alternates between few states.
+    std::array<TRecordStateRef, 4> recentstates;
+    // The state block for a record made now: with the patterns in force (not for q and Q) and the
+    // side colours (paths, pictures and text only). Shared with an earlier record made in an equal
+    // state.
+    TRecordStateRef RecordState(bool patterns, bool sidecolours);
     ttext& AppendRecord();
 };
 

@@ -43,7 +43,7 @@ SourceColourCommands::SourceColourCommands(DocumentState& doc, int32_t page, boo
 std::string SourceColourCommands::Command(const ttext& t, bool gross) {
     const uint32_t colour = gross ? t.col1 : t.col2;
     const std::optional<TSourceSide>* side = nullptr;
-    if (t.sourcecolours) side = gross ? &t.sourcecolours->stroke : &t.sourcecolours->fill;
+    if (t.gstate->sourcecolours) side = gross ? &t.gstate->sourcecolours->stroke : &t.gstate->sourcecolours->fill;
     // An edit that gave the mark another colour leaves how the source set it behind.
     if (side && *side && (*side)->shown == colour) {
         const TSourceSide& s = **side;

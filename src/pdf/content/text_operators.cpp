@@ -18,15 +18,7 @@ namespace {
 
 void FillMarker(TInterpState& st, ttext& t, uint8_t kind) {
     t.objtyp = kind;
-    t.pat0col = st.pat0col;
-    t.pat1col = st.pat1col;
-    t.pat0 = st.pat0;
-    t.pat1 = st.pat1;
-    t.pat0comp = st.pat0comp;
-    t.pat1comp = st.pat1comp;
-    t.gscm = st.gsmatrix;
-    t.gstatenr = st.gstatenrcur;
-    SetGStateName(t, st.gstatenamecur);
+    t.gstate = st.RecordState(true, false);
     RecordTransparency(st.doc, st.transparency, t);
     t.streampos = st.window.pos(6);
     t.streamend = t.streampos + 2;

@@ -70,15 +70,7 @@ void FillHeader(TInterpState& st, ttext& t, const TShowWork& w) {
     t.textobj->codetext = w.codes;
     t.textobj->unitext = w.charset;
     t.textcommand = Latin1ToUtf16(st.window.slot(5) + " " + op);
-    t.pat0col = st.pat0col;
-    t.pat1col = st.pat1col;
-    t.pat0 = st.pat0;
-    t.pat1 = st.pat1;
-    t.pat0comp = st.pat0comp;
-    t.pat1comp = st.pat1comp;
-    t.gscm = st.gsmatrix;
-    t.gstatenr = st.gstatenrcur;
-    SetGStateName(t, st.gstatenamecur);
+    t.gstate = st.RecordState(true, true);
     RecordTransparency(st.doc, st.transparency, t);
     if (st.actualtext) {
         Rare(t).actualtext = st.actualtextgiven ? std::u16string() : *st.actualtext;
@@ -86,7 +78,6 @@ void FillHeader(TInterpState& st, ttext& t, const TShowWork& w) {
     }
     t.col1 = st.strokecolor;
     t.col2 = st.fillcolor;
-    t.sourcecolours = st.sourcecolours;
     t.smode = st.text.smode;
     t.streampos = st.window.pos(5);
     t.streamend = st.window.pos(6);

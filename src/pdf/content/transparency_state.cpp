@@ -25,7 +25,7 @@ TTransparency OwnTransparency(const DocumentState& doc, int32_t n, const TMatrix
 }
 
 void RecordTransparency(const DocumentState& doc, const TTransparency& tr, ttext& t) {
-    if (tr == OwnTransparency(doc, t.gstatenr, t.gscm)) {
+    if (tr == OwnTransparency(doc, t.gstate->gstatenr, t.gstate->gscm)) {
         if (t.rare) t.rare->transparency.reset();
         return;
     }

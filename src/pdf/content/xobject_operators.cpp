@@ -82,16 +82,7 @@ void FillPictureRecord(TInterpState& st, ttext& t) {
     t.objtyp = kObjPicture;
     t.col1 = st.strokecolor;
     t.col2 = st.fillcolor;
-    t.sourcecolours = st.sourcecolours;
-    t.pat0col = st.pat0col;
-    t.pat1col = st.pat1col;
-    t.pat0comp = st.pat0comp;
-    t.pat1comp = st.pat1comp;
-    t.pat0 = st.pat0;
-    t.pat1 = st.pat1;
-    t.gscm = st.gsmatrix;
-    t.gstatenr = st.gstatenrcur;
-    SetGStateName(t, st.gstatenamecur);
+    t.gstate = st.RecordState(true, true);
     RecordTransparency(st.doc, st.transparency, t);
     t.matrix0 = st.ctm;
     t.alpha = st.ctmangle;

@@ -68,11 +68,11 @@ const TPatternRec* PlatePattern(const DocumentState& doc, int32_t pattern) {
 // The fill or stroke colour line: the mark's pattern where a plate can carry it (an uncoloured
 // one in the plate's grey of the colour it was given), else its colour.
 std::string SideLine(DocumentState& doc, Writer& w, const ttext& t, bool gross) {
-    const TPatternRec* p = PlatePattern(doc, gross ? t.pat1 : t.pat0);
+    const TPatternRec* p = PlatePattern(doc, gross ? t.gstate->pat1 : t.gstate->pat0);
     if (!p) return w.colours.Command(t, gross);
     const std::string name = WideToByteString(p->name);
     if (p->patterntype == kTilingPattern && p->painttype == 2) {
-        const std::string grey = N(PlateGrey(doc, PlateOfFlags(doc.objectedit), gross ? t.pat1col : t.pat0col));
+        const std::string grey = N(PlateGrey(doc, PlateOfFlags(doc.objectedit), gross ? t.gstate->pat1col : t.gstate->pat0col));
         return std::string(kPlatePatternSpaceName) + (gross ? " CS " : " cs ") + grey + " " + name + (gross ? " SCN" : " scn");
     }
     return gross ? "/Pattern CS " + name + " SCN" : "/Pattern cs " + name + " scn";
@@ -84,7 +84,7 @@ void ColourLines(DocumentState& doc, Writer& w, const ttext& t) {
 }
 
 void GStateLine(Writer& w, const ttext& t) {
-    const std::u16string& name = RareOf(t).gstatename;
+    const std::u16string& name = t.gstate->gstatename;
     if (!name.empty()) w.Line(WideToByteString(name) + " gs");
 }
 
@@ -118,14 +118,14 @@ bool PaintsWithPattern(const DocumentState& doc, const ttext& t) {
     const auto flat = [&](int32_t pattern) { return pattern != 0 && !PlatePattern(doc, pattern); };
     if (t.objtyp == kObjPath) {
         if (t.saveclippath || t.restoreclippath || t.issh) return false;
-        return (t.fill != 0 && flat(t.pat0)) || (t.stroke && flat(t.pat1));
+        return (t.fill != 0 && flat(t.gstate->pat0)) || (t.stroke && flat(t.gstate->pat1));
     }
     if (t.objtyp == kObjText && t.textobj) {
         const int mode = t.textobj->rendermode % 4;
-        return ((mode == 0 || mode == 2) && flat(t.pat0)) || ((mode == 1 || mode == 2) && flat(t.pat1));
+        return ((mode == 0 || mode == 2) && flat(t.gstate->pat0)) || ((mode == 1 || mode == 2) && flat(t.gstate->pat1));
     }
     // A stencil mask paints in the fill colour.
-    return t.objtyp == kObjPicture && t.imask && flat(t.pat0);
+    return t.objtyp == kObjPicture && t.imask && flat(t.gstate->pat0);
 }
 
 void WritePath(DocumentState& doc, Writer& w, const ttext& t) {

@@ -243,12 +243,12 @@ TEST_F(ColourTest, PatternsAreSelectedByName) {
 TEST_F(ColourTest, PatternValuesReachTheRecords) {
     Run("/PatRGB cs 0 1 0 /P2 scn /PatCMYK CS 0 0 0 0 /P1 SCN 0 0 1 1 re B");
     const ttext& t = OnlyPath();
-    EXPECT_EQ(t.pat0, 2);
-    EXPECT_EQ(t.pat0comp, 3);
-    EXPECT_EQ(t.pat0col, Rgb(0, 255, 0));
-    EXPECT_EQ(t.pat1, 3);
-    EXPECT_EQ(t.pat1comp, 4);
-    EXPECT_EQ(t.pat1col, Rgb(255, 255, 255));
+    EXPECT_EQ(t.gstate->pat0, 2);
+    EXPECT_EQ(t.gstate->pat0comp, 3);
+    EXPECT_EQ(t.gstate->pat0col, Rgb(0, 255, 0));
+    EXPECT_EQ(t.gstate->pat1, 3);
+    EXPECT_EQ(t.gstate->pat1comp, 4);
+    EXPECT_EQ(t.gstate->pat1col, Rgb(255, 255, 255));
 }
 
 TEST_F(ColourTest, QRestoresColoursButNotTheSpaceNames) {

@@ -200,7 +200,7 @@ TEST_F(InterpreterTest, RecordsCarryTheStateInForceAtPainting) {
     EXPECT_FLOAT_EQ(t.yp, 9);
     EXPECT_FLOAT_EQ(t.xw, 2);
     EXPECT_FLOAT_EQ(t.yh, 3);
-    EXPECT_EQ(t.gscm, kIdentityMatrix);
+    EXPECT_EQ(t.gstate->gscm, kIdentityMatrix);
     EXPECT_EQ(t.page, 1);
 }
 

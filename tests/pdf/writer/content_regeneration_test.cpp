@@ -308,9 +308,9 @@ TEST_F(Regeneration, NamedColourSpacesStayNamed) {
     const auto painted = std::find_if(back.texte.begin(), back.texte.end(),
                                       [](const ttext& t) { return t.objtyp == kObjPath && !IsStateMarker(t); });
     ASSERT_NE(painted, back.texte.end());
-    ASSERT_TRUE(painted->sourcecolours && painted->sourcecolours->fill);
-    EXPECT_EQ(painted->sourcecolours->fill->space, "/CS0");
-    EXPECT_EQ(painted->sourcecolours->fill->operands, "0.5");
+    ASSERT_TRUE(painted->gstate->sourcecolours && painted->gstate->sourcecolours->fill);
+    EXPECT_EQ(painted->gstate->sourcecolours->fill->space, "/CS0");
+    EXPECT_EQ(painted->gstate->sourcecolours->fill->operands, "0.5");
     // Conversions write their own model; an edited colour is written as it now is.
     struct Conversion {
         std::string name, expect;

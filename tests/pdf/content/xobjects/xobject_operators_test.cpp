@@ -156,15 +156,53 @@ TEST_F(XObjectTest, GsSelectsTheLastMatchingRecordAndItsMatrix) {
     Run("2 0 0 2 0 0 cm /GS1 gs 1 0 0 1 5 5 cm 0 0 m S /GS2 gs 0 0 m S /Bad gs 0 0 m S q Q");
     const auto paths = Paths();
     ASSERT_EQ(paths.size(), 3u);
-    EXPECT_EQ(paths[0]->gstatenr, 4);
-    EXPECT_EQ(RareOf(*paths[0]).gstatename, u"/GS1");
-    EXPECT_EQ(paths[0]->gscm, (TMatrixx{2, 0, 0, 2, 0, 0}));
-    EXPECT_EQ(paths[1]->gstatenr, 3);
-    EXPECT_EQ(paths[1]->gscm, (TMatrixx{2, 0, 0, 2, 10, 10}));
-    EXPECT_EQ(paths[2]->gstatenr, 3);  // unknown: the state in force stays
-    EXPECT_EQ(RareOf(*paths[2]).gstatename, u"/GS2");
+    EXPECT_EQ(paths[0]->gstate->gstatenr, 4);
+    EXPECT_EQ(paths[0]->gstate->gstatename, u"/GS1");
+    EXPECT_EQ(paths[0]->gstate->gscm, (TMatrixx{2, 0, 0, 2, 0, 0}));
+    EXPECT_EQ(paths[1]->gstate->gstatenr, 3);
+    EXPECT_EQ(paths[1]->gstate->gscm, (TMatrixx{2, 0, 0, 2, 10, 10}));
+    EXPECT_EQ(paths[2]->gstate->gstatenr, 3);  // unknown: the state in force stays
+    EXPECT_EQ(paths[2]->gstate->gstatename, u"/GS2");
     EXPECT_EQ(Log(), (std::vector<std::string>{"Invalid name for GraphicSate: /Bad"}));
-    EXPECT_EQ(Records().back()->gstatenr, 3);
+    EXPECT_EQ(Records().back()->gstate->gstatenr, 3);
+}
+
+// A drawing's records keep their graphics-state values in blocks shared between the records
+// made in equal states; a change to one record's values leaves the others as they were.
+TEST_F(XObjectTest, RecordsMadeInOneStateShareItsValues) {
+    for (const char16_t* name : {u"/GS1", u"/GS2"}) {
+        TGStateRec* g = doc.GStates.Add();
+        TPicPage* p = g->pages.Add();
+        p->page = 0;
+        p->name = name;
+    }
+    Run("0 0 m S /GS1 gs 0 0 m S q Q 1 1 m S /GS2 gs 2 2 m S 1 0 0 1 5 5 cm /GS1 gs 3 3 m S /GS1 gs 4 4 m S");
+    const auto paths = Paths();
+    ASSERT_EQ(paths.size(), 6u);
+    EXPECT_EQ(paths[0]->gstate->gstatenr, 0);
+    EXPECT_EQ(paths[0]->gstate->gscm, kIdentityMatrix);
+    EXPECT_FALSE(paths[0]->gstate.SharesWith(paths[1]->gstate));
+    EXPECT_TRUE(paths[1]->gstate.SharesWith(paths[2]->gstate));  // q and Q between them
+    EXPECT_EQ(paths[3]->gstate->gstatename, u"/GS2");
+    EXPECT_FALSE(paths[3]->gstate.SharesWith(paths[1]->gstate));
+    // The same name under another CTM is another state; set again, it is the same one.
+    EXPECT_EQ(paths[4]->gstate->gscm, (TMatrixx{1, 0, 0, 1, 5, 5}));
+    EXPECT_FALSE(paths[4]->gstate.SharesWith(paths[1]->gstate));
+    EXPECT_TRUE(paths[5]->gstate.SharesWith(paths[4]->gstate));
+
+    ttext copy = CopyPageObject(*paths[1]);
+    EXPECT_TRUE(copy.gstate.SharesWith(paths[1]->gstate));
+    EditState(copy).pat0 = 7;
+    EditState(copy).gstatename = u"/GS9";
+    EXPECT_EQ(copy.gstate->pat0, 7);
+    EXPECT_EQ(copy.gstate->gstatename, u"/GS9");
+    EXPECT_EQ(paths[1]->gstate->pat0, 0);
+    EXPECT_EQ(paths[2]->gstate->gstatename, u"/GS1");
+    // A record no other shares with is changed in place; one without a block reads a new record's.
+    EXPECT_EQ(*ttext().gstate, TRecordState{});
+    const TRecordState* before = &*copy.gstate;
+    EditState(copy).pat1 = 3;
+    EXPECT_EQ(&*copy.gstate, before);
 }
 
 TEST_F(XObjectTest, SplitFormsAreInterpretedAsPageContent) {
