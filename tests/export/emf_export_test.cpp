@@ -270,6 +270,37 @@ TEST(EmfWriter, HandlesAreReusedAndTheHeaderCountsEverything) {
     EXPECT_EQ(r.back().words, (std::vector<uint32_t>{0, 16, 20}));
 }
 
+// The frame measures the area the bounds' pixels cover (in hundredths of a millimetre), so a
+// drawing one pixel high still has a height: readers refuse a picture with an empty frame.
+TEST(EmfWriter, TheFrameCoversTheBoundsPixels) {
+    struct Case {
+        const char* what;
+        EmfPoint from, to;
+        std::array<int32_t, 4> bounds, frame;
+    };
+    const std::vector<Case> cases = {
+        {"a lone horizontal hairline", {10, 50}, {400, 50}, {10, 50, 400, 50}, {265, 1323, 10609, 1348}},
+        {"a lone vertical hairline", {20, 5}, {20, 300}, {20, 5, 20, 300}, {529, 132, 555, 7963}},
+        {"a diagonal", {0, 0}, {96, 96}, {0, 0, 96, 96}, {0, 0, 2565, 2565}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EmfWriter w;  // 96 dpi: a pixel is 2540 / 96 hundredths of a millimetre
+        w.SelectObject(w.ExtCreatePen(PS_GEOMETRIC, 1, 0));
+        w.MoveTo(c.from);
+        w.LineTo(c.to);
+        const std::vector<EmfRecord> r = Records(w.Finish());
+        ASSERT_FALSE(r.empty());
+        const std::vector<uint32_t>& h = r.front().words;
+        for (size_t i = 0; i < 4; ++i) {
+            EXPECT_EQ(static_cast<int32_t>(h[i]), c.bounds[i]) << "bounds " << i;
+            EXPECT_EQ(static_cast<int32_t>(h[4 + i]), c.frame[i]) << "frame " << i;
+        }
+        EXPECT_GT(static_cast<int32_t>(h[7]), static_cast<int32_t>(h[5]));
+        EXPECT_GT(static_cast<int32_t>(h[6]), static_cast<int32_t>(h[4]));
+    }
+}
+
 TEST_F(EmfExportTest, FileIsWrittenWholeOrReported) {
     SetContent("0 0 m 10 10 l S");
     const std::filesystem::path file = folder / "page.emf";

@@ -213,7 +213,16 @@ std::vector<uint8_t> EmfWriter::Finish() const {
     Put32(out, kHeaderSize);
     const std::array<int32_t, 4> b = drawn_ ? bounds() : std::array<int32_t, 4>{0, 0, -1, -1};
     for (const int32_t v : b) PutI(out, v);
-    for (const int32_t v : b) PutI(out, drawn_ ? Frame(v, dpi_) : v);
+    // The bounds name the first and last pixel drawn; the frame measures the area those pixels
+    // cover, so a drawing one pixel high (a lone hairline) still has a height readers accept.
+    if (drawn_) {
+        PutI(out, Frame(b[0], dpi_));
+        PutI(out, Frame(b[1], dpi_));
+        PutI(out, Frame(b[2] + 1, dpi_) - 1);
+        PutI(out, Frame(b[3] + 1, dpi_) - 1);
+    } else {
+        for (const int32_t v : b) PutI(out, v);
+    }
     Put32(out, 0x464D4520);  // " EMF"
     Put32(out, 0x10000);
     const size_t bytesAt = out.size();
