@@ -13,9 +13,10 @@ import hashlib
 import json
 import os
 import struct
-import subprocess
-import tempfile
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
+from tool_client import ToolServer  # noqa: E402
 
 TOOL = SCRATCH = None
 failures = []
@@ -126,44 +127,25 @@ def settings_file(group6=True, V=V, FONT=FONT, picture=None, modes=(1, 0), picmo
     return f
 
 
-# One tool process serves every run (watermark --serve): a sanitized program's start costs more
-# than loading a settings file. After a stop (a sanitizer report) the next run starts it again.
+# One tool process serves every run (tool_client.py): a sanitized program's start costs more than
+# loading a settings file. After a stop (a sanitizer report) the next run starts it again. Under the
+# sanitizer no single allocation may pass 16 MiB: a size read from a file that is not checked
+# against the file's bytes stops the tool.
 server = None
-server_errors = None
 
 
 def run(args):
-    global server, server_errors
+    global server
     if server is None:
-        # Under the sanitizer no single allocation may pass 16 MiB: a size read from a file that is
-        # not checked against the file's bytes stops the tool.
         env = dict(os.environ)
         env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "detect_leaks=0") + ":max_allocation_size_mb=16"
-        server_errors = tempfile.TemporaryFile(mode="w+")
-        server = subprocess.Popen([TOOL, "--serve"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                  stderr=server_errors, text=True, env=env)
-    errors_from = server_errors.seek(0, os.SEEK_END)
-    server.stdin.write("\t".join(args) + "\n")
-    server.stdin.flush()
-    out, status = "", None
-    for line in server.stdout:
-        if line.startswith("watermark-exit "):
-            status = int(line.split()[1])
-            break
-        out += line
-    server_errors.seek(errors_from)
-    errors = server_errors.read()
-    if status is None:
-        # The tool stopped: its exit status stands for the run's, as when each run was a process.
-        status = server.wait()
-        server = None
-    return subprocess.CompletedProcess([TOOL] + args, status, out, errors)
+        server = ToolServer(TOOL, env)
+    return server.run(args)
 
 
 def stop_server():
-    if server is not None:
-        server.stdin.close()
-        check(server.wait() == 0, "watermark --serve ended with %s" % server.returncode)
+    status = server.stop() if server is not None else 0
+    check(status == 0, "watermark --serve ended with %s" % status)
 
 
 def write(name, data):

@@ -4,10 +4,10 @@
 // colours is the number of different colours of the result, count a number the operation gives,
 // ms the time of the operation alone. Exit 0 written, 1 not done (reason on stderr, no OUT),
 // 2 usage or unreadable input.
-//   picop --serve
-// reads one operation a line (the arguments above, separated by tabs) and answers each with its
-// output and a line "picop-exit N" (N the exit status above): a judge that runs hundreds of
+//   picop --serve OUT ERR
+// runs operation after operation in one process (tool_server.h): a judge that runs hundreds of
 // operations starts the sanitized program once instead of once for each.
+#include "tool_server.h"
 #include "picop_ops.h"
 
 #include "platform/dib/dib_draw.h"
@@ -171,20 +171,7 @@ int Run(const std::vector<std::string>& a) {
 int main(int argc, char** argv) {
     picop::RegisterFrameOps();
     picop::RegisterPixelOps();
-    const std::vector<std::string> a(argv + 1, argv + argc);
-    if (a.size() != 1 || a[0] != "--serve") return Run(a);
-    for (std::string line; std::getline(std::cin, line);) {
-        std::vector<std::string> args;
-        for (size_t from = 0;;) {
-            const size_t tab = line.find('\t', from);
-            args.push_back(line.substr(from, tab == std::string::npos ? std::string::npos : tab - from));
-            if (tab == std::string::npos) break;
-            from = tab + 1;
-        }
-        const int status = Run(args);
-        std::cerr.flush();
-        std::printf("picop-exit %d\n", status);
-        std::fflush(stdout);
-    }
-    return 0;
+    return halvora::testing::ServeOrRun(argc, argv, [](int n, char** v) {
+        return Run(std::vector<std::string>(v + 1, v + n));
+    });
 }

@@ -18,6 +18,9 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from tool_client import ToolServer  # noqa: E402
+
 try:
     from PIL import Image
 except ImportError:
@@ -47,38 +50,18 @@ def fail(what):
     print("FAIL:", what, file=sys.stderr)
 
 
-# One picop process serves every operation (picop --serve): a sanitized program's start costs more
+# One picop process serves every operation (tool_client.py): a sanitized program's start costs more
 # than most operations. It is started again after a crash, whose report goes with the operation.
-server = None
-server_errors = None
+server = ToolServer(PICOP)
 
 
 def picop(inp, out, *op):
-    global server, server_errors
-    if server is None:
-        server_errors = tempfile.TemporaryFile(mode="w+")
-        server = subprocess.Popen([PICOP, "--serve"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                  stderr=server_errors, text=True)
-    errors_from = server_errors.seek(0, os.SEEK_END)
-    server.stdin.write("\t".join([inp, out, *[str(a) for a in op]]) + "\n")
-    server.stdin.flush()
-    lines, status = [], None
-    for line in server.stdout:
-        if line.startswith("picop-exit "):
-            status = int(line.split()[1])
-            break
-        lines.append(line)
-    server_errors.seek(errors_from)
-    errors = server_errors.read().strip()
-    if status is None:
-        server.wait()
-        fail(f"picop {' '.join(map(str, op))} on {os.path.basename(inp)}: ended with {server.returncode} {errors}")
-        server = None
+    r = server.run([inp, out, *op])
+    errors = r.stderr.strip()
+    if r.returncode != 0:
+        fail(f"picop {' '.join(map(str, op))} on {os.path.basename(inp)}: exit {r.returncode} {errors}")
         return None
-    if status != 0:
-        fail(f"picop {' '.join(map(str, op))} on {os.path.basename(inp)}: exit {status} {errors}")
-        return None
-    return json.loads(lines[-1])
+    return json.loads(r.stdout.splitlines()[-1])
 
 
 def path(name):
@@ -340,11 +323,9 @@ for args, status in [([probe, path("x.png"), "NoSuchOperation"], 2), ([path("mis
     if status == 0 and not 1 <= json.loads(r.stdout).get("count", 0) <= 2:
         fail(f"picop CountColors over a 2 x 2 selection of a 2-colour picture: {r.stdout.strip()}")
 
-if server is not None:
-    server.stdin.close()
-    if server.wait() != 0:
-        server_errors.seek(0)
-        fail(f"picop --serve ended with {server.returncode}: {server_errors.read().strip()[-500:]}")
+serve_status = server.stop()
+if serve_status != 0:
+    fail(f"picop --serve ended with {serve_status}")
 shutil.rmtree(WORK, ignore_errors=True)
 print(f"picop_judges: {checks} comparisons on {len(made) + len(smooth_pictures)} made and {len(corpus_pictures)} corpus pictures, "
       f"{len(failures)} disagreements" + (f"; {too_large} corpus pictures above {MAX_PIXELS} pixels left out" if too_large else ""))

@@ -9,11 +9,11 @@
 // {"result": R, "files": [{"source", "output", "ok", "message"}]}; R is "ok" and the exit status 0
 // only when every file was written, else "failed" and 1.
 //
-//   watermark --serve
+//   watermark --serve OUT ERR
 //
-// reads one run a line (the arguments above, separated by tabs) and answers each with its output
-// and a line "watermark-exit N": a test that loads hundreds of settings files starts the
-// sanitized program once instead of once for each.
+// runs one run after another in one process (tool_server.h): a test that loads hundreds of
+// settings files starts the sanitized program once instead of once for each.
+#include "tool_server.h"
 #include "probe_sections.h"
 #include "sha256_hex.h"
 
@@ -197,20 +197,7 @@ int Run(const std::vector<std::string>& a) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> a(argv + 1, argv + argc);
-    if (a.size() != 1 || a[0] != "--serve") return Run(a);
-    for (std::string line; std::getline(std::cin, line);) {
-        std::vector<std::string> args;
-        for (size_t from = 0;;) {
-            const size_t tab = line.find('\t', from);
-            args.push_back(line.substr(from, tab == std::string::npos ? std::string::npos : tab - from));
-            if (tab == std::string::npos) break;
-            from = tab + 1;
-        }
-        const int status = Run(args);
-        std::fflush(stderr);
-        std::printf("watermark-exit %d\n", status);
-        std::fflush(stdout);
-    }
-    return 0;
+    return halvora::testing::ServeOrRun(argc, argv, [](int n, char** v) {
+        return Run(std::vector<std::string>(v + 1, v + n));
+    });
 }
