@@ -7,4 +7,14 @@ namespace halvora {
 
 void MapFilesWithoutLeaseForTesting(bool without);
 
+// Files opened while it lives are mapped without the read lease: as a document whose lease was
+// broken and no copy of its file could be made.
+class WithoutLease {
+public:
+    WithoutLease() { MapFilesWithoutLeaseForTesting(true); }
+    ~WithoutLease() { MapFilesWithoutLeaseForTesting(false); }
+    WithoutLease(const WithoutLease&) = delete;
+    WithoutLease& operator=(const WithoutLease&) = delete;
+};
+
 }  // namespace halvora

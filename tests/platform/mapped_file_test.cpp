@@ -52,15 +52,6 @@ std::string Pattern(size_t size) {
 
 std::string_view View(const MappedFile& m) { return {reinterpret_cast<const char*>(m.data()), m.size()}; }
 
-// Maps without the read lease while it lives: a mapping as it is left when its lease was broken
-// and no copy could be made.
-class WithoutLease {
-public:
-    WithoutLease() { MapFilesWithoutLeaseForTesting(true); }
-    ~WithoutLease() { MapFilesWithoutLeaseForTesting(false); }
-    WithoutLease(const WithoutLease&) = delete;
-    WithoutLease& operator=(const WithoutLease&) = delete;
-};
 
 // Runs write in another process and tells whether it succeeded there.
 bool InAnotherProcess(const std::function<bool()>& write) {

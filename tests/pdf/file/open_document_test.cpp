@@ -375,9 +375,10 @@ TEST_F(OpenTest, AFileCutShortWhileOpenLeavesTheDocumentReadable) {
     EXPECT_EQ(Content(2), "q 3 Q\n");
     EXPECT_TRUE(held() == whole);
 
-    MapFilesWithoutLeaseForTesting(true);
-    ASSERT_EQ(Open(whole), kOpenRead);
-    MapFilesWithoutLeaseForTesting(false);
+    {
+        const WithoutLease withoutLease;
+        ASSERT_EQ(Open(whole), kOpenRead);
+    }
     EXPECT_FALSE(doc.fb.FileChanged());
     EXPECT_EQ(Content(0), "q 1 Q\n");
     ASSERT_EQ(truncate(file.c_str(), 20), 0);

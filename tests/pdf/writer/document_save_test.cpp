@@ -37,15 +37,6 @@ std::string ThreePageFile() {
 
 class DocumentSave : public SaveFixture {};
 
-// Files opened while it lives are mapped without a lease: as a document whose lease was broken
-// without a copy of its file.
-class WithoutLease {
-public:
-    WithoutLease() { MapFilesWithoutLeaseForTesting(true); }
-    ~WithoutLease() { MapFilesWithoutLeaseForTesting(false); }
-    WithoutLease(const WithoutLease&) = delete;
-    WithoutLease& operator=(const WithoutLease&) = delete;
-};
 
 TEST_F(DocumentSave, PageTreeIsWrittenFlatAndReadsBackTheSame) {
     Open(doc, ThreePageFile());
