@@ -93,6 +93,11 @@ struct TPageRec {
     // page object's /Annots value starts.
     int32_t annotspos = 0;
     bool commentspending = false;
+    // A long document's pages that share the first page's resource dictionary leave the rest of
+    // their record to their first use (recordpending): the positions of their resource
+    // sub-dictionaries and their uses of the document's resource records are then read, as the
+    // opening reads them. Boxes, rotation, content and annotation references are read at opening.
+    bool recordpending = false;
     int32_t acomment = 0;           // selected annotation, 1-based, 0 none
     // The undo states, made when the page first saves one: most pages of a long document are
     // only read, and twenty empty slots a page made every page record several kilobytes.
