@@ -40,8 +40,8 @@ std::vector<std::array<Point, 2>> Chords(std::span<const TPathPoint> path, size_
     const Point c1{p.c1x, p.c1y}, c2{p.c2x, p.c2y};
     std::vector<std::array<Point, 2>> out;
     Point prev = s;
-    for (int i = 1; i <= 10; ++i) {
-        const Point next = Bezier(s, c1, c2, e, i / 10.0);
+    for (int step = 1; step <= 10; ++step) {
+        const Point next = Bezier(s, c1, c2, e, step / 10.0);
         out.push_back({prev, next});
         prev = next;
     }

@@ -42,7 +42,7 @@ void ReadIntInto(TInterpState& st, int32_t& value) {
 
 bool AtEnd(const FileBuffer& fb) { return fb.fpos >= fb.flen; }
 
-int32_t DeviceComponents(const std::string& name, int32_t otherwise) {
+int32_t DeviceComponents(std::string_view name, int32_t otherwise) {
     if (name == "/DeviceCMYK" || name == "/CMYK") return 4;
     if (name == "/DeviceRGB" || name == "/RGB") return 3;
     if (name == "/DeviceGray" || name == "/G") return 1;
@@ -97,7 +97,7 @@ void FindInlineNamedSpace(TInterpState& st, InlineImage& img, const std::string&
     }
 }
 
-int32_t FilterKind(const std::string& name) {
+int32_t FilterKind(std::string_view name) {
     if (name == "/DCTDecode" || name == "/DCT") return 1;
     if (name == "/FlateDecode" || name == "/Fl") return 2;
     if (name == "/CCITTFaxDecode" || name == "/CCF") return 3;
@@ -331,7 +331,9 @@ void ReadInlineImageDict(TInterpState& st, InlineImage& img) {
     FileBuffer& fb = st.doc.fb;
     while (!AtEnd(fb)) {
         const int32_t at = fb.fpos;
-        const std::string key = fb.ReadToken();
+        const std::string token = fb.ReadToken();
+        // A view compares lengths first, so most keys never reach a byte comparison.
+        const std::string_view key = token;
         if (key == "ID") {
             fb.fpos = at;
             // A stencil mask has one bit per sample, and may leave the key out.

@@ -143,8 +143,9 @@ void ReadNumbers(const TDirEntry& e, float* out, size_t n, bool& ok) {
 }
 
 void ReadEntry(DocumentState& doc, TBild& b, const TDirEntry& e) {
-    const std::string& key = e.tokens[0];
-    const std::string& v = EntryToken(e, 1);
+    // Views compare their lengths first: most keys then never reach a byte comparison.
+    const std::string_view key = e.tokens[0];
+    const std::string_view v = EntryToken(e, 1);
     if (key == "/Group") {
         b.isgroupobject = true;
     } else if (key == "/Subtype") {
@@ -214,7 +215,7 @@ void ReadEntry(DocumentState& doc, TBild& b, const TDirEntry& e) {
     } else if (key == "/BitsPerComponent") {
         if (!TokenToInt(v, b.bpp)) b.bpp = 8;
     } else if (key == "/ImageMask") {
-        b.imagemask = EqualsIgnoringCase(v, "true");
+        b.imagemask = EqualsIgnoringCase(EntryToken(e, 1), "true");
     } else if (key == "/ColorSpace") {
         ReadColorSpace(doc, b, e);
     } else if (key == "/Length") {
@@ -235,8 +236,8 @@ void ReadOptionalContent(DocumentState& doc, TBild& b) {
 
 void ReadDecodeParms(DocumentState& doc, TBild& b) {
     for (const TDirEntry& e : ParseEntriesAt(doc, b.decodeparamspos)) {
-        const std::string& key = e.tokens[0];
-        const std::string& v = EntryToken(e, 1);
+        const std::string_view key = e.tokens[0];
+        const std::string_view v = EntryToken(e, 1);
         const auto number = [&](int32_t& field, int32_t fallback) {
             if (!TokenToInt(v, field)) field = fallback;
         };

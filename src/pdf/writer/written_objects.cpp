@@ -143,7 +143,7 @@ std::optional<std::vector<TableRow>> ReadTable(std::string_view f, size_t at, si
 }
 
 std::string Row(size_t offset, int32_t generation, char kind) {
-    char row[24];
+    char row[32];  // room for any generation, though written ones have five digits
     std::snprintf(row, sizeof row, "%010zu %05d %c\r\n", offset, generation, kind);
     return row;
 }
