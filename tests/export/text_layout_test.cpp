@@ -288,7 +288,9 @@ TEST(TextLayout, RightToLeftRunsReadFromTheRight) {
         std::vector<double> after = c.after;
         PutInReadingOrder(text, after);
         EXPECT_EQ(text, c.read);
-        if (!c.after.empty()) EXPECT_EQ(after, c.readafter);
+        if (!c.after.empty()) {
+            EXPECT_EQ(after, c.readafter);
+        }
     }
 }
 
