@@ -15,6 +15,7 @@
 // Every file's figures are printed. CI takes the fixture, the sample drawing and a sample of the
 // corpus; HALVORA_FULL_CORPUS takes every corpus file (and LibreOffice and Inkscape on all).
 #include "corpus_files.h"
+#include "json_value.h"
 #include "picture_compare.h"
 #include "plain_paths.h"
 #include "png_image.h"
@@ -36,6 +37,7 @@
 #include <mutex>
 #include <sstream>
 #include <thread>
+#include <variant>
 
 namespace halvora::integration {
 namespace page_exports_test {
@@ -47,6 +49,9 @@ using namespace std::chrono_literals;
 const fs::path kCorpus = HALVORA_CORPUS_DIR;
 const fs::path kTests = HALVORA_TESTS_DIR;
 const std::string kExports = HALVORA_EXPORTS_PATH;
+// The program beside it that holds the kinds painting pages. `exports` starts it afresh for each
+// such run; asked directly, it serves a worker's runs in one process like the other kinds.
+const std::string kExportsPainted = (fs::path(kExports).parent_path() / "exports_painted").string();
 const fs::path kDropAnnots = kTests / "integration" / "drop_annots.js";
 const std::string kPython = "/usr/bin/python3";
 
@@ -121,7 +126,8 @@ Input WithoutAnnotations(const Input& in, const fs::path& folder) {
 
 ProcessResult RunExports(const Input& in, const std::string& kind, const fs::path& target,
                          std::vector<std::string> extra = {}) {
-    std::vector<std::string> args = {kExports, in.file.string()};
+    const bool painted = kind == "pictures" || kind == "clipboard";
+    std::vector<std::string> args = {painted ? kExportsPainted : kExports, in.file.string()};
     if (in.password) args.insert(args.end(), {"--password", *in.password});
     args.insert(args.end(), {kind, target.string()});
     args.insert(args.end(), extra.begin(), extra.end());
@@ -534,6 +540,47 @@ TEST(EmfExport, LibreOfficeSetsTextAsLongAsThePageShowsIt) {
     fs::remove_all(scratch);
 }
 
+// What is wrong with a picture read back against the rendered page; empty when nothing is.
+std::string Verdict(const std::optional<RgbImage>& image, const RgbImage& reference, const PictureType& type) {
+    if (!image) return "not read";
+    if (image->width != reference.width || image->height != reference.height)
+        return "size " + std::to_string(image->width) + "x" + std::to_string(image->height);
+    if (type.exact) {
+        const int64_t differ = PixelsThatDiffer(*image, reference);
+        return differ ? std::to_string(differ) + " pixels differ" : "";
+    }
+    const double mean = MeanAbsDifference(*image, reference);
+    return mean > type.meanlimit ? "mean difference " + std::to_string(mean) : "";
+}
+
+// The other programs' readings of a file's pictures, from one picture_readback.py run for all of
+// them: for each file, the PNG it wrote or the reader's error.
+std::map<fs::path, std::variant<fs::path, std::string>> ReadBack(const fs::path& folder,
+                                                                  const std::vector<fs::path>& files) {
+    std::map<fs::path, std::variant<fs::path, std::string>> read;
+    if (files.empty()) return read;
+    std::vector<std::string> args = {kPython, (kTests / "integration" / "picture_readback.py").string(), folder.string()};
+    for (const fs::path& f : files) args.push_back(f.string());
+    const ProcessResult back = RunProcess(args, 300s);
+    std::istringstream lines(back.out);
+    for (std::string line; std::getline(lines, line);) {
+        const std::optional<JsonValue> v = ParseJson(line);
+        const JsonValue* file = v ? v->Get("file") : nullptr;
+        if (!file || !file->IsString()) continue;
+        const JsonValue* png = v->Get("png");
+        const JsonValue* error = v->Get("error");
+        if (png && png->IsString()) {
+            read[file->text] = fs::path(png->text);
+        } else {
+            read[file->text] = error && error->IsString() ? error->text : std::string("no reading");
+        }
+    }
+    // A file the run never reached (it crashed or ran out of time) is not read either.
+    for (const fs::path& f : files)
+        if (!read.count(f)) read[f] = "picture_readback.py stopped: " + back.err.substr(0, 200);
+    return read;
+}
+
 TEST(PagePicturesCorpus, PageOneInEveryTypeReadsBackWithTheRenderedPixels) {
     if (!Have({"convert", "ilbmtoppm"})) GTEST_SKIP() << "imagemagick or netpbm missing";
     const PictureType types[] = {{".bmp", true, 0}, {".dib", true, 0},  {".gif", false, 24}, {".iff", true, 0},
@@ -547,79 +594,76 @@ TEST(PagePicturesCorpus, PageOneInEveryTypeReadsBackWithTheRenderedPixels) {
     // by libpng and their other files are only made.
     const std::vector<Input> inputs = Inputs(122);
     constexpr int kResolution = 100;  // 1 pixel per point
-    std::vector<std::string> lines(inputs.size());
     std::vector<std::string> failures(inputs.size());
+    std::mutex printing;
+    std::atomic<int> done{0}, clean{0};
     ForEach(inputs.size(), [&](size_t i) {
         const fs::path folder = scratch / std::to_string(i);
         fs::create_directories(folder);
         const Input& in = inputs[i];
+        // Each file's line as soon as it is judged, so that a long run shows how far it got.
+        const auto report = [&](const std::string& line) {
+            const std::lock_guard lock(printing);
+            std::cout << line << std::endl;
+            ++done;
+            clean += failures[i].empty();
+        };
         // The rendered page: the page painter's picture at the same scale, through the clipboard
         // (Qt's PNG writer), so only the picture file types are judged.
-        std::vector<std::string> ref = {kExports, in.file.string()};
-        if (in.password) ref.insert(ref.end(), {"--password", *in.password});
-        ref.insert(ref.end(), {"clipboard", (folder / "ref.png").string(), "--from", "1", "--res",
-                               std::to_string(kResolution * 72 / 96)});
         // Our own page picture failing is a failure, not a file passed over.
-        const ProcessResult made = RunTool(ref, 120s);
+        const ProcessResult made = RunExports(in, "clipboard", folder / "ref.png",
+                                              {"--from", "1", "--res", std::to_string(kResolution * 72 / 96)});
         const auto reference = made.Exited(0) ? ReadPngRgb(folder / "ref.png") : std::nullopt;
         if (!reference) {
-            lines[i] = "  pictures " + in.name + ": no page picture";
             failures[i] = in.name + ": the page picture through the clipboard failed: " + made.err + "\n";
+            report("  pictures " + in.name + ": no page picture");
             return;
         }
+        std::vector<bool> written;
+        std::vector<fs::path> files, toRead;
+        for (const PictureType& t : types) {
+            written.push_back(
+                RunExports(in, "pictures", folder / (std::string("p") + t.extension),
+                           {"--from", "1", "--to", "1", "--res", std::to_string(kResolution)})
+                    .Exited(0));
+            files.push_back(folder / (std::string("p0001") + t.extension));
+            if (in.judged && written.back()) toRead.push_back(files.back());
+        }
+        const auto readings = ReadBack(folder, toRead);
         std::ostringstream line;
         line << "  pictures " << in.name << " " << reference->width << "x" << reference->height << ":";
-        for (const PictureType& t : types) {
-            const fs::path target = folder / (std::string("p") + t.extension);
-            const bool written =
-                RunExports(in, "pictures", target, {"--from", "1", "--to", "1", "--res", std::to_string(kResolution)})
-                    .Exited(0);
-            const fs::path file = folder / (std::string("p0001") + t.extension);
+        for (size_t k = 0; k < std::size(types); ++k) {
+            const PictureType& t = types[k];
+            const fs::path& file = files[k];
             std::error_code ec;
             if (!in.judged && t.extension != std::string_view(".png")) {
-                const bool made = written && fs::file_size(file, ec) > 0 && !ec;
+                const bool made = written[k] && fs::file_size(file, ec) > 0 && !ec;
                 line << " " << (t.extension + 1) << (made ? " made" : " not made");
                 if (!made) failures[i] += in.name + " " + t.extension + ": not made\n";
                 continue;
             }
             std::optional<RgbImage> image;
-            if (in.judged) {
-                const ProcessResult back = RunProcess(
-                    {kPython, (kTests / "integration" / "picture_readback.py").string(), folder.string(), file.string()},
-                    120s);
-                if (back.Exited(0)) image = ReadPngRgb(fs::path(file.string() + ".png"));
-            } else {
-                image = ReadPngRgb(file);
-            }
             std::string verdict;
-            if (!written || !image) {
-                verdict = "not read";
-            } else if (image->width != reference->width || image->height != reference->height) {
-                verdict = "size " + std::to_string(image->width) + "x" + std::to_string(image->height);
-            } else if (t.exact) {
-                const int64_t differ = PixelsThatDiffer(*image, *reference);
-                if (differ) verdict = std::to_string(differ) + " pixels differ";
+            if (!written[k]) {
+                verdict = "not written";
+            } else if (!in.judged) {
+                image = ReadPngRgb(file);
+            } else if (const auto& r = readings.at(file); std::holds_alternative<fs::path>(r)) {
+                image = ReadPngRgb(std::get<fs::path>(r));
             } else {
-                const double mean = MeanAbsDifference(*image, *reference);
-                if (mean > t.meanlimit) verdict = "mean difference " + std::to_string(mean);
+                verdict = "not read (" + std::get<std::string>(r) + ")";
             }
+            if (verdict.empty()) verdict = Verdict(image, *reference, t);
             line << " " << (t.extension + 1) << (verdict.empty() ? " ok" : " " + verdict);
             if (!verdict.empty()) failures[i] += in.name + " " + t.extension + ": " + verdict + "\n";
         }
-        lines[i] = line.str();
+        report(line.str());
         std::error_code ec;
         fs::remove_all(folder, ec);
     });
     std::error_code ec;
     fs::remove_all(scratch, ec);
-    int done = 0, clean = 0;
-    for (size_t i = 0; i < inputs.size(); ++i) {
-        if (lines[i].empty()) continue;
-        std::cout << lines[i] << "\n";
-        ++done;
-        clean += failures[i].empty();
-        EXPECT_TRUE(failures[i].empty()) << failures[i];
-    }
+    for (const std::string& f : failures) EXPECT_TRUE(f.empty()) << f;
     std::cout << "pictures totals: " << clean << " of " << done << " documents read back in all 13 types (or made, "
               << "and the PNG read back, where the outside readers do not judge them)\n";
     EXPECT_EQ(done, static_cast<int>(inputs.size())) << "documents read back";
