@@ -168,14 +168,28 @@ struct Totals {
     int files = 0, repaired = 0, repairQpdf = 0, pagesCompared = 0, pagesMatching = 0, picturesQpdf = 0,
         picturesListed = 0, inlineQpdf = 0, failures = 0, pagesTraced = 0, pagesTracedAlike = 0;
     int64_t marks = 0;
+    // Files of the lists below whose pages were compared, and those of them that still differ.
+    std::set<std::string> renderListed, renderListedDiffer, traceListed, traceListedDiffer;
 
     void Add(const Totals& o) {
         files += o.files, repaired += o.repaired, repairQpdf += o.repairQpdf, pagesCompared += o.pagesCompared;
         pagesMatching += o.pagesMatching, picturesQpdf += o.picturesQpdf, picturesListed += o.picturesListed;
         inlineQpdf += o.inlineQpdf, failures += o.failures, pagesTraced += o.pagesTraced;
         pagesTracedAlike += o.pagesTracedAlike, marks += o.marks;
+        renderListed.insert(o.renderListed.begin(), o.renderListed.end());
+        renderListedDiffer.insert(o.renderListedDiffer.begin(), o.renderListedDiffer.end());
+        traceListed.insert(o.traceListed.begin(), o.traceListed.end());
+        traceListedDiffer.insert(o.traceListedDiffer.begin(), o.traceListedDiffer.end());
     }
 };
+
+// A listed file whose compared pages all came out alike fails until its entry is removed.
+void ExpectListedStillDiffer(const std::set<std::string>& listed, const std::set<std::string>& differ,
+                             const std::string& how) {
+    for (const std::string& name : listed) {
+        if (!differ.count(name)) ADD_FAILURE() << name << " is " << how << " alike now: remove its entry";
+    }
+}
 
 // Pages that poppler paints otherwise after --repair for a reason outside the regeneration.
 const std::map<std::string, std::string> kRenderDifferences = {
@@ -183,6 +197,14 @@ const std::map<std::string, std::string> kRenderDifferences = {
      "a fill set by scn with three operands while the fill space is DeviceGray: poppler refuses the operator "
      "(\"Incorrect number of arguments\") and fills black, mutool takes the first operand as grey, this program "
      "reads the three as RGB, as the regenerated page writes them"},
+    {"qpdf/qpdf_qtest_qpdf_damaged-inline-image.pdf",
+     "the inline picture's Flate data is overwritten in the middle (\"---damaged--\"): readers decode its rows "
+     "otherwise from there on, pdftoppm and mutool 2.2 % of the page apart on the original; the output holds the rows "
+     "this program decodes as plain samples, and mutool draws the output as it draws the original (0.15 %)"},
+    {"qpdf/qpdf_qtest_qpdf_fuzz-16214.pdf",
+     "the only kid of the page tree is a resource dictionary (/CS1 /CS2), no page: it has no /Type, /MediaBox or "
+     "/Contents; mutool finds no page, pdftoppm draws a blank page of its default 612 x 792, this program a blank page "
+     "of its default A4, which the output states as /MediaBox [0 0 595 842]; both pages are white"},
 };
 
 // Files whose page 1 poppler draws otherwise after --pictures 0 while this program draws the
@@ -197,6 +219,37 @@ const std::map<std::string, std::string> kDecodedPicturesRenderDifferences = {
      "2 x 1 JPX pictures with /SMaskInData: OpenJPEG decodes the first picture as (128,0,0) (0,0,200), pdftoppm draws "
      "its second pixel as the first, (128,0,0) twice; the output holds the decoded colours, which pdftoppm then draws. "
      "mutool applies the pictures' alpha, which neither this program nor pdftoppm do"},
+    {"pdfjs/xobject-image.pdf",
+     "the picture's dictionary says 200 x 100, its JPEG codes one red pixel (1 x 1): pdftoppm draws that pixel in the "
+     "corner of a white 200 x 100 picture, mutool pads the missing rows black (\"padding truncated image\") and draws "
+     "black, this program draws the coded pixel over the whole picture; the output holds the one red pixel with "
+     "/Width 1 /Height 1, which pdftoppm and mutool both draw red over the page"},
+    {"qpdf/qpdf_qtest_qpdf_image-streams.pdf",
+     "page 1 shows a DeviceCMYK picture: pdftoppm turns CMYK into RGB by its own curve (cyan 0,171,238), this program "
+     "and mutool by the PDF formula (1 - C - K: cyan 0,255,255), which the output holds as RGB; mutool draws the "
+     "original and the output alike, pixel for pixel"},
+    {"qpdf/qpdf_qtest_qpdf_png-filters-1-column.pdf",
+     "a 32 x 32 picture of 16-bit RGB under a PNG predictor with /Columns 1, so each predictor row is one pixel and "
+     "the row tags fall inside the samples: mutool (\"unknown png predictor\") and this program undo the predictor "
+     "alike, pdftoppm otherwise (18.6 % of the page apart from mutool on the original); mutool draws the original and "
+     "the output alike, pixel for pixel"},
+    {"qpdf/qpdf_qtest_qpdf_png-filters-no-columns.pdf",
+     "the same picture under a PNG predictor without /Columns (1 by default): mutool and this program undo the "
+     "predictor alike, pdftoppm otherwise (18.6 % apart from mutool on the original); mutool draws the original and "
+     "the output alike, pixel for pixel"},
+    {"qpdf/qpdf_qtest_qpdf_png-filters-no-columns-decoded.pdf",
+     "the same picture's samples as undone by a reader with /Columns 1, without a filter, 5,298 of its 6,144 bytes: "
+     "readers fill the short picture otherwise, pdftoppm 18.6 % of the page apart from mutool on the original; mutool "
+     "draws the original and the output alike, pixel for pixel"},
+};
+
+// Pictures that only an annotation's appearance shows, with their coding: the picture commands
+// change the pictures of pages, and the save copies an appearance as loaded, so these keep their
+// coding under every --pictures mode. A listed picture coded otherwise fails the test.
+const std::map<std::pair<std::string, std::string>, std::pair<std::string, std::string>> kAppearancePictures = {
+    {{"pdfjs/tracemonkey_annotation_on_page_8.pdf", "998"},
+     {"jpeg", "the JPEG of the stamp annotation on page 8 (its /AP /N form 1000 names it /Im0); page 8's resources "
+              "name no picture (qpdf --show-pages --with-images)"}},
 };
 
 // The page poppler should show for a file: the plainly coded JBIG2 file for the conformance
@@ -227,9 +280,35 @@ const std::map<std::string, std::string> kTraceDifferences = {
     {"pdfjs/visibility_expressions.pdf",
      "optional content hidden by /VE expressions: the regenerated page holds what is visible (pdftotext reads the "
      "same text); mutool ignores /VE and paints the hidden text of the original"},
-    {"qpdf/qpdf_qtest_qpdf_resolved-field-conflicts.pdf",
-     "the radio group's value is /2 while all three buttons show their on states: the save writes the states of the "
-     "value, so two dots less are painted"},
+    {"qpdf/qpdf_qtest_qpdf_form-no-need-appearances-filled.pdf",
+     "text fields without appearance streams under NeedAppearances: mutool makes its own for the original, its "
+     "baseline 1.2 pt off the one the save writes; pdftoppm draws the original and the output alike (no pixel apart "
+     "at 288 dpi)"},
+    {"qpdf/qpdf_qtest_qpdf_need-appearances-more-out.pdf",
+     "text fields without appearance streams under NeedAppearances: mutool makes its own for the original, its "
+     "baseline 0.9 pt off the one the save writes; pdftoppm draws the fields' text alike (at 288 dpi only two "
+     "letters 'O' of the page apart, by at most 53 levels)"},
+    {"qpdf/qpdf_qtest_qpdf_need-appearances-more2.pdf",
+     "the same form as need-appearances-more-out under another /ID: mutool's own appearances for the original put "
+     "the fields' baseline 0.9 pt off the save's; pdftoppm draws the fields' text alike"},
+    {"pdfjs/sci-notation.pdf",
+     "\"ETBT\" and a font size written 1e2: every reader refuses ETBT, so the second Td moves on from the first line "
+     "to (100, 1100), above the 792 pt page; mutool also refuses 1e2 and traces that line's glyphs without a size, "
+     "this program reads it as 100, which the output writes; the line is off the page in both (pdftotext and "
+     "pdftoppm read and draw the two pages alike)"},
+    {"qpdf/qpdf_qtest_qpdf_button-set-broken.pdf",
+     "the first radio button keeps its appearances under /XP instead of /AP, under NeedAppearances: mutool makes its "
+     "own dot for the original, a black filled path, where the save writes the button's /MK /CA dot (ZapfDingbats "
+     "'l') in the /DA colour; pdftoppm draws the dots of the original and the output alike at 288 dpi"},
+    {"qpdf/qpdf_qtest_qpdf_eof-in-inline-image.pdf",
+     "the file ends inside an inline picture whose samples are whole (a 1 x 1 white pixel, all but EI): mutool "
+     "stops at the end of the file and paints no picture, pdfimages lists it and pdftoppm draws it; the output "
+     "holds it whole, so mutool paints one picture more, white on white (pdftoppm draws the pages alike)"},
+    {"qpdf/qpdf_qtest_qpdf_split-content-stream.pdf",
+     "the string (Potato) is split between the page's two content streams: readers join the streams otherwise, "
+     "mutool with a space (\"Pot ato\"), pdftotext reads \"Potato\" as one word, as this program does with the "
+     "line feed it joins them with; the output holds that line feed inside the string, which mutool traces as "
+     "U+FFFD where it had its own space (pdftoppm draws the pages alike)"},
 };
 
 // The regenerated page p against the original under mutool trace: a failure when they part,
@@ -245,17 +324,19 @@ void TraceAlike(const fs::path& file, const fs::path& repaired, const std::strin
     }
     ++t.pagesTraced;
     t.marks += static_cast<int64_t>(before->size());
+    const auto known = kTraceDifferences.find(name);
+    if (known != kTraceDifferences.end()) t.traceListed.insert(name);
     const std::optional<size_t> at = FirstDifference(*before, *after, 0.5);
     if (!at) {
         ++t.pagesTracedAlike;
         return;
     }
-    const auto known = kTraceDifferences.find(name);
     const auto mark = [](const std::vector<TraceMark>& m, size_t i) { return i < m.size() ? Describe(m[i]) : "nothing"; };
     std::ostringstream what;
     what << name << " page " << p << ": " << before->size() << " marks, after --repair " << after->size()
          << "; mark " << *at << " was " << mark(*before, *at) << ", is " << mark(*after, *at);
     if (known != kTraceDifferences.end()) {
+        t.traceListedDiffer.insert(name);
         std::cout << "  traced otherwise " << what.str() << " [" << known->second << "]\n";
     } else {
         ADD_FAILURE() << what.str();
@@ -323,9 +404,12 @@ TEST_F(RewriteCorpus, RepairPicturesAndInlineOutputs) {
                 if (!a || !b) continue;
                 ++t.pagesCompared;
                 const double share = UnmatchedShare(*a, *b);
+                const auto known = kRenderDifferences.find(name);
+                if (known != kRenderDifferences.end()) t.renderListed.insert(name);
                 if (share <= 0.005) {
                     ++t.pagesMatching;
-                } else if (const auto known = kRenderDifferences.find(name); known != kRenderDifferences.end()) {
+                } else if (known != kRenderDifferences.end()) {
+                    t.renderListedDiffer.insert(name);
                     std::cout << "  rendered otherwise " << name << " page " << p << ": " << share * 100 << " % ["
                               << known->second << "]\n";
                 } else {
@@ -368,6 +452,18 @@ TEST_F(RewriteCorpus, RepairPicturesAndInlineOutputs) {
             static const char* const kAllowed[] = {"", "jpeg image ", "jpx jpeg image ", "jbig2 image "};
             const std::set<std::string> kept = KeptPictures(r.out);
             for (const auto& [object, code] : codings) {
+                if (const auto appearance = kAppearancePictures.find({name, object});
+                    appearance != kAppearancePictures.end()) {
+                    const auto& [coding, why] = appearance->second;
+                    if (code != coding) {
+                        ADD_FAILURE() << name << ": --pictures " << mode << " wrote the appearance's picture " << object
+                                      << " coded " << code << " (listed as kept " << coding << ": " << why << ")";
+                    } else if (mode == 3) {
+                        std::cout << "  kept as loaded " << name << " object " << object << " (" << code << ") ["
+                                  << why << "]\n";
+                    }
+                    continue;
+                }
                 if (mode == 0 || std::string(kAllowed[mode]).find(code + " ") != std::string::npos) continue;
                 if (kept.count(object)) {
                     std::cout << "  kept as loaded " << name << " object " << object << " (" << code
@@ -407,6 +503,8 @@ TEST_F(RewriteCorpus, RepairPicturesAndInlineOutputs) {
               << t.picturesQpdf << "/" << 4 * t.files << ", same picture count " << t.picturesListed << "; --inline qpdf clean "
               << t.inlineQpdf << "/" << t.files << "; plain pages traced alike by mutool " << t.pagesTracedAlike << "/"
               << t.pagesTraced << " (" << t.marks << " marks)\n";
+    ExpectListedStillDiffer(t.renderListed, t.renderListedDiffer, "rendered by pdftoppm after --repair");
+    ExpectListedStillDiffer(t.traceListed, t.traceListedDiffer, "traced by mutool after --repair");
 }
 
 // Every path of a page written by DeInterPretVektor over its own bytes reads back to its points.
