@@ -1,7 +1,7 @@
 #include "export/emf_export.h"
 
 #include "model/document_state.h"
-#include "edit/text/text_unicode.h"
+#include "export/emf_text.h"
 #include "export/page_interpretation.h"
 #include "export/stroke_dashes.h"
 #include "foundation/atomic_file.h"
@@ -45,20 +45,6 @@ struct CanvasState {
     uint32_t brush = 0;  // our brush's handle, 0 for a stock brush
 };
 
-// The run's width on the page: its glyphs' advances and the spacing between them (not the
-// spacing after its last glyph), along its base line.
-double RunWidth(const ttext& t) {
-    if (!t.textobj) return 0;
-    const ttextobj& o = *t.textobj;
-    double width = 0;
-    for (size_t i = 0; i < o.codetext.size(); ++i) {
-        width += i < o.wids.size() ? o.wids[i] : 0;
-        if (i + 1 < o.codetext.size() && i < o.adds.size()) width += o.adds[i];
-    }
-    width *= o.hscaling / 100.0 * std::hypot(o.matrix2[0], o.matrix2[1]);
-    return std::isfinite(width) ? std::fabs(width) : 0;
-}
-
 void DrawText(DocumentState& doc, EmfWriter& canvas, const ttext& t, const EmfExportOptions& o, double k) {
     EmfFont font;
     font.face = o.fontname;
@@ -87,15 +73,9 @@ void DrawText(DocumentState& doc, EmfWriter& canvas, const ttext& t, const EmfEx
     const double a = t.alpha * std::numbers::pi / 180.0;
     const EmfPoint at{Round((t.xp - std::sin(a) * t.hoch) * k),
                       o.windowheight - Round((std::cos(a) * t.hoch + t.yp - t.hoch) * k)};
-    const std::u16string text = ExtractedText(doc, t);
-    // Advances: the run's width shared evenly, for readers that place every character.
-    std::vector<int32_t> advance(text.size(), 0);
-    if (!text.empty()) {
-        const double each = RunWidth(t) * k / static_cast<double>(text.size());
-        for (size_t i = 0; i < text.size(); ++i)
-            advance[i] = Round(each * static_cast<double>(i + 1)) - Round(each * static_cast<double>(i));
-    }
-    canvas.TextOut(at, text, advance, font.height);
+    // Advances by the glyphs' widths, for readers that place every character.
+    const EmfRunText run = EmfTextOfRun(doc, t, k);
+    canvas.TextOut(at, run.text, run.advances, font.height);
     canvas.SelectObject(SYSTEM_FONT);
     canvas.DeleteObject(h);
 }

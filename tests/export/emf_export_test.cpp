@@ -1,5 +1,6 @@
 // The EMF export: the records the page's objects become, and the metafile around them.
 #include "export/emf_export.h"
+#include "export/emf_text.h"
 #include "platform/metafile/emf_writer.h"
 #include "dxf_test_support.h"
 #include "foundation/utf.h"
@@ -246,6 +247,43 @@ TEST_F(EmfExportTest, TextGetsItsFontAtTheScaledHeight) {
     EXPECT_EQ(font->words.size(), 81u);  // the long LOGFONTW form: 332 bytes
     EXPECT_EQ(text->words[9], 2u);       // two characters
     EXPECT_EQ(text->words[17] & 0xFFFF, uint32_t{'H'});
+}
+
+// Each character of a run is placed by its glyph's width, not at an even share of the run: a
+// proportional font's "W" takes more room than its "i".
+TEST(EmfTextAdvances, CharactersAreSpacedByTheirGlyphsWidths) {
+    struct Case {
+        const char* what;
+        std::u16string codes, text, shown;
+        std::vector<size_t> starts;
+        std::vector<float> wids, adds;
+        double scale;
+        std::vector<int32_t> advances;
+    };
+    const Case cases[] = {
+        // The spacing after a glyph goes with it, the spacing after the last is left out.
+        {"widths and spacing", u"AB", u"AB", u"AB", {0, 1}, {10, 4}, {1, 5}, 1, {11, 4}},
+        // A ligature's width is shared by its letters.
+        {"ligature", {1, u'x'}, u"fix", u"fix", {0, 2}, {10, 6}, {0, 0}, 1, {5, 5, 6}},
+        // A blank put in at a word gap starts where the glyph before it ends and takes the gap.
+        {"word gap", u"ab", u"ab", u"a b", {0, 1}, {6, 6}, {4, 0}, 1, {6, 4, 6}},
+        // The first half of a character beyond U+FFFF carries its width.
+        {"two halves", {1, u'c'}, {0xD83D, 0xDE00, u'c'}, {0xD83D, 0xDE00, u'c'}, {0, 2}, {8, 2}, {0, 0}, 1, {8, 0, 2}},
+        // Rounded where each character starts, so that the run does not drift.
+        {"rounding", u"iii", u"iii", u"iii", {0, 1, 2}, {1.4f, 1.4f, 1.4f}, {0, 0, 0}, 1, {1, 2, 1}},
+        // A mirrored run still advances to the right.
+        {"mirrored", u"AB", u"AB", u"AB", {0, 1}, {10, 4}, {0, 0}, -2, {20, 8}},
+        // Codes and text that do not pair give nothing: the caller shares the run evenly.
+        {"unpaired", u"AB", u"AB", u"AB", {}, {10, 4}, {0, 0}, 1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ttextobj o;
+        o.codetext = c.codes;
+        o.wids = c.wids;
+        o.adds = c.adds;
+        EXPECT_EQ(AdvancesByGlyphWidths(o, c.text, c.starts, c.shown, c.scale), c.advances);
+    }
 }
 
 TEST(EmfWriter, HandlesAreReusedAndTheHeaderCountsEverything) {

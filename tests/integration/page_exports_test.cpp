@@ -540,6 +540,56 @@ TEST(EmfExport, LibreOfficeSetsTextAsLongAsThePageShowsIt) {
     fs::remove_all(scratch);
 }
 
+// LibreOffice places each character of the metafile's text where the page draws its glyph: the
+// narrow letters after wide ones stand as far apart as in pdftoppm's picture, against a rule drawn
+// under the text. (The run's width had been shared evenly, and "i" after "W" stood twice as far
+// apart.)
+TEST(EmfExport, LibreOfficeSpacesCharactersByTheirGlyphs) {
+    if (!Have({"pdftoppm", "soffice"})) GTEST_SKIP() << "pdftoppm or soffice missing";
+    const fs::path scratch = ScratchFolder("halvora-emf-glyphs");
+    ASSERT_FALSE(scratch.empty());
+    const std::string content = "BT /F1 30 Tf 20 50 Td (WWWWiiiiii) Tj ET 2 w 20 30 m 220 30 l S";
+    const std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 100] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>",
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+    const fs::path file = scratch / "glyphs.pdf", emf = scratch / "glyphs.emf";
+    std::ofstream(file, std::ios::binary) << halvora::testing::PdfOfObjects(objects);
+    ASSERT_TRUE(RunExports({file, "glyphs.pdf", {}}, "emf", emf).Exited(0));
+    ASSERT_TRUE(RunProcess({"soffice", "-env:UserInstallation=file://" + (scratch / "office").string(), "--headless",
+                            "--convert-to", "png", "--outdir", scratch.string(), emf.string()},
+                           240s)
+                    .Exited(0));
+    const std::optional<RgbImage> office = ReadPngRgb(scratch / "glyphs.png");
+    const auto reference = Poppler({file, "glyphs.pdf", {}}, scratch, {"-r", "96"});
+    ASSERT_TRUE(office && reference);
+    // The distance from the first to the last "i" stem, in rule lengths: the stems are the last six
+    // runs of ink along a row through the lower part of the text.
+    const auto stems = [](const RgbImage& img) {
+        std::vector<std::pair<int, int>> bands;  // first and last row of each band of ink
+        for (int y = 0, start = -1; y <= img.height; ++y) {
+            const bool ink = y < img.height && !InkRuns(img, y).empty();
+            if (ink && start < 0) start = y;
+            if (!ink && start >= 0) bands.emplace_back(start, y - 1);
+            if (!ink) start = -1;
+        }
+        EXPECT_EQ(bands.size(), 2u);
+        if (bands.size() != 2) return 0.0;
+        const auto rule = InkRuns(img, (bands[1].first + bands[1].second) / 2);
+        const auto row = InkRuns(img, bands[0].second - (bands[0].second - bands[0].first) / 4);
+        EXPECT_FALSE(rule.empty());
+        EXPECT_GE(row.size(), 6u);
+        if (rule.empty() || row.size() < 6) return 0.0;
+        const double length = rule.back().second - rule.front().first;
+        return (row.back().first - row[row.size() - 6].first) / length;
+    };
+    const double theirs = stems(*reference);
+    EXPECT_NEAR(theirs, 5 * 0.222 * 30 / 200, 0.02) << "pdftoppm draws the page otherwise";
+    EXPECT_NEAR(stems(*office), theirs, 0.1 * theirs);
+    fs::remove_all(scratch);
+}
+
 // What is wrong with a picture read back against the rendered page; empty when nothing is.
 std::string Verdict(const std::optional<RgbImage>& image, const RgbImage& reference, const PictureType& type) {
     if (!image) return "not read";
