@@ -4,12 +4,14 @@
 #include "edit/text/text_unicode.h"
 #include "export/dxf_file.h"
 #include "export/page_interpretation.h"
+#include "export/svg_fills.h"
 #include "export/svg_page_writer.h"
 #include "foundation/utf.h"
 #include "pdf/content/interpreter.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace halvora {
 
@@ -61,7 +63,7 @@ void ReportNotWritten(DocumentState& doc, const std::string& fname) {
 
 }  // namespace
 
-bool SVGExportPage(DocumentState& doc, const std::string& fname, bool converttext) {
+bool SVGExportPage(DocumentState& doc, const std::string& fname, bool converttext, SvgFillPainter* painter) {
     const int32_t page = ExportPageNumber(doc);
     DxfFile file;
     if (page == 0 || !file.Create(fname)) {
@@ -78,14 +80,19 @@ bool SVGExportPage(DocumentState& doc, const std::string& fname, bool converttex
     out.Line("<!DOCTYPE svg>");
     out.Line("<svg width=\"" + std::to_string(WholePart(right)) + "\" height=\"" + std::to_string(WholePart(top)) +
              R"(" xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink">)");
+    std::optional<SvgPaintedFills> fills;
+    if (painter) fills.emplace(doc, *painter, page, top, media);
     for (const ttext& t : doc.texte) {
         if (t.page != page) continue;
         if (t.objtyp == kObjText) {
             if (converttext)
                 out.Line(SvgTextElement(t, top, FontNameOf(doc, t.fontnr), ExtractedText(doc, t)));
+        } else if (fills && fills->Writes(t)) {
+            if (fills->Append(out.Text(), t)) out.EndLine();
         } else if (IsDrawnPath(t)) {
             if (AppendSvgPathElement(out.Text(), t, top)) out.EndLine();
         }
+        if (fills) fills->Follow(t);
     }
     out.Line("</svg>");
     out.Flush();
@@ -96,7 +103,8 @@ bool SVGExportPage(DocumentState& doc, const std::string& fname, bool converttex
     return true;
 }
 
-SvgExportResult ExportAsSVGFile(DocumentState& doc, const std::string& fname, bool converttext) {
+SvgExportResult ExportAsSVGFile(DocumentState& doc, const std::string& fname, bool converttext,
+                                SvgFillPainter* painter) {
     SvgExportResult result;
     Progress& progress = doc.services().progress;
     const auto count = static_cast<int32_t>(doc.pages.count);
@@ -109,7 +117,7 @@ SvgExportResult ExportAsSVGFile(DocumentState& doc, const std::string& fname, bo
         if (ExportPageNumber(doc) != i) deinterpretall(doc);
         doc.view.pageed = i;
         const std::string name = NumberedFileName(fname, i);
-        if (SVGExportPage(doc, name, converttext)) {
+        if (SVGExportPage(doc, name, converttext, painter)) {
             result.files.push_back(name);
         } else {
             ++result.failed;

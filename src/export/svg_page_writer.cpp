@@ -72,33 +72,13 @@ void Attribute(std::string& out, std::string_view name, std::string_view value) 
 
 }  // namespace
 
-bool AppendSvgPathElement(std::string& out, const ttext& t, float top) {
-    if (t.fill == 0 && !t.stroke) return false;
-    // The coordinates go straight into the output: a drawing's paths hold most of its numbers.
-    out += "<path d=\"";
-    const char* cap = kCaps[0];
-    const char* join = kJoins[0];
-    std::string dashes;
-    float width = 1;
+void AppendSvgPathData(std::string& out, const ttext& t, float top) {
     bool closed = false;
     for (const TPathPoint& e : t.path) {
         if (e.closes) {
             // "re" closes its rectangle and "f" closes again: one Z says it.
             if (!closed) out += "Z ";
         } else if (e.draws) {
-            cap = kCaps[e.cap < 3 ? e.cap : 0];
-            join = kJoins[e.join < 3 ? e.join : 0];
-            const std::vector<float>& lengths = DashLengths(e);
-            if (!lengths.empty()) {
-                std::string array;
-                for (const float v : lengths) {
-                    AppendFloatPlain(array, v);
-                    array += ' ';
-                }
-                dashes.clear();
-                Attribute(dashes, "stroke-dashoffset", std::to_string(e.dashphase));
-                Attribute(dashes, "stroke-dasharray", array);
-            }
             if (e.curve) {
                 out += "C ";
                 AppendPoint(out, e.c1x, e.c1y, top);
@@ -111,26 +91,58 @@ bool AppendSvgPathElement(std::string& out, const ttext& t, float top) {
             out += "M ";
             AppendPoint(out, e.endx, e.endy, top);
         }
-        width = e.pagewidth;
         closed = e.closes != 0;
     }
+}
+
+bool AppendSvgPathElement(std::string& out, const ttext& t, float top, const SvgPaint* paint) {
+    if (t.fill == 0 && !t.stroke) return false;
+    // The coordinates go straight into the output: a drawing's paths hold most of its numbers.
+    out += "<path d=\"";
+    AppendSvgPathData(out, t, top);
     out += '"';
+    // The pen: caps and joins of the last drawn segment, the last dashes given, the last width.
+    const char* cap = kCaps[0];
+    const char* join = kJoins[0];
+    const std::vector<float>* lengths = nullptr;
+    int32_t phase = 0;
+    float width = 1;
+    for (const TPathPoint& e : t.path) {
+        if (e.draws && !e.closes) {
+            cap = kCaps[e.cap < 3 ? e.cap : 0];
+            join = kJoins[e.join < 3 ? e.join : 0];
+            if (!DashLengths(e).empty()) {
+                lengths = &DashLengths(e);
+                phase = e.dashphase;
+            }
+        }
+        width = e.pagewidth;
+    }
 
     const bool filled = t.fill != 0;
+    const auto fill = [&] { return paint && !paint->fill.empty() ? paint->fill : SvgRgb(t.col2); };
     if (t.stroke) {
-        out += dashes;
+        if (lengths) {
+            std::string array;
+            for (const float v : *lengths) {
+                AppendFloatPlain(array, v);
+                array += ' ';
+            }
+            Attribute(out, "stroke-dashoffset", std::to_string(phase));
+            Attribute(out, "stroke-dasharray", array);
+        }
         Attribute(out, "stroke-linecap", cap);
         Attribute(out, "stroke-linejoin", join);
         if (filled) Attribute(out, "fill-rule", t.fill == 2 ? "evenodd" : "nonzero");
-        Attribute(out, "stroke", SvgRgb(t.col1));
+        Attribute(out, "stroke", paint && !paint->stroke.empty() ? paint->stroke : SvgRgb(t.col1));
         out += " stroke-width=\"";
         AppendFloatPlain(out, width);
         out += '"';
-        if (filled) Attribute(out, "fill", SvgRgb(t.col2));
+        if (filled) Attribute(out, "fill", fill());
         Attribute(out, "fill-opacity", filled ? "1" : "0");
     } else {
         Attribute(out, "fill-rule", t.fill == 2 ? "evenodd" : "nonzero");
-        Attribute(out, "fill", SvgRgb(t.col2));
+        Attribute(out, "fill", fill());
         Attribute(out, "fill-opacity", "1");
     }
     out += " />";

@@ -13,8 +13,17 @@ namespace halvora {
 // stroked.
 std::string SvgPathElement(const ttext& t, float top);
 
+// Paint that replaces a record's colours in its path element: a gradient's "url(#id)" or "none";
+// an empty value keeps the record's colour.
+struct SvgPaint {
+    std::string fill, stroke;
+};
+
 // The same element appended to `out`; false, with nothing appended, where SvgPathElement is empty.
-bool AppendSvgPathElement(std::string& out, const ttext& t, float top);
+bool AppendSvgPathElement(std::string& out, const ttext& t, float top, const SvgPaint* paint = nullptr);
+
+// The path data (the value of d) of a path record.
+void AppendSvgPathData(std::string& out, const ttext& t, float top);
 
 // The text element of a text record whose characters (as drawn, from the left) and font name are
 // given. Turned text carries a rotate() transform about the start of its base line, and

@@ -12,6 +12,7 @@
 #include "platform/dib/dib_library.h"
 #include "platform/metafile/emf_writer.h"
 #include "render/page_picture.h"
+#include "render/svg_fill_pictures.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -67,7 +68,8 @@ void ExportSvg(TMainForm& form) {
     const QString name = AskSaveName(&form, QObject::tr("Export vector graphics as SVG file"),
                                      QObject::tr("SVG files (*.svg)"), "svg");
     if (name.isEmpty()) return;
-    ExportAsSVGFile(doc, LocalName(name), doc.program.dxfexport.ConvertTextCheck);
+    PaintedSvgFills fills(form);
+    ExportAsSVGFile(doc, LocalName(name), doc.program.dxfexport.ConvertTextCheck, &fills);
     RepaintAfterPages(form);
 }
 

@@ -1,6 +1,8 @@
 // The SVG export: path and text elements, escapes, file names and the files of a document.
 #include "export/page_interpretation.h"
 #include "export/svg_export.h"
+#include "export/svg_fill_painter.h"
+#include "export/svg_paint_fixture.h"
 #include "export/svg_page_writer.h"
 #include "export/svg_text.h"
 #include "export/text_direction.h"
@@ -8,6 +10,11 @@
 #include "foundation/scratch_folder.h"
 #include "foundation/utf.h"
 #include "pdf/content/interpreter.h"
+#include "pdf/file/open_with_prepass.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
 
 namespace halvora::testing {
 namespace {
@@ -266,6 +273,156 @@ TEST_F(SvgExportTest, EscapeStopsBeforeTheNextPage) {
     const SvgExportResult r = ExportAsSVGFile(doc, (folder / "c.svg").string(), true);
     EXPECT_TRUE(r.cancelled);
     EXPECT_TRUE(r.files.empty());
+}
+
+// A fill painter that gives a shading's value s the grey |2s - 1| (falling, then rising again) and
+// paints any area as the same three bytes, keeping what it was asked to paint.
+class RecordingFills final : public SvgFillPainter {
+public:
+    struct Asked {
+        bool shading = false, fill = false, stroke = false;
+        SvgPictureArea area;
+    };
+    std::vector<uint32_t> ColoursOfShading(DocumentState&, const TShadingRec&, std::span<const float> s) override {
+        std::vector<uint32_t> out;
+        for (const float v : s) {
+            const auto g = static_cast<uint32_t>(std::lround(255 * std::fabs(2 * std::clamp(v, 0.0f, 1.0f) - 1)));
+            out.push_back(g | g << 8 | g << 16);
+        }
+        return out;
+    }
+    std::string PaintedArea(DocumentState&, const ttext& t, const SvgPictureArea& area) override {
+        asked.push_back({t.issh, t.fill != 0, t.stroke, area});
+        return "png";
+    }
+    std::vector<Asked> asked;
+};
+
+class SvgPaintTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        file = std::filesystem::temp_directory_path() / ("halvora-svg-paint-" + std::to_string(::getpid()) + ".pdf");
+        std::ofstream(file, std::ios::binary) << SvgPaintFixture();
+    }
+    static void TearDownTestSuite() { std::filesystem::remove(file); }
+
+    // The element lines of the page painted as `name` in the fixture.
+    std::vector<std::string> Elements(std::string_view name) {
+        const std::vector<PaintPage> pages = SvgPaintPages();
+        const auto at = std::find_if(pages.begin(), pages.end(), [&](const PaintPage& p) { return p.name == name; });
+        EXPECT_NE(at, pages.end()) << name;
+        if (!openthePDFnow(doc, file.string())) ADD_FAILURE() << "the fixture does not open";
+        doc.view.pageed = static_cast<int32_t>(at - pages.begin()) + 1;
+        const std::filesystem::path out = file.string() + ".svg";
+        EXPECT_TRUE(SVGExportPage(doc, out.string(), true, &fills));
+        std::vector<std::string> lines = DxfLines(ReadWholeFile(out));
+        std::filesystem::remove(out);
+        if (lines.size() < 4) return {};
+        return {lines.begin() + 3, lines.end() - 1};
+    }
+
+    static inline std::filesystem::path file;
+    HeadlessServices hs;
+    DocumentState doc{hs.services()};
+    RecordingFills fills;
+};
+
+// Shadings and patterns become SVG paint: axial and radial shadings gradients (with the painter's
+// colours at their parameter, their matrix, their extension), other shadings and tiling patterns
+// pictures of the area they cover; each cut to its shape and to the clips in force.
+TEST_F(SvgPaintTest, ShadingsAndPatternsBecomeGradientsOrPictures) {
+    struct Picture {
+        bool shading, fill, stroke;
+        double x, y;
+        int32_t width, height;
+    };
+    struct Case {
+        const char* page;
+        std::vector<std::string> elements;
+        std::vector<Picture> pictures;
+    };
+    // The painter's grey falls from white to black and rises again: three stops.
+    const std::string v = R"x(<stop offset="0" stop-color="rgb(255,255,255)" /><stop offset="0.5" stop-color="rgb(0,0,0)" />)x"
+                          R"x(<stop offset="1" stop-color="rgb(255,255,255)" />)x";
+    const std::string flip = R"x( gradientTransform="matrix(1 0 0 -1 0 100)">)x";
+    const std::string image = R"x( preserveAspectRatio="none" xlink:href="data:image/png;base64,cG5n" />)x";
+    const Case cases[] = {
+        {"axial",
+         {R"x(<linearGradient id="paint1" gradientUnits="userSpaceOnUse" x1="0" y1="0" x2="320" y2="0" )x"
+          R"x(gradientTransform="matrix(0.5 0 0 -1 20 100)">)x" + v + "</linearGradient>",
+          R"x(<path d="M 20 80 L 180 80 L 180 20 L 20 20 Z " fill-rule="nonzero" fill="url(#paint1)" fill-opacity="1" />)x"},
+         {}},
+        // Not extended: clear beyond both ends of the axis.
+        {"axial-clipped",
+         {R"x(<linearGradient id="paint1" gradientUnits="userSpaceOnUse" x1="50" y1="0" x2="150" y2="0")x" + flip +
+              R"x(<stop offset="0" stop-color="rgb(255,255,255)" stop-opacity="0" />)x" + v +
+              R"x(<stop offset="1" stop-color="rgb(255,255,255)" stop-opacity="0" /></linearGradient>)x",
+          R"x(<clipPath id="clip2"><path d="M 10 90 L 190 90 L 190 10 L 10 10 Z " clip-rule="nonzero" /></clipPath>)x",
+          R"x(<g clip-path="url(#clip2)">)x", R"x(<rect x="10" y="10" width="180" height="80" fill="url(#paint1)" />)x",
+          "</g>"},
+         {}},
+        {"clip-restored",
+         {R"x(<linearGradient id="paint1" gradientUnits="userSpaceOnUse" x1="0" y1="0" x2="200" y2="0")x" + flip + v +
+              "</linearGradient>",
+          R"x(<clipPath id="clip2"><path d="M 100 100 L 200 100 L 200 0 L 100 0 Z " clip-rule="nonzero" /></clipPath>)x",
+          R"x(<g clip-path="url(#clip2)">)x", R"x(<rect x="100" y="0" width="100" height="100" fill="url(#paint1)" />)x",
+          "</g>"},
+         {}},
+        // Circles about one centre: the stops run from the inner circle's share of the outer one.
+        {"radial",
+         {R"x(<radialGradient id="paint1" gradientUnits="userSpaceOnUse" cx="100" cy="50" r="45" fx="100" fy="50")x" + flip +
+              R"x(<stop offset="0.222222" stop-color="rgb(255,255,255)" /><stop offset="0.611111" stop-color="rgb(0,0,0)" />)x"
+              R"x(<stop offset="1" stop-color="rgb(255,255,255)" /></radialGradient>)x",
+          R"x(<path d="M 30 95 L 170 95 L 170 5 L 30 5 Z " fill-rule="nonzero" fill="url(#paint1)" fill-opacity="1" />)x"},
+         {}},
+        // Circles growing from a point inside the last one: its focus.
+        {"radial-focus",
+         {R"x(<radialGradient id="paint1" gradientUnits="userSpaceOnUse" cx="100" cy="50" r="45" fx="80" fy="50")x" + flip +
+              v + R"x(<stop offset="1" stop-color="rgb(255,255,255)" stop-opacity="0" /></radialGradient>)x",
+          R"x(<rect x="0" y="0" width="200" height="100" fill="url(#paint1)" />)x"},
+         {}},
+        {"radial-cone",
+         {R"x(<clipPath id="clip1"><path d="M 0 100 L 200 100 L 200 0 L 0 0 Z " clip-rule="nonzero" /></clipPath>)x",
+          R"x(<g clip-path="url(#clip1)">)x", R"x(<image x="0" y="0" width="200" height="100")x" + image, "</g>"},
+         {{true, true, false, 0, 0, 400, 200}}},
+        // The picture covers the clip, at two pixels a point.
+        {"function",
+         {R"x(<clipPath id="clip1"><path d="M 20 90 L 180 90 L 180 10 L 20 10 Z " clip-rule="nonzero" /></clipPath>)x",
+          R"x(<g clip-path="url(#clip1)">)x", R"x(<image x="20" y="10" width="160" height="80")x" + image, "</g>"},
+         {{true, true, false, 20, 10, 320, 160}}},
+        {"mesh", {R"x(<image x="0" y="0" width="200" height="100")x" + image}, {{true, true, false, 0, 0, 400, 200}}},
+        // The pattern over the shape's box grown by half a point, cut to the shape.
+        {"tiling",
+         {R"x(<clipPath id="clip1"><path d="M 20 90 L 180 90 L 100 10 Z " clip-rule="nonzero" /></clipPath>)x",
+          R"x(<image x="19.5" y="9.5" width="161" height="81" preserveAspectRatio="none" clip-path="url(#clip1)" )x"
+          R"x(xlink:href="data:image/png;base64,cG5n" />)x"},
+         {{false, true, false, 19.5, 9.5, 322, 162}}},
+        {"stroke",
+         {R"x(<linearGradient id="paint1" gradientUnits="userSpaceOnUse" x1="20" y1="0" x2="180" y2="0")x" + flip + v +
+              "</linearGradient>",
+          R"x(<path d="M 20 50 L 180 50 " stroke-linecap="butt" stroke-linejoin="miter" stroke="url(#paint1)" )x"
+          R"x(stroke-width="12" fill-opacity="0" />)x"},
+         {}},
+    };
+    ASSERT_EQ(std::size(cases), SvgPaintPages().size());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        fills.asked.clear();
+        EXPECT_EQ(Elements(c.page), c.elements);
+        ASSERT_EQ(fills.asked.size(), c.pictures.size());
+        for (size_t i = 0; i < c.pictures.size(); ++i) {
+            const Picture& want = c.pictures[i];
+            const RecordingFills::Asked& got = fills.asked[i];
+            EXPECT_EQ(got.shading, want.shading);
+            EXPECT_EQ(got.fill, want.fill);
+            EXPECT_EQ(got.stroke, want.stroke);
+            EXPECT_DOUBLE_EQ(got.area.x, want.x);
+            EXPECT_DOUBLE_EQ(got.area.y, want.y);
+            EXPECT_EQ(got.area.width, want.width);
+            EXPECT_EQ(got.area.height, want.height);
+            EXPECT_DOUBLE_EQ(got.area.scale, 2);
+        }
+    }
 }
 
 }  // namespace

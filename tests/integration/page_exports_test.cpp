@@ -23,6 +23,7 @@
 #include "tool_worker.h"
 #include "test_paths.h"
 #include "edit/pdf_builder.h"
+#include "export/svg_paint_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <set>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -134,9 +136,11 @@ ProcessResult RunExports(const Input& in, const std::string& kind, const fs::pat
     return RunTool(args, 300s);
 }
 
-// pdftoppm's picture of page 1 at 72 DPI scaled to w x h, or a part of it at a resolution.
-std::optional<RgbImage> Poppler(const Input& in, const fs::path& folder, std::vector<std::string> how) {
-    std::vector<std::string> args = {"pdftoppm", "-q", "-png", "-f", "1", "-l", "1", "-singlefile"};
+// pdftoppm's picture of a page (the first unless given) at 72 DPI scaled to w x h, or a part of it
+// at a resolution.
+std::optional<RgbImage> Poppler(const Input& in, const fs::path& folder, std::vector<std::string> how, int page = 1) {
+    const std::string number = std::to_string(page);
+    std::vector<std::string> args = {"pdftoppm", "-q", "-png", "-f", number, "-l", number, "-singlefile"};
     args.insert(args.end(), how.begin(), how.end());
     if (in.password && !in.password->empty()) args.insert(args.end(), {"-upw", *in.password});
     args.insert(args.end(), {in.file.string(), (folder / "poppler").string()});
@@ -282,6 +286,57 @@ TEST(SvgExport, PathsThatAlsoClipAreDrawn) {
     const std::optional<RgbImage> ours = ReadPngRgb(scratch / "svg.png");
     ASSERT_TRUE(reference && ours);
     EXPECT_LE(NeighbourMismatch(*ours, *reference), kSvgLimit);
+    fs::remove_all(scratch);
+}
+
+// Paths painted with a pattern and the shadings of "sh" look in readers' pictures of the SVG as
+// pdftoppm draws the page: axial and radial shadings as gradients, other shadings, circles that
+// grow from beside each other and tiling patterns as pictures, each cut to its shape and clip.
+// (The SVG had kept the outlines only: M 10 to 64 % on these pages.) The pictures are painted at
+// 144 pixels per inch and compared at that resolution: a reader that scales a picture down blends
+// the hard edges of a mesh or a cone, which pdftoppm draws hard.
+TEST(SvgExport, PatternsAndShadingsLookAsPopplerDrawsThem) {
+    if (!Have({"rsvg-convert", "pdftoppm"})) GTEST_SKIP() << "librsvg2-bin or poppler-utils missing";
+    const fs::path scratch = ScratchFolder("halvora-svg-paint");
+    ASSERT_FALSE(scratch.empty());
+    const Input in{scratch / "paint.pdf", "paint.pdf", {}};
+    std::ofstream(in.file, std::ios::binary) << halvora::testing::SvgPaintFixture();
+    ASSERT_TRUE(RunExports(in, "svg", scratch / "p.svg").Exited(0));
+    const std::vector<halvora::testing::PaintPage> pages = halvora::testing::SvgPaintPages();
+    const std::vector<fs::path> svgs = FilesIn(scratch, ".svg");
+    ASSERT_EQ(svgs.size(), pages.size());
+    const std::set<std::string_view> gradients = {"axial", "axial-clipped", "clip-restored", "radial", "radial-focus",
+                                                        "stroke"};
+    const bool inkscape = ToolPresent("inkscape");
+    for (size_t i = 0; i < pages.size(); ++i) {
+        SCOPED_TRACE(pages[i].name);
+        EXPECT_EQ(ReadBytes(svgs[i]).find("<image") == std::string::npos, gradients.contains(pages[i].name));
+        const auto reference = Poppler(in, scratch, {"-r", "144"}, static_cast<int>(i) + 1);
+        ASSERT_TRUE(reference);
+        std::vector<std::pair<std::string, std::vector<std::string>>> readers = {
+            {"rsvg", {"rsvg-convert", "-b", "white", "-w", "400", "-h", "200", "-o", "OUT", svgs[i].string()}}};
+        if (inkscape) {
+            readers.push_back({"Inkscape",
+                               {"inkscape", svgs[i].string(), "--export-type=png", "--export-background=white",
+                                "--export-background-opacity=1", "--export-width=400", "--export-height=200",
+                                "--export-filename=OUT"}});
+        }
+        std::cout << "  svg paint " << pages[i].name << ":";
+        for (auto& [reader, args] : readers) {
+            const fs::path png = scratch / (reader + std::to_string(i) + ".png");
+            for (std::string& a : args) {
+                if (a == "OUT") a = png.string();
+                if (a == "--export-filename=OUT") a = "--export-filename=" + png.string();
+            }
+            EXPECT_TRUE(RunProcess(args, 180s).Exited(0)) << reader;
+            const std::optional<RgbImage> drawn = ReadPngRgb(png);
+            ASSERT_TRUE(drawn) << reader;
+            const double m = NeighbourMismatch(*drawn, *reference);
+            std::cout << " " << reader << " M " << 100 * m << " %";
+            EXPECT_LE(m, kSvgLimit) << reader;
+        }
+        std::cout << "\n";
+    }
     fs::remove_all(scratch);
 }
 

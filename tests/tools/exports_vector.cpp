@@ -1,12 +1,11 @@
-// The vector kinds of the exports program: svg (every page, TARGET names the files), emf (page
-// --from, default 1, at --res per cent, default 100) and dxf (page --from, default 1, with the
-// panel's default options).
+// The vector kinds of the exports program: emf (page --from, default 1, at --res per cent,
+// default 100) and dxf (page --from, default 1, with the panel's default options). The svg kind
+// paints pictures of patterns and shadings: it is one of the painted kinds.
 #include "exports.h"
 
 #include "model/document_state.h"
 #include "export/dxf_export.h"
 #include "export/emf_export.h"
-#include "export/svg_export.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,12 +13,6 @@
 namespace {
 
 using namespace halvora;
-
-bool RunSvg(exports::Request& r) {
-    const SvgExportResult result = ExportAsSVGFile(r.doc, r.target, r.doc.program.dxfexport.ConvertTextCheck);
-    r.files = result.files;
-    return result.failed == 0 && !result.cancelled;
-}
 
 bool RunEmf(exports::Request& r) {
     const int page = r.from.value_or(1);
@@ -44,7 +37,6 @@ bool RunDxf(exports::Request& r) {
     return true;
 }
 
-const exports::Registration svg{"svg", RunSvg};
 const exports::Registration dxf{"dxf", RunDxf};
 const exports::Registration emf{"emf", RunEmf};
 

@@ -1,0 +1,38 @@
+// What the SVG export asks of the page painter for paint that SVG cannot say by itself: the
+// colours of a shading's parameter, and pictures of pattern fills and of shadings other than
+// axial and radial ones. The painter draws with Qt above the core; the window and the test tools
+// hand one to the export.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace halvora {
+
+class DocumentState;
+struct TShadingRec;
+struct ttext;
+
+// A part of a page and the picture that covers it: its lower-left corner in page points, its size
+// in pixels and the pixels per point.
+struct SvgPictureArea {
+    double x = 0, y = 0;
+    int32_t width = 0, height = 0;
+    double scale = 1;
+};
+
+class SvgFillPainter {
+public:
+    virtual ~SvgFillPainter() = default;
+    // The colours (red in the low byte) the page painter gives the values s of shading sh's
+    // function, through the shading's colour space.
+    virtual std::vector<uint32_t> ColoursOfShading(DocumentState& doc, const TShadingRec& sh,
+                                                   std::span<const float> s) = 0;
+    // A PNG file of what the path record t paints over the area, on a clear ground, as the page
+    // painter paints it (its pattern, its shading, its transparency); empty when none was made.
+    virtual std::string PaintedArea(DocumentState& doc, const ttext& t, const SvgPictureArea& area) = 0;
+};
+
+}  // namespace halvora

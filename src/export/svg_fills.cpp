@@ -1,0 +1,443 @@
+#include "export/svg_fills.h"
+
+#include "export/svg_fill_painter.h"
+#include "export/svg_page_writer.h"
+#include "export/svg_text.h"
+#include "model/document_state.h"
+#include "model/pattern_record.h"
+#include "foundation/number_text.h"
+#include "model/shading_record.h"
+#include "pdf/resources/shading_reader.h"
+
+#include <nettle/base64.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace halvora {
+
+namespace {
+
+// Pictures cover their area at 144 pixels per inch, and at most 4 million pixels.
+constexpr double kPixelsPerPoint = 2;
+constexpr double kMaxPicturePixels = 1 << 22;
+// A gradient's colours are taken at this many steps of its parameter, before the stops that a
+// straight blend of their neighbours gives are left out.
+constexpr int kSamples = 256;
+
+// Whether the page painter paints the shading: a function, or for a mesh its stream.
+bool Paintable(const TShadingRec& sh) {
+    if (IsMeshShading(sh)) return !sh.meshdata.empty();
+    return sh.func && sh.shadingtype >= 1 && sh.shadingtype <= 3;
+}
+
+SvgBox Intersect(const SvgBox& a, const SvgBox& b) {
+    return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+}
+
+SvgBox Grown(const SvgBox& b, double by) { return {b.x0 - by, b.y0 - by, b.x1 + by, b.y1 + by}; }
+
+constexpr SvgBox kNothing{std::numeric_limits<double>::max(), std::numeric_limits<double>::max(),
+                          std::numeric_limits<double>::lowest(), std::numeric_limits<double>::lowest()};
+
+void Include(SvgBox& b, double x, double y) {
+    b.x0 = std::min(b.x0, x);
+    b.y0 = std::min(b.y0, y);
+    b.x1 = std::max(b.x1, x);
+    b.y1 = std::max(b.y1, y);
+}
+
+// The box of a path's points and control points: a curve lies inside its control points.
+SvgBox PathBox(const ttext& t) {
+    SvgBox b = kNothing;
+    for (const TPathPoint& e : t.path) {
+        Include(b, e.endx, e.endy);
+        if (e.curve) {
+            Include(b, e.c1x, e.c1y);
+            Include(b, e.c2x, e.c2y);
+        }
+    }
+    return b;
+}
+
+// The box of a box of shading space placed on the page by m.
+SvgBox MappedBox(const TBox& box, const TMatrixx& m) {
+    SvgBox b = kNothing;
+    for (const auto& [x, y] : {std::pair{box[0], box[1]}, {box[2], box[1]}, {box[0], box[3]}, {box[2], box[3]}})
+        Include(b, double(m[0]) * x + double(m[2]) * y + m[4], double(m[1]) * x + double(m[3]) * y + m[5]);
+    return b;
+}
+
+// A rectangle as the segments of a path record: a move, three lines and the close.
+std::vector<TPathPoint> RectanglePath(const SvgBox& b) {
+    const float x0 = static_cast<float>(b.x0), y0 = static_cast<float>(b.y0);
+    const float x1 = static_cast<float>(b.x1), y1 = static_cast<float>(b.y1);
+    std::vector<TPathPoint> path;
+    float fromx = x0, fromy = y0;
+    for (const auto& [x, y] : {std::pair{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}}) {
+        TPathPoint& p = path.emplace_back();
+        p.draws = path.size() > 1;
+        p.closes = path.size() == 5;
+        p.c1x = p.closes ? fromx : x;
+        p.c1y = p.closes ? fromy : y;
+        p.c2x = p.endx = x;
+        p.c2y = p.endy = y;
+        fromx = x;
+        fromy = y;
+    }
+    return path;
+}
+
+void Attribute(std::string& out, std::string_view name, std::string_view value) {
+    out += ' ';
+    out += name;
+    out += "=\"";
+    out += value;
+    out += '"';
+}
+
+std::string Number(double v) { return SvgNumber(static_cast<float>(v)); }
+
+// -v, without a negative zero.
+double Negated(float v) { return v == 0 ? 0.0 : -double(v); }
+
+struct Stop {
+    double offset = 0;
+    uint32_t colour = 0;
+    bool clear = false;
+};
+
+// Whether colour c lies within one step of each channel of the blend of a and b at f.
+bool OnBlend(uint32_t c, uint32_t a, uint32_t b, double f) {
+    for (int shift = 0; shift < 24; shift += 8) {
+        const double ca = (a >> shift) & 0xFF, cb = (b >> shift) & 0xFF, cc = (c >> shift) & 0xFF;
+        if (std::fabs(cc - (ca + (cb - ca) * f)) > 1) return false;
+    }
+    return true;
+}
+
+// The stops of colours at rising offsets without those that a straight blend of the stops kept
+// around them gives: a shading of one exponential function keeps its two ends.
+std::vector<Stop> Simplified(const std::vector<double>& offsets, const std::vector<uint32_t>& colours) {
+    std::vector<Stop> stops{{offsets[0], colours[0]}};
+    size_t from = 0;
+    for (size_t to = 2; to < offsets.size(); ++to) {
+        bool blends = true;
+        const double span = offsets[to] - offsets[from];
+        for (size_t i = from + 1; i < to && blends; ++i) {
+            const double f = span > 0 ? (offsets[i] - offsets[from]) / span : 0;
+            blends = OnBlend(colours[i], colours[from], colours[to], f);
+        }
+        if (blends) continue;
+        from = to - 1;
+        stops.push_back({offsets[from], colours[from]});
+    }
+    if (offsets.size() > 1) stops.push_back({offsets.back(), colours.back()});
+    return stops;
+}
+
+void AppendStops(std::string& out, const std::vector<Stop>& stops) {
+    for (const Stop& s : stops) {
+        out += "<stop";
+        // Six places: finer than any reader's steps of colour.
+        Attribute(out, "offset", FloatToStrGeneral(std::nearbyint(std::clamp(s.offset, 0.0, 1.0) * 1e6) / 1e6));
+        Attribute(out, "stop-color", SvgRgb(s.colour));
+        if (s.clear) Attribute(out, "stop-opacity", "0");
+        out += " />";
+    }
+}
+
+std::string Url(const std::string& id) { return "url(#" + id + ")"; }
+
+}  // namespace
+
+SvgPaintedFills::SvgPaintedFills(DocumentState& doc, SvgFillPainter& painter, int32_t page, float top,
+                                 const TPageBox& media)
+    : doc_(doc), painter_(painter), page_(page), top_(top) {
+    media_ = {std::min(media.x1, media.x2), std::min(media.y1, media.y2), std::max(media.x1, media.x2),
+              std::max(media.y1, media.y2)};
+}
+
+bool SvgPaintedFills::Writes(const ttext& t) const {
+    if (t.objtyp != kObjPath || IsStateMarker(t) || t.highlighted) return false;
+    // The page painter paints shadings in a flat colour, and patterns not at all, when the view
+    // options say so: the plain path element says the same.
+    if (t.issh) return doc_.viewoptions.ShowShadingCheck;
+    if (!doc_.viewoptions.ShowTransparentCheck) return false;
+    return (t.fill != 0 && t.gstate->pat0 > 0) || (t.stroke && t.gstate->pat1 > 0);
+}
+
+void SvgPaintedFills::Follow(const ttext& t) {
+    if (t.objtyp != kObjPath) return;
+    if (t.saveclippath) {
+        saved_.push_back(clips_.size());
+    } else if (t.restoreclippath) {
+        if (saved_.empty()) return;
+        clips_.resize(saved_.back());
+        saved_.pop_back();
+    } else if (t.setclip != 0 && !t.issh) {
+        clips_.push_back(&t);
+    }
+}
+
+std::string SvgPaintedFills::NewId(const char* kind) { return kind + std::to_string(++ids_); }
+
+SvgBox SvgPaintedFills::ClipBox() const {
+    SvgBox box = media_;
+    for (const ttext* c : clips_) box = Intersect(box, PathBox(*c));
+    return box;
+}
+
+const SvgPaintedFills::ClipPath& SvgPaintedFills::ClipOf(std::string& defs, const ttext& t, uint8_t rule) {
+    const auto [at, made] = clipids_.try_emplace(&t);
+    if (!made) return at->second;
+    at->second.id = ++ids_;
+    defs += "<clipPath id=\"clip" + std::to_string(at->second.id) + "\"><path d=\"";
+    AppendSvgPathData(defs, t, top_);
+    defs += '"';
+    Attribute(defs, "clip-rule", rule == 2 ? "evenodd" : "nonzero");
+    defs += " /></clipPath>\r\n";
+    return at->second;
+}
+
+std::optional<std::string> SvgPaintedFills::Gradient(std::string& defs, const TShadingRec& sh, const TMatrixx& m) {
+    if (!sh.func || sh.bboxsetted || (sh.shadingtype != 2 && sh.shadingtype != 3)) return std::nullopt;
+    const double det = double(m[0]) * m[3] - double(m[1]) * m[2];
+    if (!std::isfinite(det) || det == 0 || !std::all_of(m.begin(), m.end(), [](float v) { return std::isfinite(v); }))
+        return std::nullopt;
+    const std::array<float, 6>& c = sh.coords;
+    const bool radial = sh.shadingtype == 3;
+    // Offsets of the parameter's ends along the gradient: a radial gradient runs from its centre
+    // (or focus) to its circle, which is the larger of the two.
+    double lowoffset = 0, highoffset = 1;
+    bool lowextend = sh.extend[0], highextend = sh.extend[1], reversed = false;
+    std::string element;
+    if (!radial) {
+        element = "<linearGradient";
+    } else {
+        const double r0 = c[2], r1 = c[5];
+        const bool concentric = c[0] == c[3] && c[1] == c[4];
+        if (concentric && r0 >= 0 && r1 >= 0 && r0 != r1) {
+            const double r = std::max(r0, r1);
+            lowoffset = r0 / r;
+            highoffset = r1 / r;
+            reversed = r1 < r0;
+        } else if (r0 == 0 && r1 > 0 && std::hypot(double(c[3]) - c[0], double(c[4]) - c[1]) < r1 * 0.999) {
+            // The circles grow from a point inside the last one: SVG's focus.
+            lowextend = true;
+        } else {
+            return std::nullopt;
+        }
+        if (reversed) std::swap(lowextend, highextend);
+        element = "<radialGradient";
+    }
+    std::vector<float> values(kSamples + 1);
+    std::vector<double> offsets(kSamples + 1);
+    for (int i = 0; i <= kSamples; ++i) {
+        const double f = static_cast<double>(i) / kSamples;
+        values[static_cast<size_t>(i)] = static_cast<float>(sh.domain[0] + f * (double(sh.domain[1]) - sh.domain[0]));
+        offsets[static_cast<size_t>(i)] = lowoffset + f * (highoffset - lowoffset);
+    }
+    std::vector<uint32_t> colours = painter_.ColoursOfShading(doc_, sh, values);
+    if (colours.size() != values.size()) return std::nullopt;
+    if (reversed) {
+        std::reverse(offsets.begin(), offsets.end());
+        std::reverse(colours.begin(), colours.end());
+    }
+    std::vector<Stop> stops;
+    const bool point = !radial && c[0] == c[2] && c[1] == c[3];
+    if (point) {
+        // An axis without a direction paints the colour of its start everywhere.
+        stops.push_back({0, colours[reversed ? colours.size() - 1 : 0]});
+    } else {
+        stops = Simplified(offsets, colours);
+        // Beyond an end that does not extend nothing is painted: a clear stop on the same offset.
+        if (!lowextend) stops.insert(stops.begin(), Stop{stops.front().offset, stops.front().colour, true});
+        if (!highextend) stops.push_back(Stop{stops.back().offset, stops.back().colour, true});
+    }
+    const std::string id = NewId("paint");
+    defs += element;
+    Attribute(defs, "id", id);
+    Attribute(defs, "gradientUnits", "userSpaceOnUse");
+    if (!radial) {
+        Attribute(defs, "x1", Number(c[0]));
+        Attribute(defs, "y1", Number(c[1]));
+        Attribute(defs, "x2", Number(c[2]));
+        Attribute(defs, "y2", Number(c[3]));
+    } else {
+        Attribute(defs, "cx", Number(c[3]));
+        Attribute(defs, "cy", Number(c[4]));
+        Attribute(defs, "r", Number(std::max(c[2], c[5])));
+        Attribute(defs, "fx", Number(c[0]));
+        Attribute(defs, "fy", Number(c[1]));
+    }
+    // Shading space to the page, then the page's y turned.
+    Attribute(defs, "gradientTransform",
+              "matrix(" + Number(m[0]) + " " + Number(Negated(m[1])) + " " + Number(m[2]) + " " + Number(Negated(m[3])) + " " +
+                  Number(m[4]) + " " + Number(double(top_) - m[5]) + ")");
+    defs += '>';
+    AppendStops(defs, stops);
+    defs += radial ? "</radialGradient>\r\n" : "</linearGradient>\r\n";
+    return id;
+}
+
+std::string SvgPaintedFills::Picture(const ttext& t, SvgBox area, std::string_view attributes) {
+    area = Intersect(area, media_);
+    if (area.Empty() || !std::isfinite(area.x1 - area.x0) || !std::isfinite(area.y1 - area.y0)) return {};
+    double scale = kPixelsPerPoint;
+    const double pixels = (area.x1 - area.x0) * (area.y1 - area.y0) * scale * scale;
+    if (pixels > kMaxPicturePixels) scale *= std::sqrt(kMaxPicturePixels / pixels);
+    SvgPictureArea a;
+    a.scale = scale;
+    a.x = static_cast<float>(area.x0);
+    a.y = static_cast<float>(area.y0);
+    a.width = std::max(1, static_cast<int32_t>(std::ceil((area.x1 - a.x) * scale)));
+    a.height = std::max(1, static_cast<int32_t>(std::ceil((area.y1 - a.y) * scale)));
+    const std::string png = painter_.PaintedArea(doc_, t, a);
+    if (png.empty()) return {};
+    const double w = a.width / scale, h = a.height / scale;
+    std::string out = "<image";
+    Attribute(out, "x", Number(a.x));
+    Attribute(out, "y", Number(double(top_) - (a.y + h)));
+    Attribute(out, "width", Number(w));
+    Attribute(out, "height", Number(h));
+    Attribute(out, "preserveAspectRatio", "none");
+    out += attributes;
+    out += " xlink:href=\"data:image/png;base64,";
+    const size_t at = out.size();
+    out.resize(at + BASE64_ENCODE_RAW_LENGTH(png.size()));
+    base64_encode_raw(out.data() + at, png.size(), reinterpret_cast<const uint8_t*>(png.data()));
+    out += "\" />";
+    return out;
+}
+
+const TShadingRec* SvgPaintedFills::NamedShading(const ttext& t) {
+    if (!shadings_) {
+        // The first paintable record of each name that this page or every page names, as the page
+        // painter takes it.
+        shadings_.emplace();
+        for (uint32_t i = 0; i < doc_.shadings.count; ++i) {
+            const TShadingRec& sh = doc_.shadings[i];
+            if ((sh.page == -1 || sh.page == page_ - 1) && Paintable(sh)) shadings_->try_emplace(sh.name, &sh);
+        }
+    }
+    const std::u16string& command = t.textcommand;
+    if (command.size() < 3) return nullptr;
+    const auto found = shadings_->find(command.substr(0, command.size() - 3));
+    return found == shadings_->end() ? nullptr : found->second;
+}
+
+const TPatternRec* SvgPaintedFills::PatternOf(int32_t patnr) const {
+    if (patnr < 1 || static_cast<uint32_t>(patnr) > doc_.patterns.count) return nullptr;
+    return &doc_.patterns[static_cast<uint32_t>(patnr - 1)];
+}
+
+void SvgPaintedFills::AppendShading(std::string& defs, std::string& body, const ttext& t, const SvgBox& clip) {
+    const TShadingRec* sh = NamedShading(t);
+    if (!sh) return;
+    SvgBox area = clip;
+    if (sh->bboxsetted) area = Intersect(area, MappedBox(sh->bbox, t.matrix0));
+    if (area.Empty()) return;
+    if (const auto id = Gradient(defs, *sh, t.matrix0)) {
+        body = "<rect";
+        Attribute(body, "x", Number(area.x0));
+        Attribute(body, "y", Number(double(top_) - area.y1));
+        Attribute(body, "width", Number(area.x1 - area.x0));
+        Attribute(body, "height", Number(area.y1 - area.y0));
+        Attribute(body, "fill", Url(*id));
+        body += " />";
+        return;
+    }
+    body = Picture(t, area, {});
+}
+
+SvgPaintedFills::Side SvgPaintedFills::PaintOf(std::string& defs, int32_t patnr) {
+    const TPatternRec* pattern = PatternOf(patnr);
+    if (!pattern) return {};
+    if (pattern->patterntype == 2) {
+        const TShadingRec& sh = pattern->shading;
+        // A shading the page painter cannot paint leaves the path its own colour.
+        if (!Paintable(sh) || !doc_.viewoptions.ShowShadingCheck) return {};
+        if (!ReadShadingBackground(doc_, sh)) {
+            if (const auto id = Gradient(defs, sh, pattern->matrix)) return {Url(*id), false};
+        }
+        return {{}, true};
+    }
+    return {{}, pattern->patterntype == 1};
+}
+
+void SvgPaintedFills::AppendPatternPath(std::string& defs, std::string& body, const ttext& t, const SvgBox& clip) {
+    const Side fill = t.fill != 0 ? PaintOf(defs, t.gstate->pat0) : Side{};
+    const Side stroke = t.stroke ? PaintOf(defs, t.gstate->pat1) : Side{};
+    const auto line = [&body](const std::string& text) {
+        if (text.empty()) return;
+        if (!body.empty()) body += "\r\n";
+        body += text;
+    };
+    if (fill.picture) {
+        // The pattern over the path's box, cut to the path: its edge stays sharp at any size.
+        const SvgBox area = Grown(Intersect(PathBox(t), clip), 0.5);
+        ttext box = CopyPageObject(t);
+        box.path = RectanglePath(area);
+        box.stroke = false;
+        box.setclip = 0;
+        std::string shape = "<clipPath id=\"clip" + std::to_string(++ids_) + "\"><path d=\"";
+        AppendSvgPathData(shape, t, top_);
+        shape += '"';
+        Attribute(shape, "clip-rule", t.fill == 2 ? "evenodd" : "nonzero");
+        shape += " /></clipPath>";
+        const std::string image = Picture(box, area, " clip-path=\"url(#clip" + std::to_string(ids_) + ")\"");
+        if (!image.empty()) {
+            defs += shape + "\r\n";
+            line(image);
+        }
+    }
+    // The rest of the path as a path element: what is not painted as a picture.
+    const SvgPaint paint{fill.paint, stroke.paint};
+    if (fill.picture || stroke.picture) {
+        ttext rest = CopyPageObject(t);
+        if (fill.picture) rest.fill = 0;
+        if (stroke.picture) rest.stroke = false;
+        std::string element;
+        if (AppendSvgPathElement(element, rest, top_, &paint)) line(element);
+    } else {
+        std::string element;
+        if (AppendSvgPathElement(element, t, top_, &paint)) line(element);
+    }
+    if (stroke.picture) {
+        // The stroke's outline as the page painter fills it with the pattern, over the path's box
+        // grown by the longest a miter join reaches.
+        float width = 0;
+        for (const TPathPoint& e : t.path) width = std::max(width, std::fabs(e.pagewidth));
+        ttext outline = CopyPageObject(t);
+        outline.fill = 0;
+        outline.setclip = 0;
+        line(Picture(outline, Intersect(Grown(PathBox(t), 5.0 * width + 1), clip), {}));
+    }
+}
+
+bool SvgPaintedFills::Append(std::string& out, const ttext& t) {
+    const SvgBox clip = ClipBox();
+    std::string defs, body;
+    if (t.issh) {
+        AppendShading(defs, body, t, clip);
+    } else {
+        AppendPatternPath(defs, body, t, clip);
+    }
+    if (body.empty()) return false;
+    // The clips the page set, one group each, innermost last.
+    std::string open, close;
+    for (const ttext* c : clips_) {
+        const ClipPath& path = ClipOf(defs, *c, c->setclip);
+        open += "<g clip-path=\"url(#clip" + std::to_string(path.id) + ")\">\r\n";
+        close += "\r\n</g>";
+    }
+    out += defs;
+    out += open;
+    out += body;
+    out += close;
+    return true;
+}
+
+}  // namespace halvora

@@ -1,0 +1,80 @@
+// Paint the SVG export writes beyond plain colours: paths filled or stroked with a pattern and the
+// shadings of "sh". Axial and radial shadings become SVG gradients; other shadings and tiling
+// patterns become pictures that the page painter paints for the area they cover. Each is cut to
+// its shape and to the clip the page set for it, as the page painter cuts it.
+#pragma once
+
+#include "model/page_object.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace halvora {
+
+class DocumentState;
+class SvgFillPainter;
+struct TPageBox;
+struct TPatternRec;
+struct TShadingRec;
+
+// A box on the page in points.
+struct SvgBox {
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool Empty() const { return !(x1 > x0 && y1 > y0); }
+};
+
+class SvgPaintedFills {
+public:
+    SvgPaintedFills(DocumentState& doc, SvgFillPainter& painter, int32_t page, float top, const TPageBox& media);
+
+    // Whether t is painted with a pattern or a shading, so that Append writes it instead of the
+    // plain path element.
+    bool Writes(const ttext& t) const;
+    // t's elements, one a line, without the last line end; false when nothing was appended.
+    bool Append(std::string& out, const ttext& t);
+    // Follows the clip of the page's records: q, Q and clipping paths (after t was written, since
+    // a path's own clip applies to what comes after it).
+    void Follow(const ttext& t);
+
+private:
+    struct ClipPath {
+        int32_t id = 0;
+    };
+    // How one side (fill or stroke) of a path with a pattern is painted: by paint for its path
+    // element (a gradient; empty for its own colour), or as a picture.
+    struct Side {
+        std::string paint;
+        bool picture = false;
+    };
+    // The gradient of an axial or radial shading placed on the page by m, its element appended to
+    // defs; none where SVG's gradients cannot say it.
+    std::optional<std::string> Gradient(std::string& defs, const TShadingRec& sh, const TMatrixx& m);
+    // The image element of what t paints over the area (cut to the page); empty when none was made.
+    std::string Picture(const ttext& t, SvgBox area, std::string_view attributes);
+    const TShadingRec* NamedShading(const ttext& t);
+    const TPatternRec* PatternOf(int32_t patnr) const;
+    Side PaintOf(std::string& defs, int32_t patnr);
+    const ClipPath& ClipOf(std::string& defs, const ttext& t, uint8_t rule);
+    SvgBox ClipBox() const;
+    void AppendShading(std::string& defs, std::string& body, const ttext& t, const SvgBox& clip);
+    void AppendPatternPath(std::string& defs, std::string& body, const ttext& t, const SvgBox& clip);
+    std::string NewId(const char* kind);
+
+    DocumentState& doc_;
+    SvgFillPainter& painter_;
+    int32_t page_ = 0;
+    float top_ = 0;
+    SvgBox media_;
+    int32_t ids_ = 0;
+    // The clipping paths in force (records of the page), and how many there were at each open q.
+    std::vector<const ttext*> clips_;
+    std::vector<size_t> saved_;
+    std::unordered_map<const ttext*, ClipPath> clipids_;
+    std::optional<std::unordered_map<std::u16string, const TShadingRec*>> shadings_;
+};
+
+}  // namespace halvora

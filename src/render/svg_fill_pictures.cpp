@@ -1,0 +1,66 @@
+#include "render/svg_fill_pictures.h"
+
+#include "model/document_state.h"
+#include "render/object_painter.h"
+#include "render/shading_painter.h"
+
+#include <QBuffer>
+#include <QByteArray>
+
+namespace halvora {
+
+namespace {
+
+bool AllClear(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(row[x]) != 0) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::vector<uint32_t> PaintedSvgFills::ColoursOfShading(DocumentState& doc, const TShadingRec& sh,
+                                                        std::span<const float> s) {
+    ShadingColours colours(doc, sh);
+    std::vector<uint32_t> out;
+    out.reserve(s.size());
+    for (const float v : s) {
+        const QRgb c = colours.At(v);
+        out.push_back(static_cast<uint32_t>(qRed(c)) | static_cast<uint32_t>(qGreen(c)) << 8 |
+                      static_cast<uint32_t>(qBlue(c)) << 16);
+    }
+    return out;
+}
+
+std::string PaintedSvgFills::PaintedArea(DocumentState& doc, const ttext& t, const SvgPictureArea& area) {
+    if (area.width <= 0 || area.height <= 0 || !(area.scale > 0)) return {};
+    // The area's lower-left corner on the picture's lower-left pixel corner.
+    RenderContext rc;
+    rc.dpi = 72;
+    rc.zoom = area.scale * 100;
+    rc.width = area.width;
+    rc.height = area.height;
+    rc.opfx = static_cast<float>(area.x);
+    rc.opfy = static_cast<float>(area.y);
+    PaintSession session(doc, host_, rc);
+    session.thepage = t.page;
+    TBitmapPart bit;
+    if (!bit.Allocate(area.width, area.height)) return {};
+    bit.image.fill(Qt::transparent);
+    TDynaArray<ttext> list;
+    *list.Add() = CopyPageObject(t);
+    {
+        QPainter painter(&bit.image);
+        PaintFormXObject(session, list, painter, bit, -1, false);
+    }
+    if (AllClear(bit.image)) return {};
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !bit.image.save(&buffer, "PNG")) return {};
+    return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+}  // namespace halvora

@@ -1,0 +1,21 @@
+// The page painter's side of the SVG export's fills: shading colours as the painter converts them,
+// and pictures of what one path record paints over an area.
+#pragma once
+
+#include "export/svg_fill_painter.h"
+#include "render/view_host.h"
+
+namespace halvora {
+
+class PaintedSvgFills : public SvgFillPainter {
+public:
+    explicit PaintedSvgFills(ViewHost& host) : host_(host) {}
+    std::vector<uint32_t> ColoursOfShading(DocumentState& doc, const TShadingRec& sh,
+                                           std::span<const float> s) override;
+    std::string PaintedArea(DocumentState& doc, const ttext& t, const SvgPictureArea& area) override;
+
+private:
+    ViewHost& host_;
+};
+
+}  // namespace halvora

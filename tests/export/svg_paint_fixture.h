@@ -1,0 +1,103 @@
+// A document of one 200 x 100 point page per kind of pattern and shading paint, for the SVG
+// export's tests: each page paints one kind, so a reader's picture of the page shows that kind.
+// Every page names its pattern or shading "/X" followed by its page object's number: pattern names
+// count for the whole document.
+#pragma once
+
+#include "edit/pdf_builder.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace halvora::testing {
+
+struct PaintPage {
+    const char* name;
+    std::string content;
+    std::string resources;  // the page's /Resources entries; "X N" names the page's object
+    std::string object;     // the pattern or shading the page names as object N
+    std::string extra = {};  // an object it names as "@" (a function stream), empty for none
+};
+
+inline std::string StreamObject(const std::string& dictionary, const std::string& data) {
+    return "<< " + dictionary + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+}
+
+inline std::vector<PaintPage> SvgPaintPages() {
+    const std::string redBlue = "<< /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >>";
+    const std::string curved = "<< /FunctionType 2 /Domain [0 1] /C0 [1 1 1] /C1 [0.2 0 0.6] /N 2 >>";
+    const std::string stitched =
+        "<< /FunctionType 3 /Domain [0 1] /Functions [<< /FunctionType 2 /Domain [0 1] /C0 [1 1 0] /C1 [0 0.6 0] "
+        "/N 1 >> << /FunctionType 2 /Domain [0 1] /C0 [0 0.6 0] /C1 [0 0 0.5] /N 1 >>] /Bounds [0.4] "
+        "/Encode [0 1 0 1] >>";
+    const std::string mesh("\x00\x14\x0a\xff\x00\x00\x00\xb4\x14\x00\xff\x00\x00\x64\x5a\x00\x00\xff", 18);
+    return {
+        // A shading pattern whose matrix halves the axis and moves it: the gradient's transform.
+        {"axial", "/Pattern cs /X scn 20 20 160 60 re f", "/Pattern << X N >>",
+         "<< /PatternType 2 /Matrix [0.5 0 0 1 20 0] /Shading << /ShadingType 2 /ColorSpace /DeviceRGB "
+         "/Coords [0 0 320 0] /Function " + redBlue + " /Extend [true true] >> >>"},
+        // Inside a clip, not extended at either end: clear beyond the axis.
+        {"axial-clipped", "q 10 10 180 80 re W n /X sh Q", "/Shading << X N >>",
+         "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [50 0 150 0] /Function " + curved +
+             " /Extend [false false] >>"},
+        // A clip taken back by Q leaves the shading cut by the later clip only.
+        {"clip-restored", "q 10 10 30 30 re W n Q q 100 0 100 100 re W n /X sh Q", "/Shading << X N >>",
+         "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 200 0] /Function " + redBlue +
+             " /Extend [true true] >>"},
+        {"radial", "/Pattern cs /X scn 30 5 140 90 re f", "/Pattern << X N >>",
+         "<< /PatternType 2 /Shading << /ShadingType 3 /ColorSpace /DeviceRGB /Coords [100 50 10 100 50 45] "
+         "/Function " + stitched + " /Extend [true true] >> >>"},
+        {"radial-focus", "/X sh", "/Shading << X N >>",
+         "<< /ShadingType 3 /ColorSpace /DeviceRGB /Coords [80 50 0 100 50 45] /Function " + redBlue +
+             " /Extend [false false] >>"},
+        // Circles that grow from a circle beside them: no SVG gradient says it.
+        {"radial-cone", "q 0 0 200 100 re W n /X sh Q", "/Shading << X N >>",
+         "<< /ShadingType 3 /ColorSpace /DeviceRGB /Coords [60 50 10 140 50 30] /Function " + redBlue +
+             " /Extend [true true] >>"},
+        {"function", "q 20 10 160 80 re W n /X sh Q", "/Shading << X N >>",
+         "<< /ShadingType 1 /ColorSpace /DeviceRGB /Domain [0 1 0 1] /Matrix [160 0 0 80 20 10] /Function @ >>",
+         StreamObject("/FunctionType 4 /Domain [0 1 0 1] /Range [0 1 0 1 0 1]", "{0.5}")},
+        {"mesh", "/X sh", "/Shading << X N >>",
+         StreamObject("/ShadingType 4 /ColorSpace /DeviceRGB /BitsPerCoordinate 8 /BitsPerComponent 8 "
+                      "/BitsPerFlag 8 /Decode [0 255 0 255 0 1 0 1 0 1]",
+                      mesh)},
+        // Red and blue squares of 5 points repeated inside a triangle.
+        {"tiling", "/Pattern cs /X scn 20 10 m 180 10 l 100 90 l h f", "/Pattern << X N >>",
+         StreamObject("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 10 10] /XStep 10 /YStep 10 /Resources << >>",
+                      "1 0 0 rg 0 0 5 5 re f 0 0 1 rg 5 5 5 5 re f")},
+        {"stroke", "/Pattern CS /X SCN 12 w 20 50 m 180 50 l S", "/Pattern << X N >>",
+         "<< /PatternType 2 /Shading << /ShadingType 2 /ColorSpace /DeviceRGB /Coords [20 0 180 0] /Function " +
+             redBlue + " /Extend [true true] >> >>"},
+    };
+}
+
+// The pages as one file: 1 catalog, 2 pages, then each page's page object, content, object and
+// extra object.
+inline std::string SvgPaintFixture() {
+    const std::vector<PaintPage> pages = SvgPaintPages();
+    std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", ""};
+    std::string kids;
+    for (const PaintPage& p : pages) {
+        const size_t first = objects.size() + 1;
+        const std::string name = "/X" + std::to_string(first);
+        std::string resources = p.resources;
+        const size_t at = resources.find("X N");
+        if (at != std::string::npos) resources.replace(at, 3, name + " " + std::to_string(first + 2) + " 0 R");
+        std::string content = p.content;
+        if (const size_t x = content.find("/X "); x != std::string::npos) content.replace(x, 2, name);
+        kids += std::to_string(first) + " 0 R ";
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents " + std::to_string(first + 1) +
+                          " 0 R /Resources << " + resources + " >> >>");
+        objects.push_back(StreamObject("", content));
+        std::string object = p.object;
+        if (const size_t ref = object.find('@'); ref != std::string::npos)
+            object.replace(ref, 1, std::to_string(first + 3) + " 0 R");
+        objects.push_back(object);
+        objects.push_back(p.extra.empty() ? "null" : p.extra);
+    }
+    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) + " >>";
+    return PdfOfObjects(objects);
+}
+
+}  // namespace halvora::testing
