@@ -177,6 +177,10 @@ bool LoadOneStream(DocumentState& doc, TPageRec& page, TContentRef& ref, std::ve
     if (count > 0) fb.ReadLexBytes(sbuf.data(), static_cast<int32_t>(count));
     if (!DecodeStream(doc, page, sbuf)) return false;
     if (sbuf.size() + 1 > kMaxPageContent - pagebuf.size()) return false;
+    // Room for the closing line feed is made before the copy: appended to a block of exactly the
+    // stream's length, it would move the whole content into a block twice as long.
+    const size_t needed = pagebuf.size() + sbuf.size() + 1;
+    if (needed > pagebuf.capacity()) pagebuf.reserve(std::max(needed, 2 * pagebuf.capacity()));
     pagebuf.insert(pagebuf.end(), sbuf.begin(), sbuf.end());
     pagebuf.push_back(10);
     return true;

@@ -52,6 +52,20 @@ TEST_F(PageContent, StreamsAreJoinedWithALineFeedEach) {
     EXPECT_FALSE(doc.parse.er);
 }
 
+// A drawing's content runs to megabytes: the page holds it in a block of its own length, not in
+// one grown to twice that by the closing line feed.
+TEST_F(PageContent, IsHeldInABlockOfItsOwnLength) {
+    std::string drawing;
+    for (int i = 0; i < 2000; ++i) drawing += std::to_string(i) + " 0 m " + std::to_string(i) + " 9 l S\n";
+    for (const bool compressed : {false, true}) {
+        const std::string body = compressed ? StreamWithLength(Deflate(drawing), " /Filter /FlateDecode") : StreamWithLength(drawing);
+        ReadPagesAndContent(OnePage("4 0 R", {{4, body}}));
+        ASSERT_TRUE(LoadPageContent(doc, Page(0)));
+        EXPECT_EQ(ContentOf(0), drawing + "\n") << compressed;
+        EXPECT_EQ(Page(0).content.capacity(), Page(0).content.size()) << compressed;
+    }
+}
+
 // The page loop only marks the content; the first use decodes it, from the file, even while the
 // lexer reads a content stream and a reader's parse is in use, and leaves both as they were.
 TEST_F(PageContent, IsDecodedOnceOnFirstUseWhereverTheLexerStands) {
