@@ -1,7 +1,7 @@
 // The plain and colour-managed pixel converters and the L*a*b* conversion.
 #include "model/pixel_colour.h"
 
-#include <lcms2.h>
+#include "platform/little_cms.h"
 
 #include <algorithm>
 #include <cmath>
@@ -66,31 +66,35 @@ void LabToRGB(int32_t L, int32_t a, int32_t b, uint8_t& R, uint8_t& G, uint8_t& 
 ColourTransforms::ColourTransforms(const std::filesystem::path& profile) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(profile, error)) return;
-    cmsContext context = cmsCreateContext(nullptr, nullptr);
+    const LittleCmsFunctions& cms = LittleCms();
+    if (!cms.complete) return;
+    cmsContext context = cms.createContext(nullptr, nullptr);
     if (!context) return;
     context_ = context;
-    cmsSetLogErrorHandlerTHR(context, SilentErrors);
-    hSrc = cmsOpenProfileFromFileTHR(context, profile.c_str(), "r");
-    if (!hSrc || cmsGetColorSpace(hSrc) != cmsSigCmykData) return;
-    hDest = cmsCreate_sRGBProfileTHR(context);
+    cms.setLogErrorHandler(context, SilentErrors);
+    hSrc = cms.openProfileFromFile(context, profile.c_str(), "r");
+    if (!hSrc || cms.getColorSpace(hSrc) != cmsSigCmykData) return;
+    hDest = cms.createSrgbProfileIn(context);
     if (!hDest) return;
-    CMYK2RGBxform = cmsCreateTransformTHR(context, hSrc, TYPE_CMYK_8, hDest, TYPE_BGR_8, INTENT_PERCEPTUAL, 0);
-    RGB2CMYKxform = cmsCreateTransformTHR(context, hDest, TYPE_BGR_8, hSrc, TYPE_CMYK_8, INTENT_PERCEPTUAL, 0);
+    CMYK2RGBxform = cms.createTransform(context, hSrc, TYPE_CMYK_8, hDest, TYPE_BGR_8, INTENT_PERCEPTUAL, 0);
+    RGB2CMYKxform = cms.createTransform(context, hDest, TYPE_BGR_8, hSrc, TYPE_CMYK_8, INTENT_PERCEPTUAL, 0);
 }
 
+// Anything made here was made through the loaded library.
 ColourTransforms::~ColourTransforms() {
-    if (CMYK2RGBxform) cmsDeleteTransform(CMYK2RGBxform);
-    if (RGB2CMYKxform) cmsDeleteTransform(RGB2CMYKxform);
-    if (hDest) cmsCloseProfile(hDest);
-    if (hSrc) cmsCloseProfile(hSrc);
-    if (context_) cmsDeleteContext(static_cast<cmsContext>(context_));
+    const LittleCmsFunctions& cms = LittleCms();
+    if (CMYK2RGBxform) cms.deleteTransform(CMYK2RGBxform);
+    if (RGB2CMYKxform) cms.deleteTransform(RGB2CMYKxform);
+    if (hDest) cms.closeProfile(hDest);
+    if (hSrc) cms.closeProfile(hSrc);
+    if (context_) cms.deleteContext(static_cast<cmsContext>(context_));
 }
 
 void ColourTransforms::CMYKToRGB(uint8_t c, uint8_t m, uint8_t y, uint8_t k, uint8_t& r, uint8_t& g,
                                  uint8_t& b) const {
     const uint8_t in[4] = {c, m, y, k};
     uint8_t out[3] = {0, 0, 0};
-    cmsDoTransform(CMYK2RGBxform, in, out, 1);
+    LittleCms().doTransform(CMYK2RGBxform, in, out, 1);
     b = out[0];
     g = out[1];
     r = out[2];
@@ -100,7 +104,7 @@ void ColourTransforms::RGBToCMYK(uint8_t r, uint8_t g, uint8_t b, uint8_t& c, ui
                                  uint8_t& k) const {
     const uint8_t in[3] = {b, g, r};
     uint8_t out[4] = {0, 0, 0, 0};
-    cmsDoTransform(RGB2CMYKxform, in, out, 1);
+    LittleCms().doTransform(RGB2CMYKxform, in, out, 1);
     c = out[0];
     m = out[1];
     y = out[2];
@@ -108,7 +112,7 @@ void ColourTransforms::RGBToCMYK(uint8_t r, uint8_t g, uint8_t b, uint8_t& c, ui
 }
 
 void ColourTransforms::CMYKRowToBGR(const uint8_t* cmyk, uint8_t* bgr, int32_t pixels) const {
-    if (pixels > 0) cmsDoTransform(CMYK2RGBxform, cmyk, bgr, static_cast<cmsUInt32Number>(pixels));
+    if (pixels > 0) LittleCms().doTransform(CMYK2RGBxform, cmyk, bgr, static_cast<cmsUInt32Number>(pixels));
 }
 
 bool PixelColourConverters::SetUp(const std::filesystem::path& progpath) {

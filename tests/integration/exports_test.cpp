@@ -762,6 +762,25 @@ TEST(ExportsOffice, LibreOfficeReadsTheRtfFiles) {
     EXPECT_GE(samepages, kShareOfFiles * pagesjudged);
 }
 
+// The libraries a command-line run loads: the colour-management library comes in only when a
+// colour is converted through a profile, so a plain export starts and runs without it.
+// LoaderReport gives what the dynamic loader reports loading while the exports program writes the
+// text of file.
+std::string LoaderReport(const std::string& file) {
+    const std::string out = (fs::path(::testing::TempDir()) / "library_loading.txt").string();
+    const std::vector<std::string> argv = {"env", "LD_DEBUG=files", HALVORA_EXPORTS_PATH, file, "text", out};
+    const ProcessResult r = RunProcess(argv, std::chrono::seconds(120));
+    ReportIfFailed(argv, r);
+    EXPECT_TRUE(r.Exited(0)) << file;
+    return r.err;
+}
+
+TEST(LibraryLoading, PlainExportsLoadNoColourManagement) {
+    const std::string plain = LoaderReport(std::string(HALVORA_FIXTURES_DIR) + "/exports/paths.pdf");
+    ASSERT_NE(plain.find("file=libc.so.6"), std::string::npos) << "the loader reported nothing:\n" << plain;
+    EXPECT_EQ(plain.find("liblcms2"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace exports_test
 }  // namespace halvora::integration

@@ -5,7 +5,7 @@
 #include "pdf/writer/flate_stream_writer.h"
 #include "pdf/writer/save_in_progress.h"
 
-#include <lcms2.h>
+#include "platform/little_cms.h"
 
 #include <cstring>
 #include <memory>
@@ -46,14 +46,16 @@ std::vector<int64_t> LoadedOutputIntentKeys(const DocumentState& doc) {
 }  // namespace
 
 std::string SrgbProfileV2() {
-    const std::unique_ptr<void, decltype(&cmsCloseProfile)> profile(cmsCreate_sRGBProfile(), &cmsCloseProfile);
+    const LittleCmsFunctions& cms = LittleCms();
+    if (!cms.complete) return {};
+    const std::unique_ptr<void, decltype(cms.closeProfile)> profile(cms.createSrgbProfile(), cms.closeProfile);
     if (!profile) return {};
     // Version 2 makes Little CMS write version 2 tag types (curv, desc) as well.
-    cmsSetProfileVersion(profile.get(), 2.1);
+    cms.setProfileVersion(profile.get(), 2.1);
     cmsUInt32Number size = 0;
-    if (!cmsSaveProfileToMem(profile.get(), nullptr, &size) || size == 0) return {};
+    if (!cms.saveProfileToMem(profile.get(), nullptr, &size) || size == 0) return {};
     std::string bytes(size, '\0');
-    if (!cmsSaveProfileToMem(profile.get(), bytes.data(), &size)) return {};
+    if (!cms.saveProfileToMem(profile.get(), bytes.data(), &size)) return {};
     bytes.resize(size);
     return bytes;
 }
