@@ -2,7 +2,7 @@
 # (a folder may include its own layer and those below it):
 #   1 platform, foundation    2 model    3 pdf/file, pdf/resources, pdf/content    4 annotations
 #   5 pdf/writer    6 edit    7 document    8 export    9 imageeditor, tools    10 render
-#   11 app    12 gui    13 the two programs' entries (app/main.cpp, app/window_main.cpp)
+#   11 app    12 gui    13 the programs' entries (app/main.cpp, app/window_main.cpp, app/scan_main.cpp)
 # The companion tools' logic is headless core and never paints; the page painter (QtGui) sits
 # above it and paints the Word converter's page preview too.
 # Run as a CTest entry: cmake -DSRC=<src folder> -P CheckLayers.cmake
@@ -10,7 +10,7 @@ cmake_policy(SET CMP0057 NEW)
 set(layers
   platform=1 foundation=1 model=2 pdf/file=3 pdf/resources=3 pdf/content=3 annotations=4 pdf/writer=5
   edit=6 document=7 export=8 imageeditor=9 tools=9 render=10 app=11 gui=12
-  app/main.cpp=13 app/window_main.cpp=13)
+  app/main.cpp=13 app/window_main.cpp=13 app/scan_main.cpp=13)
 
 # The layer of a path under src/ (its longest matching prefix) in `out_rank`, its folder in `out_name`.
 function(layer_of path out_rank out_name)

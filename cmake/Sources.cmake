@@ -1,12 +1,12 @@
 # Source lists by layer. Files are picked up by folder so that adding a file needs no edit here:
 # - everything under src/ is the headless core, except
 # - src/render/ (QtGui), GUI folders and files ending in "FUnit.cpp" or "_gui.cpp" (Qt Widgets),
-# - src/app/main.cpp and src/app/window_main.cpp (the two programs' entries).
+# - src/app/main.cpp, src/app/window_main.cpp and src/app/scan_main.cpp (the programs' entries).
 file(GLOB_RECURSE HALVORA_ALL_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*.cpp)
 
 set(HALVORA_GUI_PATTERN "/src/(render|edit/tools)/|FUnit\\.cpp$|_gui\\.cpp$|/gui/")
 set(HALVORA_CORE_SOURCES ${HALVORA_ALL_SOURCES})
-list(FILTER HALVORA_CORE_SOURCES EXCLUDE REGEX "${HALVORA_GUI_PATTERN}|/src/app/(window_)?main\\.cpp$")
+list(FILTER HALVORA_CORE_SOURCES EXCLUDE REGEX "${HALVORA_GUI_PATTERN}|/src/app/(window_|scan_)?main\\.cpp$")
 
 # The annotation readers' installation at start-up: a program compiles it into itself, since an
 # archive member that no call reaches would not be linked and the opening would read no annotations.
@@ -90,4 +90,12 @@ if(EXISTS ${PROJECT_SOURCE_DIR}/src/app/main.cpp)
   target_link_libraries(halvora PRIVATE halvora_core)
   target_link_options(halvora PRIVATE -no-pie)
   add_dependencies(halvora halvora_window)
+  # The scanning helper: the windows scan through it, so that a cancelled or stuck scan ends this
+  # process and never the program (platform/scanner_child.h).
+  if(TARGET PkgConfig::SANE)
+    add_executable(halvora_scan ${PROJECT_SOURCE_DIR}/src/app/scan_main.cpp)
+    target_link_libraries(halvora_scan PRIVATE halvora_core)
+    set_target_properties(halvora_scan PROPERTIES HALVORA_NO_PDF_OPENING ON)
+    add_dependencies(halvora_window halvora_scan)
+  endif()
 endif()

@@ -1,7 +1,7 @@
-// The scanner of a build without SANE: none available.
+// The scanner of the build: through the scanning helper where the build has SANE, else none.
 #include "platform/scanner.h"
 
-#include "platform/scanner_sane.h"
+#include "platform/scanner_child.h"
 
 namespace halvora {
 
@@ -29,7 +29,7 @@ bool Scanner::ScanPictures(const ScanSettings&, const std::function<void(dib)>& 
 
 std::unique_ptr<Scanner> MakeScanner() {
 #if HALVORA_HAVE_SANE
-    return MakeSaneScanner();
+    return MakeChildScanner();
 #else
     return std::make_unique<NoScanner>();
 #endif

@@ -1,3 +1,4 @@
+// The SANE library driven in this process (by the scanning helper), and scanned frames as pictures.
 #include "platform/scanner_sane.h"
 
 #include "platform/dib/dib_library.h"
@@ -212,10 +213,10 @@ void LetReaderFinish(int threadsBefore) {
         std::this_thread::sleep_for(std::chrono::microseconds(200));
 }
 
-// Reads the frame that sane_start began into a picture; threadsBefore is the process's thread
-// count before sane_start.
-bool ReadFrame(SANE_Handle h, dib& picture, const std::function<void(int)>& onProgress, std::string& error,
-               const std::function<bool()>& cancelled, int threadsBefore) {
+// Reads the frame that sane_start began; threadsBefore is the process's thread count before
+// sane_start.
+bool ReadFrame(SANE_Handle h, ScanFrame& frame, const std::function<void(int)>& onProgress, std::string& error,
+               int threadsBefore) {
     SANE_Parameters p{};
     const SANE_Status got = Sane().getParameters(h, &p);
     if (got != SANE_STATUS_GOOD) {
@@ -227,12 +228,11 @@ bool ReadFrame(SANE_Handle h, dib& picture, const std::function<void(int)>& onPr
         return false;
     }
     const int64_t expected = p.lines > 0 && p.bytes_per_line > 0 ? int64_t{p.lines} * p.bytes_per_line : 0;
-    std::vector<uint8_t> data;
+    std::vector<uint8_t>& data = frame.data;
     std::vector<uint8_t> buffer(1 << 16);
     int shown = -1;
     bool waited = false;
     while (true) {
-        if (cancelled()) return false;
         if (!waited && expected > 0 && static_cast<int64_t>(data.size() + buffer.size()) >= expected) {
             LetReaderFinish(threadsBefore);
             waited = true;
@@ -258,76 +258,61 @@ bool ReadFrame(SANE_Handle h, dib& picture, const std::function<void(int)>& onPr
             if (percent != shown) onProgress(shown = percent);
         }
     }
-    if (!ScanToDib(data, p.pixels_per_line, p.bytes_per_line, p.format == SANE_FRAME_RGB ? 3 : 1, p.depth, picture)) {
-        error = "The scanner sent a picture that cannot be read.";
-        return false;
-    }
+    frame.pixelsPerLine = p.pixels_per_line;
+    frame.bytesPerLine = p.bytes_per_line;
+    frame.channels = p.format == SANE_FRAME_RGB ? 3 : 1;
+    frame.depth = p.depth;
     return true;
 }
 
-class SaneScanner final : public Scanner {
-public:
-    bool available() const override { return true; }
-
-    std::vector<ScannerDevice> Devices() override {
-        SaneSession session;
-        if (!session.ok()) return {};
-        return ListDevices();
-    }
-
-    bool Scan(dib& picture, std::string& error, const std::function<bool()>& cancelled) override {
-        bool got = false;
-        const bool ok = ScanPictures({}, [&](dib d) { picture = std::move(d), got = true; }, {}, error, cancelled);
-        return ok && got;
-    }
-
-    bool ScanPictures(const ScanSettings& settings, const std::function<void(dib)>& onPicture,
-                      const std::function<void(int)>& onProgress, std::string& error,
-                      const std::function<bool()>& cancelled) override {
-        SaneSession session;
-        if (!session.ok()) {
-            error = "The scanning library could not be started.";
-            return false;
-        }
-        std::string name = chosen();
-        if (name.empty()) {
-            const std::vector<ScannerDevice> devices = ListDevices();
-            if (devices.empty()) {
-                error = "No scanner found.";
-                return false;
-            }
-            name = devices.front().name;
-        }
-        SANE_Handle raw = nullptr;
-        if (Sane().open(name.c_str(), &raw) != SANE_STATUS_GOOD) {
-            error = "The scanner " + name + " could not be opened.";
-            return false;
-        }
-        SaneHandle handle(raw);
-        for (const auto& [option, value] : settings.options)
-            if (!SetOption(handle.get(), option, value, error)) return false;
-        for (int sheet = 0;; ++sheet) {
-            // A scan cancelled before it began starts nothing.
-            if (cancelled()) return false;
-            const int threadsBefore = ThreadCount();
-            const SANE_Status status = Sane().start(handle.get());
-            // An empty feeder ends a multiple scan; before the first sheet it is a failure.
-            if (status == SANE_STATUS_NO_DOCS && sheet > 0) return true;
-            if (status != SANE_STATUS_GOOD) {
-                error = std::string("Scanning failed: ") + Sane().strstatus(status);
-                return false;
-            }
-            dib picture;
-            if (!ReadFrame(handle.get(), picture, onProgress, error, cancelled, threadsBefore)) return false;
-            onPicture(std::move(picture));
-            if (!settings.multiple) return true;
-        }
-    }
-};
-
 }  // namespace
 
-std::unique_ptr<Scanner> MakeSaneScanner() { return std::make_unique<SaneScanner>(); }
+std::vector<ScannerDevice> SaneDevices() {
+    SaneSession session;
+    if (!session.ok()) return {};
+    return ListDevices();
+}
+
+bool SaneScanFrames(const std::string& device, const ScanSettings& settings,
+                    const std::function<void(ScanFrame&&)>& onFrame, const std::function<void(int)>& onProgress,
+                    std::string& error) {
+    SaneSession session;
+    if (!session.ok()) {
+        error = "The scanning library could not be started.";
+        return false;
+    }
+    std::string name = device;
+    if (name.empty()) {
+        const std::vector<ScannerDevice> devices = ListDevices();
+        if (devices.empty()) {
+            error = "No scanner found.";
+            return false;
+        }
+        name = devices.front().name;
+    }
+    SANE_Handle raw = nullptr;
+    if (Sane().open(name.c_str(), &raw) != SANE_STATUS_GOOD) {
+        error = "The scanner " + name + " could not be opened.";
+        return false;
+    }
+    SaneHandle handle(raw);
+    for (const auto& [option, value] : settings.options)
+        if (!SetOption(handle.get(), option, value, error)) return false;
+    for (int sheet = 0;; ++sheet) {
+        const int threadsBefore = ThreadCount();
+        const SANE_Status status = Sane().start(handle.get());
+        // An empty feeder ends a multiple scan; before the first sheet it is a failure.
+        if (status == SANE_STATUS_NO_DOCS && sheet > 0) return true;
+        if (status != SANE_STATUS_GOOD) {
+            error = std::string("Scanning failed: ") + Sane().strstatus(status);
+            return false;
+        }
+        ScanFrame frame;
+        if (!ReadFrame(handle.get(), frame, onProgress, error, threadsBefore)) return false;
+        onFrame(std::move(frame));
+        if (!settings.multiple) return true;
+    }
+}
 
 #endif
 

@@ -1,5 +1,8 @@
-// Scanned frames into pictures, and a page from SANE's test scanner where the build has SANE.
+// Scanned frames into pictures, the scanning helper's records and runs, and pages from SANE's test
+// scanner where the build has SANE.
+#include "platform/scan_channel.h"
 #include "platform/scanner.h"
+#include "platform/scanner_child.h"
 #include "platform/scanner_sane.h"
 
 #include "platform/dib/dib_depth.h"
@@ -7,13 +10,16 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
+#include <optional>
 
 namespace halvora {
 namespace {
@@ -45,6 +51,92 @@ TEST(ScanToDib, FramesOfEveryKind) {
     EXPECT_FALSE(ScanToDib(grey, 3, 4, 1, 4, d));
     EXPECT_FALSE(ScanToDib({}, 3, 4, 1, 8, d));
     EXPECT_EQ(d.poi, nullptr);
+}
+
+// Records written by the helper's functions come back whole however the pipe cuts them; a record
+// of an unknown kind or of an impossible length breaks the stream instead of being waited for.
+TEST(ScanChannel, RecordsSurviveAnyCutAndBadHeadersBreakTheStream) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ScanFrame frame;
+    frame.pixelsPerLine = 3;
+    frame.bytesPerLine = 4;
+    frame.channels = 1;
+    frame.depth = 8;
+    frame.data = {0, 128, 255, 9, 10, 20, 30, 9};
+    const uint8_t percent = 42;
+    ASSERT_TRUE(WriteScanText(ends[1], ScanRecordKind::Device, std::string("test:0\0Noname frontend-tester", 29)));
+    ASSERT_TRUE(WriteScanRecord(ends[1], ScanRecordKind::Progress, {&percent, 1}));
+    ASSERT_TRUE(WriteScanFrame(ends[1], frame));
+    ASSERT_TRUE(WriteScanText(ends[1], ScanRecordKind::Error, "Scanning failed: Document feeder jammed"));
+    ASSERT_TRUE(WriteScanRecord(ends[1], ScanRecordKind::Done, {}));
+    ::close(ends[1]);
+    std::vector<uint8_t> bytes;
+    uint8_t buffer[4096];
+    for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;) bytes.insert(bytes.end(), buffer, buffer + n);
+    ::close(ends[0]);
+
+    ScanRecordReader reader;
+    std::vector<ScanRecord> records;
+    for (uint8_t byte : bytes) {
+        reader.Append({&byte, 1});
+        while (std::optional<ScanRecord> r = reader.Next()) records.push_back(std::move(*r));
+    }
+    EXPECT_FALSE(reader.broken());
+    EXPECT_FALSE(reader.pending());
+    ASSERT_EQ(records.size(), 5u);
+    ScannerDevice device;
+    ASSERT_TRUE(ReadScanDevice(records[0].payload, device));
+    EXPECT_EQ(device.name, "test:0");
+    EXPECT_EQ(device.label, "Noname frontend-tester");
+    EXPECT_EQ(records[1].payload, std::vector<uint8_t>{42});
+    dib picture;
+    ASSERT_TRUE(ReadScanFrame(records[2].payload, picture));
+    EXPECT_EQ(DibWidth(picture), 3);
+    EXPECT_EQ(getpixel(picture, 2, 1), 30u);
+    EXPECT_EQ(std::string(records[3].payload.begin(), records[3].payload.end()), "Scanning failed: Document feeder jammed");
+    EXPECT_EQ(records[4].kind, ScanRecordKind::Done);
+    // A frame cut short of its first line, and a device without its separator.
+    EXPECT_FALSE(ReadScanFrame(std::span(records[2].payload).first(19), picture));
+    EXPECT_FALSE(ReadScanDevice(records[3].payload, device));
+
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    } broken[] = {
+        {"unknown kind", {'X', 0, 0, 0, 0}},
+        {"length beyond any picture", {'F', 0xFF, 0xFF, 0xFF, 0xFF}},
+    };
+    for (const auto& b : broken) {
+        ScanRecordReader bad;
+        bad.Append(b.bytes);
+        EXPECT_FALSE(bad.Next().has_value()) << b.what;
+        EXPECT_TRUE(bad.broken()) << b.what;
+    }
+}
+
+// A helper that cannot be started, ends without answering or answers nonsense: the scan fails
+// with a message, at once, never as a success or a cancel.
+TEST(ChildScanner, HelperFailuresAreReported) {
+    const struct {
+        const char* helper;
+        const char* message;
+    } cases[] = {
+        {"/nonexistent/halvora_scan", "could not be started"},
+        {"/bin/true", "ended before the scan was finished (exit status 0)"},
+        {"/bin/echo", "cannot be read"},  // "scan" is no record
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.helper);
+        const std::unique_ptr<Scanner> scanner = MakeChildScanner(c.helper);
+        std::string error;
+        dib picture;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(scanner->Scan(picture, error, [] { return false; }));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        EXPECT_TRUE(scanner->Devices().empty());
+    }
 }
 
 #if HALVORA_HAVE_SANE
@@ -233,6 +325,66 @@ TEST(SaneScanner, FeederUntilEmpty) {
     settings.options = {{"no-such-option", "1"}};
     EXPECT_FALSE(scanner->ScanPictures(settings, [](dib) {}, {}, error, [] { return false; }));
     EXPECT_NE(error.find("no-such-option"), std::string::npos) << error;
+    // A read the device fails is named with the library's words.
+    settings.options = {{"read-return-value", "SANE_STATUS_JAMMED"}};
+    error.clear();
+    EXPECT_FALSE(scanner->ScanPictures(settings, [](dib) {}, {}, error, [] { return false; }));
+    EXPECT_EQ(error.rfind("Scanning failed: ", 0), 0u) << error;
+}
+
+// The processes this one started that still exist (reaped ones are gone).
+int ChildProcesses() {
+    int children = 0;
+    for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream stat(e.path() / "stat");
+        std::string text;
+        if (!std::getline(stat, text)) continue;
+        const size_t close = text.rfind(')');
+        if (close == std::string::npos) continue;
+        char state = 0;
+        int parent = 0;
+        if (std::sscanf(text.c_str() + close + 1, " %c %d", &state, &parent) == 2 && parent == ::getpid()) ++children;
+    }
+    return children;
+}
+
+// A cancel in the middle of a frame returns within a moment and leaves no process behind, scan
+// after scan, whatever the library's reader thread was doing (it runs in the helper, which the
+// cancel ends).
+TEST(SaneScanner, CancelMidFrameReturnsPromptly) {
+    if (!ScanimagePresent()) GTEST_SKIP() << "scanimage is not installed";
+    TestScannerOnly sane;
+    const std::unique_ptr<Scanner> scanner = MakeScanner();
+    scanner->Choose("test:0");
+    // A colour frame in 1 KB reads 5 ms apart: about half a second a frame.
+    ScanSettings settings;
+    settings.options = {{"mode", "Color"},       {"read-limit", "yes"},          {"read-limit-size", "1024"},
+                        {"read-delay", "yes"},   {"read-delay-duration", "5000"}};
+    for (int run = 0; run < 25; ++run) {
+        SCOPED_TRACE(run);
+        std::chrono::steady_clock::time_point asked{};
+        bool cancel = false;
+        int pictures = 0;
+        std::string error;
+        const bool ok = scanner->ScanPictures(
+            settings, [&](dib) { ++pictures; },
+            [&](int percent) {
+                // Cancelled at a different point of the frame each run.
+                if (!cancel && percent >= 1 + run * 3) cancel = true, asked = std::chrono::steady_clock::now();
+            },
+            error, [&] { return cancel; });
+        ASSERT_TRUE(cancel) << "the frame ended before the cancel: " << error;
+        const auto took = std::chrono::steady_clock::now() - asked;
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(error.empty()) << error;
+        EXPECT_EQ(pictures, 0);
+        EXPECT_LT(took, std::chrono::milliseconds(500));
+        EXPECT_EQ(ChildProcesses(), 0);
+    }
+    // The scanner still scans after all those cancels.
+    dib picture;
+    std::string error;
+    EXPECT_TRUE(scanner->Scan(picture, error, [] { return false; })) << error;
 }
 #endif
 
