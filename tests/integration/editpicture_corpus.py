@@ -22,6 +22,9 @@ import shutil
 import subprocess
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import reader_failures  # noqa: E402
+
 TOOL, CORPUS, SCRATCH = sys.argv[1], sys.argv[2], sys.argv[3]
 FULL = os.environ.get("HALVORA_FULL_CORPUS") is not None
 SAMPLE = 4
@@ -30,11 +33,6 @@ try:
 except ValueError:
     print("HALVORA_CORPUS_SEED is not a whole number")
     sys.exit(2)
-# Files on which `pdfimages -list` does not end (it would only time out, leaving them without a
-# picture), with the reason.
-POPPLER_LOOPS = {
-    "qpdf/qpdf_qtest_qpdf_shared-unnamed-field.pdf": "pdfimages runs without end on its looping field tree",
-}
 failures = []
 
 try:
@@ -55,7 +53,7 @@ def check(cond, what):
 
 def listing(pdf):
     try:
-        out = subprocess.run(["pdfimages", "-list", pdf], capture_output=True, text=True, timeout=30).stdout
+        out = reader_failures.run(["pdfimages", "-list", pdf], CORPUS, timeout=30, text=True).stdout
     except (subprocess.TimeoutExpired, UnicodeDecodeError):
         return []
     rows = []
@@ -70,7 +68,7 @@ def listing(pdf):
 
 def pictures(pdf, folder):
     os.makedirs(folder, exist_ok=True)
-    subprocess.run(["pdfimages", "-png", pdf, os.path.join(folder, "p")], capture_output=True, timeout=300)
+    reader_failures.run(["pdfimages", "-png", pdf, os.path.join(folder, "p")], CORPUS, timeout=300)
     return sorted(glob.glob(os.path.join(folder, "p-*.png")))
 
 
@@ -100,7 +98,7 @@ def eligible(pdf):
 
 
 small = [pdf for pdf in sorted(glob.glob(os.path.join(CORPUS, "**", "*.pdf"), recursive=True))
-         if os.path.getsize(pdf) <= 200000 and os.path.relpath(pdf, CORPUS) not in POPPLER_LOOPS]
+         if os.path.getsize(pdf) <= 200000]
 if FULL:
     files = [pdf for pdf in small if eligible(pdf)]
 else:
@@ -237,4 +235,6 @@ for n, pdf in enumerate(files):
                 check(samples(a) == samples(b), name + ": scanned: picture %d changed" % i)
     print("ok:", name, "row", row, "object", obj)
 
+for stale in reader_failures.stale():
+    check(False, stale)
 sys.exit(1 if failures else 0)

@@ -23,8 +23,8 @@ const fs::path kCorpus = HALVORA_CORPUS_DIR;
 // A run of the reader on the file as the tests make it, writing only into `scratch`.
 std::vector<std::string> CheckRun(const ReaderFailure& f, const fs::path& scratch) {
     const std::string file = (kCorpus / f.file).string();
-    const std::string reader = f.reader;
-    if (f.option != nullptr) return {reader, f.option, file};
+    const std::string& reader = f.reader;
+    if (!f.option.empty()) return {reader, f.option, file};
     if (reader == "pdftoppm") return {reader, "-r", "10", "-f", "1", "-l", "1", file, (scratch / "page").string()};
     if (reader == "pdftotext") return {reader, file, "-"};
     if (reader == "pdfimages") return {reader, "-list", file};
@@ -32,6 +32,8 @@ std::vector<std::string> CheckRun(const ReaderFailure& f, const fs::path& scratc
 }
 
 TEST(ReaderFailures, ListedReadersStillFailOnTheirFiles) {
+    for (const std::string& line : ReaderFailureListErrors()) ADD_FAILURE() << "not an entry of reader_failures.tsv: " << line;
+    EXPECT_FALSE(ReaderFailures().empty());
     if (!fs::is_directory(kCorpus)) {
         if (std::getenv("CI") != nullptr) FAIL() << "corpus missing under CI: " << kCorpus;
         GTEST_SKIP() << "no corpus";

@@ -27,6 +27,9 @@ import shutil
 import subprocess
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import reader_failures  # noqa: E402
+
 TOOL, RENDER, FIXTURES, CORPUS, SCRATCH = sys.argv[1:6]
 EDITPICTURE = sys.argv[6] if len(sys.argv) > 6 else None
 FULL = os.environ.get("HALVORA_FULL_CORPUS") is not None
@@ -110,8 +113,8 @@ def check_page(name, scan):
 
 
 def words_of(pdf, scale):
-    out = subprocess.run(["pdftotext", "-f", "1", "-l", "1", "-bbox", pdf, "-"], capture_output=True, text=True,
-                         timeout=30).stdout
+    out = reader_failures.run(["pdftotext", "-f", "1", "-l", "1", "-bbox", pdf, "-"], CORPUS, timeout=30,
+                              text=True).stdout
     words = []
     for m in re.finditer(r'<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">', out):
         words.append(tuple(float(v) * scale for v in m.groups()))
@@ -121,10 +124,10 @@ def words_of(pdf, scale):
 def text_only_first_page(pdf):
     if shutil.which("pdfimages") is None or shutil.which("pdftotext") is None:
         return False
-    p = subprocess.run(["pdfimages", "-f", "1", "-l", "1", "-list", pdf], capture_output=True, text=True, timeout=30)
+    p = reader_failures.run(["pdfimages", "-f", "1", "-l", "1", "-list", pdf], CORPUS, timeout=30, text=True)
     if p.returncode != 0 or len(p.stdout.splitlines()) > 2:
         return False
-    info = subprocess.run(["pdfinfo", pdf], capture_output=True, text=True, timeout=30).stdout
+    info = reader_failures.run(["pdfinfo", pdf], CORPUS, timeout=30, text=True).stdout
     return re.search(r"Encrypted:\s+no", info) is not None and 20 <= len(words_of(pdf, 1)) < 400
 
 
@@ -250,6 +253,8 @@ def main():
         done += 1
     if EDITPICTURE and shutil.which("qpdf") and shutil.which("pdfimages"):
         check_editpicture(os.path.join(scans, "scan-150.png"))
+    for stale in reader_failures.stale():
+        check(False, stale)
     print("scans: %d, corpus pages: %d, failures: %d" % (2 if FULL else 1, done, len(failures)))
     sys.exit(1 if failures else 0)
 

@@ -25,6 +25,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pws  # noqa: E402
+import reader_failures  # noqa: E402
 
 TOOL, CORPUS, SCRATCH = sys.argv[1], sys.argv[2], sys.argv[3]
 FULL = os.environ.get("HALVORA_FULL_CORPUS") is not None
@@ -41,7 +42,7 @@ def check(cond, what):
 def tool(*args, timeout=300):
     """The finished command; one that runs out of time counts as failed (status -1, no output)."""
     try:
-        return subprocess.run(list(args), capture_output=True, timeout=timeout)
+        return reader_failures.run(list(args), CORPUS, timeout=timeout)
     except subprocess.TimeoutExpired:
         return subprocess.CompletedProcess(list(args), -1, b"", b"timed out")
 
@@ -274,6 +275,7 @@ def main():
     check(rc == 1 and result["files"] and result["files"][0]["ok"] is False and result["files"][0]["message"],
           "a folder that cannot take the output is named: %r" % (result,))
 
+    failures.extend(reader_failures.stale())
     if failures:
         print("\n".join(failures))
         return 1

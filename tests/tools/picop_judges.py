@@ -21,6 +21,9 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from tool_client import ToolServer  # noqa: E402
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "integration"))
+import reader_failures  # noqa: E402
+
 try:
     from PIL import Image
 except ImportError:
@@ -123,7 +126,7 @@ if CORPUS and os.path.isdir(CORPUS) and shutil.which("pdfimages"):
             break
         prefix = path(f"corpus{n}")
         try:
-            subprocess.run(["pdfimages", "-png", "-l", "2", pdf, prefix], capture_output=True, timeout=30)
+            reader_failures.run(["pdfimages", "-png", "-l", "2", pdf, prefix], CORPUS, timeout=30)
         except subprocess.TimeoutExpired:
             continue
         for png in sorted(glob.glob(prefix + "-*.png")):
@@ -323,6 +326,8 @@ for args, status in [([probe, path("x.png"), "NoSuchOperation"], 2), ([path("mis
     if status == 0 and not 1 <= json.loads(r.stdout).get("count", 0) <= 2:
         fail(f"picop CountColors over a 2 x 2 selection of a 2-colour picture: {r.stdout.strip()}")
 
+for stale in reader_failures.stale():
+    fail(stale)
 serve_status = server.stop()
 if serve_status != 0:
     fail(f"picop --serve ended with {serve_status}")
