@@ -9,10 +9,10 @@
 // "sh" alike, and a pattern whose one cell covers the path as a clipped picture), the drawing must
 // span the paths painted with a colour and lie within the box of both. Every file that
 // does not export must be known not to open, or need a password the command line cannot give.
+#include "clip_fixture.h"
 #include "corpus_files.h"
 #include "subprocess.h"
 #include "test_paths.h"
-#include "edit/pdf_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -261,14 +261,8 @@ TEST(DxfExport, PathsThatAlsoClipAreWritten) {
     if (!ToolPresent("mutool")) GTEST_SKIP() << "mutool is not installed";
     const fs::path out = ScratchFolder("dxf-clip");
     ASSERT_FALSE(out.empty());
-    const std::string content = "q 5 5 190 90 re W n q 0 0 1 rg 20 20 60 60 re W f Q "
-                                "q 1 0 0 rg 0 0.5 0 RG 4 w 100 30 60 40 re W* B Q Q";
-    const std::vector<std::string> objects = {
-        "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R >>",
-        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"};
     const fs::path file = out / "clip.pdf", dxf = out / "clip.dxf";
-    std::ofstream(file, std::ios::binary) << halvora::testing::PdfOfObjects(objects);
+    std::ofstream(file, std::ios::binary) << PathsThatAlsoClipPdf();
     ASSERT_TRUE(RunProcess({ProgramPath(), file.string(), dxf.string()}, 120s).Exited(0));
     const std::optional<Painted> painted = PaintedPaths(file, std::nullopt);
     ASSERT_TRUE(painted);

@@ -14,6 +14,7 @@
 //   page painter's picture at the same scale, taken from the clipboard.
 // Every file's figures are printed. CI takes the fixture, the sample drawing and a sample of the
 // corpus; HALVORA_FULL_CORPUS takes every corpus file (and LibreOffice and Inkscape on all).
+#include "clip_fixture.h"
 #include "corpus_files.h"
 #include "json_value.h"
 #include "picture_compare.h"
@@ -267,14 +268,8 @@ TEST(SvgExport, PathsThatAlsoClipAreDrawn) {
     if (!Have({"rsvg-convert", "pdftoppm"})) GTEST_SKIP() << "librsvg2-bin or poppler-utils missing";
     const fs::path scratch = ScratchFolder("halvora-svg-clip");
     ASSERT_FALSE(scratch.empty());
-    const std::string content = "q 5 5 190 90 re W n q 0 0 1 rg 20 20 60 60 re W f Q "
-                                "q 1 0 0 rg 0 0.5 0 RG 4 w 100 30 60 40 re W* B Q Q";
-    const std::vector<std::string> objects = {
-        "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R >>",
-        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"};
     const Input in{scratch / "clip.pdf", "clip.pdf", {}};
-    std::ofstream(in.file, std::ios::binary) << halvora::testing::PdfOfObjects(objects);
+    std::ofstream(in.file, std::ios::binary) << PathsThatAlsoClipPdf();
     ASSERT_TRUE(RunExports(in, "svg", scratch / "clip.svg").Exited(0));
     const std::vector<fs::path> svgs = FilesIn(scratch, ".svg");
     ASSERT_EQ(svgs.size(), 1u);
