@@ -60,7 +60,7 @@ std::vector<RtfRun> PageRtfRuns(DocumentState& doc, int32_t page) {
         r.hoch = t.hoch;
         r.lower = r.yp - r.hoch;
         r.fsize = t.fsize;
-        r.fsizeTf = t.fsizeTf;
+        r.fsizeTf = t.textobj->fsizeTf;
         r.colour = t.col2;
         if (t.fontnr >= 0 && static_cast<uint32_t>(t.fontnr) < doc.fontrecords.fonts.count) {
             const TPDFFont& f = doc.fontrecords.fonts[static_cast<size_t>(t.fontnr)];

@@ -379,7 +379,7 @@ void SvgPaintedFills::AppendPatternPath(std::string& defs, std::string& body, co
         // The pattern over the path's box, cut to the path: its edge stays sharp at any size.
         const SvgBox area = Grown(Intersect(PathBox(t), clip), 0.5);
         ttext box = CopyPageObject(t);
-        box.path = RectanglePath(area);
+        box.path = TPathPoints(RectanglePath(area));
         box.stroke = false;
         box.setclip = 0;
         std::string shape = "<clipPath id=\"clip" + std::to_string(++ids_) + "\"><path d=\"";

@@ -58,7 +58,7 @@ std::optional<double> TextTurn(const ttext& t) {
 float TurnedTextSize(const ttext& t) {
     if (!t.textobj) return t.fsize;
     const Axis up = TextAxis(t, 2);
-    const double size = std::hypot(up.dx, up.dy) * t.fsizeTf;
+    const double size = std::hypot(up.dx, up.dy) * t.textobj->fsizeTf;
     return std::isfinite(size) && size > 0 ? static_cast<float>(size) : t.fsize;
 }
 

@@ -90,8 +90,8 @@ QImage Type3CellGlyph(DocumentState& doc, int32_t fontnr, char16_t code, int dpi
     ttext t;
     t.objtyp = kObjText;
     t.fontnr = fontnr;
-    t.fsizeTf = t.fsize = 14;
     t.textobj = std::make_unique<ttextobj>();
+    t.textobj->fsizeTf = t.fsize = 14;
     ttextobj& o = *t.textobj;
     o.codetext = o.unitext = o.disptext = std::u16string(1, code);
     o.hscaling = 100;
@@ -254,7 +254,7 @@ void TTextEditForm::PaintPreview(QPainter& painter, const QRect& area) {
         const double z = rc.Scale();
         ttextobj& o = *theatext.textobj;
         // The first line's top near the box's top-left corner: the baseline one em below it.
-        const double em = std::fabs(theatext.fsizeTf) * std::sqrt(std::fabs(o.matrix2[0] * o.matrix2[3] -
+        const double em = std::fabs(theatext.textobj->fsizeTf) * std::sqrt(std::fabs(o.matrix2[0] * o.matrix2[3] -
                                                                              o.matrix2[1] * o.matrix2[2]));
         o.matrix2[4] = static_cast<float>(kPreviewMargin / z);
         o.matrix2[5] = static_cast<float>(-(kPreviewMargin + em * z) / z);
@@ -273,7 +273,7 @@ void TTextEditForm::PaintPreview(QPainter& painter, const QRect& area) {
                 const QTransform m(o.matrix2[0], o.matrix2[1], o.matrix2[2], o.matrix2[3], o.matrix2[4], o.matrix2[5]);
                 const QTransform toPixels = m * lc.toDevice;
                 const double x = GlyphOffset(o, std::min(sel, o.codetext.size()));
-                const double h = std::fabs(theatext.fsizeTf);
+                const double h = std::fabs(theatext.textobj->fsizeTf);
                 p.setPen(QPen(Qt::black, 1));
                 p.drawLine(toPixels.map(QPointF(x, -0.2 * h)), toPixels.map(QPointF(x, 0.9 * h)));
             }

@@ -10,12 +10,10 @@ ttext CopyPageObject(const ttext& source) {
     if (source.rare) copy.rare = std::make_unique<ttextrare>(*source.rare);
     copy.textcommand = source.textcommand;
     copy.breit = source.breit;
-    copy.fsizeTf = source.fsizeTf;
     copy.fsize = source.fsize;
     copy.xp = source.xp;
     copy.yp = source.yp;
     copy.hoch = source.hoch;
-    copy.codepage = source.codepage;
     copy.fontnr = source.fontnr;
     copy.streampos = source.streampos;
     copy.streamend = source.streamend;

@@ -6,14 +6,18 @@
 
 #include "foundation/dyna_array.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -72,6 +76,51 @@ private:
     Block* block_ = nullptr;
 };
 
+// The operator text of a record: a text show with its operands, a picture's name, a path's
+// painting operators. Never changed in place once made, so records may share one text (a page's
+// paths are painted by a handful of operators); one pointer wide, and no block when empty.
+class TCommandText {
+public:
+    TCommandText() = default;
+    TCommandText(std::u16string text) {
+        if (!text.empty()) block_ = new Block{{1}, std::move(text)};
+    }
+    TCommandText(const char16_t* text) : TCommandText(std::u16string(text)) {}
+    TCommandText(const TCommandText& other) noexcept : block_(other.block_) {
+        if (block_) block_->refs.fetch_add(1, std::memory_order_relaxed);
+    }
+    TCommandText(TCommandText&& other) noexcept : block_(std::exchange(other.block_, nullptr)) {}
+    TCommandText& operator=(TCommandText other) noexcept {
+        std::swap(block_, other.block_);
+        return *this;
+    }
+    ~TCommandText() {
+        if (block_ && block_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete block_;
+    }
+    const std::u16string& str() const { return block_ ? block_->text : Empty(); }
+    operator const std::u16string&() const { return str(); }
+    operator std::u16string_view() const { return str(); }
+    bool empty() const { return block_ == nullptr; }
+    size_t size() const { return str().size(); }
+    char16_t back() const { return str().back(); }
+    std::u16string::const_iterator begin() const { return str().begin(); }
+    std::u16string::const_iterator end() const { return str().end(); }
+    friend bool operator==(const TCommandText& a, std::u16string_view b) { return std::u16string_view(a.str()) == b; }
+    friend bool operator==(const TCommandText& a, const std::u16string& b) { return a.str() == b; }
+    friend bool operator==(const TCommandText& a, const char16_t* b) { return std::u16string_view(a.str()) == b; }
+
+private:
+    struct Block {
+        std::atomic<uint32_t> refs;
+        std::u16string text;
+    };
+    static const std::u16string& Empty() {
+        static const std::u16string empty;
+        return empty;
+    }
+    Block* block_ = nullptr;
+};
+
 // Object kinds (objtyp).
 inline constexpr uint8_t kObjText = 0;
 inline constexpr uint8_t kObjPicture = 1;
@@ -108,6 +157,87 @@ inline TPathXY SegmentStart(std::span<const TPathPoint> path, size_t i) {
     return {before.endx, before.endy};
 }
 
+// The points of a painted path: a vector's interface in one pointer, over one block that holds
+// the count and the points and is made exactly as long as the path when the path is handed over
+// whole. A drawing holds tens of thousands of short paths, and a record without points holds no
+// block at all.
+class TPathPoints {
+public:
+    using value_type = TPathPoint;
+    using size_type = size_t;
+    using iterator = TPathPoint*;
+    using const_iterator = const TPathPoint*;
+
+    TPathPoints() = default;
+    TPathPoints(std::span<const TPathPoint> points) { Assign(points); }
+    TPathPoints(std::initializer_list<TPathPoint> points) { Assign({points.begin(), points.size()}); }
+    TPathPoints(const TPathPoints& other) { Assign(other); }
+    TPathPoints(TPathPoints&& other) noexcept : block_(std::exchange(other.block_, nullptr)) {}
+    TPathPoints& operator=(TPathPoints other) noexcept {
+        std::swap(block_, other.block_);
+        return *this;
+    }
+    ~TPathPoints() { Free(); }
+
+    size_t size() const { return block_ ? block_->size : 0; }
+    size_t capacity() const { return block_ ? block_->capacity : 0; }
+    bool empty() const { return size() == 0; }
+    TPathPoint* data() { return block_ ? Points(block_) : nullptr; }
+    const TPathPoint* data() const { return block_ ? Points(block_) : nullptr; }
+    TPathPoint* begin() { return data(); }
+    TPathPoint* end() { return data() + size(); }
+    const TPathPoint* begin() const { return data(); }
+    const TPathPoint* end() const { return data() + size(); }
+    TPathPoint& operator[](size_t i) { return data()[i]; }
+    const TPathPoint& operator[](size_t i) const { return data()[i]; }
+    TPathPoint& front() { return data()[0]; }
+    const TPathPoint& front() const { return data()[0]; }
+    TPathPoint& back() { return data()[size() - 1]; }
+    const TPathPoint& back() const { return data()[size() - 1]; }
+
+    void push_back(const TPathPoint& point) {
+        if (size() == capacity()) Regrow(std::max<size_t>(4, 2 * size()));
+        new (Points(block_) + block_->size) TPathPoint(point);
+        ++block_->size;
+    }
+    void clear() { Free(); }
+
+private:
+    struct alignas(TPathPoint) Block {
+        uint32_t size;
+        uint32_t capacity;
+    };
+    static TPathPoint* Points(Block* block) { return reinterpret_cast<TPathPoint*>(block + 1); }
+    static const TPathPoint* Points(const Block* block) { return reinterpret_cast<const TPathPoint*>(block + 1); }
+    static Block* Allocate(size_t capacity) {
+        void* raw = ::operator new(sizeof(Block) + capacity * sizeof(TPathPoint));
+        return new (raw) Block{0, static_cast<uint32_t>(capacity)};
+    }
+    void Assign(std::span<const TPathPoint> points) {
+        if (points.empty()) return;
+        Block* block = Allocate(points.size());
+        std::uninitialized_copy(points.begin(), points.end(), Points(block));
+        block->size = static_cast<uint32_t>(points.size());
+        block_ = block;
+    }
+    void Regrow(size_t capacity) {
+        Block* block = Allocate(capacity);
+        if (block_) {
+            std::uninitialized_move(begin(), end(), Points(block));
+            block->size = block_->size;
+        }
+        Free();
+        block_ = block;
+    }
+    void Free() noexcept {
+        if (!block_) return;
+        std::destroy_n(Points(block_), block_->size);
+        ::operator delete(block_);
+        block_ = nullptr;
+    }
+    Block* block_ = nullptr;
+};
+
 inline const std::vector<float>& DashLengths(const TPathPoint& p) {
     static const std::vector<float> solid;
     return p.dash ? *p.dash : solid;
@@ -126,6 +256,8 @@ struct ttextobj {
     float wordspacing = 0;
     float hscaling = 0;
     float charspacing = 0;
+    float fsizeTf = 0;     // the size Tf set, its magnitude (see the record's fsizeisnegativ)
+    int32_t codepage = 0;  // the code page of the font it was shown in
     uint8_t rendermode = 0;
     TMatrixx matrix2{};  // the text matrix times the CTM
     TMatrixx matrix1{};  // the CTM
@@ -243,16 +375,14 @@ struct ttext {
     std::unique_ptr<ttextobj> textobj;  // kind 0 only
     std::unique_ptr<ttextrare> rare;    // see ttextrare
     TRecordStateRef gstate;             // see TRecordState
-    std::u16string textcommand;
-    std::vector<TPathPoint> path;
+    TCommandText textcommand;  // see TCommandText
+    TPathPoints path;
     TMatrixx matrix0{};
     float breit = 0;
-    float fsizeTf = 0;
     float fsize = 0;
     float xp = 0;
     float yp = 0;
     float hoch = 0;
-    int32_t codepage = 0;
     int32_t fontnr = 0;
     int32_t streampos = 0;
     int32_t streamend = 0;
@@ -294,6 +424,9 @@ inline const ttextrare& RareOf(const ttext& t) {
     static const ttextrare none;
     return t.rare ? *t.rare : none;
 }
+
+// The size Tf set for a text record, its magnitude; 0 for a record without a text sub-record.
+inline float TfSize(const ttext& t) { return t.textobj ? t.textobj->fsizeTf : 0; }
 
 // The state values of a record for a change; records sharing its block keep theirs.
 inline TRecordState& EditState(ttext& t) { return t.gstate.Edit(); }

@@ -103,11 +103,11 @@ bool OutTextSimple(PaintSession& s, QPainter& p, TBitmapPart& bit, int32_t fontn
     ttext t;
     t.objtyp = kObjText;
     t.fontnr = fontnr;
-    t.fsizeTf = static_cast<float>(fsize);
     t.fsize = static_cast<float>(fsize);
     t.col1 = t.col2 = fcolor;
     t.textobj = std::make_unique<ttextobj>();
     ttextobj& o = *t.textobj;
+    o.fsizeTf = static_cast<float>(fsize);
     o.codetext = codes;
     o.disptext = std::u16string(txt);
     o.unitext = o.disptext;

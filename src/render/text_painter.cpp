@@ -98,7 +98,7 @@ bool PaintType3(ListContext& c, ttext& t, TPDFFont& font) {
     // A negative size turns the glyph half a turn: its y flip is in matrix2 already, the x flip
     // is made here.
     const double th = t.fsizeisnegativ ? -HScale(o) : HScale(o);
-    const float fs = t.fsizeTf;
+    const float fs = t.textobj->fsizeTf;
     TMatrixx fm = font.fontmatrix;
     if (!font.hasfontmatrix) fm = {0.001f, 0, 0, 0.001f, 0, 0};
     auto names = c.s.type3names.find(t.fontnr);
@@ -126,7 +126,7 @@ bool PaintFreeType(ListContext& c, ttext& t, TPDFFont& font, QColor colour, int 
                    QPainterPath* clip, bool draw) {
     FT_Face face = font.ftface.get();
     ttextobj& o = *t.textobj;
-    const float fs = t.fsizeTf;
+    const float fs = t.textobj->fsizeTf;
     if (!face || !(fs > 0) || !std::isfinite(fs)) return false;
     const int K = SizeFactor(fs);
     const double charsize = std::nearbyint(static_cast<double>(fs) * K * 64);
@@ -249,7 +249,7 @@ void PaintSystemText(ListContext& c, ttext& t, const QColor& colour, QPainterPat
     const std::u16string& text = o.disptext.empty() ? o.unitext : o.disptext;
     QPainterPath all;
     const double th = HScale(o);
-    const float fs = t.fsizeTf;
+    const float fs = t.textobj->fsizeTf;
     for (size_t i = 0; i < text.size() && i < o.codetext.size(); ++i) {
         QPainterPath glyph;
         glyph.addText(0, 0, qfont, QString(QChar(text[i])));
@@ -304,7 +304,7 @@ void PaintTextRecord(ListContext& c, ttext& t, int fillalpha, int strokealpha, Q
         if (draw) PaintType3(c, t, *font);
         return;
     }
-    if (options.EmbFontCheck && font && !font->faceloaded && t.codepage == 0) LoadInstalledFont(doc, *font);
+    if (options.EmbFontCheck && font && !font->faceloaded && t.textobj->codepage == 0) LoadInstalledFont(doc, *font);
     if (options.EmbFontCheck && font && font->faceloaded &&
         PaintFreeType(c, t, *font, colour, fillalpha, strokealpha, clip, draw))
         return;

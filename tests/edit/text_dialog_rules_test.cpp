@@ -92,8 +92,8 @@ ttext RunIn(int32_t fontnr, std::u16string codes) {
     ttext t;
     t.objtyp = kObjText;
     t.fontnr = fontnr;
-    t.fsizeTf = t.fsize = 30;
     t.textobj = std::make_unique<ttextobj>();
+    t.textobj->fsizeTf = t.fsize = 30;
     t.textobj->codetext = t.textobj->unitext = t.textobj->disptext = std::move(codes);
     t.textobj->matrix2 = {2, 0, 0, 3, 100, 200};
     t.textobj->wids = {1, 2};
@@ -177,7 +177,7 @@ TEST(ChangeTextCopy, CopyAndEditLine) {
     ttext simple = MakeChangeTextCopy(run, ChangeTextKind::Simple);
     const ttextobj& o = *simple.textobj;
     EXPECT_EQ(o.matrix2, (TMatrixx{1, 0, 0, 1, 100, 200}));
-    EXPECT_EQ(simple.fsizeTf, 12);
+    EXPECT_EQ(simple.textobj->fsizeTf, 12);
     EXPECT_TRUE(o.wids.empty());
     EXPECT_EQ(o.rendermode, 0);  // invisible text still shows in the preview
     EXPECT_EQ(run.textobj->wids.size(), 2u);  // the run itself is left alone

@@ -94,8 +94,8 @@ ttext RunIn(int32_t nr, std::u16string_view codes) {
     ttext run;
     run.objtyp = kObjText;
     run.fontnr = nr;
-    run.fsizeTf = run.fsize = 12;
     run.textobj = std::make_unique<ttextobj>();
+    run.textobj->fsizeTf = run.fsize = 12;
     run.textobj->codetext = run.textobj->unitext = run.textobj->disptext = std::u16string(codes);
     run.textobj->matrix2 = {1, 0, 0, 1, 0, 0};
     run.textobj->hscaling = 100;

@@ -85,7 +85,7 @@ std::string RunJson(DocumentState& doc, const ttext& t, const std::u16string& te
     const TMatrixx& m = t.textobj->matrix2;
     const double x = t.xp;
     const double y = RunY(t);
-    const double size = t.fsizeTf * std::hypot(m[2], m[3]);
+    const double size = t.textobj->fsizeTf * std::hypot(m[2], m[3]);
     const double advance = t.wid * std::hypot(m[0], m[1]);
     return "{\"font\": " + font + ", \"size\": " + JsonNumber(size) + ", \"x\": " + JsonNumber(x) +
            ", \"y\": " + JsonNumber(y) + ", \"advance\": " + JsonNumber(advance) +

@@ -63,7 +63,7 @@ std::string RunsJson(DocumentState& doc, int32_t page) {
         const ttext& t = doc.texte[static_cast<size_t>(runs[k])];
         const TMatrixx& m = t.textobj->matrix2;
         const double x = t.textobj->xoffset * m[0] + m[4], y = t.textobj->xoffset * m[1] + m[5];
-        const double size = std::fabs(t.fsizeTf) * std::hypot(m[0], m[1]);
+        const double size = std::fabs(t.textobj->fsizeTf) * std::hypot(m[0], m[1]);
         double advance = 0;
         for (size_t i = 0; i < t.textobj->wids.size(); ++i) {
             advance += t.textobj->wids[i] + (i < t.textobj->adds.size() ? t.textobj->adds[i] : 0.0f);
@@ -199,7 +199,7 @@ std::optional<std::string> RunTextStep(DocumentState& doc, int32_t page, const s
         NewTextValues t;
         t.text = RestOfLine(words);
         t.fontnr = FontFor(doc, state);
-        t.size = std::fabs(doc.texte[static_cast<size_t>(i)].fsizeTf) *
+        t.size = std::fabs(doc.texte[static_cast<size_t>(i)].textobj->fsizeTf) *
                  std::hypot(doc.texte[static_cast<size_t>(i)].textobj->matrix2[0],
                             doc.texte[static_cast<size_t>(i)].textobj->matrix2[1]);
         return edited(ReplaceText(doc, i, &t));

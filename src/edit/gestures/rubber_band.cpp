@@ -30,7 +30,7 @@ bool SaneQuad(const TTextMarkInt& q) {
 // The matrices a quad is made from must be finite: a value that is not gives a quad at 0.
 bool FiniteRecord(const ttext& t) {
     if (!IsFiniteMatrix(t.matrix0)) return false;
-    if (t.textobj && (!IsFiniteMatrix(t.textobj->matrix2) || !std::isfinite(t.wid) || !std::isfinite(t.fsizeTf)))
+    if (t.textobj && (!IsFiniteMatrix(t.textobj->matrix2) || !std::isfinite(t.wid) || !std::isfinite(t.textobj->fsizeTf)))
         return false;
     return std::isfinite(t.xp) && std::isfinite(t.yp) && std::isfinite(t.xw) && std::isfinite(t.yh);
 }

@@ -291,7 +291,7 @@ PasteText PasteOperators(DocumentState& doc, int32_t n) {
                  N(m[0]) + " " + N(m[1]) + " " + N(m[2]) + " " + N(m[3]) + " " + N(e) + " " + N(f) + " Tm" + crlf +
                  colours.Command(t, false) + crlf + N(o.wordspacing) + " Tw" + crlf + N(o.hscaling) +
                  " Tz" + crlf + N(o.charspacing) + " Tc" + crlf + std::to_string(o.rendermode) + " Tr" + crlf +
-                 N(o.textrise) + " Ts" + crlf + font + " " + N(t.fsizeisnegativ ? -t.fsizeTf : t.fsizeTf) + " Tf" +
+                 N(o.textrise) + " Ts" + crlf + font + " " + N(t.fsizeisnegativ ? -t.textobj->fsizeTf : t.textobj->fsizeTf) + " Tf" +
                  crlf + ShowText(t) + crlf + "ET" + crlf + "Q" + crlf;
             out.extra += 4;
         }

@@ -55,7 +55,7 @@ bool ChangePath(DocumentState& doc, const ttext& t, int32_t k, const GraphicsCha
 bool SetTextObjectColor(DocumentState& doc, const ttext& t, int64_t coltoset) {
     const int32_t n = CurrentPageNumber(doc);
     return RestateTextRun(doc, t, getColorCommand(doc, Colour(coltoset), false), RunFontName(doc, t, n, false),
-                          t.fsizeTf) >= 0;
+                          TfSize(t)) >= 0;
 }
 
 bool SetColor1(DocumentState& doc, int64_t color1, int64_t color2, bool set1, bool set2) {
@@ -113,7 +113,7 @@ bool SetTextObjectOpaCity(DocumentState& doc, const ttext& t) {
     const std::string state = AddGState(doc, static_cast<float>(doc.objectedit.SOpa) / 100.0f,
                                         static_cast<float>(doc.objectedit.FOpa) / 100.0f) +
                               " gs";
-    return RestateTextRun(doc, t, state, RunFontName(doc, t, n, false), t.fsizeTf) >= 0;
+    return RestateTextRun(doc, t, state, RunFontName(doc, t, n, false), TfSize(t)) >= 0;
 }
 
 bool SetGraphicsOpaCity(DocumentState& doc, int32_t from, int32_t to, bool interpretandpaint) {

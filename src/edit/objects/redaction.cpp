@@ -369,7 +369,7 @@ std::vector<bool> CharactersInArea(const ttext& t, GlyphReach reach, const TBox&
     Point up{-std::sin(a) * tall, std::cos(a) * tall};
     // The text space's upward axis on the page, when known: slanted and turned text reaches
     // along it, not square to its base line.
-    const double size = static_cast<double>(t.fsizeTf) * reach.height;
+    const double size = static_cast<double>(t.textobj->fsizeTf) * reach.height;
     const Point column{o.matrix2[2] * size, o.matrix2[3] * size};
     if (std::isfinite(column[0]) && std::isfinite(column[1]) && (column[0] != 0 || column[1] != 0)) up = column;
     const double th = o.hscaling / 100.0;
@@ -408,7 +408,7 @@ RedactedRun WithoutCharacters(const ttext& t, const std::vector<bool>& removed, 
     if (!t.textobj) return r;
     const ttextobj& o = *t.textobj;
     r.firstmove = leading;
-    const float size = t.fsizeTf;
+    const float size = t.textobj->fsizeTf;
     double q = 0;  // the removed advance not yet placed, in thousandths of text space
     const auto place = [&] {
         if (q == 0) return;

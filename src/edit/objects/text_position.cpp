@@ -58,18 +58,18 @@ float LeadingNumbers(const std::u16string& command) {
 float RunStart(const ttext& t) {
     if (!t.textobj) return 0;
     const ttextobj& o = *t.textobj;
-    return o.xoffset + LeadingNumbers(t.textcommand) * std::fabs(t.fsizeTf) / 1000.0f * o.hscaling / 100.0f;
+    return o.xoffset + LeadingNumbers(t.textcommand) * std::fabs(t.textobj->fsizeTf) / 1000.0f * o.hscaling / 100.0f;
 }
 
 float RestoreJump(const ttext& t) {
-    if (!t.textobj || t.fsizeTf == 0 || t.textobj->hscaling == 0) return 0;
+    if (!t.textobj || t.textobj->fsizeTf == 0 || t.textobj->hscaling == 0) return 0;
     const ttextobj& o = *t.textobj;
-    return -(RunWidth(t) + o.xoffset) * 100.0f / o.hscaling * 1000.0f / std::fabs(t.fsizeTf);
+    return -(RunWidth(t) + o.xoffset) * 100.0f / o.hscaling * 1000.0f / std::fabs(t.textobj->fsizeTf);
 }
 
 TextPositionTexts TextPositionPieces(const ttext& t, const TMatrixx& matrixnew, const TMatrixx& m, bool setcharspace,
                                      float charspace) {
-    if (!t.textobj || t.fsizeTf == 0 || t.textobj->hscaling == 0) return {};
+    if (!t.textobj || t.textobj->fsizeTf == 0 || t.textobj->hscaling == 0) return {};
     const ttextobj& o = *t.textobj;
     const float j = RestoreJump(t);
     const TMatrixx& a = matrixnew;

@@ -84,7 +84,7 @@ TRect TextRunRect(const ttext& t, const ViewGeometry& v) {
     const ttextobj& o = *t.textobj;
     // The advance and the size are in the units that the line matrix times the CTM maps.
     const TMatrixx& m = o.matrix2;
-    const float size = t.fsizeTf;
+    const float size = t.textobj->fsizeTf;
     const std::array<std::array<float, 2>, 4> corners{{{o.xoffset, o.textrise},
                                                        {o.xoffset + t.wid, o.textrise},
                                                        {o.xoffset + t.wid, o.textrise + size},

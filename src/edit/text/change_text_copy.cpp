@@ -37,7 +37,7 @@ ttext MakeChangeTextCopy(const ttext& t, ChangeTextKind kind) {
     if (kind == ChangeTextKind::Simple) {
         o.matrix2[0] = o.matrix2[3] = 1;
         o.matrix2[1] = o.matrix2[2] = 0;
-        copy.fsizeTf = 12;
+        copy.textobj->fsizeTf = 12;
     } else {
         o.disptext = o.unitext = o.codetext;
     }

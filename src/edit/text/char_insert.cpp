@@ -31,7 +31,7 @@ ttext* TextRecord(DocumentState& doc, int32_t index) {
 float InsertedCharWidth(DocumentState& doc, const ttext& t, char16_t code, char16_t ch) {
     if (t.fontnr < 0 || static_cast<uint32_t>(t.fontnr) >= doc.fontrecords.fonts.count) return 0;
     const TPDFFont& f = doc.fontrecords.fonts[static_cast<size_t>(t.fontnr)];
-    const float size = t.fsizeTf;
+    const float size = t.textobj->fsizeTf;
     const int64_t value = code == kZero ? 0 : code;
     if (f.hascidwidths && f.cidwidths) {
         const int64_t k = value - f.cidcodeoffset;

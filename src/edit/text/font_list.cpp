@@ -64,7 +64,7 @@ void RenameFontOnPage(DocumentState& doc, const TPDFFont& f, int32_t index, cons
 int32_t SetFontForObjects(DocumentState& doc, const ttext& t, double fontsize, const std::string& newfont) {
     const int32_t n = CurrentPageNumber(doc);
     const std::string font = newfont.empty() ? RunFontName(doc, t, n, true) : newfont;
-    return RestateTextRun(doc, t, getColorCommand(doc, t.col2, false), font, static_cast<float>(t.fsizeTf * fontsize));
+    return RestateTextRun(doc, t, getColorCommand(doc, t.col2, false), font, static_cast<float>(TfSize(t) * fontsize));
 }
 
 bool ChangeFontforObjects(DocumentState& doc, int32_t fontnr2, const std::string& resname, double fontsize) {

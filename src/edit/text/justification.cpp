@@ -243,10 +243,10 @@ int32_t MergePage(DocumentState& doc, int32_t n) {
         const Point start = PagePoint(no, GlyphOffset(no, 0));
         TMatrixx inv = m2;
         const double th = to.hscaling != 0 ? to.hscaling / 100.0 : 1.0;
-        if (invertmatrix(inv) && t.fsizeTf != 0) {
+        if (invertmatrix(inv) && t.textobj->fsizeTf != 0) {
             const double dx = start.x - end.x, dy = start.y - end.y;
             const double along = dx * inv[0] + dy * inv[2];
-            to.gwids[last] -= static_cast<float>(along * 1000.0 / t.fsizeTf / th);
+            to.gwids[last] -= static_cast<float>(along * 1000.0 / t.textobj->fsizeTf / th);
         }
         to.disptext += no.disptext;
         to.codetext += no.codetext;

@@ -243,7 +243,7 @@ std::vector<CopiedParagraph> CopyMarkedText(DocumentState& doc, CaretModel& c) {
         for (int32_t i = m.from; i < m.to && static_cast<size_t>(i) < text.size(); ++i) {
             taken += text[static_cast<size_t>(i)];
             const size_t k = static_cast<size_t>(i);
-            const float gap = k < o.gwids.size() ? -o.gwids[k] / 1000.0f * t.fsizeTf : 0.0f;
+            const float gap = k < o.gwids.size() ? -o.gwids[k] / 1000.0f * t.textobj->fsizeTf : 0.0f;
             extra += (k < o.adds.size() ? o.adds[k] : 0.0f) * o.matrix2[0] + gap * o.matrix2[0];
             while (extra >= blank) {
                 taken += u' ';

@@ -210,7 +210,7 @@ void FollowReplacement(DocumentState& doc, int32_t p, int32_t streampos, double 
     }
     if (!replaced || !behind) return;
     const ttext& b = doc.texte[*behind];
-    const float size = b.fsizeisnegativ ? -b.fsizeTf : b.fsizeTf;
+    const float size = b.fsizeisnegativ ? -b.textobj->fsizeTf : b.textobj->fsizeTf;
     if (size == 0) return;
     const double grown = RunAdvance(doc.texte[*replaced]) - oldadvance;
     std::vector<float> widths = b.textobj->gwids;

@@ -80,9 +80,9 @@ std::string ShowArrayText(std::u16string_view codes, std::span<const float> widt
 }
 
 float LeadingMove(const ttext& t) {
-    if (!t.textobj || t.fsizeTf == 0 || t.textobj->hscaling == 0) return 0;
+    if (!t.textobj || t.textobj->fsizeTf == 0 || t.textobj->hscaling == 0) return 0;
     const ttextobj& o = *t.textobj;
-    return (RunStart(t) - o.xoffset) * 1000.0f / std::fabs(t.fsizeTf) * 100.0f / o.hscaling;
+    return (RunStart(t) - o.xoffset) * 1000.0f / std::fabs(t.textobj->fsizeTf) * 100.0f / o.hscaling;
 }
 
 namespace {

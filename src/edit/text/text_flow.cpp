@@ -269,9 +269,9 @@ int32_t MoveRuns(DocumentState& doc, CaretModel& c, const std::vector<Move>& mov
         e.objtyp = kObjText;
         e.page = t.page;
         e.fontnr = t.fontnr;
-        e.codepage = t.codepage;
         e.smode = t.smode;
         e.textobj = std::make_unique<ttextobj>();
+        e.textobj->codepage = t.textobj->codepage;
         e.textobj->matrix1 = t.textobj->matrix1;
         e.textobj->matrix2 = t.textobj->matrix2;
         e.textobj->hscaling = t.textobj->hscaling;

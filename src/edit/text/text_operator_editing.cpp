@@ -332,7 +332,7 @@ bool EditTextFont(DocumentState& doc, const ttext& t, const FontDialogValues& v)
     const double tx = std::tan(v.skewx * std::numbers::pi / 180.0), ty = std::tan(v.skewy * std::numbers::pi / 180.0);
     const double k = v.sizepercent / 100.0;
     const double a2 = (a1 + tx * c1) * k, b2 = (b1 + tx * d1) * k, c2 = (c1 + ty * a1) * k, d2 = (d1 + ty * b1) * k;
-    const float size = t.fsizeisnegativ ? -t.fsizeTf : t.fsizeTf;
+    const float size = t.fsizeisnegativ ? -t.textobj->fsizeTf : t.textobj->fsizeTf;
     const auto N = [](double x) { return FloatToStrFixed18(static_cast<float>(x)); };
     const float start = RunStart(t);
     const std::string font = v.resname.empty() ? "/Arial" : v.resname;

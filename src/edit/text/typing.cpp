@@ -187,7 +187,7 @@ KeyOutcome TypeInCompleteFont(DocumentState& doc, CaretModel& c, const CaretRun&
     if (!FontShows(doc, complete, ch)) return out;
     const std::optional<CaretGeometry> at = CaretAt(doc, run.index, c.cursorPos);
     if (!at) return out;
-    const float size = t.fsize > 0 ? t.fsize : std::fabs(t.fsizeTf);
+    const float size = t.fsize > 0 ? t.fsize : std::fabs(TfSize(t));
     const uint32_t colour = t.col2;
     // The new run goes on in the direction of the run typed into (new text is turned by the
     // page's rotation on top of the angle it is given).

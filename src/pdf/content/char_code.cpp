@@ -291,7 +291,7 @@ void RenderTextWids(DocumentState& doc) {
     t->textobj->adds.assign(n, 0);
     const int32_t dpi = doc.interp.screendpi;
     const auto height = static_cast<int32_t>(std::max(1.0, std::nearbyint(t->fsize * dpi / 72.0)));
-    const float size = std::fabs(t->fsizeTf);
+    const float size = std::fabs(t->textobj->fsizeTf);
     for (size_t i = 0; i < n; ++i) {
         const char16_t code = codes[i];
         float w = GlyphWidth(f, code, size);
@@ -299,15 +299,15 @@ void RenderTextWids(DocumentState& doc) {
             const int64_t k = int64_t{code == kCodeZero && f.firstchar == 0 ? 0 : code} - f.firstchar;
             if (k >= 0 && k <= 255 && f.widthdefined[static_cast<size_t>(k)]) {
                 if (f.type3 && !f.hasfontmatrix) f.fontmatrix[0] = 0.001f;
-                w = f.type3 ? f.widths[static_cast<size_t>(k)] * f.fontmatrix[0] * t->fsizeTf
-                            : f.widths[static_cast<size_t>(k)] / 1000.0f * t->fsizeTf;
+                w = f.type3 ? f.widths[static_cast<size_t>(k)] * f.fontmatrix[0] * t->textobj->fsizeTf
+                            : f.widths[static_cast<size_t>(k)] / 1000.0f * t->textobj->fsizeTf;
             } else if (f.type3) {
                 w = 0;  // no width of its own and no outline elsewhere to measure
             } else {
                 const char16_t ch = i < disp.size() ? disp[i] : code;
                 const float px = doc.screenfont.CharWidth(f.fontname, false, false, height, ch);
-                w = t->fsize == 0 ? 0 : px * 72.0f / static_cast<float>(dpi) * t->fsizeTf / t->fsize;
-                if (IsCourier(f.fontname)) w = t->fsizeTf * 0.6f;
+                w = t->fsize == 0 ? 0 : px * 72.0f / static_cast<float>(dpi) * t->textobj->fsizeTf / t->fsize;
+                if (IsCourier(f.fontname)) w = t->textobj->fsizeTf * 0.6f;
             }
         }
         t->textobj->wids[i] = w;

@@ -33,12 +33,8 @@ void PathUnderConstruction::Restore(Saved saved) {
 
 // The record gets a block of exactly its length (a grown block is up to twice as long, and a
 // page holds many thousands of paths); a block nobody else holds is kept for the next path.
-std::vector<TPathPoint> PathUnderConstruction::Take() {
-    std::vector<TPathPoint> taken;
-    if (block_ && length_ > 0) {
-        taken.reserve(static_cast<size_t>(length_));
-        taken.assign(block_->points.begin(), block_->points.begin() + length_);
-    }
+TPathPoints PathUnderConstruction::Take() {
+    TPathPoints taken(points());
     Release();
     return taken;
 }

@@ -44,7 +44,7 @@ public:
     Saved Save() const;
     void Restore(Saved saved);
     // Hands the points to a painted path record and leaves the path empty.
-    std::vector<TPathPoint> Take();
+    TPathPoints Take();
     void Release();
 
 private:

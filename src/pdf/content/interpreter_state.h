@@ -169,6 +169,9 @@ struct TInterpState {
     bool pathstarted = false;
     uint8_t clipmode = 0;
     std::string pendingtext;
+    // The painting operator texts given to path records in this run, each shared by every path
+    // painted with it (a drawing paints tens of thousands of paths with a handful of them).
+    std::vector<TCommandText> paintingtexts;
     // Points handed to painted path records in this run (bounded, see path_operators.cpp).
     int64_t recordedpoints = 0;
 

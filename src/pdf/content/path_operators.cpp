@@ -15,6 +15,8 @@ namespace halvora {
 namespace {
 
 constexpr uint32_t kShadingGrey = 128 + 256 * 128 + 65536 * 128;
+// The painting operators with and without a clip are 33 texts; sh adds one a shading name.
+constexpr size_t kSharedPaintingTexts = 64;
 
 // A zeroed point at the end of the path with the line style in force; (userx, usery) is its end
 // before the CTM.
@@ -104,10 +106,21 @@ void CloseSubpath(TInterpState& st) {
     st.cury = user.y;
 }
 
+// The operator text of a path painted now, shared with the earlier paths painted with the same.
+TCommandText PaintingText(TInterpState& st, const std::string& op) {
+    const std::u16string text = Latin1ToUtf16(st.pendingtext.empty() ? op : st.pendingtext + " " + op);
+    for (const TCommandText& known : st.paintingtexts) {
+        if (known == text) return known;
+    }
+    // Shading names make the list as long as the page's distinct sh operands; keep it short.
+    if (st.paintingtexts.size() >= kSharedPaintingTexts) return TCommandText(text);
+    return st.paintingtexts.emplace_back(text);
+}
+
 void FillPaintedRecord(TInterpState& st, ttext& t, const std::string& op) {
     const TMatrixx& m = st.ctm;
     t.objtyp = kObjPath;
-    t.textcommand = Latin1ToUtf16(st.pendingtext.empty() ? op : st.pendingtext + " " + op);
+    t.textcommand = PaintingText(st, op);
     t.stroke = op == "S" || op == "s" || op == "B" || op == "b" || op == "B*" || op == "b*";
     t.fill = (op == "f*" || op == "B*" || op == "b*") ? 2
              : (op == "f" || op == "F" || op == "B" || op == "b" || op == "sh") ? 1

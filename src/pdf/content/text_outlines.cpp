@@ -102,7 +102,7 @@ bool CollectTextOutlines(DocumentState& doc, const ttext& t, const TMatrixx& tex
     if (!t.textobj || t.fontnr < 0 || static_cast<uint32_t>(t.fontnr) >= doc.fontrecords.fonts.count) return false;
     TPDFFont& font = doc.fontrecords.fonts[static_cast<size_t>(t.fontnr)];
     FT_Face face = font.ftface.get();
-    const float fs = t.fsizeTf;
+    const float fs = t.textobj->fsizeTf;
     if (!font.faceloaded || !face || !FT_IS_SCALABLE(face) || face->units_per_EM == 0) return false;
     if (!(fs > 0) || !std::isfinite(fs)) return false;
     const ttextobj& o = *t.textobj;

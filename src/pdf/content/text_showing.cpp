@@ -90,7 +90,7 @@ void FillGeometry(TInterpState& st, ttext& t) {
     const TPDFFont* f = st.doc.fontrecords.afont;
     t.alpha = ts.textangle + st.ctmangle;
     t.fontnr = ts.fontnumber;
-    t.codepage = f ? f->fontcodepage : 0;
+    t.textobj->codepage = f ? f->fontcodepage : 0;
     t.textobj->fontvalue = f ? f->descent : -100;
     const TMatrixx& l = ts.linematrix;
     const TMatrixx& c = st.ctm;
@@ -106,7 +106,7 @@ void FillGeometry(TInterpState& st, ttext& t) {
     t.textobj->matrix2 = m;
     t.textobj->xoffset = ts.lineadvx;
     t.xp = m[0] * ts.lineadvx + m[2] * ts.lineadvy + m[4];
-    t.fsizeTf = std::fabs(ts.fontsize);
+    t.textobj->fsizeTf = std::fabs(ts.fontsize);
     t.fsize = std::fabs((lf[1] + lf[3]) * (c[1] + c[3]) * ts.fontsize);
     t.breit = std::fabs((l[0] + l[2]) * (c[0] + c[2]) * ts.fontsize);
     t.hoch = std::fabs((l[1] + l[3]) * (c[1] + c[3]) * ts.fontsize);

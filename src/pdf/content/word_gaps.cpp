@@ -18,7 +18,7 @@ std::vector<bool> WordGapsAfter(const ttext& t) {
     const ttextobj& o = *t.textobj;
     const size_t n = o.codetext.size();
     gaps.assign(n, false);
-    const double size = std::fabs(static_cast<double>(t.fsizeTf));
+    const double size = std::fabs(static_cast<double>(t.textobj->fsizeTf));
     if (!(size > 0) || !std::isfinite(size)) return gaps;
     const double scale = std::fabs(static_cast<double>(o.hscaling)) / 100.0;
     for (size_t i = 0; i + 1 < n && i < o.adds.size(); ++i) {

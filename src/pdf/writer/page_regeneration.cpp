@@ -107,7 +107,7 @@ bool WidthIsOneNumber(const TMatrixx& m) {
 }
 
 // The points written: all but the closing segment its painting operator adds itself.
-size_t PointsToWrite(const std::vector<TPathPoint>& path, const std::string& painting) {
+size_t PointsToWrite(std::span<const TPathPoint> path, const std::string& painting) {
     const bool implicit = ClosesBeforePainting(painting) && !path.empty() && path.back().closes && path.back().draws;
     return path.size() - (implicit ? 1 : 0);
 }
@@ -341,7 +341,7 @@ bool WriteText(DocumentState& doc, Writer& w, ttext& t, int32_t apag, ClipTextBl
     w.Line(std::to_string(o.rendermode) + " Tr");
     w.Line(N(o.textrise) + " Ts");
     // A negative size mirrors the glyphs: it is written as it was given.
-    w.Line(name + " " + N(t.fsizeisnegativ ? -t.fsizeTf : t.fsizeTf) + " Tf");
+    w.Line(name + " " + N(t.fsizeisnegativ ? -t.textobj->fsizeTf : t.textobj->fsizeTf) + " Tf");
     w.Line("[" + StringOperand(f, t) + "]TJ");
     if (!inblock) w.Line("ET Q");
     return true;

@@ -1,7 +1,9 @@
 // Path construction in page space, closing, painting flags and the byte ranges that editing cuts.
 #include "interpreter_fixture.h"
+#include "foundation/utf.h"
 #include "pdf/content/path_operators.h"
 
+#include <span>
 #include <string>
 
 namespace halvora {
@@ -14,7 +16,7 @@ struct Pt {
 };
 
 // Point i of the path, with the start it takes from the point before it.
-void ExpectPoint(const std::vector<TPathPoint>& path, size_t i, Pt start, Pt c1, Pt c2, Pt end, const std::string& what) {
+void ExpectPoint(std::span<const TPathPoint> path, size_t i, Pt start, Pt c1, Pt c2, Pt end, const std::string& what) {
     SCOPED_TRACE(what);
     ASSERT_LT(i, path.size());
     const TPathPoint& p = path[i];
@@ -147,6 +149,27 @@ TEST_F(InterpreterTest, PaintingOperatorsSetStrokeFillAndClip) {
     Run("0 0 1 1 re W n 0 0 1 1 re f");
     EXPECT_EQ(Paths()[1]->setclip, 0);
     EXPECT_EQ(Paths()[1]->textcommand, u"f");
+}
+
+// A drawing paints tens of thousands of paths with a handful of operators: each text is held once.
+TEST_F(InterpreterTest, PathsPaintedWithOneOperatorShareItsText) {
+    std::string content = "0 0 m 1 1 l S 0 0 1 1 re W n 2 2 m 3 3 l S 0 0 1 1 re W n";
+    for (int i = 0; i < 80; ++i) content += " /Sh" + std::to_string(i) + " sh";
+    Run(content);
+    const auto paths = Paths();
+    ASSERT_EQ(paths.size(), 84u);
+    EXPECT_EQ(paths[2]->textcommand, u"S");
+    EXPECT_EQ(&paths[0]->textcommand.str(), &paths[2]->textcommand.str());
+    EXPECT_EQ(paths[3]->textcommand, u"W n");
+    EXPECT_EQ(&paths[1]->textcommand.str(), &paths[3]->textcommand.str());
+    // However many shading names a page has, each record keeps its own.
+    for (int i = 0; i < 80; ++i) EXPECT_EQ(paths[4 + i]->textcommand.str(), u"/Sh" + Latin1ToUtf16(std::to_string(i)) + u" sh");
+
+    // A copy's points are its own: changing them leaves the page's path as it was.
+    ttext copy = CopyPageObject(*paths[0]);
+    copy.path[1].endx = 50;
+    EXPECT_EQ(paths[0]->path[1].endx, 1);
+    EXPECT_EQ(copy.path.size(), 2u);
 }
 
 TEST_F(InterpreterTest, ShadingIsAFilledRecordWithoutPointsInMidGrey) {

@@ -149,7 +149,7 @@ TEST_F(Showing, NegativeSizeFlipsTheMatrixAndRunsBackwards) {
     Run("BT /F1 -12 Tf 1 0 0 1 100 200 Tm (AB) Tj ET");
     const ttext& t = OnlyShow();
     EXPECT_TRUE(t.fsizeisnegativ);
-    EXPECT_FLOAT_EQ(t.fsizeTf, 12);
+    EXPECT_FLOAT_EQ(t.textobj->fsizeTf, 12);
     EXPECT_EQ(t.matrix0, (TMatrixx{1, 0, 0, 1, 100, 200}));
     EXPECT_EQ(t.textobj->matrix2, (TMatrixx{1, 0, 0, -1, 100, 200}));
     EXPECT_FLOAT_EQ(t.wid, -12 * 1.1f);
@@ -161,7 +161,7 @@ TEST_F(Showing, ShowWithoutFontUsesWinAnsiAndNoFontNumber) {
     EXPECT_EQ(t.fontnr, -1);
     EXPECT_EQ(t.textobj->disptext, U16({0x20AC}));
     EXPECT_FLOAT_EQ(t.textobj->fontvalue, -100);
-    EXPECT_FLOAT_EQ(t.fsizeTf, 1);
+    EXPECT_FLOAT_EQ(t.textobj->fsizeTf, 1);
 }
 
 // Text state and text objects.
