@@ -89,14 +89,6 @@ std::vector<TPathPoint> RectanglePath(const SvgBox& b) {
     return path;
 }
 
-void Attribute(std::string& out, std::string_view name, std::string_view value) {
-    out += ' ';
-    out += name;
-    out += "=\"";
-    out += value;
-    out += '"';
-}
-
 std::string Number(double v) { return SvgNumber(static_cast<float>(v)); }
 
 // -v, without a negative zero.
@@ -141,9 +133,9 @@ void AppendStops(std::string& out, const std::vector<Stop>& stops) {
     for (const Stop& s : stops) {
         out += "<stop";
         // Six places: finer than any reader's steps of colour.
-        Attribute(out, "offset", FloatToStrGeneral(std::nearbyint(std::clamp(s.offset, 0.0, 1.0) * 1e6) / 1e6));
-        Attribute(out, "stop-color", SvgRgb(s.colour));
-        if (s.clear) Attribute(out, "stop-opacity", "0");
+        AppendSvgAttribute(out, "offset", FloatToStrGeneral(std::nearbyint(std::clamp(s.offset, 0.0, 1.0) * 1e6) / 1e6));
+        AppendSvgAttribute(out, "stop-color", SvgRgb(s.colour));
+        if (s.clear) AppendSvgAttribute(out, "stop-opacity", "0");
         out += " />";
     }
 }
@@ -196,7 +188,7 @@ const SvgPaintedFills::ClipPath& SvgPaintedFills::ClipOf(std::string& defs, cons
     defs += "<clipPath id=\"clip" + std::to_string(at->second.id) + "\"><path d=\"";
     AppendSvgPathData(defs, t, top_);
     defs += '"';
-    Attribute(defs, "clip-rule", rule == 2 ? "evenodd" : "nonzero");
+    AppendSvgAttribute(defs, "clip-rule", rule == 2 ? "evenodd" : "nonzero");
     defs += " /></clipPath>\r\n";
     return at->second;
 }
@@ -258,22 +250,22 @@ std::optional<std::string> SvgPaintedFills::Gradient(std::string& defs, const TS
     }
     const std::string id = NewId("paint");
     defs += element;
-    Attribute(defs, "id", id);
-    Attribute(defs, "gradientUnits", "userSpaceOnUse");
+    AppendSvgAttribute(defs, "id", id);
+    AppendSvgAttribute(defs, "gradientUnits", "userSpaceOnUse");
     if (!radial) {
-        Attribute(defs, "x1", Number(c[0]));
-        Attribute(defs, "y1", Number(c[1]));
-        Attribute(defs, "x2", Number(c[2]));
-        Attribute(defs, "y2", Number(c[3]));
+        AppendSvgAttribute(defs, "x1", Number(c[0]));
+        AppendSvgAttribute(defs, "y1", Number(c[1]));
+        AppendSvgAttribute(defs, "x2", Number(c[2]));
+        AppendSvgAttribute(defs, "y2", Number(c[3]));
     } else {
-        Attribute(defs, "cx", Number(c[3]));
-        Attribute(defs, "cy", Number(c[4]));
-        Attribute(defs, "r", Number(std::max(c[2], c[5])));
-        Attribute(defs, "fx", Number(c[0]));
-        Attribute(defs, "fy", Number(c[1]));
+        AppendSvgAttribute(defs, "cx", Number(c[3]));
+        AppendSvgAttribute(defs, "cy", Number(c[4]));
+        AppendSvgAttribute(defs, "r", Number(std::max(c[2], c[5])));
+        AppendSvgAttribute(defs, "fx", Number(c[0]));
+        AppendSvgAttribute(defs, "fy", Number(c[1]));
     }
     // Shading space to the page, then the page's y turned.
-    Attribute(defs, "gradientTransform",
+    AppendSvgAttribute(defs, "gradientTransform",
               "matrix(" + Number(m[0]) + " " + Number(Negated(m[1])) + " " + Number(m[2]) + " " + Number(Negated(m[3])) + " " +
                   Number(m[4]) + " " + Number(double(top_) - m[5]) + ")");
     defs += '>';
@@ -298,11 +290,11 @@ std::string SvgPaintedFills::Picture(const ttext& t, SvgBox area, std::string_vi
     if (png.empty()) return {};
     const double w = a.width / scale, h = a.height / scale;
     std::string out = "<image";
-    Attribute(out, "x", Number(a.x));
-    Attribute(out, "y", Number(double(top_) - (a.y + h)));
-    Attribute(out, "width", Number(w));
-    Attribute(out, "height", Number(h));
-    Attribute(out, "preserveAspectRatio", "none");
+    AppendSvgAttribute(out, "x", Number(a.x));
+    AppendSvgAttribute(out, "y", Number(double(top_) - (a.y + h)));
+    AppendSvgAttribute(out, "width", Number(w));
+    AppendSvgAttribute(out, "height", Number(h));
+    AppendSvgAttribute(out, "preserveAspectRatio", "none");
     out += attributes;
     out += " xlink:href=\"data:image/png;base64,";
     const size_t at = out.size();
@@ -341,11 +333,11 @@ void SvgPaintedFills::AppendShading(std::string& defs, std::string& body, const 
     if (area.Empty()) return;
     if (const auto id = Gradient(defs, *sh, t.matrix0)) {
         body = "<rect";
-        Attribute(body, "x", Number(area.x0));
-        Attribute(body, "y", Number(double(top_) - area.y1));
-        Attribute(body, "width", Number(area.x1 - area.x0));
-        Attribute(body, "height", Number(area.y1 - area.y0));
-        Attribute(body, "fill", Url(*id));
+        AppendSvgAttribute(body, "x", Number(area.x0));
+        AppendSvgAttribute(body, "y", Number(double(top_) - area.y1));
+        AppendSvgAttribute(body, "width", Number(area.x1 - area.x0));
+        AppendSvgAttribute(body, "height", Number(area.y1 - area.y0));
+        AppendSvgAttribute(body, "fill", Url(*id));
         body += " />";
         return;
     }
@@ -385,7 +377,7 @@ void SvgPaintedFills::AppendPatternPath(std::string& defs, std::string& body, co
         std::string shape = "<clipPath id=\"clip" + std::to_string(++ids_) + "\"><path d=\"";
         AppendSvgPathData(shape, t, top_);
         shape += '"';
-        Attribute(shape, "clip-rule", t.fill == 2 ? "evenodd" : "nonzero");
+        AppendSvgAttribute(shape, "clip-rule", t.fill == 2 ? "evenodd" : "nonzero");
         shape += " /></clipPath>";
         const std::string image = Picture(box, area, " clip-path=\"url(#clip" + std::to_string(ids_) + ")\"");
         if (!image.empty()) {

@@ -62,15 +62,15 @@ float TurnedTextSize(const ttext& t) {
     return std::isfinite(size) && size > 0 ? static_cast<float>(size) : t.fsize;
 }
 
-void Attribute(std::string& out, std::string_view name, std::string_view value) {
+}  // namespace
+
+void AppendSvgAttribute(std::string& out, std::string_view name, std::string_view value) {
     out += ' ';
     out += name;
     out += "=\"";
     out += value;
     out += '"';
 }
-
-}  // namespace
 
 void AppendSvgPathData(std::string& out, const ttext& t, float top) {
     bool closed = false;
@@ -128,22 +128,22 @@ bool AppendSvgPathElement(std::string& out, const ttext& t, float top, const Svg
                 AppendFloatPlain(array, v);
                 array += ' ';
             }
-            Attribute(out, "stroke-dashoffset", std::to_string(phase));
-            Attribute(out, "stroke-dasharray", array);
+            AppendSvgAttribute(out, "stroke-dashoffset", std::to_string(phase));
+            AppendSvgAttribute(out, "stroke-dasharray", array);
         }
-        Attribute(out, "stroke-linecap", cap);
-        Attribute(out, "stroke-linejoin", join);
-        if (filled) Attribute(out, "fill-rule", t.fill == 2 ? "evenodd" : "nonzero");
-        Attribute(out, "stroke", paint && !paint->stroke.empty() ? paint->stroke : SvgRgb(t.col1));
+        AppendSvgAttribute(out, "stroke-linecap", cap);
+        AppendSvgAttribute(out, "stroke-linejoin", join);
+        if (filled) AppendSvgAttribute(out, "fill-rule", t.fill == 2 ? "evenodd" : "nonzero");
+        AppendSvgAttribute(out, "stroke", paint && !paint->stroke.empty() ? paint->stroke : SvgRgb(t.col1));
         out += " stroke-width=\"";
         AppendFloatPlain(out, width);
         out += '"';
-        if (filled) Attribute(out, "fill", fill());
-        Attribute(out, "fill-opacity", filled ? "1" : "0");
+        if (filled) AppendSvgAttribute(out, "fill", fill());
+        AppendSvgAttribute(out, "fill-opacity", filled ? "1" : "0");
     } else {
-        Attribute(out, "fill-rule", t.fill == 2 ? "evenodd" : "nonzero");
-        Attribute(out, "fill", fill());
-        Attribute(out, "fill-opacity", "1");
+        AppendSvgAttribute(out, "fill-rule", t.fill == 2 ? "evenodd" : "nonzero");
+        AppendSvgAttribute(out, "fill", fill());
+        AppendSvgAttribute(out, "fill-opacity", "1");
     }
     out += " />";
     return true;
@@ -160,15 +160,15 @@ std::string SvgTextElement(const ttext& t, float top, std::u16string_view fontna
     const std::string x = SvgNumber(t.xp);
     const std::string y = SvgNumber(top - t.yp + t.fsize);
     std::string out = "<text";
-    Attribute(out, "x", x);
-    Attribute(out, "y", y);
-    Attribute(out, "fill", SvgRgb(t.col2));
-    Attribute(out, "font-family", EscapeSVGAttribute(fontname));
-    Attribute(out, "font-size", SvgNumber(turn ? TurnedTextSize(t) : t.fsize));
+    AppendSvgAttribute(out, "x", x);
+    AppendSvgAttribute(out, "y", y);
+    AppendSvgAttribute(out, "fill", SvgRgb(t.col2));
+    AppendSvgAttribute(out, "font-family", EscapeSVGAttribute(fontname));
+    AppendSvgAttribute(out, "font-size", SvgNumber(turn ? TurnedTextSize(t) : t.fsize));
     // Turned about the start of its base line, as the page draws it; the y axis points down.
     if (turn) {
         const double rotation = *turn == 180 ? 180 : -*turn;
-        Attribute(out, "transform", "rotate(" + FloatToStrGeneral(rotation) + " " + x + " " + y + ")");
+        AppendSvgAttribute(out, "transform", "rotate(" + FloatToStrGeneral(rotation) + " " + x + " " + y + ")");
     }
     out += '>';
     out += EscapeSVGText(TextInReadingOrder(text));

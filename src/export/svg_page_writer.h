@@ -11,6 +11,9 @@ namespace halvora {
 
 // The path element of a path record, or an empty text when the record is neither filled nor
 // stroked.
+// Appends ` name="value"` to an element being written (the value already escaped).
+void AppendSvgAttribute(std::string& out, std::string_view name, std::string_view value);
+
 std::string SvgPathElement(const ttext& t, float top);
 
 // Paint that replaces a record's colours in its path element: a gradient's "url(#id)" or "none";
