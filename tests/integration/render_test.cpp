@@ -10,12 +10,14 @@
 #include "subprocess.h"
 #include "tool_worker.h"
 #include "test_paths.h"
+#include "edit/pdf_builder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -179,6 +181,59 @@ TEST(RenderAgreement, PageOneAgreesWithPopplerAsOftenAsMupdf) {
     std::cout << "page 1 agreeing with pdftoppm: ours " << ours << " of " << counted << " (" << ourshare
               << "%), mutool draw " << mupdf << " (" << mupdfshare << "%)\n";
     EXPECT_GE(ourshare, mupdfshare - kAllowedShortfall);
+}
+
+// Two pages that both call their pattern /P0, a red one on page 1 and a blue one on page 2, and a
+// form on page 1 whose own /P0 is green: each fill is drawn with the pattern its own resources
+// name, as pdftoppm draws it (page 1 had taken page 2's pattern).
+std::string PagesSharingAPatternNamePdf() {
+    const auto stream = [](const std::string& dictionary, const std::string& data) {
+        return "<< " + dictionary + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+    };
+    // A pattern whose cell is one square of colour: the fill looks plain.
+    const auto solid = [&](const char* colour) {
+        return stream("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 10 10] /XStep 10 /YStep 10 /Resources << >>",
+                      std::string(colour) + " rg 0 0 10 10 re f");
+    };
+    return halvora::testing::PdfOfObjects({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R 6 0 R] /Count 2 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R "
+        "/Resources << /Pattern << /P0 5 0 R >> /XObject << /Fm0 9 0 R >> >> >>",
+        stream("", "/Pattern cs /P0 scn 20 20 100 60 re f /Fm0 Do"),
+        solid("1 0 0"),
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 7 0 R /Resources << /Pattern << /P0 8 0 R >> >> >>",
+        stream("", "/Pattern cs /P0 scn 20 20 160 60 re f"),
+        solid("0 0 1"),
+        stream("/Type /XObject /Subtype /Form /BBox [0 0 200 100] /Resources << /Pattern << /P0 10 0 R >> >>",
+               "/Pattern cs /P0 scn 140 20 40 60 re f"),
+        solid("0 1 0"),
+    });
+}
+
+TEST(RenderFixtures, PagesGivingOneNameToDifferentPatternsDrawTheirOwn) {
+    if (!RunProcess({"pdftoppm", "-v"}, 30s).started) GTEST_SKIP() << "poppler-utils is not installed";
+    const fs::path scratch = ScratchFolder("halvora-pattern-names");
+    ASSERT_FALSE(scratch.empty());
+    const fs::path pdf = scratch / "names.pdf";
+    std::ofstream(pdf, std::ios::binary) << PagesSharingAPatternNamePdf();
+    for (int page = 1; page <= 2; ++page) {
+        SCOPED_TRACE("page " + std::to_string(page));
+        const std::string p = std::to_string(page);
+        ASSERT_TRUE(RunProcess({"pdftoppm", "-q", "-r", "72", "-png", "-f", p, "-l", p, "-singlefile", pdf.string(),
+                                (scratch / ("poppler" + p)).string()},
+                               60s)
+                        .Exited(0));
+        ASSERT_TRUE(RunTool({kRender, pdf.string(), "--page", p, "--dpi", "72", "--out",
+                             (scratch / ("ours" + p + ".png")).string()},
+                            60s)
+                        .Exited(0));
+        const auto reference = ReadPngRgb(scratch / ("poppler" + p + ".png"));
+        const auto ours = ReadPngRgb(scratch / ("ours" + p + ".png"));
+        ASSERT_TRUE(reference && ours);
+        EXPECT_LE(MeanAbsDifference(*ours, *reference), 2.0);
+    }
+    fs::remove_all(scratch);
 }
 
 TEST(RenderBands, BandsGiveTheWholePicturesPixelsAndEveryPagePaints) {

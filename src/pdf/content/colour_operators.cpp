@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace halvora {
@@ -257,19 +258,29 @@ void SelectColourSpace(TInterpState& st, Side side) {
     }
 }
 
-// The last pattern record of the name, or -1. Pattern names are the same on every page, so one
-// pass over the records answers every name of the run: a page that selects patterns thousands of
-// times does not scan the records each time.
+// The last pattern record of the name that the run's page names, or that every page names (those
+// met in forms and patterns, whose names were made unique); a name no such record has takes the
+// last record of any page. Pages name their patterns on their own, and two pages may give one
+// name to different patterns. One pass over the records answers every name of the run: a page
+// that selects patterns thousands of times does not scan the records each time.
 int32_t NamedPattern(TInterpState& st, const std::string& name) {
     const TDynaArray<TPatternRec>& patterns = st.doc.patterns;
     NameLookupMemo<std::string>& memo = st.lookups.patterns;
     auto& known = memo.For(patterns.count ? &patterns[0] : nullptr, patterns.count);
     if (!memo.complete) {
+        std::unordered_set<std::string> ofthepage;
         for (uint32_t i = 0; i < patterns.count; ++i) {
-            const std::u16string& named = patterns[i].name;
+            const TPatternRec& p = patterns[i];
             // A name beyond Latin-1 matches no operand's bytes.
-            if (std::any_of(named.begin(), named.end(), [](char16_t c) { return c > 0xFF; })) continue;
-            known[Utf16ToLatin1(named)] = static_cast<int32_t>(i);
+            if (std::any_of(p.name.begin(), p.name.end(), [](char16_t c) { return c > 0xFF; })) continue;
+            std::string named = Utf16ToLatin1(p.name);
+            const bool here = p.page == -1 || p.page + 1 == st.thepage;
+            if (here) {
+                ofthepage.insert(named);
+            } else if (ofthepage.contains(named)) {
+                continue;
+            }
+            known[std::move(named)] = static_cast<int32_t>(i);
         }
         memo.complete = true;
     }

@@ -240,6 +240,40 @@ TEST_F(ColourTest, PatternsAreSelectedByName) {
     EXPECT_FALSE(device.state().fillispattern);
 }
 
+// Pages name their patterns on their own: a name selects the record of the run's page (or of
+// every page) before another page's record of that name, whatever their order.
+TEST_F(ColourTest, PatternNamesAreThoseOfTheRunsPage) {
+    doc.patterns.Clear();
+    struct Named {
+        const char* name;
+        int32_t page;  // 0-based; -1 every page
+    };
+    // Records 1 to 6.
+    for (const Named& n : {Named{"/P0", 1}, {"/P0", 0}, {"/P0", 2}, {"/Q", -1}, {"/Q", 1}, {"/Far", 3}}) {
+        TPatternRec* p = doc.patterns.Add();
+        p->name = Latin1ToUtf16(n.name);
+        p->page = n.page;
+    }
+    struct Case {
+        const char* name;
+        int32_t page;  // 1-based
+        int32_t selected;
+    };
+    const Case cases[] = {
+        {"/P0", 1, 2}, {"/P0", 2, 1}, {"/P0", 3, 3},
+        // A page without a record of the name takes the last of any page, as before.
+        {"/P0", 5, 3},
+        // A record for every page counts as the page's own; the last of them wins.
+        {"/Q", 1, 4}, {"/Q", 2, 5},
+        {"/Far", 1, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " on page " + std::to_string(c.page));
+        StateRun run(doc, std::string("/Pattern cs ") + c.name + " scn", c.page);
+        EXPECT_EQ(run.state().pat0, c.selected);
+    }
+}
+
 TEST_F(ColourTest, PatternValuesReachTheRecords) {
     Run("/PatRGB cs 0 1 0 /P2 scn /PatCMYK CS 0 0 0 0 /P1 SCN 0 0 1 1 re B");
     const ttext& t = OnlyPath();
