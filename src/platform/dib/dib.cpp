@@ -5,23 +5,32 @@
 
 namespace halvora {
 
+namespace {
+
+// The values a copy and a move both take over as they are; pmi and poi follow the storage.
+void CopyPlainFields(dib& to, const dib& from) {
+    to.bytew = from.bytew;
+    to.ispal = from.ispal;
+    to.pal = from.pal;
+    to.NOTUSEDINFIXEDMEMlp = from.NOTUSEDINFIXEDMEMlp;
+    to.zoom = from.zoom;
+    to.scx = from.scx;
+    to.scy = from.scy;
+    to.mx1 = from.mx1;
+    to.my1 = from.my1;
+    to.mx2 = from.mx2;
+    to.my2 = from.my2;
+}
+
+}  // namespace
+
 dib::dib(const dib& other) { *this = other; }
 
 dib& dib::operator=(const dib& other) {
     if (this == &other) return *this;
     info_ = other.info_ ? std::make_unique<BITMAPINFO>(*other.info_) : nullptr;
     bits_ = other.bits_;
-    bytew = other.bytew;
-    ispal = other.ispal;
-    pal = other.pal;
-    NOTUSEDINFIXEDMEMlp = other.NOTUSEDINFIXEDMEMlp;
-    zoom = other.zoom;
-    scx = other.scx;
-    scy = other.scy;
-    mx1 = other.mx1;
-    my1 = other.my1;
-    mx2 = other.mx2;
-    my2 = other.my2;
+    CopyPlainFields(*this, other);
     Rebind();
     return *this;
 }
@@ -32,17 +41,7 @@ dib& dib::operator=(dib&& other) noexcept {
     if (this == &other) return *this;
     info_ = std::move(other.info_);
     bits_ = std::move(other.bits_);
-    bytew = other.bytew;
-    ispal = other.ispal;
-    pal = other.pal;
-    NOTUSEDINFIXEDMEMlp = other.NOTUSEDINFIXEDMEMlp;
-    zoom = other.zoom;
-    scx = other.scx;
-    scy = other.scy;
-    mx1 = other.mx1;
-    my1 = other.my1;
-    mx2 = other.mx2;
-    my2 = other.my2;
+    CopyPlainFields(*this, other);
     Rebind();
     other.Release();
     return *this;
