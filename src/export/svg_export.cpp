@@ -85,8 +85,14 @@ bool SVGExportPage(DocumentState& doc, const std::string& fname, bool converttex
     for (const ttext& t : doc.texte) {
         if (t.page != page) continue;
         if (t.objtyp == kObjText) {
-            if (converttext)
-                out.Line(SvgTextElement(t, top, FontNameOf(doc, t.fontnr), ExtractedText(doc, t)));
+            if (converttext) {
+                const std::u16string font = FontNameOf(doc, t.fontnr), text = ExtractedText(doc, t);
+                if (fills && fills->WritesText(t) && fills->AppendText(out.Text(), t, font, text)) {
+                    out.EndLine();
+                } else {
+                    out.Line(SvgTextElement(t, top, font, text));
+                }
+            }
         } else if (fills && fills->Writes(t)) {
             if (fills->Append(out.Text(), t)) out.EndLine();
         } else if (IsDrawnPath(t)) {

@@ -1,7 +1,7 @@
 // The SVG export: every page as an SVG file of its own, with the page's paths (stroke, fill,
 // caps, joins, dashes, fill rule) and, when text is converted, its text runs. With a fill painter,
-// paths painted with a pattern and the page's shadings get their gradients and pictures; without
-// one they are written in their own colours.
+// paths and text painted with a pattern and the page's shadings get their gradients and pictures;
+// without one they are written in their own colours.
 #pragma once
 
 #include <cstdint>

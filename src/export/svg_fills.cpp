@@ -69,6 +69,18 @@ SvgBox MappedBox(const TBox& box, const TMatrixx& m) {
     return b;
 }
 
+// The box of a text record's glyphs on the page: its advance, from a little below its base line
+// to its size above, grown by half its size on every side, since a reader draws the text in a font
+// of its own whose letters may reach a little further.
+SvgBox TextBox(const ttext& t) {
+    if (!t.textobj) return kNothing;
+    const ttextobj& o = *t.textobj;
+    const float grow = o.fsizeTf / 2;
+    const float from = std::min(o.xoffset, o.xoffset + t.wid), to = std::max(o.xoffset, o.xoffset + t.wid);
+    return MappedBox({from - grow, o.textrise - 0.3f * o.fsizeTf - grow, to + grow, o.textrise + o.fsizeTf + grow},
+                     o.matrix2);
+}
+
 // A rectangle as the segments of a path record: a move, three lines and the close.
 std::vector<TPathPoint> RectanglePath(const SvgBox& b) {
     const float x0 = static_cast<float>(b.x0), y0 = static_cast<float>(b.y0);
@@ -193,7 +205,8 @@ const SvgPaintedFills::ClipPath& SvgPaintedFills::ClipOf(std::string& defs, cons
     return at->second;
 }
 
-std::optional<std::string> SvgPaintedFills::Gradient(std::string& defs, const TShadingRec& sh, const TMatrixx& m) {
+std::optional<std::string> SvgPaintedFills::Gradient(std::string& defs, const TShadingRec& sh, const TMatrixx& m,
+                                                     std::string_view unturn) {
     if (!sh.func || sh.bboxsetted || (sh.shadingtype != 2 && sh.shadingtype != 3)) return std::nullopt;
     const double det = double(m[0]) * m[3] - double(m[1]) * m[2];
     if (!std::isfinite(det) || det == 0 || !std::all_of(m.begin(), m.end(), [](float v) { return std::isfinite(v); }))
@@ -266,8 +279,8 @@ std::optional<std::string> SvgPaintedFills::Gradient(std::string& defs, const TS
     }
     // Shading space to the page, then the page's y turned.
     AppendSvgAttribute(defs, "gradientTransform",
-              "matrix(" + Number(m[0]) + " " + Number(Negated(m[1])) + " " + Number(m[2]) + " " + Number(Negated(m[3])) + " " +
-                  Number(m[4]) + " " + Number(double(top_) - m[5]) + ")");
+              std::string(unturn) + "matrix(" + Number(m[0]) + " " + Number(Negated(m[1])) + " " + Number(m[2]) + " " +
+                  Number(Negated(m[3])) + " " + Number(m[4]) + " " + Number(double(top_) - m[5]) + ")");
     defs += '>';
     AppendStops(defs, stops);
     defs += radial ? "</radialGradient>\r\n" : "</linearGradient>\r\n";
@@ -344,7 +357,7 @@ void SvgPaintedFills::AppendShading(std::string& defs, std::string& body, const 
     body = Picture(t, area, {});
 }
 
-SvgPaintedFills::Side SvgPaintedFills::PaintOf(std::string& defs, int32_t patnr) {
+SvgPaintedFills::Side SvgPaintedFills::PaintOf(std::string& defs, int32_t patnr, std::string_view unturn) {
     const TPatternRec* pattern = PatternOf(patnr);
     if (!pattern) return {};
     if (pattern->patterntype == 2) {
@@ -352,7 +365,7 @@ SvgPaintedFills::Side SvgPaintedFills::PaintOf(std::string& defs, int32_t patnr)
         // A shading the page painter cannot paint leaves the path its own colour.
         if (!Paintable(sh) || !doc_.viewoptions.ShowShadingCheck) return {};
         if (!ReadShadingBackground(doc_, sh)) {
-            if (const auto id = Gradient(defs, sh, pattern->matrix)) return {Url(*id), false};
+            if (const auto id = Gradient(defs, sh, pattern->matrix, unturn)) return {Url(*id), false};
         }
         return {{}, true};
     }
@@ -409,15 +422,7 @@ void SvgPaintedFills::AppendPatternPath(std::string& defs, std::string& body, co
     }
 }
 
-bool SvgPaintedFills::Append(std::string& out, const ttext& t) {
-    const SvgBox clip = ClipBox();
-    std::string defs, body;
-    if (t.issh) {
-        AppendShading(defs, body, t, clip);
-    } else {
-        AppendPatternPath(defs, body, t, clip);
-    }
-    if (body.empty()) return false;
+void SvgPaintedFills::AppendClipped(std::string& out, std::string& defs, const std::string& body) {
     // The clips the page set, one group each, innermost last.
     std::string open, close;
     for (const ttext* c : clips_) {
@@ -429,6 +434,61 @@ bool SvgPaintedFills::Append(std::string& out, const ttext& t) {
     out += open;
     out += body;
     out += close;
+}
+
+bool SvgPaintedFills::Append(std::string& out, const ttext& t) {
+    const SvgBox clip = ClipBox();
+    std::string defs, body;
+    if (t.issh) {
+        AppendShading(defs, body, t, clip);
+    } else {
+        AppendPatternPath(defs, body, t, clip);
+    }
+    if (body.empty()) return false;
+    AppendClipped(out, defs, body);
+    return true;
+}
+
+bool SvgPaintedFills::WritesText(const ttext& t) const {
+    // As for paths: without the view option the page painter paints the text its own colour.
+    if (t.objtyp != kObjText || !t.textobj || t.highlighted || !doc_.viewoptions.ShowTransparentCheck) return false;
+    // Render modes 0, 2, 4 and 6 fill the glyphs; the others leave the fill's pattern unused.
+    const uint8_t mode = t.textobj->rendermode;
+    return t.gstate->pat0 > 0 && (mode == 0 || mode == 2 || mode == 4 || mode == 6);
+}
+
+bool SvgPaintedFills::AppendText(std::string& out, const ttext& t, std::u16string_view fontname,
+                                 std::u16string_view text) {
+    std::string defs, body;
+    const Side fill = PaintOf(defs, t.gstate->pat0, SvgTextUnturn(t, top_));
+    SvgTextPaint paint;
+    paint.fill = fill.paint;
+    if (fill.picture) {
+        // The pattern over the glyphs' box, cut to the glyphs that the reader draws: the text
+        // element itself, kept clear above the picture, so that it stays text to read and find.
+        const SvgBox area = Intersect(TextBox(t), ClipBox());
+        ttext box = CopyPageObject(t);
+        box.objtyp = kObjPath;
+        box.matrix0 = t.textobj->matrix1;
+        box.textobj.reset();
+        box.textcommand = {};
+        box.path = TPathPoints(RectanglePath(area));
+        box.fill = 1;
+        box.stroke = false;
+        box.setclip = 0;
+        paint.id = NewId("text");
+        const std::string clipid = NewId("clip");
+        const std::string image = Picture(box, area, " clip-path=\"" + Url(clipid) + "\"");
+        if (!image.empty()) {
+            defs += "<clipPath id=\"" + clipid + "\"><use xlink:href=\"#" + paint.id + "\" /></clipPath>\r\n";
+            body = image + "\r\n";
+            paint.clear = true;
+        }
+    }
+    if (paint.fill.empty() && !paint.clear) return false;
+    if (!paint.clear) paint.id.clear();
+    body += SvgTextElement(t, top_, fontname, text, &paint);
+    AppendClipped(out, defs, body);
     return true;
 }
 

@@ -1,7 +1,8 @@
-// Paint the SVG export writes beyond plain colours: paths filled or stroked with a pattern and the
-// shadings of "sh". Axial and radial shadings become SVG gradients; other shadings and tiling
-// patterns become pictures that the page painter paints for the area they cover. Each is cut to
-// its shape and to the clip the page set for it, as the page painter cuts it.
+// Paint the SVG export writes beyond plain colours: paths filled or stroked with a pattern, text
+// filled with one, and the shadings of "sh". Axial and radial shadings become SVG gradients; other
+// shadings and tiling patterns become pictures that the page painter paints for the area they
+// cover. Each is cut to its shape (a path's, or the glyphs of a text element) and to the clip the
+// page set for it, as the page painter cuts it.
 #pragma once
 
 #include "model/page_object.h"
@@ -36,6 +37,11 @@ public:
     bool Writes(const ttext& t) const;
     // t's elements, one a line, without the last line end; false when nothing was appended.
     bool Append(std::string& out, const ttext& t);
+    // Whether the text record t fills its glyphs with a pattern, so that AppendText writes it.
+    bool WritesText(const ttext& t) const;
+    // The elements of text record t, whose characters and font name are given, as Append writes a
+    // path's; false, with nothing appended, where its pattern leaves the text its own colour.
+    bool AppendText(std::string& out, const ttext& t, std::u16string_view fontname, std::u16string_view text);
     // Follows the clip of the page's records: q, Q and clipping paths (after t was written, since
     // a path's own clip applies to what comes after it).
     void Follow(const ttext& t);
@@ -51,17 +57,21 @@ private:
         bool picture = false;
     };
     // The gradient of an axial or radial shading placed on the page by m, its element appended to
-    // defs; none where SVG's gradients cannot say it.
-    std::optional<std::string> Gradient(std::string& defs, const TShadingRec& sh, const TMatrixx& m);
+    // defs; none where SVG's gradients cannot say it. unturn goes before its transform: that of
+    // the text element it fills (SvgTextUnturn).
+    std::optional<std::string> Gradient(std::string& defs, const TShadingRec& sh, const TMatrixx& m,
+                                        std::string_view unturn = {});
     // The image element of what t paints over the area (cut to the page); empty when none was made.
     std::string Picture(const ttext& t, SvgBox area, std::string_view attributes);
     const TShadingRec* NamedShading(const ttext& t);
     const TPatternRec* PatternOf(int32_t patnr) const;
-    Side PaintOf(std::string& defs, int32_t patnr);
+    Side PaintOf(std::string& defs, int32_t patnr, std::string_view unturn = {});
     const ClipPath& ClipOf(std::string& defs, const ttext& t, uint8_t rule);
     SvgBox ClipBox() const;
     void AppendShading(std::string& defs, std::string& body, const ttext& t, const SvgBox& clip);
     void AppendPatternPath(std::string& defs, std::string& body, const ttext& t, const SvgBox& clip);
+    // defs and body within the clips in force, onto out.
+    void AppendClipped(std::string& out, std::string& defs, const std::string& body);
     std::string NewId(const char* kind);
 
     DocumentState& doc_;

@@ -62,6 +62,19 @@ float TurnedTextSize(const ttext& t) {
     return std::isfinite(size) && size > 0 ? static_cast<float>(size) : t.fsize;
 }
 
+// The angle of t's rotate() transform, and its pivot: the start of the base line.
+struct TextRotation {
+    std::optional<double> degrees;
+    std::string x, y;
+};
+
+TextRotation RotationOf(const ttext& t, float top) {
+    TextRotation r{std::nullopt, SvgNumber(t.xp), SvgNumber(top - t.yp + t.fsize)};
+    // The y axis points down: a turn to the left is a negative rotation.
+    if (const std::optional<double> turn = TextTurn(t)) r.degrees = *turn == 180 ? 180 : -*turn;
+    return r;
+}
+
 }  // namespace
 
 void AppendSvgAttribute(std::string& out, std::string_view name, std::string_view value) {
@@ -155,25 +168,32 @@ std::string SvgPathElement(const ttext& t, float top) {
     return out;
 }
 
-std::string SvgTextElement(const ttext& t, float top, std::u16string_view fontname, std::u16string_view text) {
-    const std::optional<double> turn = TextTurn(t);
-    const std::string x = SvgNumber(t.xp);
-    const std::string y = SvgNumber(top - t.yp + t.fsize);
+std::string SvgTextElement(const ttext& t, float top, std::u16string_view fontname, std::u16string_view text,
+                           const SvgTextPaint* paint) {
+    const TextRotation rotation = RotationOf(t, top);
     std::string out = "<text";
-    AppendSvgAttribute(out, "x", x);
-    AppendSvgAttribute(out, "y", y);
-    AppendSvgAttribute(out, "fill", SvgRgb(t.col2));
+    if (paint && !paint->id.empty()) AppendSvgAttribute(out, "id", paint->id);
+    AppendSvgAttribute(out, "x", rotation.x);
+    AppendSvgAttribute(out, "y", rotation.y);
+    AppendSvgAttribute(out, "fill", paint && !paint->fill.empty() ? paint->fill : SvgRgb(t.col2));
+    if (paint && paint->clear) AppendSvgAttribute(out, "fill-opacity", "0");
     AppendSvgAttribute(out, "font-family", EscapeSVGAttribute(fontname));
-    AppendSvgAttribute(out, "font-size", SvgNumber(turn ? TurnedTextSize(t) : t.fsize));
-    // Turned about the start of its base line, as the page draws it; the y axis points down.
-    if (turn) {
-        const double rotation = *turn == 180 ? 180 : -*turn;
-        AppendSvgAttribute(out, "transform", "rotate(" + FloatToStrGeneral(rotation) + " " + x + " " + y + ")");
+    AppendSvgAttribute(out, "font-size", SvgNumber(rotation.degrees ? TurnedTextSize(t) : t.fsize));
+    // Turned about the start of its base line, as the page draws it.
+    if (rotation.degrees) {
+        AppendSvgAttribute(out, "transform", "rotate(" + FloatToStrGeneral(*rotation.degrees) + " " + rotation.x + " " +
+                                                 rotation.y + ")");
     }
     out += '>';
     out += EscapeSVGText(TextInReadingOrder(text));
     out += "</text>";
     return out;
+}
+
+std::string SvgTextUnturn(const ttext& t, float top) {
+    const TextRotation rotation = RotationOf(t, top);
+    if (!rotation.degrees) return {};
+    return "rotate(" + FloatToStrGeneral(-*rotation.degrees) + " " + rotation.x + " " + rotation.y + ") ";
 }
 
 }  // namespace halvora

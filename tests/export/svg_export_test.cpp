@@ -307,13 +307,16 @@ protected:
     static void TearDownTestSuite() { std::filesystem::remove(file); }
 
     // The element lines of the page painted as `name` in the fixture.
-    std::vector<std::string> Elements(std::string_view name) {
-        const std::vector<PaintPage> pages = SvgPaintPages();
+    std::vector<std::string> Elements(std::string_view name) { return ElementsIn(file, SvgPaintPages(), name); }
+
+    // The element lines of the page `name` of pages, whose file is pdf.
+    std::vector<std::string> ElementsIn(const std::filesystem::path& pdf, const std::vector<PaintPage>& pages,
+                                        std::string_view name) {
         const auto at = std::find_if(pages.begin(), pages.end(), [&](const PaintPage& p) { return p.name == name; });
         EXPECT_NE(at, pages.end()) << name;
-        if (!openthePDFnow(doc, file.string())) ADD_FAILURE() << "the fixture does not open";
+        if (!openthePDFnow(doc, pdf.string())) ADD_FAILURE() << "the fixture does not open";
         doc.view.pageed = static_cast<int32_t>(at - pages.begin()) + 1;
-        const std::filesystem::path out = file.string() + ".svg";
+        const std::filesystem::path out = pdf.string() + ".svg";
         EXPECT_TRUE(SVGExportPage(doc, out.string(), true, &fills));
         std::vector<std::string> lines = DxfLines(ReadWholeFile(out));
         std::filesystem::remove(out);
@@ -404,7 +407,12 @@ TEST_F(SvgPaintTest, ShadingsAndPatternsBecomeGradientsOrPictures) {
           R"x(stroke-width="12" fill-opacity="0" />)x"},
          {}},
     };
-    ASSERT_EQ(std::size(cases), SvgPaintPages().size());
+    // The fixture's pages of text are judged by readers' pictures; the forms of their elements are
+    // TextFilledWithAPatternIsPaintedThroughItsElements's.
+    const std::vector<PaintPage> pages = SvgPaintPages();
+    ASSERT_EQ(std::size(cases), std::count_if(pages.begin(), pages.end(), [](const PaintPage& p) {
+                  return !std::string_view(p.name).starts_with("text-");
+              }));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page);
         fills.asked.clear();
@@ -423,6 +431,85 @@ TEST_F(SvgPaintTest, ShadingsAndPatternsBecomeGradientsOrPictures) {
             EXPECT_DOUBLE_EQ(got.area.scale, 2);
         }
     }
+}
+
+// Text whose glyphs are filled with a pattern: an axial shading is its element's fill (turned
+// text turns the gradient back first, so that it runs across the page); a tiling pattern is a
+// picture over the glyphs' box cut to the glyphs by a clip path that uses the text element, which
+// itself stays, clear, above it. Render modes that do not fill leave the text as it was.
+TEST_F(SvgPaintTest, TextFilledWithAPatternIsPaintedThroughItsElements) {
+    const std::string axial =
+        "<< /PatternType 2 /Shading << /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 200 0] /Function << "
+        "/FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> /Extend [true true] >> >>";
+    const std::string tiling = StreamObject(
+        "/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 10 10] /XStep 10 /YStep 10 /Resources << >>",
+        "1 0 0 rg 0 0 5 5 re f");
+    const std::string resources = std::string("/Pattern << X N >> ") + kSvgPaintHelvetica;
+    const std::vector<PaintPage> pages = {
+        {"run", "/Pattern cs /X scn BT /F1 20 Tf 10 30 Td (Ab) Tj ET", resources, axial},
+        {"turned", "/Pattern cs /X scn BT /F1 20 Tf 0 1 -1 0 110 8 Tm (Up) Tj ET", resources, axial},
+        {"fill-stroke", "/Pattern cs /X scn 2 Tr BT /F1 20 Tf 10 30 Td (Ab) Tj ET", resources, axial},
+        {"clipped", "q 0 0 50 100 re W n /Pattern cs /X scn BT /F1 20 Tf 10 30 Td (Ab) Tj ET Q", resources, axial},
+        {"tiling", "/Pattern cs /X scn BT /F1 20 Tf 10 30 Td (Ab) Tj ET", resources, tiling},
+        {"stroke-only", "0 0 1 rg /Pattern cs /X scn 1 Tr BT /F1 20 Tf 10 30 Td (Ab) Tj ET", resources, axial},
+        {"clip-only", "/Pattern cs /X scn 7 Tr BT /F1 20 Tf 10 30 Td (Ab) Tj ET", resources, tiling},
+    };
+    const std::filesystem::path pdf = file.string() + "-text.pdf";
+    std::ofstream(pdf, std::ios::binary) << SvgPaintFixture(pages);
+
+    // The painter's grey falls from white to black and rises again: three stops.
+    const std::string stops = R"x(<stop offset="0" stop-color="rgb(255,255,255)" /><stop offset="0.5" stop-color="rgb(0,0,0)" />)x"
+                              R"x(<stop offset="1" stop-color="rgb(255,255,255)" />)x";
+    const auto gradient = [&](const std::string& transform) {
+        return R"x(<linearGradient id="paint1" gradientUnits="userSpaceOnUse" x1="0" y1="0" x2="200" y2="0" )x"
+               R"x(gradientTransform=")x" + transform + R"x(">)x" + stops + "</linearGradient>";
+    };
+    const std::string flip = "matrix(1 0 0 -1 0 100)";
+    const std::string run = R"x(x="10" y="70")x";
+    const std::string font = R"x(font-family="Helvetica" font-size="20">Ab</text>)x";
+    struct Case {
+        const char* page;
+        std::vector<std::string> elements;
+        bool picture;
+    };
+    const Case cases[] = {
+        {"run", {gradient(flip), "<text " + run + R"x( fill="url(#paint1)" )x" + font}, false},
+        {"turned",
+         {gradient("rotate(90 110 92) " + flip),
+          R"x(<text x="110" y="92" fill="url(#paint1)" font-family="Helvetica" font-size="20" transform="rotate(-90 110 92)">Up</text>)x"},
+         false},
+        {"fill-stroke", {gradient(flip), "<text " + run + R"x( fill="url(#paint1)" )x" + font}, false},
+        {"clipped",
+         {gradient(flip),
+          R"x(<clipPath id="clip2"><path d="M 0 100 L 50 100 L 50 0 L 0 0 Z " clip-rule="nonzero" /></clipPath>)x",
+          R"x(<g clip-path="url(#clip2)">)x", "<text " + run + R"x( fill="url(#paint1)" )x" + font, "</g>"},
+         false},
+        {"tiling",
+         {R"x(<clipPath id="clip2"><use xlink:href="#text1" /></clipPath>)x",
+          R"x(<image x="0" y="40" width="44.5" height="46" preserveAspectRatio="none" clip-path="url(#clip2)" )x"
+          R"x(xlink:href="data:image/png;base64,cG5n" />)x",
+          R"x(<text id="text1" )x" + run + R"x( fill="rgb(0,0,0)" fill-opacity="0" )x" + font},
+         true},
+        {"stroke-only", {"<text " + run + R"x( fill="rgb(0,0,255)" )x" + font}, false},
+        {"clip-only", {"<text " + run + R"x( fill="rgb(0,0,0)" )x" + font}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        fills.asked.clear();
+        EXPECT_EQ(ElementsIn(pdf, pages, c.page), c.elements);
+        ASSERT_EQ(fills.asked.size(), c.picture ? 1u : 0u);
+        if (!c.picture) continue;
+        // A filled box, not the text: the clip path gives the glyphs. The box is the advance of "Ab"
+        // (24.46) from 6 below the base line to 20 above, grown by 10 and cut to the page.
+        const RecordingFills::Asked& got = fills.asked[0];
+        EXPECT_TRUE(got.fill);
+        EXPECT_FALSE(got.shading || got.stroke);
+        EXPECT_DOUBLE_EQ(got.area.x, 0);
+        EXPECT_DOUBLE_EQ(got.area.y, 14);
+        EXPECT_EQ(got.area.width, 89);
+        EXPECT_EQ(got.area.height, 92);
+    }
+    std::filesystem::remove(pdf);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
-// A document of one 200 x 100 point page per kind of pattern and shading paint, for the SVG
-// export's tests: each page paints one kind, so a reader's picture of the page shows that kind.
-// Every page names its pattern or shading "/X" followed by its page object's number: pattern names
-// count for the whole document.
+// A document of one 200 x 100 point page per kind of pattern and shading paint, of paths and of
+// text, for the SVG export's tests: each page paints one kind, so a reader's picture of the page
+// shows that kind. Every page names its pattern or shading "/X" followed by its page object's
+// number, a name no other page gives.
 #pragma once
 
 #include "edit/pdf_builder.h"
@@ -24,6 +24,9 @@ inline std::string StreamObject(const std::string& dictionary, const std::string
     return "<< " + dictionary + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
 }
 
+// The font resource of the pages of text.
+inline constexpr const char* kSvgPaintHelvetica = "/Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >>";
+
 inline std::vector<PaintPage> SvgPaintPages() {
     const std::string redBlue = "<< /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >>";
     const std::string curved = "<< /FunctionType 2 /Domain [0 1] /C0 [1 1 1] /C1 [0.2 0 0.6] /N 2 >>";
@@ -31,6 +34,7 @@ inline std::vector<PaintPage> SvgPaintPages() {
         "<< /FunctionType 3 /Domain [0 1] /Functions [<< /FunctionType 2 /Domain [0 1] /C0 [1 1 0] /C1 [0 0.6 0] "
         "/N 1 >> << /FunctionType 2 /Domain [0 1] /C0 [0 0.6 0] /C1 [0 0 0.5] /N 1 >>] /Bounds [0.4] "
         "/Encode [0 1 0 1] >>";
+    const std::string helvetica = kSvgPaintHelvetica;
     const std::string mesh("\x00\x14\x0a\xff\x00\x00\x00\xb4\x14\x00\xff\x00\x00\x64\x5a\x00\x00\xff", 18);
     return {
         // A shading pattern whose matrix halves the axis and moves it: the gradient's transform.
@@ -69,13 +73,31 @@ inline std::vector<PaintPage> SvgPaintPages() {
         {"stroke", "/Pattern CS /X SCN 12 w 20 50 m 180 50 l S", "/Pattern << X N >>",
          "<< /PatternType 2 /Shading << /ShadingType 2 /ColorSpace /DeviceRGB /Coords [20 0 180 0] /Function " +
              redBlue + " /Extend [true true] >> >>"},
+        // Text filled with a shading pattern: its elements' fill is the gradient. Each letter is a
+        // show of its own, placed by the font's widths, so that a reader's own spacing of a run
+        // does not count in its picture.
+        {"text-axial",
+         "/Pattern cs /X scn BT /F1 44 Tf 12 34 Td (S) Tj 29.348 0 Td (h) Tj 24.464 0 Td (a) Tj 24.464 0 Td (d) Tj "
+         "24.464 0 Td (e) Tj 24.464 0 Td (d) Tj ET",
+         "/Pattern << X N >> " + helvetica,
+         "<< /PatternType 2 /Shading << /ShadingType 2 /ColorSpace /DeviceRGB /Coords [10 0 190 0] /Function " +
+             redBlue + " /Extend [true true] >> >>"},
+        // Turned a quarter left: the gradient still runs across the page, not along the text.
+        {"text-turned",
+         "/Pattern cs /X scn BT /F1 30 Tf 0 1 -1 0 110 8 Tm (T) Tj 18.33 0 Td (u) Tj 16.68 0 Td (r) Tj 9.99 0 Td (n) Tj ET",
+         "/Pattern << X N >> " + helvetica,
+         "<< /PatternType 2 /Shading << /ShadingType 2 /ColorSpace /DeviceRGB /Coords [80 0 120 0] /Function " +
+             redBlue + " /Extend [true true] >> >>"},
+        // Text filled with a tiling pattern: the picture cut to the glyphs of the text element.
+        {"text-tiling", "/Pattern cs /X scn BT /F1 56 Tf 10 28 Td (Tiles) Tj ET", "/Pattern << X N >> " + helvetica,
+         StreamObject("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 10 10] /XStep 10 /YStep 10 /Resources << >>",
+                      "1 0 0 rg 0 0 5 5 re f 0 0 1 rg 5 5 5 5 re f")},
     };
 }
 
 // The pages as one file: 1 catalog, 2 pages, then each page's page object, content, object and
 // extra object.
-inline std::string SvgPaintFixture() {
-    const std::vector<PaintPage> pages = SvgPaintPages();
+inline std::string SvgPaintFixture(const std::vector<PaintPage>& pages = SvgPaintPages()) {
     std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", ""};
     std::string kids;
     for (const PaintPage& p : pages) {

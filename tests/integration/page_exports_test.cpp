@@ -284,10 +284,11 @@ TEST(SvgExport, PathsThatAlsoClipAreDrawn) {
     fs::remove_all(scratch);
 }
 
-// Paths painted with a pattern and the shadings of "sh" look in readers' pictures of the SVG as
-// pdftoppm draws the page: axial and radial shadings as gradients, other shadings, circles that
-// grow from beside each other and tiling patterns as pictures, each cut to its shape and clip.
-// (The SVG had kept the outlines only: M 10 to 64 % on these pages.) The pictures are painted at
+// Paths and text painted with a pattern and the shadings of "sh" look in readers' pictures of the
+// SVG as pdftoppm draws the page: axial and radial shadings as gradients, other shadings, circles
+// that grow from beside each other and tiling patterns as pictures, each cut to its shape (the
+// glyphs of a text element) and clip. (The SVG had kept the outlines only: M 10 to 64 % on these
+// pages; text was black.) The pictures are painted at
 // 144 pixels per inch and compared at that resolution: a reader that scales a picture down blends
 // the hard edges of a mesh or a cone, which pdftoppm draws hard.
 TEST(SvgExport, PatternsAndShadingsLookAsPopplerDrawsThem) {
@@ -301,7 +302,7 @@ TEST(SvgExport, PatternsAndShadingsLookAsPopplerDrawsThem) {
     const std::vector<fs::path> svgs = FilesIn(scratch, ".svg");
     ASSERT_EQ(svgs.size(), pages.size());
     const std::set<std::string_view> gradients = {"axial", "axial-clipped", "clip-restored", "radial", "radial-focus",
-                                                        "stroke"};
+                                                  "stroke", "text-axial", "text-turned"};
     const bool inkscape = ToolPresent("inkscape");
     for (size_t i = 0; i < pages.size(); ++i) {
         SCOPED_TRACE(pages[i].name);
