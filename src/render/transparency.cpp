@@ -188,7 +188,9 @@ bool PaintSoftMaskGroup(ListContext& c, const TGStateRec& g, const TMatrixx& pla
         TBitmapPart maskbit = Over(c.bit, area, std::move(image));
         {
             QPainter mp(&maskbit.image);
-            PaintFormXObject(c.s, list, mp, maskbit, -1, true);
+            // Painted as the list that sets the mask is: a group that fills with a pattern masks by
+            // the pattern's colours, which only that path paints.
+            PaintFormXObject(c.s, list, mp, maskbit, -1, c.opaque);
         }
         return std::move(maskbit.image);
     };

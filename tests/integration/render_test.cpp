@@ -183,55 +183,85 @@ TEST(RenderAgreement, PageOneAgreesWithPopplerAsOftenAsMupdf) {
     EXPECT_GE(ourshare, mupdfshare - kAllowedShortfall);
 }
 
+std::string StreamObject(const std::string& dictionary, const std::string& data) {
+    return "<< " + dictionary + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+}
+
 // Two pages that both call their pattern /P0, a red one on page 1 and a blue one on page 2, and a
-// form on page 1 whose own /P0 is green: each fill is drawn with the pattern its own resources
-// name, as pdftoppm draws it (page 1 had taken page 2's pattern).
+// form on page 1 whose own /P0 is green.
 std::string PagesSharingAPatternNamePdf() {
-    const auto stream = [](const std::string& dictionary, const std::string& data) {
-        return "<< " + dictionary + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
-    };
     // A pattern whose cell is one square of colour: the fill looks plain.
-    const auto solid = [&](const char* colour) {
-        return stream("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 10 10] /XStep 10 /YStep 10 /Resources << >>",
-                      std::string(colour) + " rg 0 0 10 10 re f");
+    const auto solid = [](const char* colour) {
+        return StreamObject("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 10 10] /XStep 10 /YStep 10 /Resources << >>",
+                            std::string(colour) + " rg 0 0 10 10 re f");
     };
     return halvora::testing::PdfOfObjects({
         "<< /Type /Catalog /Pages 2 0 R >>",
         "<< /Type /Pages /Kids [3 0 R 6 0 R] /Count 2 >>",
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R "
         "/Resources << /Pattern << /P0 5 0 R >> /XObject << /Fm0 9 0 R >> >> >>",
-        stream("", "/Pattern cs /P0 scn 20 20 100 60 re f /Fm0 Do"),
+        StreamObject("", "/Pattern cs /P0 scn 20 20 100 60 re f /Fm0 Do"),
         solid("1 0 0"),
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 7 0 R /Resources << /Pattern << /P0 8 0 R >> >> >>",
-        stream("", "/Pattern cs /P0 scn 20 20 160 60 re f"),
+        StreamObject("", "/Pattern cs /P0 scn 20 20 160 60 re f"),
         solid("0 0 1"),
-        stream("/Type /XObject /Subtype /Form /BBox [0 0 200 100] /Resources << /Pattern << /P0 10 0 R >> >>",
-               "/Pattern cs /P0 scn 140 20 40 60 re f"),
+        StreamObject("/Type /XObject /Subtype /Form /BBox [0 0 200 100] /Resources << /Pattern << /P0 10 0 R >> >>",
+                     "/Pattern cs /P0 scn 140 20 40 60 re f"),
         solid("0 1 0"),
     });
 }
 
-TEST(RenderFixtures, PagesGivingOneNameToDifferentPatternsDrawTheirOwn) {
+// A red box under a luminosity soft mask whose group fills with a shading pattern from black at
+// the left to white at the right: the red fades in across the box.
+std::string SoftMaskFilledWithAPatternPdf() {
+    return halvora::testing::PdfOfObjects({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R /Resources << /ExtGState << /G0 5 0 R >> >> >>",
+        StreamObject("", "/G0 gs 1 0 0 rg 20 20 160 60 re f"),
+        "<< /Type /ExtGState /SMask << /Type /Mask /S /Luminosity /G 6 0 R >> >>",
+        StreamObject("/Type /XObject /Subtype /Form /BBox [0 0 200 100] /Group << /S /Transparency /CS /DeviceGray >> "
+                     "/Resources << /Pattern << /P0 7 0 R >> >>",
+                     "/Pattern cs /P0 scn 0 0 200 100 re f"),
+        "<< /PatternType 2 /Shading << /ShadingType 2 /ColorSpace /DeviceGray /Coords [20 0 180 0] /Function "
+        "<< /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [1] /N 1 >> /Extend [true true] >> >>",
+    });
+}
+
+// Patterns drawn where their own resources name them and where a soft mask's group paints with one,
+// on small documents, as pdftoppm draws them: each page's mean difference at most 2 of 255. (The
+// first page of the pattern names had taken the second page's pattern; the masked box had been
+// left out, its mask painted without the pattern.)
+TEST(RenderFixtures, PatternsAsTheirResourcesNameThemAndInSoftMasks) {
     if (!RunProcess({"pdftoppm", "-v"}, 30s).started) GTEST_SKIP() << "poppler-utils is not installed";
-    const fs::path scratch = ScratchFolder("halvora-pattern-names");
+    const fs::path scratch = ScratchFolder("halvora-render-fixtures");
     ASSERT_FALSE(scratch.empty());
-    const fs::path pdf = scratch / "names.pdf";
-    std::ofstream(pdf, std::ios::binary) << PagesSharingAPatternNamePdf();
-    for (int page = 1; page <= 2; ++page) {
-        SCOPED_TRACE("page " + std::to_string(page));
-        const std::string p = std::to_string(page);
-        ASSERT_TRUE(RunProcess({"pdftoppm", "-q", "-r", "72", "-png", "-f", p, "-l", p, "-singlefile", pdf.string(),
-                                (scratch / ("poppler" + p)).string()},
-                               60s)
-                        .Exited(0));
-        ASSERT_TRUE(RunTool({kRender, pdf.string(), "--page", p, "--dpi", "72", "--out",
-                             (scratch / ("ours" + p + ".png")).string()},
-                            60s)
-                        .Exited(0));
-        const auto reference = ReadPngRgb(scratch / ("poppler" + p + ".png"));
-        const auto ours = ReadPngRgb(scratch / ("ours" + p + ".png"));
-        ASSERT_TRUE(reference && ours);
-        EXPECT_LE(MeanAbsDifference(*ours, *reference), 2.0);
+    struct Fixture {
+        const char* name;
+        std::string pdf;
+        int pages;
+    };
+    const Fixture fixtures[] = {
+        {"pattern-names", PagesSharingAPatternNamePdf(), 2},
+        {"soft-mask-pattern", SoftMaskFilledWithAPatternPdf(), 1},
+    };
+    for (const Fixture& f : fixtures) {
+        const fs::path pdf = scratch / (std::string(f.name) + ".pdf");
+        std::ofstream(pdf, std::ios::binary) << f.pdf;
+        for (int page = 1; page <= f.pages; ++page) {
+            SCOPED_TRACE(std::string(f.name) + " page " + std::to_string(page));
+            const std::string p = std::to_string(page);
+            const fs::path theirs = scratch / "poppler", ours = scratch / "ours.png";
+            ASSERT_TRUE(RunProcess({"pdftoppm", "-q", "-r", "72", "-png", "-f", p, "-l", p, "-singlefile", pdf.string(),
+                                    theirs.string()},
+                                   60s)
+                            .Exited(0));
+            ASSERT_TRUE(RunTool({kRender, pdf.string(), "--page", p, "--dpi", "72", "--out", ours.string()}, 60s).Exited(0));
+            const auto reference = ReadPngRgb(scratch / "poppler.png");
+            const auto painted = ReadPngRgb(ours);
+            ASSERT_TRUE(reference && painted);
+            EXPECT_LE(MeanAbsDifference(*painted, *reference), 2.0);
+        }
     }
     fs::remove_all(scratch);
 }
