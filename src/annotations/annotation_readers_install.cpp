@@ -7,6 +7,7 @@
 #include "pdf/file/annotation_reader_hook.h"
 #include "pdf/file/page_annotations.h"
 #include "pdf/file/page_content.h"
+#include "pdf/resources/page_resource_pass.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ const bool kAnnotationReadersInstalledAtStart = [] {
     readers.interpretpageappearances = halvora::InterPretComAppearances;
     halvora::InstallAnnotationReaders(readers);
     halvora::PageFirstUseReaders firstuse;
+    firstuse.records = halvora::ReadPendingPageRecords;
     firstuse.annotations = halvora::ReadPendingPageAnnotations;
     firstuse.content = [](halvora::DocumentState& doc, halvora::TPageRec& page) { halvora::LoadPageContent(doc, page); };
     halvora::InstallPageFirstUseReaders(firstuse);

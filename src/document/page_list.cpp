@@ -3,6 +3,7 @@
 
 #include "model/document_state.h"
 #include "model/modified_state.h"
+#include "model/page_first_use.h"
 #include "pdf/content/interpreter.h"
 
 #include <algorithm>
@@ -77,6 +78,9 @@ void SwapPageReferences(DocumentState& doc, int32_t a, int32_t b) {
 // Pages a and b (0-based, both with rows) change places with all they carry; the selection
 // goes from row a to row b.
 void SwapPages(DocumentState& doc, int32_t a, int32_t b) {
+    // The records name pages by their place: the pages whose uses are still to be read are read
+    // in their places first.
+    EnsureAllPageRecords(doc);
     const int32_t cursor = doc.pages.aobjnr;
     doc.pages.Change(a, b);
     if (cursor >= 0 && cursor < PageCount(doc)) doc.pages.GetObject(static_cast<uint32_t>(cursor));

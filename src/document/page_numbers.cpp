@@ -7,6 +7,7 @@
 #include "edit/text/page_number_tags.h"
 #include "foundation/length_units.h"
 #include "model/document_state.h"
+#include "model/page_first_use.h"
 #include "pdf/content/interpreter.h"
 
 #include <algorithm>
@@ -72,7 +73,9 @@ PagePoint PageNumberOrigin(const TPageBox& box, const PageNumbersValues& v, int3
 
 std::u16string PageNumberFont::Text() const { return resname + u" (" + basefont + u")"; }
 
-std::vector<PageNumberFont> PageNumberFonts(const DocumentState& doc) {
+std::vector<PageNumberFont> PageNumberFonts(DocumentState& doc) {
+    // Whether a font is on every page needs every page's uses of the fonts.
+    EnsureAllPageRecords(doc);
     std::vector<PageNumberFont> out;
     const FontState& fs = doc.fontrecords;
     for (uint32_t f = 0; f < fs.fonts.count; ++f) {

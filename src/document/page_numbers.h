@@ -40,7 +40,7 @@ struct PageNumberFont {
     // "resname (basefont)", as the offer reads while the dialog is open.
     std::u16string Text() const;
 };
-std::vector<PageNumberFont> PageNumberFonts(const DocumentState& doc);
+std::vector<PageNumberFont> PageNumberFonts(DocumentState& doc);
 
 // Writes the text on the page of every selected row, in row order, with font entry `item` of
 // PageNumberFonts; each page remembers the entry as its font choice. Returns the pages written;

@@ -6,6 +6,7 @@
 #include "subprocess.h"
 
 #include "model/document_state.h"
+#include "model/page_first_use.h"
 #include "pdf/file/object_lookup.h"
 #include "pdf/file/open_with_prepass.h"
 #include "platform/headless_services.h"
@@ -124,6 +125,8 @@ TEST(PageResourceNames, EachPageNameLeadsToTheObjectQpdfFinds) {
         HeadlessServices hs;
         auto doc = std::make_unique<DocumentState>(hs.services());
         ASSERT_TRUE(openthePDFnow(*doc, file.string()));
+        // Pages that share the first page's resources read their uses when first used: all now.
+        EnsureAllPageRecords(*doc);
         const KindsByName ours = OurResources(*doc);
         const NamedObjects theirgstates = AsPositions(*doc, theirs->gstates);
         gstates += static_cast<int>(theirgstates.size());

@@ -4,7 +4,9 @@
 #include "model/document_state.h"
 #include "pdf/content/font_record.h"
 #include "pdf/file/annotation_reader_hook.h"
+#include "pdf/file/appended_resources.h"
 #include "pdf/file/file_view.h"
+#include "pdf/file/page_cursor.h"
 #include "pdf/file/page_tree.h"
 #include "pdf/file/xref_table.h"
 #include "pdf/resources/colour_space_record.h"
@@ -85,41 +87,6 @@ bool HeldByTable(const XRefState& x, int32_t obj) {
     const TXRefEntry& e = x.objs[static_cast<size_t>(obj)];
     return e.inuse || e.freed;
 }
-
-// The sizes of the document's resource lists: reading appearance streams appends to them.
-std::array<uint32_t, 7> ResourceCounts(const DocumentState& doc) {
-    return {doc.merging.ressapp.count, doc.fontrecords.fonts.count, doc.pictures.bilder.count, doc.GStates.count,
-            doc.patterns.count,        doc.shadings.count,          doc.colour.colors.count};
-}
-
-// The readers the opening runs after every page's annotations, for the records appended since:
-// each takes only records not read yet, and colours from the first new one.
-void ReadAppendedResources(DocumentState& doc, uint32_t coloursbefore) {
-    ReadPicturesAndSoftMasks(doc);
-    for (uint32_t i = coloursbefore; i < doc.colour.colors.count; ++i) ReadInAColor(doc, doc.colour.colors[i]);
-    ReadInFonts(doc);
-    ReadInExtGState(doc);
-    ReadInProperties(doc);
-    ReadinPatterns(doc);
-    ReadinShadings(doc);
-}
-
-// Restores the page cursor of the document's page list.
-class PageCursor {
-public:
-    explicit PageCursor(DocumentState& doc) : doc_(doc), page_(doc.apage), nr_(doc.pages.aobjnr) {}
-    ~PageCursor() {
-        doc_.apage = page_;
-        doc_.pages.aobjnr = nr_;
-    }
-    PageCursor(const PageCursor&) = delete;
-    PageCursor& operator=(const PageCursor&) = delete;
-
-private:
-    DocumentState& doc_;
-    TPageRec* page_;
-    int32_t nr_;
-};
 
 }  // namespace
 

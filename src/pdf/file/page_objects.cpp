@@ -1,6 +1,7 @@
 // The page records: one per leaf of the walked page tree, filled from the page object's boxes,
 // resources, rotation and its content-stream and annotation references.
 #include "model/document_state.h"
+#include "model/page_first_use.h"
 #include "model/parsed_dictionary_keys.h"
 #include "foundation/utf.h"
 #include "pdf/file/file_view.h"
@@ -140,6 +141,34 @@ void ReadOnePageObject(DocumentState& doc, const TPageNode& node) {
     page.entriespending = true;
 }
 
+// Whether the document's resource records are all still to be made by the pages: a page read late
+// then finds the records of the first page as the first of their objects.
+bool NoResourceRecordsYet(const DocumentState& doc) {
+    return doc.fontrecords.fonts.count == 0 && doc.pictures.bilder.count == 0 && doc.GStates.count == 0 &&
+           doc.colour.colors.count == 0 && doc.properties.count == 0 && doc.shadings.count == 0 &&
+           doc.patterns.count == 0;
+}
+
+// A long document whose pages all use the first page's resource dictionary registers the first
+// page's resources at the opening and the others' uses of the same records on the pages' first
+// use, in page order. The look-ups the others would make are the first page's, so what a look-up
+// does to a damaged table still happens within the opening; a document whose pages differ reads
+// them all, so that the records list their pages in page order however pages are used. The
+// resource pass reads the waiting pages at once after all when the first page's records would not
+// serve them (ReadPageResourcesAndAnnotations).
+void LeaveSharedResourcesForFirstUse(DocumentState& doc) {
+    if (doc.pages.count < 2 || !AnnotationsWaitForFirstUse(doc) || !InstalledPageFirstUseReaders().records) return;
+    if (!NoResourceRecordsYet(doc)) return;
+    const TPageRec& first = doc.pages[0];
+    if (!first.hasres) return;
+    for (const TPageRec& page : doc.pages) {
+        if (page.hasres && page.respos != first.respos) return;
+    }
+    for (uint32_t i = 1; i < doc.pages.count; ++i) {
+        if (doc.pages[i].hasres) doc.pages[i].recordpending = true;
+    }
+}
+
 }  // namespace
 
 void AddPageRecord(DocumentState& doc, const TPageNode& node, bool parsed) {
@@ -219,6 +248,7 @@ void ReadPageAnnotsList(DocumentState& doc) { ReadAnnotsListAt(doc, *doc.apage, 
 void ReadPageObjects(DocumentState& doc) {
     doc.services().progress.status(doc.translation.LanguageMessage(6) + Latin1ToUtf16(std::to_string(doc.pages.count)));
     doc.pagetree.rootmediabox = RootMediaBoxEntry(doc);
+    LeaveSharedResourcesForFirstUse(doc);
 }
 
 void EnsurePageEntries(DocumentState& doc, TPageRec& page) {

@@ -42,20 +42,23 @@ void RecordSubDictionary(DocumentState& doc, TPageRec& page, const TDirEntry& e)
 
 }  // namespace
 
+void ReadPageResourceDict(DocumentState& doc, TPageRec& page, DictionaryMemo& memo) {
+    if (!page.hasres) return;
+    const std::vector<TDirEntry>& dirs = memo.At(doc.parse, doc.fb, page.respos);
+    page.shadinginsertpos = page.patterninsertpos = page.extgstateinsertpos = -1;
+    page.colorspaceinsertpos = page.xobjectinsertpos = page.fontinsertpos = -1;
+    page.resfirstkeypos = dirs.empty() ? -1 : dirs[0].keypos;
+    for (const TDirEntry& e : dirs) {
+        if (!e.tokens.empty()) RecordSubDictionary(doc, page, e);
+    }
+}
+
 void ReadPageResourceDicts(DocumentState& doc) {
     // Pages of a long document mostly share one resource dictionary: it is parsed once.
     DictionaryMemo memo;
     doc.pages.First();
     while (doc.pages.WhileNext()) {
-        TPageRec& page = *doc.apage;
-        if (!page.hasres) continue;
-        const std::vector<TDirEntry>& dirs = memo.At(doc.parse, doc.fb, page.respos);
-        page.shadinginsertpos = page.patterninsertpos = page.extgstateinsertpos = -1;
-        page.colorspaceinsertpos = page.xobjectinsertpos = page.fontinsertpos = -1;
-        page.resfirstkeypos = dirs.empty() ? -1 : dirs[0].keypos;
-        for (const TDirEntry& e : dirs) {
-            if (!e.tokens.empty()) RecordSubDictionary(doc, page, e);
-        }
+        if (!doc.apage->recordpending) ReadPageResourceDict(doc, *doc.apage, memo);
     }
 }
 

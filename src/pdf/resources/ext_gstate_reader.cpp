@@ -5,6 +5,7 @@
 #include "pdf/file/object_lookup.h"
 #include "model/parsed_object_stack.h"
 #include "pdf/file/xref_table.h"
+#include "pdf/resources/page_resource_indexes.h"
 #include "pdf/resources/resource_entry_values.h"
 #include "pdf/resources/soft_mask_reader.h"
 
@@ -86,6 +87,17 @@ void RegisterPageExtGState(DocumentState& doc, int32_t page, std::u16string_view
     const std::vector<uint32_t>& same = RecordsAt(doc, pos);
     for (const uint32_t i : same) AddUse(doc.GStates[i], page, name);
     if (!same.empty()) return;
+    TGStateRec* g = doc.GStates.Add();
+    g->pos = pos;
+    AddUse(*g, page, name);
+}
+
+void RegisterPageExtGState(DocumentState& doc, int32_t page, std::u16string_view name, int32_t pos,
+                           RecordKeyIndex<int32_t>& gstates) {
+    if (const auto* same = gstates.Find(doc.GStates, pos, [](const TGStateRec& g) { return g.pos; })) {
+        for (const uint32_t i : *same) AddUse(doc.GStates[i], page, name);
+        return;
+    }
     TGStateRec* g = doc.GStates.Add();
     g->pos = pos;
     AddUse(*g, page, name);

@@ -14,9 +14,13 @@ class DocumentState;
 struct TPageRec;
 
 struct PageResourceIndexes {
+    explicit PageResourceIndexes(RecordKeyMatches matches = RecordKeyMatches::All)
+        : pictures(matches), colourspaces(matches), properties(matches), gstates(matches), fonts(matches) {}
+
     RecordKeyIndex<int32_t> pictures;      // picture and form records by position
     RecordKeyIndex<int32_t> colourspaces;  // colour-space records by position
     RecordKeyIndex<int32_t> properties;    // optional-content records by position
+    RecordKeyIndex<int32_t> gstates;       // graphics-state records by position
     RecordKeyIndex<int64_t> fonts;         // font records by object and generation
 };
 
@@ -35,5 +39,7 @@ void RegisterPageColorSpace(DocumentState& doc, int32_t page, std::u16string_vie
                             RecordKeyIndex<int32_t>& colourspaces);
 void RegisterPageProperty(DocumentState& doc, int32_t page, std::u16string_view name, int32_t pos, int32_t obj,
                           int32_t gen, RecordKeyIndex<int32_t>& properties);
+void RegisterPageExtGState(DocumentState& doc, int32_t page, std::u16string_view name, int32_t pos,
+                           RecordKeyIndex<int32_t>& gstates);
 
 }  // namespace halvora

@@ -17,6 +17,11 @@ struct TPageRec;
 
 void ReadPageResourcesAndAnnotations(DocumentState& doc);
 
+// Reads what the opening left of the records of pages 0 to `through` (recordpending), in page
+// order and kind by kind as the opening's pass does, then the resource records this appends.
+// Leaves the lexer, its buffer, the parse-error flag and the page cursor as they were.
+void ReadPendingPageRecords(DocumentState& doc, uint32_t through);
+
 // The collectors of one page (0-based pageindex); each assumes the page has that kind.
 void CollectPageShadings(DocumentState& doc, TPageRec& page, int32_t pageindex);
 void CollectPagePatterns(DocumentState& doc, TPageRec& page, int32_t pageindex);

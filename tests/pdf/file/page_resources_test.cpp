@@ -2,6 +2,8 @@
 // reference, and where new entries of each kind go.
 #include "page_reading_fixture.h"
 
+#include "pdf/file/dictionary_memo.h"
+
 namespace halvora::testing {
 namespace {
 
@@ -25,6 +27,12 @@ TEST_F(PageResources, SharedResourceObjectGivesBothPagesTheSamePositions) {
     ReadPages(pdf);
     ReadPageResourceDicts(doc);
     ASSERT_EQ(doc.pages.count, 2u);
+    // The second page shares the first one's dictionary: it reads the positions on first use,
+    // with the reader below.
+    EXPECT_TRUE(Page(1).recordpending);
+    EXPECT_FALSE(Page(1).fontsetted);
+    DictionaryMemo memo;
+    ReadPageResourceDict(doc, Page(1), memo);
     for (size_t i = 0; i < 2; ++i) {
         const TPageRec& p = Page(i);
         EXPECT_EQ(p.respos, At(pdf, "<< /Font"));
