@@ -8,8 +8,7 @@
 #include "foundation/number_text.h"
 #include "model/shading_record.h"
 #include "pdf/resources/shading_reader.h"
-
-#include <nettle/base64.h>
+#include "platform/lazy_nettle.h"
 
 #include <algorithm>
 #include <cmath>
@@ -290,6 +289,10 @@ std::optional<std::string> SvgPaintedFills::Gradient(std::string& defs, const TS
 std::string SvgPaintedFills::Picture(const ttext& t, SvgBox area, std::string_view attributes) {
     area = Intersect(area, media_);
     if (area.Empty() || !std::isfinite(area.x1 - area.x0) || !std::isfinite(area.y1 - area.y0)) return {};
+    // The picture is embedded as base64 text by nettle; without it the fill is left out, as a
+    // picture that could not be painted is.
+    const NettleFunctions& nettle = Nettle();
+    if (!nettle.complete) return {};
     double scale = kPixelsPerPoint;
     const double pixels = (area.x1 - area.x0) * (area.y1 - area.y0) * scale * scale;
     if (pixels > kMaxPicturePixels) scale *= std::sqrt(kMaxPicturePixels / pixels);
@@ -312,7 +315,7 @@ std::string SvgPaintedFills::Picture(const ttext& t, SvgBox area, std::string_vi
     out += " xlink:href=\"data:image/png;base64,";
     const size_t at = out.size();
     out.resize(at + BASE64_ENCODE_RAW_LENGTH(png.size()));
-    base64_encode_raw(out.data() + at, png.size(), reinterpret_cast<const uint8_t*>(png.data()));
+    nettle.base64EncodeRaw(out.data() + at, png.size(), reinterpret_cast<const uint8_t*>(png.data()));
     out += "\" />";
     return out;
 }

@@ -762,23 +762,94 @@ TEST(ExportsOffice, LibreOfficeReadsTheRtfFiles) {
     EXPECT_GE(samepages, kShareOfFiles * pagesjudged);
 }
 
-// The libraries a command-line run loads: the colour-management library comes in only when a
-// colour is converted through a profile, so a plain export starts and runs without it.
-// LoaderReport gives what the dynamic loader reports loading while the exports program writes the
-// text of file.
-std::string LoaderReport(const std::string& file) {
-    const std::string out = (fs::path(::testing::TempDir()) / "library_loading.txt").string();
-    const std::vector<std::string> argv = {"env", "LD_DEBUG=files", HALVORA_EXPORTS_PATH, file, "text", out};
+// The libraries a command-line run loads: the colour-management, crypto, picture-codec and Word
+// libraries come in only when the run needs them (a colour converted through a profile,
+// an encrypted file, a picture's pixels), so a plain export starts and runs without them.
+// LoaderReport gives what the dynamic loader reports loading while the exports program writes
+// the kind of export of file.
+std::string LoaderReport(const std::string& file, const std::string& kind, std::vector<std::string> extra = {}) {
+    const std::string out = (fs::path(::testing::TempDir()) / ("library_loading." + kind)).string();
+    std::vector<std::string> argv = {"env", "LD_DEBUG=files", HALVORA_EXPORTS_PATH, file};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    argv.insert(argv.end(), {kind, out});
     const ProcessResult r = RunProcess(argv, std::chrono::seconds(120));
     ReportIfFailed(argv, r);
-    EXPECT_TRUE(r.Exited(0)) << file;
+    EXPECT_TRUE(r.Exited(0)) << file << " " << kind;
     return r.err;
 }
 
-TEST(LibraryLoading, PlainExportsLoadNoColourManagement) {
-    const std::string plain = LoaderReport(std::string(HALVORA_FIXTURES_DIR) + "/exports/paths.pdf");
-    ASSERT_NE(plain.find("file=libc.so.6"), std::string::npos) << "the loader reported nothing:\n" << plain;
-    EXPECT_EQ(plain.find("liblcms2"), std::string::npos);
+TEST(LibraryLoading, ExportsLoadOnlyTheLibrariesTheirWorkNeeds) {
+    const std::string fixtures = HALVORA_FIXTURES_DIR;
+    const std::vector<std::string> optional = {"liblcms2", "libnettle", "libjpeg", "libopenjp2", "libgif",
+                                               "libjbig2dec", "libwmf", "libgsf", "libtiff"};
+    struct Case {
+        std::string file, kind;
+        std::vector<std::string> extra;
+        std::vector<std::string> loaded;  // of the optional ones; every other stays out
+    };
+    const Case cases[] = {
+        {fixtures + "/exports/paths.pdf", "text", {}, {}},
+        {fixtures + "/exports/paths.pdf", "dxf", {}, {}},
+        // The picture's pixels are not needed for its page's text or drawing...
+        {fixtures + "/exports/picture_page.pdf", "text", {}, {}},
+        {fixtures + "/exports/picture_page.pdf", "dxf", {}, {}},
+        // ...but they are for the RTF file, which holds the picture.
+        {fixtures + "/exports/picture_page.pdf", "rtf", {}, {"libjpeg"}},
+        {fixtures + "/security/r4-aes-user-pw.pdf", "text", {"--password", "pw"}, {"libnettle"}},
+    };
+    for (const Case& c : cases) {
+        const std::string report = LoaderReport(c.file, c.kind, c.extra);
+        ASSERT_NE(report.find("file=libc.so.6"), std::string::npos) << "the loader reported nothing:\n" << report;
+        for (const std::string& library : optional) {
+            const bool wanted = std::find(c.loaded.begin(), c.loaded.end(), library) != c.loaded.end();
+            EXPECT_EQ(report.find("file=" + library) != std::string::npos, wanted)
+                << fs::path(c.file).filename() << " " << c.kind << ": " << library;
+        }
+    }
+}
+
+// Runs the exports program with the libraries of stand_in_libraries/ found first: each has the
+// run-time name of a library the program opens when needed, and none of its functions.
+ProcessResult RunWithoutLibraries(std::vector<std::string> args) {
+    const fs::path standins = fs::path(HALVORA_EXPORTS_PATH).parent_path() / "stand_in_libraries";
+    std::vector<std::string> argv = {"env", "LD_LIBRARY_PATH=" + standins.string(), HALVORA_EXPORTS_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return RunProcess(argv, std::chrono::seconds(120));
+}
+
+TEST(LibraryLoading, AMissingLibraryIsReportedOrTreatedAsAnUndecodablePicture) {
+    const fs::path scratch = fs::path(::testing::TempDir()) / "missing_libraries";
+    fs::create_directories(scratch);
+    const std::string fixtures = HALVORA_FIXTURES_DIR;
+
+    // An encrypted file does not open, and says which library it needs instead of asking for a
+    // password that could not help.
+    const ProcessResult encrypted = RunWithoutLibraries(
+        {fixtures + "/security/r4-aes-user-pw.pdf", "--password", "pw", "text", (scratch / "enc.txt").string()});
+    EXPECT_TRUE(encrypted.Exited(2)) << encrypted.err;
+    EXPECT_NE(encrypted.err.find("libnettle.so.8, which cannot be loaded"), std::string::npos) << encrypted.err;
+
+    // Without libjpeg the RTF file is the one written when the picture's bytes are damaged.
+    const fs::path damaged = scratch / "damaged_picture.pdf";
+    std::string bytes = Read(fs::path(fixtures) / "exports" / "picture_page.pdf");
+    const size_t start = bytes.find("\xFF\xD8\xFF");
+    const size_t end = bytes.find("\xFF\xD9", start);
+    ASSERT_NE(start, std::string::npos);
+    ASSERT_NE(end, std::string::npos);
+    std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(start), bytes.begin() + static_cast<std::ptrdiff_t>(end) + 2, '\0');
+    std::ofstream(damaged, std::ios::binary) << bytes;
+    const ProcessResult missing = RunWithoutLibraries(
+        {fixtures + "/exports/picture_page.pdf", "rtf", (scratch / "missing.rtf").string()});
+    ASSERT_TRUE(missing.Exited(0)) << missing.err;
+    const ProcessResult undecodable = RunProcess(
+        {HALVORA_EXPORTS_PATH, damaged.string(), "rtf", (scratch / "damaged.rtf").string()}, std::chrono::seconds(120));
+    ASSERT_TRUE(undecodable.Exited(0)) << undecodable.err;
+    EXPECT_EQ(Read(scratch / "missing.rtf"), Read(scratch / "damaged.rtf"));
+    const ProcessResult decoded = RunProcess(
+        {HALVORA_EXPORTS_PATH, fixtures + "/exports/picture_page.pdf", "rtf", (scratch / "decoded.rtf").string()},
+        std::chrono::seconds(120));
+    ASSERT_TRUE(decoded.Exited(0)) << decoded.err;
+    EXPECT_NE(Read(scratch / "decoded.rtf"), Read(scratch / "damaged.rtf")) << "the picture was never decoded";
 }
 
 }  // namespace

@@ -1,12 +1,11 @@
 // GIF through giflib on memory: the first image on its logical screen, as a palette picture.
 // Pictures of more than 256 colours are written with a fixed 3-3-2 colour cube.
 #include "platform/dib/dib_codecs.h"
+#include "platform/lazy_giflib.h"
 
 #include <algorithm>
 #include <cstring>
 #include <map>
-
-#include <gif_lib.h>
 
 namespace halvora::dibcodec {
 
@@ -35,12 +34,14 @@ int WriteFn(GifFileType* gif, const GifByteType* buf, int n) {
 }  // namespace
 
 bool ReadGif(Input in, dib& d) {
+    const GiflibFunctions& gl = Giflib();
+    if (!gl.complete) return false;
     Reader r{in};
     int err = 0;
-    GifFileType* gif = DGifOpen(&r, ReadFn, &err);
+    GifFileType* gif = gl.dOpen(&r, ReadFn, &err);
     if (gif == nullptr) return false;
     bool ok = false;
-    if (DGifSlurp(gif) == GIF_OK && gif->ImageCount > 0) {
+    if (gl.dSlurp(gif) == GIF_OK && gif->ImageCount > 0) {
         const SavedImage& img = gif->SavedImages[0];
         const ColorMapObject* map = img.ImageDesc.ColorMap ? img.ImageDesc.ColorMap : gif->SColorMap;
         int32_t w = gif->SWidth, h = gif->SHeight;
@@ -68,7 +69,7 @@ bool ReadGif(Input in, dib& d) {
             ok = FromFlat(f, d);
         }
     }
-    DGifCloseFile(gif, &err);
+    gl.dCloseFile(gif, &err);
     return ok;
 }
 
@@ -110,12 +111,14 @@ void Reduce(FlatPicture& f) {
 }  // namespace
 
 bool WriteGif(const dib& d, Bytes& out) {
+    const GiflibFunctions& gl = Giflib();
+    if (!gl.complete) return false;
     FlatPicture f;
     if (!Flatten(d, f)) return false;
     if (!f.indexed) Reduce(f);
     int colours = 2;
     while (colours < static_cast<int>(f.palette.size())) colours *= 2;
-    ColorMapObject* map = GifMakeMapObject(colours, nullptr);
+    ColorMapObject* map = gl.makeMapObject(colours, nullptr);
     if (map == nullptr) return false;
     for (int i = 0; i < colours; ++i) {
         const RGBQUAD q = i < static_cast<int>(f.palette.size()) ? f.palette[static_cast<size_t>(i)] : RGBQUAD{};
@@ -123,17 +126,17 @@ bool WriteGif(const dib& d, Bytes& out) {
     }
     out.clear();
     int err = 0;
-    GifFileType* gif = EGifOpen(&out, WriteFn, &err);
+    GifFileType* gif = gl.eOpen(&out, WriteFn, &err);
     if (gif == nullptr) {
-        GifFreeMapObject(map);
+        gl.freeMapObject(map);
         return false;
     }
-    bool ok = EGifPutScreenDesc(gif, f.width, f.height, 8, 0, map) == GIF_OK &&
-              EGifPutImageDesc(gif, 0, 0, f.width, f.height, false, nullptr) == GIF_OK;
+    bool ok = gl.ePutScreenDesc(gif, f.width, f.height, 8, 0, map) == GIF_OK &&
+              gl.ePutImageDesc(gif, 0, 0, f.width, f.height, false, nullptr) == GIF_OK;
     for (int32_t y = 0; y < f.height && ok; ++y)
-        ok = EGifPutLine(gif, f.pixels.data() + static_cast<size_t>(y) * f.width, f.width) == GIF_OK;
-    if (EGifCloseFile(gif, &err) != GIF_OK) ok = false;
-    GifFreeMapObject(map);
+        ok = gl.ePutLine(gif, f.pixels.data() + static_cast<size_t>(y) * f.width, f.width) == GIF_OK;
+    if (gl.eCloseFile(gif, &err) != GIF_OK) ok = false;
+    gl.freeMapObject(map);
     return ok && !out.empty();
 }
 

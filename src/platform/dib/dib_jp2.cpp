@@ -3,11 +3,10 @@
 #include "platform/dib/dib_budget.h"
 #include "platform/dib/dib_codecs.h"
 #include "platform/dib/dib_library.h"
+#include "platform/lazy_openjpeg.h"
 
 #include <algorithm>
 #include <cstring>
-
-#include <openjpeg.h>
 
 namespace halvora::dibcodec {
 
@@ -58,24 +57,24 @@ OPJ_SIZE_T WriteFn(void* buf, OPJ_SIZE_T n, void* user) {
 void Quiet(const char*, void*) {}
 
 opj_stream_t* MakeStream(Stream& s, bool input) {
-    opj_stream_t* st = opj_stream_create(1 << 16, input ? OPJ_TRUE : OPJ_FALSE);
+    opj_stream_t* st = Openjpeg().streamCreate(1 << 16, input ? OPJ_TRUE : OPJ_FALSE);
     if (st == nullptr) return nullptr;
-    opj_stream_set_user_data(st, &s, nullptr);
+    Openjpeg().streamSetUserData(st, &s, nullptr);
     if (input) {
-        opj_stream_set_user_data_length(st, s.in.size());
-        opj_stream_set_read_function(st, ReadFn);
+        Openjpeg().streamSetUserDataLength(st, s.in.size());
+        Openjpeg().streamSetReadFunction(st, ReadFn);
     } else {
-        opj_stream_set_write_function(st, WriteFn);
+        Openjpeg().streamSetWriteFunction(st, WriteFn);
     }
-    opj_stream_set_skip_function(st, SkipFn);
-    opj_stream_set_seek_function(st, SeekFn);
+    Openjpeg().streamSetSkipFunction(st, SkipFn);
+    Openjpeg().streamSetSeekFunction(st, SeekFn);
     return st;
 }
 
 void Silence(opj_codec_t* codec) {
-    opj_set_error_handler(codec, Quiet, nullptr);
-    opj_set_warning_handler(codec, Quiet, nullptr);
-    opj_set_info_handler(codec, Quiet, nullptr);
+    Openjpeg().setErrorHandler(codec, Quiet, nullptr);
+    Openjpeg().setWarningHandler(codec, Quiet, nullptr);
+    Openjpeg().setInfoHandler(codec, Quiet, nullptr);
 }
 
 // Component c at picture pixel (x, y), scaled to 8 bits.
@@ -131,30 +130,30 @@ bool Fill(const opj_image_t& img, dib& d, bool cmyk_back) {
 }  // namespace
 
 bool ReadJp2(Input in, dib& d, bool cmyk_back) {
-    if (in.size() < 4) return false;
+    if (in.size() < 4 || !Openjpeg().complete) return false;
     const bool codestream = in[0] == 0xFF && in[1] == 0x4F;
     Stream s{in};
     opj_stream_t* stream = MakeStream(s, true);
     if (stream == nullptr) return false;
-    opj_codec_t* codec = opj_create_decompress(codestream ? OPJ_CODEC_J2K : OPJ_CODEC_JP2);
+    opj_codec_t* codec = Openjpeg().createDecompress(codestream ? OPJ_CODEC_J2K : OPJ_CODEC_JP2);
     opj_image_t* image = nullptr;
     bool ok = false;
     if (codec != nullptr) {
         Silence(codec);
         opj_dparameters_t params;
-        opj_set_default_decoder_parameters(&params);
-        if (opj_setup_decoder(codec, &params) && opj_read_header(stream, codec, &image) && image != nullptr) {
+        Openjpeg().setDefaultDecoderParameters(&params);
+        if (Openjpeg().setupDecoder(codec, &params) && Openjpeg().readHeader(stream, codec, &image) && image != nullptr) {
             const uint64_t pixels = static_cast<uint64_t>(image->x1 - image->x0) * (image->y1 - image->y0);
             // openjpeg keeps 32 bits a sample while it decodes.
             if (image->x1 > image->x0 && image->y1 > image->y0 && pixels <= kMaxDibPixels &&
                 DecodedPictureFits(image->x1 - image->x0, image->y1 - image->y0, 4ull * std::max<OPJ_UINT32>(image->numcomps, 1)) &&
-                opj_decode(codec, stream, image) && opj_end_decompress(codec, stream))
+                Openjpeg().decode(codec, stream, image) && Openjpeg().endDecompress(codec, stream))
                 ok = Fill(*image, d, cmyk_back);
         }
     }
-    if (image != nullptr) opj_image_destroy(image);
-    if (codec != nullptr) opj_destroy_codec(codec);
-    opj_stream_destroy(stream);
+    if (image != nullptr) Openjpeg().imageDestroy(image);
+    if (codec != nullptr) Openjpeg().destroyCodec(codec);
+    Openjpeg().streamDestroy(stream);
     return ok;
 }
 
@@ -163,7 +162,7 @@ namespace {
 // Codes an image whose components are filled; takes the image over.
 bool EncodeImage(opj_image_t* image, int32_t width, int32_t height, int32_t quality, Bytes& out) {
     opj_cparameters_t params;
-    opj_set_default_encoder_parameters(&params);
+    Openjpeg().setDefaultEncoderParameters(&params);
     params.tcp_numlayers = 1;
     params.cp_disto_alloc = 1;
     params.tcp_rates[0] = Jpeg2000RatioOf(quality);
@@ -182,17 +181,17 @@ bool EncodeImage(opj_image_t* image, int32_t width, int32_t height, int32_t qual
         ++params.numresolution;
     out.clear();
     Stream s{{}, &out};
-    opj_codec_t* codec = opj_create_compress(OPJ_CODEC_JP2);
+    opj_codec_t* codec = Openjpeg().createCompress(OPJ_CODEC_JP2);
     opj_stream_t* stream = codec ? MakeStream(s, false) : nullptr;
     bool ok = false;
     if (codec != nullptr && stream != nullptr) {
         Silence(codec);
-        ok = opj_setup_encoder(codec, &params, image) && opj_start_compress(codec, image, stream) &&
-             opj_encode(codec, stream) && opj_end_compress(codec, stream);
+        ok = Openjpeg().setupEncoder(codec, &params, image) && Openjpeg().startCompress(codec, image, stream) &&
+             Openjpeg().encode(codec, stream) && Openjpeg().endCompress(codec, stream);
     }
-    if (stream != nullptr) opj_stream_destroy(stream);
-    if (codec != nullptr) opj_destroy_codec(codec);
-    opj_image_destroy(image);
+    if (stream != nullptr) Openjpeg().streamDestroy(stream);
+    if (codec != nullptr) Openjpeg().destroyCodec(codec);
+    Openjpeg().imageDestroy(image);
     return ok && !out.empty();
 }
 
@@ -207,7 +206,7 @@ opj_image_t* NewImage(int32_t width, int32_t height, int32_t components) {
         p.sgnd = 0;
     }
     const OPJ_COLOR_SPACE space = components == 1 ? OPJ_CLRSPC_GRAY : (components == 4 ? OPJ_CLRSPC_CMYK : OPJ_CLRSPC_SRGB);
-    opj_image_t* image = opj_image_create(static_cast<OPJ_UINT32>(components), parms, space);
+    opj_image_t* image = Openjpeg().imageCreate(static_cast<OPJ_UINT32>(components), parms, space);
     if (image == nullptr) return nullptr;
     image->x1 = static_cast<OPJ_UINT32>(width);
     image->y1 = static_cast<OPJ_UINT32>(height);
@@ -217,6 +216,7 @@ opj_image_t* NewImage(int32_t width, int32_t height, int32_t components) {
 }  // namespace
 
 bool WriteJp2(const dib& d, int32_t quality, Bytes& out) {
+    if (!Openjpeg().complete) return false;
     FlatPicture f;
     if (!Flatten(d, f)) return false;
     opj_image_t* image = NewImage(f.width, f.height, 3);
@@ -239,6 +239,7 @@ bool WriteJp2(const dib& d, int32_t quality, Bytes& out) {
 bool WriteJp2Samples(std::span<const uint8_t> samples, int32_t width, int32_t height, int32_t components,
                      int32_t quality, Bytes& out) {
     if (width < 1 || height < 1 || (components != 1 && components != 3 && components != 4)) return false;
+    if (!Openjpeg().complete) return false;
     const size_t n = static_cast<size_t>(width) * static_cast<size_t>(height);
     if (samples.size() < n * static_cast<size_t>(components)) return false;
     opj_image_t* image = NewImage(width, height, components);

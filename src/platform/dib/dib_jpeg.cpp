@@ -5,11 +5,10 @@
 #include "platform/dib/dib_budget.h"
 #include "platform/dib/dib_codecs.h"
 #include "platform/dib/dib_progress.h"
+#include "platform/lazy_libjpeg.h"
 
 #include <csetjmp>
 #include <cstdio>
-
-#include <jpeglib.h>
 
 namespace halvora::dibcodec {
 
@@ -37,19 +36,21 @@ struct Decoded {
 
 // Kept free of objects with destructors: the error path leaves by longjmp.
 bool Decode(Input in, Decoded& out) {
+    const LibjpegFunctions& jpeg = Libjpeg();
+    if (!jpeg.complete) return false;
     jpeg_decompress_struct cinfo;
     ErrorManager err;
-    cinfo.err = jpeg_std_error(&err.pub);
+    cinfo.err = jpeg.stdError(&err.pub);
     err.pub.error_exit = OnError;
     err.pub.emit_message = Quiet;
     if (setjmp(err.jump)) {
-        jpeg_destroy_decompress(&cinfo);
+        jpeg.destroyDecompress(&cinfo);
         return false;
     }
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, in.data(), static_cast<unsigned long>(in.size()));
-    if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) {
-        jpeg_destroy_decompress(&cinfo);
+    jpeg.createDecompress(&cinfo, JPEG_LIB_VERSION, sizeof(cinfo));
+    jpeg.memSrc(&cinfo, in.data(), static_cast<unsigned long>(in.size()));
+    if (jpeg.readHeader(&cinfo, TRUE) != JPEG_HEADER_OK) {
+        jpeg.destroyDecompress(&cinfo);
         return false;
     }
     if (cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK)
@@ -60,14 +61,14 @@ bool Decode(Input in, Decoded& out) {
         cinfo.out_color_space = JCS_EXT_BGR;
     // The claimed size against the budget before the decoder allocates anything for it.
     if (!DecodedPictureFits(cinfo.image_width, cinfo.image_height, 8)) {
-        jpeg_destroy_decompress(&cinfo);
+        jpeg.destroyDecompress(&cinfo);
         return false;
     }
-    jpeg_start_decompress(&cinfo);
+    jpeg.startDecompress(&cinfo);
     const uint64_t pixels = static_cast<uint64_t>(cinfo.output_width) * cinfo.output_height;
     if (cinfo.output_width == 0 || cinfo.output_height == 0 || pixels > kMaxDibPixels ||
         cinfo.output_width > 0x7FFFFFFF) {
-        jpeg_destroy_decompress(&cinfo);
+        jpeg.destroyDecompress(&cinfo);
         return false;
     }
     out.width = cinfo.output_width;
@@ -78,11 +79,11 @@ bool Decode(Input in, Decoded& out) {
     const size_t stride = static_cast<size_t>(out.width) * out.components;
     while (cinfo.output_scanline < cinfo.output_height) {
         JSAMPROW row = out.pixels.data() + cinfo.output_scanline * stride;
-        if (jpeg_read_scanlines(&cinfo, &row, 1) != 1) break;
+        if (jpeg.readScanlines(&cinfo, &row, 1) != 1) break;
         DibRowsRead(cinfo.output_scanline, cinfo.output_height);
     }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
+    jpeg.finishDecompress(&cinfo);
+    jpeg.destroyDecompress(&cinfo);
     return true;
 }
 
@@ -124,36 +125,38 @@ namespace {
 // Rows of `components` bytes per pixel in `space` (JCS_EXT_BGR, JCS_GRAYSCALE or JCS_CMYK).
 bool Encode(int32_t width, int32_t height, int components, J_COLOR_SPACE space, const uint8_t* pixels,
             int32_t quality, unsigned char** buffer, unsigned long* size) {
+    const LibjpegFunctions& jpeg = Libjpeg();
+    if (!jpeg.complete) return false;
     jpeg_compress_struct cinfo;
     ErrorManager err;
-    cinfo.err = jpeg_std_error(&err.pub);
+    cinfo.err = jpeg.stdError(&err.pub);
     err.pub.error_exit = OnError;
     err.pub.emit_message = Quiet;
     if (setjmp(err.jump)) {
-        jpeg_destroy_compress(&cinfo);
+        jpeg.destroyCompress(&cinfo);
         return false;
     }
-    jpeg_create_compress(&cinfo);
-    jpeg_mem_dest(&cinfo, buffer, size);
+    jpeg.createCompress(&cinfo, JPEG_LIB_VERSION, sizeof(cinfo));
+    jpeg.memDest(&cinfo, buffer, size);
     cinfo.image_width = static_cast<JDIMENSION>(width);
     cinfo.image_height = static_cast<JDIMENSION>(height);
     cinfo.input_components = components;
     cinfo.in_color_space = space;
-    jpeg_set_defaults(&cinfo);
+    jpeg.setDefaults(&cinfo);
     if (space == JCS_CMYK) {
         // Stored as given, with no Adobe marker: readers that see one take the inks as inverted.
-        jpeg_set_colorspace(&cinfo, JCS_CMYK);
+        jpeg.setColorspace(&cinfo, JCS_CMYK);
         cinfo.write_Adobe_marker = FALSE;
     }
-    jpeg_set_quality(&cinfo, quality, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
+    jpeg.setQuality(&cinfo, quality, TRUE);
+    jpeg.startCompress(&cinfo, TRUE);
     const size_t stride = static_cast<size_t>(width) * static_cast<size_t>(components);
     while (cinfo.next_scanline < cinfo.image_height) {
         auto row = const_cast<JSAMPROW>(pixels + cinfo.next_scanline * stride);
-        jpeg_write_scanlines(&cinfo, &row, 1);
+        jpeg.writeScanlines(&cinfo, &row, 1);
     }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
+    jpeg.finishCompress(&cinfo);
+    jpeg.destroyCompress(&cinfo);
     return true;
 }
 

@@ -4,9 +4,7 @@
 
 #include "platform/dib/dib_depth.h"
 #include "platform/dib/dib_library.h"
-
-#include <libwmf/api.h>
-#include <libwmf/gd.h>
+#include "platform/lazy_libwmf.h"
 
 #include <vector>
 
@@ -26,25 +24,28 @@ int Collect(void* context, char* buffer, int length) {
 class Api {
 public:
     Api() {
+        if (!wmf_.complete) return;
         wmfAPI_Options options{};
-        options.function = wmf_gd_function;
+        options.function = wmf_.gdFunction;
         const unsigned long flags = WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
-        if (wmf_api_create(&api_, flags, &options) != wmf_E_None) api_ = nullptr;
+        if (wmf_.apiCreate(&api_, flags, &options) != wmf_E_None) api_ = nullptr;
     }
     ~Api() {
         if (!api_) return;
-        if (opened_) wmf_mem_close(api_);
-        wmf_api_destroy(api_);
+        if (opened_) wmf_.memClose(api_);
+        wmf_.apiDestroy(api_);
     }
     Api(const Api&) = delete;
     Api& operator=(const Api&) = delete;
     wmfAPI* get() const { return api_; }
+    const LibwmfFunctions& functions() const { return wmf_; }
     bool Open(std::span<const uint8_t> bytes) {
-        opened_ = wmf_mem_open(api_, const_cast<unsigned char*>(bytes.data()), static_cast<long>(bytes.size())) == wmf_E_None;
+        opened_ = wmf_.memOpen(api_, const_cast<unsigned char*>(bytes.data()), static_cast<long>(bytes.size())) == wmf_E_None;
         return opened_;
     }
 
 private:
+    const LibwmfFunctions& wmf_ = Libwmf();
     wmfAPI* api_ = nullptr;
     bool opened_ = false;
 };
@@ -57,7 +58,7 @@ bool MetafileToDib(std::span<const uint8_t> metafile, int32_t width, int32_t hei
     Api api;
     if (!api.get() || !api.Open(metafile)) return false;
     wmfD_Rect bbox{};
-    if (wmf_scan(api.get(), 0, &bbox) != wmf_E_None) return false;
+    if (api.functions().scan(api.get(), 0, &bbox) != wmf_E_None) return false;
     wmf_gd_t* device = WMF_GD_GetData(api.get());
     if (!(device->flags & WMF_GD_SUPPORTS_PNG)) return false;
     std::vector<uint8_t> png;
@@ -68,7 +69,7 @@ bool MetafileToDib(std::span<const uint8_t> metafile, int32_t width, int32_t hei
     device->bbox = bbox;
     device->width = static_cast<unsigned int>(width);
     device->height = static_cast<unsigned int>(height);
-    if (wmf_play(api.get(), 0, &bbox) != wmf_E_None || png.empty()) return false;
+    if (api.functions().play(api.get(), 0, &bbox) != wmf_E_None || png.empty()) return false;
     OpenDibFromMemory(out, png, kOpenByContent);
     if (!out.poi) return false;
     DepthUpTo(out, 24);

@@ -7,11 +7,7 @@
 
 #if __has_include(<jbig2.h>)
 #define HALVORA_HAVE_JBIG2DEC 1
-#include <cstdint>
-#include <cstdio>
-extern "C" {
-#include <jbig2.h>
-}
+#include "platform/lazy_jbig2dec.h"
 #endif
 
 namespace halvora {
@@ -76,22 +72,26 @@ void OnError(void* data, const char*, Jbig2Severity severity, uint32_t) {
 // complete when the stream has no end-of-page segment.
 std::optional<BilevelBitmap> Decode(CountingAllocator& alloc, std::span<const uint8_t> stream,
                                     std::span<const uint8_t> globals) {
+    const Jbig2decFunctions& jb = Jbig2dec();
+    if (!jb.complete) return std::nullopt;
     Jbig2GlobalCtx* global_ctx = nullptr;
     if (!globals.empty()) {
-        Jbig2Ctx* g = jbig2_ctx_new(&alloc.base, JBIG2_OPTIONS_EMBEDDED, nullptr, OnError, &alloc);
+        Jbig2Ctx* g = jb.ctxNew(&alloc.base, JBIG2_OPTIONS_EMBEDDED, nullptr, OnError, &alloc, JBIG2_VERSION_MAJOR,
+                                JBIG2_VERSION_MINOR);
         if (!g) return std::nullopt;
-        jbig2_data_in(g, globals.data(), globals.size());
-        global_ctx = jbig2_make_global_ctx(g);
+        jb.dataIn(g, globals.data(), globals.size());
+        global_ctx = jb.makeGlobalCtx(g);
     }
-    Jbig2Ctx* ctx = jbig2_ctx_new(&alloc.base, JBIG2_OPTIONS_EMBEDDED, global_ctx, OnError, &alloc);
+    Jbig2Ctx* ctx = jb.ctxNew(&alloc.base, JBIG2_OPTIONS_EMBEDDED, global_ctx, OnError, &alloc, JBIG2_VERSION_MAJOR,
+                              JBIG2_VERSION_MINOR);
     if (!ctx) {
-        if (global_ctx) jbig2_global_ctx_free(global_ctx);
+        if (global_ctx) jb.globalCtxFree(global_ctx);
         return std::nullopt;
     }
     std::optional<BilevelBitmap> result;
-    if (jbig2_data_in(ctx, stream.data(), stream.size()) >= 0 && !alloc.fatal) {
-        Jbig2Image* image = jbig2_page_out(ctx);
-        if (!image && jbig2_complete_page(ctx) >= 0) image = jbig2_page_out(ctx);
+    if (jb.dataIn(ctx, stream.data(), stream.size()) >= 0 && !alloc.fatal) {
+        Jbig2Image* image = jb.pageOut(ctx);
+        if (!image && jb.completePage(ctx) >= 0) image = jb.pageOut(ctx);
         if (image) {
             if (BilevelSizeAllowed(image->width, image->height)) {
                 BilevelBitmap out(static_cast<int32_t>(image->width), static_cast<int32_t>(image->height), 0);
@@ -101,17 +101,17 @@ std::optional<BilevelBitmap> Decode(CountingAllocator& alloc, std::span<const ui
                 out.ClearPadding();
                 result = std::move(out);
             }
-            jbig2_release_page(ctx, image);
+            jb.releasePage(ctx, image);
         }
     }
-    jbig2_ctx_free(ctx);
-    if (global_ctx) jbig2_global_ctx_free(global_ctx);
+    jb.ctxFree(ctx);
+    if (global_ctx) jb.globalCtxFree(global_ctx);
     return result;
 }
 
 }  // namespace
 
-bool Jbig2decAvailable() { return true; }
+bool Jbig2decAvailable() { return Jbig2dec().complete; }
 
 std::optional<BilevelBitmap> DecodeJbig2WithJbig2dec(std::span<const uint8_t> stream, std::span<const uint8_t> globals) {
     CountingAllocator alloc{{Alloc, Free, Realloc}};

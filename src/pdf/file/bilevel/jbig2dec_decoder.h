@@ -10,7 +10,7 @@
 
 namespace halvora {
 
-// True when the program was built with jbig2dec.
+// True when the program was built with jbig2dec and the library can be loaded.
 bool Jbig2decAvailable();
 
 // Decodes the first page of an embedded JBIG2 stream with its global segments (may be empty).

@@ -5,6 +5,7 @@
 #include "foundation/utf.h"
 #include "pdf/file/prepass/prepass_steps.h"
 #include "pdf/file/prepass/prepass_texts.h"
+#include "pdf/file/security/cipher_primitives.h"
 
 #include <fstream>
 #include <memory>
@@ -55,6 +56,7 @@ void ResetForPass(PrepassState& st) {
     ResetEncryptionState(st.security, st.results);
     st.damaged = false;
     st.passwordRefused = false;
+    st.ciphersMissing = false;
 }
 
 void ReadEncryption(PrepassRun& run) {
@@ -62,6 +64,11 @@ void ReadEncryption(PrepassRun& run) {
     if (!st.security.encrypted) return;
     st.buffer.InstallFile();
     ReadEncryptionDictionary(st.security, st, st.idToken, st.results);
+    if (!CiphersAvailable()) {
+        st.damaged = true;
+        st.ciphersMissing = true;
+        return;
+    }
     if (!AskForPassword(st.security, run.services.prompter, run.services.messages, st.results)) {
         st.damaged = true;
         st.passwordRefused = true;
@@ -94,7 +101,9 @@ int RunPass(PrepassState& st, Services services) {
         // Nothing reads a failed table, and it may hold decrypted text: let it go now.
         st.Clear();
         // A file that only wants its password is not damaged: say what it needs.
-        services.messages.show(MessageKind::Error, st.passwordRefused ? PasswordNeededText() : st.Text(26));
+        services.messages.show(MessageKind::Error, st.ciphersMissing   ? CiphersMissingText()
+                                                   : st.passwordRefused ? PasswordNeededText()
+                                                                        : st.Text(26));
         return 0;
     }
     st.ready = true;

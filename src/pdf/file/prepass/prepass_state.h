@@ -57,6 +57,7 @@ public:
 
     bool damaged = false;
     bool passwordRefused = false;     // the file is encrypted and no password given opened it
+    bool ciphersMissing = false;      // the file is encrypted and the cipher library is missing
     bool busy = false;
     bool ready = false;               // a pass succeeded and its table waits for the rewriter
 

@@ -1,6 +1,9 @@
 // The English numbered texts of the pre-pass and the rewriter.
 #include "pdf/file/prepass/prepass_texts.h"
 
+#include "foundation/utf.h"
+#include "platform/lazy_nettle.h"
+
 namespace halvora {
 
 std::u16string EnglishPrepassText(int n) {
@@ -18,6 +21,11 @@ std::u16string EnglishPrepassText(int n) {
 
 std::u16string PasswordNeededText() {
     return u"This file is encrypted: it opens only with its password, and no password given was accepted.";
+}
+
+std::u16string CiphersMissingText() {
+    return u"Encrypted files are read and written with the library " + FromUtf8(kNettleLibrary) +
+           u", which cannot be loaded: install it and try again.";
 }
 
 }  // namespace halvora

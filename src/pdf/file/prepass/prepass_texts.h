@@ -12,4 +12,8 @@ std::u16string EnglishPrepassText(int n);
 // Said when a file is encrypted and no password given opens it.
 std::u16string PasswordNeededText();
 
+// Said when a file is encrypted, or is to be written encrypted, and the cipher library cannot
+// be loaded: no password would help.
+std::u16string CiphersMissingText();
+
 }  // namespace halvora

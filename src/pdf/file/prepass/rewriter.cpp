@@ -5,9 +5,11 @@
 #include "pdf/file/prepass/atomic_file_writer.h"
 #include "pdf/file/prepass/prepass_steps.h"
 #include "pdf/file/prepass/prepass_string_codecs.h"
+#include "pdf/file/prepass/prepass_texts.h"
 #include "pdf/file/prepass/rewrite_object_streams.h"
 #include "pdf/file/prepass/rewrite_parts.h"
 #include "pdf/file/pdf_string.h"
+#include "pdf/file/security/cipher_primitives.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -272,6 +274,14 @@ void ShowCannotCreate(PrepassState& st, Services& services, const std::string& f
     services.messages.show(MessageKind::Error, st.Text(5) + FromUtf8(filename) + u" " + st.Text(56));
 }
 
+// An encrypted rewrite without the cipher library would write garbage for every string and
+// stream: it is refused with the reason instead.
+bool CanEncrypt(Services& services, const RewriteOptions& options) {
+    if (!options.encrypt || CiphersAvailable()) return true;
+    services.messages.show(MessageKind::Error, CiphersMissingText());
+    return false;
+}
+
 // After a complete rewrite the file buffer is used up.
 void Consume(PrepassState& st) {
     st.buffer.FreeFile();
@@ -283,6 +293,7 @@ void Consume(PrepassState& st) {
 int RewritePDFFile(PrepassState& state, Services services, const std::string& filename,
                    const RewriteOptions& options) {
     if (!state.ready || !state.buffer.HasFile()) return 0;
+    if (!CanEncrypt(services, options)) return 0;
     AtomicFileWriter file;
     if (!file.Create(filename)) {
         ShowCannotCreate(state, services, filename);
@@ -303,6 +314,7 @@ int RewritePDFToMemory(PrepassState& state, Services services, std::vector<uint8
                        const RewriteOptions& options, const std::string& idName) {
     if (!state.ready || !state.buffer.HasFile()) return 0;
     out.clear();
+    if (!CanEncrypt(services, options)) return 0;
     // The rewrite reads the object copies only: the whole file goes before the output is made,
     // and each copy once it is written, so that the file, the copies and the output are never
     // all in memory at once.

@@ -1,10 +1,8 @@
-// nettle behind the handler's ciphers and digests; all buffers are byte strings.
+// nettle behind the handler's ciphers and digests; all buffers are byte strings. nettle is opened
+// at the first call instead of at start-up, so runs on plain files never load it.
 #include "pdf/file/security/cipher_primitives.h"
 
-#include <nettle/aes.h>
-#include <nettle/arcfour.h>
-#include <nettle/cbc.h>
-#include <nettle/sha2.h>
+#include "platform/lazy_nettle.h"
 
 #include <algorithm>
 #include <cstring>
@@ -29,16 +27,16 @@ void StripPadding(std::string& plain) {
 // CBC decryption of the whole blocks of cipher; a trailing part block is malformed and dropped.
 // nettle's generic CBC takes an untyped cipher function; these adapt the typed ones to it.
 void Aes128Decrypt(const void* c, size_t n, uint8_t* d, const uint8_t* s) {
-    aes128_decrypt(static_cast<const aes128_ctx*>(c), n, d, s);
+    Nettle().aes128Decrypt(static_cast<const aes128_ctx*>(c), n, d, s);
 }
 void Aes256Decrypt(const void* c, size_t n, uint8_t* d, const uint8_t* s) {
-    aes256_decrypt(static_cast<const aes256_ctx*>(c), n, d, s);
+    Nettle().aes256Decrypt(static_cast<const aes256_ctx*>(c), n, d, s);
 }
 void Aes128Encrypt(const void* c, size_t n, uint8_t* d, const uint8_t* s) {
-    aes128_encrypt(static_cast<const aes128_ctx*>(c), n, d, s);
+    Nettle().aes128Encrypt(static_cast<const aes128_ctx*>(c), n, d, s);
 }
 void Aes256Encrypt(const void* c, size_t n, uint8_t* d, const uint8_t* s) {
-    aes256_encrypt(static_cast<const aes256_ctx*>(c), n, d, s);
+    Nettle().aes256Encrypt(static_cast<const aes256_ctx*>(c), n, d, s);
 }
 
 std::string DecryptBlocks(const void* context, nettle_cipher_func* decrypt, std::string_view cipher,
@@ -48,7 +46,7 @@ std::string DecryptBlocks(const void* context, nettle_cipher_func* decrypt, std:
     uint8_t iv[16];
     std::memcpy(iv, vector, 16);
     if (whole > 0) {
-        cbc_decrypt(context, decrypt, 16, iv, whole, Bytes(plain), Bytes(cipher));
+        Nettle().cbcDecrypt(context, decrypt, 16, iv, whole, Bytes(plain), Bytes(cipher));
     }
     if (whole == cipher.size() && !keepPadding) StripPadding(plain);
     return plain;
@@ -56,43 +54,47 @@ std::string DecryptBlocks(const void* context, nettle_cipher_func* decrypt, std:
 
 }  // namespace
 
+bool CiphersAvailable() { return Nettle().complete; }
+
 void RC4Apply(const uint8_t* key, size_t keyLength, uint8_t* data, size_t length) {
-    if (keyLength == 0 || length == 0) return;
+    if (keyLength == 0 || length == 0 || !Nettle().complete) return;
     arcfour_ctx context;
-    arcfour_set_key(&context, std::min<size_t>(keyLength, ARCFOUR_MAX_KEY_SIZE), key);
-    arcfour_crypt(&context, length, data, data);
+    Nettle().arcfourSetKey(&context, std::min<size_t>(keyLength, ARCFOUR_MAX_KEY_SIZE), key);
+    Nettle().arcfourCrypt(&context, length, data, data);
 }
 
 std::string AESDecryptObject(std::string_view data, const uint8_t key[16]) {
-    if (data.size() < 16) return {};
+    if (data.size() < 16 || !Nettle().complete) return {};
     aes128_ctx context;
-    aes128_set_decrypt_key(&context, key);
+    Nettle().aes128SetDecryptKey(&context, key);
     return DecryptBlocks(&context, Aes128Decrypt, data.substr(16), Bytes(data));
 }
 
 std::string AESDecrypt256(std::string_view data, bool zeroVector, const uint8_t key[32],
                           bool keepPadding) {
     static constexpr uint8_t kZero[16] = {};
-    if (!zeroVector && data.size() < 16) return {};
+    if ((!zeroVector && data.size() < 16) || !Nettle().complete) return {};
     aes256_ctx context;
-    aes256_set_decrypt_key(&context, key);
+    Nettle().aes256SetDecryptKey(&context, key);
     if (zeroVector) return DecryptBlocks(&context, Aes256Decrypt, data, kZero, keepPadding);
     return DecryptBlocks(&context, Aes256Decrypt, data.substr(16), Bytes(data), keepPadding);
 }
 
 std::string AESEncrypt128CBC(std::string_view data, const uint8_t key[16], const uint8_t iv[16]) {
     const size_t whole = data.size() / 16 * 16;
+    if (!Nettle().complete) return {};
     std::string out(whole, '\0');
     if (whole == 0) return out;
     aes128_ctx context;
-    aes128_set_encrypt_key(&context, key);
+    Nettle().aes128SetEncryptKey(&context, key);
     uint8_t chain[16];
     std::memcpy(chain, iv, 16);
-    cbc_encrypt(&context, Aes128Encrypt, 16, chain, whole, Bytes(out), Bytes(data));
+    Nettle().cbcEncrypt(&context, Aes128Encrypt, 16, chain, whole, Bytes(out), Bytes(data));
     return out;
 }
 
 std::string AESEncryptObject(std::string_view plain, const uint8_t* key, size_t keyLength, const uint8_t iv[16]) {
+    if (!Nettle().complete) return {};
     std::string padded(plain);
     const size_t pad = 16 - padded.size() % 16;
     padded.append(pad, static_cast<char>(pad));
@@ -103,56 +105,61 @@ std::string AESEncryptObject(std::string_view plain, const uint8_t* key, size_t 
     uint8_t* dst = reinterpret_cast<uint8_t*>(out.data()) + 16;
     if (keyLength == 32) {
         aes256_ctx context;
-        aes256_set_encrypt_key(&context, key);
-        cbc_encrypt(&context, Aes256Encrypt, 16, chain, padded.size(), dst, Bytes(padded));
+        Nettle().aes256SetEncryptKey(&context, key);
+        Nettle().cbcEncrypt(&context, Aes256Encrypt, 16, chain, padded.size(), dst, Bytes(padded));
     } else {
         aes128_ctx context;
-        aes128_set_encrypt_key(&context, key);
-        cbc_encrypt(&context, Aes128Encrypt, 16, chain, padded.size(), dst, Bytes(padded));
+        Nettle().aes128SetEncryptKey(&context, key);
+        Nettle().cbcEncrypt(&context, Aes128Encrypt, 16, chain, padded.size(), dst, Bytes(padded));
     }
     return out;
 }
 
 std::string AESEncrypt256CBC(std::string_view data, const uint8_t key[32], const uint8_t* iv) {
     const size_t whole = data.size() / 16 * 16;
+    if (!Nettle().complete) return {};
     std::string out(whole, '\0');
     if (whole == 0) return out;
     aes256_ctx context;
-    aes256_set_encrypt_key(&context, key);
+    Nettle().aes256SetEncryptKey(&context, key);
     uint8_t chain[16] = {};
     if (iv != nullptr) std::memcpy(chain, iv, 16);
-    cbc_encrypt(&context, Aes256Encrypt, 16, chain, whole, Bytes(out), Bytes(data));
+    Nettle().cbcEncrypt(&context, Aes256Encrypt, 16, chain, whole, Bytes(out), Bytes(data));
     return out;
 }
 
 std::string SHA256Digest(std::string_view bytes) {
+    if (!Nettle().complete) return {};
     sha256_ctx context;
-    sha256_init(&context);
-    sha256_update(&context, bytes.size(), Bytes(bytes));
+    Nettle().sha256Init(&context);
+    Nettle().sha256Update(&context, bytes.size(), Bytes(bytes));
     std::string digest(SHA256_DIGEST_SIZE, '\0');
-    sha256_digest(&context, SHA256_DIGEST_SIZE, Bytes(digest));
+    Nettle().sha256Digest(&context, SHA256_DIGEST_SIZE, Bytes(digest));
     return digest;
 }
 
 std::string SHA384Digest(std::string_view bytes) {
+    if (!Nettle().complete) return {};
     sha384_ctx context;
-    sha384_init(&context);
-    sha384_update(&context, bytes.size(), Bytes(bytes));
+    Nettle().sha384Init(&context);
+    Nettle().sha512Update(&context, bytes.size(), Bytes(bytes));  // SHA-384 is SHA-512's update
     std::string digest(SHA384_DIGEST_SIZE, '\0');
-    sha384_digest(&context, SHA384_DIGEST_SIZE, Bytes(digest));
+    Nettle().sha384Digest(&context, SHA384_DIGEST_SIZE, Bytes(digest));
     return digest;
 }
 
 std::string SHA512Digest(std::string_view bytes) {
+    if (!Nettle().complete) return {};
     sha512_ctx context;
-    sha512_init(&context);
-    sha512_update(&context, bytes.size(), Bytes(bytes));
+    Nettle().sha512Init(&context);
+    Nettle().sha512Update(&context, bytes.size(), Bytes(bytes));
     std::string digest(SHA512_DIGEST_SIZE, '\0');
-    sha512_digest(&context, SHA512_DIGEST_SIZE, Bytes(digest));
+    Nettle().sha512Digest(&context, SHA512_DIGEST_SIZE, Bytes(digest));
     return digest;
 }
 
 std::string ComputeHashR6(std::string_view password, std::string_view salt, std::string_view udata) {
+    if (!Nettle().complete) return {};
     std::string k = SHA256Digest(std::string(password) + std::string(salt) + std::string(udata));
     int rounds = 0;
     std::string e;

@@ -1,5 +1,6 @@
 // The ciphers and SHA digests of the security handler, on nettle: RC4, AES-128/256 in CBC
-// mode, SHA-256/384/512, and the hash of revision 6 that is built from them.
+// mode, SHA-256/384/512, and the hash of revision 6 that is built from them. nettle is opened at
+// the first call; without it every cipher and digest below gives no bytes (RC4 leaves the data).
 #pragma once
 
 #include <cstddef>
@@ -8,6 +9,9 @@
 #include <string_view>
 
 namespace halvora {
+
+// Whether nettle could be opened: an encrypted document cannot be read or written without it.
+bool CiphersAvailable();
 
 // RC4 over data in place with a key of 1 to 256 bytes (encrypting and decrypting are the same).
 void RC4Apply(const uint8_t* key, size_t keyLength, uint8_t* data, size_t length);

@@ -80,7 +80,8 @@ bool CheckR6(EncryptionState& state, std::string_view password) {
     password = password.substr(0, kMaxPasswordBytes);
     if (state.U.size() < 32 || state.UE.size() < 32) return false;
     std::string hash = HashR5orR6(state, password, 32);
-    const bool right = std::memcmp(hash.data(), state.U.data(), 32) == 0;
+    // No digest (the cipher library is missing) matches nothing.
+    const bool right = hash.size() >= 32 && std::memcmp(hash.data(), state.U.data(), 32) == 0;
     Wipe(hash);
     if (!right) return false;
     std::string intermediate = HashR5orR6(state, password, 40);
