@@ -82,12 +82,14 @@ ColourTransforms::ColourTransforms(const std::filesystem::path& profile) {
 
 // Anything made here was made through the loaded library.
 ColourTransforms::~ColourTransforms() {
+    // Without a context nothing was made, and the library need not be opened to free nothing.
+    if (!context_) return;
     const LittleCmsFunctions& cms = LittleCms();
     if (CMYK2RGBxform) cms.deleteTransform(CMYK2RGBxform);
     if (RGB2CMYKxform) cms.deleteTransform(RGB2CMYKxform);
     if (hDest) cms.closeProfile(hDest);
     if (hSrc) cms.closeProfile(hSrc);
-    if (context_) cms.deleteContext(static_cast<cmsContext>(context_));
+    cms.deleteContext(static_cast<cmsContext>(context_));
 }
 
 void ColourTransforms::CMYKToRGB(uint8_t c, uint8_t m, uint8_t y, uint8_t k, uint8_t& r, uint8_t& g,

@@ -778,10 +778,12 @@ std::string LoaderReport(const std::string& file, const std::string& kind, std::
     return r.err;
 }
 
+// The libraries opened when first needed.
+const std::vector<std::string> kOpenedWhenNeeded = {"liblcms2", "libnettle", "libjpeg", "libopenjp2", "libgif",
+                                                    "libjbig2dec", "libwmf", "libgsf", "libtiff"};
+
 TEST(LibraryLoading, ExportsLoadOnlyTheLibrariesTheirWorkNeeds) {
     const std::string fixtures = HALVORA_FIXTURES_DIR;
-    const std::vector<std::string> optional = {"liblcms2", "libnettle", "libjpeg", "libopenjp2", "libgif",
-                                               "libjbig2dec", "libwmf", "libgsf", "libtiff"};
     struct Case {
         std::string file, kind;
         std::vector<std::string> extra;
@@ -800,12 +802,24 @@ TEST(LibraryLoading, ExportsLoadOnlyTheLibrariesTheirWorkNeeds) {
     for (const Case& c : cases) {
         const std::string report = LoaderReport(c.file, c.kind, c.extra);
         ASSERT_NE(report.find("file=libc.so.6"), std::string::npos) << "the loader reported nothing:\n" << report;
-        for (const std::string& library : optional) {
+        for (const std::string& library : kOpenedWhenNeeded) {
             const bool wanted = std::find(c.loaded.begin(), c.loaded.end(), library) != c.loaded.end();
             EXPECT_EQ(report.find("file=" + library) != std::string::npos, wanted)
                 << fs::path(c.file).filename() << " " << c.kind << ": " << library;
         }
     }
+}
+
+// The program's own start and end, as a command-line run that fails at once shows them.
+TEST(LibraryLoading, ACommandLineRunThatFailsAtOnceLoadsNoneOfThem) {
+    const fs::path missing = fs::path(::testing::TempDir()) / "no_such_drawing.pdf";
+    const std::vector<std::string> argv = {"env", "LD_DEBUG=files", ProgramPath(), missing.string(),
+                                           (fs::path(::testing::TempDir()) / "no_such_drawing.dxf").string()};
+    const ProcessResult r = RunProcess(argv, std::chrono::seconds(120));
+    EXPECT_TRUE(r.started && !r.signaled && !r.timedout && !r.Exited(0)) << r.err;
+    ASSERT_NE(r.err.find("file=libc.so.6"), std::string::npos) << "the loader reported nothing:\n" << r.err;
+    for (const std::string& library : kOpenedWhenNeeded)
+        EXPECT_EQ(r.err.find("file=" + library), std::string::npos) << library;
 }
 
 // Runs the exports program with the libraries of stand_in_libraries/ found first: each has the
