@@ -314,8 +314,20 @@ QImage PrepareObjectBitmap(const QImage& target) {
     return obj;
 }
 
+namespace {
+
+// The fourth byte of a target pixel that an opaque object pixel covered by weight w (0 to 256)
+// of 256: on a picture with alpha (a pattern's tile, a picture on a clear ground) the coverage
+// grows by the weight, as the colours do, premultiplied; every other picture is opaque.
+uint8_t ComposedAlpha(bool withalpha, uint8_t before, int w) {
+    return withalpha ? static_cast<uint8_t>((255 * w + before * (256 - w) + 128) / 256) : 255;
+}
+
+}  // namespace
+
 void AlphaCompose(const QImage& object, QImage& target, int a, QRect dirty) {
     const QRect r = Bounded(object, target, dirty);
+    const bool withalpha = target.format() == QImage::Format_ARGB32_Premultiplied;
     for (int y = r.top(); y <= r.bottom(); ++y) {
         const uint8_t* o = object.constScanLine(y);
         uint8_t* d = target.scanLine(y);
@@ -324,7 +336,7 @@ void AlphaCompose(const QImage& object, QImage& target, int a, QRect dirty) {
             if (op[3] == kUntouched) continue;
             uint8_t* dp = d + 4 * x;
             for (int k = 0; k < 3; ++k) dp[k] = static_cast<uint8_t>((op[k] * a + dp[k] * (256 - a) + 128) / 256);
-            dp[3] = 255;
+            dp[3] = ComposedAlpha(withalpha, dp[3], a);
         }
     }
 }
@@ -360,6 +372,7 @@ void BlendCompose(const QImage& object, QImage& target, int a, QRect dirty, int 
 void ApplyMask(const QImage& object, const QImage& mask, QImage& target, int a, bool invert, QRect dirty, int mode) {
     const QRect r = Bounded(object, target, dirty).intersected(mask.rect());
     const bool blends = mode > kBlendCompatible;
+    const bool withalpha = target.format() == QImage::Format_ARGB32_Premultiplied;
     for (int y = r.top(); y <= r.bottom(); ++y) {
         const uint8_t* o = object.constScanLine(y);
         const uint8_t* m = mask.constScanLine(y);
@@ -381,7 +394,7 @@ void ApplyMask(const QImage& object, const QImage& mask, QImage& target, int a, 
                     src[k] = static_cast<uint8_t>(std::clamp(std::nearbyint(blended[k] * 255), 0.0, 255.0));
             }
             for (int k = 0; k < 3; ++k) dp[k] = static_cast<uint8_t>((src[k] * ow + dp[k] * tw + 128) / 256);
-            dp[3] = 255;
+            dp[3] = ComposedAlpha(withalpha, dp[3], ow);
         }
     }
 }

@@ -6,6 +6,7 @@
 // of 64 rows must give exactly the pixels of the whole picture, and every page 1 must paint
 // within 10 seconds without a crash. CI takes a sample; HALVORA_FULL_CORPUS takes every file.
 #include "corpus_files.h"
+#include "picture_compare.h"
 #include "png_image.h"
 #include "subprocess.h"
 #include "tool_worker.h"
@@ -228,11 +229,30 @@ std::string SoftMaskFilledWithAPatternPdf() {
     });
 }
 
-// Patterns drawn where their own resources name them and where a soft mask's group paints with one,
-// on small documents, as pdftoppm draws them: each page's mean difference at most 2 of 255. (The
-// first page of the pattern names had taken the second page's pattern; the masked box had been
-// left out, its mask painted without the pattern.)
-TEST(RenderFixtures, PatternsAsTheirResourcesNameThemAndInSoftMasks) {
+// A page filled with a tiling pattern of one cell, which paints a red box under a luminosity soft
+// mask that lets its left half through: the right half of the cell stays clear, and the page
+// white there.
+std::string SoftMaskInAPatternCellPdf() {
+    return halvora::testing::PdfOfObjects({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R /Resources << /Pattern << /P0 5 0 R >> >> >>",
+        StreamObject("", "/Pattern cs /P0 scn 0 0 200 100 re f"),
+        StreamObject("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 200 100] /XStep 200 /YStep 100 "
+                     "/Resources << /ExtGState << /G0 6 0 R >> >>",
+                     "/G0 gs 1 0 0 rg 20 20 160 60 re f"),
+        "<< /Type /ExtGState /SMask << /Type /Mask /S /Luminosity /G 7 0 R >> >>",
+        StreamObject("/Type /XObject /Subtype /Form /BBox [0 0 200 100] /Group << /S /Transparency /CS /DeviceGray >>",
+                     "1 g 0 0 100 100 re f"),
+    });
+}
+
+// Patterns drawn where their own resources name them, a soft mask's group that paints with one and
+// a soft mask within a pattern's cell, on small documents, as pdftoppm draws them: M (see
+// picture_compare.h) at most 0.5 % on each page. (The first page of the pattern names had taken
+// the second page's pattern; the masked box had been left out, its mask painted without the
+// pattern; the masked-out half of the cell had been black.)
+TEST(RenderFixtures, PatternsAndSoftMasksAsPopplerDrawsThem) {
     if (!RunProcess({"pdftoppm", "-v"}, 30s).started) GTEST_SKIP() << "poppler-utils is not installed";
     const fs::path scratch = ScratchFolder("halvora-render-fixtures");
     ASSERT_FALSE(scratch.empty());
@@ -244,6 +264,7 @@ TEST(RenderFixtures, PatternsAsTheirResourcesNameThemAndInSoftMasks) {
     const Fixture fixtures[] = {
         {"pattern-names", PagesSharingAPatternNamePdf(), 2},
         {"soft-mask-pattern", SoftMaskFilledWithAPatternPdf(), 1},
+        {"soft-mask-in-cell", SoftMaskInAPatternCellPdf(), 1},
     };
     for (const Fixture& f : fixtures) {
         const fs::path pdf = scratch / (std::string(f.name) + ".pdf");
@@ -260,7 +281,7 @@ TEST(RenderFixtures, PatternsAsTheirResourcesNameThemAndInSoftMasks) {
             const auto reference = ReadPngRgb(scratch / "poppler.png");
             const auto painted = ReadPngRgb(ours);
             ASSERT_TRUE(reference && painted);
-            EXPECT_LE(MeanAbsDifference(*painted, *reference), 2.0);
+            EXPECT_LE(NeighbourMismatch(*painted, *reference), 0.005);
         }
     }
     fs::remove_all(scratch);

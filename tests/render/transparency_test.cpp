@@ -62,6 +62,41 @@ TEST(Compositions, MultiplyAtFullAlphaIsTheProduct) {
     EXPECT_EQ(Bytes(target)[0], static_cast<int>(std::trunc((0.5 * 200 / 255.0) * 255)));
 }
 
+// On a picture with alpha (premultiplied), an object covers a clear pixel by its weight: its colour
+// and coverage grow alike, and a weight of 0 leaves the pixel clear. An opaque pixel stays opaque.
+TEST(Compositions, ClearTargetPixelsTakeTheObjectsWeightAsCoverage) {
+    const auto premultiplied = [](uint8_t b, uint8_t g, uint8_t r, uint8_t alpha) {
+        QImage img(1, 1, QImage::Format_ARGB32_Premultiplied);
+        uint8_t* p = img.scanLine(0);
+        p[0] = b;
+        p[1] = g;
+        p[2] = r;
+        p[3] = alpha;
+        return img;
+    };
+    struct Case {
+        int weight;      // a of AlphaCompose, the mask value of ApplyMask at a 256
+        uint8_t before;  // grey and alpha of the target pixel: 0 clear, 255 opaque white
+        std::array<int, 4> after;
+    };
+    const Case cases[] = {
+        {128, 0, {100, 100, 100, 128}}, {256, 0, {200, 200, 200, 255}}, {0, 0, {0, 0, 0, 0}},
+        {128, 255, {228, 228, 228, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.weight) + " over " + std::to_string(c.before));
+        QImage composed = premultiplied(c.before, c.before, c.before, c.before);
+        AlphaCompose(Pixel(200, 200, 200, 255), composed, c.weight, composed.rect());
+        EXPECT_EQ(Bytes(composed), c.after);
+        // A mask of 0 passes nothing, one of 255 the whole weight.
+        if (c.weight != 0 && c.weight != 256) continue;
+        QImage masked = premultiplied(c.before, c.before, c.before, c.before);
+        const uint8_t m = c.weight == 0 ? 0 : 255;
+        ApplyMask(Pixel(200, 200, 200, 255), Pixel(m, m, m, 255), masked, 256, false, masked.rect());
+        EXPECT_EQ(Bytes(masked), c.after);
+    }
+}
+
 TEST(Compositions, MaskWeightsAndTheirInversion) {
     // Mask value: the largest channel, as a share of 255, times a; the result rounded, so a mask
     // of 192 passes 192 of 255 levels.
