@@ -41,8 +41,9 @@ constexpr size_t kAgreementSampleEvery = 7;
 constexpr size_t kBandSampleEvery = 22;
 
 // Pages that are compared in every run, outside the sample, and must agree wherever MuPDF's
-// agrees: the long manual's first page and the shadings of every kind (function-based, free-form
-// and lattice meshes, Coons and tensor patches).
+// agrees: the long manual's first page, the shadings of every kind (function-based, free-form
+// and lattice meshes, Coons and tensor patches) and soft masks whose groups paint transparent
+// objects or sit in a pattern's cell.
 const char* const kAlwaysCompared[] = {
     "qpdf/qpdf_qtest_qpdf_deterministic-id-in.pdf",
     "pdfjs/function_based_shading_cmyk.pdf",
@@ -53,6 +54,8 @@ const char* const kAlwaysCompared[] = {
     "pdfjs/coons-allflags-withfunction.pdf",
     "pdfjs/personwithdog.pdf",
     "pdfjs/bug1703683_page2_reduced.pdf",
+    "pdfjs/issue21346.pdf",
+    "pdfjs/issue8565.pdf",
 };
 
 // The user password a file needs, or nothing for a file that opens without one.
