@@ -7,6 +7,7 @@
 #include "model/token_view.h"
 
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -17,6 +18,29 @@ namespace halvora {
 namespace {
 
 bool InsideBuffer(const FileBuffer& fb, int64_t p) { return p >= 0 && p < fb.flen; }
+
+// The offset and generation of a row as writers lay it out, "0000012345 00000 n", read from its
+// bytes: the values, and the lexer left on the type, of reading the two numbers as tokens (an
+// offset past the int32 range is 0). False, with the lexer unmoved, for any other row.
+bool ReadRowNumbers(FileBuffer& fb, int32_t& offset, int32_t& generation) {
+    const int32_t p = fb.fpos;
+    if (p < 0 || int64_t{p} + 18 >= fb.flen) return false;
+    const uint8_t* row = fb.fi + p;
+    const auto digits = [row](int from, int n, int64_t& value) {
+        for (int k = from; k < from + n; ++k) {
+            if (row[k] < '0' || row[k] > '9') return false;
+            value = value * 10 + (row[k] - '0');
+        }
+        return true;
+    };
+    int64_t o = 0, g = 0;
+    if (!digits(0, 10, o) || row[10] != ' ' || !digits(11, 5, g) || row[16] != ' ') return false;
+    if (row[17] != 'n' && row[17] != 'f') return false;
+    offset = o <= std::numeric_limits<int32_t>::max() ? static_cast<int32_t>(o) : 0;
+    generation = static_cast<int32_t>(g);
+    fb.fpos = p + 17;
+    return true;
+}
 
 // Reads the rows of one subsection. Rows of numbers the table cannot hold are read and dropped
 // so that the lexer stays in step with the rows.
@@ -31,8 +55,12 @@ void ReadSubsection(FileBuffer& fb, XRefState& x, int32_t first, int32_t count) 
     };
     for (int64_t i = first; i < end; ++i) {
         if (fb.GetLexPos() > fb.flen) return;
-        const int32_t offset = number();
-        const int32_t generation = number();
+        int32_t offset = 0;
+        int32_t generation = 0;
+        if (!ReadRowNumbers(fb, offset, generation)) {
+            offset = number();
+            generation = number();
+        }
         const std::string_view type = ReadTokenView(fb, scratch);
         if (i < 0 || i > kMaxObjectNumber) continue;
         x.Grow(i + 1);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <string>
 
 namespace halvora {
@@ -75,6 +76,32 @@ bool findobjstart(DocumentState& doc, int32_t obj, int32_t gen) {
     return true;
 }
 
+namespace {
+
+// An object header as writers lay it out, "12 0 obj" with single spaces and the keyword ended by
+// white space or a delimiter that opens the object, read from its bytes: the object number, as
+// reading its three tokens gives it. Nothing for any other text, which is read by tokens.
+std::optional<int32_t> PlainHeaderNumber(const FileBuffer& fb, int32_t pos) {
+    const int64_t flen = fb.flen;
+    int64_t p = pos;
+    const auto digits = [&](int max, int64_t& value) {
+        const int64_t start = p;
+        while (p < flen && p - start < max && fb.fi[p] >= '0' && fb.fi[p] <= '9') value = value * 10 + (fb.fi[p++] - '0');
+        return p > start && p < flen && fb.fi[p] == ' ';
+    };
+    int64_t n = 0, g = 0;
+    if (!digits(10, n) || n > std::numeric_limits<int32_t>::max()) return std::nullopt;
+    ++p;
+    if (!digits(5, g)) return std::nullopt;
+    ++p;
+    if (p + 3 >= flen || fb.fi[p] != 'o' || fb.fi[p + 1] != 'b' || fb.fi[p + 2] != 'j') return std::nullopt;
+    const uint8_t after = fb.fi[p + 3];
+    if (after != ' ' && after != '\n' && after != '\r' && after != '\t' && after != '<' && after != '[') return std::nullopt;
+    return static_cast<int32_t>(n);
+}
+
+}  // namespace
+
 void CheckXRefTable(DocumentState& doc) {
     FileBuffer& fb = doc.fb;
     XRefState& x = doc.xref;
@@ -92,9 +119,14 @@ void CheckXRefTable(DocumentState& doc) {
         // An offset outside the buffer is as broken as one that finds no number; a header is
         // "n g obj" in full ("4 0 xbj" starts no object).
         if (InsideBuffer(fb, e.offset)) {
-            fb.SetLexPos(e.offset);
-            isHeader = TokenToInt(ReadTokenView(fb, scratch), n) && TokenToInt(ReadTokenView(fb, scratch), g) &&
-                       ReadTokenView(fb, scratch) == "obj";
+            if (const std::optional<int32_t> plain = PlainHeaderNumber(fb, e.offset)) {
+                n = *plain;
+                isHeader = true;
+            } else {
+                fb.SetLexPos(e.offset);
+                isHeader = TokenToInt(ReadTokenView(fb, scratch), n) && TokenToInt(ReadTokenView(fb, scratch), g) &&
+                           ReadTokenView(fb, scratch) == "obj";
+            }
         }
         if (isHeader && n == i) continue;
         // Offset 0 is the file's header, never an object: such a row is a writer's way of

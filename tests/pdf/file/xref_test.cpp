@@ -173,6 +173,32 @@ TEST_F(XRefTest, AHeaderWithoutTheObjKeywordStartsNoObject) {
     EXPECT_EQ(IdOf(3), "3");
 }
 
+// The check reads headers laid out as writers write them from their bytes and others by their
+// tokens: either way a header is the object's number, a generation and the whole keyword "obj".
+TEST_F(XRefTest, TheCheckTakesEveryLayoutOfAHeaderAsItsTokensRead) {
+    struct Case {
+        const char* header;
+        bool scans;
+    } cases[] = {
+        {"2 0 obj\n", false},          {"2 0 obj<<", false},         {"2 0 obj\r\n", false},
+        {"0002 00000 obj ", false},     {"2  0\tobj\n", false},      {"2 0 obj%c\n", false},
+        {"2 0 objx\n", true},          {"3 0 obj\n", true},          {"2 0 ob\n", true},
+        {"2147483650 0 obj\n", true},  {"+2 0 obj\n", false},        {"2 0 0 obj\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.header);
+        ClassicPdf pdf;
+        pdf.Obj(1, "<</Id 1>>");
+        const int64_t at = static_cast<int64_t>(pdf.text.size());
+        pdf.Raw(std::string(c.header) + "<</Id 2>>\nendobj\n");
+        const int64_t xrefpos = pdf.XRef({{0, 'f'}, {1}, {2, 'n', at}}, "<</Size 3 /Root 1 0 R>>");
+        Load(pdf.StartXRef(xrefpos));
+        ReadTable(xrefpos);
+        EXPECT_EQ(xref().alreadyscanned, c.scans);
+        EXPECT_EQ(IdOf(1), "1");
+    }
+}
+
 TEST_F(XRefTest, APrependedHeaderShiftingEveryOffsetIsRepaired) {
     int64_t xrefpos = 0;
     ClassicPdf pdf = ThreeObjects(xrefpos);
@@ -403,6 +429,47 @@ TEST_F(XRefTest, HostileSubsectionsEndAndStayBounded) {
             CheckXRefTable(doc());
             EXPECT_EQ(IdOf(1), "1");
         }
+    }
+}
+
+// Rows laid out as writers write them are read from their bytes; any other row by its tokens.
+// Both must give the same table: each section is read as written and with its fields set apart
+// by two spaces, which only the token reading takes.
+TEST_F(XRefTest, RowsReadFromTheirBytesGiveWhatTheirTokensGive) {
+    const std::string sections[] = {
+        "0 4\n0000000000 65535 f \n0000000009 00000 n \n0000000042 00003 n\r\n0000000000 00007 f\r\n",
+        // Offsets at and past the int32 range, a type with more letters, a generation of five 9s.
+        "1 3\n2147483647 00000 n \n9999999999 00000 n \n0000000009 99999 nx \n",
+        // A row with a comment after its type, rows of one subsection after another.
+        "0 1\n0000000000 65535 f %c\n3 2\n0000000009 00000 n \n0000000009 00001 f \n",
+        // A row that ends the buffer's text before the trailer.
+        "1 1\n0000000009 00000 n trailer\n",
+    };
+    const auto table = [this] {
+        std::string text = std::to_string(doc().parse.er) + std::to_string(xref().rootsetted);
+        for (int32_t i = 0; i < xref().aobs(); ++i) {
+            const TXRefEntry& e = xref().objs[static_cast<size_t>(i)];
+            text += " " + std::to_string(e.defined) + std::to_string(e.inuse) + std::to_string(e.listedfree) +
+                    std::to_string(e.freed) + ":" + std::to_string(e.offset) + "/" + std::to_string(e.generation);
+        }
+        return text;
+    };
+    for (const std::string& section : sections) {
+        std::string loose;
+        for (const char c : section) loose += c == ' ' ? std::string("  ") : std::string(1, c);
+        std::string read[2];
+        for (int k = 0; k < 2; ++k) {
+            ClassicPdf pdf;
+            pdf.Obj(1, "<</Id 1>>");
+            const int64_t xrefpos = static_cast<int64_t>(pdf.text.size());
+            const std::string& rows = k == 0 ? section : loose;
+            pdf.Raw("xref\n" + rows + (rows.ends_with("trailer\n") ? "" : "trailer\n") + "<</Root 1 0 R>>\n");
+            Load(pdf.StartXRef(xrefpos));
+            ReadXRefChain(doc(), static_cast<int32_t>(xrefpos));
+            read[k] = table();
+        }
+        EXPECT_EQ(read[0], read[1]) << section;
+        EXPECT_NE(read[0].find(" 1"), std::string::npos) << section << ": " << read[0];
     }
 }
 
