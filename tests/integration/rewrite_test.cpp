@@ -26,6 +26,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <iomanip>
 #include <iostream>
 #include <map>
 #include <mutex>
@@ -369,10 +370,20 @@ TEST_F(RewriteCorpus, RepairPicturesAndInlineOutputs) {
     // Files on the corpus workers, each in a folder of its own with totals of its own; the
     // in-process reading of PlainPages one at a time.
     std::mutex merging, reading;
+    size_t finished = 0;
     ForEachFile(files, [&](size_t index) {
         const fs::path& file = files[index];
         const std::string name = CorpusName(file);
-        if (FilesThatDoNotOpen().count(name) || !QpdfClean(file)) return;
+        const auto started = std::chrono::steady_clock::now();
+        // Each file's line as soon as it is done, so that a long run shows how far it got.
+        const auto progress = [&](const char* what) {
+            const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            const std::lock_guard lock(merging);
+            std::cout << "  rewrite " << ++finished << "/" << files.size() << " " << name << ": " << what << " ("
+                      << std::fixed << std::setprecision(1) << seconds << " s)" << std::defaultfloat << std::endl;
+        };
+        if (FilesThatDoNotOpen().count(name)) return progress("does not open, passed over");
+        if (!QpdfClean(file)) return progress("fails qpdf --check, passed over");
         const std::vector<std::string> pw = PasswordArgs(name);
         const fs::path folder = folder_ / std::to_string(index);
         fs::create_directories(folder);
@@ -494,8 +505,11 @@ TEST_F(RewriteCorpus, RepairPicturesAndInlineOutputs) {
         }
         std::error_code ec;
         fs::remove_all(folder, ec);
-        const std::lock_guard lock(merging);
-        all.Add(t);
+        {
+            const std::lock_guard lock(merging);
+            all.Add(t);
+        }
+        progress("done");
     });
     const Totals& t = all;
     std::cout << "rewrite corpus: " << t.files << " files; --repair saved " << t.repaired << ", qpdf clean " << t.repairQpdf
@@ -511,8 +525,12 @@ TEST_F(RewriteCorpus, RepairPicturesAndInlineOutputs) {
 TEST(VektorSplice, CorpusPathsReadBackToTheirPoints) {
     if (!fs::exists(kCorpus)) GTEST_SKIP() << "no corpus";
     int64_t paths = 0, pages = 0, mismatched = 0;
-    for (const fs::path& file : CorpusFiles(kCorpus, Full() ? 1 : 25)) {
+    const std::vector<fs::path> files = CorpusFiles(kCorpus, Full() ? 1 : 25);
+    for (size_t index = 0; index < files.size(); ++index) {
+        const fs::path& file = files[index];
         const std::string name = CorpusName(file);
+        // Each file's line before its pages are spliced, so that a stopped run names the file it was on.
+        std::cout << "  splice " << index + 1 << "/" << files.size() << " " << name << std::endl;
         HeadlessServices hs;
         if (const auto pw = CorpusPassword(name)) hs.prompter = PresetPrompter({*pw});
         DocumentState doc(hs.services());
