@@ -23,16 +23,12 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import corpus_sample  # noqa: E402
 import reader_failures  # noqa: E402
 
 TOOL, CORPUS, SCRATCH = sys.argv[1], sys.argv[2], sys.argv[3]
 FULL = os.environ.get("HALVORA_FULL_CORPUS") is not None
 SAMPLE = 4
-try:
-    SEED = int(os.environ.get("HALVORA_CORPUS_SEED") or 0)
-except ValueError:
-    print("HALVORA_CORPUS_SEED is not a whole number")
-    sys.exit(2)
 failures = []
 
 try:
@@ -103,22 +99,10 @@ if FULL:
     files = [pdf for pdf in small if eligible(pdf)]
 else:
     # The small files in SAMPLE parts; from each, the first file with a suitable picture at or
-    # after an offset the seed picks (going round within the part). Only the files tried are
-    # listed, and other seeds reach every suitable file of the corpus; seeds that follow each
-    # other start far apart, so that they seldom meet the same file.
-    files = []
-    part = -(-len(small) // SAMPLE)
-    offset = SEED * 101
-    for k in range(SAMPLE):
-        segment = small[k * part:(k + 1) * part]
-        for i in range(len(segment)):
-            pdf = segment[(offset + i) % len(segment)]
-            if eligible(pdf):
-                files.append(pdf)
-                break
-    print("corpus sample: the first suitable file at index %d of each quarter of %d small files: %s "
-          "(HALVORA_CORPUS_SEED=%d replays it)" % (offset % max(1, part), len(small),
-                                                   ", ".join(os.path.relpath(f, CORPUS) for f in files), SEED))
+    # after the file the seed points at (going round within the part). Only the files tried are
+    # listed, and other seeds reach every suitable file of the corpus.
+    files = corpus_sample.pick(small, SAMPLE, eligible)
+    corpus_sample.announce("the first suitable file of each quarter of %d small files" % len(small), files, CORPUS)
 if not files:
     print("skipped: no corpus file with a suitable picture")
     sys.exit(77)

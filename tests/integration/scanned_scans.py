@@ -28,6 +28,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import corpus_sample  # noqa: E402
 import reader_failures  # noqa: E402
 
 TOOL, RENDER, FIXTURES, CORPUS, SCRATCH = sys.argv[1:6]
@@ -219,7 +220,11 @@ def main():
 
     pdfs = sorted(glob.glob(os.path.join(CORPUS, "**", "*.pdf"), recursive=True)) if os.path.isdir(CORPUS) else []
     pdfs = [p for p in pdfs if os.path.getsize(p) < 200000]
+    if not FULL:
+        # Tried from the file the seed points at, so that other seeds reach the other text pages.
+        pdfs = corpus_sample.rotated(pdfs)
     done = 0
+    taken = []
     for pdf in pdfs:
         if not FULL and done >= SAMPLE:
             break
@@ -251,6 +256,12 @@ def main():
         check(not outside, "%s: %d objects outside every word box, first %s" % (pdf, len(outside), outside[:1]))
         check(not empty, "%s: %d words without an object, first %s" % (pdf, len(empty), empty[:1]))
         done += 1
+        taken.append(pdf)
+    if not FULL:
+        corpus_sample.announce("the first text-only first page of %d small files" % len(pdfs), taken, CORPUS)
+    if pdfs and shutil.which("pdfimages") and shutil.which("pdftotext"):
+        # A run that judged no corpus page compared nothing.
+        check(done >= (1 if FULL else SAMPLE), "corpus pages judged: %d" % done)
     if EDITPICTURE and shutil.which("qpdf") and shutil.which("pdfimages"):
         check_editpicture(os.path.join(scans, "scan-150.png"))
     for stale in reader_failures.stale():

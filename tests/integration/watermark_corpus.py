@@ -24,6 +24,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import corpus_sample  # noqa: E402
 import pws  # noqa: E402
 import reader_failures  # noqa: E402
 
@@ -75,20 +76,22 @@ def crop_boxes(path):
 
 def candidates():
     files = sorted(glob.glob(os.path.join(CORPUS, "qpdf", "*.pdf")) + glob.glob(os.path.join(CORPUS, "pdfjs", "*.pdf")))
-    chosen = []
-    for f in files:
-        if not FULL and len(chosen) >= SAMPLE:
-            break
+
+    def suitable(f):
         if tool("qpdf", "--check", f, timeout=60).returncode != 0:
-            continue
+            return False
         n = pages_of(f)
         boxes = crop_boxes(f)
         if not n or not boxes or n != len(boxes):
-            continue
+            return False
         # A sample of plain pages: unrotated, of a usual size, for the position checks.
-        if not FULL and (n > 20 or any(b[4] or b[2] - b[0] < 300 or b[3] - b[1] < 300 for b in boxes)):
-            continue
-        chosen.append(f)
+        return FULL or not (n > 20 or any(b[4] or b[2] - b[0] < 300 or b[3] - b[1] < 300 for b in boxes))
+
+    if FULL:
+        return [f for f in files if suitable(f)]
+    # From each of SAMPLE parts of the corpus, the first suitable file from where the seed points.
+    chosen = corpus_sample.pick(files, SAMPLE, suitable)
+    corpus_sample.announce("the first suitable file of each of %d parts" % SAMPLE, chosen, CORPUS)
     return chosen
 
 
