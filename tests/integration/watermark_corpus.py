@@ -168,7 +168,9 @@ def judge(source, output, n, embed):
     pages_with = {int(l.split()[0]) for l in images if l.split()[3:5] == ["8", "4"]}
     check(pages_with == {p for p in (1, 2) if p <= n}, "%s: the picture on pages %r" % (output, sorted(pages_with)))
     for k in range(1, n + 1):
-        text = tool("pdftotext", "-f", str(k), "-l", str(k), "-layout", output, "-").stdout.decode("utf-8", "replace")
+        # In the order of the content: laid out, a watermark across a line of the page's own text at
+        # its height is read into that line, its words apart.
+        text = tool("pdftotext", "-f", str(k), "-l", str(k), "-raw", output, "-").stdout.decode("utf-8", "replace")
         expected = "DRAFT %d/%d" % (k, n)
         if k <= 2 and not text_on_page(boxes[k - 1], expected):
             continue  # pdftotext drops characters outside the crop box
