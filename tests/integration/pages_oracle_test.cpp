@@ -149,6 +149,24 @@ const std::map<std::string, std::string> kSourcePagesPopplerDrawsOtherwise = {
      "draws the freed stream's \"Potato\""},
 };
 
+// Printed pages that pdftoppm draws otherwise than it draws their source page, with the reason
+// judged against mutool. A listed page that comes out alike fails the test until its entry goes.
+const std::map<std::string, std::string> kPrintedPagesPopplerDrawsOtherwise = {
+    {"pdfjs/bitmap-halftone-skip-grid-template3.pdf page 1",
+     "a JBIG2 halftone whose pattern dictionary pdftoppm refuses (\"Bad pattern bitmap\"): it draws the source "
+     "white, mutool draws the halftone; at 36 dpi mutool's source and the printout (under pdftoppm and mutool alike) "
+     "are 0.8 levels apart, pdftoppm's source 17.5 from mutool's"},
+    {"pdfjs/bug946506.pdf page 1",
+     "a landscape page of large bold slanted text over a yellow fill: the printout, a 150-dpi picture, drawn by "
+     "pdftoppm at 36 dpi lies 8.4 to 9 levels from pdftoppm's drawing of the source, 5.1 from mutool's, and mutool's "
+     "and pdftoppm's drawings of the source lie 5.2 apart; at 100 dpi this program draws the page 4.1 levels from "
+     "pdftoppm and 2.7 from mutool"},
+    {"pdfjs/issue16038.pdf page 1",
+     "a 73 x 39 pt page of two squares hatched by tiling patterns of 0.4 pt lines 3 pt apart: at 36 dpi the readers "
+     "draw the source 73 levels apart from each other (pdftoppm and mutool), as the hatching falls on the pixels; at "
+     "600 dpi pdftoppm, mutool and this program draw it within 6 levels of each other"},
+};
+
 // One page expected in a written file: which source page it copies.
 struct Expected {
     const Source* source;
@@ -624,7 +642,17 @@ TEST_F(PagesOracle, PrintingToThePdfHook) {
                 EXPECT_EQ(printed[i][1], turned ? bh : bw) << "page " << i + 1;
                 EXPECT_EQ(printed[i][2], turned ? bw : bh) << "page " << i + 1;
             }
-            EXPECT_LE(MeanAbsDifference(a[i], b[i]), 8.0) << "page " << i + 1;
+            const std::string page = s.name + " page " + std::to_string(i + 1);
+            const double mean = MeanAbsDifference(a[i], b[i]);
+            const auto listed = kPrintedPagesPopplerDrawsOtherwise.find(page);
+            if (listed == kPrintedPagesPopplerDrawsOtherwise.end()) {
+                EXPECT_LE(mean, 8.0) << "page " << i + 1;
+            } else if (mean > 8.0) {
+                std::cout << "  printout drawn otherwise " << page << ": mean difference " << mean << " ["
+                          << listed->second << "]\n";
+            } else {
+                ADD_FAILURE() << page << " is printed as pdftoppm draws its source now: remove its entry";
+            }
         }
         if (++done >= 3) break;
     }
