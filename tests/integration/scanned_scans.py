@@ -235,8 +235,9 @@ def main():
             continue
         name = "corpus-%d" % done
         page = os.path.join(SCRATCH, name + "-page.png")
-        if subprocess.run([RENDER, pdf, "--page", "1", "--dpi", "100", "--out", page], capture_output=True,
-                          timeout=120).returncode:
+        # With the annotations, whose text pdftotext reads among the page's words.
+        if subprocess.run([RENDER, pdf, "--page", "1", "--dpi", "100", "--annotations", "--out", page],
+                          capture_output=True, timeout=120).returncode:
             continue
         words = words_of(pdf, 100 / 72)
         if not ink_only_in_words(page, words):
