@@ -136,7 +136,8 @@ def pixel(ppm, x, y):
 
 
 def render(pdf, page, stem):
-    r = tool("pdftoppm", "-r", "72", "-f", str(page), "-l", str(page), "-singlefile", pdf, stem)
+    # Without the annotations, which readers paint over the page and so over its watermark.
+    r = tool("pdftoppm", "-r", "72", "-hide-annotations", "-f", str(page), "-l", str(page), "-singlefile", pdf, stem)
     return stem + ".ppm" if r.returncode == 0 else None
 
 
