@@ -84,9 +84,9 @@ void DrawText(DocumentState& doc, EmfWriter& canvas, const ttext& t, const EmfEx
 // style only where the dashes are not written one by one.
 uint32_t CreatePen(EmfWriter& canvas, const TPathPoint& e, uint32_t colour, const std::vector<uint32_t>& dashes,
                    double k) {
-    const uint32_t style = PS_GEOMETRIC | kCaps[e.cap < 3 ? e.cap : 0] | kJoins[e.join < 3 ? e.join : 0] |
+    const uint32_t style = PS_GEOMETRIC | kCaps[e.style->cap < 3 ? e.style->cap : 0] | kJoins[e.style->join < 3 ? e.style->join : 0] |
                            (dashes.empty() ? 0 : PS_USERSTYLE);
-    const uint32_t pen = canvas.ExtCreatePen(style, Round(e.pagewidth * k), colour, dashes);
+    const uint32_t pen = canvas.ExtCreatePen(style, Round(e.style->pagewidth * k), colour, dashes);
     canvas.SelectObject(pen);
     return pen;
 }
@@ -140,7 +140,7 @@ void DrawPath(const DocumentState& doc, EmfWriter& canvas, CanvasState& state, c
             canvas.FillPath();
         }
         // A dash of length 0 is a dot under a round or square cap and nothing under a flat one.
-        const bool dots = styled->cap == 1 || styled->cap == 2;
+        const bool dots = styled->style->cap == 1 || styled->style->cap == 2;
         canvas.BeginPath();
         for (const std::vector<DashPoint>& dash : *dashes) {
             const EmfPoint from = point(dash.front().x, dash.front().y);

@@ -47,7 +47,7 @@ void AppendPathShape(RtfLines& out, const ttext& t, const RtfPaper& paper) {
             }
             substart = true;
         } else if (p.draws) {
-            linewidth = p.pagewidth;
+            linewidth = p.style->pagewidth;
             const TPathXY s = SegmentStart(t.path, i);
             if (p.c1x == s.x && p.c1y == s.y && p.c2x == p.endx && p.c2y == p.endy) {
                 segments.push_back(kRtfSegLine);

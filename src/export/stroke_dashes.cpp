@@ -122,11 +122,11 @@ PageDashPattern DashPatternOnPage(const TPathPoint& e) {
     for (const float d : dash) total += std::max(0.0f, d);
     if (!(total > 0) || !std::isfinite(total)) return out;
     // The lengths are in user space: scaled to the page as the line width is.
-    const double scale = e.linewidth > 0 && e.pagewidth > 0 ? static_cast<double>(e.pagewidth) / e.linewidth : 1.0;
+    const double scale = e.style->linewidth > 0 && e.style->pagewidth > 0 ? static_cast<double>(e.style->pagewidth) / e.style->linewidth : 1.0;
     for (int pass = 0; pass < (dash.size() % 2 == 1 ? 2 : 1); ++pass) {
         for (const float d : dash) out.lengths.push_back(std::max(0.0f, d) * scale);
     }
-    out.phase = e.dashphase * scale;
+    out.phase = e.style->dashphase * scale;
     return out;
 }
 

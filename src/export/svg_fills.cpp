@@ -75,7 +75,7 @@ SvgBox TextBox(const ttext& t) {
     if (!t.textobj) return kNothing;
     const ttextobj& o = *t.textobj;
     const float grow = o.fsizeTf / 2;
-    const float from = std::min(o.xoffset, o.xoffset + t.wid), to = std::max(o.xoffset, o.xoffset + t.wid);
+    const float from = std::min(o.xoffset, o.xoffset + o.wid), to = std::max(o.xoffset, o.xoffset + o.wid);
     return MappedBox({from - grow, o.textrise - 0.3f * o.fsizeTf - grow, to + grow, o.textrise + o.fsizeTf + grow},
                      o.matrix2);
 }
@@ -417,7 +417,7 @@ void SvgPaintedFills::AppendPatternPath(std::string& defs, std::string& body, co
         // The stroke's outline as the page painter fills it with the pattern, over the path's box
         // grown by the longest a miter join reaches.
         float width = 0;
-        for (const TPathPoint& e : t.path) width = std::max(width, std::fabs(e.pagewidth));
+        for (const TPathPoint& e : t.path) width = std::max(width, std::fabs(e.style->pagewidth));
         ttext outline = CopyPageObject(t);
         outline.fill = 0;
         outline.setclip = 0;

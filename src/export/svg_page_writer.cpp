@@ -122,14 +122,14 @@ bool AppendSvgPathElement(std::string& out, const ttext& t, float top, const Svg
     float width = 1;
     for (const TPathPoint& e : t.path) {
         if (e.draws && !e.closes) {
-            cap = kCaps[e.cap < 3 ? e.cap : 0];
-            join = kJoins[e.join < 3 ? e.join : 0];
+            cap = kCaps[e.style->cap < 3 ? e.style->cap : 0];
+            join = kJoins[e.style->join < 3 ? e.style->join : 0];
             if (!DashLengths(e).empty()) {
                 lengths = &DashLengths(e);
-                phase = e.dashphase;
+                phase = e.style->dashphase;
             }
         }
-        width = e.pagewidth;
+        width = e.style->pagewidth;
     }
 
     const bool filled = t.fill != 0;

@@ -9,7 +9,6 @@ ttext CopyPageObject(const ttext& source) {
     if (source.textobj) copy.textobj = std::make_unique<ttextobj>(*source.textobj);
     if (source.rare) copy.rare = std::make_unique<ttextrare>(*source.rare);
     copy.textcommand = source.textcommand;
-    copy.breit = source.breit;
     copy.fsize = source.fsize;
     copy.xp = source.xp;
     copy.yp = source.yp;
@@ -18,7 +17,6 @@ ttext CopyPageObject(const ttext& source) {
     copy.streampos = source.streampos;
     copy.streamend = source.streamend;
     copy.streamend2 = source.streamend2;
-    copy.linenr = source.linenr;
     copy.page = source.page;
     copy.fsizeisnegativ = source.fsizeisnegativ;
     copy.selected = source.selected;
@@ -38,7 +36,6 @@ ttext CopyPageObject(const ttext& source) {
     copy.yh = source.yh;
     copy.matrix0 = source.matrix0;
     copy.path = source.path;
-    copy.wid = source.wid;
     copy.col1 = source.col1;
     copy.col2 = source.col2;
     copy.imask = source.imask;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -46,8 +47,8 @@ struct TRect {
 };
 
 // Dash lengths of a line style; null for a solid line. The lengths are never changed once made,
-// so the points of a path share the array that was in force when they were added. One pointer
-// wide, as every segment of a drawing carries one.
+// so the line styles made while one array is in force share it. One pointer wide, as every line
+// style carries one.
 class TDashArray {
 public:
     TDashArray() = default;
@@ -128,6 +129,62 @@ inline constexpr uint8_t kObjPath = 2;
 inline constexpr uint8_t kObjBeginText = 3;
 inline constexpr uint8_t kObjEndText = 4;
 
+// The line style a path segment was added in. Never changed once made, so the segments added
+// while the style stays the same share one; a drawing's segments mostly share a handful.
+struct TLineStyle {
+    float linewidth = 0;  // as set, before the CTM
+    float pagewidth = 0;  // line width on the page
+    uint8_t cap = 0;
+    uint8_t join = 0;
+    uint8_t dashphase = 0;  // low eight bits of the phase
+    TDashArray dash;        // the dash lengths in force
+
+    // The same bits: a style that only compares equal (a zero of the other sign) writes otherwise.
+    bool SameAs(const TLineStyle& other) const {
+        const auto bits = [](float v) { return std::bit_cast<uint32_t>(v); };
+        if (bits(linewidth) != bits(other.linewidth) || bits(pagewidth) != bits(other.pagewidth)) return false;
+        if (cap != other.cap || join != other.join || dashphase != other.dashphase) return false;
+        if (!dash || !other.dash) return !dash && !other.dash;
+        const std::vector<float>& a = *dash;
+        const std::vector<float>& b = *other.dash;
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                          [&bits](float x, float y) { return bits(x) == bits(y); });
+    }
+};
+
+// A segment's line style: one pointer wide; a segment without one reads the zero style of a new
+// segment.
+class TLineStyleRef {
+public:
+    TLineStyleRef() = default;
+    explicit TLineStyleRef(TLineStyle values) : block_(new Block{{1}, std::move(values)}) {}
+    TLineStyleRef(const TLineStyleRef& other) noexcept : block_(other.block_) {
+        if (block_) block_->refs.fetch_add(1, std::memory_order_relaxed);
+    }
+    TLineStyleRef(TLineStyleRef&& other) noexcept : block_(std::exchange(other.block_, nullptr)) {}
+    TLineStyleRef& operator=(TLineStyleRef other) noexcept {
+        std::swap(block_, other.block_);
+        return *this;
+    }
+    ~TLineStyleRef() {
+        if (block_ && block_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete block_;
+    }
+    const TLineStyle& operator*() const { return block_ ? block_->values : None(); }
+    const TLineStyle* operator->() const { return &**this; }
+    bool SharesWith(const TLineStyleRef& other) const { return block_ == other.block_; }
+
+private:
+    struct Block {
+        std::atomic<uint32_t> refs;
+        TLineStyle values;
+    };
+    static const TLineStyle& None() {
+        static const TLineStyle none;
+        return none;
+    }
+    Block* block_ = nullptr;
+};
+
 // One segment of a path on the page: it starts where the segment before it ends (SegmentStart)
 // and runs through its control points to its end; a line is a cubic segment whose control points
 // equal its ends. The interpreter begins every path with a move.
@@ -135,15 +192,10 @@ struct TPathPoint {
     float c1x = 0, c1y = 0;
     float c2x = 0, c2y = 0;
     float endx = 0, endy = 0;
-    float linewidth = 0;  // as set, before the CTM
-    float pagewidth = 0;  // line width on the page
-    uint8_t curve = 0;  // 1 for c, v, y
-    uint8_t cap = 0;
-    uint8_t join = 0;
-    uint8_t closes = 0;     // the segment closes its subpath
-    uint8_t draws = 0;      // 0 for a move
-    uint8_t dashphase = 0;  // low eight bits of the phase
-    TDashArray dash;        // the dash lengths in force
+    uint8_t curve = 0;   // 1 for c, v, y
+    uint8_t closes = 0;  // the segment closes its subpath
+    uint8_t draws = 0;   // 0 for a move
+    TLineStyleRef style;  // the line style in force
 };
 
 struct TPathXY {
@@ -238,10 +290,11 @@ private:
     Block* block_ = nullptr;
 };
 
-inline const std::vector<float>& DashLengths(const TPathPoint& p) {
+inline const std::vector<float>& DashLengths(const TLineStyle& style) {
     static const std::vector<float> solid;
-    return p.dash ? *p.dash : solid;
+    return style.dash ? *style.dash : solid;
 }
+inline const std::vector<float>& DashLengths(const TPathPoint& p) { return DashLengths(*p.style); }
 
 // The text sub-record of a text object.
 struct ttextobj {
@@ -257,6 +310,7 @@ struct ttextobj {
     float hscaling = 0;
     float charspacing = 0;
     float fsizeTf = 0;     // the size Tf set, its magnitude (see the record's fsizeisnegativ)
+    float wid = 0;         // the show's advance in text space
     int32_t codepage = 0;  // the code page of the font it was shown in
     uint8_t rendermode = 0;
     TMatrixx matrix2{};  // the text matrix times the CTM
@@ -290,6 +344,7 @@ struct ttextrare {
     std::optional<std::u16string> actualtext;
     // Set only where the transparency in force is not that of the record's own graphics state.
     std::optional<TTransparency> transparency;
+    int32_t linenr = 0;  // path only: the point picked for editing
 };
 
 // How the content set a fill or stroke colour, beside the colour (red in the low byte) it was
@@ -369,8 +424,8 @@ private:
 
 // One page object. A new record is all zero. The record owns its strings, text sub-record, side
 // record (with the inline picture), width lists and path points.
-// The members are ordered by size so that the record carries no padding: a drawing can hold
-// hundreds of thousands of them.
+// The members are ordered by size so that the record carries no padding, and the small ones are
+// bit-fields of one word: a drawing can hold hundreds of thousands of records.
 struct ttext {
     std::unique_ptr<ttextobj> textobj;  // kind 0 only
     std::unique_ptr<ttextrare> rare;    // see ttextrare
@@ -378,7 +433,6 @@ struct ttext {
     TCommandText textcommand;  // see TCommandText
     TPathPoints path;
     TMatrixx matrix0{};
-    float breit = 0;
     float fsize = 0;
     float xp = 0;
     float yp = 0;
@@ -387,30 +441,28 @@ struct ttext {
     int32_t streampos = 0;
     int32_t streamend = 0;
     int32_t streamend2 = 0;
-    int32_t linenr = 0;
     int32_t page = 0;     // 1-based
     int32_t bildnr = 0;   // picture index; -1 inline image; -2 unknown name
     float alpha = 0;
     float xw = 0;
-    float yh = 0;
-    float wid = 0;
+    float yh = 0;  // a BT marker: the CTM's vertical scale
     uint32_t col1 = 0;  // stroking colour, red in the low byte
     uint32_t col2 = 0;  // fill colour
-    uint8_t objtyp = 0;
-    bool fsizeisnegativ = false;
-    bool selected = false;
-    bool deletethis = false;
-    bool highlighted = false;
-    bool issh = false;
-    bool inverted = false;
-    bool candeleteasvector = false;
-    bool restoreclippath = false;  // a Q marker
-    bool saveclippath = false;     // a q marker
-    bool stroke = false;
-    uint8_t fill = 0;     // 0 none, 1 nonzero winding, 2 even-odd
-    uint8_t setclip = 0;  // 0 none, 1 W, 2 W*
-    bool imask = false;
-    uint8_t smode = 0;
+    uint8_t objtyp : 3 = 0;
+    uint8_t fill : 2 = 0;     // 0 none, 1 nonzero winding, 2 even-odd
+    uint8_t setclip : 2 = 0;  // 0 none, 1 W, 2 W*
+    uint8_t smode : 3 = 0;    // how the show gave its strings (1 to 4, see string_rewriting.h)
+    bool fsizeisnegativ : 1 = false;
+    bool selected : 1 = false;
+    bool deletethis : 1 = false;
+    bool highlighted : 1 = false;
+    bool issh : 1 = false;
+    bool inverted : 1 = false;
+    bool candeleteasvector : 1 = false;
+    bool restoreclippath : 1 = false;  // a Q marker
+    bool saveclippath : 1 = false;     // a q marker
+    bool stroke : 1 = false;
+    bool imask : 1 = false;
 };
 
 // The rare members of a record, made on first use.

@@ -187,11 +187,11 @@ QPainterPath RecordStrokeOutline(const ttext& t, const QPainterPath& path, const
     const TPathPoint* first = FirstSegment(t);
     const std::optional<QTransform> stretch = StretchingMatrix(t.matrix0);
     // A pen widened to one pixel for a thin line keeps its page width; so does a width of 0.
-    const bool ownwidth = first && std::fabs(pen.widthF() - first->pagewidth) <= 1e-6 * std::fabs(first->pagewidth);
-    if (!ownwidth || !stretch || !(first->linewidth > 0)) return StrokeOutline(path, pen);
+    const bool ownwidth = first && std::fabs(pen.widthF() - first->style->pagewidth) <= 1e-6 * std::fabs(first->style->pagewidth);
+    if (!ownwidth || !stretch || !(first->style->linewidth > 0)) return StrokeOutline(path, pen);
     const QPainterPath userpath = stretch->inverted().map(path);
     QPen user = pen;
-    user.setWidthF(first->linewidth);
+    user.setWidthF(first->style->linewidth);
     QPainterPath outline = stretch->map(StrokeOutline(userpath, BoundedDashes(user, userpath)));
     outline.setFillRule(Qt::WindingFill);
     return outline;
@@ -236,7 +236,7 @@ QPen StrokePen(const ttext& t, double z, const QColor& colour) {
     QPen pen(colour);
     const TPathPoint* first = FirstSegment(t);
     if (!first) return pen;
-    const double pixels = first->pagewidth * z;
+    const double pixels = first->style->pagewidth * z;
     const bool thin = !(pixels >= 1);
     const std::vector<float>& dash = DashLengths(*first);
     double sum = 0;
@@ -249,24 +249,24 @@ QPen StrokePen(const ttext& t, double z, const QColor& colour) {
     if (thin && (dashed || !(pixels > 0))) {
         pen.setWidthF(1.0 / z);
     } else {
-        pen.setWidthF(first->pagewidth);
+        pen.setWidthF(first->style->pagewidth);
     }
     static constexpr Qt::PenCapStyle kCaps[] = {Qt::FlatCap, Qt::RoundCap, Qt::SquareCap};
     static constexpr Qt::PenJoinStyle kJoins[] = {Qt::SvgMiterJoin, Qt::RoundJoin, Qt::BevelJoin};
-    pen.setCapStyle(kCaps[std::min<int>(first->cap, 2)]);
-    pen.setJoinStyle(kJoins[std::min<int>(first->join, 2)]);
+    pen.setCapStyle(kCaps[std::min<int>(first->style->cap, 2)]);
+    pen.setJoinStyle(kJoins[std::min<int>(first->style->join, 2)]);
     pen.setMiterLimit(10);
     if (dashed) {
         // Dash lengths are in user space; the pattern counts in pen widths (a thin pen is one
         // pixel wide).
-        const double toPage = first->linewidth > 0 ? first->pagewidth / first->linewidth : MatrixScale(t.matrix0);
-        const double unit = thin ? 1.0 / (z * toPage) : (first->linewidth > 0 ? first->linewidth : 1.0 / (z * toPage));
+        const double toPage = first->style->linewidth > 0 ? first->style->pagewidth / first->style->linewidth : MatrixScale(t.matrix0);
+        const double unit = thin ? 1.0 / (z * toPage) : (first->style->linewidth > 0 ? first->style->linewidth : 1.0 / (z * toPage));
         QList<qreal> pattern;
         for (int pass = 0; pass < (dash.size() % 2 == 1 ? 2 : 1); ++pass) {
             for (const float d : dash) pattern.append(std::max(std::max(0.0f, d) / unit, 1e-3));
         }
         pen.setDashPattern(pattern);
-        pen.setDashOffset(first->dashphase / unit);
+        pen.setDashOffset(first->style->dashphase / unit);
     }
     return pen;
 }
@@ -275,7 +275,7 @@ std::optional<QRectF> PathDeviceBox(const ttext& t, const QPainterPath& path, co
     if (t.issh) return std::nullopt;
     // The pen's miter limit is 10 widths, so a join reaches at most 5 widths out.
     const TPathPoint* first = FirstSegment(t);
-    const double grow = (first ? std::fabs(first->pagewidth) * 5 : 0) * z + 2;
+    const double grow = (first ? std::fabs(first->style->pagewidth) * 5 : 0) * z + 2;
     return toDevice.mapRect(path.controlPointRect()).adjusted(-grow, -grow, grow, grow);
 }
 
@@ -323,9 +323,9 @@ void PaintPathRecord(ListContext& c, ttext& t, int fillalpha, int strokealpha) {
                     StrokeAsFill(p, path, pen);
                 }
             } else if (const TPathPoint* first = FirstSegment(t);
-                       first && first->pagewidth * z > 1.01 && first->linewidth > 0 && StretchingMatrix(t.matrix0)) {
+                       first && first->style->pagewidth * z > 1.01 && first->style->linewidth > 0 && StretchingMatrix(t.matrix0)) {
                 p.fillPath(RecordStrokeOutline(t, path, pen), pen.brush());
-            } else if (first && !(first->pagewidth * z > 1.01) && pen.style() == Qt::SolidLine) {
+            } else if (first && !(first->style->pagewidth * z > 1.01) && pen.style() == Qt::SolidLine) {
                 // Lines up to a pixel wide along the axes light whole pixels, as other viewers draw them.
                 if (const auto aligned = PixelAlignedHairline(path, c.PageToWhole())) {
                     QPen hair = pen;

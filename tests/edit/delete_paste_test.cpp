@@ -120,7 +120,7 @@ TEST(PasteObjects, UnbalancedContentCannotReachThePastedObjects) {
     ASSERT_EQ(drawn.size(), 2u);
     for (const ttext* t : drawn) {
         EXPECT_NEAR(t->path.back().endx, 20, 1e-3);
-        EXPECT_NEAR(t->path.back().pagewidth, drawn[0]->path.back().pagewidth, 1e-4);
+        EXPECT_NEAR(t->path.back().style->pagewidth, drawn[0]->path.back().style->pagewidth, 1e-4);
     }
 }
 

@@ -70,8 +70,8 @@ TEST(NewShapes, LineInTheInitialStyleInFrontOfTheContent) {
     const auto drawn = f.Drawables();
     ASSERT_EQ(drawn.size(), 2u);
     ASSERT_EQ(drawn[1]->path.size(), 2u);
-    EXPECT_FLOAT_EQ(drawn[1]->path[1].linewidth, 1.0f);
-    EXPECT_EQ(drawn[1]->path[1].cap, 1);
+    EXPECT_FLOAT_EQ(drawn[1]->path[1].style->linewidth, 1.0f);
+    EXPECT_EQ(drawn[1]->path[1].style->cap, 1);
     EXPECT_EQ(drawn[1]->fill, 0);
 }
 

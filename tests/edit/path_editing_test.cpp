@@ -64,7 +64,7 @@ TEST(PathEditing, LineAndSplineAtThePickedPoint) {
     EditFixture f({"0 0 m 30 60 l S"});
     DocumentState& doc = f.doc();
     int32_t i = PathIndex(doc);
-    doc.texte[static_cast<size_t>(i)].linenr = 1;  // the line's end
+    Rare(doc.texte[static_cast<size_t>(i)]).linenr = 1;  // the line's end
     ASSERT_TRUE(InKurveActionExecute(doc, i));
     i = PathIndex(doc);
     const ttext& curve = doc.texte[static_cast<size_t>(i)];
@@ -81,7 +81,7 @@ TEST(PathEditing, LineAndSplineAtThePickedPoint) {
     for (int32_t picked : {2, 0}) {
         EditFixture g({"0 0 m 10 20 20 40 30 60 c S"});
         const int32_t k = PathIndex(g.doc());
-        g.doc().texte[static_cast<size_t>(k)].linenr = picked;
+        Rare(g.doc().texte[static_cast<size_t>(k)]).linenr = picked;
         ASSERT_TRUE(StraightLineActionExecute(g.doc(), k));
         EXPECT_EQ(g.Content().find(" c\r\n"), std::string::npos) << picked;
         EXPECT_NE(g.Content().find("30 60 l\r\n"), std::string::npos) << picked;
@@ -94,7 +94,7 @@ TEST(PathEditing, PointPositionAskedInInchesFromTheTop) {
     const int32_t i = PathIndex(doc);
     ttext& t = doc.texte[static_cast<size_t>(i)];
     t.selected = true;
-    t.linenr = 1;
+    Rare(t).linenr = 1;
     const float top = doc.pages[0].pagebox.y2;
     double askedx = 0, askedy = 0;
     ASSERT_TRUE(Pointposition1Click(doc, i, [&](double x, double y) {
@@ -110,7 +110,7 @@ TEST(PathEditing, PointPositionAskedInInchesFromTheTop) {
     // Cancel still writes the path anew with its points unchanged.
     const int32_t j = PathIndex(doc);
     doc.texte[static_cast<size_t>(j)].selected = true;
-    doc.texte[static_cast<size_t>(j)].linenr = 1;
+    Rare(doc.texte[static_cast<size_t>(j)]).linenr = 1;
     const std::string before = f.Content();
     ASSERT_TRUE(Pointposition1Click(doc, j, [](double, double) { return std::optional<std::pair<double, double>>(); }));
     EXPECT_NE(f.Content().find(moved), std::string::npos);

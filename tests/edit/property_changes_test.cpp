@@ -102,7 +102,7 @@ TEST(PropertyChanges, WidthAndLineColourOfPaths) {
     for (const ttext* t : drawn)
         if (t->objtyp == kObjPath && !t->path.empty()) path = t;
     ASSERT_NE(path, nullptr);
-    EXPECT_FLOAT_EQ(path->path.back().linewidth, 4);
+    EXPECT_FLOAT_EQ(path->path.back().style->linewidth, 4);
     EXPECT_NE(f.Content().find("0 0 1 RG\r\n0 1 0 rg\r\n"), std::string::npos) << f.Content();
     // Nothing selected: nothing changes.
     EditSelectnothing1Click(doc);

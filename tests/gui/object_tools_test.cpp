@@ -375,8 +375,8 @@ TEST_F(ObjectToolsTest, ChangeAreaSetsTheLineWidthOfThePathsItTakes) {
     for (const ttext* t : Records(kObjPath)) {
         for (const TPathPoint& pt : t->path) {
             if (!pt.draws) continue;
-            if (std::abs(pt.endx - 80) < 0.1f) wide |= std::abs(pt.linewidth - 3) < 0.01f;
-            if (pt.curve) thin |= std::abs(pt.linewidth - 1) < 0.01f;
+            if (std::abs(pt.endx - 80) < 0.1f) wide |= std::abs(pt.style->linewidth - 3) < 0.01f;
+            if (pt.curve) thin |= std::abs(pt.style->linewidth - 1) < 0.01f;
         }
     }
     EXPECT_TRUE(wide) << "the line in the area is 3 points wide";

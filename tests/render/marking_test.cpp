@@ -161,7 +161,8 @@ TEST_F(Marking, StaysInsideTheClipOfTheText) {
         ttext t;
         t.page = 1;
         t.objtyp = kObjPath;
-        (save ? t.saveclippath : t.restoreclippath) = true;
+        t.saveclippath = save;
+        t.restoreclippath = !save;
         return t;
     };
     auto line = [](float yp) {

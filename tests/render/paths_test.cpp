@@ -82,8 +82,7 @@ TEST(Paths, ThinDashedLinesUseAOnePixelPenWithDashesInPixels) {
     t.matrix0 = kIdentityMatrix;
     TPathPoint p;
     p.draws = 1;
-    p.linewidth = p.pagewidth = 0.1f;
-    p.dash = TDashArray(std::vector<float>{3});
+    p.style = TLineStyleRef(TLineStyle{.linewidth = 0.1f, .pagewidth = 0.1f, .dash = TDashArray(std::vector<float>{3})});
     t.path.push_back(p);
     const QPen pen = StrokePen(t, 1.0, Qt::black);
     EXPECT_EQ(pen.widthF(), 1.0);  // one pixel at one pixel a point
@@ -91,7 +90,7 @@ TEST(Paths, ThinDashedLinesUseAOnePixelPenWithDashesInPixels) {
     EXPECT_NEAR(pen.dashPattern()[0], 3, 1e-9);
     EXPECT_NEAR(pen.dashPattern()[1], 3, 1e-9);
     // At 4 pixels a point the dashes count in pen widths of the page.
-    t.path.front().linewidth = t.path.front().pagewidth = 1;
+    t.path.front().style = TLineStyleRef(TLineStyle{.linewidth = 1, .pagewidth = 1, .dash = TDashArray(std::vector<float>{3})});
     const QPen wide = StrokePen(t, 4.0, Qt::black);
     EXPECT_EQ(wide.widthF(), 1.0);
     EXPECT_NEAR(wide.dashPattern()[0], 3, 1e-9);

@@ -110,7 +110,7 @@ std::string PathStep(DocumentState& doc, int32_t page, std::istringstream& words
     doc.view.pageed = page;
     const int32_t i = PathOfPage(doc, page, index);
     if (i < 0) return "no path " + std::to_string(index) + " on the page";
-    doc.texte[static_cast<size_t>(i)].linenr = point;
+    Rare(doc.texte[static_cast<size_t>(i)]).linenr = point;
     bool done = false;
     if (action == "line") done = StraightLineActionExecute(doc, i);
     else if (action == "spline") done = InKurveActionExecute(doc, i);

@@ -131,7 +131,7 @@ std::string Record(const ttext& t, const std::vector<uint8_t>& content) {
         s += ", \"paint\": \"" + std::string(Paint(t)) + "\"";
         if (t.setclip != 0) s += std::string(", \"clip\": ") + (t.setclip == 2 ? "\"evenodd\"" : "\"nonzero\"");
         if (t.gstate->pat0 > 0) s += ", \"fill_pattern\": true";
-        s += ", \"line_width\": " + Number(t.path.empty() ? 0 : t.path.front().pagewidth);
+        s += ", \"line_width\": " + Number(t.path.empty() ? 0 : t.path.front().style->pagewidth);
         s += ", \"segments\": " + std::to_string(t.path.size());
         s += ", \"bbox\": " + PathBox(t);
     } else if (t.objtyp == halvora::kObjPicture) {

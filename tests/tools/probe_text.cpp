@@ -86,7 +86,7 @@ std::string RunJson(DocumentState& doc, const ttext& t, const std::u16string& te
     const double x = t.xp;
     const double y = RunY(t);
     const double size = t.textobj->fsizeTf * std::hypot(m[2], m[3]);
-    const double advance = t.wid * std::hypot(m[0], m[1]);
+    const double advance = t.textobj->wid * std::hypot(m[0], m[1]);
     return "{\"font\": " + font + ", \"size\": " + JsonNumber(size) + ", \"x\": " + JsonNumber(x) +
            ", \"y\": " + JsonNumber(y) + ", \"advance\": " + JsonNumber(advance) +
            ", \"text\": " + JsonString(ToUtf8(text)) + "}";

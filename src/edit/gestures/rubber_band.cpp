@@ -30,7 +30,7 @@ bool SaneQuad(const TTextMarkInt& q) {
 // The matrices a quad is made from must be finite: a value that is not gives a quad at 0.
 bool FiniteRecord(const ttext& t) {
     if (!IsFiniteMatrix(t.matrix0)) return false;
-    if (t.textobj && (!IsFiniteMatrix(t.textobj->matrix2) || !std::isfinite(t.wid) || !std::isfinite(t.textobj->fsizeTf)))
+    if (t.textobj && (!IsFiniteMatrix(t.textobj->matrix2) || !std::isfinite(t.textobj->wid) || !std::isfinite(t.textobj->fsizeTf)))
         return false;
     return std::isfinite(t.xp) && std::isfinite(t.yp) && std::isfinite(t.xw) && std::isfinite(t.yh);
 }
@@ -38,7 +38,7 @@ bool FiniteRecord(const ttext& t) {
 // Every point of the path: bounds skip a value that is not a number, so each is checked.
 bool SanePath(const ttext& t) {
     for (const TPathPoint& p : t.path) {
-        for (const float c : {p.c1x, p.c1y, p.c2x, p.c2y, p.endx, p.endy, p.pagewidth}) {
+        for (const float c : {p.c1x, p.c1y, p.c2x, p.c2y, p.endx, p.endy, p.style->pagewidth}) {
             if (!std::isfinite(c) || std::fabs(c) > kMaxPoint) return false;
         }
     }

@@ -189,7 +189,7 @@ void PathText(DocumentState& doc, SourceColourCommands& colours, const ttext& t,
         if (p.closes) {
             s += "h" + crlf;
         } else if (p.draws) {
-            s += N(std::fabs(p.pagewidth)) + " w" + crlf;
+            s += N(std::fabs(p.style->pagewidth)) + " w" + crlf;
             if (p.curve) {
                 s += N(p.c1x) + " " + N(p.c1y) + " " + N(p.c2x) + " " + N(p.c2y) + " " + N(p.endx) + " " + N(p.endy) +
                      " c" + crlf;
@@ -199,9 +199,9 @@ void PathText(DocumentState& doc, SourceColourCommands& colours, const ttext& t,
         } else {
             if (firstmove) {
                 firstmove = false;
-                s += std::to_string(p.cap) + " J" + crlf + std::to_string(p.join) + " j" + crlf + "[";
+                s += std::to_string(p.style->cap) + " J" + crlf + std::to_string(p.style->join) + " j" + crlf + "[";
                 for (const float d : DashLengths(p)) s += N(d) + " ";
-                s += "]" + std::to_string(p.dashphase) + " d" + crlf;
+                s += "]" + std::to_string(p.style->dashphase) + " d" + crlf;
             }
             s += N(p.endx) + " " + N(p.endy) + " m" + crlf;
         }

@@ -243,7 +243,7 @@ bool ClickOnBorderLine(const ttext& t, float minxx, float minyy, float abstand) 
     for (size_t i = 0; i < t.path.size(); ++i) {
         const TPathPoint& p = t.path[i];
         if (!p.draws && !p.closes) continue;
-        const float tol = std::fabs(p.pagewidth) / 2 + 3 * abstand;
+        const float tol = std::fabs(p.style->pagewidth) / 2 + 3 * abstand;
         for (const auto& c : Chords(t.path, i)) {
             if (ClickOnline(static_cast<float>(c[0][0]), static_cast<float>(c[0][1]), static_cast<float>(c[1][0]),
                             static_cast<float>(c[1][1]), minxx, minyy, tol))

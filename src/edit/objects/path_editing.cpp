@@ -48,11 +48,11 @@ std::optional<PickedElement> ElementOfPoint(const ttext& t, int32_t n) {
 // The index of the element of the picked point for "Line" and "Spline"; a picked move passes to
 // the element after it.
 std::optional<size_t> PickedSegment(ttext& t) {
-    const auto picked = ElementOfPoint(t, t.linenr);
+    const auto picked = ElementOfPoint(t, RareOf(t).linenr);
     if (!picked) return std::nullopt;
     size_t i = picked->index;
     if (!t.path[i].draws) {
-        ++t.linenr;
+        ++Rare(t).linenr;
         ++i;
         while (i < t.path.size() && t.path[i].draws && t.path[i].closes) ++i;
         if (i >= t.path.size()) return std::nullopt;
@@ -170,7 +170,7 @@ bool ChangePaintOperator(DocumentState& doc, int32_t lineobj, PaintChange change
 bool Pointposition1Click(DocumentState& doc, int32_t lineobj, const AskPointPosition& ask) {
     ttext* t = PathOnCurrentPage(doc, lineobj);
     if (!t || !t->selected) return false;
-    const auto picked = ElementOfPoint(*t, t->linenr);
+    const auto picked = ElementOfPoint(*t, RareOf(*t).linenr);
     const TPageRec& page = doc.pages[static_cast<size_t>(t->page - 1)];
     if (picked) {
         TPathPoint& p = t->path[picked->index];

@@ -2,7 +2,7 @@
 // close, open, fill rule, ungroup, delete) and splitting the selected paths of a page.
 //
 // A path's points are numbered from 0 as the vertex menu offers them: a curve three (its control
-// points and end), a line or move one, a closing element none. The record's linenr holds the
+// points and end), a line or move one, a closing element none. The record's rare linenr holds the
 // picked point.
 #pragma once
 

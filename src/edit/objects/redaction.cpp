@@ -376,7 +376,7 @@ std::vector<bool> CharactersInArea(const ttext& t, GlyphReach reach, const TBox&
     std::vector<bool> in(n, false);
     if (o.wids.size() < n) {
         // Unmeasured text goes as a whole when its run meets the area.
-        const double w = t.wid * th;
+        const double w = o.wid * th;
         const Point p0{t.xp - up[0] * down, t.yp - t.hoch - up[1] * down};
         const Point d{w * o.matrix2[0], w * o.matrix2[1]};
         const Quad q{p0, Point{p0[0] + d[0], p0[1] + d[1]}, Point{p0[0] + d[0] + up[0] * (1 + down), p0[1] + d[1] + up[1] * (1 + down)},

@@ -39,7 +39,7 @@ bool PathBounds(const ttext& t, QuadVariant variant, Bounds& b) {
             b.Add(p.endx, p.endy);
             continue;
         }
-        const float half = std::fabs(p.pagewidth) / 2;
+        const float half = std::fabs(p.style->pagewidth) / 2;
         if (p.curve) {
             AddBezierToBounds(b, s.x, s.y, p.c1x, p.c1y, p.c2x, p.c2y, p.endx, p.endy, half);
         } else {

@@ -86,8 +86,8 @@ TRect TextRunRect(const ttext& t, const ViewGeometry& v) {
     const TMatrixx& m = o.matrix2;
     const float size = t.textobj->fsizeTf;
     const std::array<std::array<float, 2>, 4> corners{{{o.xoffset, o.textrise},
-                                                       {o.xoffset + t.wid, o.textrise},
-                                                       {o.xoffset + t.wid, o.textrise + size},
+                                                       {o.xoffset + o.wid, o.textrise},
+                                                       {o.xoffset + o.wid, o.textrise + size},
                                                        {o.xoffset, o.textrise + size}}};
     TRect r{1 << 30, 1 << 30, -(1 << 30), -(1 << 30)};
     for (const auto& c : corners) {

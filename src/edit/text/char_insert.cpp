@@ -77,7 +77,7 @@ bool InsertOneCharacter(DocumentState& doc, int32_t obj, int32_t pos, char16_t c
     put(o.codetext, code);
     put(o.disptext, ch);
     put(o.unitext, ch);
-    t->wid += (width + add) * o.hscaling / 100.0f;
+    o.wid += (width + add) * o.hscaling / 100.0f;
     std::vector<float> widths = o.gwids;
     widths.resize(o.codetext.size(), 0.0f);
     const std::u16string codes = o.codetext;

@@ -282,7 +282,7 @@ bool EditTextBlock(DocumentState& doc, int32_t from, int32_t too, int32_t fobj, 
         return false;
     const ttext& bt = doc.texte[static_cast<size_t>(fobj - 1)];
     if (bt.page != n || doc.texte[static_cast<size_t>(tobj - 2)].page != n) return false;
-    const float scale = bt.objtyp != kObjBeginText || bt.wid == 0 ? 1 : bt.wid;
+    const float scale = bt.objtyp != kObjBeginText || bt.yh == 0 ? 1 : bt.yh;
     const std::optional<std::u16string> edited = dialog ? dialog(BuildBlockText(doc, fobj, tobj)) : std::nullopt;
     if (!edited) return false;
 

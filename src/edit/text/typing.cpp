@@ -44,7 +44,7 @@ void RecomputeRunWidth(ttext& t) {
     for (size_t i = 0; i < o.codetext.size(); ++i) {
         w += (i < o.wids.size() ? o.wids[i] : 0.0f) + (i < o.adds.size() ? o.adds[i] : 0.0f);
     }
-    t.wid = static_cast<float>(w * o.hscaling / 100.0);
+    t.textobj->wid = static_cast<float>(w * o.hscaling / 100.0);
 }
 
 int32_t NeighbourOf(DocumentState& doc, const CaretModel& c, int32_t index, TextClass cls, Way way,

@@ -91,7 +91,10 @@ int32_t MarkPathsInArea(DocumentState& doc, int32_t n, const TRect& area, bool s
         const TRect box{Px(v, b.minx - v.apagefx), Px(v, b.miny - v.apagefy), Px(v, b.maxx - v.apagefx),
                         Px(v, b.maxy - v.apagefy)};
         if (!RectSelectsRect(surround, area, box)) continue;
-        (highlight ? t.highlighted : t.deletethis) = true;
+        if (highlight)
+            t.highlighted = true;
+        else
+            t.deletethis = true;
         ++taken;
     }
     return taken;

@@ -59,7 +59,7 @@ bool VertexMenu(DocumentState& doc, GestureState& g, const PressValues& p) {
                 const int32_t vx = ViewX(v, offered[j].first), vy = ViewY(v, offered[j].second);
                 if (std::abs(vx - p.X) > 3 || std::abs(vy - p.Y) > 3) continue;
                 g.LineObj = static_cast<int32_t>(i);
-                t.linenr = count;
+                Rare(t).linenr = count;
                 return true;
             }
         }

@@ -199,7 +199,7 @@ bool PageGestures::GrabVertexAtClick(const PressValues& p) {
                 state.Lineoldy = vy;
                 state.LineOldDoubleX = offered[j].first;
                 state.LineOldDoubleY = offered[j].second;
-                t.linenr = count;
+                Rare(t).linenr = count;
             }
         }
     }

@@ -119,7 +119,7 @@ void PageGestures::EndVertexDrag(const PressValues& p) {
 
 void PageGestures::MoveVertex(ttext& t, const PressValues& p) const {
     const GestureState& g = state;
-    const int32_t n = t.linenr;
+    const int32_t n = RareOf(t).linenr;
     if (n < 1 || static_cast<size_t>(n) > t.path.size()) return;
     const double k = p.k();
     const auto x = static_cast<float>(g.LineOldDoubleX + (p.X - g.LineDragStartx) * k);

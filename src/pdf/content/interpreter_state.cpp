@@ -2,10 +2,31 @@
 #include "pdf/content/interpreter_state.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace halvora {
 
 ttext& TInterpState::AppendRecord() { return *ltexte.Add(); }
+
+TLineStyleRef TInterpState::LineStyle() {
+    TLineStyle v;
+    v.linewidth = linewidth;
+    v.pagewidth = (std::fabs(ctm[0] + ctm[2]) + std::fabs(ctm[1] + ctm[3])) / 2 * linewidth;
+    v.cap = linecap;
+    v.join = linejoin;
+    v.dashphase = static_cast<uint8_t>(dashphase & 0xFF);
+    v.dash = dasharray;
+    for (size_t i = 0; i < recentlinestyles.size(); ++i) {
+        if (!recentlinestyles[i]->SameAs(v)) continue;
+        TLineStyleRef found = recentlinestyles[i];
+        std::rotate(recentlinestyles.begin(), recentlinestyles.begin() + static_cast<ptrdiff_t>(i),
+                    recentlinestyles.begin() + static_cast<ptrdiff_t>(i) + 1);
+        return found;
+    }
+    std::rotate(recentlinestyles.begin(), recentlinestyles.end() - 1, recentlinestyles.end());
+    recentlinestyles[0] = TLineStyleRef(std::move(v));
+    return recentlinestyles[0];
+}
 
 TRecordStateRef TInterpState::RecordState(bool patterns, bool sidecolours) {
     TRecordState v;

@@ -194,6 +194,11 @@ struct TInterpState {
     // side colours (paths, pictures and text only). Shared with an earlier record made in an equal
     // state.
     TRecordStateRef RecordState(bool patterns, bool sidecolours);
+    // The line style blocks made last, newest first: the segments of a drawing are added in few
+    // styles, often set again to the same values before each path.
+    std::array<TLineStyleRef, 4> recentlinestyles;
+    // The line style block for a segment added now, shared with earlier segments of an equal style.
+    TLineStyleRef LineStyle();
     ttext& AppendRecord();
 };
 

@@ -22,13 +22,7 @@ constexpr size_t kSharedPaintingTexts = 64;
 // before the CTM.
 TPathPoint& NewPoint(TInterpState& st, float userx, float usery) {
     TPathPoint& p = st.curpath.Append({userx, usery});
-    const TMatrixx& m = st.ctm;
-    p.linewidth = st.linewidth;
-    p.pagewidth = (std::fabs(m[0] + m[2]) + std::fabs(m[1] + m[3])) / 2 * st.linewidth;
-    p.cap = st.linecap;
-    p.join = st.linejoin;
-    p.dashphase = static_cast<uint8_t>(st.dashphase & 0xFF);
-    p.dash = st.dasharray;
+    p.style = st.LineStyle();
     return p;
 }
 

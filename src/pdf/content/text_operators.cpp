@@ -141,7 +141,6 @@ void BeginTextOperator(TInterpState& st) {
     t.matrix0 = c;
     t.xw = c[0] + c[2];
     t.yh = c[1] + c[3];
-    t.wid = c[1] + c[3];
     st.text.linematrix = kIdentityMatrix;
     NewLine(st);
     st.text.textangle = 0;

@@ -108,7 +108,6 @@ void FillGeometry(TInterpState& st, ttext& t) {
     t.xp = m[0] * ts.lineadvx + m[2] * ts.lineadvy + m[4];
     t.textobj->fsizeTf = std::fabs(ts.fontsize);
     t.fsize = std::fabs((lf[1] + lf[3]) * (c[1] + c[3]) * ts.fontsize);
-    t.breit = std::fabs((l[0] + l[2]) * (c[0] + c[2]) * ts.fontsize);
     t.hoch = std::fabs((l[1] + l[3]) * (c[1] + c[3]) * ts.fontsize);
     t.yp = (l[2] * ts.textrise + ts.lineadvx) * m[1] + (l[3] * ts.textrise + ts.lineadvy) * m[3] + m[5] + t.hoch;
     ttextobj& o = *t.textobj;
@@ -191,7 +190,7 @@ void AdvanceGlyphs(TInterpState& st, ttext& t, const TShowWork& w) {
         }
         ts.lineadvx += (wids[i] + adds[i]) * ts.hscaling / 100.0f;
     }
-    t.wid = ts.lineadvx - before;
+    t.textobj->wid = ts.lineadvx - before;
 }
 
 // The CIDs of a code-page CMap's bytes, for the widths, where the CMap reads as many codes as the

@@ -89,11 +89,11 @@ void GStateLine(Writer& w, const ttext& t) {
 }
 
 void DashLines(Writer& w, const TPathPoint& p) {
-    w.Line(std::to_string(p.cap) + " J");
-    w.Line(std::to_string(p.join) + " j");
+    w.Line(std::to_string(p.style->cap) + " J");
+    w.Line(std::to_string(p.style->join) + " j");
     std::string dash = "[";
     for (const float v : DashLengths(p)) dash += N(v) + " ";
-    w.Line(dash + "]" + std::to_string(p.dashphase) + " d");
+    w.Line(dash + "]" + std::to_string(p.style->dashphase) + " d");
 }
 
 // A stroke's width on the page is one number only where the matrix it was drawn under scales
@@ -186,7 +186,7 @@ void WritePath(DocumentState& doc, Writer& w, const ttext& t) {
             w.Line("h");
             continue;
         }
-        w.Line(N(std::fabs(own ? p.linewidth : p.pagewidth)) + " w");
+        w.Line(N(std::fabs(own ? p.style->linewidth : p.style->pagewidth)) + " w");
         // A straight segment stays a line: viewers align thin lines to pixels, not curves.
         if (p.curve)
             w.Line(xy(p.c1x, p.c1y) + " " + xy(p.c2x, p.c2y) + " " + xy(p.endx, p.endy) + " c");

@@ -32,7 +32,7 @@ std::optional<std::string> DeInterPretVektor(const ttext& t, const VektorEdit& e
     // The painting line; "s" strokes without closing here, and split pieces are strokes.
     const std::string paintsplit = (e.splitintolines || op == "s" ? "S" : op) + "\r\n";
     const std::string paint = (op == "s" ? "S" : op) + "\r\n";
-    const int32_t sel = t.linenr;
+    const int32_t sel = RareOf(t).linenr;
     std::string out;
     int32_t n = 0;
     bool first = true;
@@ -73,9 +73,9 @@ std::optional<std::string> DeInterPretVektor(const ttext& t, const VektorEdit& e
                 }
             }
         } else {
-            out += std::to_string(p.cap) + " J\r\n" + std::to_string(p.join) + " j\r\n[";
+            out += std::to_string(p.style->cap) + " J\r\n" + std::to_string(p.style->join) + " j\r\n[";
             for (const float v : DashLengths(p)) out += FloatToStrPlain(v) + " ";
-            out += "]" + std::to_string(p.dashphase) + " d\r\n";
+            out += "]" + std::to_string(p.style->dashphase) + " d\r\n";
             if (!first && ((e.breakpath && sel == n) || e.splitintolines)) out += paintsplit;
             if (!first && e.ungroup) out += paint;
             out += (e.deletepoint && !first && sel == n ? P(current) : P(end)) + " m\r\n";

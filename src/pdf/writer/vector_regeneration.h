@@ -18,7 +18,7 @@ struct VektorEdit {
     bool insertpoint = false;     // the selected segment split at its chord's midpoint
 };
 
-// The text for path record t (its selected point is t.linenr), in the coordinates the path was
+// The text for path record t (its selected point is RareOf(t).linenr), in the coordinates the path was
 // built in (its points mapped back through matrix0); lines end CR LF. Empty for a record without
 // points. Nothing when matrix0 cannot be inverted: the path is then left as it is.
 std::optional<std::string> DeInterPretVektor(const ttext& t, const VektorEdit& edit = {});

@@ -41,7 +41,7 @@ std::string Records(DocumentState& doc, int32_t thepage) {
         if (t.page != thepage) continue;
         s += std::to_string(t.objtyp) + " " + std::to_string(t.streampos) + "-" + std::to_string(t.streamend) + " ";
         s += std::to_string(t.col1) + " " + std::to_string(t.col2) + " " + std::to_string(t.fontnr) + " ";
-        s += Number(t.xp) + Number(t.yp) + Number(t.xw) + Number(t.yh) + Number(t.wid);
+        s += Number(t.xp) + Number(t.yp) + Number(t.xw) + Number(t.yh) + Number(t.textobj ? t.textobj->wid : 0.0f);
         for (const TPathPoint& p : t.path) s += Number(p.endx) + Number(p.endy);
         if (t.textobj) s += std::string(t.textobj->disptext.begin(), t.textobj->disptext.end());
         s += "\n";

@@ -3,8 +3,10 @@
 #include "foundation/utf.h"
 #include "pdf/content/path_operators.h"
 
+#include <cmath>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace halvora {
 namespace {
@@ -41,7 +43,7 @@ TEST_F(InterpreterTest, SegmentsAreMappedToThePageByTheCtm) {
     EXPECT_EQ(path[1].draws, 1);
     EXPECT_EQ(path[1].curve, 0);
     ExpectPoint(path, 1, {10, 10}, {10, 10}, {20, 10}, {20, 10}, "l");
-    EXPECT_FLOAT_EQ(path[1].pagewidth, 2);
+    EXPECT_FLOAT_EQ(path[1].style->pagewidth, 2);
     // c: control points as given.
     EXPECT_EQ(path[2].curve, 1);
     ExpectPoint(path, 2, {20, 10}, {12, 14}, {16, 18}, {20, 22}, "c");
@@ -172,6 +174,37 @@ TEST_F(InterpreterTest, PathsPaintedWithOneOperatorShareItsText) {
     EXPECT_EQ(copy.path.size(), 2u);
 }
 
+TEST_F(InterpreterTest, PointsAddedInOneLineStyleShareIt) {
+    // A drawing sets its width again before every path; a style in force earlier is found again.
+    Run("2 w 0 0 m 1 1 l S 2 w 2 2 m 3 3 l S 3 w 0 0 m 1 1 l S 2 w 0 0 m 1 1 l S "
+        "[4 2] 1 d 0 0 m 1 1 l S [4 2] 1 d 0 0 m 1 1 l S [4 3] 1 d 0 0 m 1 1 l S "
+        "[] 0 d 0 w 0 0 m 1 1 l S -0 w 0 0 m 1 1 l S 1 w 0 0 m 1 1 l S q 2 0 0 2 0 0 cm 0 0 m 1 1 l S Q");
+    const auto paths = Paths();
+    ASSERT_EQ(paths.size(), 11u);
+    const auto shares = [&paths](size_t a, size_t b) { return paths[a]->path[1].style.SharesWith(paths[b]->path[0].style); };
+    struct Case {
+        size_t a, b;
+        bool shared;
+        const char* why;
+    };
+    const Case cases[] = {
+        {0, 0, true, "the points of one path"},
+        {0, 1, true, "the same width set again"},
+        {0, 2, false, "another width"},
+        {0, 3, true, "a width in force earlier"},
+        {4, 5, true, "equal dashes given anew"},
+        {4, 6, false, "other dashes"},
+        {7, 8, false, "a zero of the other sign"},
+        {9, 10, false, "the same width under another matrix"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(shares(c.a, c.b), c.shared) << c.why;
+    EXPECT_FLOAT_EQ(paths[2]->path[0].style->linewidth, 3);
+    EXPECT_EQ(DashLengths(paths[6]->path[0]), (std::vector<float>{4, 3}));
+    EXPECT_TRUE(std::signbit(paths[8]->path[0].style->linewidth));
+    EXPECT_FLOAT_EQ(paths[10]->path[0].style->pagewidth, 2);
+    EXPECT_FLOAT_EQ(paths[3]->path[1].style->pagewidth, 2);
+}
+
 TEST_F(InterpreterTest, ShadingIsAFilledRecordWithoutPointsInMidGrey) {
     Run("1 0 0 rg /Sh7 sh");
     const ttext& t = OnlyPath();
@@ -232,11 +265,11 @@ TEST_F(InterpreterTest, LineStyleIsCopiedIntoEveryPoint) {
     const auto& path = OnlyPath().path;
     ASSERT_EQ(path.size(), 3u);
     for (const TPathPoint& p : path) {
-        EXPECT_FLOAT_EQ(p.linewidth, 3);
-        EXPECT_FLOAT_EQ(p.pagewidth, 3);
-        EXPECT_EQ(p.cap, 1);
-        EXPECT_EQ(p.join, 2);
-        EXPECT_EQ(p.dashphase, 44);  // 300, low eight bits
+        EXPECT_FLOAT_EQ(p.style->linewidth, 3);
+        EXPECT_FLOAT_EQ(p.style->pagewidth, 3);
+        EXPECT_EQ(p.style->cap, 1);
+        EXPECT_EQ(p.style->join, 2);
+        EXPECT_EQ(p.style->dashphase, 44);  // 300, low eight bits
         EXPECT_EQ(DashLengths(p), (std::vector<float>{4, 2}));
     }
 }

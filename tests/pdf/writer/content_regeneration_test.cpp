@@ -135,7 +135,7 @@ TEST_F(Regeneration, RegeneratedPagesReadBackToTheSamePoints) {
         EXPECT_EQ(before[i].draws, after[i].draws);
         if (!before[i].draws) continue;  // a move's control point and width draw nothing
         EXPECT_NEAR(before[i].c1x, after[i].c1x, 1e-3);
-        EXPECT_NEAR(before[i].pagewidth, after[i].pagewidth, 1e-3);
+        EXPECT_NEAR(before[i].style->pagewidth, after[i].style->pagewidth, 1e-3);
     }
 }
 
@@ -173,7 +173,7 @@ TEST_F(Regeneration, StrokesUnderSqueezedOrTurnedMatricesKeepTheirWidths) {
                 EXPECT_NEAR(a.endx, b.endx, 1e-2) << c.name;
                 EXPECT_NEAR(a.endy, b.endy, 1e-2) << c.name;
                 if (!a.draws || a.closes) continue;
-                EXPECT_NEAR(a.linewidth, b.linewidth, 1e-4) << c.name << "\n" << out;
+                EXPECT_NEAR(a.style->linewidth, b.style->linewidth, 1e-4) << c.name << "\n" << out;
                 EXPECT_EQ(DashLengths(a), DashLengths(b)) << c.name;
             }
         }
@@ -495,12 +495,12 @@ TEST(VektorRegeneration, TrianglesAndEditingFlags) {
     for (const Case& c : cases) {
         // m l l h s: the record ends with the closing segment that "s" adds itself.
         ttext t = PathRecord({{0, 0, 0}, {1, 10, 0}, {1, 10, 10}, {3, 0, 0}, {3, 0, 0}}, "s", id);
-        t.linenr = c.selected;
+        Rare(t).linenr = c.selected;
         EXPECT_EQ(DeInterPretVektor(t, c.edit).value_or("none"), c.expect) << c.name;
     }
     // A curve with its second control point selected becomes two lines through its chord's middle.
     ttext curve = PathRecord({{0, 0, 0}, {2, 0, 10, 10, 10, 10, 0}}, "S", id);
-    curve.linenr = 2;
+    Rare(curve).linenr = 2;
     EXPECT_EQ(DeInterPretVektor(curve, {false, false, false, false, true}).value_or(""), head + "0 0 m\r\n5 0 l\r\n10 0 l\r\nS\r\n");
     // Points under a scale of 2 are written halved; a singular matrix leaves the path alone.
     EXPECT_EQ(DeInterPretVektor(PathRecord({{0, 4, 8}, {1, 20, 8}}, "S", {2, 0, 0, 2, 0, 0})).value_or(""),

@@ -66,7 +66,7 @@ TEST_F(TextTest, TextThroughAnEmbeddedEncodingCMap) {
     ASSERT_TRUE(t.textobj);
     EXPECT_EQ(t.textobj->codetext, u"\u0041\u0020\u0041");
     EXPECT_EQ(ShownTextUnicode(&Font(), *t.textobj), u"a a");
-    EXPECT_FLOAT_EQ(t.wid, 5 + 2.5f + 5);
+    EXPECT_FLOAT_EQ(t.textobj->wid, 5 + 2.5f + 5);
 }
 
 }  // namespace

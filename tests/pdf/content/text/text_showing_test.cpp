@@ -52,9 +52,9 @@ TEST_F(Showing, TJNumbersReduceTheSpacingAfterTheirGlyph) {
     EXPECT_FLOAT_EQ(t.textobj->adds[1], 0.5f);
     EXPECT_FLOAT_EQ(t.textobj->gwids[0], 120);
     EXPECT_FLOAT_EQ(t.textobj->gwids[1], 0);
-    EXPECT_FLOAT_EQ(t.wid, 5 - 0.7f + 6 + 0.5f);
+    EXPECT_FLOAT_EQ(t.textobj->wid, 5 - 0.7f + 6 + 0.5f);
     // The next show starts where this one ended.
-    EXPECT_FLOAT_EQ(shows[1]->xp, t.wid);
+    EXPECT_FLOAT_EQ(shows[1]->xp, t.textobj->wid);
     EXPECT_EQ(t.smode, 1);
     EXPECT_EQ(t.fontnr, 0);
 }
@@ -80,7 +80,7 @@ TEST_F(Showing, LeadingNumberMovesTheStartNotTheWidth) {
     const ttext& t = OnlyShow();
     EXPECT_FLOAT_EQ(t.textobj->xoffset, 2.5f * 0.5f);
     EXPECT_FLOAT_EQ(t.xp, 1.25f);
-    EXPECT_FLOAT_EQ(t.wid, 5 * 0.5f);
+    EXPECT_FLOAT_EQ(t.textobj->wid, 5 * 0.5f);
 }
 
 TEST_F(Showing, WordSpacingFollowsEveryBlankAndCharacterSpacingEveryGlyph) {
@@ -88,7 +88,7 @@ TEST_F(Showing, WordSpacingFollowsEveryBlankAndCharacterSpacingEveryGlyph) {
     const auto shows = Shows();
     ASSERT_EQ(shows.size(), 2u);
     EXPECT_EQ(shows[0]->textobj->adds, (std::vector<float>{1, 4, 1}));
-    EXPECT_FLOAT_EQ(shows[0]->wid, 5 + 1 + 2.5f + 4 + 6 + 1);
+    EXPECT_FLOAT_EQ(shows[0]->textobj->wid, 5 + 1 + 2.5f + 4 + 6 + 1);
     // The double quote sets word and character spacing and starts a new line.
     EXPECT_EQ(shows[1]->textobj->adds, (std::vector<float>{4, 6, 4}));
     EXPECT_FLOAT_EQ(shows[1]->xp, 0);
@@ -142,7 +142,7 @@ TEST_F(Showing, IdentityWithToUnicodeGivesTextThroughTheMap) {
     const ttext& t = OnlyShow();
     EXPECT_EQ(t.textobj->codetext, U16({3, 4, 5}));
     EXPECT_EQ(ProcessToUnicode(&Font(2), t.textobj->codetext), U16({u'H', u'i', 0xD835, 0xDC00}));
-    EXPECT_FLOAT_EQ(t.wid, 15);  // three glyphs of the default width 500
+    EXPECT_FLOAT_EQ(t.textobj->wid, 15);  // three glyphs of the default width 500
 }
 
 TEST_F(Showing, NegativeSizeFlipsTheMatrixAndRunsBackwards) {
@@ -152,7 +152,7 @@ TEST_F(Showing, NegativeSizeFlipsTheMatrixAndRunsBackwards) {
     EXPECT_FLOAT_EQ(t.textobj->fsizeTf, 12);
     EXPECT_EQ(t.matrix0, (TMatrixx{1, 0, 0, 1, 100, 200}));
     EXPECT_EQ(t.textobj->matrix2, (TMatrixx{1, 0, 0, -1, 100, 200}));
-    EXPECT_FLOAT_EQ(t.wid, -12 * 1.1f);
+    EXPECT_FLOAT_EQ(t.textobj->wid, -12 * 1.1f);
 }
 
 TEST_F(Showing, ShowWithoutFontUsesWinAnsiAndNoFontNumber) {
@@ -249,7 +249,7 @@ TEST_F(TextTest, AFontWithoutWidthsIsMeasuredInItsStandIn) {
     const auto shows = Shows();
     ASSERT_EQ(shows.size(), std::size(cases));
     for (size_t i = 0; i < shows.size(); ++i)
-        EXPECT_NEAR(shows[i]->wid, cases[i].width, 0.001) << cases[i].basefont << " " << (cases[i].flags ? cases[i].flags : "");
+        EXPECT_NEAR(shows[i]->textobj->wid, cases[i].width, 0.001) << cases[i].basefont << " " << (cases[i].flags ? cases[i].flags : "");
 }
 
 // A symbolic TrueType font whose program has only a (3,0) charmap and no /Encoding: the face
@@ -264,7 +264,7 @@ TEST_F(TextTest, Type3CodeWithoutAWidthAdvancesNothing) {
     Run("BT /T3 10 Tf 50 Tw ( ab) Tj ET");
     const ttext& t = OnlyShow();
     EXPECT_EQ(t.textobj->wids, (std::vector<float>{0, 10, 10}));
-    EXPECT_FLOAT_EQ(t.wid, 70);
+    EXPECT_FLOAT_EQ(t.textobj->wid, 70);
 }
 
 TEST_F(TextTest, SymbolicTrueTypeWithSymbolCharmapDecodesOneByteCodes) {
@@ -285,7 +285,7 @@ TEST_F(TextTest, SymbolicTrueTypeWithSymbolCharmapDecodesOneByteCodes) {
     EXPECT_EQ(shows[0]->textobj->codetext, u"AB");
     EXPECT_EQ(shows[0]->textobj->disptext, u"AB");
     EXPECT_EQ(shows[0]->textobj->unitext, u"AB");
-    EXPECT_FLOAT_EQ(shows[0]->wid, 15);
+    EXPECT_FLOAT_EQ(shows[0]->textobj->wid, 15);
     EXPECT_EQ(shows[1]->textobj->disptext, u"A");
     EXPECT_EQ(shows[1]->smode, 2);
 }
