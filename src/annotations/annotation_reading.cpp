@@ -82,16 +82,18 @@ std::optional<std::pair<int32_t, int32_t>> ReadOneComment(DocumentState& doc, TP
             ctx.parent = field;
         }
     }
-    const std::u16string& da = !c.dastring.empty() ? c.dastring : doc.form.globalda;
+    const std::u16string& da = !c.texts->dastring.empty() ? c.texts->dastring : doc.form.globalda;
     if (!da.empty()) c.textcolor = DefaultAppearanceColour(doc, da);
     // Points of lines and ink are kept relative to the rectangle's top-left corner.
     c.lline[0] -= c.x1;
     c.lline[1] -= c.y1;
     c.lline[2] -= c.x1;
     c.lline[3] -= c.y1;
-    for (TInkPoint& p : c.ink) {
-        p.x -= c.x1;
-        p.y -= c.y1;
+    if (c.lists) {
+        for (TInkPoint& p : c.lists->ink) {
+            p.x -= c.x1;
+            p.y -= c.y1;
+        }
     }
     return ctx.parent;
 }

@@ -7,11 +7,11 @@ namespace halvora {
 
 std::u16string AppearanceStateName(const TComment& c) {
     // The entry text is "/AS", CR LF, the name, CR LF.
-    const size_t first = c.appearstate.find(u"\r\n");
+    const size_t first = c.texts->appearstate.find(u"\r\n");
     if (first == std::u16string::npos) return {};
     const size_t start = first + 2;
-    const size_t end = c.appearstate.find(u"\r\n", start);
-    return c.appearstate.substr(start, end == std::u16string::npos ? std::u16string::npos : end - start);
+    const size_t end = c.texts->appearstate.find(u"\r\n", start);
+    return c.texts->appearstate.substr(start, end == std::u16string::npos ? std::u16string::npos : end - start);
 }
 
 const TComAppearance* NormalAppearanceToPaint(const TComment& c) {

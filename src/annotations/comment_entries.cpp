@@ -58,8 +58,8 @@ void ReadValue(CommentReadContext& ctx, const TDirEntry& e) {
             if (token.empty() || token == "<<" || (token[0] != '(' && token[0] != '<')) {
                 // Not a text (a signature's dictionary, a name): no text, the reference is kept.
                 c.text.clear();
-                c.vraw = Latin1ToUtf16(e.tokens[1] + " " + e.tokens[2] + " R");
-                c.vrawshown = c.text;
+                c.texts.Edit().vraw = Latin1ToUtf16(e.tokens[1] + " " + e.tokens[2] + " R");
+                c.texts.Edit().vrawshown = c.text;
             } else {
                 c.text = DecodeTextString(token);
             }
@@ -69,15 +69,15 @@ void ReadValue(CommentReadContext& ctx, const TDirEntry& e) {
         std::u16string raw;
         for (size_t i = 1; i < e.tokens.size(); ++i) raw += Latin1ToUtf16(e.tokens[i]) + u" ";
         c.text = e.tokens.size() > 3 ? DecodeTextString(Tok(e, 2)) : std::u16string();
-        c.vraw = std::move(raw);
-        c.vrawshown = c.text;
+        c.texts.Edit().vraw = std::move(raw);
+        c.texts.Edit().vrawshown = c.text;
     } else {
         const std::string& token = Tok(e, 1);
         c.text = DecodeTextString(token);
         // A value nobody changes is written back as the file has it.
         if (!token.empty() && (token[0] == '(' || token[0] == '<')) {
-            c.vraw = Latin1ToUtf16(token);
-            c.vrawshown = c.text;
+            c.texts.Edit().vraw = Latin1ToUtf16(token);
+            c.texts.Edit().vrawshown = c.text;
         }
     }
     c.textsetted = true;
@@ -86,13 +86,13 @@ void ReadValue(CommentReadContext& ctx, const TDirEntry& e) {
 void ReadKids(TComment& c, const TDirEntry& e) {
     if (Tok(e, 1) != "[") return;
     const size_t n = e.tokens.size();
-    if (n >= 3) ReserveExactly(c.ckids, (n - 3) / 3);
+    if (n >= 3) ReserveExactly(EditLists(c).ckids, (n - 3) / 3);
     for (size_t k = 1; n >= 3 && k <= (n - 3) / 3; ++k) {
         if (e.tokens[3 * k + 1] != "R") continue;
         const auto obj = IntegerOf(e.tokens[3 * k - 1]);
         const auto gen = IntegerOf(e.tokens[3 * k]);
         if (!obj || !gen) continue;
-        TComKid* kid = c.ckids.Add();
+        TComKid* kid = EditLists(c).ckids.Add();
         kid->obj = *obj;
         kid->gen = *gen;
     }
@@ -123,9 +123,9 @@ void ReadLine(CommentReadContext& ctx, const TDirEntry& e) {
 
 void ReadInk(CommentReadContext& ctx, const TDirEntry& e) {
     TComment& c = ctx.c;
-    c.ink.Clear();
+    EditLists(c).ink.Clear();
     const size_t n = e.tokens.size();
-    ReserveExactly(c.ink, n / 2);
+    ReserveExactly(EditLists(c).ink, n / 2);
     for (size_t i = 1; i < n;) {
         const std::string& t = e.tokens[i];
         if (t == "[" || t == "]") {
@@ -135,7 +135,7 @@ void ReadInk(CommentReadContext& ctx, const TDirEntry& e) {
         const auto x = NumberOf(t);
         const auto y = NumberOf(Tok(e, i + 1));
         if (x && y) {
-            TInkPoint* p = c.ink.Add();
+            TInkPoint* p = EditLists(c).ink.Add();
             p->x = InchX(*x);
             p->y = InchY(ctx, *y);
         }
@@ -190,10 +190,10 @@ using EntryReader = std::function<void(CommentReadContext&, const TDirEntry&)>;
 // The rows from /DA down; /V, /T and /Kids are read before them and kept out of dirwokids.
 const std::unordered_map<std::string_view, EntryReader>& Rows() {
     static const std::unordered_map<std::string_view, EntryReader> rows = {
-        {"/DA", [](CommentReadContext& x, const TDirEntry& e) { x.c.dastring = BlankSeparatedText(e); }},
-        {"/DR", [](CommentReadContext& x, const TDirEntry& e) { x.c.drstring = BlankSeparatedText(e); }},
+        {"/DA", [](CommentReadContext& x, const TDirEntry& e) { x.c.texts.Edit().dastring = BlankSeparatedText(e); }},
+        {"/DR", [](CommentReadContext& x, const TDirEntry& e) { x.c.texts.Edit().drstring = BlankSeparatedText(e); }},
         {"/MK", [](CommentReadContext& x, const TDirEntry& e) { ReadAppearanceCharacteristics(x.doc, x.c, e); }},
-        {"/FT", [](CommentReadContext& x, const TDirEntry& e) { x.c.formtype = Latin1ToUtf16(Tok(e, 1)); }},
+        {"/FT", [](CommentReadContext& x, const TDirEntry& e) { x.c.texts.Edit().formtype = Latin1ToUtf16(Tok(e, 1)); }},
         {"/Opt", [](CommentReadContext& x, const TDirEntry& e) { ReadOptions(x.doc, x.c, e); }},
         {"/OH", [](CommentReadContext& x, const TDirEntry& e) { SetInteger(x.c.oh, e); }},
         {"/F", [](CommentReadContext& x, const TDirEntry& e) { SetInteger(x.c.flags, e); }},
@@ -233,17 +233,17 @@ const std::unordered_map<std::string_view, EntryReader>& Rows() {
         {"/Dest", [](CommentReadContext& x, const TDirEntry& e) { x.c.dest = EntryText(e); }},
         {"/AA", [](CommentReadContext& x, const TDirEntry& e) { ReadAdditionalActions(x.doc, x.c, e); }},
         {"/A", [](CommentReadContext& x, const TDirEntry& e) { ReadAction(x.doc, x.c, e); }},
-        {"/PA", [](CommentReadContext& x, const TDirEntry& e) { x.c.paction = EntryText(e); }},
+        {"/PA", [](CommentReadContext& x, const TDirEntry& e) { x.c.texts.Edit().paction = EntryText(e); }},
         {"/AP", [](CommentReadContext& x, const TDirEntry& e) { ReadAppearanceDictionary(x.doc, x.c, e); }},
         {"/L", ReadLine},
-        {"/AS", [](CommentReadContext& x, const TDirEntry& e) { x.c.appearstate = EntryText(e); }},
+        {"/AS", [](CommentReadContext& x, const TDirEntry& e) { x.c.texts.Edit().appearstate = EntryText(e); }},
         {"/InkList", ReadInk},
         {"/Vertices", ReadInk},
-        {"/IT", [](CommentReadContext& x, const TDirEntry& e) { x.c.it = EntryText(e); }},
+        {"/IT", [](CommentReadContext& x, const TDirEntry& e) { x.c.texts.Edit().it = EntryText(e); }},
         {"/LL", [](CommentReadContext& x, const TDirEntry& e) { x.c.ll = static_cast<float>(NumberOf(CommaToPoint(Tok(e, 1))).value_or(0)); }},
         {"/LLO", [](CommentReadContext& x, const TDirEntry& e) { x.c.llo = static_cast<float>(NumberOf(CommaToPoint(Tok(e, 1))).value_or(0)); }},
         {"/LLE", [](CommentReadContext& x, const TDirEntry& e) { x.c.lle = static_cast<float>(NumberOf(CommaToPoint(Tok(e, 1))).value_or(0)); }},
-        {"/LE", [](CommentReadContext& x, const TDirEntry& e) { x.c.le = EntryText(e); }},
+        {"/LE", [](CommentReadContext& x, const TDirEntry& e) { x.c.texts.Edit().le = EntryText(e); }},
         {"/BS", [](CommentReadContext& x, const TDirEntry& e) { ReadBorderStyle(x.doc, x.c, e); }},
         {"/BE", [](CommentReadContext& x, const TDirEntry& e) { ReadBorderEffect(x.doc, x.c, e); }},
         {"/Border", [](CommentReadContext& x, const TDirEntry& e) { x.c.border = EntryText(e); }},
@@ -280,12 +280,12 @@ const std::unordered_map<std::string_view, EntryReader>& Rows() {
     return rows;
 }
 
-// EntryText(e) appended to out without a string of its own: a page of thousands of links reads
-// every entry this way.
-void AppendEntryText(std::u16string& out, const TDirEntry& e) {
+// The bytes of EntryText(e) appended to out without a string of their own: a page of thousands of
+// links reads every entry this way.
+void AppendEntryBytes(std::string& out, const TDirEntry& e) {
     for (const std::string& t : e.tokens) {
-        for (const char ch : t) out += static_cast<char16_t>(static_cast<unsigned char>(ch));
-        out += u"\r\n";
+        out += t;
+        out += "\r\n";
     }
 }
 
@@ -302,12 +302,12 @@ void ReadCommentEntry(CommentReadContext& ctx, const TDirEntry& e) {
     }
     if (key == "/Kids") return ReadKids(ctx.c, e);
     const size_t start = ctx.withoutkids.size();
-    AppendEntryText(ctx.withoutkids, e);
+    AppendEntryBytes(ctx.withoutkids, e);
     const auto& rows = Rows();
     if (const auto it = rows.find(key); it != rows.end()) {
         it->second(ctx, e);
     } else {
-        ctx.rest.append(ctx.withoutkids, start);
+        ctx.rest += Latin1ToUtf16(std::string_view(ctx.withoutkids).substr(start));
     }
 }
 

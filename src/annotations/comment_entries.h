@@ -21,7 +21,7 @@ struct CommentReadContext {
     DocumentState& doc;
     TComment& c;
     float top = 0;              // page top for y (PDF units)
-    std::u16string withoutkids;  // every entry but /V, /T and /Kids
+    std::string withoutkids;     // every entry but /V, /T and /Kids, the bytes as read
     std::u16string rest;         // entries no field keeps
     // The /Parent reference read; its record is looked up (or made) once the dictionary is read.
     std::optional<std::pair<int32_t, int32_t>> parent;

@@ -175,10 +175,10 @@ std::optional<std::vector<std::u16string>> ChosenValues(const DocumentState& doc
                                                         CommentPos at) {
     const TComment* holder = ValueHolder(doc, locator, at);
     // An array value the user has not changed since it was read (a changed one is a single text).
-    if (!holder || !holder->vraw.starts_with(u"[ ") || holder->text != holder->vrawshown) return std::nullopt;
+    if (!holder || !holder->texts->vraw.starts_with(u"[ ") || holder->text != holder->texts->vrawshown) return std::nullopt;
     std::vector<std::u16string> values;
     // The array's strings, literal (with nested brackets and escapes) or hexadecimal.
-    const std::string raw = Utf16ToLatin1(holder->vraw);
+    const std::string raw = Utf16ToLatin1(holder->texts->vraw);
     for (size_t i = 0; i < raw.size(); ++i) {
         size_t end = i;
         if (raw[i] == '<') {
@@ -260,7 +260,7 @@ void ComChangeAllSiblings(TDynaArray<TComment>& coms, uint32_t index) {
     if (coms[index].captionsetted) return;
     std::vector<uint32_t> marks;
     ForEachParentIn(coms, index, [&](const TComment& parent) {
-        for (const TComKid& kid : parent.ckids) {
+        for (const TComKid& kid : ListsOf(parent).ckids) {
             for (uint32_t i = 0; i < coms.count; ++i) {
                 if (i != index && !coms[i].captionsetted && NamesKid(kid, coms[i])) marks.push_back(i);
             }
@@ -291,7 +291,7 @@ int32_t ButtonKind(K start, RecordAt&& recordat, ParentOf&& parentof) {
     std::optional<K> at = parentof(start);
     while (at && passed.insert(*at).second) {
         const TComment& p = recordat(*at);
-        if (p.formtype == u"/Btn") {
+        if (p.texts->formtype == u"/Btn") {
             if (p.ffflags & kFfRadio) {
                 return p.ffflags & kFfNoToggleToOff ? kRadioNoToggleOff : kRadioButton;
             }
@@ -302,7 +302,7 @@ int32_t ButtonKind(K start, RecordAt&& recordat, ParentOf&& parentof) {
     }
     if (kind != kNotAButton) return kind;
     const TComment& c = recordat(start);
-    if (c.formtype != u"/Btn") return kNotAButton;
+    if (c.texts->formtype != u"/Btn") return kNotAButton;
     return c.ffflags & kFfPushButton ? kPushButton : kCheckBox;
 }
 
@@ -376,8 +376,8 @@ int32_t GetBtnType(const DocumentState& doc, const CommentLocator& locator, Comm
 void UncheckOptionssiblings(TDynaArray<TComment>& coms, uint32_t index) {
     std::vector<uint32_t> off;
     ForEachParentIn(coms, index, [&](const TComment& parent) {
-        if (parent.formtype != u"/Btn" || !(parent.ffflags & kFfRadio)) return;
-        for (const TComKid& kid : parent.ckids) {
+        if (parent.texts->formtype != u"/Btn" || !(parent.ffflags & kFfRadio)) return;
+        for (const TComKid& kid : ListsOf(parent).ckids) {
             for (uint32_t i = 0; i < coms.count; ++i) {
                 if (i != index && NamesKid(kid, coms[i])) off.push_back(i);
             }

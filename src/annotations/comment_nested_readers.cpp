@@ -191,7 +191,7 @@ void ReadAppearanceCharacteristics(DocumentState& doc, TComment& c, const TDirEn
             const auto n = NumberOf(Tok(t, v));
             c.rotate = n ? static_cast<int32_t>(*n) : 0;
         } else if (key == "/CA") {
-            c.ca = InterPretString(Tok(t, v));
+            c.texts.Edit().ca = InterPretString(Tok(t, v));
         } else if (key == "/BC") {
             if (const auto col = MkColour(doc, t, v)) {
                 c.bccolor = *col;
@@ -210,8 +210,8 @@ void ReadAppearanceCharacteristics(DocumentState& doc, TComment& c, const TDirEn
     ForEachEntry(t, [&](const std::string& key, size_t v) {
         if ((key == "/BC" || key == "/BG") && MkColour(doc, t, v)) (key == "/BC" ? bc : bg) = Latin1ToUtf16(key) + u" " + RawValue(t, v) + u" ";
     });
-    c.mkrest = bc + bg + OtherMkEntries(t);
-    c.mkicon = c.mkrest.find(u"/I ") != std::u16string::npos;
+    c.texts.Edit().mkrest = bc + bg + OtherMkEntries(t);
+    c.mkicon = c.texts->mkrest.find(u"/I ") != std::u16string::npos;
 }
 
 void ReadBorderStyle(DocumentState& doc, TComment& c, const TDirEntry& e) {
@@ -237,7 +237,7 @@ void ReadBorderEffect(DocumentState& doc, TComment& c, const TDirEntry& e) {
     const std::vector<std::string> t = DictionaryTokens(doc, e);
     ForEachEntry(t, [&](const std::string& key, size_t v) {
         if (key == "/S") {
-            if (IsName(Tok(t, v))) c.bes = Latin1ToUtf16(Tok(t, v));
+            if (IsName(Tok(t, v))) c.texts.Edit().bes = Latin1ToUtf16(Tok(t, v));
         } else if (key == "/I") {
             if (const auto n = NumberOf(Tok(t, v))) c.bei = static_cast<float>(*n);
         }
@@ -247,11 +247,11 @@ void ReadBorderEffect(DocumentState& doc, TComment& c, const TDirEntry& e) {
 void ReadOptions(DocumentState& doc, TComment& c, const TDirEntry& e) {
     const std::vector<std::string> t = ArrayTokens(doc, e);
     if (t.empty() || t.front() != "[") return;
-    ReserveExactly(c.opts, t.size() - 1);
+    ReserveExactly(EditLists(c).opts, t.size() - 1);
     auto isString = [](const std::string& s) { return !s.empty() && (s[0] == '(' || (s[0] == '<' && s != "<<")); };
     for (size_t i = 1; i < t.size() && t[i] != "]"; ++i) {
         if (isString(t[i])) {
-            TComOpt* o = c.opts.Add();
+            TComOpt* o = EditLists(c).opts.Add();
             o->value = DecodeTextString(t[i]);
             o->text = o->value;
         } else if (t[i] == "[") {
@@ -260,7 +260,7 @@ void ReadOptions(DocumentState& doc, TComment& c, const TDirEntry& e) {
                 if (isString(t[i])) pair.push_back(DecodeTextString(t[i]));
             }
             if (pair.size() == 2) {
-                TComOpt* o = c.opts.Add();
+                TComOpt* o = EditLists(c).opts.Add();
                 o->value = std::move(pair[0]);
                 o->text = std::move(pair[1]);
             }
@@ -326,7 +326,7 @@ void ReadAppearanceDictionary(DocumentState& doc, TComment& c, const TDirEntry& 
 
 void ReadAdditionalActions(DocumentState& doc, TComment& c, const TDirEntry& e) {
     const std::string text = ResolveEntryText(doc, e);
-    c.aactions = Latin1ToUtf16(text);
+    c.texts.Edit().aactions = Latin1ToUtf16(text);
     // The trigger entries of the dictionary; their actions are resolved against the file.
     std::vector<TDirEntry> triggers;
     {
@@ -338,11 +338,12 @@ void ReadAdditionalActions(DocumentState& doc, TComment& c, const TDirEntry& e) 
     for (const TDirEntry& trigger : triggers) {
         if (trigger.tokens.empty()) continue;
         const std::string& key = trigger.tokens[0];
-        std::u16string* script = key == "/C" ? &c.cscript : key == "/K" ? &c.kscript : key == "/F" ? &c.fscript : nullptr;
-        if (script == nullptr) continue;
-        *script = ScriptOfAction(doc, ResolveEntryText(doc, trigger));
+        if (key != "/C" && key != "/K" && key != "/F") continue;
+        TCommentTexts& texts = c.texts.Edit();
+        std::u16string& script = key == "/C" ? texts.cscript : key == "/K" ? texts.kscript : texts.fscript;
+        script = ScriptOfAction(doc, ResolveEntryText(doc, trigger));
     }
-    c.cscriptissimple = c.cscript.find(u"AFSimple_Calculate") != std::u16string::npos;
+    c.cscriptissimple = c.texts->cscript.find(u"AFSimple_Calculate") != std::u16string::npos;
 }
 
 void ReadAction(DocumentState& doc, TComment& c, const TDirEntry& e) { c.action = Latin1ToUtf16(ResolveEntryText(doc, e)); }

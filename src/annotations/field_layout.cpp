@@ -173,7 +173,7 @@ int32_t MakeAnnotationCopies(DocumentState& doc, int32_t page, int32_t nr, float
             const TComment& source = p->comments[i];  // after the add: the list may have moved
             CopyComment(source, *copy, true);
             copy->quads.Clear();
-            copy->ckids.Clear();
+            if (copy->lists) copy->lists->ckids.Clear();
             std::map<std::u16string, std::u16string> renamed;
             for (TComAppearance& a : copy->apps) {
                 a.toread = false;
@@ -187,7 +187,7 @@ int32_t MakeAnnotationCopies(DocumentState& doc, int32_t page, int32_t nr, float
             }
             for (const auto& [from, to] : renamed) {
                 if (copy->checkedstate == from) copy->checkedstate = to;
-                copy->appearstate = RenameToken(copy->appearstate, from, to);
+                copy->texts.Edit().appearstate = RenameToken(copy->texts->appearstate, from, to);
             }
             MoveBy(*copy, static_cast<float>(k) * xspace, static_cast<float>(k) * yspace);
             copy->readed = false;
@@ -204,7 +204,7 @@ int32_t MakeAnnotationCopies(DocumentState& doc, int32_t page, int32_t nr, float
             ++made;
             if (p->comments[i].parentsetted) {
                 if (const auto parent = FindParent(doc, CommentPos{static_cast<uint32_t>(page - 1), i}, true)) {
-                    TComKid* kid = CommentAt(doc, *parent).ckids.Add();
+                    TComKid* kid = EditLists(CommentAt(doc, *parent)).ckids.Add();
                     kid->flex = flex;
                     kid->byflex = true;
                 }
@@ -278,10 +278,13 @@ bool DeleteSelectedAnnotations(DocumentState& doc, int32_t page) {
         } else if (com.parentsetted) {
             if (const auto parent = FindParent(doc, CommentPos{pageindex, index}, true)) {
                 TComment& field = CommentAt(doc, *parent);
-                for (int64_t k = static_cast<int64_t>(field.ckids.count) - 1; k >= 0; --k) {
-                    if (NamesRecord(field.ckids[static_cast<size_t>(k)], com)) field.ckids.Delete(static_cast<int32_t>(k));
+                if (field.lists) {
+                    TDynaArray<TComKid>& kids = field.lists->ckids;
+                    for (int64_t k = static_cast<int64_t>(kids.count) - 1; k >= 0; --k) {
+                        if (NamesRecord(kids[static_cast<size_t>(k)], com)) kids.Delete(static_cast<int32_t>(k));
+                    }
                 }
-                if (field.ckids.count == 0 && !field.selected) {
+                if (ListsOf(field).ckids.count == 0 && !field.selected) {
                     field.selected = true;
                     again = parent->page == pageindex;
                 }

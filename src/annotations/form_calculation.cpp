@@ -53,7 +53,7 @@ bool IsToggleButton(const DocumentState& doc, const CommentLocator& locator, Com
     std::optional<CommentPos> cur = at;
     for (int depth = 0; cur && depth < 32; ++depth) {
         const TComment& c = CommentAt(doc, *cur);
-        if (c.formtype == u"/Btn") return !(c.ffflags & kFfPushButton);
+        if (c.texts->formtype == u"/Btn") return !(c.ffflags & kFfPushButton);
         cur = locator.Parent(c);
     }
     return false;
@@ -139,7 +139,7 @@ void CalculateFormFields(DocumentState& doc) {
             for (uint32_t k = 0; k < doc.pages[p].comments.count; ++k) {
                 TComment& c = doc.pages[p].comments[k];
                 if (c.calcorder != r || !c.cscriptissimple) continue;
-                const std::optional<std::u16string> result = InterPretScript(c.cscript, value);
+                const std::optional<std::u16string> result = InterPretScript(c.texts->cscript, value);
                 if (!result) continue;  // no result: the value stays
                 SetCommentText(doc, {p, k}, *result);
                 c.comchanged = true;

@@ -52,7 +52,7 @@ bool IsMultiLine(const FieldLook& c) { return c.formtype != u"/Ch" && (c.ffflags
 bool IsComb(const FieldLook& c) {
     return c.formtype != u"/Ch" && (c.ffflags & kFfComb) && !(c.ffflags & (kFfMultiline | kFfPassword)) && c.maxlen > 0;
 }
-bool IsListBox(const TComment& c) { return c.formtype == u"/Ch" && !(c.ffflags & kFfCombo); }
+bool IsListBox(const TComment& c) { return c.texts->formtype == u"/Ch" && !(c.ffflags & kFfCombo); }
 
 std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
 
@@ -73,14 +73,14 @@ struct Pass {
     }
 
     FieldLook LookOf(const TComment& c) const {
-        FieldLook look{c.formtype, c.dastring, c.ffflags, c.quadding, MaxLenOf(c)};
+        FieldLook look{c.texts->formtype, c.texts->dastring, c.ffflags, c.quadding, MaxLenOf(c)};
         std::set<const TComment*> passed{&c};
         std::optional<CommentPos> up = c.parentsetted ? Locator().Parent(c) : std::nullopt;
         while (up) {
             const TComment& p = CommentAt(doc, *up);
             if (!passed.insert(&p).second) break;
-            if (look.formtype.empty()) look.formtype = p.formtype;
-            if (look.da.empty()) look.da = p.dastring;
+            if (look.formtype.empty()) look.formtype = p.texts->formtype;
+            if (look.da.empty()) look.da = p.texts->dastring;
             if (look.ffflags == 0) look.ffflags = p.ffflags;
             if (look.quadding == 0) look.quadding = p.quadding;
             if (look.maxlen == 0) look.maxlen = MaxLenOf(p);
@@ -119,8 +119,8 @@ struct Pass {
     void SetChosenFontTexts(TComment& c) {
         const TPDFFont* f = ChosenFont(c);
         if (f == nullptr) return;
-        c.drstring = u"/DR<</Font<<" + FontEntry(c, *f) + u">>>>";
-        c.dastring = u"/DA(/FontToUse" + Int(c.fontnrtouse) + (IsListBox(c) ? u" 12 Tf " : u" 0 Tf ") +
+        c.texts.Edit().drstring = u"/DR<</Font<<" + FontEntry(c, *f) + u">>>>";
+        c.texts.Edit().dastring = u"/DA(/FontToUse" + Int(c.fontnrtouse) + (IsListBox(c) ? u" 12 Tf " : u" 0 Tf ") +
                      U(AppColour(c.textcolor)) + u" rg )";
     }
 
@@ -138,7 +138,7 @@ struct Pass {
 
     FieldTextInputs Inputs(const TComment& c, const FieldLook& look, const std::string& border, float w, float h,
                            float bboxwidth, float requested) {
-        const FixedDA fixed = FixDAFontSize(c.dastring, requested);
+        const FixedDA fixed = FixDAFontSize(c.texts->dastring, requested);
         if (fixed.size) lastsize = *fixed.size;
         FieldTextInputs in;
         in.border = border;
@@ -179,11 +179,11 @@ struct Pass {
         if (!IsListBox(look) && !IsCombo(look) && (look.ffflags & kFfPassword)) v = std::u16string(GetFirstLine(v).size(), u'*');
         if (!IsMultiLine(look) && !IsListBox(look) && !IsCombo(look)) {
             v = GetFirstLine(v);
-            if (formatted && !c.fscript.empty()) v = FormatFFString(v, c.fscript);
+            if (formatted && !c.texts->fscript.empty()) v = FormatFFString(v, c.texts->fscript);
         }
         const FieldTextInputs in = Inputs(c, look, border, w, h, bboxwidth, AutomaticSize(c, look, v, w, h));
-        if (IsCombo(look)) return ComboFieldText(in, v, c.opts);
-        if (IsListBox(look)) return ListFieldText(in, v, c.opts);
+        if (IsCombo(look)) return ComboFieldText(in, v, ListsOf(c).opts);
+        if (IsListBox(look)) return ListFieldText(in, v, ListsOf(c).opts);
         if (IsMultiLine(look)) return MultiLineFieldText(in, v);
         if (IsComb(look)) return CombFieldText(in, v, look.maxlen);
         return SingleLineFieldText(in, v);
@@ -222,19 +222,19 @@ struct Pass {
     // A text or choice field without appearance gets one, the rotation inside its stream.
     void NewTextAppearance(TComment& c, CommentPos at) {
         SetChosenFontTexts(c);
-        if (c.dastring.empty()) c.dastring = LookOf(c).da;
-        if (c.dastring.empty()) {
-            c.dastring = HelvDA(c);
-        } else if (c.drstring.empty() && !doc.form.globaldr.empty()) {
-            c.drstring = doc.form.globaldr;
+        if (c.texts->dastring.empty()) c.texts.Edit().dastring = LookOf(c).da;
+        if (c.texts->dastring.empty()) {
+            c.texts.Edit().dastring = HelvDA(c);
+        } else if (c.texts->drstring.empty() && !doc.form.globaldr.empty()) {
+            c.texts.Edit().drstring = doc.form.globaldr;
         }
-        if (c.drstring.empty()) c.drstring = HelvDR();
+        if (c.texts->drstring.empty()) c.texts.Edit().drstring = HelvDR();
         TComAppearance& a = NewEntry(c);
         WriteNewTextStream(c, at, a);
     }
 
     void WriteNewTextStream(TComment& c, CommentPos at, TComAppearance& a) {
-        a.resources = u"/Resources" + c.drstring.substr(std::min<size_t>(3, c.drstring.size()));
+        a.resources = u"/Resources" + c.texts->drstring.substr(std::min<size_t>(3, c.texts->drstring.size()));
         std::string b = BorderText(Look(c), a.bbox);
         const std::string w = AppNumber(a.bbox[2]), h = AppNumber(a.bbox[3]);
         if (c.rotate == 270) b += " 0 -1 1 0 0 " + h + " cm ";
@@ -249,7 +249,7 @@ struct Pass {
         std::u16string res = a.resources;
         const size_t nonblank = res.find_first_not_of(u" \r\n\t");
         if (nonblank == std::u16string::npos || Trim(res) == u"/Resources") {
-            std::u16string dr = c.drstring;
+            std::u16string dr = c.texts->drstring;
             for (size_t p = dr.find(u"/DR"); p != std::u16string::npos; p = dr.find(u"/DR", p + 10)) dr.replace(p, 3, u"/Resources");
             a.resources = dr;
             return;
@@ -264,10 +264,10 @@ struct Pass {
             const size_t fontopen = res.find(u"<<", font);
             if (fontopen != std::u16string::npos && res.find(entry) == std::u16string::npos) res.insert(fontopen + 2, entry + u" ");
         } else {
-            const size_t dropen = c.drstring.find(u"<<");
-            const size_t drclose = c.drstring.rfind(u">>");
+            const size_t dropen = c.texts->drstring.find(u"<<");
+            const size_t drclose = c.texts->drstring.rfind(u">>");
             if (dropen != std::u16string::npos && drclose != std::u16string::npos && drclose > dropen) {
-                res.insert(open + 2, c.drstring.substr(dropen + 2, drclose - dropen - 2));
+                res.insert(open + 2, c.texts->drstring.substr(dropen + 2, drclose - dropen - 2));
             }
         }
         a.resources = res;
@@ -277,15 +277,15 @@ struct Pass {
     // a stream without that part gets a new stream.
     void RewriteTextAppearances(TComment& c, CommentPos at) {
         // The field's own /DA, else the one its field up the tree gives, else the form's.
-        if (c.dastring.empty()) c.dastring = LookOf(c).da;
-        if (c.dastring.empty()) c.dastring = doc.form.globalda;
-        if (c.drstring.empty()) c.drstring = doc.form.globaldr;
-        if (c.dastring.empty()) {
-            c.dastring = HelvDA(c);
+        if (c.texts->dastring.empty()) c.texts.Edit().dastring = LookOf(c).da;
+        if (c.texts->dastring.empty()) c.texts.Edit().dastring = doc.form.globalda;
+        if (c.texts->drstring.empty()) c.texts.Edit().drstring = doc.form.globaldr;
+        if (c.texts->dastring.empty()) {
+            c.texts.Edit().dastring = HelvDA(c);
         } else if (!c.setfontforcom) {
-            c.dastring = ReplaceDAColour(c.dastring, c.textcolor);
+            c.texts.Edit().dastring = ReplaceDAColour(c.texts->dastring, c.textcolor);
         }
-        if (c.drstring.empty()) c.drstring = HelvDR();
+        if (c.texts->drstring.empty()) c.texts.Edit().drstring = HelvDR();
         for (TComAppearance& a : c.apps) {
             DropLoaded(a);
             const std::string old(a.stream.begin(), a.stream.end());
@@ -357,8 +357,8 @@ struct Pass {
         c.apps.Clear();
         TComAppearance& a = NewEntry(c);
         a.resources = u"/Resources << /Font << /Helv " + Int(helvobj) + u" 0 R >> /ProcSet[/PDF/Text]>>";
-        const float t = FieldTextWidth(doc, c, c.ca, 8);
-        Finish(a, PushButtonText(BorderText(Look(c), a.bbox), c.ca, (c.x2 - c.x1) * 72, (c.y2 - c.y1) * 72, t, c.textcolor));
+        const float t = FieldTextWidth(doc, c, c.texts->ca, 8);
+        Finish(a, PushButtonText(BorderText(Look(c), a.bbox), c.texts->ca, (c.x2 - c.x1) * 72, (c.y2 - c.y1) * 72, t, c.textcolor));
     }
 
     char RandomLetter() {
@@ -379,7 +379,7 @@ struct Pass {
             clash = false;
             for (const TComment& w : coms) {
                 bool kid = false;
-                for (const TComKid& k : p.ckids) kid = kid || (k.byflex ? w.flex == k.flex : w.comobj == k.obj && w.comgen == k.gen);
+                for (const TComKid& k : ListsOf(p).ckids) kid = kid || (k.byflex ? w.flex == k.flex : w.comobj == k.obj && w.comgen == k.gen);
                 if (!kid) continue;
                 for (const TComAppearance& a : w.apps) clash = clash || a.statename == name;
             }

@@ -68,9 +68,9 @@ void PlateAnnotationColours(DocumentState& doc) {
             if (c.bccolorsetted) c.bccolor = PlateGreyRgb(doc, plate, c.bccolor);
             if (c.bgcolorsetted) c.bgcolor = PlateGreyRgb(doc, plate, c.bgcolor);
             // Free text and fields are drawn with the text colour of their default appearance.
-            if (!c.dastring.empty()) {
-                c.textcolor = PlateGreyRgb(doc, plate, DefaultAppearanceColour(doc, c.dastring));
-                c.dastring = ReplaceDAColour(c.dastring, c.textcolor);
+            if (!c.texts->dastring.empty()) {
+                c.textcolor = PlateGreyRgb(doc, plate, DefaultAppearanceColour(doc, c.texts->dastring));
+                c.texts.Edit().dastring = ReplaceDAColour(c.texts->dastring, c.textcolor);
             }
         }
     }

@@ -160,7 +160,7 @@ void commentchanged(DocumentState& doc, TAnnotationForm& panel, const QRect& mai
         }
         panel.show();
         const int32_t b = GetBtnType(page->comments, static_cast<uint32_t>(c - 1));
-        panel.ShowControlsFor(com.kind, b, com.formtype == u"/Ch");
+        panel.ShowControlsFor(com.kind, b, com.texts->formtype == u"/Ch");
         panel.dontchangenow = false;
         doc.undo.nosaveundo = false;
     } else {

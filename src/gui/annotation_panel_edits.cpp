@@ -82,7 +82,7 @@ void AnnotationPanelEdits::Load() {
     panel_.dontchangenow = true;
     Control<QPlainTextEdit>(panel_, "KommentarMemo")->setPlainText(QString::fromStdU16String(GetCommentText(doc_, at)));
     Control<QLineEdit>(panel_, "CaptionEd")->setText(QString::fromStdU16String(GetCommentCaption(doc_, at)));
-    Control<QLineEdit>(panel_, "ButtonCaptionEd")->setText(QString::fromStdU16String(c->ca));
+    Control<QLineEdit>(panel_, "ButtonCaptionEd")->setText(QString::fromStdU16String(c->texts->ca));
     Control<QSpinBox>(panel_, "FontSizeEd")->setValue(static_cast<int>(std::lround((c->y2 - c->y1) * 72)));
     Control<TVarenColorComboBox>(panel_, "FontColorBox")->SetColorValue(Swap(c->textcolor));
     Control<QComboBox>(panel_, "AlignBox")->setCurrentIndex(std::clamp(c->quadding, 0, 2));
@@ -106,9 +106,9 @@ void AnnotationPanelEdits::FillList(const TComment& c) {
     panel_.dontchangenow = true;
     list->clear();
     int row = -1;
-    for (uint32_t i = 0; i < c.opts.count; ++i) {
-        list->addItem(QString::fromStdU16String(c.opts[i].text));
-        if (c.opts[i].value == c.text) row = static_cast<int>(i);  // the last match
+    for (uint32_t i = 0; i < ListsOf(c).opts.count; ++i) {
+        list->addItem(QString::fromStdU16String(ListsOf(c).opts[i].text));
+        if (ListsOf(c).opts[i].value == c.text) row = static_cast<int>(i);  // the last match
     }
     list->setCurrentRow(row);
     if (row < 0) list->clearSelection();
@@ -325,7 +325,7 @@ void AnnotationPanelEdits::EditList() {
     TComment* c = Record(&page);
     if (!c) return;
     std::vector<ListEntry> rows;
-    for (const TComOpt& o : c->opts) rows.push_back({o.text, o.value});
+    for (const TComOpt& o : ListsOf(*c).opts) rows.push_back({o.text, o.value});
     std::optional<std::vector<ListEntry>> edited;
     if (editList) {
         edited = editList(rows);
@@ -337,10 +337,10 @@ void AnnotationPanelEdits::EditList() {
     if (!edited) return;
     c = Record();
     if (!c) return;
-    c->opts.Clear();
+    EditLists(*c).opts.Clear();
     for (const ListEntry& e : *edited) {
         if (e.caption.empty()) continue;
-        TComOpt* o = c->opts.Add();
+        TComOpt* o = EditLists(*c).opts.Add();
         o->text = e.caption;
         o->value = e.value.empty() ? e.caption : e.value;
     }
@@ -395,7 +395,7 @@ void AnnotationPanelEdits::TabisPressed() {
     int32_t next = p.acomment;  // 1-based; 0 starts at the first
     for (int32_t tries = 0; tries < n; ++tries) {
         next = next % n + 1;
-        if (p.comments[static_cast<size_t>(next - 1)].ckids.count == 0) break;  // parents are skipped
+        if (ListsOf(p.comments[static_cast<size_t>(next - 1)]).ckids.count == 0) break;  // parents are skipped
     }
     for (TComment& c : p.comments) c.selected = false;
     p.acomment = next;

@@ -66,7 +66,7 @@ void TMainForm::CrossInsteadOfCheckmark() {
                 com.apps.Clear();
                 com.checkedstate.clear();
                 com.text.clear();
-                com.ca.clear();
+                com.texts.Edit().ca.clear();
             }
         }
     }

@@ -4,11 +4,13 @@
 // border widths, dash patterns and leader lengths stay in PDF units. Colours are 0x00BBGGRR.
 #pragma once
 
+#include "foundation/copy_on_write.h"
 #include "foundation/dyna_array.h"
 #include "model/page_object.h"
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -121,27 +123,52 @@ std::string_view SubtypeName(int32_t kind);
 int32_t IconNameNumber(std::string_view name);
 std::string_view IconName(int32_t number);
 
-// The plain fields of a record, copied by assignment; TComment adds the owned lists.
-struct TCommentFields {
-    bool fontnrpreset = false;   // the appearance names a font of the font list: fontnrpre
-    bool setfontforcom = false;  // the user chose font fonttoset for the field
-    int32_t fontnrpre = 0;
-    int32_t fontnrtouse = 0;     // n of the resource name /FontToUse<n>
-    int32_t fonttoset = 0;
+// The texts of a record that links and most markup annotations leave empty: the entries of form
+// fields, their scripts and additional actions, border effects and line endings. They are held out
+// of line, so that a page of tens of thousands of links does not carry them for every link; copies
+// of a record share them until one of the copies changes them.
+struct TCommentTexts {
     std::u16string ca;           // /MK /CA: the button caption
     std::u16string mkrest;       // the other /MK entries (icons, captions of other states)
-    bool mkicon = false;         // /MK names an icon (/I)
+    std::u16string formtype;     // /FT as written
+    std::u16string vraw;         // a /V that is no text (an array of choices), as read
+    std::u16string vrawshown;    // the text it was read as: vraw is written back while text is this
+    std::u16string cscript, kscript, fscript;  // JavaScript of /AA /C, /K, /F
+    std::u16string bes;
+    std::u16string le;
+    std::u16string it;
+    std::u16string appearstate;  // entry texts: key first, each token followed by CR LF
+    std::u16string aactions;
+    std::u16string paction;
+    std::u16string drstring;
+    std::u16string dastring;
+    bool operator==(const TCommentTexts&) const = default;
+};
+
+// The plain fields of a record, copied by assignment; TComment adds the owned lists. Members are
+// ordered by size, so that the record carries no padding: a page may hold tens of thousands.
+struct TCommentFields {
+    CopyOnWrite<TCommentTexts> texts;  // read through ->, changed through Edit()
     std::u16string style;        // /BS /S as written
     std::u16string subtype;      // /Subtype as written
     std::u16string dirrest;      // entries no field keeps (and /CA), written back by the writer
-    std::u16string dirwokids;    // every entry but /V, /T and /Kids
-    std::u16string checkedstate; // the on state of a check box or radio button
-    std::u16string formtype;     // /FT as written
+    // Every entry but /V, /T and /Kids as the file has them: the bytes of the tokens, each
+    // followed by CR LF (a field parent is written back with them).
+    std::string dirwokids;
     std::u16string caption;      // /T: the partial field name
     std::u16string text;         // /V or /Contents, whichever comes later
-    std::u16string vraw;         // a /V that is no text (an array of choices), as read
-    std::u16string vrawshown;    // the text it was read as: vraw is written back while text is this
+    // The /Rect entry as read and the rectangle it gave: written back while the rectangle is that.
+    std::u16string rectraw;
+    std::u16string appear;       // the /AP entry as read
+    // The on state of a check box or radio button; every record read with an /AP has one.
+    std::u16string checkedstate;
+    std::u16string dest;
+    std::u16string action;
+    std::u16string border;
+    double date = 0;             // TDateTime: days since 1899-12-30, local time
     std::array<float, 10> d{};   // /BS /D dashes, PDF units
+    std::array<float, 4> rectread{};
+    std::array<float, 4> lline{};  // /L, inches relative to (x1, y1)
     float caalpha = 0;
     float linkxp = 0, linkyp = 0;
     float bei = 0;
@@ -149,10 +176,36 @@ struct TCommentFields {
     float lw = 0;                // /BS /W, PDF units
     float x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // the rectangle, inches; (x1, y1) top-left
     float ox1 = 0, oy1 = 0, ox2 = 0, oy2 = 0;
-    // The /Rect entry as read and the rectangle it gave: written back while the rectangle is that.
-    std::u16string rectraw;
-    std::array<float, 4> rectread{};
-    std::array<float, 4> lline{};  // /L, inches relative to (x1, y1)
+    int32_t fontnrpre = 0;
+    int32_t fontnrtouse = 0;     // n of the resource name /FontToUse<n>
+    int32_t fonttoset = 0;
+    int32_t calcorder = 0;       // 1-based position in the form's calculation order, 0 none
+    int32_t dcount = 0;
+    int32_t flags = 0;
+    int32_t oh = 0;
+    int32_t quadding = 0;
+    int32_t compos = 0;          // position of the "<<" of an inline dictionary (with compossetted)
+    int32_t ffflags = 0;
+    int32_t rotate = 0;
+    int32_t linkmode = 0;
+    int32_t linkpage = 0;
+    int32_t appobj = 0;
+    int32_t popupobj = 0, popupgen = 0;
+    int32_t name = 0;
+    int32_t kind = 0;
+    int32_t comobj = 0, comgen = 0;  // the annotation's object (with comsetted)
+    uint32_t bccolor = 0;
+    uint32_t textcolor = 0;
+    uint32_t bgcolor = 0;
+    int32_t popflex = 0;
+    int32_t linkflex = 0;
+    int32_t flex = 0;
+    int32_t parentobj = 0, parentgen = 0;
+    uint32_t icolor = 0;
+    uint32_t color = 0;
+    bool fontnrpreset = false;   // the appearance names a font of the font list: fontnrpre
+    bool setfontforcom = false;  // the user chose font fonttoset for the field
+    bool mkicon = false;         // /MK names an icon (/I)
     bool textsetted = false;
     bool captionsetted = false;
     bool caalphapresent = false;
@@ -171,59 +224,38 @@ struct TCommentFields {
     bool openit = false;
     // Made for a /Parent reference: a field of the tree that no /Annots array lists.
     bool fromparent = false;
-    int32_t calcorder = 0;       // 1-based position in the form's calculation order, 0 none
-    int32_t dcount = 0;
-    int32_t flags = 0;
-    int32_t oh = 0;
-    int32_t quadding = 0;
-    int32_t compos = 0;          // position of the "<<" of an inline dictionary (with compossetted)
-    int32_t ffflags = 0;
-    int32_t rotate = 0;
-    int32_t linkmode = 0;
-    int32_t linkpage = 0;
-    int32_t appobj = 0;
-    int32_t popupobj = 0, popupgen = 0;
-    int32_t name = 0;
-    int32_t kind = 0;
-    int32_t comobj = 0, comgen = 0;  // the annotation's object (with comsetted)
-    std::u16string cscript, kscript, fscript;  // JavaScript of /AA /C, /K, /F
-    std::u16string bes;
-    std::u16string le;
-    std::u16string it;
-    std::u16string appearstate;  // entry texts: key first, each token followed by CR LF
-    std::u16string appear;
-    std::u16string dest;
-    std::u16string aactions;
-    std::u16string action;
-    std::u16string paction;
-    std::u16string border;
-    uint32_t bccolor = 0;
-    uint32_t textcolor = 0;
-    uint32_t bgcolor = 0;
     bool bccolorsetted = false, bgcolorsetted = false;
-    std::u16string drstring;
-    std::u16string dastring;
-    int32_t popflex = 0;
-    int32_t linkflex = 0;
-    int32_t flex = 0;
-    int32_t parentobj = 0, parentgen = 0;
     bool popupflex = false;
     bool parentsetted = false;
     bool parentflex = false;
-    uint32_t icolor = 0;
-    uint32_t color = 0;
-    double date = 0;             // TDateTime: days since 1899-12-30, local time
     bool selected = false;
     bool operator==(const TCommentFields&) const = default;
 };
 
-struct TComment : TCommentFields {
-    TDynaArray<TTextMark> quads;        // /QuadPoints, inches, page-absolute
+// The lists only fields and drawn shapes have, held out of line like TCommentTexts.
+struct TCommentLists {
     TDynaArray<TComKid> ckids;          // /Kids
     TDynaArray<TComOpt> opts;           // /Opt
-    TDynaArray<TComAppearance> apps;    // the appearance streams
     TDynaArray<TInkPoint> ink;          // /InkList or /Vertices points
 };
+
+struct TComment : TCommentFields {
+    TDynaArray<TTextMark> quads;        // /QuadPoints, inches, page-absolute
+    TDynaArray<TComAppearance> apps;    // the appearance streams
+    std::unique_ptr<TCommentLists> lists;  // null until one of them gets a record: see ListsOf
+};
+
+// The kids, choices and points of a record, empty lists when it has none.
+inline const TCommentLists& ListsOf(const TComment& c) {
+    static const TCommentLists none;
+    return c.lists ? *c.lists : none;
+}
+
+// The same lists for a change, made on first use.
+inline TCommentLists& EditLists(TComment& c) {
+    if (!c.lists) c.lists = std::make_unique<TCommentLists>();
+    return *c.lists;
+}
 
 // The current local time as a TDateTime; new annotation records are stamped with it.
 double NowAsDateTime();

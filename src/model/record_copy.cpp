@@ -34,9 +34,11 @@ bool SameAppearanceFields(const TComAppearance& a, const TComAppearance& b) {
 }  // namespace
 
 bool SameWithoutAppearanceObjects(const TComment& a, const TComment& b) {
+    const TCommentLists& la = ListsOf(a);
+    const TCommentLists& lb = ListsOf(b);
     return static_cast<const TCommentFields&>(a) == static_cast<const TCommentFields&>(b) &&
-           SameList(a.quads, b.quads) && SameList(a.ckids, b.ckids) && SameList(a.opts, b.opts) &&
-           SameList(a.ink, b.ink) && a.apps.count == b.apps.count &&
+           SameList(a.quads, b.quads) && SameList(la.ckids, lb.ckids) && SameList(la.opts, lb.opts) &&
+           SameList(la.ink, lb.ink) && a.apps.count == b.apps.count &&
            std::equal(a.apps.begin(), a.apps.end(), b.apps.begin(), SameAppearanceFields);
 }
 
@@ -44,9 +46,14 @@ void CopyComment(const TComment& com, TComment& newcom, bool withapptexte) {
     // The plain fields in one assignment, so that no field is forgotten; then the owned lists.
     static_cast<TCommentFields&>(newcom) = com;
     CopyList(com.quads, newcom.quads);
-    CopyList(com.ckids, newcom.ckids);
-    CopyList(com.opts, newcom.opts);
-    CopyList(com.ink, newcom.ink);
+    if (com.lists) {
+        TCommentLists& lists = EditLists(newcom);
+        CopyList(com.lists->ckids, lists.ckids);
+        CopyList(com.lists->opts, lists.opts);
+        CopyList(com.lists->ink, lists.ink);
+    } else {
+        newcom.lists.reset();
+    }
     for (TComAppearance& a : newcom.apps) ClearTextList(a.objects);
     newcom.apps.Clear();
     const uint32_t step = newcom.apps.buffersize;

@@ -139,8 +139,8 @@ std::pair<QPoint, QPoint> DrawLineAnnotation(QPainter& p, const AnnotationView& 
         }
     }
     Segment(p, p1, p2);
-    if (!c.le.empty()) {
-        const auto [start, end] = LineEndingNames(c.le);
+    if (!c.texts->le.empty()) {
+        const auto [start, end] = LineEndingNames(c.texts->le);
         const double w = c.lw != 0 ? c.lw : 1;
         DrawEnding(p, end, p2, p2 - p1, w, s);
         DrawEnding(p, start, p1, p1 - p2, w, s);
@@ -199,9 +199,9 @@ void DrawCloudBorder(QPainter& p, const QPolygon& vertices, double radius, const
 
 void PaintPolyAnnotation(QPainter& p, const AnnotationView& v, const TComment& c) {
     QPolygon points;
-    for (const TInkPoint& q : c.ink) points << Vertex(v, c, q.x, q.y);
+    for (const TInkPoint& q : ListsOf(c).ink) points << Vertex(v, c, q.x, q.y);
     const bool polygon = c.kind == kAnnotPolygon;
-    std::u16string style = c.bes;
+    std::u16string style = c.texts->bes;
     while (!style.empty() && style.back() <= u' ') style.pop_back();
     while (!style.empty() && style.front() <= u' ') style.erase(style.begin());
     if (polygon && style == u"/C") {

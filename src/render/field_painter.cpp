@@ -72,7 +72,7 @@ struct Inner {
 void PaintTextValue(const FieldPaint& f, const FieldText& ft, const Inner& in, std::u16string value) {
     const TComment& c = f.c;
     const bool multi = (c.ffflags & kFfMultiline) != 0;
-    if (!c.fscript.empty() && !multi) value = FormatFFString(FirstLine(value), c.fscript);
+    if (!c.texts->fscript.empty() && !multi) value = FormatFFString(FirstLine(value), c.texts->fscript);
     if ((c.ffflags & kFfPassword) != 0) {
         // A password shows one asterisk per character, never the characters.
         std::u16string masked;
@@ -159,10 +159,10 @@ void PaintListBox(const FieldPaint& f, const FieldText& ft, const Inner& in, dou
     const int32_t rowh = T(scale * 12);
     if (rowh <= 0) return;
     bool found = false;
-    for (const TComOpt& o : f.c.opts) found = found || o.value == f.value;
+    for (const TComOpt& o : ListsOf(f.c).opts) found = found || o.value == f.value;
     bool reached = false;
     int32_t top = in.top;
-    for (const TComOpt& o : f.c.opts) {
+    for (const TComOpt& o : ListsOf(f.c).opts) {
         if (top + rowh > in.bottom) break;
         const bool chosen = o.value == f.value;
         if (chosen) {
@@ -206,9 +206,9 @@ void PaintFormField(const FieldPaint& f) {
     if (toggles) {
         face = u"ZapfDingbats";
         cell = base + 2;
-    } else if (multi || c.formtype != u"/Tx") {
+    } else if (multi || c.texts->formtype != u"/Tx") {
         cell = T(scale * 12);
-    } else if (const FixedDA da = FixDAFontSize(c.dastring, 0); da.size && *da.size > 0 && da.da == c.dastring) {
+    } else if (const FixedDA da = FixDAFontSize(c.texts->dastring, 0); da.size && *da.size > 0 && da.da == c.texts->dastring) {
         // A single-line field with a fixed size in its /DA shows its text at that size, as its
         // appearance does; the automatic size fills the field.
         cell = std::min<double>(base, T(scale * *da.size));
@@ -226,12 +226,12 @@ void PaintFormField(const FieldPaint& f) {
             DrawCellText(p, ft.font(), in.left + ((in.right - in.left) - w) / 2, in.top, 0, glyph, ToQColor(c.textcolor));
         }
     } else if (f.button == kPushButton) {
-        const std::u16string& caption = c.ca;
+        const std::u16string& caption = c.texts->ca;
         const double w = ft.Width(caption), h = ft.LineHeight();
         ft.Draw(T(in.left + ((in.right - in.left) - w) / 2), T(in.top + ((in.bottom - in.top) - h) / 2), 0, caption);
-    } else if (c.formtype == u"/Ch" && (c.ffflags & kFfCombo) != 0) {
+    } else if (c.texts->formtype == u"/Ch" && (c.ffflags & kFfCombo) != 0) {
         bool shown = false;
-        for (const TComOpt& o : c.opts) {
+        for (const TComOpt& o : ListsOf(c).opts) {
             if (!o.value.empty() && o.value == f.value) {
                 ft.Draw(in.left, in.top, 0, o.text);
                 shown = true;
@@ -239,7 +239,7 @@ void PaintFormField(const FieldPaint& f) {
         }
         // An editable combo box holds values that are no option: those show as they are.
         if (!shown && !f.value.empty()) ft.Draw(in.left, in.top, 0, FirstLine(f.value));
-    } else if (c.formtype == u"/Ch") {
+    } else if (c.texts->formtype == u"/Ch") {
         PaintListBox(f, ft, in, scale);
     } else {
         PaintTextValue(f, ft, in, f.value);

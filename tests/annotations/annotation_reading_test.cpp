@@ -96,7 +96,7 @@ TEST_P(Borders, ValuesNamedLikeKeysStayValues) {
     const TComment& c = Com(0);
     EXPECT_EQ(c.lw, GetParam().width);
     EXPECT_EQ(c.style, FromUtf8(GetParam().style));
-    EXPECT_EQ(c.bes, FromUtf8(GetParam().effect));
+    EXPECT_EQ(c.texts->bes, FromUtf8(GetParam().effect));
 }
 
 INSTANTIATE_TEST_SUITE_P(Annotation, Borders,
@@ -170,7 +170,7 @@ TEST_F(Reading, AppearanceCharacteristics) {
     EXPECT_TRUE(c.bccolorsetted);
     EXPECT_EQ(c.bccolor, 0x7F7F7Fu);  // truncated: 127.5 -> 127
     EXPECT_EQ(c.rotate, 90);
-    EXPECT_EQ(c.ca, u"Go");
+    EXPECT_EQ(c.texts->ca, u"Go");
 }
 
 TEST_F(Reading, EmptyMkColoursStayUnset) {
@@ -182,13 +182,13 @@ TEST_F(Reading, EmptyMkColoursStayUnset) {
 TEST_F(Reading, InkPointsAreRelativeToTheRectangle) {
     Open(OneAnnotation("<< /Subtype /Ink /Rect [0 0 100 100] /InkList [[10 20 30 40] [50 60]] >>"));
     const TComment& c = Com(0);
-    ASSERT_EQ(c.ink.count, 3u);
+    ASSERT_EQ(ListsOf(c).ink.count, 3u);
     // The rectangle's top-left is (0, (842 - 100) / 72).
     const float top = (842.0f - 100.0f) / 72.0f;
-    EXPECT_FLOAT_EQ(c.ink[0].x, 10.0f / 72);
-    EXPECT_FLOAT_EQ(c.ink[0].y, (842.0f - 20.0f) / 72 - top);
-    EXPECT_FLOAT_EQ(c.ink[2].x, 50.0f / 72);
-    EXPECT_FLOAT_EQ(c.ink[2].y, (842.0f - 60.0f) / 72 - top);
+    EXPECT_FLOAT_EQ(ListsOf(c).ink[0].x, 10.0f / 72);
+    EXPECT_FLOAT_EQ(ListsOf(c).ink[0].y, (842.0f - 20.0f) / 72 - top);
+    EXPECT_FLOAT_EQ(ListsOf(c).ink[2].x, 50.0f / 72);
+    EXPECT_FLOAT_EQ(ListsOf(c).ink[2].y, (842.0f - 60.0f) / 72 - top);
 }
 
 TEST_F(Reading, LinesQuadsAndLeaders) {
@@ -216,8 +216,8 @@ TEST_F(Reading, ListsReadFromTheFileHoldJustTheirRecords) {
     const TComment& c = Com(0);
     ASSERT_EQ(c.quads.count, 1u);
     EXPECT_EQ(c.quads.amemsize, sizeof(TTextMark));
-    ASSERT_EQ(c.ckids.count, 1u);
-    EXPECT_EQ(c.ckids.amemsize, sizeof(TComKid));
+    ASSERT_EQ(ListsOf(c).ckids.count, 1u);
+    EXPECT_EQ(ListsOf(c).ckids.amemsize, sizeof(TComKid));
     ASSERT_EQ(c.apps.count, 2u);
     EXPECT_EQ(c.apps.amemsize, 2 * sizeof(TComAppearance));
 }
@@ -254,8 +254,8 @@ TEST_F(Reading, NamesIconsKidsAndTheFirstPopup) {
     EXPECT_EQ(c.caption, u"Title");
     EXPECT_TRUE(c.captionsetted);
     EXPECT_TRUE(c.openit);
-    ASSERT_EQ(c.ckids.count, 2u);
-    EXPECT_EQ(c.ckids[1].obj, 8);
+    ASSERT_EQ(ListsOf(c).ckids.count, 2u);
+    EXPECT_EQ(ListsOf(c).ckids[1].obj, 8);
     EXPECT_EQ(c.popupobj, 9);
     // 2024-02-29 13:14:15 as days since 1899-12-30.
     EXPECT_NEAR(c.date, 45351.0 + (13 * 3600 + 14 * 60 + 15) / 86400.0, 1e-6);
@@ -263,7 +263,7 @@ TEST_F(Reading, NamesIconsKidsAndTheFirstPopup) {
 
 TEST_F(Reading, KidsByReferenceGiveNone) {
     Open(OneAnnotation("<< /Subtype /Widget /Kids 12 0 R >>"));
-    EXPECT_EQ(Com(0).ckids.count, 0u);
+    EXPECT_EQ(ListsOf(Com(0)).ckids.count, 0u);
 }
 
 TEST_F(Reading, EntryTextsAndTheRest) {
@@ -274,8 +274,8 @@ TEST_F(Reading, EntryTextsAndTheRest) {
     EXPECT_FLOAT_EQ(c.caalpha, 0.5f);
     // /Type is dropped, /CA and unknown keys go to the rest; /V is kept out of dirwokids.
     EXPECT_EQ(c.dirrest, u"/CA\r\n0.5\r\n/NM\r\n(n1)\r\n");
-    EXPECT_EQ(c.dirwokids.find(u"/V"), std::u16string::npos);
-    EXPECT_NE(c.dirwokids.find(u"/Border"), std::u16string::npos);
+    EXPECT_EQ(c.dirwokids.find("/V"), std::string::npos);
+    EXPECT_NE(c.dirwokids.find("/Border"), std::string::npos);
 }
 
 TEST_F(Reading, ChoicesInlineAndByReference) {
@@ -284,13 +284,13 @@ TEST_F(Reading, ChoicesInlineAndByReference) {
     o.Set(6, "<< /Subtype /Widget /FT /Ch /Opt 7 0 R >>");
     o.Set(7, "[[(a) (Alpha)] (b)]");
     Open(o);
-    ASSERT_EQ(Com(0).opts.count, 3u);
-    EXPECT_EQ(Com(0).opts[1].value, u"2");
-    EXPECT_EQ(Com(0).opts[1].text, u"Two");
-    EXPECT_EQ(Com(0).opts[2].text, u"Three");
-    ASSERT_EQ(Com(1).opts.count, 2u);
-    EXPECT_EQ(Com(1).opts[0].text, u"Alpha");
-    EXPECT_EQ(Com(1).opts[1].value, u"b");
+    ASSERT_EQ(ListsOf(Com(0)).opts.count, 3u);
+    EXPECT_EQ(ListsOf(Com(0)).opts[1].value, u"2");
+    EXPECT_EQ(ListsOf(Com(0)).opts[1].text, u"Two");
+    EXPECT_EQ(ListsOf(Com(0)).opts[2].text, u"Three");
+    ASSERT_EQ(ListsOf(Com(1)).opts.count, 2u);
+    EXPECT_EQ(ListsOf(Com(1)).opts[0].text, u"Alpha");
+    EXPECT_EQ(ListsOf(Com(1)).opts[1].value, u"b");
 }
 
 TEST_F(Reading, ScriptsOfActions) {
@@ -300,12 +300,12 @@ TEST_F(Reading, ScriptsOfActions) {
     o.Set(7, Stream("/Length 8", "event.rc"));
     Open(o);
     const TComment& c = Com(0);
-    EXPECT_EQ(c.fscript, u"AFNumber_Format(2)");
-    EXPECT_EQ(c.cscript, u"AFSimple_Calculate(\"SUM\", [\"a\"]);");
+    EXPECT_EQ(c.texts->fscript, u"AFNumber_Format(2)");
+    EXPECT_EQ(c.texts->cscript, u"AFSimple_Calculate(\"SUM\", [\"a\"]);");
     EXPECT_TRUE(c.cscriptissimple);
-    EXPECT_EQ(c.kscript, u"event.rc");
+    EXPECT_EQ(c.texts->kscript, u"event.rc");
     // The dictionary of /AA is kept as written; its entries are resolved for the scripts only.
-    EXPECT_NE(c.aactions.find(u"/C\r\n6\r\n0\r\nR\r\n"), std::u16string::npos);
+    EXPECT_NE(c.texts->aactions.find(u"/C\r\n6\r\n0\r\nR\r\n"), std::u16string::npos);
     EXPECT_NE(c.action.find(u"/URI"), std::u16string::npos);
 }
 
@@ -313,7 +313,7 @@ TEST_F(Reading, ScriptStreamsWithUnknownFiltersAreEmptyWithOneStatusLine) {
     PdfObjects o = OneAnnotation("<< /Subtype /Widget /AA << /F << /S /JavaScript /JS 6 0 R >> >> >>");
     o.Set(6, Stream("/Length 4 /Filter /DCTDecode", "\xFF\xD8\xFF\xD9"));
     Open(o);
-    EXPECT_TRUE(Com(0).fscript.empty());
+    EXPECT_TRUE(Com(0).texts->fscript.empty());
     int lines = 0;
     for (const std::u16string& line : hs.progress.statusLines()) lines += line.find(u"/DCTDecode") != std::u16string::npos;
     EXPECT_EQ(lines, 1);
@@ -323,7 +323,7 @@ TEST_F(Reading, ScriptStreamsStopAtEndstream) {
     PdfObjects o = OneAnnotation("<< /Subtype /Widget /AA << /K << /S /JavaScript /JS 6 0 R >> >> >>");
     o.Set(6, Stream("/Length 5000", "go();"));
     Open(o);
-    EXPECT_EQ(Com(0).kscript, u"go();");
+    EXPECT_EQ(Com(0).texts->kscript, u"go();");
 }
 
 // A field tree: Customer > Address > two widgets Street (on the page) and Zip.
@@ -344,7 +344,7 @@ TEST_F(Reading, FieldTreesAreRebuiltFromTheirWidgets) {
     EXPECT_TRUE(Com(2).fromparent);
     EXPECT_EQ(Com(2).comobj, 8);
     EXPECT_EQ(Com(3).comobj, 7);
-    EXPECT_EQ(Com(2).ckids.count, 2u);
+    EXPECT_EQ(ListsOf(Com(2)).ckids.count, 2u);
     EXPECT_EQ(getCompleteCommentCaption(doc, {0, 0}), u"Customer.Address.Street");
     // The value sits on the parent unless the widget has its own.
     EXPECT_EQ(GetCommentText(doc, {0, 0}), u"Main St.");

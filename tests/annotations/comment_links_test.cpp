@@ -16,7 +16,7 @@ TComment& Record(TDynaArray<TComment>& coms, int32_t obj, const char16_t* formty
     TComment* c = coms.Add();
     c->comobj = obj;
     c->comsetted = true;
-    c->formtype = formtype;
+    c->texts.Edit().formtype = formtype;
     c->ffflags = ff;
     return *c;
 }
@@ -85,7 +85,7 @@ TEST(Siblings, RadioGroupsShareTheirParentsValue) {
     for (int32_t k : {11, 12}) {
         TComment& w = Record(coms, k);
         Link(w, coms[0]);
-        coms[0].ckids.Add()->obj = k;
+        EditLists(coms[0]).ckids.Add()->obj = k;
     }
     coms[1].ischecked = coms[2].ischecked = true;
     UncheckOptionssiblings(coms, 1);
@@ -106,7 +106,7 @@ TEST(Siblings, NamedFieldsOfOnePageNodeAreNotSiblings) {
         w.caption = u"f" + std::u16string(1, static_cast<char16_t>(u'0' + k - 10));
         w.captionsetted = true;
         Link(w, coms[0]);
-        coms[0].ckids.Add()->obj = k;
+        EditLists(coms[0]).ckids.Add()->obj = k;
     }
     ComChangeAllSiblings(coms, 1);
     EXPECT_TRUE(coms[1].comchanged);
@@ -151,9 +151,9 @@ TEST(RecordCopy, FollowsEveryFieldAndList) {
     source.d[9] = 3;
     source.fromparent = true;
     source.quads.Add()->x4 = 2;
-    source.ckids.Add()->obj = 9;
-    source.opts.Add()->text = u"one";
-    source.ink.Add()->y = 4;
+    EditLists(source).ckids.Add()->obj = 9;
+    EditLists(source).opts.Add()->text = u"one";
+    EditLists(source).ink.Add()->y = 4;
     TComAppearance* a = source.apps.Add();
     a->statename = u"/On";
     a->stream = {'0', ' ', 'g'};
@@ -165,9 +165,9 @@ TEST(RecordCopy, FollowsEveryFieldAndList) {
     EXPECT_EQ(copy.d[9], 3);
     EXPECT_TRUE(copy.fromparent);
     EXPECT_EQ(copy.quads[0].x4, 2);
-    EXPECT_EQ(copy.ckids[0].obj, 9);
-    EXPECT_EQ(copy.opts[0].text, u"one");
-    EXPECT_EQ(copy.ink[0].y, 4);
+    EXPECT_EQ(ListsOf(copy).ckids[0].obj, 9);
+    EXPECT_EQ(ListsOf(copy).opts[0].text, u"one");
+    EXPECT_EQ(ListsOf(copy).ink[0].y, 4);
     ASSERT_EQ(copy.apps.count, 1u);
     EXPECT_EQ(copy.apps[0].stream.size(), 3u);
     ASSERT_EQ(copy.apps[0].objects.count, 1u);

@@ -105,10 +105,10 @@ TEST_F(CsvFill, SeveralChosenValuesOfAListRoundTrip) {
     const std::vector<std::u16string> chosen = {u"Ipsum", u"Amet (x) Dolor", u"\u00c4"};
     EXPECT_EQ(ChosenValues(doc, CommentLocator(doc), {0, 0}), chosen);
     EXPECT_EQ(ChosenValues(doc, CommentLocator(doc), {0, 1}), std::nullopt);
-    const std::u16string raw = Com(0).vraw;
+    const std::u16string raw = Com(0).texts->vraw;
     const std::string path = Csv("\"Ipsum\\nAmet (x) Dolor\\n\xC3\x84\";\"new\"");
     ASSERT_TRUE(ImportCSVFile(doc, path));
-    EXPECT_EQ(Com(0).vraw, raw);
+    EXPECT_EQ(Com(0).texts->vraw, raw);
     EXPECT_EQ(ChosenValues(doc, CommentLocator(doc), {0, 0}), chosen);
     EXPECT_EQ(Com(1).text, u"new");
     ASSERT_TRUE(ImportCSVFile(doc, Csv("\"Amet (x) Dolor\"")));

@@ -149,9 +149,9 @@ TEST_F(DamagedFile, AMillionInkNumbersTakeLinearTime) {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
     const double t1 = timed(small);
-    EXPECT_EQ(Com(0).ink.count, 50000u);
+    EXPECT_EQ(ListsOf(Com(0)).ink.count, 50000u);
     const double t2 = timed(large);
-    EXPECT_EQ(Com(0).ink.count, 500000u);
+    EXPECT_EQ(ListsOf(Com(0)).ink.count, 500000u);
     // Ten times the numbers: linear is about ten times the time, quadratic a hundred.
     EXPECT_LT(t2, 30 * t1 + 0.5) << t1 << " s and " << t2 << " s";
 }

@@ -104,10 +104,10 @@ TEST_F(FieldLayout, PositionMovesTheCurrentAnnotation) {
 
 TEST_F(FieldLayout, CopiesStandSpacesApartWithNewIdsAndStateNames) {
     TComment& box = Add({1, 1, 1.25f, 1.25f});
-    box.formtype = u"/Btn";
+    box.texts.Edit().formtype = u"/Btn";
     box.readed = true, box.comobj = 12, box.comsetted = true;
     box.checkedstate = u"/Yes";
-    box.appearstate = u"/AS\r\n/Yes\r\n";
+    box.texts.Edit().appearstate = u"/AS\r\n/Yes\r\n";
     for (const char16_t* state : {u"/Yes", u"/Off", u"/Yes"}) box.apps.Add()->statename = state;
     Add({2, 2, 3, 3}, true, kAnnotUnderline);
     ASSERT_EQ(MakeAnnotationCopies(doc, 1, 3, 0.5f, 0, random), 3);
@@ -131,7 +131,7 @@ TEST_F(FieldLayout, CopiesStandSpacesApartWithNewIdsAndStateNames) {
         EXPECT_EQ(c.apps[0].statename, c.apps[2].statename);
         EXPECT_NE(c.apps[0].statename, u"/Yes");
         EXPECT_EQ(c.checkedstate, c.apps[0].statename);
-        EXPECT_EQ(c.appearstate, u"/AS\r\n" + c.apps[0].statename + u"\r\n");
+        EXPECT_EQ(c.texts->appearstate, u"/AS\r\n" + c.apps[0].statename + u"\r\n");
         onnames.insert(c.apps[0].statename);
     }
     EXPECT_EQ(onnames.size(), 3u) << "every copy has its own on state";
@@ -140,18 +140,18 @@ TEST_F(FieldLayout, CopiesStandSpacesApartWithNewIdsAndStateNames) {
 
 TEST_F(FieldLayout, ACopiedRadioButtonJoinsItsGroup) {
     TComment& group = Add({0, 0, 0, 0}, false, kAnnotNone);
-    group.formtype = u"/Btn";
+    group.texts.Edit().formtype = u"/Btn";
     group.ffflags = kFfRadio;
     TComment& radio = Add({1, 1, 1.2f, 1.2f});
     radio.parentsetted = radio.parentflex = true;
     radio.linkflex = group.flex;
     radio.apps.Add()->statename = u"/Choice1";
-    group.ckids.Add()->flex = radio.flex;
-    group.ckids[0].byflex = true;
+    EditLists(group).ckids.Add()->flex = radio.flex;
+    EditLists(group).ckids[0].byflex = true;
     ASSERT_EQ(MakeAnnotationCopies(doc, 1, 1, 0, 0.5f, random), 1);
     const TComment& copy = coms()[2];
-    ASSERT_EQ(coms()[0].ckids.count, 2u);
-    EXPECT_EQ(coms()[0].ckids[1].flex, copy.flex);
+    ASSERT_EQ(ListsOf(coms()[0]).ckids.count, 2u);
+    EXPECT_EQ(ListsOf(coms()[0]).ckids[1].flex, copy.flex);
     EXPECT_EQ(GetBtnType(coms(), 2), kRadioButton);
     EXPECT_NE(copy.apps[0].statename, u"/Choice1");
     EXPECT_FLOAT_EQ(copy.y1, 1.5f);
@@ -193,7 +193,7 @@ TEST_F(FieldLayout, StackingOrder) {
 
 TEST_F(FieldLayout, DeletingTheLastKidDeletesItsParentAndANoteItsPopup) {
     TComment& group = Add({0, 0, 0, 0}, false, kAnnotNone);
-    group.formtype = u"/Btn";
+    group.texts.Edit().formtype = u"/Btn";
     group.readed = true, group.comobj = 40;
     TComment& a = Add({1, 1, 2, 2}, false);
     a.readed = true, a.comobj = 41;
@@ -201,7 +201,7 @@ TEST_F(FieldLayout, DeletingTheLastKidDeletesItsParentAndANoteItsPopup) {
     for (TComment* kid : {&a, &b}) {
         kid->parentsetted = true;
         kid->parentobj = 40;
-        TComKid* k = group.ckids.Add();
+        TComKid* k = EditLists(group).ckids.Add();
         k->obj = kid->comobj;
         k->byflex = kid == &b;
         k->flex = kid->flex;
@@ -216,7 +216,7 @@ TEST_F(FieldLayout, DeletingTheLastKidDeletesItsParentAndANoteItsPopup) {
     coms()[1].selected = true;
     EXPECT_TRUE(DeleteSelectedAnnotations(doc, 1));
     ASSERT_EQ(coms().count, 4u) << "one kid left: the group stays";
-    EXPECT_EQ(coms()[0].ckids.count, 1u);
+    EXPECT_EQ(ListsOf(coms()[0]).ckids.count, 1u);
     EXPECT_EQ(doc.saveinputs.dels, std::vector<int32_t>{41});
     coms()[1].selected = true;
     EXPECT_TRUE(DeleteSelectedAnnotations(doc, 1));

@@ -102,12 +102,12 @@ TEST(HitGeometry, MarkupQuadsInView) {
 TEST(HitGeometry, InkVerticesStretchAndReBox) {
     TComment c;
     c.lline = {1, 2, 3, 4};
-    *c.ink.Add() = {1, 1};
-    *c.ink.Add() = {2, 0.5f};
+    *EditLists(c).ink.Add() = {1, 1};
+    *EditLists(c).ink.Add() = {2, 0.5f};
     StreckeInk(c, 2, 3);
     EXPECT_EQ(c.lline, (std::array<float, 4>{2, 6, 6, 12}));
-    EXPECT_FLOAT_EQ(c.ink[1].x, 4);
-    EXPECT_FLOAT_EQ(c.ink[1].y, 1.5f);
+    EXPECT_FLOAT_EQ(ListsOf(c).ink[1].x, 4);
+    EXPECT_FLOAT_EQ(ListsOf(c).ink[1].y, 1.5f);
 
     // Vertices (2, 3) and (4, 1.5) relative to (1, 1): the box starts at (3, 2.5), 2 x 1.5.
     c.ox1 = 1, c.oy1 = 1;
@@ -116,10 +116,10 @@ TEST(HitGeometry, InkVerticesStretchAndReBox) {
     EXPECT_FLOAT_EQ(c.y1, 2.5f);
     EXPECT_FLOAT_EQ(c.x2, 5);
     EXPECT_FLOAT_EQ(c.y2, 4);
-    EXPECT_FLOAT_EQ(c.ink[0].x, 0);
-    EXPECT_FLOAT_EQ(c.ink[0].y, 1.5f);
-    EXPECT_FLOAT_EQ(c.ink[1].x, 2);
-    EXPECT_FLOAT_EQ(c.ink[1].y, 0);
+    EXPECT_FLOAT_EQ(ListsOf(c).ink[0].x, 0);
+    EXPECT_FLOAT_EQ(ListsOf(c).ink[0].y, 1.5f);
+    EXPECT_FLOAT_EQ(ListsOf(c).ink[1].x, 2);
+    EXPECT_FLOAT_EQ(ListsOf(c).ink[1].y, 0);
 
     TComment empty;
     empty.x1 = 7, empty.y2 = 9;

@@ -74,7 +74,7 @@ TEST(CsvText, EscapedValuesAndCells) {
 TComment Widget(std::u16string formtype, int32_t ffflags, std::u16string value, bool checked = false) {
     TComment c;
     c.kind = kAnnotWidget;
-    c.formtype = std::move(formtype);
+    c.texts.Edit().formtype = std::move(formtype);
     c.ffflags = ffflags;
     c.text = std::move(value);
     c.textsetted = !c.text.empty();
@@ -144,8 +144,8 @@ TEST(CsvFields, SeveralChosenValuesOfAList) {
     DocumentState doc(hs.services());
     doc.pages.Add();
     TComment list = Widget(u"/Ch", 1 << 21, u"Ipsum");
-    list.vraw = u"[ (Ipsum) (Amet; Dolor) ] ";
-    list.vrawshown = u"Ipsum";
+    list.texts.Edit().vraw = u"[ (Ipsum) (Amet; Dolor) ] ";
+    list.texts.Edit().vrawshown = u"Ipsum";
     *doc.pages[0].comments.Add() = std::move(list);
     EXPECT_EQ(FormFieldsCsvRow(doc), u"\"Ipsum\\nAmet; Dolor\"");
     doc.pages[0].comments[0].text = u"Amet; Dolor";

@@ -218,7 +218,7 @@ TEST_F(PanelEdits, TabSkipsParentsAndTheListEditorRebuildsTheChoices) {
     for (uint32_t k = 0; k < coms().count + 1; ++k) {
         QTest::keyClick(&form->annotationPanel(), Qt::Key_Tab);
         const TComment& c = coms()[static_cast<size_t>(doc().pages[0].acomment - 1)];
-        EXPECT_EQ(c.ckids.count, 0u) << "a parent field is skipped";
+        EXPECT_EQ(ListsOf(c).ckids.count, 0u) << "a parent field is skipped";
     }
 
     const int32_t pick = Find([](const TComment& c) { return c.caption == u"Pick"; });
@@ -231,9 +231,9 @@ TEST_F(PanelEdits, TabSkipsParentsAndTheListEditorRebuildsTheChoices) {
     });
     QTest::mouseClick(Control<QPushButton>("EditListBtn"), Qt::LeftButton);
     const TComment& c = coms()[static_cast<size_t>(pick)];
-    ASSERT_EQ(c.opts.count, 3u);
-    EXPECT_EQ(c.opts[0].value, u"three");
-    EXPECT_EQ(c.opts[2].value, u"Four") << "no value: the caption";
+    ASSERT_EQ(ListsOf(c).opts.count, 3u);
+    EXPECT_EQ(ListsOf(c).opts[0].value, u"three");
+    EXPECT_EQ(ListsOf(c).opts[2].value, u"Four") << "no value: the caption";
     auto* list = Control<QListWidget>("AnnotListBox");
     ASSERT_EQ(list->count(), 3);
     EXPECT_EQ(list->currentRow(), 1) << "the value two stays chosen";
@@ -330,7 +330,7 @@ TEST_F(PanelEdits, LineStyleButtonsStepAndTheWidthHintShowsMillimetres) {
 }
 
 TEST_F(PanelEdits, FontButtonAndTheContextMenuActOnThePanelsRecord) {
-    const int32_t name = Find([](const TComment& c) { return c.formtype == u"/Tx"; });
+    const int32_t name = Find([](const TComment& c) { return c.texts->formtype == u"/Tx"; });
     Select(name);
     doc().flags.modifieddocument = false;
     // Cancelled: nothing changes.

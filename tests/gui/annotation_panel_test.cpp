@@ -94,7 +94,7 @@ TEST(AnnotationPanelWindow, PlacedOnceShownForTheCurrentAnnotationHiddenWithout)
     // A check box on page 1, an annotation current on page 2.
     TComment* box = AddNewComment(doc.pages[0].comments);
     box->kind = 7;
-    box->formtype = u"/Btn";
+    box->texts.Edit().formtype = u"/Btn";
     box->ffflags = 0;
     doc.pages[0].acomment = 1;
     AddNewComment(doc.pages[1].comments)->kind = 1;

@@ -123,7 +123,7 @@ TEST_F(AnnotationToolsTest, ClicksMakeEachKindAndPickThePointerAgain) {
         ASSERT_GT(Comments(1).count, before) << c.tool;
         const TComment& r = Last(1);
         EXPECT_EQ(r.kind, c.kind) << c.tool;
-        EXPECT_EQ(r.formtype, c.formtype) << c.tool;
+        EXPECT_EQ(r.texts->formtype, c.formtype) << c.tool;
         EXPECT_EQ(r.ffflags, c.ffflags) << c.tool;
         EXPECT_EQ(r.flags, 4) << c.tool;
         EXPECT_NEAR(r.x1, 100.0 / 72, 0.02) << c.tool;
@@ -177,7 +177,7 @@ TEST_F(AnnotationToolsTest, NotesHavePopupsAndRadioButtonsParentsWithTheirOwnNam
     EXPECT_NEAR(note.x2 - note.x1, 0.27, 1e-4);
     EXPECT_NEAR(popup.x1 - note.x1, 0.6, 1e-4);
 
-    std::vector<std::u16string> parents;
+    std::vector<std::string> parents;
     for (int i = 0; i < 2; ++i) {
         Pick("AddRadioButton");
         Run("press 200 300\nrelease 200 300");
@@ -186,14 +186,14 @@ TEST_F(AnnotationToolsTest, NotesHavePopupsAndRadioButtonsParentsWithTheirOwnNam
         const TComment& kid = Comments(1)[n - 1];
         EXPECT_EQ(parent.kind, 0);
         EXPECT_EQ(parent.ffflags, 49152);
-        ASSERT_EQ(parent.ckids.count, 1u);
-        EXPECT_EQ(parent.ckids[0].flex, kid.flex);
+        ASSERT_EQ(ListsOf(parent).ckids.count, 1u);
+        EXPECT_EQ(ListsOf(parent).ckids[0].flex, kid.flex);
         EXPECT_EQ(kid.linkflex, parent.flex);
         EXPECT_EQ(kid.text, u"/Off");
         parents.push_back(parent.dirwokids);
     }
     EXPECT_NE(parents[0], parents[1]);
-    EXPECT_NE(parents[0].find(u"/T(Radiobutton+"), std::u16string::npos);
+    EXPECT_NE(parents[0].find("/T(Radiobutton+"), std::string::npos);
 }
 
 TEST_F(AnnotationToolsTest, TurnedPagesMoveRecordsUnderTheClick) {
@@ -243,7 +243,7 @@ TEST_F(AnnotationToolsTest, DragsMakeLinesShapesAndStrokes) {
 
     Pick("ArrowAction");
     Run("press 100 200\nmove 120 210\nrelease 150 220");
-    EXPECT_EQ(Last(1).it, u"/IT/LineArrow");
+    EXPECT_EQ(Last(1).texts->it, u"/IT/LineArrow");
 
     for (const char* tool : {"AnnotationsFormsRectangle1", "AnnotationsFormsEllipse1"}) {
         Pick(tool);
@@ -264,7 +264,7 @@ TEST_F(AnnotationToolsTest, DragsMakeLinesShapesAndStrokes) {
     Run("press 100 100\nmove 110 110\nmove 120 100\nrelease 130 110");
     EXPECT_EQ(Last(1).kind, 16);
     EXPECT_EQ(Last(1).subtype, u"/Ink");
-    EXPECT_GE(Last(1).ink.count, 3u);
+    EXPECT_GE(ListsOf(Last(1)).ink.count, 3u);
 }
 
 TEST_F(AnnotationToolsTest, ChainsEndWithTheRightButton) {
@@ -283,13 +283,13 @@ TEST_F(AnnotationToolsTest, ChainsEndWithTheRightButton) {
         ASSERT_EQ(Comments(1).count, before + 1) << c.tool;
         const TComment& r = Last(1);
         EXPECT_EQ(r.kind, c.kind) << c.tool;
-        ASSERT_EQ(r.ink.count, c.vertices) << c.tool;
+        ASSERT_EQ(ListsOf(r).ink.count, c.vertices) << c.tool;
         EXPECT_EQ(r.icolorpresent, c.interior) << c.tool;
         // All points on one row.
         EXPECT_FLOAT_EQ(r.y1, r.y2) << c.tool;
         if (c.vertices == 4) {
-            EXPECT_FLOAT_EQ(r.ink[3].x, r.ink[0].x);
-            EXPECT_EQ(r.bes, u"/C");
+            EXPECT_FLOAT_EQ(ListsOf(r).ink[3].x, ListsOf(r).ink[0].x);
+            EXPECT_EQ(r.texts->bes, u"/C");
         }
     }
 }
@@ -303,7 +303,7 @@ TEST_F(AnnotationToolsTest, ThinLinesBecomeOnePointAndAPageBoxAtOneInchStartsAtO
     const TComment& r = Last(3);
     EXPECT_EQ(r.lw, 1);
     EXPECT_FLOAT_EQ(r.x1, 1);
-    EXPECT_FLOAT_EQ(r.ink[0].x, 0);
+    EXPECT_FLOAT_EQ(ListsOf(r).ink[0].x, 0);
     EXPECT_FLOAT_EQ(r.x2, 2);
 }
 

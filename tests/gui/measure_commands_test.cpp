@@ -126,13 +126,13 @@ TEST_F(MeasureWiring, TheClosedChainBecomesAPolylineWithItsFigures) {
     EXPECT_EQ(c.subtype, u"/PolyLine");
     EXPECT_EQ(QString::fromStdU16String(c.text), QString::fromUtf8("Perimeter: 4.0000 inch\r\nArea: 1.0000 inch²"));
     // The vertices in inches: the square's corners, one inch from the page's left and top edges.
-    ASSERT_EQ(c.ink.count, 5u);
+    ASSERT_EQ(ListsOf(c).ink.count, 5u);
     EXPECT_NEAR(c.x1, 1.0, 0.02);
     EXPECT_NEAR(c.x2, 2.0, 0.02);
     EXPECT_NEAR(c.y2 - c.y1, 1.0, 0.02);
-    for (uint32_t i = 0; i < c.ink.count; ++i) {
-        EXPECT_TRUE(std::abs(c.ink[i].x) < 0.02 || std::abs(c.ink[i].x - 1) < 0.02) << i;
-        EXPECT_TRUE(std::abs(c.ink[i].y) < 0.02 || std::abs(c.ink[i].y - 1) < 0.02) << i;
+    for (uint32_t i = 0; i < ListsOf(c).ink.count; ++i) {
+        EXPECT_TRUE(std::abs(ListsOf(c).ink[i].x) < 0.02 || std::abs(ListsOf(c).ink[i].x - 1) < 0.02) << i;
+        EXPECT_TRUE(std::abs(ListsOf(c).ink[i].y) < 0.02 || std::abs(ListsOf(c).ink[i].y - 1) < 0.02) << i;
     }
     // The measuring ends and its chain is gone.
     EXPECT_FALSE(Gestures().inmeasure);

@@ -126,13 +126,13 @@ TEST_F(OptionsTest, CrossInsteadOfCheckmarkEmptiesCheckBoxAppearancesOnYes) {
     auto& comments = doc.pages[0].comments;
     TComment* box = AddNewComment(comments);
     box->kind = 7;
-    box->formtype = u"/Btn";
+    box->texts.Edit().formtype = u"/Btn";
     box->checkedstate = u"/Yes";
-    box->ca = u"4";
+    box->texts.Edit().ca = u"4";
     box->apps.Add();
     TComment* text = AddNewComment(comments);
     text->kind = 7;
-    text->formtype = u"/Tx";
+    text->texts.Edit().formtype = u"/Tx";
     text->apps.Add();
     QAction* cross = form->action("AnnotationsFormsKreuzanstattHakenfrdieAnkreufelderverwenden1");
     for (const auto answer : {QMessageBox::No, QMessageBox::Cancel}) {
@@ -149,7 +149,7 @@ TEST_F(OptionsTest, CrossInsteadOfCheckmarkEmptiesCheckBoxAppearancesOnYes) {
     EXPECT_FALSE(cross->isChecked());
     EXPECT_EQ(comments[0].apps.count, 0u);
     EXPECT_TRUE(comments[0].checkedstate.empty());
-    EXPECT_TRUE(comments[0].ca.empty());
+    EXPECT_TRUE(comments[0].texts->ca.empty());
     EXPECT_EQ(comments[1].apps.count, 1u);  // not a check box
 }
 

@@ -68,7 +68,7 @@ std::vector<Widget> Widgets(const fs::path& file) {
             w.object = std::to_string(c.comobj) + " " + std::to_string(c.comgen) + " R";
             w.toggle = btn == kCheckBox || btn == kRadioButton || btn == kRadioNoToggleOff;
             // Shown as given: visible, no format script, not turned.
-            w.text = btn == kNotAButton && c.rotate == 0 && !(c.flags & (kFlagHidden | kFlagNoView)) && c.fscript.empty();
+            w.text = btn == kNotAButton && c.rotate == 0 && !(c.flags & (kFlagHidden | kFlagNoView)) && c.texts->fscript.empty();
             w.x1 = c.x1 * 72.0, w.x2 = c.x2 * 72.0, w.y1 = top - c.y2 * 72.0, w.y2 = top - c.y1 * 72.0;
             w.page = p;
             w.pageheight = top;

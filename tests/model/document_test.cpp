@@ -153,32 +153,36 @@ TEST_F(DocumentTest, ProgressIsIgnoredWhileAPageRenders) {
 TEST_F(DocumentTest, CommentCopyIsIndependentOfItsSource) {
     TComment source;
     source.text = u"value";
+    source.texts.Edit().dastring = u"/DA (/Helv 0 Tf 0 g)";
     source.comobj = 12;
     source.calcorder = 3;
     source.ischecked = true;
     source.quads.Add()->x1 = 1;
-    source.opts.Add()->text = u"choice";
+    EditLists(source).opts.Add()->text = u"choice";
     source.apps.Add()->statename = u"/On";
-    source.ink.Add()->x = 2;
-    source.ckids.Add()->obj = 5;
+    EditLists(source).ink.Add()->x = 2;
+    EditLists(source).ckids.Add()->obj = 5;
 
     TComment copy;
     CopyComment(source, copy, false);
     copy.text = u"changed";
-    copy.opts[0].text = u"other";
+    copy.texts.Edit().dastring = u"/DA (/Helv 12 Tf 0 g)";
+    EditLists(copy).opts[0].text = u"other";
     copy.quads.Clear();
     EXPECT_EQ(source.text, u"value");
-    EXPECT_EQ(source.opts[0].text, u"choice");
+    EXPECT_EQ(source.texts->dastring, u"/DA (/Helv 0 Tf 0 g)");
+    EXPECT_EQ(ListsOf(source).opts[0].text, u"choice");
     EXPECT_EQ(source.quads.count, 1u);
 
     TComment again;
     CopyComment(source, again, true);
     EXPECT_EQ(again.comobj, 12);
     EXPECT_EQ(again.calcorder, 3);
+    EXPECT_EQ(again.texts->dastring, u"/DA (/Helv 0 Tf 0 g)");
     EXPECT_TRUE(again.ischecked);
     EXPECT_EQ(again.apps[0].statename, u"/On");
-    EXPECT_EQ(again.ink[0].x, 2);
-    EXPECT_EQ(again.ckids[0].obj, 5);
+    EXPECT_EQ(ListsOf(again).ink[0].x, 2);
+    EXPECT_EQ(ListsOf(again).ckids[0].obj, 5);
 }
 
 TEST_F(DocumentTest, UndoStepsBackThroughPagesNewestFirst) {

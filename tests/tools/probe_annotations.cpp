@@ -55,17 +55,17 @@ std::string AppearanceJson(const TComment& c) {
 }
 
 bool IsField(const TComment& c) {
-    return c.kind == kAnnotWidget || c.fromparent || c.ckids.count > 0 || !c.formtype.empty();
+    return c.kind == kAnnotWidget || c.fromparent || ListsOf(c).ckids.count > 0 || !c.texts->formtype.empty();
 }
 
 std::string FieldJson(const DocumentState& doc, const CommentLocator& locator, const ListParents& parents,
                       CommentPos at) {
     const TComment& c = CommentAt(doc, at);
-    const TComment* typed = Nearest(doc, locator, at, [](const TComment& r) { return !r.formtype.empty(); });
+    const TComment* typed = Nearest(doc, locator, at, [](const TComment& r) { return !r.texts->formtype.empty(); });
     const TComment* flagged = Nearest(doc, locator, at, [](const TComment& r) { return r.ffflags != 0; });
     const std::optional<std::u16string> value = InheritedValue(doc, locator, at);
     std::string s = "{\"name\": " + Text(getCompleteCommentCaption(doc, locator, at));
-    s += ", \"type\": " + (typed ? Text(typed->formtype) : std::string("null"));
+    s += ", \"type\": " + (typed ? Text(typed->texts->formtype) : std::string("null"));
     s += ", \"flags\": " + std::to_string(flagged ? flagged->ffflags : 0);
     s += ", \"value\": " + (value ? Text(*value) : std::string("null"));
     s += ", \"button\": " + std::to_string(GetBtnType(doc.pages[at.page].comments, parents, at.index));

@@ -12,9 +12,9 @@ namespace {
 
 // A choice field stores the export value of the chosen option; no choice, no value.
 std::u16string NewValue(const TComment& com, const AnnotationWindowValues& v) {
-    if (com.formtype != u"/Ch") return v.text;
-    if (!v.choice || *v.choice < 0 || static_cast<uint32_t>(*v.choice) >= com.opts.count) return {};
-    return com.opts[static_cast<size_t>(*v.choice)].value;
+    if (com.texts->formtype != u"/Ch") return v.text;
+    if (!v.choice || *v.choice < 0 || static_cast<uint32_t>(*v.choice) >= ListsOf(com).opts.count) return {};
+    return ListsOf(com).opts[static_cast<size_t>(*v.choice)].value;
 }
 
 bool IsButtonWithState(int32_t b) { return b == kCheckBox || b == kRadioNoToggleOff || b == kRadioButton; }
@@ -32,13 +32,13 @@ bool CopyAnnotationWindowValues(DocumentState& doc, int32_t pagenr, const Annota
     // that had none).
     const std::u16string old = GetCommentText(doc, at);
     std::u16string value = NewValue(page.comments[at.index], v);
-    if (page.comments[at.index].formtype != u"/Ch") {
+    if (page.comments[at.index].texts->formtype != u"/Ch") {
         const std::u16string_view stored = LineEndOf(InheritedValue(doc, CommentLocator(doc), at).value_or(u""));
         value = WithLineEnds(value, stored.empty() ? u"\r" : stored);
     }
     const bool samevalue = NormaliseLineBreaks(value) == old;
     const bool samecaption = v.caption == GetCommentCaption(doc, at);
-    const bool samebutton = !v.buttoncaption || *v.buttoncaption == page.comments[at.index].ca;
+    const bool samebutton = !v.buttoncaption || *v.buttoncaption == page.comments[at.index].texts->ca;
     // Nothing the window shows differs from the record: nothing is changed or stamped.
     if (samevalue && samecaption && samebutton && !v.fieldheight) return true;
     // A check box or radio button keeps its state through its own handler: its value here is no edit.
@@ -53,7 +53,7 @@ bool CopyAnnotationWindowValues(DocumentState& doc, int32_t pagenr, const Annota
     }
     SetCommentCaption(doc, at, v.caption);
     TComment& com = page.comments[at.index];
-    if (v.buttoncaption) com.ca = *v.buttoncaption;
+    if (v.buttoncaption) com.texts.Edit().ca = *v.buttoncaption;
     com.date = NowAsDateTime();
     if (widget && b == kPushButton) com.comchanged = true;
     // The stored look no longer matches: the record is drawn from its values again.

@@ -55,8 +55,8 @@ bool dragit(TComment& com, AnnotationDrag& drag, const AnnotationDragView& v, in
             NormaliseLine(com, drag.opointx, drag.opointy, drag.opointx2 + ddx, drag.opointy2 + ddy);
             return true;
         case 47:
-            if (drag.inknrtodrag < 0 || static_cast<uint32_t>(drag.inknrtodrag) >= com.ink.count) return false;
-            com.ink[static_cast<size_t>(drag.inknrtodrag)] = {drag.opointx + ddx, drag.opointy + ddy};
+            if (drag.inknrtodrag < 0 || static_cast<uint32_t>(drag.inknrtodrag) >= ListsOf(com).ink.count) return false;
+            EditLists(com).ink[static_cast<size_t>(drag.inknrtodrag)] = {drag.opointx + ddx, drag.opointy + ddy};
             return true;
         default: break;
     }

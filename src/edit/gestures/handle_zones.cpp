@@ -111,8 +111,8 @@ AnnotationHandleHit setdragmod(const HandleView& v, const TComment* com, int32_t
         }
     }
     if (com->kind == kAnnotPolygon || com->kind == kAnnotPolyLine || com->kind == kAnnotInk) {
-        for (uint32_t i = 0; i < com->ink.count; ++i) {
-            const TInkPoint& p = com->ink[i];
+        for (uint32_t i = 0; i < ListsOf(*com).ink.count; ++i) {
+            const TInkPoint& p = ListsOf(*com).ink[i];
             if (!near(px(com->x1 + p.x), py(com->y1 + p.y))) continue;
             out.dragmod = handle::kVertex;
             out.cursor = cursor::kCross;
@@ -145,7 +145,7 @@ AnnotationHandleHit setdragmod(const HandleView& v, const TComment* com, int32_t
         out.dragmod = handle::kMove;
         out.cursor = cursor::kHand;
         out.ausx = x, out.ausy = y;
-        const bool button = com->formtype == u"/Btn";
+        const bool button = com->texts->formtype == u"/Btn";
         out.togglesbutton = com->kind == kAnnotWidget && button && (com->flags & 3) == 0;
     }
     return out;

@@ -141,16 +141,18 @@ void StreckeInk(TComment& comment, float stretchx, float stretchy) {
     comment.lline[1] *= stretchy;
     comment.lline[2] *= stretchx;
     comment.lline[3] *= stretchy;
-    for (TInkPoint& p : comment.ink) {
+    if (!comment.lists) return;
+    for (TInkPoint& p : comment.lists->ink) {
         p.x *= stretchx;
         p.y *= stretchy;
     }
 }
 
 void RenderRectforInk(TComment& comment) {
-    if (comment.ink.count == 0) return;
-    float minx = comment.ink[0].x, miny = comment.ink[0].y, maxx = minx, maxy = miny;
-    for (const TInkPoint& p : comment.ink) {
+    if (ListsOf(comment).ink.count == 0) return;
+    TDynaArray<TInkPoint>& ink = EditLists(comment).ink;
+    float minx = ink[0].x, miny = ink[0].y, maxx = minx, maxy = miny;
+    for (const TInkPoint& p : ink) {
         minx = std::min(minx, p.x);
         miny = std::min(miny, p.y);
         maxx = std::max(maxx, p.x);
@@ -160,7 +162,7 @@ void RenderRectforInk(TComment& comment) {
     comment.y1 = comment.oy1 + miny;
     comment.x2 = comment.x1 + (maxx - minx);
     comment.y2 = comment.y1 + (maxy - miny);
-    for (TInkPoint& p : comment.ink) {
+    for (TInkPoint& p : ink) {
         p.x += comment.ox1 - comment.x1;
         p.y += comment.oy1 - comment.y1;
     }

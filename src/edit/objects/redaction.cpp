@@ -331,7 +331,7 @@ void AnnotationsOverArea(const TPageRec& page, const TBox& area, std::vector<std
                      top - std::min(c.y1, c.y2) * 72};
         const Quad q{Point{r[0], r[1]}, Point{r[2], r[1]}, Point{r[2], r[3]}, Point{r[0], r[3]}};
         if (!QuadMeetsBox(q, area)) continue;
-        std::string what = c.formtype.empty() ? "annotation " + Narrow(c.subtype) : "field";
+        std::string what = c.texts->formtype.empty() ? "annotation " + Narrow(c.subtype) : "field";
         if (!c.caption.empty()) what += " \"" + Narrow(c.caption) + "\"";
         unredacted.push_back(what);
     }

@@ -236,8 +236,8 @@ int32_t CreateLineAnnotation(DocumentState& doc, int32_t page, PixelPoint start,
     TPageRec& p = PageOf(doc, page);
     TComment& c = StartRecord(p.comments);
     if (arrow) {
-        c.le = u"/LE[/None/OpenArrow]";
-        c.it = u"/IT/LineArrow";
+        c.texts.Edit().le = u"/LE[/None/OpenArrow]";
+        c.texts.Edit().it = u"/IT/LineArrow";
     }
     c.x1 = sc.X(start.x), c.y1 = sc.Y(start.y), c.x2 = sc.X(end.x), c.y2 = sc.Y(end.y);
     c.lline[0] = 0, c.lline[1] = 0, c.lline[2] = c.x2 - c.x1, c.lline[3] = c.y2 - c.y1;
@@ -282,7 +282,7 @@ int32_t CreatePolyLine(DocumentState& doc, int32_t page, int32_t typ, bool cloud
             miny = std::min(miny, sc.Y(pt.y)), maxy = std::max(maxy, sc.Y(pt.y));
         }
         c.x1 = minx, c.y1 = miny, c.x2 = maxx, c.y2 = maxy;
-        for (const PixelPoint& pt : points) *c.ink.Add() = TInkPoint{sc.X(pt.x) - c.x1, sc.Y(pt.y) - c.y1};
+        for (const PixelPoint& pt : points) *EditLists(c).ink.Add() = TInkPoint{sc.X(pt.x) - c.x1, sc.Y(pt.y) - c.y1};
     }
     p.acomment = 0;
     c.text = std::u16string(text);
@@ -290,9 +290,9 @@ int32_t CreatePolyLine(DocumentState& doc, int32_t page, int32_t typ, bool cloud
     c.caption = in.author;
     c.captionsetted = true;
     if (cloud) {
-        c.bes = u"/C";
+        c.texts.Edit().bes = u"/C";
         c.bei = 2.0f;
-        c.it = u"/IT/PolygonCloud";
+        c.texts.Edit().it = u"/IT/PolygonCloud";
     }
     c.subtype = typ == 12 ? u"/Polygon" : typ == 13 ? u"/PolyLine" : u"/Ink";
     c.kind = typ;
@@ -359,11 +359,11 @@ int32_t CreateAtClick(DocumentState& doc, int32_t page, ClickTool tool, PixelPoi
         par.color = ProgramColour(doc.program.defaultcommentcolor);
         par.flex = getnewflex(p.comments, random);
         parent = par.flex;
-        par.formtype = u"/Btn";
+        par.texts.Edit().formtype = u"/Btn";
         const int32_t n = std::uniform_int_distribution<int32_t>(0, 9999999)(random) + 50000;
-        par.dirwokids = u"/FT/Btn/Ff 49152/T(Radiobutton+" + FromUtf8(std::to_string(n)) + u")";
+        par.dirwokids = "/FT/Btn/Ff 49152/T(Radiobutton+" + std::to_string(n) + ")";
         par.ffflags = 49152;
-        TComKid& kid = *par.ckids.Add();
+        TComKid& kid = *EditLists(par).ckids.Add();
         kid.byflex = true;
         kid.flex = v;
     }
@@ -403,7 +403,7 @@ int32_t CreateAtClick(DocumentState& doc, int32_t page, ClickTool tool, PixelPoi
         case ClickTool::ListBox:
         case ClickTool::ComboBox:
             c.kind = 7;
-            c.formtype = u"/Ch";
+            c.texts.Edit().formtype = u"/Ch";
             if (tool == ClickTool::ComboBox) c.ffflags |= 131072;
             break;
         case ClickTool::RadioButton:
@@ -417,19 +417,19 @@ int32_t CreateAtClick(DocumentState& doc, int32_t page, ClickTool tool, PixelPoi
         case ClickTool::PushButton:
             c.kind = 7;
             ApplyLink(c, link);
-            c.formtype = u"/Btn";
+            c.texts.Edit().formtype = u"/Btn";
             c.ffflags = 65536;
             c.bgcolor = 0xC4C4C4;
             c.bgcolorsetted = true;
-            c.ca = u"Button";
+            c.texts.Edit().ca = u"Button";
             break;
         case ClickTool::CheckBox:
             c.kind = 7;
-            c.formtype = u"/Btn";
+            c.texts.Edit().formtype = u"/Btn";
             break;
         case ClickTool::TextField:
             c.kind = 7;
-            c.formtype = u"/Tx";
+            c.texts.Edit().formtype = u"/Tx";
             break;
         case ClickTool::Link:
             c.kind = 8;

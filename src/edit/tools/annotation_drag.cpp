@@ -110,8 +110,8 @@ void PageGestures::RestoreDraggedAnnotations() {
         if (state.dragmod == handle::kLineStart || state.dragmod == handle::kLineEnd) {
             com->lline = {state.opointx, state.opointy, state.opointx2, state.opointy2};
         } else if (state.dragmod == handle::kVertex && state.inknrtodrag >= 0 &&
-                   static_cast<uint32_t>(state.inknrtodrag) < com->ink.count) {
-            com->ink[static_cast<size_t>(state.inknrtodrag)] = TInkPoint{state.opointx, state.opointy};
+                   static_cast<uint32_t>(state.inknrtodrag) < ListsOf(*com).ink.count) {
+            EditLists(*com).ink[static_cast<size_t>(state.inknrtodrag)] = TInkPoint{state.opointx, state.opointy};
         }
     }
 }

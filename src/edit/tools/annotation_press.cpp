@@ -55,7 +55,7 @@ bool AnnotationHit(const HandleView& v, const TComment& c, double pixelsPerPoint
     }
     if (c.kind == kAnnotPolygon || c.kind == kAnnotPolyLine || c.kind == kAnnotInk) {
         std::optional<Px> previous;
-        for (const TInkPoint& pt : c.ink) {
+        for (const TInkPoint& pt : ListsOf(c).ink) {
             const auto here = Pixel(v, c.x1 + pt.x, c.y1 + pt.y);
             if (here && previous && NearSegment(*previous, *here, x, y, halfwidth + 5)) return true;
             previous = here;

@@ -89,7 +89,7 @@ void AnnotationMarks(DocumentState& doc, const GestureState& g, int32_t n, DragP
         const auto b = CommentPoint(v, c.x1 + c.lline[2], c.y1 + c.lline[3]);
         if (a && b) d.lineends = QLine(*a, *b);
     } else if (c.kind == kAnnotPolygon || c.kind == kAnnotPolyLine || c.kind == kAnnotInk) {
-        for (const TInkPoint& pt : c.ink) {
+        for (const TInkPoint& pt : ListsOf(c).ink) {
             if (const auto q = CommentPoint(v, c.x1 + pt.x, c.y1 + pt.y)) d.vertices.push_back(*q);
         }
         d.closed = c.kind == kAnnotPolygon;

@@ -160,7 +160,8 @@ void ResolveRecordLinks(DocumentState& doc) {
             if (c.popupsetted && c.popupflex) {
                 if (const TComment* p = byflex(c.popflex)) c.popupobj = p->comobj, c.popupgen = p->comgen;
             }
-            for (TComKid& k : c.ckids) {
+            if (!c.lists) continue;
+            for (TComKid& k : c.lists->ckids) {
                 if (!k.byflex) continue;
                 if (const TComment* kid = byflex(k.flex)) k.obj = kid->comobj, k.gen = kid->comgen;
             }

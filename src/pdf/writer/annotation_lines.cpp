@@ -164,7 +164,7 @@ std::u16string FontEntryOf(std::u16string_view dr) {
 void MergeDefaultResources(TComment& c, TComAppearance& a, bool widget) {
     const std::u16string trimmed = Trimmed(a.resources);
     if (trimmed.empty() || trimmed == u"/Resources") {
-        std::u16string dr = c.drstring;
+        std::u16string dr = c.texts->drstring;
         for (size_t p = dr.find(u"/DR"); p != std::u16string::npos; p = dr.find(u"/DR", p + 10)) dr.replace(p, 3, u"/Resources");
         a.resources = Trimmed(dr).empty() ? std::u16string() : dr;
         return;
@@ -174,12 +174,12 @@ void MergeDefaultResources(TComment& c, TComAppearance& a, bool widget) {
     if (open == std::u16string::npos) return;
     std::u16string insert;
     if (widget) {
-        insert = FontEntryOf(c.drstring);
+        insert = FontEntryOf(c.texts->drstring);
     } else {
-        const size_t dropen = c.drstring.find(u"<<");
-        const size_t drclose = c.drstring.rfind(u">>");
+        const size_t dropen = c.texts->drstring.find(u"<<");
+        const size_t drclose = c.texts->drstring.rfind(u">>");
         if (dropen != std::u16string::npos && drclose != std::u16string::npos && drclose > dropen) {
-            insert = c.drstring.substr(dropen + 2, drclose - dropen - 2);
+            insert = c.texts->drstring.substr(dropen + 2, drclose - dropen - 2);
         }
     }
     if (!insert.empty()) a.resources.insert(open + 2, u" " + insert + u" ");

@@ -55,9 +55,9 @@ void TextMarkup(SaveInProgress& save, const TComment& c, float top) {
     if (c.captionsetted) save.WritePDFLine(u"/T " + Literal(c.caption));
     save.WritePDFLine(InteriorColourLine(c));
     save.WritePDFLine(BorderStyleLine(c));
-    Lines(save, {&c.appear, &c.appearstate, &c.action, &c.aactions, &c.le, &c.it, &c.border});
+    Lines(save, {&c.appear, &c.texts->appearstate, &c.action, &c.texts->aactions, &c.texts->le, &c.texts->it, &c.border});
     LeaderLines(save, c);
-    Lines(save, {&c.paction, &c.dirrest});
+    Lines(save, {&c.texts->paction, &c.dirrest});
     save.WritePDFLine(PopupLine(c));
     save.WritePDFLine(">>");
     save.WritePDFLine("endobj");
@@ -81,7 +81,7 @@ void GeneralKeys(SaveInProgress& save, const TComment& c, float top, const std::
     if (c.quads.count > 0) save.WritePDFLine(QuadPointsLine(c, top));
     if (c.kind == kAnnotInk || c.kind == kAnnotPolygon || c.kind == kAnnotPolyLine) {
         std::string s = c.kind == kAnnotInk ? "/InkList [[ " : "/Vertices [ ";
-        for (const TInkPoint& p : c.ink) s += PointText(double{p.x} + c.x1, double{p.y} + c.y1, top) + " ";
+        for (const TInkPoint& p : ListsOf(c).ink) s += PointText(double{p.x} + c.x1, double{p.y} + c.y1, top) + " ";
         save.WritePDFLine(s + (c.kind == kAnnotInk ? "]]" : "]"));
     }
     save.WritePDFLine(PopupLine(c));
@@ -124,22 +124,22 @@ void CommonTail(DocumentState& doc, SaveInProgress& save, TComment& c) {
     }
     const bool appearances = AppearanceBlock(c);
     if (appearances) {
-        if (!c.dastring.empty()) save.WritePDFLine(c.dastring);
-        if (!c.drstring.empty()) save.WritePDFLine(c.drstring);
+        if (!c.texts->dastring.empty()) save.WritePDFLine(c.texts->dastring);
+        if (!c.texts->drstring.empty()) save.WritePDFLine(c.texts->drstring);
         if (c.apps.count > 0) save.WritePDFLine(AppearanceLine(c));
     }
-    Lines(save, {&c.action, &c.aactions});
-    if (c.kind == kAnnotPolygon && (!c.bes.empty() || c.bei != 0)) {
+    Lines(save, {&c.action, &c.texts->aactions});
+    if (c.kind == kAnnotPolygon && (!c.texts->bes.empty() || c.bei != 0)) {
         std::u16string be = u"/BE<<";
-        if (!c.bes.empty()) be += u"/S " + c.bes + u" ";
+        if (!c.texts->bes.empty()) be += u"/S " + c.texts->bes + u" ";
         if (c.bei != 0) be += u"/I " + FromUtf8(AnnotNumber(c.bei));
         save.WritePDFLine(be + u">>");
     }
     // The state a loaded annotation shows among its appearances.
-    if (appearances && c.apps.count > 0) WriteTextLine(save, c.appearstate);
-    Lines(save, {&c.le, &c.it});
+    if (appearances && c.apps.count > 0) WriteTextLine(save, c.texts->appearstate);
+    Lines(save, {&c.texts->le, &c.texts->it});
     LeaderLines(save, c);
-    Lines(save, {&c.paction, &c.dirrest});
+    Lines(save, {&c.texts->paction, &c.dirrest});
     save.WritePDFLine(">>");
     save.WritePDFLine("endobj");
 }

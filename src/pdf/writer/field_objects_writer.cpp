@@ -23,7 +23,7 @@ std::u16string Literal(std::u16string_view text) { return u"(" + EncodePDFString
 
 std::string KidsText(const TComment& c, const char* close) {
     std::string s = "/Kids [ ";
-    for (const TComKid& k : c.ckids) s += Ref(k.obj, k.gen) + " ";
+    for (const TComKid& k : ListsOf(c).ckids) s += Ref(k.obj, k.gen) + " ";
     return s + close;
 }
 
@@ -38,13 +38,13 @@ std::u16string MkColourEntry(const DocumentState& doc, const char* key, uint32_t
 // The /MK line: caption (escaped), rotation, colours and the entries the record keeps whole.
 std::u16string MkLine(const DocumentState& doc, const TComment& c, int32_t btn) {
     std::u16string s = u"/MK << ";
-    if (!c.ca.empty()) {
-        s += u"/CA(" + EscapeLiteralW(c.ca) + u")";
+    if (!c.texts->ca.empty()) {
+        s += u"/CA(" + EscapeLiteralW(c.texts->ca) + u")";
     } else if (IsCheckOrRadio(btn)) {
         s += doc.viewoptions.crossincheckboxes ? u"/CA(5)" : u"/CA(4)";
     }
     s += u"/R " + FromUtf8(std::to_string(c.rotate)) + u" ";
-    const LoadedMkColours loaded = SplitLoadedMkColours(c.mkrest);
+    const LoadedMkColours loaded = SplitLoadedMkColours(c.texts->mkrest);
     if (c.bccolorsetted) s += u" " + MkColourEntry(doc, "/BC", c.bccolor, loaded.bc) + u" ";
     if (c.bgcolorsetted) s += u" " + MkColourEntry(doc, "/BG", c.bgcolor, loaded.bg) + u" ";
     return s + loaded.rest + u">>";
@@ -84,10 +84,10 @@ std::u16string FieldNameLine(DocumentState& doc, const CommentLocator& locator, 
 std::u16string FieldValueLine(DocumentState& doc, const CommentLocator& locator, CommentPos at, bool multiline) {
     const TComment& c = CommentAt(doc, at);
     if (!c.textsetted) return {};
-    if (c.formtype == u"/Btn" && !(c.ffflags & (kFfPushButton | kFfCombo))) return {};
+    if (c.texts->formtype == u"/Btn" && !(c.ffflags & (kFfPushButton | kFfCombo))) return {};
     // A password is never stored.
     if (c.ffflags & kFfPassword) return {};
-    if (!c.vraw.empty() && c.text == c.vrawshown) return u"/V " + c.vraw;
+    if (!c.texts->vraw.empty() && c.text == c.texts->vrawshown) return u"/V " + c.texts->vraw;
     // A multi-line value keeps its line ends as the user and the file gave them.
     std::u16string v = InheritedValue(doc, locator, at).value_or(c.text);
     if (!multiline) v = GetFirstLine(v);
@@ -99,15 +99,15 @@ void WriteFieldParent(DocumentState& doc, const CommentLocator& locator, SaveInP
     save.OpenObjectAs(c.comobj, c.comgen);
     save.WritePDFLine("<<");
     save.WritePDFLine(FieldNameLine(doc, locator, save, at));
-    if (c.formtype == u"/Btn" && !(c.ffflags & kFfPushButton)) {
+    if (c.texts->formtype == u"/Btn" && !(c.ffflags & kFfPushButton)) {
         // A group of check boxes or radio buttons carries its value once: the checked kid's state.
         // A nameless node inside the group leaves it to the named field above.
         if (c.captionsetted || !c.parentsetted) save.WritePDFLine(u"/V " + AnnotationSaveStateOf(doc, save).GroupValue(at));
     } else {
         save.WritePDFLine(FieldValueLine(doc, locator, at, true));
     }
-    WriteTextLine(save, c.dirwokids);
-    if (c.ckids.count > 0) save.WritePDFLine(KidsText(c, "]"));
+    save.WritePDFLine(c.dirwokids);
+    if (ListsOf(c).ckids.count > 0) save.WritePDFLine(KidsText(c, "]"));
     save.WritePDFLine(">>");
     save.WritePDFLine("endobj");
 }
@@ -118,8 +118,8 @@ void WriteWidgetAnnot(DocumentState& doc, const CommentLocator& locator, SaveInP
     save.WritePDFLine("/Subtype /Widget");
     WriteTextLine(save, c.dest);
     save.WritePDFLine(MkLine(doc, c, btn));
-    if (!c.dastring.empty()) save.WritePDFLine(c.dastring);
-    if (!c.drstring.empty()) save.WritePDFLine(c.drstring);
+    if (!c.texts->dastring.empty()) save.WritePDFLine(c.texts->dastring);
+    if (!c.texts->drstring.empty()) save.WritePDFLine(c.texts->drstring);
     save.WritePDFLine(InteriorColourLine(c));
     save.WritePDFLine(BorderStyleLine(c));
     save.WritePDFLine(RecordRect(c, top));
@@ -131,14 +131,15 @@ void WriteWidgetAnnot(DocumentState& doc, const CommentLocator& locator, SaveInP
     // A left alignment the loaded dictionary names is kept: without it the field would take the
     // alignment of its parent or of the form.
     if (c.quadding != 0 || LoadedDictionaryHas(doc, c, "/Q")) save.WritePDFLine("/Q " + std::to_string(c.quadding));
-    for (const std::u16string* t : {&c.action, &c.aactions, &c.le, &c.it}) WriteTextLine(save, *t);
+    WriteTextLine(save, c.action);
+    for (const std::u16string* t : {&c.texts->aactions, &c.texts->le, &c.texts->it}) WriteTextLine(save, *t);
     if (c.ll != 0) save.WritePDFLine("/LL " + AnnotNumber(c.ll));
     if (c.llo != 0) save.WritePDFLine("/LLO " + AnnotNumber(c.llo));
     if (c.lle != 0) save.WritePDFLine("/LLE " + AnnotNumber(c.lle));
-    WriteTextLine(save, c.paction);
+    WriteTextLine(save, c.texts->paction);
     WriteTextLine(save, c.dirrest);
     WriteTextLine(save, c.border);
-    if (!c.formtype.empty()) save.WritePDFLine(u"/FT " + c.formtype);
+    if (!c.texts->formtype.empty()) save.WritePDFLine(u"/FT " + c.texts->formtype);
     if (IsCheckOrRadio(btn)) {
         const std::u16string on = c.checkedstate.empty() ? u"/Yes" : c.checkedstate;
         // The value of a kid sits on its parent field; the kid shows its state only. A check box
@@ -154,19 +155,19 @@ void WriteWidgetAnnot(DocumentState& doc, const CommentLocator& locator, SaveInP
             save.WritePDFLine(u"/AS " + (loaded.empty() ? std::u16string(u"/Off") : loaded));
         }
     } else {
-        WriteTextLine(save, c.appearstate);
+        WriteTextLine(save, c.texts->appearstate);
         save.WritePDFLine(FieldValueLine(doc, locator, at, (c.ffflags & kFfMultiline) != 0));
     }
     // A kid without flags of its own inherits its field's.
     if (c.ffflags != 0 || !c.parentsetted) save.WritePDFLine("/Ff " + std::to_string(c.ffflags));
-    if (c.formtype == u"/Ch" || c.opts.count > 0) {
+    if (c.texts->formtype == u"/Ch" || ListsOf(c).opts.count > 0) {
         std::u16string opt = u"/Opt [";
         // An entry whose export value is its display text is one string, as such lists are read.
-        for (const TComOpt& o : c.opts) opt += o.value == o.text ? Literal(o.text) : u"[" + Literal(o.value) + Literal(o.text) + u"]";
+        for (const TComOpt& o : ListsOf(c).opts) opt += o.value == o.text ? Literal(o.text) : u"[" + Literal(o.value) + Literal(o.text) + u"]";
         save.WritePDFLine(opt + u"]");
     }
     if (c.parentsetted) save.WritePDFLine("/Parent " + Ref(c.parentobj, c.parentgen));
-    if (c.ckids.count > 0) save.WritePDFLine(KidsText(c, " ]"));
+    if (ListsOf(c).ckids.count > 0) save.WritePDFLine(KidsText(c, " ]"));
     save.WritePDFLine(">>");
     save.WritePDFLine("endobj");
 }

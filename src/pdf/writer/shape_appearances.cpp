@@ -103,7 +103,7 @@ Box Around(const std::vector<Point>& points, double margin) {
 std::optional<ShapeAppearance> NewShapeAppearance(const TComment& c, float top) {
     if (c.readed || c.apps.count > 0 || !IsShape(c.kind)) return std::nullopt;
     // A cloudy border is the page view's own drawing; other readers draw theirs.
-    if (c.kind == kAnnotPolygon && TrimmedName(c.bes) == u"/C") return std::nullopt;
+    if (c.kind == kAnnotPolygon && TrimmedName(c.texts->bes) == u"/C") return std::nullopt;
     const auto at = [&](double x, double y) { return Point{x * 72, double{top} - y * 72}; };
     const double lw = std::max(0.0f, c.lw);
     Box box;
@@ -125,16 +125,16 @@ std::optional<ShapeAppearance> NewShapeAppearance(const TComment& c, float top) 
     } else if (c.kind == kAnnotLine) {
         const Point a = at(double{c.x1} + c.lline[0], double{c.y1} + c.lline[1]);
         const Point b = at(double{c.x1} + c.lline[2], double{c.y1} + c.lline[3]);
-        const auto [start, end] = LineEndings(c.le);
+        const auto [start, end] = LineEndings(c.texts->le);
         const double arrow = std::max(6.0, 3 * lw);
         box = Around({a, b}, lw / 2 + 1 + (IsArrow(start) || IsArrow(end) ? arrow : 0));
         body += N(a.x) + " " + N(a.y) + " m " + N(b.x) + " " + N(b.y) + " l S\n";
         if (IsArrow(start)) body += ArrowHead(a, b, arrow, start == u"/ClosedArrow");
         if (IsArrow(end)) body += ArrowHead(b, a, arrow, end == u"/ClosedArrow");
     } else {
-        if (c.ink.count == 0) return std::nullopt;
+        if (ListsOf(c).ink.count == 0) return std::nullopt;
         std::vector<Point> points;
-        for (const TInkPoint& p : c.ink) points.push_back(at(double{c.x1} + p.x, double{c.y1} + p.y));
+        for (const TInkPoint& p : ListsOf(c).ink) points.push_back(at(double{c.x1} + p.x, double{c.y1} + p.y));
         box = Around(points, lw / 2 + 1);
         body += N(points[0].x) + " " + N(points[0].y) + " m\n";
         for (size_t i = 1; i < points.size(); ++i) body += N(points[i].x) + " " + N(points[i].y) + " l\n";

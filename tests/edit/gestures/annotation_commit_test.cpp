@@ -23,11 +23,11 @@ TComment& Add(TPageRec& page, int32_t kind, int32_t obj) {
 // A text field (object 10) holding the value for its two widgets (11 and 12).
 void AddTextField(TPageRec& page) {
     TComment& field = Add(page, kAnnotNone, 10);
-    field.formtype = u"/Tx";
+    field.texts.Edit().formtype = u"/Tx";
     field.text = u"old";
     field.textsetted = true;
     for (const int32_t obj : {11, 12}) {
-        page.comments[0].ckids.Add()->obj = obj;
+        EditLists(page.comments[0]).ckids.Add()->obj = obj;
         TComment& w = Add(page, kAnnotWidget, obj);
         w.parentsetted = true;
         w.parentobj = 10;
@@ -48,7 +48,7 @@ TEST(AnnotationCommit, AFieldValueGoesToTheFieldAndMarksItsWidgetsOnlyWhenItChan
     EXPECT_TRUE(page.comments[1].comchanged);
     EXPECT_TRUE(page.comments[2].comchanged) << "the other widget shows the new value";
     EXPECT_GT(page.comments[1].date, 0);
-    EXPECT_TRUE(page.comments[1].ca.empty()) << "no button caption box shown";
+    EXPECT_TRUE(page.comments[1].texts->ca.empty()) << "no button caption box shown";
 
     for (uint32_t i = 1; i < 3; ++i) page.comments[i].comchanged = false;
     ASSERT_TRUE(CopyAnnotationWindowValues(doc, 1, v));
@@ -60,15 +60,15 @@ TEST(AnnotationCommit, ButtonsChoicesAndHeights) {
     DocumentState& doc = f.doc();
     TPageRec& page = doc.pages[0];
     // Records are set up one at a time: adding may move the list.
-    Add(page, kAnnotWidget, 20).formtype = u"/Btn";
+    Add(page, kAnnotWidget, 20).texts.Edit().formtype = u"/Btn";
     page.comments[0].text = u"/Off";
-    Add(page, kAnnotWidget, 21).formtype = u"/Ch";
+    Add(page, kAnnotWidget, 21).texts.Edit().formtype = u"/Ch";
     for (const auto& [value, text] : {std::pair{u"e1", u"One"}, std::pair{u"e2", u"Two"}}) {
-        TComOpt& o = *page.comments[1].opts.Add();
+        TComOpt& o = *EditLists(page.comments[1]).opts.Add();
         o.value = value;
         o.text = text;
     }
-    Add(page, kAnnotWidget, 22).formtype = u"/Btn";
+    Add(page, kAnnotWidget, 22).texts.Edit().formtype = u"/Btn";
     page.comments[2].ffflags = kFfPushButton;
     Add(page, kAnnotSquare, 23);
 
@@ -104,7 +104,7 @@ TEST(AnnotationCommit, ButtonsChoicesAndHeights) {
     v = {};
     v.buttoncaption = u"Go";
     ASSERT_TRUE(CopyAnnotationWindowValues(doc, 1, v));
-    EXPECT_EQ(page.comments[2].ca, u"Go");
+    EXPECT_EQ(page.comments[2].texts->ca, u"Go");
     EXPECT_TRUE(page.comments[2].comchanged);
 
     // A record that is not a widget is drawn from its values again.

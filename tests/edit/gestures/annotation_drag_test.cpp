@@ -128,13 +128,13 @@ TEST(AnnotationDrag, LineEndsAndVertices) {
     EXPECT_FLOAT_EQ(line.lline[2], 2.5f);
 
     TComment ink = Box(kAnnotPolygon);
-    *ink.ink.Add() = {0.5f, 0.5f};
-    *ink.ink.Add() = {1.5f, 0.5f};
+    *EditLists(ink).ink.Add() = {0.5f, 0.5f};
+    *EditLists(ink).ink.Add() = {1.5f, 0.5f};
     AnnotationDrag v = Press(ink, 72 + 108, 72 + 36);
     ASSERT_EQ(v.dragmod, handle::kVertex);
     ASSERT_EQ(v.inknrtodrag, 1);
     ASSERT_TRUE(dragit(ink, v, View(), 72 + 108 + 36, 72 + 36));
-    EXPECT_FLOAT_EQ(ink.ink[1].x, 2);
+    EXPECT_FLOAT_EQ(ListsOf(ink).ink[1].x, 2);
     EXPECT_FLOAT_EQ(ink.x1, 1);  // the box is recomputed at the release, not here
     v.inknrtodrag = 7;
     EXPECT_FALSE(dragit(ink, v, View(), 0, 0));
@@ -166,14 +166,14 @@ TEST(AnnotationDrag, ReleaseMovesEverySelectedAndScalesVerticesOfTheCurrent) {
 
     // A corner drag of an ink annotation scales its vertices with the box.
     TComment& ink = page.comments[2];
-    *ink.ink.Add() = {2, 1};
+    *EditLists(ink).ink.Add() = {2, 1};
     RememberStartBoxes(page);
     AnnotationDrag corner = Press(ink, 226 + 72, 154);
     ASSERT_EQ(corner.dragmod, 4);
     ASSERT_TRUE(EndAnnotationDrag(page, corner, View(), 226 + 72 + 144, 154));
     EXPECT_FLOAT_EQ(ink.x2 - ink.x1, 4);
-    EXPECT_FLOAT_EQ(ink.ink[0].x, 4);
-    EXPECT_FLOAT_EQ(ink.ink[0].y, 1);
+    EXPECT_FLOAT_EQ(ListsOf(ink).ink[0].x, 4);
+    EXPECT_FLOAT_EQ(ListsOf(ink).ink[0].y, 1);
     // No current annotation: nothing to drag.
     page.acomment = 0;
     EXPECT_FALSE(EndAnnotationDrag(page, corner, View(), 0, 0));

@@ -80,7 +80,7 @@ TEST(AnnotationSelect, CheckBoxesAndRadioButtons) {
     DocumentState& doc = f.doc();
     TPageRec& page = doc.pages[0];
     TComment& box = Add(page, kAnnotWidget);
-    box.formtype = u"/Btn";
+    box.texts.Edit().formtype = u"/Btn";
     SelectComment(doc, 1, 0, 0, 0, {}, View());
     EXPECT_TRUE(box.ischecked);
     SelectComment(doc, 1, 0, 0, 0, {}, View());
@@ -98,7 +98,7 @@ TEST(AnnotationSelect, UndoSelectsTheRestoredAnnotationWithoutSwitchingIt) {
     InstallUndoFieldSelection(doc);
     TPageRec& page = doc.pages[0];
     TComment& box = Add(page, kAnnotWidget);
-    box.formtype = u"/Btn";
+    box.texts.Edit().formtype = u"/Btn";
     Add(page, kAnnotSquare);
     page.acomment = 1;
     SaveForUndo(doc, 1);

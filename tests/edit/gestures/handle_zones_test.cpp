@@ -82,8 +82,8 @@ TEST(HandleZones, LineEndsBeatResizeHandlesAndVerticesGoInListOrder) {
 
     TComment ink = Box(kAnnotInk);
     // Two vertices 2 pixels apart: both within 3 of (151, 130); the earlier one is taken.
-    *ink.ink.Add() = {50 / 72.0f, 30 / 72.0f};
-    *ink.ink.Add() = {52 / 72.0f, 30 / 72.0f};
+    *EditLists(ink).ink.Add() = {50 / 72.0f, 30 / 72.0f};
+    *EditLists(ink).ink.Add() = {52 / 72.0f, 30 / 72.0f};
     const AnnotationHandleHit v = setdragmod(Pointer(), &ink, 151, 130);
     EXPECT_EQ(v.dragmod, handle::kVertex);
     EXPECT_EQ(v.inknrtodrag, 0);
@@ -105,7 +105,7 @@ TEST(HandleZones, IconNotesPopupsAndButtons) {
     EXPECT_EQ(close.cursor, cursor::kArrow);
 
     TComment button = Box(kAnnotWidget);
-    button.formtype = u"/Btn";
+    button.texts.Edit().formtype = u"/Btn";
     EXPECT_TRUE(setdragmod(Pointer(), &button, 150, 130).togglesbutton);
     button.flags = kFlagHidden;
     EXPECT_FALSE(setdragmod(Pointer(), &button, 150, 130).togglesbutton);
@@ -151,7 +151,7 @@ TEST(HandleZones, AbsurdAnnotationCoordinatesNeverHit) {
     for (const float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 3e30f}) {
         TComment c = Box(kAnnotPolygon);
         c.x2 = bad;
-        *c.ink.Add() = {bad, 0};
+        *EditLists(c).ink.Add() = {bad, 0};
         c.kind = kAnnotPolygon;
         for (const auto& [x, y] : std::initializer_list<std::pair<int32_t, int32_t>>{{0, 0}, {92, 91}, {150, 130}}) {
             EXPECT_EQ(setdragmod(Pointer(), &c, x, y).dragmod, 0);

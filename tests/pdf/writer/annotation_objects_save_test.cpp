@@ -146,10 +146,10 @@ TEST_F(AnnotationSave, SolidBorderStyleKeepsTheWidgetWhole) {
     ASSERT_EQ(back.pages[0].comments.count, 2u);
     const TComment& box = back.pages[0].comments[0];
     EXPECT_EQ(box.caption, u"chk");
-    EXPECT_EQ(box.formtype, u"/Btn");
+    EXPECT_EQ(box.texts->formtype, u"/Btn");
     EXPECT_EQ(box.style, u"/S");
     EXPECT_EQ(box.checkedstate, u"/Yes");
-    EXPECT_EQ(back.pages[0].comments[1].bes, u"/S");
+    EXPECT_EQ(back.pages[0].comments[1].texts->bes, u"/S");
 }
 
 // /MK colours keep the file's numbers and colour space while the record's colour is the one read
@@ -275,6 +275,19 @@ TEST_F(AnnotationSave, ButtonsWithoutAppearancesAndNamelessNodesKeepTheGroupValu
     EXPECT_EQ(Count(saved, "/AS /1"), 1);
 }
 
+// Entries a field keeps as the file has them are written back byte for byte, also bytes above
+// 127 in a text string: the parent's tooltip (kept among its entries) and a widget's /NM (kept
+// among the entries no field reads).
+TEST_F(AnnotationSave, EntriesKeptAsReadKeepTheirBytes) {
+    Open(doc, File("[6 0 R]",
+                   {"<< /FT /Tx /T (group) /TU (Caf\xe9 \x80\xff) /Kids [6 0 R] >>",
+                    "<< /Type /Annot /Subtype /Widget /Parent 5 0 R /T (a) /NM (n\xe9) /Rect [0 0 90 20] >>"},
+                   "<< /Fields [5 0 R] >>"));
+    const std::string saved = SaveAndReopen();
+    EXPECT_EQ(Count(saved, "(Caf\xe9 \x80\xff)"), 1) << saved;
+    EXPECT_EQ(Count(saved, "(n\xe9)"), 1);
+}
+
 // What a save of unchanged marks must not lose: the quadrilaterals of a squiggly line and of a
 // link, a caret's appearance, the level of a level line, and no colour where none was given.
 TEST_F(AnnotationSave, MarksKeepTheirShape) {
@@ -339,8 +352,8 @@ TEST_F(AnnotationSave, ChoicesAndLinks) {
     EXPECT_NE(saved.find("/Dest [ 4 0 R /XYZ 0 742 null ]"), std::string::npos);
     EXPECT_NE(saved.find("/Opt [[("), std::string::npos);
     const TComment& box = back.pages[0].comments[0];
-    ASSERT_EQ(box.opts.count, 2u);
-    EXPECT_EQ(box.opts[1].text, u"Pear");
+    ASSERT_EQ(ListsOf(box).opts.count, 2u);
+    EXPECT_EQ(ListsOf(box).opts[1].text, u"Pear");
     EXPECT_EQ(box.text, u"e2");
     // The changed combo box had no appearance: it shows its display text now (one stream for /N, /D, /R).
     ASSERT_EQ(box.apps.count, 3u);
@@ -354,7 +367,7 @@ TEST_F(AnnotationSave, NewAnnotationsAndParentsAreNumberedOnce) {
     TComment* parent = AddNewComment(coms);
     parent->kind = kAnnotNone;
     parent->flex = 11;
-    parent->formtype = u"/Tx";
+    parent->texts.Edit().formtype = u"/Tx";
     parent->caption = u"shared";
     parent->captionsetted = true;
     parent->text = u"both";
@@ -366,7 +379,7 @@ TEST_F(AnnotationSave, NewAnnotationsAndParentsAreNumberedOnce) {
         w->parentsetted = w->parentflex = true;
         w->linkflex = 11;
         w->x1 = 1, w->x2 = 2, w->y1 = 1 + i, w->y2 = 1.3f + i;
-        TComKid* k = coms[0].ckids.Add();
+        TComKid* k = EditLists(coms[0]).ckids.Add();
         k->flex = 20 + i;
         k->byflex = true;
     }

@@ -73,11 +73,11 @@ TEST_F(ShapeAppearances, PopplerDrawsThemWhereTheViewDrewThem) {
     Add(kAnnotCircle, u"/Circle", 3.5f, 0.5f, 5.5f, 2.5f);
     TComment& line = Add(kAnnotLine, u"/Line", 0.5f, 3.5f, 2.5f, 3.5f);  // level: no height
     line.lline = {0, 0, 2, 0};
-    line.le = u"/LE[/None/OpenArrow]";
+    line.texts.Edit().le = u"/LE[/None/OpenArrow]";
     TComment& ink = Add(kAnnotInk, u"/Ink", 3.5f, 3.5f, 5.5f, 5.5f);
-    for (const TInkPoint p : {TInkPoint{0, 0}, TInkPoint{2, 2}}) *ink.ink.Add() = p;
+    for (const TInkPoint p : {TInkPoint{0, 0}, TInkPoint{2, 2}}) *EditLists(ink).ink.Add() = p;
     TComment& polygon = Add(kAnnotPolygon, u"/Polygon", 0.5f, 4, 2.5f, 5.5f);
-    for (const TInkPoint p : {TInkPoint{0, 1.5f}, TInkPoint{1, 0}, TInkPoint{2, 1.5f}}) *polygon.ink.Add() = p;
+    for (const TInkPoint p : {TInkPoint{0, 1.5f}, TInkPoint{1, 0}, TInkPoint{2, 1.5f}}) *EditLists(polygon).ink.Add() = p;
     polygon.icolor = 0xFF0000;  // blue inside
     polygon.icolorpresent = true;
 
