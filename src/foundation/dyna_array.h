@@ -123,11 +123,11 @@ public:
     }
 
     // Room for n records without changing the growth step; a list that will be filled with a
-    // known number of records then never moves them. A failure leaves the list as it was.
+    // known number of records then never moves them, and holds no room for records it never gets
+    // (the step may be thousands of records). A failure leaves the list as it was.
     void Reserve(size_t n) {
         try {
-            const auto records = static_cast<size_t>(WantedBytes(n) / size);  // whole steps, as Grow asks
-            if (records > items_.capacity()) items_.reserve(records);
+            if (n > items_.capacity()) items_.reserve(n);
         } catch (const std::exception&) {
         }
     }
@@ -140,6 +140,8 @@ public:
     auto begin() const { return items_.begin(); }
     auto end() const { return items_.end(); }
     bool empty() const { return items_.empty(); }
+    // Records the storage holds room for (the block by the step rule is amemsize).
+    size_t capacity() const { return items_.capacity(); }
 
     T** outeraobj = nullptr;   // the owner's cursor variable, or null
     T* aobj = nullptr;         // the current record
@@ -166,14 +168,15 @@ private:
     }
 
     // Called before a record is added: the block size follows the step rule (amemsize), while
-    // the real storage grows geometrically so that filling a long list stays linear.
+    // the real storage grows geometrically once it is full, so that filling a long list stays
+    // linear and a reserved list grows no further than it is filled.
     void Grow() {
         const uint64_t wanted = WantedBytes(uint64_t(count) + 1);
         if (wanted == amemsize && items_.capacity() > items_.size()) return;
         try {
             if (wanted > UINT32_MAX) throw std::bad_alloc();
             const size_t records = static_cast<size_t>(wanted / size);
-            if (items_.capacity() < records) items_.reserve(std::max(records, items_.capacity() * 2));
+            if (items_.capacity() == items_.size()) items_.reserve(std::max(records, items_.capacity() * 2));
         } catch (const std::bad_alloc&) {
             if constexpr (Kind == DynaArrayKind::Global) {
                 ReportFailure(count == 0 ? 1 : 2, wanted);

@@ -3,8 +3,10 @@
 #pragma once
 
 #include "foundation/dyna_array.h"
+#include "foundation/shared_text.h"
 #include "model/font_face_handle.h"
 #include "model/font_record_lists.h"
+#include "model/glyph_name_table.h"
 #include "model/indexed_text.h"
 
 #include <array>
@@ -26,7 +28,8 @@ struct TPDFFont {
     std::u16string resname;   // resource name under which the record was made, with its slash
     std::u16string basefont;  // /BaseFont as written, with its slash
     std::u16string fontname;  // family name without subset prefix and style suffix
-    TDynaArray<std::u16string> resnames;  // every resource name the font was met under
+    // Every resource name the font was met under, one per use: the uses of one name share its text.
+    TDynaArray<SharedText16> resnames;
     std::shared_ptr<TGlyphCache> glyphcache;
     TDynaArray<int32_t> respages;         // 0-based page of each use, pairing with resnames
     int32_t charmapkind = 0;              // 0 none, 1 Unicode, 2 Mac Roman, 3 Symbol
@@ -76,10 +79,9 @@ struct TPDFFont {
     bool hasfontmatrix = false;
     std::u16string charsetstr;
     std::array<uint16_t, 256> charsetcodes{};
-    std::array<std::u16string, 256> charsetnames{};
     std::array<uint16_t, 256> unicodes{};
     std::array<bool, 256> unicodedefined{};
-    std::array<std::string, 256> glyphnames{};  // at most 127 characters each
+    GlyphNameTable glyphnames;  // at most 127 characters each
     std::array<int32_t, 256> glyphindex{};
     std::array<bool, 256> glyphnamedefined{};
     std::array<bool, 256> glyphindexdefined{};
@@ -154,7 +156,7 @@ struct FontState {
     TPDFFont* afont = nullptr;
     TDynaArray<TPDFFont> fonts{&afont};
     // Cursors of the lists inside the current record.
-    std::u16string* aname = nullptr;
+    SharedText16* aname = nullptr;
     int32_t* afpage = nullptr;
     TType3Glyph* achar = nullptr;
     TToUnicodeRange* aunicode = nullptr;

@@ -274,9 +274,9 @@ TEST(GlyphCells, Type3GlyphsInsertTheirNamedCodeElseTheirPlaceFromFirstChar) {
     const auto nr = static_cast<int32_t>(doc.fontrecords.fonts.count) - 1;
     font->type3 = font->hascharprocs = true;
     font->firstchar = 30;
-    font->glyphnames[65] = "A";
+    font->glyphnames.Set(65, "A");
     font->glyphnamedefined[65] = true;
-    font->glyphnames[66] = "Bee";
+    font->glyphnames.Set(66, "Bee");
     font->glyphnamedefined[66] = true;
     for (const char16_t* name : {u"/A", u"/B", u"/Bee"}) font->type3glyphs.Add()->name = name;
     ttext run;

@@ -81,6 +81,29 @@ TEST(DynaArrayStep, GrowingPastAStepKeepsTheRecordsAndAddsAZeroOne) {
     }
 }
 
+// A list reserved for the records it will get (a page's objects, counted ahead) holds room for those
+// only, however large its step: the step rule is the block size, not memory taken.
+TEST(DynaArrayStep, AReservedListTakesTheRoomItIsFilledWithNotAWholeStep) {
+    TDynaArray<Rec8> array;
+    array.buffersize = 5000;
+    array.Reserve(30);
+    EXPECT_EQ(array.capacity(), 30u);
+    for (int32_t i = 0; i < 30; ++i) *array.Add() = Rec8{i + 1, 0};
+    const Rec8* first = &array[0];
+    EXPECT_EQ(array.capacity(), 30u);
+    EXPECT_EQ(array.amemsize, 5000u * 8);
+    // Past the reservation the list grows as before and keeps its records.
+    EXPECT_TRUE(IsZero(*array.Add()));
+    EXPECT_GE(array.capacity(), 31u);
+    EXPECT_NE(&array[0], first);
+    EXPECT_EQ(array.amemsize, 5000u * 8);
+    EXPECT_EQ(array[29].a, 30);
+    // A reservation below what the list holds changes nothing.
+    const size_t room = array.capacity();
+    array.Reserve(3);
+    EXPECT_EQ(array.capacity(), room);
+}
+
 // ---- Cursor rules, the same for both kinds ----
 
 template <class Array>

@@ -194,7 +194,7 @@ std::optional<char16_t> SetSimpleCode(TPDFFont& f, uint32_t code, float width, c
     SetSimpleWidth(f, code, width);
     const size_t k = code;
     if (newname) {
-        f.glyphnames[k] = *newname;
+        f.glyphnames.Set(k, *newname);
         f.glyphnamedefined[k] = true;
         f.glyphindexdefined[k] = false;
     }

@@ -40,7 +40,7 @@ void EnterZapfDingbatsEncoding(TPDFFont& f) {
     for (const TZapfDingbatsGlyph& g : ZapfDingbatsGlyphTable) {
         const int code = (g.octalcode[0] - '0') * 64 + (g.octalcode[1] - '0') * 8 + (g.octalcode[2] - '0');
         f.glyphnamedefined[static_cast<size_t>(code)] = true;
-        f.glyphnames[static_cast<size_t>(code)] = g.glyphname;
+        f.glyphnames.Set(static_cast<size_t>(code), g.glyphname);
     }
 }
 

@@ -77,7 +77,7 @@ void ApplyDifferenceName(TPDFFont& font, int32_t code, const std::string& token)
     if (code < 0 || code > 255) return;
     const auto k = static_cast<size_t>(code);
     font.glyphnamedefined[k] = true;
-    font.glyphnames[k] = name.substr(0, kMaxGlyphNameLength);
+    font.glyphnames.Set(k, name.substr(0, kMaxGlyphNameLength));
     FindGlyphIndex(font, code, name);
     if (u != 0) {
         font.unicodedefined[k] = true;

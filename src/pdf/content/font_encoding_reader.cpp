@@ -142,10 +142,9 @@ void ReadCharSetNames(DocumentState&, TPDFFont& font) {
     if (!s.empty() && s.back() == u')') s.pop_back();
     size_t k = 0;
     size_t start = 0;
-    while (k < font.charsetnames.size()) {
+    while (k < font.charsetcodes.size()) {
         const size_t slash = s.find(u'/', start);
         const std::u16string piece = s.substr(start, slash == std::u16string::npos ? std::u16string::npos : slash - start);
-        font.charsetnames[k] = piece;
         const uint16_t code = GlyphNameToCharCode(ToUtf8(piece), 2);
         font.charsetcodes[k] = code == 0 ? 32 : code;
         ++k;

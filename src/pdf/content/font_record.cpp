@@ -28,6 +28,18 @@ uint32_t AddFontRecord(DocumentState& doc, std::u16string_view resname) {
 
 namespace {
 
+// One more use of font f: on page pageindex under the name key. A font is mostly met under one
+// name on page after page, so a name the use before had is shared with it, not copied.
+void AddFontUse(TPDFFont& f, int32_t pageindex, const std::u16string& key) {
+    *f.respages.Add() = pageindex;
+    SharedText16& name = *f.resnames.Add();
+    if (f.resnames.count >= 2 && f.resnames[f.resnames.count - 2] == key) {
+        name = f.resnames[f.resnames.count - 2];
+    } else {
+        name = key;
+    }
+}
+
 // Gives every record of the font object obj gen one more use; false when there is none.
 bool AddUseToKnownFont(FontState& fs, int32_t obj, int32_t gen, const std::u16string& key, int32_t pageindex,
                        RecordKeyIndex<int64_t>& known) {
@@ -35,9 +47,7 @@ bool AddUseToKnownFont(FontState& fs, int32_t obj, int32_t gen, const std::u16st
                                   [](const TPDFFont& f) { return FontObjectKey(f.fontobj, f.fontgen); });
     if (!same) return false;
     for (const uint32_t i : *same) {
-        TPDFFont& f = fs.fonts[i];
-        *f.respages.Add() = pageindex;
-        *f.resnames.Add() = key;
+        AddFontUse(fs.fonts[i], pageindex, key);
     }
     return true;
 }
@@ -52,8 +62,7 @@ void CollectFontEntry(DocumentState& doc, const TDirEntry& e, int32_t pageindex,
     if (numbers && obj > 0 && AddUseToKnownFont(fs, obj, gen, key, pageindex, known)) return;
 
     TPDFFont& f = fs.fonts[AddFontRecord(doc, key)];
-    *f.respages.Add() = pageindex;
-    *f.resnames.Add() = key;
+    AddFontUse(f, pageindex, key);
     if (!reference) {
         f.dictpos = e.valuepos;
     } else if (numbers) {

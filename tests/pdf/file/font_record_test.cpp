@@ -90,6 +90,23 @@ TEST_F(FontRecord, OneRecordPerFontObjectAndOnePerInlineDictionary) {
     for (const TPDFFont& f : fonts) EXPECT_TRUE(f.readdone);
 }
 
+// A font that page after page names alike holds the name's text once (a long document's fonts
+// otherwise keep a copy a page); each name keeps its own.
+TEST_F(FontRecord, UsesOfOneNameShareItsText) {
+    ClassicPdf pdf;
+    pdf.Obj(5, "<</F1 10 0 R>>");
+    pdf.Obj(6, "<</F1 10 0 R /G1 10 0 R>>");
+    pdf.Obj(10, "<</Type /Font /Subtype /Type1 /BaseFont /Courier>>");
+    Collect(pdf, {5, 5, 6, 5});
+    ASSERT_EQ(doc.fontrecords.fonts.count, 1u);
+    const TPDFFont& f = doc.fontrecords.fonts[0];
+    ASSERT_EQ(Names(f), (std::vector<std::string>{"/F1", "/F1", "/F1", "/G1", "/F1"}));
+    EXPECT_EQ(Pages(f), (std::vector<int32_t>{0, 1, 2, 2, 3}));
+    EXPECT_EQ(&f.resnames[0].str(), &f.resnames[1].str());
+    EXPECT_EQ(&f.resnames[1].str(), &f.resnames[2].str());
+    EXPECT_NE(&f.resnames[2].str(), &f.resnames[3].str());
+}
+
 TEST_F(FontRecord, ReferenceToObjectZeroDoesNotJoinInlineFonts) {
     ClassicPdf pdf;
     pdf.Obj(5, "<</F1 <</Subtype /Type1>> /F2 0 0 R>>");

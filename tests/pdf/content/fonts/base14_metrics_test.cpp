@@ -96,13 +96,13 @@ TEST(Base14Metrics, GlyphNamesAreLookedUpByTheirStandardCode) {
     TPDFFont f;
     f.basefont = u"/Times-Roman";
     f.glyphnamedefined[200] = true;
-    f.glyphnames[200] = "A";
+    f.glyphnames.Set(200, "A");
     f.glyphnamedefined[65] = true;
-    f.glyphnames[65] = "Euro";  // a Latin name without a Standard code
+    f.glyphnames.Set(65, "Euro");  // a Latin name without a Standard code
     f.glyphnamedefined[66] = true;
-    f.glyphnames[66] = "g123";  // not a Latin name
+    f.glyphnames.Set(66, "g123");  // not a Latin name
     f.glyphnamedefined[67] = true;
-    f.glyphnames[67] = "quotesingle";  // Standard 169: past the lines that hold codes
+    f.glyphnames.Set(67, "quotesingle");  // Standard 169: past the lines that hold codes
     ApplyBase14WidthsToFont(f);
     EXPECT_EQ(f.widths[200], 722.0f);
     EXPECT_EQ(f.glyphindex[200], 65);
@@ -120,7 +120,7 @@ TEST(Base14Metrics, NamesOfTheFontsOwnAreLookedUpByName) {
     f.basefont = u"/ZapfDingbats";
     for (const auto& [code, name] : {std::pair{51, "a19"}, {52, "a20"}, {53, "nosuchname"}}) {
         f.glyphnamedefined[static_cast<size_t>(code)] = true;
-        f.glyphnames[static_cast<size_t>(code)] = name;
+        f.glyphnames.Set(static_cast<size_t>(code), name);
     }
     ApplyBase14WidthsToFont(f);
     EXPECT_EQ(f.widths[51], 755.0f);

@@ -69,9 +69,9 @@ TEST_F(Type3Glyphs, OptionOffReadsNoGlyphs) {
 TEST_F(Type3Glyphs, GlyphOfACode) {
     TPDFFont& f = ReadType3("<</a 30 0 R>>", {{30, StreamObject("0 0 m")}});
     f.glyphnamedefined[97] = true;
-    f.glyphnames[97] = "a";
+    f.glyphnames.Set(97, "a");
     f.glyphnamedefined[98] = true;
-    f.glyphnames[98] = "zz";
+    f.glyphnames.Set(98, "zz");
     EXPECT_EQ(FindType3Glyph(f, 97), &f.type3glyphs[0]);
     EXPECT_EQ(FindType3Glyph(f, 98), nullptr);  // a name without a procedure draws nothing
     EXPECT_EQ(FindType3Glyph(f, 99), nullptr);
