@@ -547,15 +547,16 @@ TEST(OutlineCorpus, TextToOutlinesOnPageOne) {
 // The Unicode text of the page's runs as the editor reads it (MakeUpStr2tt2W, through the tool's
 // runs step) against pdftotext -raw on page 1 of the corpus files (a sample in CI): the characters
 // counted as the text test counts them, over all files together at least the 98 % it asks of the
-// page text. Pages whose text is all in form XObjects have no runs of their own and are left
-// out (the text test splits forms into the page); annotations are taken off for pdftotext there.
+// page text. Text in form XObjects stays in the forms (the text test splits forms into the page),
+// so pdftotext reads a copy whose page 1 has its forms and annotations taken off; a page whose
+// text is all in forms is then left out.
 TEST(MakeUpTextCorpus, RunsAgreeWithPdftotext) {
     if (!fs::is_directory(fs::path(HALVORA_CORPUS_DIR))) GTEST_SKIP() << "no corpus";
     if (!RunProcess({"pdftotext", "-v"}, 30s).started || !RunProcess({"mutool", "-v"}, 30s).started)
         GTEST_SKIP() << "poppler or mutool missing";
     const fs::path folder = ScratchFolder("makeup-text");
     ASSERT_FALSE(folder.empty());
-    const fs::path drop = fs::path(HALVORA_TESTS_DIR) / "integration" / "drop_annots.js";
+    const fs::path drop = fs::path(HALVORA_TESTS_DIR) / "integration" / "page_level_text.js";
     Overlap total;
     int32_t files = 0;
     for (const fs::path& file : CorpusFiles(HALVORA_CORPUS_DIR, kEditSampleEvery)) {
@@ -572,7 +573,7 @@ TEST(MakeUpTextCorpus, RunsAgreeWithPdftotext) {
         const fs::path bare = folder / "bare.pdf";
         fs::remove(bare);
         const ProcessResult dropped = RunProcess({"mutool", "run", drop.string(), file.string(), bare.string()}, 60s);
-        const bool without = dropped.Exited(0) && dropped.out.rfind("dropped", 0) == 0 && fs::exists(bare);
+        const bool without = dropped.Exited(0) && dropped.out.rfind("written", 0) == 0 && fs::exists(bare);
         const ProcessResult text =
             RunProcess({"pdftotext", "-q", "-raw", "-f", "1", "-l", "1", (without ? bare : file).string(), "-"}, 60s);
         if (!text.Exited(0)) {
