@@ -31,7 +31,7 @@ void TurnRotatedPage(DocumentState& doc, int32_t page) {
     rec->interpreted = false;
 }
 
-bool InterpretPageAfresh(DocumentState& doc, int32_t page) {
+bool InterpretPageAfresh(DocumentState& doc, int32_t page, const RecordSink& sink) {
     deinterpretall(doc);
     TPageRec* rec = PageAt(doc, page);
     if (!rec || !LoadPageContent(doc, *rec)) return false;
@@ -45,7 +45,11 @@ bool InterpretPageAfresh(DocumentState& doc, int32_t page) {
     const bool changed = rec->contentchanged;
     const bool undo = doc.interp.donotsaveundointerpret;
     doc.interp.donotsaveundointerpret = true;
-    InterPretPage(doc, content, length, page, false, false, nullptr, doc.texte, doc.Ltexte, false, false, 0, 0);
+    if (sink) {
+        InterPretPageInto(doc, content, length, page, sink);
+    } else {
+        InterPretPage(doc, content, length, page, false, false, nullptr, doc.texte, doc.Ltexte, false, false, 0, 0);
+    }
     doc.interp.donotsaveundointerpret = undo;
     rec = PageAt(doc, page);
     rec->contentchanged = changed;

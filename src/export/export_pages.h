@@ -4,6 +4,8 @@
 // document is never held interpreted whole.
 #pragma once
 
+#include "pdf/content/record_sink.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,7 +14,6 @@ namespace halvora {
 
 class DocumentState;
 struct TPageBox;
-struct ttext;
 
 // Turns page (1-based) physically by minus its rotation and gives it rotation 0.
 void TurnRotatedPage(DocumentState& doc, int32_t page);
@@ -21,7 +22,8 @@ void TurnRotatedPage(DocumentState& doc, int32_t page);
 // as the document's options say, into the interpreter's own bytes, so the export leaves the page's
 // content as it was: content as the file gives it is let go (read again on the next use), changed
 // content is copied. False when the page's content cannot be read (the page then has no objects).
-bool InterpretPageAfresh(DocumentState& doc, int32_t page);
+// With a sink, each finished record is offered to it and the records it takes are not kept.
+bool InterpretPageAfresh(DocumentState& doc, int32_t page, const RecordSink& sink = {});
 
 // Lets the page's objects and decoded content go; the page is interpreted again when next shown.
 void ReleasePageAfterExport(DocumentState& doc, int32_t page);

@@ -14,6 +14,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <exception>
 
 namespace halvora {
 
@@ -321,34 +322,115 @@ LayoutRun RunOfRecord(DocumentState& doc, const ttext& t, const TPageBox& box) {
 
 }  // namespace
 
-std::vector<LayoutRun> PageLayoutRuns(DocumentState& doc, int32_t page, bool invisible, bool selectedonly) {
-    std::vector<LayoutRun> runs;
-    if (page < 1 || static_cast<uint32_t>(page) > doc.pages.count) return runs;
-    const TPageBox& box = doc.pages[static_cast<size_t>(page - 1)].pagebox;
-    const auto add = [&](const ttext& t) {
+namespace {
+
+// The layout runs of one page's text records, in the order they are added.
+class PageRuns {
+public:
+    PageRuns(DocumentState& doc, int32_t page, bool invisible) : doc_(doc), page_(page), invisible_(invisible) {}
+
+    // Room for n runs; none when it cannot be had (the list then grows as it goes).
+    void Reserve(size_t n) {
+        try {
+            runs_.reserve(n);
+        } catch (const std::exception&) {
+        }
+    }
+
+    // Text record t of the page: its run, when it is visible (or invisible text is taken) and
+    // writes something.
+    void Add(const ttext& t) {
         if (t.objtyp != kObjText || !t.textobj || t.textobj->codetext.empty()) return;
-        if (t.textobj->rendermode == 3 && !invisible) return;
-        if (LayoutRun run = RunOfRecord(doc, t, box); !run.text.empty()) runs.push_back(std::move(run));
-    };
+        if (t.textobj->rendermode == 3 && !invisible_) return;
+        const TPageBox& box = doc_.pages[static_cast<size_t>(page_ - 1)].pagebox;
+        if (LayoutRun run = RunOfRecord(doc_, t, box); !run.text.empty()) runs_.push_back(std::move(run));
+    }
+
+    // The text that the forms placed by these records draw, where readers see it (a figure's
+    // labels), after the page's own; then the runs, without those repeated on the same spot.
+    std::vector<LayoutRun> Finish(const std::vector<const ttext*>& placements) {
+        PlacedFormText forms(doc_);
+        std::vector<const ttext*> formtext;
+        for (const ttext* placed : placements) forms.Collect(*placed, page_, formtext);
+        for (const ttext* t : formtext) Add(*t);
+        DropRunsRepeatedOnTheSameSpot(runs_);
+        return std::move(runs_);
+    }
+
+private:
+    DocumentState& doc_;
+    int32_t page_;
+    bool invisible_;
+    std::vector<LayoutRun> runs_;
+};
+
+bool PlacesForm(const ttext& t) { return t.objtyp == kObjPicture && t.bildnr >= 0; }
+
+// The font records' cursor, which the interpreter reads while it runs and a record's text is
+// looked up through, is put back as it was when the object goes.
+class FontCursorKept {
+public:
+    explicit FontCursorKept(FontState& fonts)
+        : fonts_(fonts), afont_(fonts.afont), aobj_(fonts.fonts.aobj), aobjnr_(fonts.fonts.aobjnr) {}
+    FontCursorKept(const FontCursorKept&) = delete;
+    FontCursorKept& operator=(const FontCursorKept&) = delete;
+    ~FontCursorKept() {
+        fonts_.fonts.aobj = aobj_;
+        fonts_.fonts.aobjnr = aobjnr_;
+        fonts_.afont = afont_;
+    }
+
+private:
+    FontState& fonts_;
+    TPDFFont* afont_;
+    TPDFFont* aobj_;
+    int32_t aobjnr_;
+};
+
+}  // namespace
+
+std::vector<LayoutRun> PageLayoutRuns(DocumentState& doc, int32_t page, bool invisible, bool selectedonly) {
+    if (page < 1 || static_cast<uint32_t>(page) > doc.pages.count) return {};
+    PageRuns runs(doc, page, invisible);
     size_t records = 0;
     for (const ttext& t : doc.texte) records += t.page == page && t.objtyp == kObjText;
-    runs.reserve(records);
+    runs.Reserve(records);
     std::vector<const ttext*> placements;
     for (const ttext& t : doc.texte) {
         if (t.page != page || (selectedonly && !t.selected)) continue;
         if (t.objtyp == kObjText) {
-            add(t);
-        } else if (t.objtyp == kObjPicture && t.bildnr >= 0) {
+            runs.Add(t);
+        } else if (PlacesForm(t)) {
             placements.push_back(&t);
         }
     }
-    // Text drawn by the forms the page places, where readers see it (a figure's labels).
-    PlacedFormText forms(doc);
-    std::vector<const ttext*> formtext;
-    for (const ttext* placed : placements) forms.Collect(*placed, page, formtext);
-    for (const ttext* t : formtext) add(*t);
-    DropRunsRepeatedOnTheSameSpot(runs);
-    return runs;
+    return runs.Finish(placements);
+}
+
+std::vector<LayoutRun> InterpretPageLayoutRuns(DocumentState& doc, int32_t page, bool invisible) {
+    if (page < 1 || static_cast<uint32_t>(page) > doc.pages.count) return {};
+    PageRuns runs(doc, page, invisible);
+    // Text records become runs as they are made and go; only the pictures and forms the page
+    // places stay, for the text of its forms. Nothing else of the page is read for its text.
+    bool first = true;
+    InterpretPageAfresh(doc, page, [&](ttext& t) {
+        if (first) {
+            // No more runs than the records the interpreter made room for: the room is taken
+            // once, and only the part filled is ever touched.
+            runs.Reserve(doc.Ltexte.capacity());
+            first = false;
+        }
+        if (t.objtyp == kObjText) {
+            const FontCursorKept kept(doc.fontrecords);
+            runs.Add(t);
+        }
+        return !PlacesForm(t);
+    });
+    std::vector<const ttext*> placements;
+    for (const ttext& t : doc.texte) {
+        if (t.page == page && PlacesForm(t)) placements.push_back(&t);
+    }
+    return runs.Finish(placements);
 }
 
 namespace {
@@ -375,10 +457,8 @@ bool LayoutDocumentText(DocumentState& doc, const TextLayoutOptions& options, Te
             cancelled = true;
             break;
         }
-        InterpretPageAfresh(doc, i);
-        std::vector<LayoutRun> runs = PageLayoutRuns(doc, i, options.exportinvisible, false);
-        // The runs hold all the layout needs: the page's objects go before it works, so the two
-        // never take memory together.
+        std::vector<LayoutRun> runs = InterpretPageLayoutRuns(doc, i, options.exportinvisible);
+        // The runs hold all the layout needs: the page's remaining objects go before it works.
         ReleasePageAfterExport(doc, i);
         layout.LayoutPage(std::move(runs), PageTop(doc, i), true);
         if (pagedone) pagedone(lines);

@@ -71,6 +71,12 @@ private:
 // unless invisible is set; with selectedonly only the selected ones.
 std::vector<LayoutRun> PageLayoutRuns(DocumentState& doc, int32_t page, bool invisible, bool selectedonly);
 
+// The same runs of page (1-based) interpreted afresh (InterpretPageAfresh), each text record made
+// into its run as the interpreter makes it and let go, so that a long page's records are never
+// held together with its runs; of the page's other records only the placements of pictures and
+// forms are kept in doc.texte (the forms' text is read through them).
+std::vector<LayoutRun> InterpretPageLayoutRuns(DocumentState& doc, int32_t page, bool invisible);
+
 // Lays out every page of the document (interpreting each, turning rotated pages physically) into
 // lines. Progress per page; stops before the next page when the progress is cancelled, keeping
 // what was laid out. False when it was cancelled.

@@ -4,6 +4,8 @@
 
 #include "dxf_test_support.h"
 #include "edit/pdf_builder.h"
+#include "export/export_pages.h"
+#include "export/record_text.h"
 #include "export/text_layout.h"
 #include "foundation/utf.h"
 #include "pdf/file/open_with_prepass.h"
@@ -11,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 
 namespace halvora::testing {
@@ -147,6 +151,95 @@ TEST(TextExportStreaming, EachPageIsLetGoOnceItsTextIsLaidOut) {
     // The pages let go are decoded again, to the same text.
     EXPECT_EQ(layout().first, text);
     doc.reset();
+    std::filesystem::remove_all(folder);
+}
+
+// Asked at every few thousand tokens of content whether to stop: notes the most records the
+// document holds at those moments, in its page list and in the interpreter's working list.
+class RecordWatchingProgress final : public Progress {
+public:
+    void step(int) override {}
+    void status(std::u16string_view) override {}
+    bool cancelled() const override {
+        if (doc) {
+            ++polls;
+            most = std::max<size_t>(most, doc->texte.count + doc->Ltexte.count);
+        }
+        return false;
+    }
+
+    const DocumentState* doc = nullptr;
+    mutable int polls = 0;
+    mutable size_t most = 0;
+};
+
+// A page of 1500 words, each shown on its own and distinct from every other page's, with
+// drawings, saved states and a placed picture among them.
+std::string LongPage(int page) {
+    std::string c = "q 10 0 0 10 150 150 cm /Im1 Do Q 1 w\n";
+    for (int k = 0; k < 1500; ++k) {
+        const int x = 5 + (k % 6) * 32, y = 195 - (k / 6) % 48 * 4;
+        c += "q 0 0 m " + std::to_string(x) + " " + std::to_string(y) + " l S Q BT /F1 3 Tf " + std::to_string(x) +
+             " " + std::to_string(y) + " Td (p" + std::to_string(page) + "w" + std::to_string(k) + ") Tj ET\n";
+    }
+    return c;
+}
+
+// The whole-document export takes a page's text records as the interpreter makes them, so it never
+// holds them all, however long the page; its text is that of the pages interpreted and laid out
+// whole, one after the other, and a page it let go is read again whole when next asked for.
+TEST(TextExportStreaming, ALongPageIsLaidOutWithoutHoldingItsRecords) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("halvora-text-long-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path file = folder / "long.pdf";
+    std::ofstream(file, std::ios::binary) << BuildPdf({LongPage(1), LongPage(2), LongPage(3)});
+
+    // Each page interpreted whole, then laid out, into one layout: the text the export must give.
+    HeadlessServices refservices;
+    DocumentState reference(refservices.services());
+    ASSERT_TRUE(openthePDFnow(reference, file.string()));
+    ASSERT_EQ(reference.pages.count, 3u);
+    TextLines expected;
+    {
+        FaceMeasure measure(TextLayoutOptions{}.family, false, false);
+        TextLayout layout(measure, TextLayoutOptions{}.dpi, expected);
+        for (int32_t page = 1; page <= 3; ++page) {
+            ASSERT_TRUE(InterpretPageAfresh(reference, page));
+            const auto shows = std::count_if(reference.texte.begin(), reference.texte.end(),
+                                             [](const ttext& t) { return t.objtyp == kObjText; });
+            ASSERT_EQ(shows, 1500);
+            layout.LayoutPage(PageLayoutRuns(reference, page, false, false), 200, true);
+        }
+    }
+    const std::string text = ToUtf8(JoinLines(expected)) + "\n";
+    ASSERT_NE(text.find("p1w0"), std::string::npos);
+    ASSERT_NE(text.find("p3w1499"), std::string::npos);
+
+    HeadlessServices hs;
+    RecordWatchingProgress progress;
+    DocumentState doc(Services{hs.messages, progress, hs.prompter, hs.log});
+    ASSERT_TRUE(openthePDFnow(doc, file.string()));
+    progress.doc = &doc;
+    const std::filesystem::path out = folder / "long.txt";
+    ASSERT_TRUE(ExportTextFile(doc, out.string(), TextLayoutOptions{}));
+    progress.doc = nullptr;
+    std::ifstream in(out, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text);
+    // Asked several times inside each page's content, never more than the picture's placement
+    // and the record being made were held.
+    EXPECT_GE(progress.polls, 6);
+    EXPECT_LE(progress.most, 2u);
+
+    // Page 2 let go is interpreted whole again for the window.
+    ASSERT_TRUE(InterpretPageAfresh(doc, 2));
+    std::vector<std::u16string> words;
+    for (const ttext& t : doc.texte) {
+        if (t.objtyp == kObjText) words.push_back(ExportedRecordText(doc, t).text);
+    }
+    ASSERT_EQ(words.size(), 1500u);
+    EXPECT_EQ(words.front(), u"p2w0");
+    EXPECT_EQ(words.back(), u"p2w1499");
     std::filesystem::remove_all(folder);
 }
 

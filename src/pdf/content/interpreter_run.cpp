@@ -6,6 +6,7 @@
 #include "pdf/content/interpreter_record_estimate.h"
 #include "pdf/content/interpreter_selection.h"
 #include "pdf/content/interpreter_state.h"
+#include "pdf/content/record_sink.h"
 #include "platform/large_pages.h"
 
 #include <algorithm>
@@ -80,12 +81,10 @@ void RestoreSelectionView(DocumentState& doc) {
     interp.maintainselection = false;
 }
 
-}  // namespace
-
-void InterPretPage(DocumentState& doc, std::vector<uint8_t>& sbuf, int32_t& slen, int32_t thepage, bool messages,
-                   bool setinitmatrix, const TMatrixx* initmat, TDynaArray<ttext>& Gtexte,
-                   TDynaArray<ttext>& ltexte, bool iscommenttointerpret, bool setcolorfortype3, uint32_t setcol1,
-                   uint32_t setcol2) {
+void RunInterpreter(DocumentState& doc, std::vector<uint8_t>& sbuf, int32_t& slen, int32_t thepage,
+                    bool setinitmatrix, const TMatrixx* initmat, TDynaArray<ttext>& Gtexte, TDynaArray<ttext>& ltexte,
+                    bool iscommenttointerpret, bool setcolorfortype3, uint32_t setcol1, uint32_t setcol2,
+                    const RecordSink* sink) {
     if (doc.interp.OnlyHoldOneCopyCheck && !doc.interp.donotfreeobjects) deinterpretall(doc);
     if (!doc.interp.donotsaveundointerpret) SaveForUndo(doc, thepage);
 
@@ -107,12 +106,30 @@ void InterPretPage(DocumentState& doc, std::vector<uint8_t>& sbuf, int32_t& slen
         st.iscommenttointerpret = iscommenttointerpret;
         st.screenresolution = doc.interp.screendpi;
         LexerRedirect redirect(doc.fb, sbuf.data(), slen);
+        st.sink = sink;
         SetDefaults(st, setinitmatrix, initmat, setcolorfortype3, setcol1, setcol2);
         ReadAndDispatch(st);
+        st.OfferLastRecord();
     }
 
     ReplacePageRecords(doc, Gtexte, ltexte, thepage, std::move(selected));
     RestoreSelectionView(doc);
+}
+
+}  // namespace
+
+void InterPretPage(DocumentState& doc, std::vector<uint8_t>& sbuf, int32_t& slen, int32_t thepage, bool messages,
+                   bool setinitmatrix, const TMatrixx* initmat, TDynaArray<ttext>& Gtexte,
+                   TDynaArray<ttext>& ltexte, bool iscommenttointerpret, bool setcolorfortype3, uint32_t setcol1,
+                   uint32_t setcol2) {
+    (void)messages;
+    RunInterpreter(doc, sbuf, slen, thepage, setinitmatrix, initmat, Gtexte, ltexte, iscommenttointerpret,
+                   setcolorfortype3, setcol1, setcol2, nullptr);
+}
+
+void InterPretPageInto(DocumentState& doc, std::vector<uint8_t>& sbuf, int32_t& slen, int32_t thepage,
+                       const RecordSink& sink) {
+    RunInterpreter(doc, sbuf, slen, thepage, false, nullptr, doc.texte, doc.Ltexte, false, false, 0, 0, &sink);
 }
 
 }  // namespace halvora

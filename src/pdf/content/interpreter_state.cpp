@@ -6,7 +6,21 @@
 
 namespace halvora {
 
-ttext& TInterpState::AppendRecord() { return *ltexte.Add(); }
+ttext& TInterpState::AppendRecord() {
+    if (sink && ltexte.count > 0 && (*sink)(ltexte[ltexte.count - 1])) {
+        // The taken record's place holds the new one, as a new record: all zero.
+        ttext& t = *ltexte.GetObject(ltexte.count - 1);
+        t = ttext{};
+        return t;
+    }
+    return *ltexte.Add();
+}
+
+void TInterpState::OfferLastRecord() {
+    if (sink && ltexte.count > 0 && (*sink)(ltexte[ltexte.count - 1])) {
+        ltexte.Delete(static_cast<int32_t>(ltexte.count) - 1);
+    }
+}
 
 TLineStyleRef TInterpState::LineStyle() {
     TLineStyle v;

@@ -6,6 +6,7 @@
 #include "pdf/content/interpreter_path.h"
 #include "pdf/content/interpreter_text_state.h"
 #include "model/page_object.h"
+#include "pdf/content/record_sink.h"
 #include "pdf/content/resource_lookups.h"
 
 #include <array>
@@ -199,7 +200,11 @@ struct TInterpState {
     std::array<TLineStyleRef, 4> recentlinestyles;
     // The line style block for a segment added now, shared with earlier segments of an equal style.
     TLineStyleRef LineStyle();
+    // The reader offered each finished record, when the run has one (see RecordSink).
+    const RecordSink* sink = nullptr;
     ttext& AppendRecord();
+    // Offers the last record to the sink at the end of the run; it goes when taken.
+    void OfferLastRecord();
 };
 
 // A character '0'..'9' gives 0..9, 'a'..'f' and 'A'..'F' give 10..15, any other `fallback`.
