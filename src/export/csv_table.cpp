@@ -12,6 +12,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 namespace halvora {
 
@@ -75,45 +76,69 @@ std::vector<std::u16string> TableRows(std::vector<TableRun> runs) {
     return rows;
 }
 
+namespace {
+
+// Adds the run of text record t to runs when it is visible text with codes that writes something.
+void AddTableRun(DocumentState& doc, const ttext& t, const ViewGeometry& view, const TPageBox& box,
+                 std::vector<TableRun>& runs) {
+    if (t.objtyp != kObjText || !t.textobj || t.textobj->codetext.empty()) return;
+    if (t.textobj->rendermode == 3) return;
+    TableRun run;
+    run.xp = t.xp;
+    run.yp = t.yp;
+    run.hoch = t.hoch;
+    const TRect rect = TextRunRect(t, view);
+    run.left = rect.left;
+    run.right = rect.right;
+    run.height = rect.bottom - rect.top;
+    const RecordText shown = ExportedRecordText(doc, t);
+    const std::u16string& text = shown.text;
+    const std::vector<bool> on = GlyphsOnPage(t, box);
+    const std::vector<float>& adds = t.textobj->adds;
+    const size_t codes = t.textobj->codetext.size();
+    const auto spans = CodeSpans(text.size(), shown.starts, codes);
+    const std::vector<bool> repeated =
+        spans.size() == codes ? CodesRepeatedOnTheSameSpot(*t.textobj) : std::vector<bool>();
+    auto repeats = [&](size_t k) { return k < repeated.size() && repeated[k]; };
+    for (size_t k = 0; k < spans.size(); ++k) {
+        if (repeats(k) || (k < on.size() && !on[k])) continue;
+        for (size_t u = spans[k].first; u < spans[k].second; ++u) {
+            if (!IsWrittenCharacter(text[u])) continue;
+            run.text += text[u];
+            // The spacing after a code follows its last unit; a letter printed twice on one
+            // spot moves on as its repeat does.
+            const size_t from = repeats(k + 1) ? k + 1 : k;
+            run.adds.push_back(u + 1 == spans[k].second && from < adds.size() && from < codes ? adds[from] : 0.0f);
+        }
+    }
+    // A span's text is given in reading order already.
+    if (!shown.actual) PutInReadingOrder(run.text, run.adds);
+    if (!run.text.empty()) runs.push_back(std::move(run));
+}
+
+}  // namespace
+
 std::vector<TableRun> PageTableRuns(DocumentState& doc, int32_t page) {
     const ViewGeometry view = PageViewOf(doc, page);
     const TPageBox& box = doc.pages[static_cast<size_t>(page - 1)].pagebox;
     std::vector<TableRun> runs;
     for (const ttext& t : doc.texte) {
-        if (t.page != page || t.objtyp != kObjText || !t.textobj || t.textobj->codetext.empty()) continue;
-        if (t.textobj->rendermode == 3) continue;
-        TableRun run;
-        run.xp = t.xp;
-        run.yp = t.yp;
-        run.hoch = t.hoch;
-        const TRect rect = TextRunRect(t, view);
-        run.left = rect.left;
-        run.right = rect.right;
-        run.height = rect.bottom - rect.top;
-        const RecordText shown = ExportedRecordText(doc, t);
-        const std::u16string& text = shown.text;
-        const std::vector<bool> on = GlyphsOnPage(t, box);
-        const std::vector<float>& adds = t.textobj->adds;
-        const size_t codes = t.textobj->codetext.size();
-        const auto spans = CodeSpans(text.size(), shown.starts, codes);
-        const std::vector<bool> repeated =
-            spans.size() == codes ? CodesRepeatedOnTheSameSpot(*t.textobj) : std::vector<bool>();
-        auto repeats = [&](size_t k) { return k < repeated.size() && repeated[k]; };
-        for (size_t k = 0; k < spans.size(); ++k) {
-            if (repeats(k) || (k < on.size() && !on[k])) continue;
-            for (size_t u = spans[k].first; u < spans[k].second; ++u) {
-                if (!IsWrittenCharacter(text[u])) continue;
-                run.text += text[u];
-                // The spacing after a code follows its last unit; a letter printed twice on one
-                // spot moves on as its repeat does.
-                const size_t from = repeats(k + 1) ? k + 1 : k;
-                run.adds.push_back(u + 1 == spans[k].second && from < adds.size() && from < codes ? adds[from] : 0.0f);
-            }
-        }
-        // A span's text is given in reading order already.
-        if (!shown.actual) PutInReadingOrder(run.text, run.adds);
-        if (!run.text.empty()) runs.push_back(std::move(run));
+        if (t.page == page) AddTableRun(doc, t, view, box, runs);
     }
+    DropRunsRepeatedOnTheSameSpot(runs);
+    return runs;
+}
+
+std::vector<TableRun> InterpretPageTableRuns(DocumentState& doc, int32_t page) {
+    std::vector<TableRun> runs;
+    if (page < 1 || static_cast<uint32_t>(page) > doc.pages.count) return runs;
+    std::optional<ViewGeometry> view;
+    InterpretPageAfresh(doc, page, [&](ttext& t) {
+        // The page as it is once its content is loaded, as the view takes it.
+        if (!view) view = PageViewOf(doc, page);
+        AddTableRun(doc, t, *view, doc.pages[static_cast<size_t>(page - 1)].pagebox, runs);
+        return true;
+    });
     DropRunsRepeatedOnTheSameSpot(runs);
     return runs;
 }
@@ -127,8 +152,7 @@ bool ExportCsvTable(DocumentState& doc, const std::string& fname) {
         TurnRotatedPage(doc, i);
         doc.view.pageed = i;
         if (doc.services().progress.cancelled()) break;
-        InterpretPageAfresh(doc, i);
-        for (const std::u16string& row : TableRows(PageTableRuns(doc, i))) csv.AddLine(row);
+        for (const std::u16string& row : TableRows(InterpretPageTableRuns(doc, i))) csv.AddLine(row);
         ReleasePageAfterExport(doc, i);
     }
     doc.services().progress.step(0);

@@ -29,6 +29,10 @@ std::vector<std::u16string> TableRows(std::vector<TableRun> runs);
 // zoom and screen resolution.
 std::vector<TableRun> PageTableRuns(DocumentState& doc, int32_t page);
 
+// The same runs of page (1-based) interpreted afresh (InterpretPageAfresh), each text record made
+// into its run as the interpreter makes it and let go: none of the page's records is kept.
+std::vector<TableRun> InterpretPageTableRuns(DocumentState& doc, int32_t page);
+
 // Interprets every page and writes its rows into fname (replaced only when complete). Escape
 // stops before the next page; the rows made so far are written. False, with message 5, when the
 // file cannot be written; false without a message for a document without pages.

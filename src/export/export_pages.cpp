@@ -20,6 +20,27 @@ TPageRec* PageAt(DocumentState& doc, int32_t page) {
     return doc.pages.GetObject(static_cast<uint32_t>(page - 1));
 }
 
+// The font records' cursor, which the interpreter reads while it runs and a record's text is
+// looked up through, is put back as it was when the object goes.
+class FontCursorKept {
+public:
+    explicit FontCursorKept(FontState& fonts)
+        : fonts_(fonts), afont_(fonts.afont), aobj_(fonts.fonts.aobj), aobjnr_(fonts.fonts.aobjnr) {}
+    FontCursorKept(const FontCursorKept&) = delete;
+    FontCursorKept& operator=(const FontCursorKept&) = delete;
+    ~FontCursorKept() {
+        fonts_.fonts.aobj = aobj_;
+        fonts_.fonts.aobjnr = aobjnr_;
+        fonts_.afont = afont_;
+    }
+
+private:
+    FontState& fonts_;
+    TPDFFont* afont_;
+    TPDFFont* aobj_;
+    int32_t aobjnr_;
+};
+
 }  // namespace
 
 void TurnRotatedPage(DocumentState& doc, int32_t page) {
@@ -46,7 +67,12 @@ bool InterpretPageAfresh(DocumentState& doc, int32_t page, const RecordSink& sin
     const bool undo = doc.interp.donotsaveundointerpret;
     doc.interp.donotsaveundointerpret = true;
     if (sink) {
-        InterPretPageInto(doc, content, length, page, sink);
+        // The sink reads records while the interpreter runs: what it looks up leaves the
+        // interpreter's current font as it was.
+        InterPretPageInto(doc, content, length, page, [&](ttext& t) {
+            const FontCursorKept kept(doc.fontrecords);
+            return sink(t);
+        });
     } else {
         InterPretPage(doc, content, length, page, false, false, nullptr, doc.texte, doc.Ltexte, false, false, 0, 0);
     }

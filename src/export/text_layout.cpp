@@ -364,28 +364,7 @@ private:
     std::vector<LayoutRun> runs_;
 };
 
-bool PlacesForm(const ttext& t) { return t.objtyp == kObjPicture && t.bildnr >= 0; }
-
-// The font records' cursor, which the interpreter reads while it runs and a record's text is
-// looked up through, is put back as it was when the object goes.
-class FontCursorKept {
-public:
-    explicit FontCursorKept(FontState& fonts)
-        : fonts_(fonts), afont_(fonts.afont), aobj_(fonts.fonts.aobj), aobjnr_(fonts.fonts.aobjnr) {}
-    FontCursorKept(const FontCursorKept&) = delete;
-    FontCursorKept& operator=(const FontCursorKept&) = delete;
-    ~FontCursorKept() {
-        fonts_.fonts.aobj = aobj_;
-        fonts_.fonts.aobjnr = aobjnr_;
-        fonts_.afont = afont_;
-    }
-
-private:
-    FontState& fonts_;
-    TPDFFont* afont_;
-    TPDFFont* aobj_;
-    int32_t aobjnr_;
-};
+bool PlacesPictureOrForm(const ttext& t) { return t.objtyp == kObjPicture && t.bildnr >= 0; }
 
 }  // namespace
 
@@ -400,7 +379,7 @@ std::vector<LayoutRun> PageLayoutRuns(DocumentState& doc, int32_t page, bool inv
         if (t.page != page || (selectedonly && !t.selected)) continue;
         if (t.objtyp == kObjText) {
             runs.Add(t);
-        } else if (PlacesForm(t)) {
+        } else if (PlacesPictureOrForm(t)) {
             placements.push_back(&t);
         }
     }
@@ -415,20 +394,17 @@ std::vector<LayoutRun> InterpretPageLayoutRuns(DocumentState& doc, int32_t page,
     bool first = true;
     InterpretPageAfresh(doc, page, [&](ttext& t) {
         if (first) {
-            // No more runs than the records the interpreter made room for: the room is taken
-            // once, and only the part filled is ever touched.
+            // Room for as many runs as the interpreter made room for records (a page has no
+            // more runs than records), taken once: only the part filled is ever touched.
             runs.Reserve(doc.Ltexte.capacity());
             first = false;
         }
-        if (t.objtyp == kObjText) {
-            const FontCursorKept kept(doc.fontrecords);
-            runs.Add(t);
-        }
-        return !PlacesForm(t);
+        if (t.objtyp == kObjText) runs.Add(t);
+        return !PlacesPictureOrForm(t);
     });
     std::vector<const ttext*> placements;
     for (const ttext& t : doc.texte) {
-        if (t.page == page && PlacesForm(t)) placements.push_back(&t);
+        if (t.page == page && PlacesPictureOrForm(t)) placements.push_back(&t);
     }
     return runs.Finish(placements);
 }

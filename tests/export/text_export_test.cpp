@@ -1,9 +1,12 @@
 // "Export as text file...": the file holds every page's lines, written page by page as the
-// pages are laid out, with the same bytes as the whole document's layout.
+// pages are laid out, with the same bytes as the whole document's layout; it and the table export
+// hold no page whole.
 #include "export/text_export.h"
 
 #include "dxf_test_support.h"
 #include "edit/pdf_builder.h"
+#include "export/csv_table.h"
+#include "export/csv_text.h"
 #include "export/export_pages.h"
 #include "export/record_text.h"
 #include "export/text_layout.h"
@@ -15,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <optional>
 
@@ -185,61 +189,78 @@ std::string LongPage(int page) {
     return c;
 }
 
-// The whole-document export takes a page's text records as the interpreter makes them, so it never
-// holds them all, however long the page; its text is that of the pages interpreted and laid out
-// whole, one after the other, and a page it let go is read again whole when next asked for.
-TEST(TextExportStreaming, ALongPageIsLaidOutWithoutHoldingItsRecords) {
+// The whole-document text and table exports take a page's text records as the interpreter makes
+// them, so they never hold them all, however long the page; their files are what the pages
+// interpreted whole give, one after the other, and a page they let go is read again whole when next
+// asked for.
+TEST(TextExportStreaming, ALongPageIsWrittenWithoutHoldingItsRecords) {
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("halvora-text-long-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     const std::filesystem::path file = folder / "long.pdf";
     std::ofstream(file, std::ios::binary) << BuildPdf({LongPage(1), LongPage(2), LongPage(3)});
 
-    // Each page interpreted whole, then laid out, into one layout: the text the export must give.
+    // Each page interpreted whole, then laid out and made into rows: what the files must hold.
     HeadlessServices refservices;
     DocumentState reference(refservices.services());
     ASSERT_TRUE(openthePDFnow(reference, file.string()));
     ASSERT_EQ(reference.pages.count, 3u);
-    TextLines expected;
+    TextLines lines;
+    CsvBytes csv;
     {
         FaceMeasure measure(TextLayoutOptions{}.family, false, false);
-        TextLayout layout(measure, TextLayoutOptions{}.dpi, expected);
+        TextLayout layout(measure, TextLayoutOptions{}.dpi, lines);
         for (int32_t page = 1; page <= 3; ++page) {
             ASSERT_TRUE(InterpretPageAfresh(reference, page));
             const auto shows = std::count_if(reference.texte.begin(), reference.texte.end(),
                                              [](const ttext& t) { return t.objtyp == kObjText; });
             ASSERT_EQ(shows, 1500);
             layout.LayoutPage(PageLayoutRuns(reference, page, false, false), 200, true);
+            for (const std::u16string& row : TableRows(PageTableRuns(reference, page))) csv.AddLine(row);
         }
     }
-    const std::string text = ToUtf8(JoinLines(expected)) + "\n";
+    const std::string text = ToUtf8(JoinLines(lines)) + "\n";
     ASSERT_NE(text.find("p1w0"), std::string::npos);
     ASSERT_NE(text.find("p3w1499"), std::string::npos);
+    ASSERT_NE(csv.bytes().find("p3w1499"), std::string::npos);
 
-    HeadlessServices hs;
-    RecordWatchingProgress progress;
-    DocumentState doc(Services{hs.messages, progress, hs.prompter, hs.log});
-    ASSERT_TRUE(openthePDFnow(doc, file.string()));
-    progress.doc = &doc;
-    const std::filesystem::path out = folder / "long.txt";
-    ASSERT_TRUE(ExportTextFile(doc, out.string(), TextLayoutOptions{}));
-    progress.doc = nullptr;
-    std::ifstream in(out, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text);
-    // Asked several times inside each page's content, never more than the picture's placement
-    // and the record being made were held.
-    EXPECT_GE(progress.polls, 6);
-    EXPECT_LE(progress.most, 2u);
+    struct Case {
+        const char* name;
+        std::function<bool(DocumentState&, const std::string&)> run;
+        std::string expected;
+        size_t held;  // the most records held at once: the picture's placement, the record in hand
+    };
+    const Case cases[] = {
+        {"text", [](DocumentState& d, const std::string& f) { return ExportTextFile(d, f, TextLayoutOptions{}); },
+         text, 2},
+        {"table", [](DocumentState& d, const std::string& f) { return ExportCsvTable(d, f); }, csv.bytes(), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeadlessServices hs;
+        RecordWatchingProgress progress;
+        DocumentState doc(Services{hs.messages, progress, hs.prompter, hs.log});
+        ASSERT_TRUE(openthePDFnow(doc, file.string()));
+        progress.doc = &doc;
+        const std::filesystem::path out = folder / "out";
+        ASSERT_TRUE(c.run(doc, out.string()));
+        progress.doc = nullptr;
+        std::ifstream in(out, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.expected);
+        // Asked several times inside each page's content.
+        EXPECT_GE(progress.polls, 6);
+        EXPECT_LE(progress.most, c.held);
 
-    // Page 2 let go is interpreted whole again for the window.
-    ASSERT_TRUE(InterpretPageAfresh(doc, 2));
-    std::vector<std::u16string> words;
-    for (const ttext& t : doc.texte) {
-        if (t.objtyp == kObjText) words.push_back(ExportedRecordText(doc, t).text);
+        // Page 2 let go is interpreted whole again for the window.
+        ASSERT_TRUE(InterpretPageAfresh(doc, 2));
+        std::vector<std::u16string> words;
+        for (const ttext& t : doc.texte) {
+            if (t.objtyp == kObjText) words.push_back(ExportedRecordText(doc, t).text);
+        }
+        ASSERT_EQ(words.size(), 1500u);
+        EXPECT_EQ(words.front(), u"p2w0");
+        EXPECT_EQ(words.back(), u"p2w1499");
     }
-    ASSERT_EQ(words.size(), 1500u);
-    EXPECT_EQ(words.front(), u"p2w0");
-    EXPECT_EQ(words.back(), u"p2w1499");
     std::filesystem::remove_all(folder);
 }
 
