@@ -8,6 +8,7 @@
 #include "model/font_record_lists.h"
 #include "model/glyph_name_table.h"
 #include "model/indexed_text.h"
+#include "platform/installed_font_file.h"
 
 #include <array>
 #include <cstdint>
@@ -99,6 +100,9 @@ struct TPDFFont {
     std::vector<std::string> fontfilefilters;
     std::vector<uint8_t> fontdata;  // the decoded font program; lives as long as the face
     FtFaceHandle ftface;  // the face opened from fontdata; declared after it, so closed first
+    // The installed font file the face was opened from in place instead, fontdata holding no copy
+    // of it: a save that embeds the program reads it from there.
+    InstalledFontFile systemfontfile;
     bool faceloaded = false;
     int32_t charprocspos = 0;
     bool faceready = false, hascharprocs = false;

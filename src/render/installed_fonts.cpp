@@ -8,9 +8,9 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
-#include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 
 namespace halvora {
 
@@ -26,19 +26,6 @@ std::u16string Lower(std::u16string_view s) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char16_t>(c - 'A' + 'a');
     }
     return out;
-}
-
-// The whole file in one block of its size: a face file is hundreds of kilobytes, read a byte at a
-// time into a growing block it took twice that at its peak.
-std::vector<uint8_t> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) return {};
-    const std::streamoff size = in.tellg();
-    if (size <= 0) return {};
-    std::vector<uint8_t> data(static_cast<size_t>(size));
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(data.data()), size)) return {};
-    return data;
 }
 
 }  // namespace
@@ -157,15 +144,17 @@ void LoadInstalledFont(DocumentState& doc, TPDFFont& font) {
         it = answers.emplace(key, MatchFontFile(ToUtf8(family), font.bold, font.italic)).first;
     }
     const MatchedFont& match = it->second;
-    if (!match.file.empty()) {
-        font.fontdata = ReadFile(match.file);
-        font.fontdatalen = static_cast<int32_t>(font.fontdata.size());
-        if (!font.fontdata.empty() && match.index == 0) LoadFontFaceNow(doc, font, font.fontdata.data(), font.fontdata.size());
+    // FreeType reads the file in place: a face file is hundreds of kilobytes the heap need not
+    // hold. Only the first face of a collection is taken; a match further inside one leaves the
+    // record without a face.
+    if (match.index == 0) {
+        if (std::optional<InstalledFontFile> file = StampFontFile(match.file, match.index)) {
+            LoadFontFaceFromFile(doc, font, std::move(*file));
+        }
     }
+    font.fontdatalen = 0;
     if (!font.faceloaded) {
         font.nosystemface = true;
-        font.fontdata.clear();
-        font.fontdatalen = 0;
         return;
     }
     font.systemfontdata = true;

@@ -88,6 +88,8 @@ public:
 
     // The status lines given so far (reading warnings).
     const std::vector<std::u16string>& StatusLines() const { return services_.progress.statusLines(); }
+    // The messages shown so far.
+    const std::vector<std::u16string>& Messages() const { return services_.messages.shown(); }
 
     std::unique_ptr<DocumentState> doc;
     bool opened = false;

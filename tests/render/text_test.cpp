@@ -71,7 +71,7 @@ TEST(InstalledFonts, StandardFamiliesTakeTheFacesOfTheirDesign) {
         font.fontname = name;
         LoadInstalledFont(doc, font);
         EXPECT_TRUE(font.faceloaded);
-        EXPECT_TRUE(font.fontdata == ReadFontFileBytes(want.file)) << file;
+        EXPECT_EQ(font.systemfontfile.path, want.file) << file;
     }
 }
 

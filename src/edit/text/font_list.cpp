@@ -103,7 +103,9 @@ std::vector<FontListRow> FontListRows(const DocumentState& doc) {
         r.resname = f.resname;
         r.basefont = f.basefont;
         r.embedded = f.newfont ? (f.embedfont && !f.fontdata.empty()) : f.embedded;
-        if (r.embedded) r.kbytes = static_cast<int32_t>(f.fontdata.size() / 1024);
+        // A face opened in place from an installed file holds no copy of it: the file's length.
+        const int64_t program = f.fontdata.empty() ? f.systemfontfile.stamp.size : static_cast<int64_t>(f.fontdata.size());
+        if (r.embedded) r.kbytes = static_cast<int32_t>(program / 1024);
         static const char* const kKinds[] = {"TrueType", "Type1", "TrueType", "Type3", "Type0"};
         r.kind = f.fontsubtype >= 1 && f.fontsubtype <= 4 ? kKinds[f.fontsubtype] : "TrueType";
         if (f.newfont && f.fontdata.empty()) r.note = "no TrueType program: not embedded";

@@ -1,4 +1,5 @@
-// FreeType faces: opening a font program from memory and the charmap preference.
+// FreeType faces: opening a font program from memory or from an installed file, and the charmap
+// preference.
 #include "pdf/content/font_face.h"
 
 #include "model/document_state.h"
@@ -46,20 +47,43 @@ std::shared_ptr<FtLibrary> EnsureFreeType(DocumentState& doc) {
     return fs.ftlib;
 }
 
-bool LoadFontFaceNow(DocumentState& doc, TPDFFont& font, const uint8_t* data, size_t len) {
-    font.faceloaded = false;
-    font.ftface.reset();
-    if (data == nullptr || len == 0 || len > static_cast<size_t>(std::numeric_limits<FT_Long>::max())) return false;
-    std::shared_ptr<FtLibrary> lib = EnsureFreeType(doc);
-    if (!lib) return false;
-    FT_Face face = nullptr;
-    if (FT_New_Memory_Face(lib->get(), data, static_cast<FT_Long>(len), 0, &face) != 0 || face == nullptr) return false;
+namespace {
+
+// Makes the face just opened the record's face and chooses its charmap.
+bool TakeFace(TPDFFont& font, std::shared_ptr<FtLibrary> lib, FT_Face face) {
     font.ftface = FtFaceHandle(std::move(lib), face);
     font.faceloaded = true;
     font.faceready = true;
     SetFontEncoding(font);
     font.faceready = true;
     return true;
+}
+
+}  // namespace
+
+bool LoadFontFaceNow(DocumentState& doc, TPDFFont& font, const uint8_t* data, size_t len) {
+    font.faceloaded = false;
+    font.ftface.reset();
+    font.systemfontfile = {};
+    if (data == nullptr || len == 0 || len > static_cast<size_t>(std::numeric_limits<FT_Long>::max())) return false;
+    std::shared_ptr<FtLibrary> lib = EnsureFreeType(doc);
+    if (!lib) return false;
+    FT_Face face = nullptr;
+    if (FT_New_Memory_Face(lib->get(), data, static_cast<FT_Long>(len), 0, &face) != 0 || face == nullptr) return false;
+    return TakeFace(font, std::move(lib), face);
+}
+
+bool LoadFontFaceFromFile(DocumentState& doc, TPDFFont& font, InstalledFontFile file) {
+    font.faceloaded = false;
+    font.ftface.reset();
+    font.systemfontfile = {};
+    if (file.path.empty()) return false;
+    std::shared_ptr<FtLibrary> lib = EnsureFreeType(doc);
+    if (!lib) return false;
+    FT_Face face = nullptr;
+    if (FT_New_Face(lib->get(), file.path.c_str(), file.index, &face) != 0 || face == nullptr) return false;
+    font.systemfontfile = std::move(file);
+    return TakeFace(font, std::move(lib), face);
 }
 
 bool SetCharmapByIndex(FT_FaceRec_* face, int32_t index) {

@@ -1,7 +1,9 @@
-// FreeType faces of font records: opening a program held in memory and choosing its charmap.
+// FreeType faces of font records: opening a program held in memory or an installed font file, and
+// choosing its charmap.
 #pragma once
 
 #include "model/font_face_handle.h"
+#include "platform/installed_font_file.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +21,10 @@ std::shared_ptr<FtLibrary> EnsureFreeType(DocumentState& doc);
 // success faceloaded and faceready are set and the charmap is chosen. A face FreeType refuses
 // leaves faceloaded false and reports nothing.
 bool LoadFontFaceNow(DocumentState& doc, TPDFFont& font, const uint8_t* data, size_t len);
+
+// Opens face index of the installed file as font's face, FreeType reading the file in place (no
+// copy of the program is kept): on success as LoadFontFaceNow, and systemfontfile names the file.
+bool LoadFontFaceFromFile(DocumentState& doc, TPDFFont& font, InstalledFontFile file);
 
 // Makes charmap number index (0-based, the face's order) the selected one; false when the face
 // has no such charmap.

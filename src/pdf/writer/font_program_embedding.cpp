@@ -35,6 +35,14 @@ std::u16string SystemFontFamilyFor(const TPDFFont& font) {
 
 void TryToLoadAllFonts(DocumentState& doc) {
     for (TPDFFont& f : doc.fontrecords.fonts) {
+        // A face the page view opened in place from an installed file: its program is read from
+        // that file now, and only while the file is still the one the face was opened from. A
+        // file that vanished or changed gives no program, like a font that has none.
+        if (f.faceloaded && f.fontdata.empty() && !f.systemfontfile.path.empty()) {
+            f.fontdata = ReadUnchangedFontFile(f.systemfontfile);
+            f.fontdatalen = static_cast<int32_t>(f.fontdata.size());
+            continue;
+        }
         if (f.faceloaded || f.nosystemface || !f.fontdata.empty()) continue;
         const MatchedFont match = MatchFontFile(ToUtf8(SystemFontFamilyFor(f)), f.bold, f.italic);
         // A face inside a collection would need its own table directory; such fonts are skipped.

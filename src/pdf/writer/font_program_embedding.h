@@ -21,7 +21,8 @@ bool IsTrueTypeProgram(std::string_view data);
 std::u16string SystemFontFamilyFor(const TPDFFont& font);
 
 // Fills fontdata of the fonts without a face from the matching installed TrueType font and opens
-// its face; a font whose data gives no face is marked so the fetch is not tried again.
+// its face; a font whose data gives no face is marked so the fetch is not tried again. A face
+// opened in place from an installed file gets that file's bytes, when it is still unchanged.
 void TryToLoadAllFonts(DocumentState& doc);
 
 // The font gets a program stream in this save (loaded font, no program of its own, not Type1).
