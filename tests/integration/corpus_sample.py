@@ -8,6 +8,7 @@ the C++ corpus tests draw theirs: the same seed replays a run's files, other see
 """
 import math
 import os
+import random
 import sys
 
 try:
@@ -48,6 +49,13 @@ def pick(files, parts, suitable, seed=None):
                 chosen.append(f)
                 break
     return chosen
+
+
+def shuffled(files):
+    """files in an order the seed picks."""
+    files = list(files)
+    random.Random(SEED).shuffle(files)
+    return files
 
 
 def announce(what, files, corpus):

@@ -22,6 +22,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from tool_client import ToolServer  # noqa: E402
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "integration"))
+import corpus_sample  # noqa: E402
 import reader_failures  # noqa: E402
 
 try:
@@ -116,13 +117,11 @@ corpus_pictures = []
 too_large = 0
 if CORPUS and os.path.isdir(CORPUS) and shutil.which("pdfimages"):
     pdfs = sorted(glob.glob(os.path.join(CORPUS, "**", "*.pdf"), recursive=True))
-    rnd = random.Random(39)
     if not FULL:
-        rnd.shuffle(pdfs)
+        pdfs = corpus_sample.shuffled(pdfs)
+    taken = []
     for n, pdf in enumerate(pdfs):
         if not FULL and len(corpus_pictures) >= 4:
-            break
-        if not FULL and n > 60:
             break
         prefix = path(f"corpus{n}")
         try:
@@ -141,8 +140,14 @@ if CORPUS and os.path.isdir(CORPUS) and shutil.which("pdfimages"):
                 ok = False
             if ok:
                 corpus_pictures.append(png)
+                if not taken or taken[-1] != pdf:
+                    taken.append(pdf)
             if not FULL and len(corpus_pictures) >= 4:
                 break
+    if not FULL:
+        corpus_sample.announce("pictures of the first files in the seed's order", taken, CORPUS)
+        if len(corpus_pictures) < 4:
+            fail(f"the corpus gave {len(corpus_pictures)} of the 4 pictures the judges compare")
 
 
 def true_colour(name):
@@ -286,10 +291,18 @@ for inp in diffusion_inputs:
             if g != t and distance(o, g) > distance(o, t):
                 fail(f"nearest {bits}-bit colour of {o} in {os.path.basename(inp)}: ours {g} farther than PIL's {t}")
                 break
-        # Error diffusion: every 16 x 16 block's mean colour error at most PIL's plus 2 levels.
+        # Error diffusion: every 16 x 16 block's mean colour error at most PIL's or ImageMagick's plus
+        # 2 levels (on a small picture the two differ by more than that in a block).
         if picop(inp, ours, "DepthDownTo", bits, 1, "std", 0) is None:
             continue
         theirs = rgb(src.quantize(palette=pal_img, dither=Image.Dither.FLOYDSTEINBERG))
+        strip = Image.new("RGB", (len(pal), 1))
+        for i, colour in enumerate(pal):
+            strip.putpixel((i, 0), tuple(colour))
+        strip.save(path("palette_strip.png"))
+        subprocess.run([CONVERT, inp, "-dither", "FloydSteinberg", "-remap", path("palette_strip.png"),
+                        path("magick_q.png")], check=True)
+        magick = rgb(Image.open(path("magick_q.png")))
         got = rgb(Image.open(ours))
         w, h = src.size
         checks += 1
@@ -301,11 +314,13 @@ for inp in diffusion_inputs:
                     data = list(img.crop(box).getdata())
                     return [sum(p[c] for p in data) / len(data) for c in range(3)]
 
-                m0, m1, m2 = mean(src), mean(got), mean(theirs)
+                m0, m1, m2, m3 = mean(src), mean(got), mean(theirs), mean(magick)
                 e_ours = max(abs(a - b) for a, b in zip(m0, m1))
                 e_pil = max(abs(a - b) for a, b in zip(m0, m2))
-                if e_ours > e_pil + 2:
-                    fail(f"diffusion to {bits} bits of {os.path.basename(inp)} block {box}: {e_ours:.1f} vs PIL {e_pil:.1f}")
+                e_magick = max(abs(a - b) for a, b in zip(m0, m3))
+                if e_ours > max(e_pil, e_magick) + 2:
+                    fail(f"diffusion to {bits} bits of {os.path.basename(inp)} block {box}: {e_ours:.1f} vs PIL "
+                         f"{e_pil:.1f}, ImageMagick {e_magick:.1f}")
 
 # --- picop's exit statuses: 0 written, 1 not done (no output), 2 usage or unreadable input --------
 
