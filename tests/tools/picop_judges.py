@@ -291,8 +291,15 @@ for inp in diffusion_inputs:
             if g != t and distance(o, g) > distance(o, t):
                 fail(f"nearest {bits}-bit colour of {o} in {os.path.basename(inp)}: ours {g} farther than PIL's {t}")
                 break
-        # Error diffusion: every 16 x 16 block's mean colour error at most PIL's or ImageMagick's plus
-        # 2 levels (on a small picture the two differ by more than that in a block).
+        # Error diffusion: each 16 x 16 block's mean colour error against PIL's and ImageMagick's, and
+        # the mean of those errors over the picture. Where the error held in transit at a block's
+        # border falls depends on the row order and the rounding, so one block says little at 16
+        # colours: there PIL and ImageMagick themselves differ by up to 8 levels on a block, and a
+        # textbook Floyd-Steinberg in exact arithmetic is up to 3.5 levels worse than both (19 seeds'
+        # samples, 1,413 blocks). A block may thus be 5 levels worse at 16 colours and 2 at 256,
+        # where the two agree within 1.1. A fault in the diffusion (errors not carried down, or
+        # carried to the mirrored column, or weakened) is far above the picture's mean: it must stay
+        # within 1 level of the worse of the two.
         if picop(inp, ours, "DepthDownTo", bits, 1, "std", 0) is None:
             continue
         theirs = rgb(src.quantize(palette=pal_img, dither=Image.Dither.FLOYDSTEINBERG))
@@ -305,6 +312,9 @@ for inp in diffusion_inputs:
         magick = rgb(Image.open(path("magick_q.png")))
         got = rgb(Image.open(ours))
         w, h = src.size
+        block_slack = 5 if bits == 4 else 2
+        totals = [0.0, 0.0, 0.0]  # ours, PIL, ImageMagick
+        blocks = 0
         checks += 1
         for by in range(0, h - 15, 16):
             for bx in range(0, w - 15, 16):
@@ -314,13 +324,18 @@ for inp in diffusion_inputs:
                     data = list(img.crop(box).getdata())
                     return [sum(p[c] for p in data) / len(data) for c in range(3)]
 
-                m0, m1, m2, m3 = mean(src), mean(got), mean(theirs), mean(magick)
-                e_ours = max(abs(a - b) for a, b in zip(m0, m1))
-                e_pil = max(abs(a - b) for a, b in zip(m0, m2))
-                e_magick = max(abs(a - b) for a, b in zip(m0, m3))
-                if e_ours > max(e_pil, e_magick) + 2:
+                m0 = mean(src)
+                e_ours, e_pil, e_magick = (max(abs(a - b) for a, b in zip(m0, mean(img))) for img in (got, theirs, magick))
+                totals = [t + e for t, e in zip(totals, (e_ours, e_pil, e_magick))]
+                blocks += 1
+                if e_ours > max(e_pil, e_magick) + block_slack:
                     fail(f"diffusion to {bits} bits of {os.path.basename(inp)} block {box}: {e_ours:.1f} vs PIL "
                          f"{e_pil:.1f}, ImageMagick {e_magick:.1f}")
+        if blocks:
+            e_ours, e_pil, e_magick = (t / blocks for t in totals)
+            if e_ours > max(e_pil, e_magick) + 1:
+                fail(f"diffusion to {bits} bits of {os.path.basename(inp)}: mean block error {e_ours:.2f} vs PIL "
+                     f"{e_pil:.2f}, ImageMagick {e_magick:.2f} over {blocks} blocks")
 
 # --- picop's exit statuses: 0 written, 1 not done (no output), 2 usage or unreadable input --------
 
