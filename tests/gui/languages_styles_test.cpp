@@ -175,14 +175,20 @@ TEST_F(LanguagesStylesTest, AStoredLookIsAppliedASecondAfterTheStart) {
         EXPECT_TRUE(form->close());
         form->action("Windows1")->trigger();  // the platform's look for the next window
     }
-    auto form = ShownForm(folder);
-    EXPECT_TRUE(form->action("CyanNight1")->isChecked());
-    QTimer* timer3 = FormStyleMenu(*form)->Timer3();
+    // The start runs here, not through ShownForm: showing and activating the window keep the event
+    // loop going for as long as a busy machine takes, and a stall of a second there let the look
+    // arrive before the first check. Nothing runs the event loop between the start and that check.
+    TMainForm form({}, folder.path());
+    form.FirstShow();
+    EXPECT_TRUE(form.action("CyanNight1")->isChecked());
+    StyleMenu* styles = FormStyleMenu(form);
+    QTimer* timer3 = styles->Timer3();
     EXPECT_TRUE(timer3->isActive());
-    EXPECT_EQ(FormStyleMenu(*form)->manager().current(), "Windows");
+    EXPECT_EQ(timer3->interval(), 1000);
+    EXPECT_EQ(styles->manager().current(), "Windows");
     EXPECT_TRUE(QTest::qWaitFor([&] { return !timer3->isActive(); }, 10000));
-    EXPECT_EQ(FormStyleMenu(*form)->manager().current(), "Cyan Night");
-    form->action("Windows1")->trigger();
+    EXPECT_EQ(styles->manager().current(), "Cyan Night");
+    form.action("Windows1")->trigger();
 }
 
 bool SameImages(const std::vector<QPixmap>& a, const std::vector<QPixmap>& b) {
