@@ -232,5 +232,23 @@ TEST(Dither, ExactColoursGreyAndThinPictures) {
     EXPECT_EQ(DibBitCount(one), 8);
 }
 
+TEST(Dither, SerpentineRowsCarryEachShareToItsPixel) {
+    // Worked by hand. A top-row pixel sends 1/16 of its error ahead, 5/16 below and 3/16 behind it
+    // in the middle row, which runs right to left: there 7/16 go to the left-hand neighbour.
+    // Every row left to right gives "#.# #.. .##"; the 3/16 and 1/16 shares swapped, "#.# .#. .##".
+    const int32_t grey[3][3] = {{128, 40, 200}, {200, 128, 100}, {100, 100, 200}};
+    dib picture = Flat(3, 3, 24, 0);
+    for (int32_t y = 0; y < 3; ++y)
+        for (int32_t x = 0; x < 3; ++x) setpixel(picture, x, y, Rgb(grey[y][x], grey[y][x], grey[y][x]));
+    dib bw = Target(3, 3, 1, {0, 0xFFFFFF});
+    DitherToPalette(picture, bw);
+    std::string rows;
+    for (int32_t y = 0; y < 3; ++y) {
+        for (int32_t x = 0; x < 3; ++x) rows += getpixel(bw, x, y) ? '#' : '.';
+        rows += ' ';
+    }
+    EXPECT_EQ(rows, "#.# .#. #.# ");
+}
+
 }  // namespace
 }  // namespace halvora
