@@ -71,6 +71,16 @@ void GreyBox(ListContext& c, const ttext& t) {
     c.p.restore();
 }
 
+// The pixels of c's bitmap that the form's box covers where t places it; nothing (an invalid
+// rectangle) for a form without a box.
+QRectF FormDeviceBox(const ListContext& c, const ttext& t, const TBild& b) {
+    const TBox& box = b.bbox;
+    if (!(box[2] != box[0] && box[3] != box[1])) return {};
+    const TMatrixx m = ConcatMatrices(b.matrix, t.matrix0);
+    const QRectF inform(QPointF(box[0], box[1]), QPointF(box[2], box[3]));
+    return c.toDevice.mapRect(QTransform(m[0], m[1], m[2], m[3], m[4], m[5]).mapRect(inform.normalized()));
+}
+
 void PaintForm(ListContext& c, const ttext& t, TBild& b) {
     const void* form = b.obj > 0 ? c.s.formobjects.try_emplace({b.obj, b.gen}, &b).first->second : &b;
     ActiveScope scope(c.s, ActiveKind::Form, form);
@@ -86,18 +96,24 @@ void PaintForm(ListContext& c, const ttext& t, TBild& b) {
     InterpretContentInto(c.s, std::move(content), list, &t.matrix0);
     // The form's patterns lie in its own space: its matrix, then the CTM where it is drawn.
     PatternBaseScope base(c.s, ConcatMatrices(b.matrix, t.matrix0));
+    const bool transparency = !c.opaque && doc.viewoptions.ShowTransparentCheck;
     // A knockout group's objects each meet what lay under the group; a form inside it is
     // composed as a whole, its own objects over each other.
-    std::optional<PaintSession::Knockout> knockout;
-    if (!c.opaque && doc.viewoptions.ShowTransparentCheck && IsKnockoutGroup(doc, b)) {
-        knockout = PaintSession::Knockout{&c.bit.image, c.bit.image.copy()};
+    const bool knockout = transparency && IsKnockoutGroup(doc, b);
+    // Objects of an isolated group blend with each other only. Painted directly, a blend mode
+    // would take in the page under the group (with no blend mode both ways give one picture).
+    if (transparency && ListBlends(doc, list) && IsIsolatedGroup(doc, b)) {
+        PaintIsolatedGroup(c, list, FormDeviceBox(c, t, b), knockout);
+    } else {
+        std::optional<PaintSession::Knockout> backdrop;
+        if (knockout) backdrop = PaintSession::Knockout{&c.bit.image, c.bit.image.copy()};
+        std::swap(c.s.knockout, backdrop);
+        c.p.save();
+        PaintFormXObject(c.s, list, c.p, c.bit, -1, c.opaque);
+        c.p.restore();
+        std::swap(c.s.knockout, backdrop);
     }
-    std::swap(c.s.knockout, knockout);
-    c.p.save();
-    PaintFormXObject(c.s, list, c.p, c.bit, -1, c.opaque);
-    c.p.restore();
     if (pendingclip != 0) c.s.carriedclip = pendingclip;
-    std::swap(c.s.knockout, knockout);
     ClearTextList(list);
 }
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <string_view>
 
 namespace halvora {
 
@@ -85,10 +86,17 @@ bool IsFormRecord(DocumentState& doc, const ttext& t) {
            doc.pictures.bilder[static_cast<uint32_t>(t.bildnr)].isform;
 }
 
-// The pixels of c's bitmap that drawing t can change: the painter's clip, narrowed for a path or
-// a picture to its own box. The work bitmaps of a masked or blended object cover only these, so
-// its cost follows its size, not the page's.
-QRect DrawnArea(ListContext& c, const ttext& t) {
+// The painter's clip in c's bitmap, for a painter on the pixels from at on.
+void CopyClip(ListContext& c, QPainter& to, QPoint at) {
+    if (!c.p.hasClipping()) return;
+    c.p.save();
+    c.p.resetTransform();
+    to.setClipPath(c.p.clipPath().translated(-at));
+    c.p.restore();
+}
+
+// The pixels of c's bitmap within the painter's clip.
+QRect ClipArea(ListContext& c) {
     QRect area = c.bit.image.rect();
     if (c.p.hasClipping()) {
         c.p.save();
@@ -96,6 +104,14 @@ QRect DrawnArea(ListContext& c, const ttext& t) {
         area &= c.p.clipBoundingRect().toAlignedRect().adjusted(-1, -1, 1, 1);
         c.p.restore();
     }
+    return area;
+}
+
+// The pixels of c's bitmap that drawing t can change: the painter's clip, narrowed for a path or
+// a picture to its own box. The work bitmaps of a masked or blended object cover only these, so
+// its cost follows its size, not the page's.
+QRect DrawnArea(ListContext& c, const ttext& t) {
+    QRect area = ClipArea(c);
     std::optional<QRectF> own;
     if (t.objtyp == kObjPath) {
         own = PathDeviceBox(t, RecordPath(t, t.fill == 2), c.toDevice, c.s.rc.Scale());
@@ -305,7 +321,29 @@ void BlendColour(int mode, const uint8_t* s, const uint8_t* b, double out[3]) {
     out[2] = r[0];
 }
 
+std::optional<QImage> OpaqueObjectBitmap(const QImage& target) {
+    const bool withalpha = target.format() == QImage::Format_ARGB32_Premultiplied;
+    if (!withalpha && target.format() != QImage::Format_RGB32) return std::nullopt;
+    QImage obj(target.size(), QImage::Format_RGB32);
+    if (obj.isNull()) return std::nullopt;
+    constexpr QRgb kMarked = QRgb{kUntouched} << 24;
+    const int width = target.width(), height = target.height();
+    for (int y = 0; y < height; ++y) {
+        const auto* from = reinterpret_cast<const QRgb*>(target.constScanLine(y));
+        auto* to = reinterpret_cast<QRgb*>(obj.scanLine(y));
+        // A row at a time, without a branch per pixel: an opaque pixel's colour is its own.
+        QRgb all = 0xFFFFFFFFu;
+        for (int x = 0; x < width; ++x) {
+            all &= from[x];
+            to[x] = (from[x] & 0x00FFFFFFu) | kMarked;
+        }
+        if (withalpha && qAlpha(all) != 255) return std::nullopt;
+    }
+    return obj;
+}
+
 QImage PrepareObjectBitmap(const QImage& target) {
+    if (std::optional<QImage> opaque = OpaqueObjectBitmap(target)) return std::move(*opaque);
     QImage obj = target.convertToFormat(QImage::Format_RGB32);
     for (int y = 0; y < obj.height(); ++y) {
         uint8_t* row = obj.scanLine(y);
@@ -401,12 +439,92 @@ void ApplyMask(const QImage& object, const QImage& mask, QImage& target, int a, 
 
 namespace {
 
-// "/K true" among an inline /Group dictionary's tokens.
-bool KnockoutIn(const std::vector<std::string>& tokens) {
+uint8_t Unpremultiplied(int channel, int alpha) {
+    return static_cast<uint8_t>(std::min(255, (channel * 255 + alpha / 2) / alpha));
+}
+
+}  // namespace
+
+void ComposeClearObject(const QImage& object, const QImage* mask, QImage& target, int a, int mode) {
+    QRect r = object.rect().intersected(target.rect());
+    if (mask) r &= mask->rect();
+    const bool withalpha = target.format() == QImage::Format_ARGB32_Premultiplied;
+    const bool blends = mode > kBlendCompatible && mode <= kBlendLuminosity;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        const uint8_t* o = object.constScanLine(y);
+        const uint8_t* m = mask ? mask->constScanLine(y) : nullptr;
+        uint8_t* d = target.scanLine(y);
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const uint8_t* op = o + 4 * x;
+            const int covered = op[3];
+            if (covered == 0) continue;
+            int w = a;
+            if (m) {
+                const uint8_t* mp = m + 4 * x;
+                w = (std::max({mp[0], mp[1], mp[2]}) * a + 127) / 255;
+            }
+            uint8_t* dp = d + 4 * x;
+            const int under = withalpha ? dp[3] : 255;
+            const double as = covered / 255.0 * w / 256.0;
+            double src[3];
+            for (int k = 0; k < 3; ++k) src[k] = std::min(1.0, static_cast<double>(op[k]) / covered);
+            if (blends && under > 0) {
+                // The colours themselves, not premultiplied, to the nearest level.
+                uint8_t s[3], b[3];
+                for (int k = 0; k < 3; ++k) {
+                    s[k] = Unpremultiplied(op[k], covered);
+                    b[k] = Unpremultiplied(dp[k], under);
+                }
+                double blended[3];
+                BlendColour(mode, s, b, blended);
+                const double ab = under / 255.0;
+                for (int k = 0; k < 3; ++k) src[k] = (1 - ab) * src[k] + ab * blended[k];
+            }
+            const double alpha = std::nearbyint(as * 255 + (1 - as) * under);
+            for (int k = 0; k < 3; ++k) {
+                const double v = as * src[k] * 255 + (1 - as) * dp[k];
+                dp[k] = static_cast<uint8_t>(std::clamp(std::nearbyint(v), 0.0, alpha));
+            }
+            dp[3] = withalpha ? static_cast<uint8_t>(alpha) : 255;
+        }
+    }
+}
+
+namespace {
+
+// "/key true" among an inline /Group dictionary's tokens.
+bool FlagIn(const std::vector<std::string>& tokens, std::string_view key) {
     for (size_t i = 0; i + 1 < tokens.size(); ++i) {
-        if (tokens[i] == "/K" && tokens[i + 1] == "true") return true;
+        if (tokens[i] == key && tokens[i + 1] == "true") return true;
     }
     return false;
+}
+
+// Whether the form's /Group, in place or in an object of its own, sets key (/K, /I) to true.
+bool GroupFlag(DocumentState& doc, const TBild& form, std::string_view key) {
+    if (form.pos <= 0) return false;
+    bool set = false;
+    std::optional<int32_t> referenced;
+    VisitDictionaryEntriesAt(doc.parse, doc.fb, form.pos, [&](const TDirEntry& e) {
+        if (EntryToken(e, 0) != "/Group") return;
+        if (IsReferenceEntry(e)) {
+            referenced = EntryValuePosition(doc, e);
+        } else {
+            set = FlagIn(e.tokens, key);
+        }
+    });
+    if (referenced) {
+        VisitDictionaryEntriesAt(doc.parse, doc.fb, *referenced, [&](const TDirEntry& e) {
+            if (EntryToken(e, 0) == key && EntryToken(e, 1) == "true") set = true;
+        });
+    }
+    return set;
+}
+
+// Whether the object bitmap's pixel was drawn: an RGB32 copy of the target marks the pixels left
+// alone, a clear picture is clear there.
+bool Touched(const QImage& object, const uint8_t* pixel) {
+    return object.format() == QImage::Format_ARGB32_Premultiplied ? pixel[3] != 0 : pixel[3] != kUntouched;
 }
 
 // Where the object pixel is touched, the target takes the pixel of composed.
@@ -417,31 +535,51 @@ void CopyTouched(const QImage& object, const QImage& composed, QImage& target) {
         const auto* from = reinterpret_cast<const QRgb*>(composed.constScanLine(y));
         auto* to = reinterpret_cast<QRgb*>(target.scanLine(y));
         for (int x = r.left(); x <= r.right(); ++x) {
-            if (o[4 * x + 3] != kUntouched) to[x] = from[x];
+            if (Touched(object, o + 4 * x)) to[x] = from[x];
         }
     }
 }
 
+QImage ClearPicture(QSize size) {
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    return image;
+}
+
 }  // namespace
 
-bool IsKnockoutGroup(DocumentState& doc, const TBild& form) {
-    if (form.pos <= 0) return false;
-    bool knockout = false;
-    std::optional<int32_t> referenced;
-    VisitDictionaryEntriesAt(doc.parse, doc.fb, form.pos, [&](const TDirEntry& e) {
-        if (EntryToken(e, 0) != "/Group") return;
-        if (IsReferenceEntry(e)) {
-            referenced = EntryValuePosition(doc, e);
-        } else {
-            knockout = KnockoutIn(e.tokens);
-        }
-    });
-    if (referenced) {
-        VisitDictionaryEntriesAt(doc.parse, doc.fb, *referenced, [&](const TDirEntry& e) {
-            if (EntryToken(e, 0) == "/K" && EntryToken(e, 1) == "true") knockout = true;
-        });
+bool IsKnockoutGroup(DocumentState& doc, const TBild& form) { return GroupFlag(doc, form, "/K"); }
+
+bool IsIsolatedGroup(DocumentState& doc, const TBild& form) { return GroupFlag(doc, form, "/I"); }
+
+bool ListBlends(DocumentState& doc, const TDynaArray<ttext>& list) {
+    for (size_t i = 0; i < list.count; ++i) {
+        const ttext& t = list[i];
+        if (t.gstate->gstatenr == 0 && !RareOf(t).transparency) continue;
+        const int mode = EffectiveOf(doc, t).blendmode;
+        if (mode > kBlendCompatible && mode <= kBlendLuminosity) return true;
     }
-    return knockout;
+    return false;
+}
+
+void PaintIsolatedGroup(ListContext& c, TDynaArray<ttext>& list, const QRectF& deviceBox, bool knockout) {
+    QRect area = ClipArea(c);
+    if (deviceBox.isValid()) area &= deviceBox.toAlignedRect().adjusted(-2, -2, 2, 2);
+    if (area.isEmpty()) return;
+    const QPoint at = area.topLeft();
+    TBitmapPart group = Over(c.bit, area, ClearPicture(area.size()));
+    {
+        QPainter gp(&group.image);
+        gp.setRenderHints(c.p.renderHints());
+        CopyClip(c, gp, at);
+        std::optional<PaintSession::Knockout> kept;
+        if (knockout) kept = PaintSession::Knockout{&group.image, group.image.copy()};
+        std::swap(c.s.knockout, kept);
+        PaintFormXObject(c.s, list, gp, group, -1, c.opaque);
+        std::swap(c.s.knockout, kept);
+    }
+    QImage target = WritableViewOf(c.bit.image, area);
+    ComposeClearObject(group.image, nullptr, target, Alpha256(static_cast<float>(c.p.opacity())), kBlendNormal);
 }
 
 void PaintWithTransparency(ListContext& c, ttext& t, const std::function<void(ListContext&, int, int)>& draw) {
@@ -490,17 +628,16 @@ void PaintWithTransparency(ListContext& c, ttext& t, const std::function<void(Li
     if (!area) area = DrawnArea(c, t);
     if (area->isEmpty()) return;
     const QPoint at = area->topLeft();
-    TBitmapPart obj = Over(c.bit, *area, PrepareObjectBitmap(ViewOf(knockout ? knockout->backdrop : c.bit.image, *area)));
+    // Over a target that is clear in places the object is drawn alone on a clear picture, which
+    // keeps how much of each pixel it covers; over an opaque one, on a copy of the target.
+    std::optional<QImage> copy = OpaqueObjectBitmap(ViewOf(knockout ? knockout->backdrop : c.bit.image, *area));
+    const bool clear = !copy;
+    TBitmapPart obj = Over(c.bit, *area, clear ? ClearPicture(area->size()) : std::move(*copy));
     {
         QPainter op(&obj.image);
         op.setRenderHints(c.p.renderHints());
         if (alphasInside) op.setOpacity(outer);
-        if (c.p.hasClipping()) {
-            c.p.save();
-            c.p.resetTransform();
-            op.setClipPath(c.p.clipPath().translated(-at));
-            c.p.restore();
-        }
+        CopyClip(c, op, at);
         ListContext oc{c.s, op, obj, c.toDevice * QTransform::fromTranslate(-at.x(), -at.y()), c.opaque};
         if (alphasInside) {
             draw(oc, Alpha255(e.alpha), Alpha255(e.salpha));
@@ -514,7 +651,9 @@ void PaintWithTransparency(ListContext& c, ttext& t, const std::function<void(Li
     if (knockout) composed = knockout->backdrop.copy(*area);
     QImage& into = knockout ? composed : target;
     const QRect all = into.rect();
-    if (masked) {
+    if (clear) {
+        ComposeClearObject(obj.image, masked ? &mask : nullptr, into, a, blended ? e.blendmode : kBlendNormal);
+    } else if (masked) {
         ApplyMask(obj.image, mask, into, a, false, all, blended ? e.blendmode : kBlendNormal);
     } else if (blended) {
         BlendCompose(obj.image, into, a, all, e.blendmode);

@@ -1,6 +1,7 @@
 // Transparency: objects with a soft mask or a blend mode are drawn into an object bitmap first
-// (a copy of the target whose fourth bytes say "untouched") and composed pixel by pixel into the
-// target; objects with only a constant alpha are drawn directly with that alpha.
+// (a copy of the target whose fourth bytes say "untouched", or a clear picture where the target
+// is clear in places) and composed pixel by pixel into the target; objects with only a constant
+// alpha are drawn directly with that alpha.
 #pragma once
 
 #include "model/page_object.h"
@@ -9,6 +10,7 @@
 #include <QRect>
 
 #include <functional>
+#include <optional>
 
 namespace halvora {
 
@@ -21,6 +23,9 @@ inline constexpr uint8_t kUntouched = 129;
 
 // A copy of target in which every pixel is marked untouched (RGB32: drawing writes 255 there).
 QImage PrepareObjectBitmap(const QImage& target);
+// The same of a target whose every pixel is opaque; nothing where target is clear in places (a
+// pattern's tile, an isolated group), whose objects are drawn on a clear picture instead.
+std::optional<QImage> OpaqueObjectBitmap(const QImage& target);
 
 // Each of red, green and blue becomes (object x a) div 256 + (target x (256 - a)) div 256 where
 // the object pixel is touched; a in 0 to 256.
@@ -59,8 +64,26 @@ void BlendCompose(const QImage& object, QImage& target, int a, QRect dirty, int 
 void ApplyMask(const QImage& object, const QImage& mask, QImage& target, int a, bool invert, QRect dirty,
                int mode = kBlendNormal);
 
+// Composes an object drawn on a clear picture (premultiplied, alpha 0 where it drew nothing) into
+// target, which may itself be clear in places: the object weighs a (0 to 256), times each
+// pixel's mask value when a mask is given. Under a blend mode the object's colour mixes with the
+// blended one as much as the target covers ((1 - ab) s + ab B(b, s)), so over a clear pixel it
+// keeps its own colour; the result goes over the target. A target without alpha is opaque.
+void ComposeClearObject(const QImage& object, const QImage* mask, QImage& target, int a, int mode);
+
 // Whether the form's /Group is a knockout group (/K true).
 bool IsKnockoutGroup(DocumentState& doc, const TBild& form);
+// Whether the form's /Group is an isolated group (/I true).
+bool IsIsolatedGroup(DocumentState& doc, const TBild& form);
+
+// Whether a record of list is painted with a blend mode other than Normal.
+bool ListBlends(DocumentState& doc, const TDynaArray<ttext>& list);
+
+// Paints a group's list onto a clear picture over the pixels deviceBox covers (within the clip)
+// and composes it into c's bitmap at the painter's opacity: its objects blend with each other
+// only, not with what lies under the group. A knockout group's objects each meet the clear
+// picture.
+void PaintIsolatedGroup(ListContext& c, TDynaArray<ttext>& list, const QRectF& deviceBox, bool knockout);
 
 // Draws t with draw(fill alpha, stroke alpha) directly or through the object bitmap, as its
 // graphics state asks; inside a knockout group over the group's backdrop.

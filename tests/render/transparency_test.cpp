@@ -97,6 +97,50 @@ TEST(Compositions, ClearTargetPixelsTakeTheObjectsWeightAsCoverage) {
     }
 }
 
+// An object drawn on a clear picture carries its coverage in its alpha: composed over a clear or
+// half-covered pixel it adds what it covers, blends only as far as the target covers, and over a
+// target without alpha counts the target as opaque.
+TEST(Compositions, ObjectsDrawnOnAClearPictureKeepTheirCoverage) {
+    const auto premultiplied = [](uint8_t grey, uint8_t alpha, QImage::Format format) {
+        QImage img(1, 1, format);
+        uint8_t* p = img.scanLine(0);
+        p[0] = p[1] = p[2] = grey;
+        p[3] = alpha;
+        return img;
+    };
+    constexpr auto kAlpha = QImage::Format_ARGB32_Premultiplied;
+    struct Case {
+        const char* name;
+        std::array<uint8_t, 2> object, target;  // premultiplied grey and alpha
+        QImage::Format format;
+        int a, mask, mode;  // mask -1: none
+        std::array<int, 4> after;
+    };
+    const Case cases[] = {
+        {"whole over clear", {200, 255}, {0, 0}, kAlpha, 256, -1, kBlendNormal, {200, 200, 200, 255}},
+        {"half covered over clear", {100, 128}, {0, 0}, kAlpha, 256, -1, kBlendNormal, {100, 100, 100, 128}},
+        {"half covered over opaque black", {100, 128}, {0, 255}, kAlpha, 256, -1, kBlendNormal, {100, 100, 100, 255}},
+        {"under a mask of 64", {200, 255}, {0, 0}, kAlpha, 256, 64, kBlendNormal, {50, 50, 50, 64}},
+        // Multiply of 0.5 over a half-covered 0.5: (1 - ab) s + ab s b = 0.376.
+        {"multiply over half coverage", {128, 255}, {64, 128}, kAlpha, 256, -1, kBlendMultiply, {96, 96, 96, 255}},
+        {"multiply over clear keeps the colour", {128, 255}, {0, 0}, kAlpha, 256, -1, kBlendMultiply, {128, 128, 128, 255}},
+        {"half covered over a picture without alpha", {100, 128}, {0, 255}, QImage::Format_RGB32, 256, -1, kBlendNormal,
+         {100, 100, 100, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage target = premultiplied(c.target[0], c.target[1], c.format);
+        const QImage mask = Pixel(static_cast<uint8_t>(std::max(c.mask, 0)), 0, 0, 255);
+        ComposeClearObject(premultiplied(c.object[0], c.object[1], kAlpha), c.mask >= 0 ? &mask : nullptr, target, c.a,
+                           c.mode);
+        EXPECT_EQ(Bytes(target), c.after);
+    }
+    // A pixel the object did not draw is left as it was.
+    QImage target = premultiplied(30, 60, kAlpha);
+    ComposeClearObject(premultiplied(0, 0, kAlpha), nullptr, target, 256, kBlendScreen);
+    EXPECT_EQ(Bytes(target), (std::array<int, 4>{30, 30, 30, 60}));
+}
+
 TEST(Compositions, MaskWeightsAndTheirInversion) {
     // Mask value: the largest channel, as a share of 255, times a; the result rounded, so a mask
     // of 192 passes 192 of 255 levels.
@@ -189,6 +233,102 @@ TEST(Transparency, DifferenceInvertsUnderWhiteAndKeepsColourOverBlack) {
     const QImage img = d.Paint();
     EXPECT_EQ(PixelAt(img, 25, 50), qRgb(0, 255, 255) & 0xFFFFFF);
     EXPECT_EQ(PixelAt(img, 75, 50), qRgb(255, 0, 0) & 0xFFFFFF);
+}
+
+// Objects under each blend mode inside a tiling pattern's cell, an isolated group and a group that
+// is not isolated, plain, at /ca 0.5, under a soft mask of 0.6 and under both. A cell paints its
+// backdrop at x 0..20 and the blended object at x 10..30 over the page's blue. Where the object
+// meets the cell's backdrop the mode mixes the two; where it meets the clear rest of a cell or an
+// isolated group it keeps its own colour, which then lies over the page by its weight. Only a
+// group that is not isolated blends with the page. The colours follow the compositing formula
+// with the backdrop's alpha, (1 - ab) s + ab B(b, s); pdftoppm draws the same (mutool too, but
+// it blends a pattern's cell with the page, and pdftoppm's Hue and Saturation differ from both).
+TEST(Transparency, BlendModesOverAClearBackdrop) {
+    using Rgb = std::array<int, 3>;
+    const Rgb page{51, 102, 230}, backdrop{230, 128, 51}, source{76, 204, 153};
+    struct Mode {
+        const char* name;
+        Rgb overBackdrop, overPage;  // B(backdrop, source) and B(page, source)
+    };
+    const Mode modes[] = {
+        {"Normal", {76, 204, 153}, {76, 204, 153}},        {"Multiply", {69, 102, 31}, {15, 82, 138}},
+        {"Screen", {237, 230, 173}, {112, 224, 245}},      {"Overlay", {219, 204, 61}, {31, 163, 235}},
+        {"Darken", {76, 128, 51}, {51, 102, 153}},         {"Lighten", {230, 204, 153}, {76, 204, 230}},
+        {"ColorDodge", {255, 255, 128}, {73, 255, 255}},   {"ColorBurn", {170, 96, 0}, {0, 64, 212}},
+        {"HardLight", {138, 204, 92}, {31, 194, 235}},     {"SoftLight", {220, 159, 64}, {35, 138, 232}},
+        {"Difference", {153, 77, 102}, {25, 102, 77}},     {"Exclusion", {168, 128, 143}, {97, 143, 107}},
+        {"Hue", {33, 211, 140}, {0, 154, 92}},             {"Saturation", {207, 134, 79}, {65, 102, 193}},
+        {"Color", {66, 194, 143}, {17, 145, 94}},          {"Luminosity", {240, 138, 61}, {124, 161, 255}},
+    };
+    struct Variant {
+        const char* name;
+        const char* entries;  // of the object's graphics state besides /BM
+        double weight;
+    };
+    const Variant variants[] = {
+        {"plain", "", 1}, {"ca 0.5", " /ca 0.5", 0.5}, {"mask 0.6", " /SMask 5 0 R", 0.6},
+        {"ca 0.5 and mask 0.6", " /ca 0.5 /SMask 5 0 R", 0.3},
+    };
+    enum Kind { kPattern, kIsolated, kNotIsolated };
+    const char* const kinds[] = {"pattern cell", "isolated group", "group"};
+    const int cell = 40, rows = 3 * 4;
+    const int width = cell * static_cast<int>(std::size(modes));
+    std::map<int, std::string> objects = {
+        {5, "<</S /Luminosity /G 6 0 R>>"},
+        {6, Stream("0.6 g 0 0 40 40 re f", "/Type /XObject /Subtype /Form /BBox [0 0 40 40] /Group <</S /Transparency>>")},
+    };
+    std::string content = "0.2 0.4 0.9 rg 0 0 " + std::to_string(width) + " " + std::to_string(cell * rows) + " re f\n";
+    std::string patterns, forms;
+    int next = 7;
+    for (int row = 0; row < rows; ++row) {
+        const int kind = row / 4;
+        for (size_t m = 0; m < std::size(modes); ++m) {
+            const std::string x = std::to_string(static_cast<int>(m) * cell), y = std::to_string((rows - 1 - row) * cell);
+            const int gs = next++, body = next++;
+            objects[gs] = std::string("<</Type /ExtGState /BM /") + modes[m].name + variants[row % 4].entries + ">>";
+            const std::string drawing = "0.9 0.5 0.2 rg 0 0 20 40 re f /G gs 0.3 0.8 0.6 rg 10 8 20 24 re f";
+            const std::string common = " /BBox [0 0 40 40] /Matrix [1 0 0 1 " + x + " " + y +
+                                       "] /Resources <</ExtGState <</G " + std::to_string(gs) + " 0 R>>>>";
+            const std::string name = "/X" + std::to_string(body);
+            if (kind == kPattern) {
+                objects[body] = Stream(drawing, "/PatternType 1 /PaintType 1 /TilingType 1 /XStep 40 /YStep 40" + common);
+                patterns += name + " " + std::to_string(body) + " 0 R ";
+                content += "/Pattern cs " + name + " scn " + x + " " + y + " 40 40 re f\n";
+            } else {
+                const std::string group = kind == kIsolated ? "<</S /Transparency /I true>>" : "<</S /Transparency>>";
+                objects[body] = Stream(drawing, "/Type /XObject /Subtype /Form /Group " + group + common);
+                forms += name + " " + std::to_string(body) + " 0 R ";
+                content += name + " Do\n";
+            }
+        }
+    }
+    RenderDoc d(content, "<</Pattern <<" + patterns + ">> /XObject <<" + forms + ">>>>", objects,
+                "0 0 " + std::to_string(width) + " " + std::to_string(cell * rows));
+    ASSERT_TRUE(d.opened);
+    const QImage img = d.Paint();
+    ASSERT_EQ(img.size(), QSize(width, cell * rows));
+    const auto mix = [](const Rgb& top, double w, const Rgb& under) {
+        Rgb out;
+        for (int k = 0; k < 3; ++k) out[k] = static_cast<int>(std::lround(w * top[k] + (1 - w) * under[k]));
+        return out;
+    };
+    for (int row = 0; row < rows; ++row) {
+        const int kind = row / 4;
+        const double w = variants[row % 4].weight;
+        for (size_t m = 0; m < std::size(modes); ++m) {
+            const Rgb alone = kind == kNotIsolated ? modes[m].overPage : source;
+            // Left to right: the cell's backdrop, the object over it, the object alone, the page.
+            const Rgb expected[] = {backdrop, mix(modes[m].overBackdrop, w, backdrop), mix(alone, w, page), page};
+            for (int column = 0; column < 4; ++column) {
+                const QRgb got = img.pixel(static_cast<int>(m) * cell + 5 + 10 * column, row * cell + 20);
+                SCOPED_TRACE(::testing::Message() << kinds[kind] << ", " << variants[row % 4].name << ", "
+                                                  << modes[m].name << ", column " << column);
+                EXPECT_NEAR(qRed(got), expected[column][0], 3);
+                EXPECT_NEAR(qGreen(got), expected[column][1], 3);
+                EXPECT_NEAR(qBlue(got), expected[column][2], 3);
+            }
+        }
+    }
 }
 
 // Each gs changes only the entries its dictionary names: a soft mask set by one state stays under
