@@ -87,10 +87,23 @@ bool InterpretPageAfresh(DocumentState& doc, int32_t page, const RecordSink& sin
 void ReleasePageAfterExport(DocumentState& doc, int32_t page) {
     deinterpretall(doc);
     if (TPageRec* rec = PageAt(doc, page)) ReleasePageContent(doc, *rec);
-    // The file's pages read for this one (its content, resources and what fault-around brought in)
-    // are given back too; the next page reads again those it needs.
-    const std::span<const uint8_t> file = doc.fb.FileBytes();
-    DropResidentFilePages(file.data(), file.size());
+    // The file's pages read for the pages written (their content, resources and what fault-around
+    // brought in) are given back too, once they may hold a few hundred kilobytes; the next pages
+    // read again those they need.
+    if (GiveBackFilePagesAfter(doc, page)) {
+        const std::span<const uint8_t> file = doc.fb.FileBytes();
+        DropResidentFilePages(file.data(), file.size());
+    }
+}
+
+bool GiveBackFilePagesAfter(const DocumentState& doc, int32_t page) {
+    const uint64_t pages = doc.pages.count;
+    const uint64_t size = doc.fb.FileBytes().size();
+    if (page < 1 || pages == 0 || size == 0 || static_cast<uint64_t>(page) >= pages) return true;
+    // A page reads at least what one fault brings in around the bytes it reads.
+    const uint64_t perpage = std::max<uint64_t>(size / pages, kFaultAroundBytes);
+    const uint64_t interval = std::max<uint64_t>(1, kFileBytesHeldAtMost / perpage);
+    return static_cast<uint64_t>(page) % interval == 0;
 }
 
 std::vector<bool> GlyphsOnPage(const ttext& t, const TPageBox& box) {

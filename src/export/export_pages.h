@@ -26,7 +26,17 @@ void TurnRotatedPage(DocumentState& doc, int32_t page);
 bool InterpretPageAfresh(DocumentState& doc, int32_t page, const RecordSink& sink = {});
 
 // Lets the page's objects and decoded content go; the page is interpreted again when next shown.
+// The pages of a mapped file read for the pages written go too when GiveBackFilePagesAfter says so.
 void ReleasePageAfterExport(DocumentState& doc, int32_t page);
+
+// Giving back the file's pages and reading them again for the next page costs more than holding a
+// few hundred kilobytes of them (on a long manual of small pages, a third of a text export's time):
+// they are given back after every page that may have brought the file's pages read since the last
+// time to kFileBytesHeldAtMost, judged by the file's bytes per page but at least kFaultAroundBytes
+// a page, and after the last page.
+inline constexpr uint64_t kFileBytesHeldAtMost = 512 * 1024;
+inline constexpr uint64_t kFaultAroundBytes = 64 * 1024;
+bool GiveBackFilePagesAfter(const DocumentState& doc, int32_t page);
 
 // Which codes of a text record are on the page box, judged by each glyph's origin and advance:
 // text beyond the box is not shown on the page, and the exports leave it out as viewers and text

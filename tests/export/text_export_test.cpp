@@ -21,6 +21,7 @@
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <tuple>
 
 namespace halvora::testing {
 namespace {
@@ -99,7 +100,8 @@ std::optional<long> ResidentKbOfMapping(const void* addr) {
 }
 
 // A long document is written holding one page at a time: once a page's lines are laid out, none
-// of its records and no page's decoded content is left. Content as the file gives it is read
+// of its records and no page's decoded content is left, and the file's pages read for the pages
+// written are given back every few pages and after the last. Content as the file gives it is read
 // again when wanted; a page whose content was changed keeps its bytes.
 TEST(TextExportStreaming, EachPageIsLetGoOnceItsTextIsLaidOut) {
     const std::filesystem::path folder =
@@ -125,23 +127,26 @@ TEST(TextExportStreaming, EachPageIsLetGoOnceItsTextIsLaidOut) {
     const auto layout = [&] {
         TextLines lines;
         std::vector<std::string> held;
+        std::vector<long> resident;
         LayoutDocumentText(*doc, TextLayoutOptions{}, lines, [&](TextLines&) {
-            const std::optional<long> resident = ResidentKbOfMapping(doc->fb.FileBytes().data());
-            std::string h = "file " + (resident ? std::to_string(*resident) : std::string("in memory")) +
-                            " KB, records " + std::to_string(doc->texte.count) + ", content of";
+            if (const std::optional<long> kb = ResidentKbOfMapping(doc->fb.FileBytes().data())) resident.push_back(*kb);
+            std::string h = "records " + std::to_string(doc->texte.count) + ", content of";
             for (uint32_t i = 0; i < doc->pages.count; ++i) {
                 if (!doc->pages[i].content.empty()) h += " " + std::to_string(i + 1);
             }
             held.push_back(h);
         });
-        return std::pair{ToUtf8(JoinLines(lines)), held};
+        return std::tuple{ToUtf8(JoinLines(lines)), held, resident};
     };
-    const auto [text, held] = layout();
-    // The file is mapped where leases are to be had (a local folder); its pages read for a page are
-    // given back with the page.
-    const bool mapped = ResidentKbOfMapping(doc->fb.FileBytes().data()).has_value();
-    EXPECT_EQ(held, std::vector<std::string>(3, (mapped ? "file 0" : "file in memory") +
-                                                    std::string(" KB, records 0, content of 2")));
+    const auto [text, held, resident] = layout();
+    EXPECT_EQ(held, std::vector<std::string>(3, "records 0, content of 2"));
+    // The file is mapped where leases are to be had (a local folder): the small file's pages stay
+    // while its first pages are written and are given back after the last.
+    if (!resident.empty()) {
+        ASSERT_EQ(resident.size(), 3u);
+        EXPECT_GT(resident[0], 0);
+        EXPECT_EQ(resident[2], 0);
+    }
     const size_t one = text.find("alpha one"), two = text.find("beta edited"), three = text.find("gamma three");
     ASSERT_NE(one, std::string::npos);
     ASSERT_NE(two, std::string::npos);
@@ -153,9 +158,42 @@ TEST(TextExportStreaming, EachPageIsLetGoOnceItsTextIsLaidOut) {
     EXPECT_TRUE(edited.contentchanged);
 
     // The pages let go are decoded again, to the same text.
-    EXPECT_EQ(layout().first, text);
+    EXPECT_EQ(std::get<0>(layout()), text);
     doc.reset();
     std::filesystem::remove_all(folder);
+}
+
+// After which pages the file's pages are given back: every page whose file share may have reached
+// 512 KB since the last time, counting at least 64 KB a page, and the last page.
+TEST(TextExportStreaming, TheFilesPagesAreGivenBackEveryFewPages) {
+    struct Case {
+        size_t bytes;
+        uint32_t pages;
+        std::vector<int32_t> givenback;  // among pages 1..min(pages, 20)
+    };
+    const Case cases[] = {
+        // A long manual of small pages: every eighth page, and the last.
+        {4'250'000, 1321, {8, 16}},
+        {4'000, 12, {8, 12}},
+        // 100 KB a page: every fifth.
+        {1'000'000, 10, {5, 10}},
+        // Pages of half a megabyte or more: each.
+        {2'000'000, 3, {1, 2, 3}},
+        {524'288 * 4, 4, {1, 2, 3, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.bytes) + " bytes, " + std::to_string(c.pages) + " pages");
+        HeadlessServices hs;
+        DocumentState doc(hs.services());
+        doc.fb.Load(std::vector<uint8_t>(c.bytes));
+        while (doc.pages.count < c.pages) doc.pages.Add();
+        std::vector<int32_t> givenback;
+        for (int32_t page = 1; page <= static_cast<int32_t>(std::min<uint32_t>(c.pages, 20)); ++page) {
+            if (GiveBackFilePagesAfter(doc, page)) givenback.push_back(page);
+        }
+        EXPECT_EQ(givenback, c.givenback);
+        EXPECT_TRUE(GiveBackFilePagesAfter(doc, static_cast<int32_t>(c.pages)));
+    }
 }
 
 // Asked at every few thousand tokens of content whether to stop: notes the most records the
