@@ -117,14 +117,15 @@ void PaintForm(ListContext& c, const ttext& t, TBild& b) {
     ClearTextList(list);
 }
 
-// The picture ready to draw, kept for the painting: key, mask and soft mask applied.
+// The picture ready to draw: key, mask and soft mask applied. A picture record's is kept for
+// the painting; an image mask takes the colour of each placement, and an inline picture belongs to
+// its one record, which a form's painting frees again (a later inline picture may take its address).
 const QImage* PreparedPicture(ListContext& c, const ttext& t, const dib& d, const TBild* b) {
-    const void* id = b ? static_cast<const void*>(b) : static_cast<const void*>(&d);
     const bool mask = t.imask;
+    const bool kept = b && !mask;
     auto& cache = c.s.pictures;
-    // An image mask takes the colour of each placement.
-    if (!mask) {
-        if (const auto it = cache.find(id); it != cache.end()) return &it->second;
+    if (kept) {
+        if (const auto it = cache.find(b); it != cache.end()) return &it->second;
     }
     QImage img;
     if (mask) {
@@ -141,16 +142,16 @@ const QImage* PreparedPicture(ListContext& c, const ttext& t, const dib& d, cons
         }
         if (t.inverted || t.highlighted) img.invertPixels(QImage::InvertRgb);
     }
-    if (mask) {
+    if (!kept) {
         static thread_local QImage slot;
         slot = std::move(img);
         return &slot;
     }
-    return &cache.emplace(id, std::move(img)).first->second;
+    return &cache.emplace(b, std::move(img)).first->second;
 }
 
-// The picture averaged down to size, kept for the painting when it has a key (not a mask, whose
-// colour changes with each placement).
+// The picture averaged down to size, kept for the painting when it has a key (a picture record;
+// not a mask, whose colour changes with each placement, nor an inline picture).
 const QImage* ShrunkPicture(ListContext& c, const void* key, const QImage& img, QSize size) {
     auto scaled = [&] { return img.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation); };
     if (!key) {
@@ -319,7 +320,7 @@ void PaintPictureRecord(ListContext& c, ttext& t) {
     const bool smooth = !o.DonotUseGDIPlusCheck && !o.LowVectorQualCheck && (sx < 1 || sy < 1);
     const QImage* drawn = img;
     if (const QSize size = ShrunkSize(img->size(), place); smooth && size != img->size()) {
-        drawn = ShrunkPicture(c, t.imask ? nullptr : (record ? static_cast<const void*>(record) : d), *img, size);
+        drawn = ShrunkPicture(c, t.imask ? nullptr : record, *img, size);
         place = QTransform::fromScale(static_cast<double>(w) / size.width(), static_cast<double>(h) / size.height()) *
                 place;
     }

@@ -84,6 +84,31 @@ TEST(Pictures, InlineImageIsPlacedThroughItsMatrixAndMirrored) {
     EXPECT_EQ(PixelAt(b, 80, 50), 0xFF0000u);
 }
 
+// Two forms, each with an inline picture of its own colour and the same size, side by side: each
+// half shows its form's colour, drawn at its size and drawn smaller. The picture of the first form
+// was kept by the address of its bitmap, which the form's painting frees; the second form's bitmap
+// took that address and was drawn as the first (with the plain allocator; the address sanitizer
+// holds freed memory back, so under it the test cannot show the fault).
+TEST(Pictures, InlinePicturesOfFormsPaintedOneAfterTheOtherKeepTheirOwnColours) {
+    auto inlinePicture = [](int side, const char* rgb) {
+        std::string hex;
+        for (int i = 0; i < side * side; ++i) hex += rgb;
+        const std::string n = std::to_string(side);
+        return "BI /W " + n + " /H " + n + " /BPC 8 /CS /RGB /F /AHx ID " + hex + "> EI";
+    };
+    for (const int side : {2, 16}) {
+        SCOPED_TRACE(side);
+        const std::string box = " /Type /XObject /Subtype /Form /BBox [0 0 1 1]";
+        RenderDoc d("q 8 0 0 8 0 0 cm /FA Do Q q 8 0 0 8 10 0 cm /FB Do Q", "<</XObject <</FA 5 0 R /FB 6 0 R>>>>",
+                    {{5, Stream(inlinePicture(side, "ff0000"), box)}, {6, Stream(inlinePicture(side, "0000ff"), box)}},
+                    "0 0 20 8");
+        ASSERT_TRUE(d.opened);
+        const QImage page = d.Paint();
+        EXPECT_EQ(PixelAt(page, 4, 4), 0xFF0000u);
+        EXPECT_EQ(PixelAt(page, 14, 4), 0x0000FFu);
+    }
+}
+
 // A 1 x 1 mask placed thinner than a pixel, as a rule under a heading: it lights the one row (or
 // column) its middle lies in, over its whole length, and no other. Sampled at pixel centres it
 // lit nothing.
