@@ -1,8 +1,9 @@
 #include "render/annotation_icons.h"
 
+#include "render/window_fonts.h"
+
 #include <QFont>
 #include <QFontMetricsF>
-#include <QGuiApplication>
 #include <QPainterPath>
 #include <QPolygon>
 
@@ -22,7 +23,7 @@ void Lines(QPainter& p, int32_t left, int32_t right, int32_t top, int32_t h, int
 // A letter or two as an outline filled with brush, centred on cx with its top at y.
 void Letters(QPainter& p, const QString& text, int32_t cx, int32_t y, int32_t height, const QBrush& brush,
              const QPen& pen) {
-    if (!QGuiApplication::instance() || height <= 0) return;
+    if (!WindowFontsReady() || height <= 0) return;
     QFont f(QStringLiteral("Arial"));
     f.setPixelSize(std::max(1, height));
     const QFontMetricsF m(f);

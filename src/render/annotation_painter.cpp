@@ -13,10 +13,10 @@
 #include "render/field_painter.h"
 #include "render/object_painter.h"
 #include "render/paint_session.h"
+#include "render/window_fonts.h"
 
 #include <QFont>
 #include <QFontMetricsF>
-#include <QGuiApplication>
 #include <QPainterPath>
 #include <QPolygonF>
 
@@ -48,6 +48,8 @@ public:
         v_.zoom = s.rc.zoom;
         v_.left = box.x1;
         const int px = AnnotationView::Round(v_.zoom * 10 / 100 * v_.dpi / 72);
+        // Made after the application object, so that the font has its resolution.
+        WindowFontsReady();
         boxfont_ = QFont(QString::fromStdU16String(kCanvasFace));
         boxfont_.setBold(true);
         boxfont_.setPixelSize(std::max(1, px));
@@ -322,7 +324,7 @@ private:
             return;
         }
         if (c.name >= kFirstStampName) return;
-        const double titleh = caption.empty() || !QGuiApplication::instance()
+        const double titleh = caption.empty() || !WindowFontsReady()
                                   ? 0
                                   : QFontMetricsF(boxfont_).boundingRect(QRectF(0, 0, 1e6, 1e6), 0, Lines(caption)).height();
         const QRect title(inner.left(), inner.top(), inner.width(), std::min<int>(inner.height(), static_cast<int>(titleh)));
@@ -371,7 +373,7 @@ private:
     }
 
     void DrawWrapped(const QRect& area, std::u16string_view text) {
-        if (!QGuiApplication::instance() || area.width() <= 0 || area.height() <= 0) return;
+        if (!WindowFontsReady() || area.width() <= 0 || area.height() <= 0) return;
         p_.save();
         p_.setFont(boxfont_);
         p_.setPen(Qt::black);

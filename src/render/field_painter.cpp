@@ -8,9 +8,9 @@
 #include "render/form_text.h"
 #include "render/object_painter.h"
 #include "render/paint_session.h"
+#include "render/window_fonts.h"
 
 #include <QFontMetricsF>
-#include <QGuiApplication>
 
 #include <algorithm>
 #include <cmath>
@@ -41,11 +41,11 @@ public:
 
     double Width(std::u16string_view text) const {
         if (fontnr_ >= 0) return OutTextSimpleTextWidth(f_.s, fontnr_, fsize_, text);
-        if (!QGuiApplication::instance()) return 0.5 * fsize_ * static_cast<double>(text.size());
+        if (!WindowFontsReady()) return 0.5 * fsize_ * static_cast<double>(text.size());
         return QFontMetricsF(font_).horizontalAdvance(QString::fromStdU16String(std::u16string(text)));
     }
     double LineHeight() const {
-        if (!QGuiApplication::instance()) return fsize_;
+        if (!WindowFontsReady()) return fsize_;
         return QFontMetricsF(font_).height();
     }
     void Draw(int32_t x, int32_t y, double rotation, std::u16string_view text) const {
@@ -222,7 +222,7 @@ void PaintFormField(const FieldPaint& f) {
         if (c.ischecked) {
             const std::u16string mark = f.button == kCheckBox ? (f.cross ? u"5" : u"4") : u"l";
             const QString glyph = QString::fromStdU16String(DingbatsText(mark));
-            const double w = QGuiApplication::instance() ? QFontMetricsF(ft.font()).horizontalAdvance(glyph) : 0;
+            const double w = WindowFontsReady() ? QFontMetricsF(ft.font()).horizontalAdvance(glyph) : 0;
             DrawCellText(p, ft.font(), in.left + ((in.right - in.left) - w) / 2, in.top, 0, glyph, ToQColor(c.textcolor));
         }
     } else if (f.button == kPushButton) {

@@ -5,9 +5,9 @@
 #include "render/object_painter.h"
 #include "render/paint_session.h"
 #include "render/text_painter.h"
+#include "render/window_fonts.h"
 
 #include <QFontMetricsF>
-#include <QGuiApplication>
 
 #include <cmath>
 #include <numbers>
@@ -62,7 +62,7 @@ double CharWidth(const TPDFFont& font, char16_t ch, double fsize) {
     }
     if (IsCourier(font.basefont.size() > 1 ? std::u16string_view(font.basefont).substr(1) : font.fontname))
         return 0.6 * fsize;
-    if (!QGuiApplication::instance()) return 0.5 * fsize;
+    if (!WindowFontsReady()) return 0.5 * fsize;
     QFont f(FaceOf(font));
     f.setPixelSize(100);
     return QFontMetricsF(f).horizontalAdvance(QString(QChar(ch))) / 100.0 * fsize;
@@ -135,6 +135,7 @@ QFont FormFont(std::u16string_view face, double cellheight) {
     } else if (face.empty()) {
         family = QStringLiteral("Arial");
     }
+    WindowFontsReady();
     QFont f(family);
     f.setPixelSize(std::max(1, static_cast<int>(std::lround(cellheight / kCellPerEm))));
     return f;
@@ -155,7 +156,7 @@ std::u16string DingbatsText(std::u16string_view text) {
 
 void DrawCellText(QPainter& p, const QFont& f, double x, double y, double rotation, const QString& text,
                   const QColor& colour) {
-    if (!QGuiApplication::instance() || text.isEmpty()) return;
+    if (!WindowFontsReady() || text.isEmpty()) return;
     p.save();
     p.translate(x, y);
     p.rotate(-rotation);

@@ -10,12 +10,12 @@
 #include "render/path_painter.h"
 #include "render/pattern_painter.h"
 #include "render/spell_marks.h"
+#include "render/window_fonts.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include <QFont>
-#include <QGuiApplication>
 
 #include <algorithm>
 #include <array>
@@ -235,7 +235,7 @@ bool PaintFreeType(ListContext& c, ttext& t, TPDFFont& font, QColor colour, int 
 
 // Text without a face: the window system's font of that family, glyph by glyph as outlines.
 void PaintSystemText(ListContext& c, ttext& t, const QColor& colour, QPainterPath* clip, bool draw) {
-    if (!QGuiApplication::instance()) return;
+    if (!WindowFontsReady()) return;
     ttextobj& o = *t.textobj;
     const TPDFFont* font =
         t.fontnr >= 0 && static_cast<uint32_t>(t.fontnr) < c.s.doc.fontrecords.fonts.count

@@ -11,6 +11,7 @@
 //   LibreOffice reads a tiny sample (all of it with HALVORA_FULL_CORPUS): its text has the
 //   export's characters and its PDF the exported page count on 90% of the files.
 #include "corpus_files.h"
+#include "png_image.h"
 #include "subprocess.h"
 #include "tool_worker.h"
 #include "text_compare.h"
@@ -820,6 +821,43 @@ TEST(LibraryLoading, ACommandLineRunThatFailsAtOnceLoadsNoneOfThem) {
     ASSERT_NE(r.err.find("file=libc.so.6"), std::string::npos) << "the loader reported nothing:\n" << r.err;
     for (const std::string& library : kOpenedWhenNeeded)
         EXPECT_EQ(r.err.find("file=" + library), std::string::npos) << library;
+}
+
+// Painting a page needs the window system (its platform plugin and font database) only for text
+// drawn in the window system's fonts: a page of lines paints without it, and a text whose font
+// the page does not have still gets its letters.
+TEST(LibraryLoading, PaintingStartsTheWindowSystemOnlyForTextInItsFonts) {
+    const fs::path scratch = fs::path(::testing::TempDir()) / "painting_libraries";
+    fs::create_directories(scratch);
+    const auto page = [](const std::string& content) {
+        return halvora::testing::PdfOfObjects(
+            {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R /Resources << >> >>",
+             "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"});
+    };
+    const struct {
+        const char* name;
+        std::string pdf;
+        bool platform;
+    } cases[] = {
+        {"lines", page("0 0 1 RG 4 w 10 10 m 190 90 l S"), false},
+        {"text without its font", page("BT /F9 40 Tf 10 30 Td (Hello) Tj ET"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path pdf = scratch / "page.pdf", png = scratch / "page.png";
+        std::ofstream(pdf, std::ios::binary) << c.pdf;
+        const std::vector<std::string> argv = {"env", "LD_DEBUG=files", HALVORA_RENDER_PATH, pdf.string(), "--page", "1",
+                                               "--dpi", "72", "--out", png.string()};
+        const ProcessResult r = RunProcess(argv, std::chrono::seconds(120));
+        ASSERT_TRUE(r.Exited(0)) << r.err;
+        ASSERT_NE(r.err.find("file=libc.so.6"), std::string::npos) << "the loader reported nothing:\n" << r.err;
+        EXPECT_EQ(r.err.find("/platforms/") != std::string::npos, c.platform);
+        const auto picture = ReadPngRgb(png);
+        ASSERT_TRUE(picture);
+        EXPECT_NE(std::count_if(picture->rgb.begin(), picture->rgb.end(), [](uint8_t v) { return v < 128; }), 0)
+            << "nothing was painted";
+    }
 }
 
 // Runs the exports program with the libraries of stand_in_libraries/ found first: each has the

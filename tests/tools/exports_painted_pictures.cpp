@@ -1,7 +1,8 @@
 // The picture kinds of the exports program: pictures (type by TARGET's extension, --res DPI
 // field value, default 150, --compression, --from/--to), clipboard (page --from at --res per
 // cent zoom, written as PNG from the clipboard) and flip (TARGET a folder; the template from the
-// program folder). The page painter needs a GUI application; it runs on the offscreen platform.
+// program folder). The clipboard, and the page painter for text in the window system's fonts, need
+// a GUI application; it runs on the offscreen platform, made when first needed.
 #include "exports.h"
 #include "offscreen_application.h"
 
@@ -11,6 +12,7 @@
 #include "export/page_pictures.h"
 #include "render/page_clipboard.h"
 #include "render/page_picture.h"
+#include "render/window_fonts.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -25,7 +27,7 @@ using namespace halvora;
 constexpr double kScreenDpi = 96;
 
 PageRenderer Painter(DocumentState& doc) {
-    testing::NeedOffscreenApplication();
+    SetFontApplicationMaker(&testing::NeedOffscreenApplication);
     return [&doc](int32_t page, double zoom, dib& picture) {
         NullViewHost host;
         return PaintPageToDib(doc, host, page, zoom, kScreenDpi, picture);

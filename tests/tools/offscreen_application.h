@@ -1,6 +1,7 @@
-// The GUI application that the page painter needs, made once for the process on the offscreen
-// platform (unless another is asked for) and kept for every run of a tool that serves many
-// (tool_server.h). It stays until the process ends: Qt's own exit handlers need it after main.
+// The GUI application that the clipboard and the window system's fonts need, made once for the
+// process on the offscreen platform (unless another is asked for) and kept for every run of a tool
+// that serves many (tool_server.h). It stays until the process ends: Qt's own exit handlers need
+// it after main.
 #pragma once
 
 #include <QGuiApplication>

@@ -16,6 +16,7 @@
 #include "pdf/file/open_with_prepass.h"
 #include "platform/headless_services.h"
 #include "render/page_painter.h"
+#include "render/window_fonts.h"
 #include "offscreen_application.h"
 #include "tool_server.h"
 
@@ -201,7 +202,9 @@ int RunRender(int argc, char** argv) {
     std::error_code ec;
     if (!fs::is_regular_file(file, ec)) return Fail("cannot read " + file);
 
-    halvora::testing::NeedOffscreenApplication();
+    // The application object of the window system is made only for a page whose text needs its
+    // fonts: its platform and font database are most of what painting a plain page takes.
+    SetFontApplicationMaker(&halvora::testing::NeedOffscreenApplication);
 
     HeadlessServices hs;
     hs.prompter = PresetPrompter(std::move(passwords));
