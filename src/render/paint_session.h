@@ -17,6 +17,7 @@
 #include <string>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace halvora {
@@ -41,8 +42,12 @@ struct PaintSession {
     TMatrixx patternbase = kIdentityMatrix;
     int32_t depth = 0;
     std::set<std::pair<ActiveKind, const void*>> active;
-    // Pictures converted for drawing, by picture record, for repeated placements.
+    // Pictures converted for drawing, by picture record, kept from their second placement on.
     std::unordered_map<const void*, QImage> pictures;
+    // The picture records placed once so far in this painting.
+    std::unordered_set<const void*> placedonce;
+    // The picture being drawn when it is not kept, whole and averaged down.
+    QImage unkept, unkeptshrunk;
     // The same averaged down to the size they are drawn at, by picture record and size.
     std::map<std::tuple<const void*, int, int>, QImage> shrunk;
     // The correct words for the spelling marks, made on their first use in this painting.

@@ -35,6 +35,28 @@ bool InKey(const std::optional<ColourKey>& key, int v0, int v1, int v2) {
            v2 <= key->high[2];
 }
 
+// A soft mask's level at a pixel: the largest channel of its colour, as the mask's picture shows it.
+int MaskLevel(const dib& d, const uint8_t* row, int x, int bits) {
+    if (bits <= 8) {
+        const RGBQUAD& q = d.pmi->bmiColors[static_cast<size_t>(IndexAt(row, x, bits))];
+        return std::max({q.rgbRed, q.rgbGreen, q.rgbBlue});
+    }
+    const uint8_t* p = row + static_cast<size_t>(x) * (bits / 8);
+    return std::max({p[0], p[1], p[2]});
+}
+
+// Whether every pixel of a premultiplied picture is opaque or wholly clear, as DibToImage makes them.
+bool OpaqueOrClear(const QImage& image) {
+    if (image.format() != QImage::Format_ARGB32_Premultiplied) return false;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(row[x]) != 0 && qAlpha(row[x]) != 255) return false;
+        }
+    }
+    return true;
+}
+
 QTransform ToQTransform(const TMatrixx& m) { return QTransform(m[0], m[1], m[2], m[3], m[4], m[5]); }
 
 void RedCross(ListContext& c, const ttext& t) {
@@ -117,9 +139,11 @@ void PaintForm(ListContext& c, const ttext& t, TBild& b) {
     ClearTextList(list);
 }
 
-// The picture ready to draw: key, mask and soft mask applied. A picture record's is kept for
-// the painting; an image mask takes the colour of each placement, and an inline picture belongs to
-// its one record, which a form's painting frees again (a later inline picture may take its address).
+// The picture ready to draw: key, mask and soft mask applied. A picture record's is kept for the
+// painting from its second placement on (most pictures are placed once, and a page-sized one kept
+// for nothing costs megabytes); an image mask takes the colour of each placement, and an inline
+// picture belongs to its one record, which a form's painting frees again (a later inline picture
+// may take its address).
 const QImage* PreparedPicture(ListContext& c, const ttext& t, const dib& d, const TBild* b) {
     const bool mask = t.imask;
     const bool kept = b && !mask;
@@ -137,15 +161,14 @@ const QImage* PreparedPicture(ListContext& c, const ttext& t, const dib& d, cons
             TBild& m = doc.pictures.bilder[static_cast<uint32_t>(b->smask - 1)];
             if (&m != b && !m.isform) {
                 if (!m.di.poi && doc.pictures.ReadPicsCheck) LoadOnePicture(doc, m);
-                if (m.di.poi) img = WithSoftMask(img, m.di, m.imagemask != m.invertccitt);
+                if (m.di.poi) img = WithSoftMask(std::move(img), m.di, m.imagemask != m.invertccitt);
             }
         }
         if (t.inverted || t.highlighted) img.invertPixels(QImage::InvertRgb);
     }
-    if (!kept) {
-        static thread_local QImage slot;
-        slot = std::move(img);
-        return &slot;
+    if (!kept || c.s.placedonce.insert(b).second) {
+        c.s.unkept = std::move(img);
+        return &c.s.unkept;
     }
     return &cache.emplace(b, std::move(img)).first->second;
 }
@@ -155,9 +178,8 @@ const QImage* PreparedPicture(ListContext& c, const ttext& t, const dib& d, cons
 const QImage* ShrunkPicture(ListContext& c, const void* key, const QImage& img, QSize size) {
     auto scaled = [&] { return img.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation); };
     if (!key) {
-        static thread_local QImage slot;
-        slot = scaled();
-        return &slot;
+        c.s.unkeptshrunk = scaled();
+        return &c.s.unkeptshrunk;
     }
     auto& cache = c.s.shrunk;
     const auto k = std::make_tuple(key, size.width(), size.height());
@@ -258,12 +280,31 @@ QImage MaskToImage(const dib& d, QRgb colour, bool inverted) {
     return img;
 }
 
-QImage WithSoftMask(const QImage& image, const dib& mask, bool inverted) {
-    QImage m = DibToImage(mask);
-    if (m.isNull() || image.isNull()) return image;
-    QImage base = image;
-    const QSize size(std::max(image.width(), m.width()), std::max(image.height(), m.height()));
+QImage WithSoftMask(QImage image, const dib& mask, bool inverted) {
+    if (image.isNull() || !mask.poi || !mask.pmi) return image;
+    const QSize masksize(mask.pmi->bmiHeader.biWidth, std::abs(mask.pmi->bmiHeader.biHeight));
+    if (masksize.width() <= 0 || masksize.height() <= 0) return image;
+    const QSize size(std::max(image.width(), masksize.width()), std::max(image.height(), masksize.height()));
     if (int64_t{size.width()} * size.height() > (int64_t{1} << 26)) return image;
+    // A mask of the picture's own size over a picture that is opaque or clear in each pixel (as
+    // pictures are made) gives each pixel its alpha in place: no picture of the mask, and no
+    // copies of the picture in other formats, which for a page-sized picture are megabytes each.
+    if (masksize == image.size() && OpaqueOrClear(image)) {
+        const int bits = mask.pmi->bmiHeader.biBitCount;
+        for (int y = 0; y < size.height(); ++y) {
+            auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+            const uint8_t* row = mask.TopRow(y);
+            for (int x = 0; x < size.width(); ++x) {
+                if (qAlpha(out[x]) == 0) continue;
+                const int l = MaskLevel(mask, row, x, bits);
+                out[x] = qPremultiply(qRgba(qRed(out[x]), qGreen(out[x]), qBlue(out[x]), inverted ? 255 - l : l));
+            }
+        }
+        return image;
+    }
+    QImage m = DibToImage(mask);
+    if (m.isNull()) return image;
+    QImage base = std::move(image);
     if (base.size() != size) base = base.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (m.size() != size) m = m.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     base = base.convertToFormat(QImage::Format_ARGB32);

@@ -32,7 +32,7 @@ QImage DibToImage(const dib& d, const std::optional<ColourKey>& key = std::nullo
 // A one-bit image mask: samples 0 in colour and samples 1 clear, the reverse when inverted.
 QImage MaskToImage(const dib& d, QRgb colour, bool inverted);
 // Gives image the alpha of the mask picture's largest channel (inverted: 255 minus it).
-QImage WithSoftMask(const QImage& image, const dib& mask, bool inverted);
+QImage WithSoftMask(QImage image, const dib& mask, bool inverted);
 
 void PaintPictureRecord(ListContext& c, ttext& t);
 

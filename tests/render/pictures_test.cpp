@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 
 namespace halvora::testing {
 namespace {
@@ -55,6 +56,53 @@ TEST(Pictures, IndexedColourKey) {
     EXPECT_EQ(qAlpha(img.pixel(1, 0)), 0);
     EXPECT_EQ(qAlpha(img.pixel(2, 0)), 0);
     EXPECT_EQ(qRed(img.pixel(3, 0)), 180);
+}
+
+// A grey soft mask of levels 0x40, 0x80 and 0xFF, one per pixel.
+dib GreyLevels(int width) {
+    dib m;
+    m.Allocate(width, 1, 8);
+    const uint8_t levels[] = {0x40, 0x80, 0xFF};
+    for (int i = 0; i < width; ++i) {
+        m.SetPaletteEntry(i, levels[i], levels[i], levels[i]);
+        m.TopRow(0)[i] = static_cast<uint8_t>(i);
+    }
+    return m;
+}
+
+// The mask's level (or 255 minus it) becomes each pixel's alpha, premultiplied as the painter
+// draws it; a pixel the colour key made clear stays clear. A mask of the picture's size and one
+// of another size (averaged to the picture's) give the same pixels.
+TEST(Pictures, SoftMaskGivesEachPixelItsAlpha) {
+    TBild keyed;
+    keyed.istransparent = true;
+    keyed.transmaskvalues = 6;
+    keyed.transmask = {0, 10, 200, 255, 0, 10};  // green
+    const struct {
+        const char* name;
+        bool key;
+        int maskwidth;
+        bool inverted;
+        std::array<QRgb, 3> expected;
+    } cases[] = {
+        {"own size", false, 3, false,
+         {qPremultiply(qRgba(255, 0, 0, 0x40)), qPremultiply(qRgba(0, 255, 0, 0x80)), qRgb(0, 0, 255)}},
+        {"inverted", false, 3, true,
+         {qPremultiply(qRgba(255, 0, 0, 0xBF)), qPremultiply(qRgba(0, 255, 0, 0x7F)), 0u}},
+        {"keyed", true, 3, false, {qPremultiply(qRgba(255, 0, 0, 0x40)), 0u, qRgb(0, 0, 255)}},
+        {"one level stretched", false, 1, false,
+         {qPremultiply(qRgba(255, 0, 0, 0x40)), qPremultiply(qRgba(0, 255, 0, 0x40)),
+          qPremultiply(qRgba(0, 0, 255, 0x40))}},
+    };
+    const dib picture = RgbRow();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage img = WithSoftMask(DibToImage(picture, c.key ? PictureColourKey(keyed, picture) : std::nullopt),
+                                        GreyLevels(c.maskwidth), c.inverted);
+        ASSERT_EQ(img.size(), QSize(3, 1));
+        EXPECT_EQ(img.format(), QImage::Format_ARGB32_Premultiplied);
+        for (int x = 0; x < 3; ++x) EXPECT_EQ(img.pixel(x, 0), c.expected[static_cast<size_t>(x)]) << x;
+    }
 }
 
 TEST(Pictures, ImageMaskPaintsItsZerosUnlessInverted) {
