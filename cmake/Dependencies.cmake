@@ -46,6 +46,8 @@ endfunction()
 halvora_lazy_library(halvora_libxml2_headers LIBXML2 libxml2.so.2)
 halvora_lazy_library(halvora_libtiff_headers LIBTIFF libtiff.so.6)
 halvora_lazy_library(halvora_nettle_headers NETTLE libnettle.so.8)
+# Installed fonts are matched only for text of a font that the document does not embed.
+halvora_lazy_library(halvora_fontconfig_headers FONTCONFIG libfontconfig.so.1)
 # The picture codecs that a text or drawing export of a plain page never calls.
 halvora_lazy_library(halvora_libjpeg_headers LIBJPEG libjpeg.so.62)
 halvora_lazy_library(halvora_openjp2_headers OPENJP2 libopenjp2.so.7)

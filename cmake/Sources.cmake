@@ -29,7 +29,7 @@ set_source_files_properties(${HALVORA_ALONE_SOURCES} PROPERTIES SKIP_UNITY_BUILD
 if(HALVORA_UNITY_BUILD)
   halvora_unity_groups(halvora_core LIBRARY)
 endif()
-target_link_libraries(halvora_core PUBLIC ZLIB::ZLIB halvora_nettle_headers PkgConfig::FREETYPE PkgConfig::FONTCONFIG)
+target_link_libraries(halvora_core PUBLIC ZLIB::ZLIB halvora_nettle_headers PkgConfig::FREETYPE halvora_fontconfig_headers)
 if(TARGET halvora_lcms2_headers)
   target_link_libraries(halvora_core PUBLIC halvora_lcms2_headers)
 endif()
@@ -51,7 +51,8 @@ file(GLOB_RECURSE HALVORA_RENDER_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}
 if(HALVORA_RENDER_SOURCES)
   find_package(Qt6 REQUIRED COMPONENTS Gui)
   add_library(halvora_render STATIC ${HALVORA_RENDER_SOURCES})
-  target_link_libraries(halvora_render PUBLIC halvora_core Qt6::Gui)
+  # The installed families are listed through fontconfig, which the window system loads anyway.
+  target_link_libraries(halvora_render PUBLIC halvora_core Qt6::Gui PkgConfig::FONTCONFIG)
   if(HALVORA_UNITY_BUILD)
     halvora_unity_groups(halvora_render LIBRARY)
   endif()

@@ -3,7 +3,7 @@
 #include "platform/font_match.h"
 #include "platform/font_by_name.h"
 
-#include <fontconfig/fontconfig.h>
+#include "platform/lazy_fontconfig.h"
 
 #include <fstream>
 #include <memory>
@@ -14,16 +14,23 @@ namespace halvora {
 namespace {
 
 struct PatternDeleter {
-    void operator()(FcPattern* p) const { FcPatternDestroy(p); }
+    void operator()(FcPattern* p) const { Fontconfig().patternDestroy(p); }
 };
 using PatternPtr = std::unique_ptr<FcPattern, PatternDeleter>;
+
+struct ObjectSetDeleter {
+    void operator()(FcObjectSet* s) const { Fontconfig().objectSetDestroy(s); }
+};
+struct FontSetDeleter {
+    void operator()(FcFontSet* s) const { Fontconfig().fontSetDestroy(s); }
+};
 
 // One configuration for the run, released at exit. fontconfig's own caches stay: Qt's font
 // database holds them too, and FcFini under its feet aborts the program on its way out.
 struct ConfigOwner {
-    FcConfig* config = FcInitLoadConfigAndFonts();
+    FcConfig* config = Fontconfig().complete ? Fontconfig().initLoadConfigAndFonts() : nullptr;
     ~ConfigOwner() {
-        if (config) FcConfigDestroy(config);
+        if (config) Fontconfig().configDestroy(config);
     }
 };
 
@@ -50,30 +57,31 @@ MatchedFont MatchFontFile(std::string_view family, bool bold, bool italic, std::
     MatchedFont result;
     FcConfig* config = Config();
     if (!config) return result;
-    PatternPtr pattern(FcPatternCreate());
+    const FontconfigFunctions& fc = Fontconfig();
+    PatternPtr pattern(fc.patternCreate());
     if (!pattern) return result;
     const std::string name(family.empty() ? std::string_view("Arial") : family);
-    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
-    FcPatternAddInteger(pattern.get(), FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pattern.get(), FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    fc.patternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+    fc.patternAddInteger(pattern.get(), FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    fc.patternAddInteger(pattern.get(), FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
     if (!lang.empty()) {
-        FcLangSet* langs = FcLangSetCreate();
+        FcLangSet* langs = fc.langSetCreate();
         if (langs) {
-            FcLangSetAdd(langs, reinterpret_cast<const FcChar8*>(std::string(lang).c_str()));
-            FcPatternAddLangSet(pattern.get(), FC_LANG, langs);
-            FcLangSetDestroy(langs);
+            fc.langSetAdd(langs, reinterpret_cast<const FcChar8*>(std::string(lang).c_str()));
+            fc.patternAddLangSet(pattern.get(), FC_LANG, langs);
+            fc.langSetDestroy(langs);
         }
     }
-    FcConfigSubstitute(config, pattern.get(), FcMatchPattern);
-    FcDefaultSubstitute(pattern.get());
+    fc.configSubstitute(config, pattern.get(), FcMatchPattern);
+    fc.defaultSubstitute(pattern.get());
     FcResult status = FcResultNoMatch;
-    PatternPtr match(FcFontMatch(config, pattern.get(), &status));
+    PatternPtr match(fc.fontMatch(config, pattern.get(), &status));
     if (!match) return result;
     FcChar8* file = nullptr;
-    if (FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch || !file) return result;
+    if (fc.patternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch || !file) return result;
     result.file = reinterpret_cast<const char*>(file);
     int index = 0;
-    if (FcPatternGetInteger(match.get(), FC_INDEX, 0, &index) == FcResultMatch) result.index = index;
+    if (fc.patternGetInteger(match.get(), FC_INDEX, 0, &index) == FcResultMatch) result.index = index;
     return result;
 }
 
@@ -81,21 +89,20 @@ MatchedFont FindFontByPostScriptName(std::string_view psname) {
     MatchedFont result;
     FcConfig* config = Config();
     if (!config || psname.empty()) return result;
-    std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)> pattern(FcPatternCreate(), &FcPatternDestroy);
+    const FontconfigFunctions& fc = Fontconfig();
+    PatternPtr pattern(fc.patternCreate());
     if (!pattern) return result;
     const std::string name(psname);
-    FcPatternAddString(pattern.get(), FC_POSTSCRIPT_NAME, reinterpret_cast<const FcChar8*>(name.c_str()));
-    std::unique_ptr<FcObjectSet, decltype(&FcObjectSetDestroy)> objects(FcObjectSetBuild(FC_FILE, FC_INDEX, nullptr),
-                                                                      &FcObjectSetDestroy);
+    fc.patternAddString(pattern.get(), FC_POSTSCRIPT_NAME, reinterpret_cast<const FcChar8*>(name.c_str()));
+    std::unique_ptr<FcObjectSet, ObjectSetDeleter> objects(fc.objectSetBuild(FC_FILE, FC_INDEX, nullptr));
     if (!objects) return result;
-    std::unique_ptr<FcFontSet, decltype(&FcFontSetDestroy)> set(FcFontList(config, pattern.get(), objects.get()),
-                                                                &FcFontSetDestroy);
+    std::unique_ptr<FcFontSet, FontSetDeleter> set(fc.fontList(config, pattern.get(), objects.get()));
     if (!set || set->nfont < 1) return result;
     FcChar8* file = nullptr;
-    if (FcPatternGetString(set->fonts[0], FC_FILE, 0, &file) != FcResultMatch || !file) return result;
+    if (fc.patternGetString(set->fonts[0], FC_FILE, 0, &file) != FcResultMatch || !file) return result;
     result.file = reinterpret_cast<const char*>(file);
     int index = 0;
-    if (FcPatternGetInteger(set->fonts[0], FC_INDEX, 0, &index) == FcResultMatch) result.index = index;
+    if (fc.patternGetInteger(set->fonts[0], FC_INDEX, 0, &index) == FcResultMatch) result.index = index;
     return result;
 }
 

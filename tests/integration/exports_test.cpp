@@ -779,9 +779,10 @@ std::string LoaderReport(const std::string& file, const std::string& kind, std::
     return r.err;
 }
 
-// The libraries opened when first needed.
-const std::vector<std::string> kOpenedWhenNeeded = {"liblcms2", "libnettle", "libjpeg", "libopenjp2", "libgif",
-                                                    "libjbig2dec", "libwmf", "libgsf", "libtiff"};
+// The libraries opened when first needed (expat by fontconfig).
+const std::vector<std::string> kOpenedWhenNeeded = {"liblcms2", "libnettle", "libjpeg", "libopenjp2",
+                                                    "libgif", "libjbig2dec", "libwmf", "libgsf", "libtiff",
+                                                    "libfontconfig", "libexpat"};
 
 TEST(LibraryLoading, ExportsLoadOnlyTheLibrariesTheirWorkNeeds) {
     const std::string fixtures = HALVORA_FIXTURES_DIR;
@@ -793,12 +794,14 @@ TEST(LibraryLoading, ExportsLoadOnlyTheLibrariesTheirWorkNeeds) {
     const Case cases[] = {
         {fixtures + "/exports/paths.pdf", "text", {}, {}},
         {fixtures + "/exports/paths.pdf", "dxf", {}, {}},
-        // The picture's pixels are not needed for its page's text or drawing...
-        {fixtures + "/exports/picture_page.pdf", "text", {}, {}},
+        // The picture's pixels are not needed for its page's text or drawing (the text is measured
+        // in the installed font that stands for its font)...
+        {fixtures + "/exports/picture_page.pdf", "text", {}, {"libfontconfig", "libexpat"}},
         {fixtures + "/exports/picture_page.pdf", "dxf", {}, {}},
         // ...but they are for the RTF file, which holds the picture.
-        {fixtures + "/exports/picture_page.pdf", "rtf", {}, {"libjpeg"}},
-        {fixtures + "/security/r4-aes-user-pw.pdf", "text", {"--password", "pw"}, {"libnettle"}},
+        {fixtures + "/exports/picture_page.pdf", "rtf", {}, {"libjpeg", "libfontconfig", "libexpat"}},
+        {fixtures + "/security/r4-aes-user-pw.pdf", "text", {"--password", "pw"},
+         {"libnettle", "libfontconfig", "libexpat"}},
     };
     for (const Case& c : cases) {
         const std::string report = LoaderReport(c.file, c.kind, c.extra);

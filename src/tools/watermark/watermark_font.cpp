@@ -2,8 +2,7 @@
 
 #include "edit/text/new_font.h"
 #include "foundation/utf.h"
-
-#include <fontconfig/fontconfig.h>
+#include "platform/lazy_fontconfig.h"
 
 #include <algorithm>
 #include <vector>
@@ -17,19 +16,21 @@ char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_
 // Every family fontconfig lists, each once, sorted without regard to case.
 std::vector<std::u16string> SortedFamilies() {
     std::vector<std::u16string> out;
-    FcPattern* pattern = FcPatternCreate();
-    FcObjectSet* set = FcObjectSetBuild(FC_FAMILY, nullptr);
-    FcFontSet* fonts = pattern && set ? FcFontList(nullptr, pattern, set) : nullptr;
+    const FontconfigFunctions& fc = Fontconfig();
+    if (!fc.complete) return out;
+    FcPattern* pattern = fc.patternCreate();
+    FcObjectSet* set = fc.objectSetBuild(FC_FAMILY, nullptr);
+    FcFontSet* fonts = pattern && set ? fc.fontList(nullptr, pattern, set) : nullptr;
     if (fonts) {
         for (int i = 0; i < fonts->nfont; ++i) {
             FcChar8* family = nullptr;
-            if (FcPatternGetString(fonts->fonts[i], FC_FAMILY, 0, &family) == FcResultMatch && family)
+            if (fc.patternGetString(fonts->fonts[i], FC_FAMILY, 0, &family) == FcResultMatch && family)
                 out.push_back(FromUtf8(reinterpret_cast<const char*>(family)));
         }
-        FcFontSetDestroy(fonts);
+        fc.fontSetDestroy(fonts);
     }
-    if (set) FcObjectSetDestroy(set);
-    if (pattern) FcPatternDestroy(pattern);
+    if (set) fc.objectSetDestroy(set);
+    if (pattern) fc.patternDestroy(pattern);
     std::sort(out.begin(), out.end(), [](const std::u16string& a, const std::u16string& b) {
         return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
                                             [](char16_t x, char16_t y) { return Lower(x) < Lower(y); });
