@@ -61,6 +61,36 @@ void ReportNotWritten(DocumentState& doc, const std::string& fname) {
     doc.services().messages.show(MessageKind::Error, doc.translation.LanguageMessage(5) + FromUtf8(fname));
 }
 
+// Writes the text record at index i of the page's records and returns the index of the last
+// record written: shows of one tiling pattern one after another (a word shown a glyph at a time)
+// share one picture, and the records of such a run up to the last are followed by the clip.
+size_t WriteText(DocumentState& doc, LineWriter& out, SvgPaintedFills* fills, int32_t page, float top, size_t i) {
+    const ttext& t = doc.texte[i];
+    if (!fills || !fills->WritesText(t)) {
+        out.Line(SvgTextElement(t, top, FontNameOf(doc, t.fontnr), ExtractedText(doc, t)));
+        return i;
+    }
+    SvgPaintedFills::TextRun run;
+    fills->AddShow(run, {&t, FontNameOf(doc, t.fontnr), ExtractedText(doc, t)});
+    size_t last = i;
+    for (size_t j = i + 1; j < doc.texte.count; ++j) {
+        const ttext& next = doc.texte[j];
+        if (next.page != page) break;
+        if (next.objtyp == kObjBeginText || next.objtyp == kObjEndText) continue;
+        if (next.objtyp != kObjText || !fills->JoinsPicture(run, next)) break;
+        fills->AddShow(run, {&next, FontNameOf(doc, next.fontnr), ExtractedText(doc, next)});
+        last = j;
+    }
+    if (fills->AppendTextRun(out.Text(), run)) {
+        out.EndLine();
+    } else {
+        for (const SvgPaintedFills::TextShow& show : run.shows)
+            out.Line(SvgTextElement(*show.t, top, show.fontname, show.text));
+    }
+    for (; i < last; ++i) fills->Follow(doc.texte[i]);
+    return last;
+}
+
 }  // namespace
 
 bool SVGExportPage(DocumentState& doc, const std::string& fname, bool converttext, SvgFillPainter* painter) {
@@ -82,23 +112,17 @@ bool SVGExportPage(DocumentState& doc, const std::string& fname, bool converttex
              R"(" xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink">)");
     std::optional<SvgPaintedFills> fills;
     if (painter) fills.emplace(doc, *painter, page, top, media);
-    for (const ttext& t : doc.texte) {
+    for (size_t i = 0; i < doc.texte.count; ++i) {
+        const ttext& t = doc.texte[i];
         if (t.page != page) continue;
         if (t.objtyp == kObjText) {
-            if (converttext) {
-                const std::u16string font = FontNameOf(doc, t.fontnr), text = ExtractedText(doc, t);
-                if (fills && fills->WritesText(t) && fills->AppendText(out.Text(), t, font, text)) {
-                    out.EndLine();
-                } else {
-                    out.Line(SvgTextElement(t, top, font, text));
-                }
-            }
+            if (converttext) i = WriteText(doc, out, fills ? &*fills : nullptr, page, top, i);
         } else if (fills && fills->Writes(t)) {
             if (fills->Append(out.Text(), t)) out.EndLine();
         } else if (IsDrawnPath(t)) {
             if (AppendSvgPathElement(out.Text(), t, top)) out.EndLine();
         }
-        if (fills) fills->Follow(t);
+        if (fills) fills->Follow(doc.texte[i]);
     }
     out.Line("</svg>");
     out.Flush();

@@ -460,16 +460,54 @@ bool SvgPaintedFills::WritesText(const ttext& t) const {
     return t.gstate->pat0 > 0 && (mode == 0 || mode == 2 || mode == 4 || mode == 6);
 }
 
-bool SvgPaintedFills::AppendText(std::string& out, const ttext& t, std::u16string_view fontname,
-                                 std::u16string_view text) {
+bool SvgPaintedFills::IsTilingPattern(int32_t patnr) const {
+    const TPatternRec* pattern = PatternOf(patnr);
+    return pattern && pattern->patterntype == 1;
+}
+
+namespace {
+
+double Area(const SvgBox& b) { return b.Empty() ? 0 : (b.x1 - b.x0) * (b.y1 - b.y0); }
+
+SvgBox Union(const SvgBox& a, const SvgBox& b) {
+    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
+}  // namespace
+
+void SvgPaintedFills::AddShow(TextRun& run, TextShow show) const {
+    const SvgBox b = TextBox(*show.t);
+    run.box = run.shows.empty() ? b : Union(run.box, b);
+    run.covered += Area(b);
+    run.shows.push_back(std::move(show));
+}
+
+bool SvgPaintedFills::JoinsPicture(const TextRun& run, const ttext& next) const {
+    if (run.shows.empty()) return false;
+    const ttext& first = *run.shows.front().t;
+    if (!WritesText(first) || !WritesText(next) || !(*first.gstate == *next.gstate)) return false;
+    if (first.textobj->matrix1 != next.textobj->matrix1 || RareOf(first).transparency != RareOf(next).transparency)
+        return false;
+    if (!IsTilingPattern(first.gstate->pat0)) return false;
+    const SvgBox b = TextBox(next);
+    const double covered = run.covered + Area(b);
+    return covered > 0 && Area(Union(run.box, b)) <= 2 * covered;
+}
+
+bool SvgPaintedFills::AppendTextRun(std::string& out, const TextRun& textrun) {
+    const std::vector<TextShow>& run = textrun.shows;
+    if (run.empty()) return false;
+    const ttext& t = *run.front().t;
     std::string defs, body;
     const Side fill = PaintOf(defs, t.gstate->pat0, SvgTextUnturn(t, top_));
-    SvgTextPaint paint;
-    paint.fill = fill.paint;
+    std::vector<SvgTextPaint> paints(run.size());
+    for (SvgTextPaint& paint : paints) paint.fill = fill.paint;
     if (fill.picture) {
         // The pattern over the glyphs' box, cut to the glyphs that the reader draws: the text
-        // element itself, kept clear above the picture, so that it stays text to read and find.
-        const SvgBox area = Intersect(TextBox(t), ClipBox());
+        // elements themselves, kept clear above the picture, so that they stay text to read and find.
+        const SvgBox clip = ClipBox();
+        SvgBox area = kNothing;
+        for (const TextShow& show : run) area = Union(area, Intersect(TextBox(*show.t), clip));
         ttext box = CopyPageObject(t);
         box.objtyp = kObjPath;
         box.matrix0 = t.textobj->matrix1;
@@ -479,18 +517,24 @@ bool SvgPaintedFills::AppendText(std::string& out, const ttext& t, std::u16strin
         box.fill = 1;
         box.stroke = false;
         box.setclip = 0;
-        paint.id = NewId("text");
+        for (SvgTextPaint& paint : paints) paint.id = NewId("text");
         const std::string clipid = NewId("clip");
         const std::string image = Picture(box, area, " clip-path=\"" + Url(clipid) + "\"");
         if (!image.empty()) {
-            defs += "<clipPath id=\"" + clipid + "\"><use xlink:href=\"#" + paint.id + "\" /></clipPath>\r\n";
+            defs += "<clipPath id=\"" + clipid + "\">";
+            for (const SvgTextPaint& paint : paints) defs += "<use xlink:href=\"#" + paint.id + "\" />";
+            defs += "</clipPath>\r\n";
             body = image + "\r\n";
-            paint.clear = true;
+            for (SvgTextPaint& paint : paints) paint.clear = true;
         }
     }
-    if (paint.fill.empty() && !paint.clear) return false;
-    if (!paint.clear) paint.id.clear();
-    body += SvgTextElement(t, top_, fontname, text, &paint);
+    if (paints.front().fill.empty() && !paints.front().clear) return false;
+    for (size_t i = 0; i < run.size(); ++i) {
+        SvgTextPaint& paint = paints[i];
+        if (!paint.clear) paint.id.clear();
+        if (i > 0) body += "\r\n";
+        body += SvgTextElement(*run[i].t, top_, run[i].fontname, run[i].text, &paint);
+    }
     AppendClipped(out, defs, body);
     return true;
 }

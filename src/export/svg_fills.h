@@ -37,11 +37,31 @@ public:
     bool Writes(const ttext& t) const;
     // t's elements, one a line, without the last line end; false when nothing was appended.
     bool Append(std::string& out, const ttext& t);
-    // Whether the text record t fills its glyphs with a pattern, so that AppendText writes it.
+    // Whether the text record t fills its glyphs with a pattern, so that AppendTextRun writes it.
     bool WritesText(const ttext& t) const;
-    // The elements of text record t, whose characters and font name are given, as Append writes a
-    // path's; false, with nothing appended, where its pattern leaves the text its own colour.
-    bool AppendText(std::string& out, const ttext& t, std::u16string_view fontname, std::u16string_view text);
+    // A text record with the characters and font name it is written with.
+    struct TextShow {
+        const ttext* t = nullptr;
+        std::u16string fontname, text;
+    };
+    // Text records written one after another, and the glyph boxes they cover: the common box and
+    // the sum of their areas.
+    struct TextRun {
+        std::vector<TextShow> shows;
+        SvgBox box{};
+        double covered = 0;
+    };
+    void AddShow(TextRun& run, TextShow show) const;
+    // Whether text record next, written right after the run, can share its picture: all fill
+    // their glyphs with the same tiling pattern under the same graphics state and matrix, and the
+    // glyph boxes lie close (their common box not over twice their sum), as the glyphs of a word
+    // shown one at a time do.
+    bool JoinsPicture(const TextRun& run, const ttext& next) const;
+    // The elements of the text records of run (one, or shows that each joined the run), as Append
+    // writes a path's: for a tiling pattern one picture under all of them cut to their glyphs, then
+    // their text elements; false, with nothing appended, where the pattern leaves the text its own
+    // colour.
+    bool AppendTextRun(std::string& out, const TextRun& run);
     // Follows the clip of the page's records: q, Q and clipping paths (after t was written, since
     // a path's own clip applies to what comes after it).
     void Follow(const ttext& t);
@@ -61,6 +81,7 @@ private:
     // the text element it fills (SvgTextUnturn).
     std::optional<std::string> Gradient(std::string& defs, const TShadingRec& sh, const TMatrixx& m,
                                         std::string_view unturn = {});
+    bool IsTilingPattern(int32_t patnr) const;
     // The image element of what t paints over the area (cut to the page); empty when none was made.
     std::string Picture(const ttext& t, SvgBox area, std::string_view attributes);
     const TShadingRec* NamedShading(const ttext& t);

@@ -436,7 +436,8 @@ TEST_F(SvgPaintTest, ShadingsAndPatternsBecomeGradientsOrPictures) {
 // Text whose glyphs are filled with a pattern: an axial shading is its element's fill (turned
 // text turns the gradient back first, so that it runs across the page); a tiling pattern is a
 // picture over the glyphs' box cut to the glyphs by a clip path that uses the text element, which
-// itself stays, clear, above it. Render modes that do not fill leave the text as it was.
+// itself stays, clear, above it, and shows of it one after another share the picture while they
+// lie close under one graphics state. Render modes that do not fill leave the text as it was.
 TEST_F(SvgPaintTest, TextFilledWithAPatternIsPaintedThroughItsElements) {
     const std::string axial =
         "<< /PatternType 2 /Shading << /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 200 0] /Function << "
@@ -453,6 +454,14 @@ TEST_F(SvgPaintTest, TextFilledWithAPatternIsPaintedThroughItsElements) {
         {"tiling", "/Pattern cs /X scn BT /F1 20 Tf 10 30 Td (Ab) Tj ET", resources, tiling},
         {"stroke-only", "0 0 1 rg /Pattern cs /X scn 1 Tr BT /F1 20 Tf 10 30 Td (Ab) Tj ET", resources, axial},
         {"clip-only", "/Pattern cs /X scn 7 Tr BT /F1 20 Tf 10 30 Td (Ab) Tj ET", resources, tiling},
+        // A word shown a glyph at a time, in one text object or in one each.
+        {"glyphs", "/Pattern cs /X scn BT /F1 20 Tf 10 30 Td (A) Tj (b) Tj ET", resources, tiling},
+        {"glyph-objects", "/Pattern cs /X scn BT /F1 20 Tf 10 30 Td (A) Tj ET BT /F1 20 Tf 23.34 30 Td (b) Tj ET",
+         resources, tiling},
+        // Glyphs far apart, or the second at half opacity, each have their own picture.
+        {"glyphs-apart", "/Pattern cs /X scn BT /F1 20 Tf 10 30 Td (A) Tj 150 0 Td (b) Tj ET", resources, tiling},
+        {"glyphs-restated", "/Pattern cs /X scn BT /F1 20 Tf 10 30 Td (A) Tj /G gs (b) Tj ET",
+         resources + " /ExtGState << /G << /ca 0.5 >> >>", tiling},
     };
     const std::filesystem::path pdf = file.string() + "-text.pdf";
     std::ofstream(pdf, std::ios::binary) << SvgPaintFixture(pages);
@@ -467,40 +476,68 @@ TEST_F(SvgPaintTest, TextFilledWithAPatternIsPaintedThroughItsElements) {
     const std::string flip = "matrix(1 0 0 -1 0 100)";
     const std::string run = R"x(x="10" y="70")x";
     const std::string font = R"x(font-family="Helvetica" font-size="20">Ab</text>)x";
+    // A word shown a glyph at a time: one picture over the box of "Ab", cut to both glyphs.
+    const auto image = [](const std::string& x, const std::string& width, const std::string& clip) {
+        return R"x(<image x=")x" + x + R"x(" y="40" width=")x" + width +
+               R"x(" height="46" preserveAspectRatio="none" clip-path="url(#)x" + clip +
+               R"x()" xlink:href="data:image/png;base64,cG5n" />)x";
+    };
+    const auto text = [](const std::string& id, const std::string& x, const std::string& glyph) {
+        return R"x(<text id=")x" + id + R"x(" x=")x" + x +
+               R"x(" y="70" fill="rgb(0,0,0)" fill-opacity="0" font-family="Helvetica" font-size="20">)x" + glyph +
+               "</text>";
+    };
+    const std::string glyphA = text("text1", "10", "A");
+    const std::vector<std::string> glyphs = {
+        R"x(<clipPath id="clip3"><use xlink:href="#text1" /><use xlink:href="#text2" /></clipPath>)x",
+        image("0", "44.5", "clip3"), glyphA, text("text2", "23.3400001525879", "b")};
     struct Case {
         const char* page;
         std::vector<std::string> elements;
-        bool picture;
+        size_t pictures;
     };
     const Case cases[] = {
-        {"run", {gradient(flip), "<text " + run + R"x( fill="url(#paint1)" )x" + font}, false},
+        {"run", {gradient(flip), "<text " + run + R"x( fill="url(#paint1)" )x" + font}, 0},
         {"turned",
          {gradient("rotate(90 110 92) " + flip),
           R"x(<text x="110" y="92" fill="url(#paint1)" font-family="Helvetica" font-size="20" transform="rotate(-90 110 92)">Up</text>)x"},
-         false},
-        {"fill-stroke", {gradient(flip), "<text " + run + R"x( fill="url(#paint1)" )x" + font}, false},
+         0},
+        {"fill-stroke", {gradient(flip), "<text " + run + R"x( fill="url(#paint1)" )x" + font}, 0},
         {"clipped",
          {gradient(flip),
           R"x(<clipPath id="clip2"><path d="M 0 100 L 50 100 L 50 0 L 0 0 Z " clip-rule="nonzero" /></clipPath>)x",
           R"x(<g clip-path="url(#clip2)">)x", "<text " + run + R"x( fill="url(#paint1)" )x" + font, "</g>"},
-         false},
+         0},
         {"tiling",
          {R"x(<clipPath id="clip2"><use xlink:href="#text1" /></clipPath>)x",
           R"x(<image x="0" y="40" width="44.5" height="46" preserveAspectRatio="none" clip-path="url(#clip2)" )x"
           R"x(xlink:href="data:image/png;base64,cG5n" />)x",
           R"x(<text id="text1" )x" + run + R"x( fill="rgb(0,0,0)" fill-opacity="0" )x" + font},
-         true},
-        {"stroke-only", {"<text " + run + R"x( fill="rgb(0,0,255)" )x" + font}, false},
-        {"clip-only", {"<text " + run + R"x( fill="rgb(0,0,0)" )x" + font}, false},
+         1},
+        {"stroke-only", {"<text " + run + R"x( fill="rgb(0,0,255)" )x" + font}, 0},
+        {"clip-only", {"<text " + run + R"x( fill="rgb(0,0,0)" )x" + font}, 0},
+        {"glyphs", glyphs, 1},
+        {"glyph-objects", glyphs, 1},
+        {"glyphs-apart",
+         {R"x(<clipPath id="clip2"><use xlink:href="#text1" /></clipPath>)x", image("0", "33.5", "clip2"), glyphA,
+          R"x(<clipPath id="clip4"><use xlink:href="#text3" /></clipPath>)x", image("150", "31.5", "clip4"),
+          text("text3", "160", "b")},
+         2},
+        {"glyphs-restated",
+         {R"x(<clipPath id="clip2"><use xlink:href="#text1" /></clipPath>)x", image("0", "33.5", "clip2"), glyphA,
+          R"x(<clipPath id="clip4"><use xlink:href="#text3" /></clipPath>)x", image("13.3400001525879", "31.5", "clip4"),
+          text("text3", "23.3400001525879", "b")},
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page);
         fills.asked.clear();
         EXPECT_EQ(ElementsIn(pdf, pages, c.page), c.elements);
-        ASSERT_EQ(fills.asked.size(), c.picture ? 1u : 0u);
-        if (!c.picture) continue;
+        ASSERT_EQ(fills.asked.size(), c.pictures);
+        if (c.pictures != 1) continue;
         // A filled box, not the text: the clip path gives the glyphs. The box is the advance of "Ab"
-        // (24.46) from 6 below the base line to 20 above, grown by 10 and cut to the page.
+        // (24.46, in one show or in two) from 6 below the base line to 20 above, grown by 10 and
+        // cut to the page.
         const RecordingFills::Asked& got = fills.asked[0];
         EXPECT_TRUE(got.fill);
         EXPECT_FALSE(got.shading || got.stroke);

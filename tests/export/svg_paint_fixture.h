@@ -92,6 +92,13 @@ inline std::vector<PaintPage> SvgPaintPages() {
         {"text-tiling", "/Pattern cs /X scn BT /F1 56 Tf 10 28 Td (Tiles) Tj ET", "/Pattern << X N >> " + helvetica,
          StreamObject("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 10 10] /XStep 10 /YStep 10 /Resources << >>",
                       "1 0 0 rg 0 0 5 5 re f 0 0 1 rg 5 5 5 5 re f")},
+        // The same a glyph at a time, placed by the font's widths: one picture under all five.
+        {"text-tiling-glyphs",
+         "/Pattern cs /X scn BT /F1 56 Tf 10 28 Td (T) Tj 34.216 0 Td (i) Tj 12.432 0 Td (l) Tj 12.432 0 Td (e) Tj "
+         "31.136 0 Td (s) Tj ET",
+         "/Pattern << X N >> " + helvetica,
+         StreamObject("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 10 10] /XStep 10 /YStep 10 /Resources << >>",
+                      "1 0 0 rg 0 0 5 5 re f 0 0 1 rg 5 5 5 5 re f")},
     };
 }
 
