@@ -250,11 +250,56 @@ std::string SoftMaskInAPatternCellPdf() {
     });
 }
 
-// Patterns drawn where their own resources name them, a soft mask's group that paints with one and
-// a soft mask within a pattern's cell, on small documents, as pdftoppm draws them: M (see
-// picture_compare.h) at most 0.5 % on each page. (The first page of the pattern names had taken
-// the second page's pattern; the masked box had been left out, its mask painted without the
-// pattern; the masked-out half of the cell had been black.)
+// Objects under the blend modes (but Hue and Saturation, which pdftoppm mixes otherwise) inside a
+// tiling pattern's cell, or inside an isolated group, over the page's blue: each cell paints its
+// own backdrop on its left half and the blended object across the middle, plain, at /ca 0.5,
+// under a soft mask of 0.6 and under both. Where the object meets the clear rest of the cell or
+// group it keeps its own colour.
+std::string BlendModesOverAClearBackdropPdf(bool pattern) {
+    const char* const modes[] = {"Normal",    "Multiply",   "Screen",    "Overlay",    "Darken",
+                                 "Lighten",   "ColorDodge", "ColorBurn", "HardLight",  "SoftLight",
+                                 "Difference", "Exclusion", "Color",     "Luminosity"};
+    const char* const variants[] = {"", " /ca 0.5", " /SMask 5 0 R", " /ca 0.5 /SMask 5 0 R"};
+    const int width = 40 * static_cast<int>(std::size(modes)), height = 40 * static_cast<int>(std::size(variants));
+    std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "",  // the page
+        "",  // its content
+        "<< /S /Luminosity /G 6 0 R >>",
+        StreamObject("/Type /XObject /Subtype /Form /BBox [0 0 40 40] /Group << /S /Transparency >>", "0.6 g 0 0 40 40 re f"),
+    };
+    std::string content = "0.2 0.4 0.9 rg 0 0 " + std::to_string(width) + " " + std::to_string(height) + " re f\n";
+    std::string names;
+    for (size_t v = 0; v < std::size(variants); ++v) {
+        for (size_t m = 0; m < std::size(modes); ++m) {
+            const std::string x = std::to_string(40 * m), y = std::to_string(40 * v);
+            objects.push_back(std::string("<< /Type /ExtGState /BM /") + modes[m] + variants[v] + " >>");
+            const std::string common = "/BBox [0 0 40 40] /Matrix [1 0 0 1 " + x + " " + y +
+                                       "] /Resources << /ExtGState << /G " + std::to_string(objects.size()) + " 0 R >> >>";
+            const std::string drawing = "0.9 0.5 0.2 rg 0 0 20 40 re f /G gs 0.3 0.8 0.6 rg 10 8 20 24 re f";
+            objects.push_back(StreamObject(
+                pattern ? "/PatternType 1 /PaintType 1 /TilingType 1 /XStep 40 /YStep 40 " + common
+                        : "/Type /XObject /Subtype /Form /Group << /S /Transparency /I true >> " + common,
+                drawing));
+            const std::string name = "/X" + std::to_string(objects.size());
+            names += name + " " + std::to_string(objects.size()) + " 0 R ";
+            content += pattern ? "/Pattern cs " + name + " scn " + x + " " + y + " 40 40 re f\n" : name + " Do\n";
+        }
+    }
+    objects[2] = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(width) + " " + std::to_string(height) +
+                 "] /Contents 4 0 R /Resources << " + (pattern ? "/Pattern" : "/XObject") + " << " + names + ">> >> >>";
+    objects[3] = StreamObject("", content);
+    return halvora::testing::PdfOfObjects(objects);
+}
+
+// Patterns drawn where their own resources name them, a soft mask's group that paints with one, a
+// soft mask within a pattern's cell and blend modes over a clear cell or isolated group, on small
+// documents, as pdftoppm draws them: M (see picture_compare.h) at most 0.5 % on each page. (The
+// first page of the pattern names had taken the second page's pattern; the masked box had been
+// left out, its mask painted without the pattern; the masked-out half of the cell had been black,
+// and so had most blended objects over the clear part of a cell, which took in the page under an
+// isolated group.)
 TEST(RenderFixtures, PatternsAndSoftMasksAsPopplerDrawsThem) {
     if (!RunProcess({"pdftoppm", "-v"}, 30s).started) GTEST_SKIP() << "poppler-utils is not installed";
     const fs::path scratch = ScratchFolder("halvora-render-fixtures");
@@ -268,6 +313,8 @@ TEST(RenderFixtures, PatternsAndSoftMasksAsPopplerDrawsThem) {
         {"pattern-names", PagesSharingAPatternNamePdf(), 2},
         {"soft-mask-pattern", SoftMaskFilledWithAPatternPdf(), 1},
         {"soft-mask-in-cell", SoftMaskInAPatternCellPdf(), 1},
+        {"blend-in-cell", BlendModesOverAClearBackdropPdf(true), 1},
+        {"blend-in-isolated-group", BlendModesOverAClearBackdropPdf(false), 1},
     };
     for (const Fixture& f : fixtures) {
         const fs::path pdf = scratch / (std::string(f.name) + ".pdf");
