@@ -2,7 +2,9 @@
 #include "model/page_list_state.h"
 
 #include "model/document_state.h"
-#include "foundation/utf.h"
+
+#include <string>
+#include <utility>
 
 namespace halvora {
 
@@ -31,7 +33,13 @@ void FillPageListRows(DocumentState& doc) {
     list.rows.reserve(doc.pages.count);
     list.images.resize(doc.pages.count);
     for (uint32_t i = 0; i < doc.pages.count; ++i) {
-        list.rows.push_back({caption + FromUtf8(std::to_string(i + 1)), kept, static_cast<int32_t>(i), i == 0});
+        // The number's digits are appended as they are: a long document has thousands of rows.
+        const std::string number = std::to_string(i + 1);
+        std::u16string text;
+        text.reserve(caption.size() + number.size());
+        text += caption;
+        text.append(number.begin(), number.end());
+        list.rows.push_back({std::move(text), kept, static_cast<int32_t>(i), i == 0});
     }
 }
 

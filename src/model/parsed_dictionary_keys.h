@@ -1,6 +1,7 @@
 // A cheaper dictionary parse for readers that look at a few keys of many dictionaries (the page
-// tree's nodes): the same entries, positions and error flag as ParsedObjectStack::ParseDictionary,
-// but only the listed keys keep the tokens of their values; every other entry holds its key alone.
+// tree's nodes): the entries of the listed keys only, each with the tokens and positions that
+// ParsedObjectStack::ParseDictionary gives it, the same error flag, and the lexer left where that
+// parse leaves it. A dictionary of plain tokens alone is read without a token read each.
 #pragma once
 
 #include "model/parsed_object_stack.h"

@@ -81,15 +81,11 @@ bool KeepsValue(std::string_view token, std::span<const std::string_view> keys, 
     return all || std::find(keys.begin(), keys.end(), token) != keys.end();
 }
 
-// The dictionary parse; with all false only the entries whose key is in keys keep their values.
-// Tokens are read as views: only the kept ones become strings.
-void ParseDictionaryInto(ParsedObjectStack& ps, FileBuffer& fb, std::span<const std::string_view> keys, bool all) {
-    TDynaArray<TDirEntry>& dirs = ps.dirs;
-    const size_t firstNew = dirs.count;
-    std::string scratch;
+// Reads up to and past the "<<" of the dictionary at the lexer, passing over an object header
+// ("12 0 obj") in front of it; false when no dictionary stands there ("null" is no error).
+bool OpenDictionary(ParsedObjectStack& ps, FileBuffer& fb, std::string& scratch) {
     std::string_view t = ReadTokenView(fb, scratch);
-    if (t == "null") return;
-    // Skip an object header ("12 0 obj") in front of the dictionary.
+    if (t == "null") return false;
     if (t != "<<" && t != "obj") {
         t = ReadTokenView(fb, scratch);
         if (t != "<<" && t != "obj") t = ReadTokenView(fb, scratch);
@@ -97,9 +93,19 @@ void ParseDictionaryInto(ParsedObjectStack& ps, FileBuffer& fb, std::span<const 
     if (t == "obj") t = ReadTokenView(fb, scratch);
     if (t != "<<") {
         ps.er = true;
-        return;
+        return false;
     }
+    return true;
+}
 
+// The entries of a dictionary body from the lexer up to its closing ">>": a new entry begins at a
+// top-level key once the entry before has a value. With all false only the entries whose key is in
+// keys are made, with the positions the full parse gives them. Tokens are read as views: only the
+// kept ones become strings.
+void ParseDictionaryBody(ParsedObjectStack& ps, FileBuffer& fb, std::span<const std::string_view> keys, bool all) {
+    TDynaArray<TDirEntry>& dirs = ps.dirs;
+    const size_t firstNew = dirs.count;
+    std::string scratch;
     int64_t arrayDepth = 0;
     int64_t dictDepth = 0;
     bool haveEntry = false;
@@ -112,7 +118,7 @@ void ParseDictionaryInto(ParsedObjectStack& ps, FileBuffer& fb, std::span<const 
     bool previousNearParenthesis = false;  // of the token before, "<<" at first
     while (fb.fpos <= fb.flen) {
         const int32_t p = fb.fpos;
-        t = ReadTokenView(fb, scratch);
+        std::string_view t = ReadTokenView(fb, scratch);
         if (previousNearParenthesis && BeginsWith(t, '>')) t = ">>";
         const bool closes = IsPair(t, '>');
         if (IsChar(t, '[')) ++arrayDepth;
@@ -126,11 +132,10 @@ void ParseDictionaryInto(ParsedObjectStack& ps, FileBuffer& fb, std::span<const 
             // Without an entry yet (the first tokens were a nested object) a key still starts one.
             const bool starts = firstToken || (haveEntry ? currentTokens >= 2 && isKey : isKey);
             if (starts) {
-                if (haveEntry) dirs[current].endpos = p;
+                if (haveEntry && keepCurrent) dirs[current].endpos = p;
                 keepCurrent = KeepsValue(t, keys, all);
-                // A key and a short value: most entries need no second block. An entry left out
-                // holds its key alone.
-                current = StartEntry(dirs, p, fb.fpos, all ? kEntryTokens : keepCurrent ? kKeptEntryTokens : 1);
+                // A key and a short value: most entries need no second block.
+                if (keepCurrent) current = StartEntry(dirs, p, fb.fpos, all ? kEntryTokens : kKeptEntryTokens);
                 currentTokens = 0;
                 haveEntry = true;
             }
@@ -142,10 +147,11 @@ void ParseDictionaryInto(ParsedObjectStack& ps, FileBuffer& fb, std::span<const 
             break;
         }
         if (haveEntry) {
-            // An entry left out keeps its key, so that readers still see which key it was.
-            if (keepCurrent || currentTokens == 0) dirs[current].tokens.emplace_back(t);
+            if (keepCurrent) {
+                dirs[current].tokens.emplace_back(t);
+                dirs[current].endpos = fb.fpos;
+            }
             ++currentTokens;
-            dirs[current].endpos = fb.fpos;
         }
         previousNearParenthesis = EndsNearParenthesis(t);
         if (haveEntry && !keepCurrent) {
@@ -159,7 +165,6 @@ void ParseDictionaryInto(ParsedObjectStack& ps, FileBuffer& fb, std::span<const 
                 if (c == ']') --arrayDepth;
                 ++currentTokens;
                 fb.fpos = s.next;
-                dirs[current].endpos = s.next;
                 previousNearParenthesis = false;
             }
         }
@@ -167,16 +172,77 @@ void ParseDictionaryInto(ParsedObjectStack& ps, FileBuffer& fb, std::span<const 
 
     if (dirs.count > firstNew) {
         dirs.GetObject(dirs.count - 1);
-        if (closed) ps.adir->endpos = closePos;
+        // The last entry ends at the ">>"; an entry followed by one left out ends at that one's key.
+        if (closed && keepCurrent) ps.adir->endpos = closePos;
     }
+}
+
+// The body of a dictionary whose tokens are all plain (names, numbers, keywords, brackets, nested
+// dictionaries), read with the entries of ParseDictionaryBody without a token read each: most page
+// and page-tree dictionaries are such. False, with the lexer and the entry list as they were,
+// at the first token that takes ReadToken's rules (a string, a comment, the buffer's end).
+bool ScanPlainDictionaryBody(ParsedObjectStack& ps, FileBuffer& fb, std::span<const std::string_view> keys) {
+    TDynaArray<TDirEntry>& dirs = ps.dirs;
+    const size_t firstNew = dirs.count;
+    const int32_t cursorNr = dirs.aobjnr;
+    const int64_t cursor = dirs.aobj ? dirs.aobj - &dirs[0] : -1;
+    const uint8_t* const fi = fb.fi;
+    const int32_t flen = fb.flen;
+    const char* const bytes = reinterpret_cast<const char*>(fi);
+    int64_t arrayDepth = 0;
+    int64_t dictDepth = 0;
+    bool haveEntry = false;
+    TDirEntry* entry = nullptr;  // the current entry when it is kept
+    size_t currentTokens = 0;
+    bool firstToken = true;
+    int32_t pos = fb.fpos;
+    SimpleToken s;
+    while (PlainTokenAt(fi, flen, pos, s)) {
+        const int32_t p = pos;
+        pos = s.next;
+        const auto size = static_cast<size_t>(s.end - s.begin);
+        const char c = bytes[p];
+        if (size == 1 && c == '[') ++arrayDepth;
+        if (size == 1 && c == ']') --arrayDepth;
+        if (size == 2 && c == '<') ++dictDepth;
+        if (size == 2 && c == '>') {
+            if (--dictDepth < 0) {
+                if (dirs.count > firstNew) {
+                    dirs.GetObject(dirs.count - 1);
+                    if (entry) entry->endpos = p;
+                }
+                fb.fpos = s.next;
+                return true;
+            }
+        } else if (dictDepth == 0 && (firstToken || ((!haveEntry || currentTokens >= 2) && c == '/' && arrayDepth <= 0))) {
+            if (entry) entry->endpos = p;
+            const std::string_view key(bytes + p, size);
+            entry = KeepsValue(key, keys, false) ? &dirs[StartEntry(dirs, p, s.next, kKeptEntryTokens)] : nullptr;
+            currentTokens = 0;
+            haveEntry = true;
+        }
+        firstToken = false;
+        if (entry) entry->tokens.emplace_back(bytes + p, size);
+        ++currentTokens;
+    }
+    // Back to the list and cursor of the start: the full reading makes the entries afresh.
+    while (dirs.count > firstNew) dirs.Delete(static_cast<int32_t>(dirs.count) - 1);
+    if (cursor >= 0) dirs.GetObject(static_cast<uint32_t>(cursor));
+    dirs.aobjnr = cursorNr;
+    return false;
 }
 
 }  // namespace
 
-void ParsedObjectStack::ParseDictionary(FileBuffer& fb) { ParseDictionaryInto(*this, fb, {}, true); }
+void ParsedObjectStack::ParseDictionary(FileBuffer& fb) {
+    std::string scratch;
+    if (OpenDictionary(*this, fb, scratch)) ParseDictionaryBody(*this, fb, {}, true);
+}
 
 void ParseDictionaryKeeping(ParsedObjectStack& ps, FileBuffer& fb, std::span<const std::string_view> keys) {
-    ParseDictionaryInto(ps, fb, keys, false);
+    std::string scratch;
+    if (!OpenDictionary(ps, fb, scratch)) return;
+    if (!ScanPlainDictionaryBody(ps, fb, keys)) ParseDictionaryBody(ps, fb, keys, false);
 }
 
 void ParsedObjectStack::ParseArray(FileBuffer& fb) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "model/file_buffer.h"
+#include "model/token_bytes.h"
 
 #include <cstdint>
 #include <string>
@@ -27,5 +28,37 @@ struct SimpleToken {
 // The simple token at the lexer position, without moving the lexer; false when the token there is
 // not simple. Readers that pass over many tokens they do not keep use it to move on at once.
 bool PeekSimpleToken(const FileBuffer& fb, SimpleToken& token);
+
+// The same for a plain token, which a reader that walks a whole dictionary without ReadToken takes
+// as well: a simple token, "<<", ">>", or a name, number or keyword that ends at '(', '<' or '>'.
+// Comments, strings, a ')' and a backslash still take ReadToken's rules.
+bool PeekPlainToken(const FileBuffer& fb, SimpleToken& token);
+
+// PeekPlainToken on the buffer's bytes and length as values, for loops that read many tokens and
+// keep them in registers.
+inline bool PlainTokenAt(const uint8_t* fi, int32_t flen, int32_t pos, SimpleToken& token) {
+    using namespace token_bytes;
+    if (pos < 0 || pos >= flen) return false;
+    const uint8_t first = fi[pos];
+    int32_t end = pos + 1;
+    if (first == '<' || first == '>') {
+        if (pos + 1 >= flen || fi[pos + 1] != first) return false;
+        end = pos + 2;
+        // ReadToken runs "<<" on into a character that does not end a token, and into a comment.
+        if (first == '<' && (end >= flen || !(kPlainClasses[fi[end]] & kEndClass) || fi[end] == '%')) return false;
+    } else if (first != '[' && first != ']') {
+        if (first != '/' && !(kPlainClasses[first] & kSimpleClass)) return false;
+        while (end < flen && (kPlainClasses[fi[end]] & kSimpleClass)) ++end;
+        if (end >= flen) return false;
+        const uint8_t after = fi[end];
+        if (!(kPlainClasses[after] & kEndClass) || after == '%') return false;
+        if (end - pos == 6 && std::string_view(reinterpret_cast<const char*>(fi + pos), 6) == "stream") return false;
+    }
+    int32_t next = end;
+    while (next < flen && (kPlainClasses[fi[next]] & kWhiteClass)) ++next;
+    if (next == flen) next = flen + 1;
+    token = {pos, end, next};
+    return true;
+}
 
 }  // namespace halvora

@@ -2,6 +2,7 @@
 // whole-file scans, backward steps for finding the file's end, and content-stream operands.
 // Strings and names come back exactly as written; decoding them is left to the string routines.
 #include "model/file_buffer.h"
+#include "model/token_bytes.h"
 #include "model/token_view.h"
 
 #include <array>
@@ -13,10 +14,17 @@ namespace halvora {
 
 namespace {
 
-constexpr uint8_t kLF = 10;
-constexpr uint8_t kCR = 13;
-
-constexpr bool IsWhite(uint8_t c) { return c == 0 || c == 9 || c == kLF || c == 12 || c == kCR || c == ' '; }
+using token_bytes::EndsPlainToken;
+using token_bytes::ExtendsContentToken;
+using token_bytes::IsWhite;
+using token_bytes::kBackslashClass;
+using token_bytes::kContentRunClass;
+using token_bytes::kCR;
+using token_bytes::kEndClass;
+using token_bytes::kLF;
+using token_bytes::kPlainClasses;
+using token_bytes::kSimpleClass;
+using token_bytes::kWhiteClass;
 
 constexpr bool IsDelimiter(uint8_t c) {
     return c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' || c == '/' || c == '%';
@@ -104,36 +112,6 @@ TokenScanEnd ScanToken(FileBuffer& fb, std::string& t) {
         if ((t.size() == 1 && (c == '[' || c == ']')) || pastEnd) return {c, false};
     }
 }
-
-// Where a name, number or keyword ends: white space or a delimiter; ')' and '{' belong to it.
-constexpr bool EndsPlainToken(uint8_t c) {
-    return IsWhite(c) || c == '%' || c == '[' || c == ']' || c == '/' || c == '(' || c == '<' || c == '>';
-}
-
-// A character that the content operand reader appends without a second look: not white, and none
-// of the characters that end or open a token ("(", "<", "[", "%", "/") or pair up (">").
-constexpr bool ExtendsContentToken(uint8_t c) {
-    return !IsWhite(c) && c != '(' && c != '<' && c != '[' && c != '%' && c != '/' && c != '>';
-}
-
-// The classes of the plain-token scans by byte, one look-up per character: white space, a
-// character that ends a plain token (white space too), a backslash, a character that extends a
-// content operand.
-constexpr uint8_t kWhiteClass = 1, kEndClass = 2, kBackslashClass = 4, kContentRunClass = 8, kSimpleClass = 16;
-constexpr std::array<uint8_t, 256> kPlainClasses = [] {
-    std::array<uint8_t, 256> classes{};
-    for (int c = 0; c < 256; ++c) {
-        const auto byte = static_cast<uint8_t>(c);
-        if (IsWhite(byte)) classes[byte] |= kWhiteClass;
-        if (EndsPlainToken(byte)) classes[byte] |= kEndClass;
-        if (byte == '\\') classes[byte] |= kBackslashClass;
-        if (ExtendsContentToken(byte)) classes[byte] |= kContentRunClass;
-        // A character of a simple token: one that neither ends a plain token nor escapes, and no
-        // ')', which may close a string that broke a dictionary's end.
-        if (!EndsPlainToken(byte) && byte != '\\' && byte != ')') classes[byte] |= kSimpleClass;
-    }
-    return classes;
-}();
 
 // The length of the token at pos when it needs no character-by-character scan; 0 for any other.
 // The buffer's fields are taken as values: the scan then keeps them in registers.
@@ -264,6 +242,8 @@ bool PeekSimpleToken(const FileBuffer& fb, SimpleToken& token) {
     token = {pos, end, next};
     return true;
 }
+
+bool PeekPlainToken(const FileBuffer& fb, SimpleToken& token) { return PlainTokenAt(fb.fi, fb.flen, fb.fpos, token); }
 
 std::string FileBuffer::ReadRawWord() {
     std::string word;

@@ -5,6 +5,7 @@
 
 #include "pdf/file/annotation_reader_hook.h"
 #include "model/document_state.h"
+#include "model/parsed_dictionary_keys.h"
 #include "model/progress_status.h"
 #include "foundation/utf.h"
 #include "pdf/content/font_record.h"
@@ -28,6 +29,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace halvora {
@@ -168,7 +170,9 @@ void TakeParentOfSinglePage(DocumentState& doc) {
     CatalogState& c = doc.catalog;
     ParsedObjectStack& parse = doc.parse;
     parse.FreeParsedObject();
-    if (findobjstart(doc, c.pagesobj, c.pagesgen)) parse.ParseDictionary(doc.fb);
+    // Only these two entries are looked at: the /Kids of a long document's root are passed over.
+    static constexpr std::string_view kKeys[] = {"/Type", "/Parent"};
+    if (findobjstart(doc, c.pagesobj, c.pagesgen)) ParseDictionaryKeeping(parse, doc.fb, kKeys);
     if (HasEntry(parse, "/Type", "/Page")) {
         for (const TDirEntry& e : parse.dirs) {
             if (e.tokens.size() < 4 || e.tokens[0] != "/Parent" || e.tokens[3] != "R") continue;

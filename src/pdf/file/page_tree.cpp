@@ -8,6 +8,7 @@
 #include "pdf/file/xref_table.h"
 
 #include <algorithm>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -255,10 +256,14 @@ bool WalkPageTree(DocumentState& doc, std::vector<std::string>& resources, int32
             }
         }
     }
-    const Inherited inherited{resources, respos, hasres, ownres, mediabox, hasmediabox, rotate, hasrotate};
+    // What the children inherit, taken only for a node with children: a page's list of resource
+    // tokens is not copied again.
+    std::optional<Inherited> inherited;
     bool inserted = false;
     for (const TDirEntry& e : parse.dirs) {
-        if (e.tokens.size() >= 3 && e.tokens[0] == "/Kids" && InsertKids(doc, e, inherited)) inserted = true;
+        if (e.tokens.size() < 3 || e.tokens[0] != "/Kids") continue;
+        if (!inherited) inherited = Inherited{resources, respos, hasres, ownres, mediabox, hasmediabox, rotate, hasrotate};
+        if (InsertKids(doc, e, *inherited)) inserted = true;
     }
     if (!keepparse) parse.FreeParsedObject();
     return inserted;

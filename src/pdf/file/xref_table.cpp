@@ -70,9 +70,16 @@ bool findobjstart(DocumentState& doc, int32_t obj, int32_t gen) {
     if (e.inuse && e.kind == 2) CutObjectStream(doc, e.offset);
     if (!e.inuse || e.kind == 2 || !InsideBuffer(fb, e.offset)) return false;
     fb.SetLexPos(e.offset);
-    // Past the header "n g obj"; nothing of it is kept.
+    // Past the header "n g obj"; nothing of it is kept. Its plain tokens, as writers lay headers
+    // out, are passed over at once: every page is looked up several times during an opening.
     std::string scratch;
-    for (int k = 0; k < 3; ++k) ReadTokenView(fb, scratch);
+    for (int k = 0; k < 3; ++k) {
+        SimpleToken t;
+        if (PlainTokenAt(fb.fi, fb.flen, fb.fpos, t))
+            fb.fpos = t.next;
+        else
+            ReadTokenView(fb, scratch);
+    }
     return true;
 }
 

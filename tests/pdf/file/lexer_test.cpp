@@ -229,6 +229,7 @@ TEST(LexReadTokenView, AgreesWithReadTokenFromEveryPosition) {
         "",
     };
     int simple = 0;
+    int plainCount = 0;  // simple or not
     for (const std::string& input : inputs) {
         const auto length = static_cast<int32_t>(input.size());
         for (int32_t start = 0; start <= length + 1; ++start) {
@@ -243,30 +244,50 @@ TEST(LexReadTokenView, AgreesWithReadTokenFromEveryPosition) {
 
             byView.SetLexPos(start);
             SimpleToken s;
-            if (!PeekSimpleToken(byView, s)) continue;
-            ++simple;
+            const bool isSimple = PeekSimpleToken(byView, s);
+            SimpleToken plain;
+            const bool isPlain = PeekPlainToken(byView, plain);
+            // Every simple token is plain as well, and both peeks read it alike.
+            if (isSimple) {
+                ++simple;
+                EXPECT_TRUE(isPlain) << input << " at " << start;
+                EXPECT_EQ(plain.end, s.end) << input << " at " << start;
+                EXPECT_EQ(plain.next, s.next) << input << " at " << start;
+            }
+            if (isPlain) ++plainCount;
+            if (!isPlain) continue;
             EXPECT_EQ(byView.fpos, start) << input << " at " << start;
-            EXPECT_EQ(s.begin, start) << input << " at " << start;
-            EXPECT_EQ(input.substr(static_cast<size_t>(s.begin), static_cast<size_t>(s.end - s.begin)), token)
+            EXPECT_EQ(plain.begin, start) << input << " at " << start;
+            EXPECT_EQ(input.substr(static_cast<size_t>(plain.begin), static_cast<size_t>(plain.end - plain.begin)), token)
                 << input << " at " << start;
-            EXPECT_EQ(s.next, byToken.fpos) << input << " at " << start;
+            EXPECT_EQ(plain.next, byToken.fpos) << input << " at " << start;
         }
     }
     EXPECT_GT(simple, 100);
+    EXPECT_GT(plainCount, simple);
 }
 
-// Which tokens count as simple: everything else is left to ReadToken.
+// Which tokens count as simple, and which as plain: everything else is left to ReadToken.
 TEST(LexReadTokenView, SimpleTokensAreNamesNumbersKeywordsAndBrackets) {
-    const std::vector<std::pair<std::string, bool>> cases = {
-        {"612 ", true},     {"/Name/", true},   {"[ ", true},       {"R]", true},        {"1\r\n", true},
-        {"/A[", true},      {"] ", true},       {"612", false},     {"stream ", false},  {"b) ", false},
-        {"a\\b ", false}, {"<< ", false},     {">> ", false},     {"(x) ", false},     {"<41> ", false},
-        {"12%c\n", false}, {"/A(x)", false},   {"/A<41>", false},  {"% c\n1 ", false}, {" 1 ", false},
+    struct Case {
+        std::string input;
+        bool simple;
+        bool plain;
     };
-    for (const auto& [input, expected] : cases) {
-        FileBuffer fb = BufferOf(input);
+    const std::vector<Case> cases = {
+        {"612 ", true, true},      {"/Name/", true, true},    {"[ ", true, true},        {"R]", true, true},
+        {"1\r\n", true, true},     {"/A[", true, true},       {"] ", true, true},        {"612", false, false},
+        {"stream ", false, false}, {"b) ", false, false},     {"a\\b ", false, false},   {"<< ", false, true},
+        {">> ", false, true},      {">>", false, true},       {"<</A", false, true},     {"/Page>>", false, true},
+        {"/A(x)", false, true},    {"/A<41>", false, true},   {"(x) ", false, false},    {"<41> ", false, false},
+        {"12%c\n", false, false},  {"<<%c\n", false, false}, {"<<a", false, false},     {"<<", false, false},
+        {"> ", false, false},      {"% c\n1 ", false, false}, {" 1 ", false, false},
+    };
+    for (const auto& c : cases) {
+        FileBuffer fb = BufferOf(c.input);
         SimpleToken s;
-        EXPECT_EQ(PeekSimpleToken(fb, s), expected) << input;
+        EXPECT_EQ(PeekSimpleToken(fb, s), c.simple) << c.input;
+        EXPECT_EQ(PeekPlainToken(fb, s), c.plain) << c.input;
     }
 }
 

@@ -211,25 +211,40 @@ TEST(ParseDictionary, VisitingAndKeepingEntriesStartFromAFreshList) {
     EXPECT_EQ(ParseDictionaryEntriesAt(ps, fb, dict).size(), 2u);
 }
 
-// The page-tree parse keeps values of a few keys only: it must split every other dictionary into
-// the same entries at the same positions as the full parse, also where a left-out value is a
-// name (which a key count taken from the kept tokens would take for the next key).
-TEST(ParseDictionaryKeeping, SameEntriesAsTheFullParseWithOnlyListedValues) {
-    constexpr std::string_view kKeys[] = {"/Type", "/MediaBox", "/Kids"};
+// The page-tree parse makes the entries of a few keys only: they must be the full parse's entries
+// of those keys, with the same tokens and positions, however the dictionary around them is
+// written: a left-out value that is a name (which a key count taken from the kept tokens would
+// take for the next key), strings, comments, nested objects, a broken end. Each dictionary is
+// read at the start of a buffer and again with more after it, so that both the plain-token scan
+// and the token-by-token reading it falls back to are compared.
+TEST(ParseDictionaryKeeping, SameEntriesOfTheListedKeysAsTheFullParse) {
+    constexpr std::string_view kKeys[] = {"/Type", "/MediaBox", "/Kids", "/Resources"};
     const std::string inputs[] = {
         "12 0 obj <</Type/Page/Parent 3 0 R/MediaBox[0 0 612 792]/TrimBox[0 0 1 1]>>",
         "<</Group/S/Transparency/Type /Page /Tabs /S /MediaBox [0 0 10 10]>>",
         "<</PieceInfo <</A <</Type /X /MediaBox 1>> >> /Kids [1 0 R 2 0 R] /Names [/A /B] /Type /Pages>>",
         "<</StructParents 0 /Annots [<</Type /Annot>> 5 0 R] /MediaBox 7 0 R>>",
+        "<</Resources <</Font <</F1 4 0 R>> /ProcSet [/PDF /Text]>> /Type /Page>>",
+        "<</Resources<</XObject<</Im1 5 0 R>>>>/MediaBox[0 0 1 1]>>",
         "<< 1 /A 2 /MediaBox [1 2 3 4]>>",
         "<< <</X 1>> /B 2 /Type /Page>>",
+        "<< >>",
+        "<<>>",
+        "null",
+        "7 0 R",
         "<</T (abc)> > /Type /Page",
         "<</Parent 3 0 R /MediaBox [0 0 5 5]",
         "<</Lang (en /Type) /Type/Page%c\n/B [/MediaBox] /MediaBox [1 1 2 2]>>",
         "5 0 obj [1 2]",
-        // Values left out that are passed over without a token read each, and every way such a
-        // value can end: a name where a key may stand, a comment, a string, a nested dictionary,
-        // a ')', a backslash, "stream", stray brackets, the end of the buffer.
+        // A key without a value takes the next key as its value.
+        "<</Type /MediaBox [0 0 1 1] /Kids [1 0 R]>>",
+        "<</MediaBox /Type /Page /Rotate 90>>",
+        "<</Type/Page/Kids>>",
+        // Names written with #xx are other keys than the listed ones.
+        "<</Typ#65 /Page /Type /Page /Media#42ox [0 0 1 1]>>",
+        // Values that are passed over, and every way such a value can end: a name where a key may
+        // stand, a comment, a string, a nested dictionary, a ')', a backslash, "stream", stray
+        // brackets, the end of the buffer.
         "<</Group/S/Transparency/Type/Page/Tabs/S>>",
         "<</Skip 1 2 3 /Type /Page /B [1 [2 /X] /Y] /MediaBox [0 0 1 1]>>",
         "<</Skip a)b /Type /Page>>",
@@ -246,28 +261,64 @@ TEST(ParseDictionaryKeeping, SameEntriesAsTheFullParseWithOnlyListedValues) {
         "<</Skip [ /Type /Page",
         "<</Skip 5 0 R",
         "<</Skip 5 0 R/Type",
+        // Strings and comments inside listed values and after them; a ')' or '>' a string leaves.
+        "<</Type /Page /T (a (b) \\) /MediaBox [9 9 9 9]) /MediaBox [0 0 1 1]>>",
+        "<</MediaBox [0 0 1 1] /T <41 42> /Type /Page>>",
+        "<</Kids [1 0 R %2 0 R\n 3 0 R] /Type /Pages>>",
+        "<</Type /Page /T (x)>>",
+        "<</Type /Page /T (x)> >",
+        "<</Type (Page)>>/Kids [1 0 R]>>",
+        "<</Type /Page /MediaBox [0 0 1 1]/T(x)/Kids[1 0 R]>>",
+        "<</MediaBox [0 0 1 1] /Type /Page /S stream\n>>",
+        "<</Type/Page /MediaBox [0 0 612 792] /Contents 4 0 R>><</Type /X>>",
+        "<</Type /Pages /Kids [ 1 0 R 2 0 R ]>>>> /Type /X",
+        "<</Type /Page>>>",
+        "<</Type /Page]>>",
+        "<</Type /Page /Resources <<",
+        "<</Type /Page /Resources << /A 1 >>",
     };
-    for (const std::string& text : inputs) {
-        FileBuffer full = BufferOf(text);
-        FileBuffer kept = BufferOf(text);
-        ParsedObjectStack a;
-        ParsedObjectStack b;
-        a.ParseDictionary(full);
-        ParseDictionaryKeeping(b, kept, kKeys);
-        EXPECT_EQ(a.er, b.er) << text;
-        EXPECT_EQ(full.fpos, kept.fpos) << text;
-        ASSERT_EQ(a.dirs.count, b.dirs.count) << text;
-        for (uint32_t i = 0; i < a.dirs.count; ++i) {
-            const TDirEntry& x = a.dirs[i];
-            const TDirEntry& y = b.dirs[i];
-            EXPECT_EQ(x.keypos, y.keypos) << text << " entry " << i;
-            EXPECT_EQ(x.valuepos, y.valuepos) << text << " entry " << i;
-            EXPECT_EQ(x.endpos, y.endpos) << text << " entry " << i;
-            const bool listed = std::find(std::begin(kKeys), std::end(kKeys), x.tokens[0]) != std::end(kKeys);
-            EXPECT_EQ(y.tokens, listed ? x.tokens : std::vector<std::string>{x.tokens[0]}) << text << " entry " << i;
+    for (const std::string& input : inputs) {
+        for (const std::string& text : {input, input + " endobj"}) {
+            FileBuffer full = BufferOf(text);
+            FileBuffer kept = BufferOf(text);
+            ParsedObjectStack a;
+            ParsedObjectStack b;
+            a.ParseDictionary(full);
+            ParseDictionaryKeeping(b, kept, kKeys);
+            EXPECT_EQ(a.er, b.er) << text;
+            EXPECT_EQ(full.fpos, kept.fpos) << text;
+            std::vector<const TDirEntry*> listed;
+            for (const TDirEntry& e : a.dirs) {
+                if (std::find(std::begin(kKeys), std::end(kKeys), e.tokens[0]) != std::end(kKeys)) listed.push_back(&e);
+            }
+            ASSERT_EQ(listed.size(), b.dirs.count) << text;
+            for (uint32_t i = 0; i < b.dirs.count; ++i) {
+                const TDirEntry& x = *listed[i];
+                const TDirEntry& y = b.dirs[i];
+                EXPECT_EQ(y.tokens, x.tokens) << text << " entry " << i;
+                EXPECT_EQ(y.keypos, x.keypos) << text << " entry " << i;
+                EXPECT_EQ(y.valuepos, x.valuepos) << text << " entry " << i;
+                EXPECT_EQ(y.endpos, x.endpos) << text << " entry " << i;
+            }
+            if (b.dirs.count > 0) EXPECT_EQ(b.adir, &b.dirs[b.dirs.count - 1]) << text;
         }
-        if (a.dirs.count > 0) EXPECT_EQ(b.adir, &b.dirs[b.dirs.count - 1]) << text;
     }
+}
+
+// The plain-token scan gives up on a string late in a dictionary after it has made entries: the
+// entries already in the list before the parse stay as they were, with the cursor on them.
+TEST(ParseDictionaryKeeping, EntriesBeforeTheParseStayWhenTheScanGivesUp) {
+    constexpr std::string_view kKeys[] = {"/Type"};
+    FileBuffer fb = BufferOf("<</Old 1>> <</Type /Page /T (x)>> <</Other 2>>");
+    ParsedObjectStack ps;
+    ps.ParseDictionary(fb);
+    ASSERT_EQ(ps.dirs.count, 1u);
+    ParseDictionaryKeeping(ps, fb, kKeys);
+    EXPECT_EQ(TokensOf(ps), (Entries{{"/Old", "1"}, {"/Type", "/Page"}}));
+    EXPECT_EQ(ps.adir, &ps.dirs[1]);
+    ParseDictionaryKeeping(ps, fb, kKeys);
+    EXPECT_EQ(ps.dirs.count, 2u);
+    EXPECT_FALSE(ps.er);
 }
 
 TEST(ParseArray, SplitsEntriesAtNames) {
