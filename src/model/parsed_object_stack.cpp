@@ -178,24 +178,22 @@ void ParseDictionaryBody(ParsedObjectStack& ps, FileBuffer& fb, std::span<const 
 }
 
 // The body of a dictionary whose tokens are all plain (names, numbers, keywords, brackets, nested
-// dictionaries), read with the entries of ParseDictionaryBody without a token read each: most page
-// and page-tree dictionaries are such. False, with the lexer and the entry list as they were,
-// at the first token that takes ReadToken's rules (a string, a comment, the buffer's end).
-bool ScanPlainDictionaryBody(ParsedObjectStack& ps, FileBuffer& fb, std::span<const std::string_view> keys) {
-    TDynaArray<TDirEntry>& dirs = ps.dirs;
-    const size_t firstNew = dirs.count;
-    const int32_t cursorNr = dirs.aobjnr;
-    const int64_t cursor = dirs.aobj ? dirs.aobj - &dirs[0] : -1;
+// dictionaries) from pos on, split into the entries of ParseDictionaryBody without a token read
+// each: most page and page-tree dictionaries are such. Fills tokens and entries with the kept
+// entries (views into the buffer) and after with where the lexer stands after the dictionary.
+// False at the first token that takes ReadToken's rules (a string, a comment, the buffer's end).
+bool ScanPlainDictionaryBody(const FileBuffer& fb, int32_t pos, std::span<const std::string_view> keys,
+                             std::vector<std::string_view>& tokens, std::vector<KeptEntries::Range>& entries,
+                             int32_t& after) {
     const uint8_t* const fi = fb.fi;
     const int32_t flen = fb.flen;
     const char* const bytes = reinterpret_cast<const char*>(fi);
     int64_t arrayDepth = 0;
     int64_t dictDepth = 0;
     bool haveEntry = false;
-    TDirEntry* entry = nullptr;  // the current entry when it is kept
+    bool keep = false;  // the current entry is kept: the last of entries
     size_t currentTokens = 0;
     bool firstToken = true;
-    int32_t pos = fb.fpos;
     SimpleToken s;
     while (PlainTokenAt(fi, flen, pos, s)) {
         const int32_t p = pos;
@@ -207,28 +205,24 @@ bool ScanPlainDictionaryBody(ParsedObjectStack& ps, FileBuffer& fb, std::span<co
         if (size == 2 && c == '<') ++dictDepth;
         if (size == 2 && c == '>') {
             if (--dictDepth < 0) {
-                if (dirs.count > firstNew) {
-                    dirs.GetObject(dirs.count - 1);
-                    if (entry) entry->endpos = p;
-                }
-                fb.fpos = s.next;
+                if (keep) entries.back().endpos = p;
+                after = s.next;
                 return true;
             }
         } else if (dictDepth == 0 && (firstToken || ((!haveEntry || currentTokens >= 2) && c == '/' && arrayDepth <= 0))) {
-            if (entry) entry->endpos = p;
-            const std::string_view key(bytes + p, size);
-            entry = KeepsValue(key, keys, false) ? &dirs[StartEntry(dirs, p, s.next, kKeptEntryTokens)] : nullptr;
+            if (keep) entries.back().endpos = p;
+            keep = KeepsValue(std::string_view(bytes + p, size), keys, false);
+            if (keep) entries.push_back({static_cast<uint32_t>(tokens.size()), 0, p, s.next, 0});
             currentTokens = 0;
             haveEntry = true;
         }
         firstToken = false;
-        if (entry) entry->tokens.emplace_back(bytes + p, size);
+        if (keep) {
+            tokens.emplace_back(bytes + p, size);
+            ++entries.back().count;
+        }
         ++currentTokens;
     }
-    // Back to the list and cursor of the start: the full reading makes the entries afresh.
-    while (dirs.count > firstNew) dirs.Delete(static_cast<int32_t>(dirs.count) - 1);
-    if (cursor >= 0) dirs.GetObject(static_cast<uint32_t>(cursor));
-    dirs.aobjnr = cursorNr;
     return false;
 }
 
@@ -242,7 +236,49 @@ void ParsedObjectStack::ParseDictionary(FileBuffer& fb) {
 void ParseDictionaryKeeping(ParsedObjectStack& ps, FileBuffer& fb, std::span<const std::string_view> keys) {
     std::string scratch;
     if (!OpenDictionary(ps, fb, scratch)) return;
-    if (!ScanPlainDictionaryBody(ps, fb, keys)) ParseDictionaryBody(ps, fb, keys, false);
+    std::vector<std::string_view> tokens;
+    std::vector<KeptEntries::Range> ranges;
+    int32_t after = 0;
+    if (!ScanPlainDictionaryBody(fb, fb.fpos, keys, tokens, ranges, after)) {
+        ParseDictionaryBody(ps, fb, keys, false);
+        return;
+    }
+    TDynaArray<TDirEntry>& dirs = ps.dirs;
+    for (const KeptEntries::Range& r : ranges) {
+        TDirEntry* entry = dirs.Add();
+        const auto first = tokens.begin() + r.first;
+        entry->tokens.assign(first, first + r.count);
+        entry->keypos = r.keypos;
+        entry->valuepos = r.valuepos;
+        entry->endpos = r.endpos;
+    }
+    fb.fpos = after;
+}
+
+void KeptEntries::Read(ParsedObjectStack& ps, FileBuffer& fb, std::span<const std::string_view> keys) {
+    tokens_.clear();
+    ranges_.clear();
+    entries_.clear();
+    std::string scratch;
+    if (!OpenDictionary(ps, fb, scratch)) return;
+    int32_t after = 0;
+    if (ScanPlainDictionaryBody(fb, fb.fpos, keys, tokens_, ranges_, after)) {
+        fb.fpos = after;
+    } else {
+        tokens_.clear();
+        ranges_.clear();
+        const uint32_t first = ps.dirs.count;
+        ParseDictionaryBody(ps, fb, keys, false);
+        for (uint32_t i = first; i < ps.dirs.count; ++i) {
+            const TDirEntry& e = ps.dirs[i];
+            ranges_.push_back({static_cast<uint32_t>(tokens_.size()), static_cast<uint32_t>(e.tokens.size()), e.keypos,
+                               e.valuepos, e.endpos});
+            tokens_.insert(tokens_.end(), e.tokens.begin(), e.tokens.end());
+        }
+    }
+    // The token list is complete: the entries' views into it hold from here on.
+    const std::span<const std::string_view> all(tokens_);
+    for (const Range& r : ranges_) entries_.push_back({all.subspan(r.first, r.count), r.keypos, r.valuepos, r.endpos});
 }
 
 void ParsedObjectStack::ParseArray(FileBuffer& fb) {

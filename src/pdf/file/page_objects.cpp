@@ -17,16 +17,13 @@ namespace halvora {
 
 namespace {
 
-const TDirEntry& CurrentEntry(DocumentState& doc) { return *doc.parse.adir; }
-
-bool IsReference(const TDirEntry& e) { return e.tokens.size() >= 4 && e.tokens[3] == "R"; }
+bool IsReference(const KeptEntry& e) { return e.tokens.size() >= 4 && e.tokens[3] == "R"; }
 
 // A page dictionary has a handful of entries and content streams: lists growing by the usual
 // hundred records would hold kilobytes per page of a long document.
 constexpr uint32_t kPageListStep = 8;
 
-void ReadPageResourcesEntry(DocumentState& doc) {
-    const TDirEntry& e = CurrentEntry(doc);
+void ReadPageResourcesEntry(DocumentState& doc, const KeptEntry& e) {
     TPageRec& page = *doc.apage;
     if (!IsReference(e)) {
         page.respos = e.valuepos;
@@ -44,8 +41,7 @@ void ReadPageResourcesEntry(DocumentState& doc) {
     fb.SetLexPos(saved);
 }
 
-void ReadPageRotate(DocumentState& doc) {
-    const TDirEntry& e = CurrentEntry(doc);
+void ReadPageRotate(DocumentState& doc, const KeptEntry& e) {
     std::string value;
     if (IsReference(e)) {
         FileBuffer& fb = doc.fb;
@@ -60,7 +56,7 @@ void ReadPageRotate(DocumentState& doc) {
     doc.apage->rotate = NormalisedPageRotation(r);
 }
 
-void AddContentRef(TPageRec& page, const std::string& objtoken, const std::string& gentoken) {
+void AddContentRef(TPageRec& page, std::string_view objtoken, std::string_view gentoken) {
     TContentRef* ref = page.contents.Add();
     int32_t obj = 0;
     int32_t gen = 0;
@@ -99,39 +95,35 @@ bool AnnotationsWaitForFirstUse(const DocumentState& doc) {
     return doc.form.readformfields && !c.acroformsetted && !c.acroformoverwritepossetted;
 }
 
-// The walk has just read the node's own /MediaBox and /Resources from this parse (the node then
+// The walk has just read the node's own /MediaBox and /Resources from these entries (the node then
 // holds them): they are taken from it rather than read a second time.
-void ReadOnePageObject(DocumentState& doc, const TPageNode& node) {
-    ParsedObjectStack& parse = doc.parse;
+void ReadOnePageObject(DocumentState& doc, const TPageNode& node, const KeptEntries& entries) {
     TPageRec& page = *doc.apage;
     if (node.ownres) {
         page.respos = node.respos;
         page.hasres = node.hasres;
         page.ownres = true;
     }
-    parse.dirs.First();
-    while (parse.dirs.WhileNext()) {
-        const TDirEntry& e = *parse.adir;
+    for (const KeptEntry& e : entries.entries()) {
         if (e.tokens.empty()) continue;
-        // Compared as a view: the length is checked before any character.
         const std::string_view key = e.tokens[0];
         if (key == "/MediaBox") {
             // The walk read this entry into the node's box, which AddPageRecord gave the page.
         } else if (key == "/CropBox") {
-            ReadPageCropBox(doc);
+            ReadPageCropBox(doc, e);
         } else if (key == "/Resources") {
-            if (!node.ownres) ReadPageResourcesEntry(doc);
+            if (!node.ownres) ReadPageResourcesEntry(doc, e);
         } else if (key == "/Rotate") {
-            ReadPageRotate(doc);
+            ReadPageRotate(doc, e);
         } else if (key == "/Contents" && e.tokens.size() > 3) {
-            ReadPageContentsList(doc);
+            ReadPageContentsList(doc, e);
         } else if (key == "/Annots" && e.tokens.size() >= 4) {
             // The first page is shown at once: its annotations are read with the opening.
             if (doc.pages.count > 1 && AnnotationsWaitForFirstUse(doc)) {
                 page.annotspos = e.valuepos;
                 page.commentspending = true;
             } else {
-                ReadPageAnnotsList(doc);
+                ReadPageAnnotsList(doc, e);
             }
         }
     }
@@ -171,7 +163,7 @@ void LeaveSharedResourcesForFirstUse(DocumentState& doc) {
 
 }  // namespace
 
-void AddPageRecord(DocumentState& doc, const TPageNode& node, bool parsed) {
+void AddPageRecord(DocumentState& doc, const TPageNode& node, const KeptEntries* parsed) {
     TPageRec* page = doc.pages.Add();
     page->entries.buffersize = kPageListStep;
     page->contents.buffersize = kPageListStep;
@@ -187,7 +179,7 @@ void AddPageRecord(DocumentState& doc, const TPageNode& node, bool parsed) {
         page->respos = node.respos;
         page->hasres = node.hasres;
     }
-    if (parsed) ReadOnePageObject(doc, node);
+    if (parsed) ReadOnePageObject(doc, node, *parsed);
 }
 
 TPageBox EffectivePageBox(const TPageRec& page) {
@@ -201,22 +193,14 @@ TPageBox EffectivePageBox(const TPageRec& page) {
     return b;
 }
 
-void ReadPageMediaBox(DocumentState& doc) {
+void ReadPageCropBox(DocumentState& doc, const KeptEntry& e) {
     TPageBox box;
-    if (!ReadBoxValue(doc, CurrentEntry(doc), box)) return;
-    doc.apage->pagebox = box;
-    doc.apage->mediabox = box;
-}
-
-void ReadPageCropBox(DocumentState& doc) {
-    TPageBox box;
-    if (!ReadBoxValue(doc, CurrentEntry(doc), box)) return;
+    if (!ReadBoxValue(doc, e.tokens, box)) return;
     doc.apage->cropbox = box;
     doc.apage->croppresent = true;
 }
 
-void ReadPageContentsList(DocumentState& doc) {
-    const TDirEntry& e = CurrentEntry(doc);
+void ReadPageContentsList(DocumentState& doc, const KeptEntry& e) {
     const auto& t = e.tokens;
     TPageRec& page = *doc.apage;
     if (t[1] == "[") {
@@ -243,7 +227,7 @@ void ReadPageContentsList(DocumentState& doc) {
     fb.SetLexPos(saved);
 }
 
-void ReadPageAnnotsList(DocumentState& doc) { ReadAnnotsListAt(doc, *doc.apage, CurrentEntry(doc).valuepos); }
+void ReadPageAnnotsList(DocumentState& doc, const KeptEntry& e) { ReadAnnotsListAt(doc, *doc.apage, e.valuepos); }
 
 void ReadPageObjects(DocumentState& doc) {
     doc.services().progress.status(doc.translation.LanguageMessage(6) + Latin1ToUtf16(std::to_string(doc.pages.count)));

@@ -26,7 +26,7 @@ constexpr std::string_view kPageTreeKeys[] = {"/Type",      "/Kids",     "/Media
                                               "/Rotate",    "/Resources", "/Contents", "/Annots"};
 }  // namespace
 
-bool FindReferencedObject(DocumentState& doc, const std::string& objtoken, const std::string& gentoken) {
+bool FindReferencedObject(DocumentState& doc, std::string_view objtoken, std::string_view gentoken) {
     int32_t obj = 0;
     int32_t gen = 0;
     // Object numbers below 1 never name an object; this also keeps a file from using the
@@ -36,6 +36,18 @@ bool FindReferencedObject(DocumentState& doc, const std::string& objtoken, const
 }
 
 bool TokenToFloat(std::string_view token, float& value) {
+    // A whole number of up to nine digits, as boxes are mostly written ("612"), is exact in a
+    // double: its value is the one the full conversion gives, without its cost for every page.
+    const bool negative = !token.empty() && token[0] == '-';
+    const std::string_view digits = token.substr(negative ? 1 : 0);
+    if (!digits.empty() && digits.size() <= 9 &&
+        std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        int32_t n = 0;
+        for (const char c : digits) n = n * 10 + (c - '0');
+        const double whole = n;
+        value = static_cast<float>(negative ? -whole : whole);
+        return true;
+    }
     try {
         value = static_cast<float>(StrToFloatChecked(token, kBoxNumberSite));
         return true;
@@ -48,7 +60,7 @@ namespace {
 
 // A number of a box array, which may itself be stored as an object of its own ("6 0 R"); held
 // keeps the number read from such an object.
-bool BoxElement(DocumentState& doc, std::span<const std::string> a, size_t& i, std::string& held,
+bool BoxElement(DocumentState& doc, std::span<const std::string_view> a, size_t& i, std::string& held,
                 std::string_view& number) {
     if (i >= a.size()) return false;
     if (i + 2 < a.size() && a[i + 2] == "R") {
@@ -66,8 +78,7 @@ bool BoxElement(DocumentState& doc, std::span<const std::string> a, size_t& i, s
 }
 
 // The tokens after the "[" of a box array that the entry refers to ("5 0 R").
-bool ReferencedBoxTokens(DocumentState& doc, const TDirEntry& e, std::vector<std::string>& a) {
-    const auto& t = e.tokens;
+bool ReferencedBoxTokens(DocumentState& doc, std::span<const std::string_view> t, std::vector<std::string>& a) {
     if (t.size() < 4 || t[3] != "R") return false;
     FileBuffer& fb = doc.fb;
     const int32_t saved = fb.GetLexPos();
@@ -85,14 +96,21 @@ bool ReferencedBoxTokens(DocumentState& doc, const TDirEntry& e, std::vector<std
 }  // namespace
 
 bool ReadBoxValue(DocumentState& doc, const TDirEntry& e, TPageBox& box) {
+    const std::vector<std::string_view> tokens(e.tokens.begin(), e.tokens.end());
+    return ReadBoxValue(doc, tokens, box);
+}
+
+bool ReadBoxValue(DocumentState& doc, std::span<const std::string_view> tokens, TPageBox& box) {
     // The tokens after the "[": the entry's own, without a copy, or those of the array it refers to.
     std::vector<std::string> referenced;
-    std::span<const std::string> a;
-    if (e.tokens.size() >= 2 && e.tokens[1] == "[") {
-        a = std::span<const std::string>(e.tokens).subspan(2);
+    std::vector<std::string_view> referencedViews;
+    std::span<const std::string_view> a;
+    if (tokens.size() >= 2 && tokens[1] == "[") {
+        a = tokens.subspan(2);
     } else {
-        if (!ReferencedBoxTokens(doc, e, referenced)) return false;
-        a = referenced;
+        if (!ReferencedBoxTokens(doc, tokens, referenced)) return false;
+        referencedViews.assign(referenced.begin(), referenced.end());
+        a = referencedViews;
     }
     std::string held[4];
     std::string_view n[4];
@@ -124,11 +142,11 @@ struct Inherited {
     bool hasrotate = false;
 };
 
-bool IsReference(const TDirEntry& e) { return e.tokens.size() >= 4 && e.tokens[3] == "R"; }
+bool IsReference(const KeptEntry& e) { return e.tokens.size() >= 4 && e.tokens[3] == "R"; }
 
-void TakeResources(DocumentState& doc, const TDirEntry& e, std::vector<std::string>& resources, int32_t& respos,
+void TakeResources(DocumentState& doc, const KeptEntry& e, std::vector<std::string>& resources, int32_t& respos,
                    bool& hasres, bool& ownres) {
-    resources = e.tokens;
+    resources.assign(e.tokens.begin(), e.tokens.end());
     if (!IsReference(e)) {
         respos = e.valuepos;
         hasres = true;
@@ -155,7 +173,7 @@ bool DictionaryOpensAStream(FileBuffer& fb) {
 
 // Inserts one child at the insertion point with the node's inherited values as they are now.
 // Children beyond the depth limit are not inserted: their subtree counts as missing.
-bool InsertChild(DocumentState& doc, const std::string& objtoken, const std::string& gentoken,
+bool InsertChild(DocumentState& doc, std::string_view objtoken, std::string_view gentoken,
                  const Inherited& inherited) {
     PageTreeState& tree = doc.pagetree;
     int32_t obj = 0;
@@ -183,7 +201,7 @@ bool InsertChild(DocumentState& doc, const std::string& objtoken, const std::str
 }
 
 // Children listed in the referenced array object, read in groups of three up to "]".
-bool InsertReferencedKids(DocumentState& doc, const TDirEntry& e, const Inherited& inherited) {
+bool InsertReferencedKids(DocumentState& doc, const KeptEntry& e, const Inherited& inherited) {
     FileBuffer& fb = doc.fb;
     const int32_t saved = fb.GetLexPos();
     bool inserted = false;
@@ -205,7 +223,7 @@ bool InsertReferencedKids(DocumentState& doc, const TDirEntry& e, const Inherite
     return inserted;
 }
 
-bool InsertKids(DocumentState& doc, const TDirEntry& e, const Inherited& inherited) {
+bool InsertKids(DocumentState& doc, const KeptEntry& e, const Inherited& inherited) {
     const auto& t = e.tokens;
     if (t[1] != "[") return IsReference(e) && InsertReferencedKids(doc, e, inherited);
     if (std::find(t.begin() + 2, t.end(), "<<") != t.end()) doc.pagetree.kidsinplace = true;
@@ -228,25 +246,25 @@ int32_t NormalisedPageRotation(int32_t r) {
     return static_cast<int32_t>(v);
 }
 
-bool WalkPageTree(DocumentState& doc, std::vector<std::string>& resources, int32_t& respos, bool& hasres,
-                  bool& ownres, TPageBox& mediabox, bool& hasmediabox, int32_t& rotate, bool& hasrotate,
+bool WalkPageTree(DocumentState& doc, KeptEntries& node, std::vector<std::string>& resources, int32_t& respos,
+                  bool& hasres, bool& ownres, TPageBox& mediabox, bool& hasmediabox, int32_t& rotate, bool& hasrotate,
                   bool keepparse) {
     ParsedObjectStack& parse = doc.parse;
     parse.FreeParsedObject();
-    ParseDictionaryKeeping(parse, doc.fb, kPageTreeKeys);
+    node.Read(parse, doc.fb, kPageTreeKeys);
     doc.pagetree.cannotfindrealpageobject = false;
-    for (const TDirEntry& e : parse.dirs) {
+    for (const KeptEntry& e : node.entries()) {
         if (e.tokens.size() >= 2 && e.tokens[0] == "/Type" && e.tokens[1] == "/Pages") {
             doc.pagetree.cannotfindrealpageobject = true;
         }
     }
-    for (const TDirEntry& e : parse.dirs) {
+    for (const KeptEntry& e : node.entries()) {
         if (e.tokens.empty()) continue;
         const std::string_view key = e.tokens[0];
         if (key == "/Resources") {
             TakeResources(doc, e, resources, respos, hasres, ownres);
         } else if (key == "/MediaBox") {
-            if (ReadBoxValue(doc, e, mediabox)) hasmediabox = true;
+            if (ReadBoxValue(doc, e.tokens, mediabox)) hasmediabox = true;
         } else if (key == "/Rotate" && e.tokens.size() == 2) {
             // Like the media box, a node's rotation holds for the pages below it.
             int32_t r = 0;
@@ -260,7 +278,7 @@ bool WalkPageTree(DocumentState& doc, std::vector<std::string>& resources, int32
     // tokens is not copied again.
     std::optional<Inherited> inherited;
     bool inserted = false;
-    for (const TDirEntry& e : parse.dirs) {
+    for (const KeptEntry& e : node.entries()) {
         if (e.tokens.size() < 3 || e.tokens[0] != "/Kids") continue;
         if (!inherited) inherited = Inherited{resources, respos, hasres, ownres, mediabox, hasmediabox, rotate, hasrotate};
         if (InsertKids(doc, e, *inherited)) inserted = true;
@@ -273,10 +291,12 @@ void ReadPageTree(DocumentState& doc) {
     PageTreeState& tree = doc.pagetree;
     tree.Clear();
     if (doc.catalog.pagesobj > 0) tree.expanded.insert(doc.catalog.pagesobj);
+    // One list for every node's entries: its room is reused from node to node.
+    KeptEntries entries;
     {
         Inherited root;
-        WalkPageTree(doc, root.resources, root.respos, root.hasres, root.ownres, root.mediabox, root.hasmediabox,
-                     root.rotate, root.hasrotate);
+        WalkPageTree(doc, entries, root.resources, root.respos, root.hasres, root.ownres, root.mediabox,
+                     root.hasmediabox, root.rotate, root.hasrotate);
     }
     // Children are inserted right after their parent, so every node before the first unwalked one
     // has been walked, and the search can go on from where it stood.
@@ -292,7 +312,7 @@ void ReadPageTree(DocumentState& doc) {
         if (!findobjstart(doc, node.obj, node.gen)) {
             doc.parse.er = true;
             // A page whose object is missing keeps what it inherits.
-            AddPageRecord(doc, node, false);
+            AddPageRecord(doc, node, nullptr);
             continue;
         }
         Inherited v{node.resources, node.respos, node.hasres, node.ownres,
@@ -300,8 +320,8 @@ void ReadPageTree(DocumentState& doc) {
         const int32_t obj = node.obj;
         tree.insertpoint = static_cast<int32_t>(i) + 1;
         tree.insertdepth = node.depth + 1;
-        const bool haskids = WalkPageTree(doc, v.resources, v.respos, v.hasres, v.ownres, v.mediabox, v.hasmediabox,
-                                          v.rotate, v.hasrotate, true);
+        const bool haskids = WalkPageTree(doc, entries, v.resources, v.respos, v.hasres, v.ownres, v.mediabox,
+                                          v.hasmediabox, v.rotate, v.hasrotate, true);
         // Inserting may have moved the list: take the node afresh.
         TPageNode& walked = tree.nodes[i];
         walked.haskids = haskids;
@@ -319,7 +339,7 @@ void ReadPageTree(DocumentState& doc) {
         // is parsed once. The walk meets the leaves in document order. A stream is no page (a
         // damaged tree that names another page's content among its kids): the object keeps its
         // own use, and a page under its number would be written twice on saving.
-        if (!walked.haskids && !walked.pagesnode && !DictionaryOpensAStream(doc.fb)) AddPageRecord(doc, walked, true);
+        if (!walked.haskids && !walked.pagesnode && !DictionaryOpensAStream(doc.fb)) AddPageRecord(doc, walked, &entries);
         doc.parse.FreeParsedObject();
     }
 }

@@ -4,9 +4,11 @@
 #pragma once
 
 #include "model/page_tree_state.h"
+#include "model/parsed_dictionary_keys.h"
 
 #include <cstdint>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,12 +20,12 @@ class DocumentState;
 // Nodes deeper than this are not walked: their subtree is missing, as for a node not found.
 inline constexpr int32_t kMaxPageTreeDepth = 1024;
 
-// Reads the node whose header the lexer has just passed: updates the inherited values with the
-// node's own /Resources and /MediaBox and inserts a TPageNode for each of its /Kids at the
-// insertion point. True when a child was inserted. With keepparse the node's parse is left in
-// doc.parse for the caller, who frees it.
-bool WalkPageTree(DocumentState& doc, std::vector<std::string>& resources, int32_t& respos, bool& hasres,
-                  bool& ownres, TPageBox& mediabox, bool& hasmediabox, int32_t& rotate, bool& hasrotate,
+// Reads the node whose header the lexer has just passed into node: updates the inherited values
+// with the node's own /Resources and /MediaBox and inserts a TPageNode for each of its /Kids at the
+// insertion point. True when a child was inserted. With keepparse doc.parse keeps what node's
+// entries may point into, for the caller, who frees it.
+bool WalkPageTree(DocumentState& doc, KeptEntries& node, std::vector<std::string>& resources, int32_t& respos,
+                  bool& hasres, bool& ownres, TPageBox& mediabox, bool& hasmediabox, int32_t& rotate, bool& hasrotate,
                   bool keepparse = false);
 
 // A page rotation brought into 0..360 as repeated steps of 360 would: 450 -> 90, -90 -> 270.
@@ -34,10 +36,10 @@ int32_t NormalisedPageRotation(int32_t r);
 // leaf, read from the leaf's parse (AddPageRecord).
 void ReadPageTree(DocumentState& doc);
 
-// Appends the page record of a walked leaf with the values it inherits. With parsed, doc.parse
-// holds the page object's dictionary: the record takes its boxes, resources, rotation, content
-// and annotation references, and leaves the copy of its entries to EnsurePageEntries.
-void AddPageRecord(DocumentState& doc, const TPageNode& node, bool parsed);
+// Appends the page record of a walked leaf with the values it inherits. With parsed, the entries the
+// walk read from the page object: the record takes its boxes, resources, rotation, content and
+// annotation references, and leaves the copy of its entries to EnsurePageEntries.
+void AddPageRecord(DocumentState& doc, const TPageNode& node, const KeptEntries* parsed);
 
 // After the walk: reports the page count and keeps the root's /MediaBox entry for the pages'
 // entries.
@@ -52,21 +54,22 @@ void EnsurePageEntries(DocumentState& doc, TPageRec& page);
 // The reader gives every page this box, so that it holds before the page is first painted.
 TPageBox EffectivePageBox(const TPageRec& page);
 
-// Entry readers of ReadPageObjects; each reads the current entry of doc.parse into doc.apage.
-void ReadPageMediaBox(DocumentState& doc);
-void ReadPageCropBox(DocumentState& doc);
-void ReadPageContentsList(DocumentState& doc);
-void ReadPageAnnotsList(DocumentState& doc);
+// Entry readers of the page records; each reads an entry of the page object into doc.apage.
+void ReadPageCropBox(DocumentState& doc, const KeptEntry& e);
+void ReadPageContentsList(DocumentState& doc, const KeptEntry& e);
+void ReadPageAnnotsList(DocumentState& doc, const KeptEntry& e);
 
 // Reads a box entry (a direct array of four numbers, or a reference to such an array object) and
 // normalises it so that x1 <= x2 and y1 <= y2. The box is unchanged unless all four convert.
 bool ReadBoxValue(DocumentState& doc, const TDirEntry& e, TPageBox& box);
+// The same for the tokens of an entry, the key first.
+bool ReadBoxValue(DocumentState& doc, std::span<const std::string_view> tokens, TPageBox& box);
 
 // The number conversion of box values (StrToFloatChecked); false where it fails.
 bool TokenToFloat(std::string_view token, float& value);
 
 // Places the lexer after the header of the object that the tokens of a reference name. Numbers
 // that do not convert, and object numbers below 1, find nothing.
-bool FindReferencedObject(DocumentState& doc, const std::string& objtoken, const std::string& gentoken);
+bool FindReferencedObject(DocumentState& doc, std::string_view objtoken, std::string_view gentoken);
 
 }  // namespace halvora

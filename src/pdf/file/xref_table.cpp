@@ -50,6 +50,38 @@ std::optional<int32_t> TokenAsInt(std::string_view token) {
     return v;
 }
 
+namespace {
+
+// An object header as writers lay it out, "12 0 obj" with single spaces and the keyword ended by
+// white space or a delimiter that opens the object, read from its bytes: the object number, as
+// reading its three tokens gives it, and where the keyword ends. Nothing for any other text, which
+// is read by tokens.
+struct PlainHeader {
+    int32_t number = 0;
+    int32_t keywordEnd = 0;
+};
+
+std::optional<PlainHeader> PlainHeaderAt(const FileBuffer& fb, int32_t pos) {
+    const int64_t flen = fb.flen;
+    int64_t p = pos;
+    const auto digits = [&](int max, int64_t& value) {
+        const int64_t start = p;
+        while (p < flen && p - start < max && fb.fi[p] >= '0' && fb.fi[p] <= '9') value = value * 10 + (fb.fi[p++] - '0');
+        return p > start && p < flen && fb.fi[p] == ' ';
+    };
+    int64_t n = 0, g = 0;
+    if (!digits(10, n) || n > std::numeric_limits<int32_t>::max()) return std::nullopt;
+    ++p;
+    if (!digits(5, g)) return std::nullopt;
+    ++p;
+    if (p + 3 >= flen || fb.fi[p] != 'o' || fb.fi[p + 1] != 'b' || fb.fi[p + 2] != 'j') return std::nullopt;
+    const uint8_t after = fb.fi[p + 3];
+    if (after != ' ' && after != '\n' && after != '\r' && after != '\t' && after != '<' && after != '[') return std::nullopt;
+    return PlainHeader{static_cast<int32_t>(n), static_cast<int32_t>(p + 3)};
+}
+
+}  // namespace
+
 bool findobjstart(DocumentState& doc, int32_t obj, int32_t gen) {
     FileBuffer& fb = doc.fb;
     if (obj == kMovePosition) {
@@ -70,44 +102,19 @@ bool findobjstart(DocumentState& doc, int32_t obj, int32_t gen) {
     if (e.inuse && e.kind == 2) CutObjectStream(doc, e.offset);
     if (!e.inuse || e.kind == 2 || !InsideBuffer(fb, e.offset)) return false;
     fb.SetLexPos(e.offset);
-    // Past the header "n g obj"; nothing of it is kept. Its plain tokens, as writers lay headers
-    // out, are passed over at once: every page is looked up several times during an opening.
-    std::string scratch;
-    for (int k = 0; k < 3; ++k) {
-        SimpleToken t;
-        if (PlainTokenAt(fb.fi, fb.flen, fb.fpos, t))
-            fb.fpos = t.next;
-        else
-            ReadTokenView(fb, scratch);
+    // Past the header "n g obj"; nothing of it is kept. A header laid out as writers write it is
+    // passed over at once, and the lexer left past the white space after it, as its tokens leave it:
+    // every page is looked up several times during an opening.
+    if (const std::optional<PlainHeader> header = PlainHeaderAt(fb, e.offset)) {
+        int32_t p = header->keywordEnd;
+        while (p < fb.flen && (token_bytes::kPlainClasses[fb.fi[p]] & token_bytes::kWhiteClass)) ++p;
+        fb.fpos = p == fb.flen ? fb.flen + 1 : p;
+        return true;
     }
+    std::string scratch;
+    for (int k = 0; k < 3; ++k) ReadTokenView(fb, scratch);
     return true;
 }
-
-namespace {
-
-// An object header as writers lay it out, "12 0 obj" with single spaces and the keyword ended by
-// white space or a delimiter that opens the object, read from its bytes: the object number, as
-// reading its three tokens gives it. Nothing for any other text, which is read by tokens.
-std::optional<int32_t> PlainHeaderNumber(const FileBuffer& fb, int32_t pos) {
-    const int64_t flen = fb.flen;
-    int64_t p = pos;
-    const auto digits = [&](int max, int64_t& value) {
-        const int64_t start = p;
-        while (p < flen && p - start < max && fb.fi[p] >= '0' && fb.fi[p] <= '9') value = value * 10 + (fb.fi[p++] - '0');
-        return p > start && p < flen && fb.fi[p] == ' ';
-    };
-    int64_t n = 0, g = 0;
-    if (!digits(10, n) || n > std::numeric_limits<int32_t>::max()) return std::nullopt;
-    ++p;
-    if (!digits(5, g)) return std::nullopt;
-    ++p;
-    if (p + 3 >= flen || fb.fi[p] != 'o' || fb.fi[p + 1] != 'b' || fb.fi[p + 2] != 'j') return std::nullopt;
-    const uint8_t after = fb.fi[p + 3];
-    if (after != ' ' && after != '\n' && after != '\r' && after != '\t' && after != '<' && after != '[') return std::nullopt;
-    return static_cast<int32_t>(n);
-}
-
-}  // namespace
 
 void CheckXRefTable(DocumentState& doc) {
     FileBuffer& fb = doc.fb;
@@ -126,8 +133,8 @@ void CheckXRefTable(DocumentState& doc) {
         // An offset outside the buffer is as broken as one that finds no number; a header is
         // "n g obj" in full ("4 0 xbj" starts no object).
         if (InsideBuffer(fb, e.offset)) {
-            if (const std::optional<int32_t> plain = PlainHeaderNumber(fb, e.offset)) {
-                n = *plain;
+            if (const std::optional<PlainHeader> plain = PlainHeaderAt(fb, e.offset)) {
+                n = plain->number;
                 isHeader = true;
             } else {
                 fb.SetLexPos(e.offset);

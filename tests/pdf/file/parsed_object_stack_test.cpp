@@ -211,12 +211,13 @@ TEST(ParseDictionary, VisitingAndKeepingEntriesStartFromAFreshList) {
     EXPECT_EQ(ParseDictionaryEntriesAt(ps, fb, dict).size(), 2u);
 }
 
-// The page-tree parse makes the entries of a few keys only: they must be the full parse's entries
-// of those keys, with the same tokens and positions, however the dictionary around them is
-// written: a left-out value that is a name (which a key count taken from the kept tokens would
-// take for the next key), strings, comments, nested objects, a broken end. Each dictionary is
-// read at the start of a buffer and again with more after it, so that both the plain-token scan
-// and the token-by-token reading it falls back to are compared.
+// The page-tree parse makes the entries of a few keys only, on the stack or as views: they must be
+// the full parse's entries of those keys, with the same tokens and positions, however the
+// dictionary around them is written: a left-out value that is a name (which a key count taken
+// from the kept tokens would take for the next key), strings, comments, nested objects, a broken
+// end. Each dictionary is read at the start of a buffer and again with more after it, so that
+// both the plain-token scan and the token-by-token reading it falls back to are compared. One
+// view list reads them all, as the page-tree walk reads every node with one.
 TEST(ParseDictionaryKeeping, SameEntriesOfTheListedKeysAsTheFullParse) {
     constexpr std::string_view kKeys[] = {"/Type", "/MediaBox", "/Kids", "/Resources"};
     const std::string inputs[] = {
@@ -277,21 +278,28 @@ TEST(ParseDictionaryKeeping, SameEntriesOfTheListedKeysAsTheFullParse) {
         "<</Type /Page /Resources <<",
         "<</Type /Page /Resources << /A 1 >>",
     };
+    KeptEntries views;
     for (const std::string& input : inputs) {
         for (const std::string& text : {input, input + " endobj"}) {
             FileBuffer full = BufferOf(text);
             FileBuffer kept = BufferOf(text);
+            FileBuffer viewed = BufferOf(text);
             ParsedObjectStack a;
             ParsedObjectStack b;
+            ParsedObjectStack c;
             a.ParseDictionary(full);
             ParseDictionaryKeeping(b, kept, kKeys);
+            views.Read(c, viewed, kKeys);
             EXPECT_EQ(a.er, b.er) << text;
+            EXPECT_EQ(a.er, c.er) << text;
             EXPECT_EQ(full.fpos, kept.fpos) << text;
+            EXPECT_EQ(full.fpos, viewed.fpos) << text;
             std::vector<const TDirEntry*> listed;
             for (const TDirEntry& e : a.dirs) {
                 if (std::find(std::begin(kKeys), std::end(kKeys), e.tokens[0]) != std::end(kKeys)) listed.push_back(&e);
             }
             ASSERT_EQ(listed.size(), b.dirs.count) << text;
+            ASSERT_EQ(listed.size(), views.entries().size()) << text;
             for (uint32_t i = 0; i < b.dirs.count; ++i) {
                 const TDirEntry& x = *listed[i];
                 const TDirEntry& y = b.dirs[i];
@@ -299,14 +307,19 @@ TEST(ParseDictionaryKeeping, SameEntriesOfTheListedKeysAsTheFullParse) {
                 EXPECT_EQ(y.keypos, x.keypos) << text << " entry " << i;
                 EXPECT_EQ(y.valuepos, x.valuepos) << text << " entry " << i;
                 EXPECT_EQ(y.endpos, x.endpos) << text << " entry " << i;
+                const KeptEntry& v = views.entries()[i];
+                EXPECT_EQ(std::vector<std::string>(v.tokens.begin(), v.tokens.end()), x.tokens) << text << " entry " << i;
+                EXPECT_EQ(v.keypos, x.keypos) << text << " entry " << i;
+                EXPECT_EQ(v.valuepos, x.valuepos) << text << " entry " << i;
+                EXPECT_EQ(v.endpos, x.endpos) << text << " entry " << i;
             }
             if (b.dirs.count > 0) EXPECT_EQ(b.adir, &b.dirs[b.dirs.count - 1]) << text;
         }
     }
 }
 
-// The plain-token scan gives up on a string late in a dictionary after it has made entries: the
-// entries already in the list before the parse stay as they were, with the cursor on them.
+// A dictionary the plain-token scan gives up on late (a string after a kept entry) is read afresh
+// token by token: the entries already on the stack stay, and the kept entry follows them once.
 TEST(ParseDictionaryKeeping, EntriesBeforeTheParseStayWhenTheScanGivesUp) {
     constexpr std::string_view kKeys[] = {"/Type"};
     FileBuffer fb = BufferOf("<</Old 1>> <</Type /Page /T (x)>> <</Other 2>>");

@@ -199,6 +199,37 @@ TEST_F(XRefTest, TheCheckTakesEveryLayoutOfAHeaderAsItsTokensRead) {
     }
 }
 
+// Looking an object up leaves the lexer where reading the header's three tokens leaves it,
+// whether the header is passed over from its bytes (as writers lay it out) or token by token:
+// readers go on from there with the object's first token or raw word.
+TEST_F(XRefTest, ALookUpLeavesTheLexerWhereTheHeaderTokensEnd) {
+    const char* const headers[] = {
+        "2 0 obj\n<<",  "2 0 obj<<",      "2 0 obj\r\n\r\n\t <<", "2 0 obj [",  "2 0 obj\n\n%c\n<<",
+        "2 0 obj%c\n<<", "2  0 obj\n<<",   "02 0 obj (",          "2 0 obj\n", "2 0 obj   ",
+    };
+    // Object 2 stands at the end of the file, so that a header ending it is read too: the
+    // table is written once to learn where that is.
+    const auto file = [](int64_t at2, int64_t& xrefpos) {
+        ClassicPdf pdf;
+        pdf.Obj(1, "<</Id 1>>");
+        xrefpos = pdf.XRef({{0, 'f'}, {1}, {2, 'n', at2}}, "<</Size 3 /Root 1 0 R>>");
+        pdf.StartXRef(xrefpos);
+        return pdf.text;
+    };
+    int64_t xrefpos = 0;
+    const auto at = static_cast<int32_t>(file(0, xrefpos).size());
+    for (const char* header : headers) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(header)));
+        Load(file(at, xrefpos) + header);
+        ReadTable(xrefpos);
+        ASSERT_TRUE(findobjstart(doc(), 2, 0));
+        const int32_t found = doc().fb.fpos;
+        doc().fb.SetLexPos(at);
+        for (int k = 0; k < 3; ++k) doc().fb.ReadToken();
+        EXPECT_EQ(found, doc().fb.fpos);
+    }
+}
+
 TEST_F(XRefTest, APrependedHeaderShiftingEveryOffsetIsRepaired) {
     int64_t xrefpos = 0;
     ClassicPdf pdf = ThreeObjects(xrefpos);
