@@ -4,10 +4,12 @@
 
 #include "model/document_state.h"
 #include "model/parsed_dictionary_keys.h"
+#include "model/token_bytes.h"
 #include "foundation/number_text.h"
 #include "pdf/file/xref_table.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -163,8 +165,16 @@ void TakeResources(DocumentState& doc, const KeptEntry& e, std::vector<std::stri
     fb.SetLexPos(saved);
 }
 
-// Whether the dictionary just parsed is a stream's: "stream" follows at the lexer position.
+// Whether the dictionary just parsed is a stream's: "stream" follows at the lexer position, as a
+// raw word. Where the word's end lies inside the buffer it is told from the bytes: every page of
+// a long document asks.
 bool DictionaryOpensAStream(FileBuffer& fb) {
+    const int32_t p = fb.GetLexPos();
+    if (p >= 0 && p < fb.flen - 6) {
+        const uint8_t* const word = fb.fi + p;
+        const uint8_t end = word[6];
+        return std::memcmp(word, "stream", 6) == 0 && (token_bytes::IsWhite(end) || end == '[' || end == '<');
+    }
     const int32_t saved = fb.GetLexPos();
     const bool stream = fb.ReadRawWord() == "stream";
     fb.SetLexPos(saved);
