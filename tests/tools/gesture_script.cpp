@@ -322,12 +322,22 @@ std::string GestureScript::Run(const std::string& script) {
     return {};
 }
 
+namespace {
+QPointer<QTimer> answering;
+}  // namespace
+
 void StartAnsweringModals() {
-    static QTimer* timer = nullptr;
-    if (timer) return;
-    timer = new QTimer(qApp);
-    QObject::connect(timer, &QTimer::timeout, timer, [] { AnswerModal(); });
-    timer->start(10);
+    if (!answering) {
+        answering = new QTimer(qApp);
+        QObject::connect(answering, &QTimer::timeout, answering, [] { AnswerModal(); });
+    }
+    if (!answering->isActive()) answering->start(10);
+}
+
+void StopAnsweringModals() {
+    if (answering) answering->stop();
+    answers.clear();
+    pendingPassword.reset();
 }
 
 void AnswerNextPassword(const std::string& password) {

@@ -27,8 +27,10 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// Answers waiting questions and password dialogs from the event loop (every 10 ms).
+// Answers waiting questions and password dialogs from the event loop (every 10 ms); it rejects a
+// password dialog it has no password for. Stopping drops the answers not given yet.
 void StartAnsweringModals();
+void StopAnsweringModals();
 void AnswerNextPassword(const std::string& password);
 
 }  // namespace halvora::testing
