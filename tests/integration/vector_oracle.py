@@ -342,6 +342,17 @@ def arc_samples(x0, y0, x1, y1, bulge, per_pixel=8):
     return pts
 
 
+def arc_distance(p, x0, y0, x1, y1, bulge):
+    """Distance from p to the bulge arc from (x0, y0) to (x1, y1) itself, picture pixels (y down):
+    to its circle where p lies within the arc's sweep seen from the centre, else to its nearer end."""
+    centre, start, end, radius = bulge_to_arc((x0, -y0), (x1, -y1), bulge)
+    dx, dy = p[0] - centre[0], -p[1] - centre[1]
+    sweep = (end - start) % (2 * math.pi)
+    if (math.atan2(dy, dx) - start) % (2 * math.pi) <= sweep:
+        return abs(math.hypot(dx, dy) - radius)
+    return min(math.hypot(p[0] - x0, p[1] - y0), math.hypot(p[0] - x1, p[1] - y1))
+
+
 def check_arcfit(arc_lines, plain_lines, e):
     """Both ways: replaced pieces to the arc and the arc to the replaced pieces (pixels)."""
     arcs = far = unmatched = 0
@@ -369,7 +380,7 @@ def check_arcfit(arc_lines, plain_lines, e):
                 there = max(min(segment_distance(p, a, b) for a, b in zip(run, run[1:])) for p in samples)
                 pieces = [(a[0] + (b[0] - a[0]) * t / 8, a[1] + (b[1] - a[1]) * t / 8)
                           for a, b in zip(run, run[1:]) for t in range(9)]
-                back = max(min(segment_distance(p, a, b) for a, b in zip(samples, samples[1:])) for p in pieces)
+                back = max(arc_distance(p, x0, y0, x1, y1, bulge) for p in pieces)
                 worst = max(worst, there, back)
                 if there > e + 0.01 or back > e + 0.01:
                     far += 1

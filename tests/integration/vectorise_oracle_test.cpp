@@ -47,33 +47,32 @@ protected:
         return base.string() + ".png";
     }
 
-    // Vectorises the picture with the tool's options and runs the oracle's mode on the result.
-    void Check(const fs::path& picture, const std::string& mode, const std::string& deviation,
-               std::vector<std::string> toolOptions, std::vector<std::string> oracleOptions) {
-        const fs::path dxf = folder_ / (picture.stem().string() + "-" + mode + ".dxf");
+    // Vectorises the picture with the tool's options and runs the oracle's mode on the result, a
+    // DXF named by the picture, the mode and the deviation (returned for the arc checks).
+    fs::path Check(const fs::path& picture, const std::string& mode, const std::string& deviation,
+                   std::vector<std::string> toolOptions, std::vector<std::string> oracleOptions) {
+        const fs::path dxf = folder_ / (picture.stem().string() + "-" + mode + "-" + deviation + ".dxf");
         std::vector<std::string> tool{HALVORA_VECTORISE_PATH, picture.string(), dxf.string(), "--deviation", deviation};
         tool.insert(tool.end(), toolOptions.begin(), toolOptions.end());
         const ProcessResult made = RunProcess(tool, 600s);
-        ASSERT_TRUE(made.Exited(0)) << picture << " " << mode;
+        EXPECT_TRUE(made.Exited(0)) << picture << " " << mode;
+        if (!made.Exited(0)) return dxf;
         std::vector<std::string> oracle{kPython, Oracle().string(), mode == "midline-arcs" ? "arcs" : mode,
                                         picture.string(), dxf.string(), "--deviation", deviation};
         oracle.insert(oracle.end(), oracleOptions.begin(), oracleOptions.end());
         const ProcessResult checked = RunProcess(oracle, 900s);
         EXPECT_TRUE(checked.Exited(0)) << picture << " " << mode << " d=" << deviation << "\n" << checked.out;
+        return dxf;
     }
 
-    // Arcs measured both ways against the same recognition written without arcs: the arcs lie
-    // within the arc deviation of the pieces they replace and those pieces within it of the arcs.
-    void CheckArcFit(const fs::path& picture, const std::vector<std::string>& mode, const std::string& arcDeviation) {
-        const std::string stem = picture.stem().string() + (mode.empty() ? "-o" : "-m");
-        const fs::path plain = folder_ / (stem + "-plain.dxf"), arcs = folder_ / (stem + "-arcfit.dxf");
-        std::vector<std::string> base{HALVORA_VECTORISE_PATH, picture.string(), "", "--deviation", "1"};
-        base.insert(base.end(), mode.begin(), mode.end());
-        std::vector<std::string> tool = base;
-        tool[2] = plain.string();
-        ASSERT_TRUE(RunProcess(tool, 600s).Exited(0)) << picture;
-        tool = base;
-        tool[2] = arcs.string();
+    // Arcs measured both ways against the same recognition written without arcs (plain, which a
+    // check above wrote at deviation 1 with the mode's options): the arcs lie within the arc
+    // deviation of the pieces they replace and those pieces within it of the arcs.
+    void CheckArcFit(const fs::path& picture, const fs::path& plain, const std::vector<std::string>& mode,
+                     const std::string& arcDeviation) {
+        const fs::path arcs = folder_ / (picture.stem().string() + (mode.empty() ? "-o" : "-m") + "-arcfit.dxf");
+        std::vector<std::string> tool{HALVORA_VECTORISE_PATH, picture.string(), arcs.string(), "--deviation", "1"};
+        tool.insert(tool.end(), mode.begin(), mode.end());
         tool.insert(tool.end(), {"--arcs", "--arc-deviation", arcDeviation});
         ASSERT_TRUE(RunProcess(tool, 600s).Exited(0)) << picture;
         const ProcessResult checked = RunProcess({kPython, Oracle().string(), "arcfit", picture.string(), arcs.string(),
@@ -93,13 +92,13 @@ TEST_F(VectoriseOracle, ScriptDrawings) {
     Check(picture, "outlines", "0.5", {}, {});
     // At one pixel slanted and bent edges keep the pixels along them (pieces from corner to
     // corner of the steps lost some 5 % of these drawings' pixels, potrace about 1 %).
-    Check(picture, "outlines", "1", {}, {"--max-share", "0.01"});
-    Check(picture, "midlines", "1", {"--midlines"}, {"--shapes", shapes});
+    const fs::path outlines = Check(picture, "outlines", "1", {}, {"--max-share", "0.01"});
+    const fs::path midlines = Check(picture, "midlines", "1", {"--midlines"}, {"--shapes", shapes});
     // The arc deviation is in pixels of the picture, like the line deviation.
     Check(picture, "arcs", "1", {"--arcs", "--arc-deviation", "1"}, {"--shapes", shapes});
     Check(picture, "midline-arcs", "1", {"--midlines", "--arcs", "--arc-deviation", "1"}, {"--shapes", shapes});
-    CheckArcFit(picture, {}, "1");
-    CheckArcFit(picture, {"--midlines"}, "2");
+    CheckArcFit(picture, outlines, {}, "1");
+    CheckArcFit(picture, midlines, {"--midlines"}, "2");
 }
 
 TEST_F(VectoriseOracle, Drawings) {
@@ -111,9 +110,9 @@ TEST_F(VectoriseOracle, Drawings) {
         const fs::path trace = folder_ / (pdf.stem().string() + ".xml");
         const ProcessResult traced = RunProcess({"sh", "-c", "mutool trace \"$0\" 1 > \"$1\" 2>/dev/null", pdf.string(), trace.string()}, 300s);
         Check(picture, "outlines", "0.5", {}, {});
-        Check(picture, "outlines", "1", {}, {"--max-share", "0.01"});
+        const fs::path outlines = Check(picture, "outlines", "1", {}, {"--max-share", "0.01"});
         if (traced.Exited(0)) Check(picture, "midlines", "1", {"--midlines"}, {"--trace", trace.string()});
-        CheckArcFit(picture, {}, "1");
+        CheckArcFit(picture, outlines, {}, "1");
     }
 }
 
