@@ -101,7 +101,9 @@ QRect ClipArea(ListContext& c) {
     if (c.p.hasClipping()) {
         c.p.save();
         c.p.resetTransform();
-        area &= c.p.clipBoundingRect().toAlignedRect().adjusted(-1, -1, 1, 1);
+        // Cut to the bitmap first: a form's box may reach beyond what a pixel rectangle holds.
+        const QRectF bound = c.p.clipBoundingRect().intersected(QRectF(area).adjusted(-1, -1, 1, 1));
+        area &= bound.toAlignedRect().adjusted(-1, -1, 1, 1);
         c.p.restore();
     }
     return area;
@@ -564,7 +566,12 @@ bool ListBlends(DocumentState& doc, const TDynaArray<ttext>& list) {
 
 void PaintIsolatedGroup(ListContext& c, TDynaArray<ttext>& list, const QRectF& deviceBox, bool knockout) {
     QRect area = ClipArea(c);
-    if (deviceBox.isValid()) area &= deviceBox.toAlignedRect().adjusted(-2, -2, 2, 2);
+    // A box from the file may lie beyond what a pixel rectangle holds: then the clip alone counts.
+    const auto within = [](qreal v) { return std::isfinite(v) && std::fabs(v) < 1e9; };
+    if (deviceBox.isValid() && within(deviceBox.left()) && within(deviceBox.right()) && within(deviceBox.top()) &&
+        within(deviceBox.bottom())) {
+        area &= deviceBox.toAlignedRect().adjusted(-2, -2, 2, 2);
+    }
     if (area.isEmpty()) return;
     const QPoint at = area.topLeft();
     TBitmapPart group = Over(c.bit, area, ClearPicture(area.size()));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string_view>
 
 namespace halvora::testing {
 namespace {
@@ -49,6 +50,29 @@ TEST(HostileCycles, PaintWithinASecond) {
         const auto took = std::chrono::steady_clock::now() - start;
         EXPECT_TRUE(r.painted) << c.name;
         EXPECT_LT(took, std::chrono::seconds(1)) << c.name;
+    }
+}
+
+// Forms whose box reaches beyond what a pixel rectangle holds, holding a blended or transparent
+// object: the page paints (other readers refuse such boxes and draw nothing of the form) without
+// an overflow, and an isolated group's multiply never takes in the page's blue.
+TEST(HostileBoxes, FormsBeyondAnyPicturePaint) {
+    for (const char* box : {"[-1e38 -1e38 1e38 1e38]", "[0 0 1e30 1e30]", "[0 0 1e8 1e8]"}) {
+        for (const char* group : {" /Group <</S /Transparency /I true>>", ""}) {
+            for (const char* state : {"<</Type /ExtGState /BM /Multiply>>", "<</Type /ExtGState /ca 0.5>>"}) {
+                RenderDoc d("0 0 1 rg 0 0 100 100 re f /A Do", "<</XObject <</A 5 0 R>>>>",
+                            {{5, Stream("/M gs 1 0 0 rg 0 0 100 100 re f",
+                                        std::string("/Type /XObject /Subtype /Form /BBox ") + box + group +
+                                            " /Resources <</ExtGState <</M 6 0 R>>>>")},
+                             {6, state}});
+                ASSERT_TRUE(d.opened) << box;
+                PaintPageResult r;
+                const QImage img = d.Paint(72, 1, &r);
+                EXPECT_TRUE(r.painted) << box << group << state;
+                if (*group != '\0' && std::string_view(state).find("Multiply") != std::string_view::npos)
+                    EXPECT_NE(img.pixel(50, 50) & 0xFFFFFF, 0u) << box;
+            }
+        }
     }
 }
 
