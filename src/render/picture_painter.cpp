@@ -143,10 +143,11 @@ void PaintForm(ListContext& c, const ttext& t, TBild& b) {
 // painting from its second placement on (most pictures are placed once, and a page-sized one kept
 // for nothing costs megabytes); an image mask takes the colour of each placement, and an inline
 // picture belongs to its one record, which a form's painting frees again (a later inline picture
-// may take its address).
+// may take its address). A highlighted placement is not kept either: another placement of the same
+// record draws it plain.
 const QImage* PreparedPicture(ListContext& c, const ttext& t, const dib& d, const TBild* b) {
     const bool mask = t.imask;
-    const bool kept = b && !mask;
+    const bool kept = b && !mask && !t.highlighted;
     auto& cache = c.s.pictures;
     if (kept) {
         if (const auto it = cache.find(b); it != cache.end()) return &it->second;
@@ -361,7 +362,8 @@ void PaintPictureRecord(ListContext& c, ttext& t) {
     const bool smooth = !o.DonotUseGDIPlusCheck && !o.LowVectorQualCheck && (sx < 1 || sy < 1);
     const QImage* drawn = img;
     if (const QSize size = ShrunkSize(img->size(), place); smooth && size != img->size()) {
-        drawn = ShrunkPicture(c, t.imask ? nullptr : record, *img, size);
+        const bool own = t.imask || t.highlighted;
+        drawn = ShrunkPicture(c, own ? nullptr : record, *img, size);
         place = QTransform::fromScale(static_cast<double>(w) / size.width(), static_cast<double>(h) / size.height()) *
                 place;
     }

@@ -157,6 +157,34 @@ TEST(Pictures, InlinePicturesOfFormsPaintedOneAfterTheOtherKeepTheirOwnColours) 
     }
 }
 
+// One picture placed three times, the middle placement highlighted (as the window shows a picked
+// picture): only that one is drawn inverted, at its size and drawn smaller. The inverted picture was
+// kept for the record and drawn again at the third placement.
+TEST(Pictures, AHighlightedPlacementLeavesTheOthersPlain) {
+    for (const int side : {2, 16}) {
+        SCOPED_TRACE(side);
+        std::string hex;
+        for (int i = 0; i < side * side; ++i) hex += "ff0000";
+        const std::string n = std::to_string(side);
+        RenderDoc d("q 8 0 0 8 0 0 cm /Im Do Q q 8 0 0 8 10 0 cm /Im Do Q q 8 0 0 8 20 0 cm /Im Do Q",
+                    "<</XObject <</Im 5 0 R>>>>",
+                    {{5, Stream(hex + ">", " /Type /XObject /Subtype /Image /Width " + n + " /Height " + n +
+                                               " /BitsPerComponent 8 /ColorSpace /DeviceRGB /Filter /ASCIIHexDecode")}},
+                    "0 0 30 8");
+        ASSERT_TRUE(d.opened);
+        d.Paint();  // reads the page's objects
+        int placed = 0;
+        for (ttext& t : d.doc->texte) {
+            if (t.page == 1 && t.objtyp == kObjPicture && ++placed == 2) t.highlighted = true;
+        }
+        ASSERT_EQ(placed, 3);
+        const QImage page = d.Paint();
+        EXPECT_EQ(PixelAt(page, 4, 4), 0xFF0000u);
+        EXPECT_EQ(PixelAt(page, 14, 4), 0x00FFFFu);
+        EXPECT_EQ(PixelAt(page, 24, 4), 0xFF0000u);
+    }
+}
+
 // A 1 x 1 mask placed thinner than a pixel, as a rule under a heading: it lights the one row (or
 // column) its middle lies in, over its whole length, and no other. Sampled at pixel centres it
 // lit nothing.
