@@ -161,7 +161,7 @@ TPathPoint Segment(float x0, float y0, float x1, float y1, bool draws, bool clos
     p.c1x = x0, p.c1y = y0, p.endx = x1, p.endy = y1, p.c2x = x1, p.c2y = y1;
     p.draws = draws ? 1 : 0;
     p.closes = closes ? 1 : 0;
-    p.style = TLineStyleRef(TLineStyle{.pagewidth = 0.5f});
+    p.style = TLineStyleRef(TLineStyle{.pagewidth = 0.5f, .dash = {}});
     return p;
 }
 

@@ -738,9 +738,9 @@ TEST(PagePicturesCorpus, PageOneInEveryTypeReadsBackWithTheRenderedPixels) {
             const fs::path& file = files[k];
             std::error_code ec;
             if (!in.judged && t.extension != std::string_view(".png")) {
-                const bool made = written[k] && fs::file_size(file, ec) > 0 && !ec;
-                line << " " << (t.extension + 1) << (made ? " made" : " not made");
-                if (!made) failures[i] += in.name + " " + t.extension + ": not made\n";
+                const bool wrote = written[k] && fs::file_size(file, ec) > 0 && !ec;
+                line << " " << (t.extension + 1) << (wrote ? " made" : " not made");
+                if (!wrote) failures[i] += in.name + " " + t.extension + ": not made\n";
                 continue;
             }
             std::optional<RgbImage> image;

@@ -329,7 +329,9 @@ TEST_F(PeripheryOracle, LetterPaperLikeQpdfUnderlay) {
         for (size_t k = 0; k < a.size(); ++k) {
             const double d = MeanAbsDifference(a[k], b[k]);
             worst = std::max(worst, d);
-            if (!UnderlayNotJudged().contains(c.name)) EXPECT_LE(d, 8.0) << "page " << k + 1;
+            if (!UnderlayNotJudged().contains(c.name)) {
+                EXPECT_LE(d, 8.0) << "page " << k + 1;
+            }
         }
         if (UnderlayNotJudged().contains(c.name)) {
             EXPECT_GT(worst, 8.0) << "now looks like qpdf's underlay: remove its entry";

@@ -69,8 +69,9 @@ TEST(HostileBoxes, FormsBeyondAnyPicturePaint) {
                 PaintPageResult r;
                 const QImage img = d.Paint(72, 1, &r);
                 EXPECT_TRUE(r.painted) << box << group << state;
-                if (*group != '\0' && std::string_view(state).find("Multiply") != std::string_view::npos)
+                if (*group != '\0' && std::string_view(state).find("Multiply") != std::string_view::npos) {
                     EXPECT_NE(img.pixel(50, 50) & 0xFFFFFF, 0u) << box;
+                }
             }
         }
     }

@@ -255,7 +255,9 @@ TEST_F(InterpreterTest, AnOperatorMetBeforeItsOperandsReadsThemAsEmpty) {
         const auto log = Log();
         ASSERT_EQ(log.size(), before + c.lines);
         // The line names the empty operand.
-        if (c.lines > 0) EXPECT_TRUE(log.back().starts_with("Exception StrToFloat error Str to Convert: ;")) << log.back();
+        if (c.lines > 0) {
+            EXPECT_TRUE(log.back().starts_with("Exception StrToFloat error Str to Convert: ;")) << log.back();
+        }
     }
 }
 

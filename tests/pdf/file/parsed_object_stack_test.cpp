@@ -313,7 +313,9 @@ TEST(ParseDictionaryKeeping, SameEntriesOfTheListedKeysAsTheFullParse) {
                 EXPECT_EQ(v.valuepos, x.valuepos) << text << " entry " << i;
                 EXPECT_EQ(v.endpos, x.endpos) << text << " entry " << i;
             }
-            if (b.dirs.count > 0) EXPECT_EQ(b.adir, &b.dirs[b.dirs.count - 1]) << text;
+            if (b.dirs.count > 0) {
+                EXPECT_EQ(b.adir, &b.dirs[b.dirs.count - 1]) << text;
+            }
         }
     }
 }

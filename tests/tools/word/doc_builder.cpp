@@ -138,8 +138,8 @@ std::array<uint8_t, 512> Fkp(const std::vector<Run>& given, const Layout& l, siz
             Put16(px, 0);  // istd
             px.insert(px.end(), sprms.begin(), sprms.end());
         } else if (!runs[r].sprms.empty()) {
-            px.push_back(static_cast<uint8_t>(runs[r].sprms.size()));
-            px.insert(px.end(), runs[r].sprms.begin(), runs[r].sprms.end());
+            px.assign(1 + runs[r].sprms.size(), static_cast<uint8_t>(runs[r].sprms.size()));
+            std::copy(runs[r].sprms.begin(), runs[r].sprms.end(), px.begin() + 1);
         }
         if (px.empty()) continue;
         top = (top - px.size()) & ~size_t{1};
