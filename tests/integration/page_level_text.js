@@ -1,6 +1,8 @@
 // Run by `mutool run` for edit_oracle_test.cpp: a copy of a file whose first page keeps only the
 // text of its own content: the annotations and the form XObjects are taken off it, so that
-// pdftotext reads what the editor's runs of the page hold.
+// pdftotext reads what the editor's runs of the page hold. The page's box is widened as well:
+// pdftotext leaves out characters beyond the crop box, which the runs keep (a line running off
+// the page is one run).
 //   mutool run page_level_text.js FILE OUT [PASSWORD]
 // Prints "written" after saving OUT (decrypted).
 
@@ -9,6 +11,9 @@ if (doc.needsPassword() && !doc.authenticatePassword(scriptArgs.length > 2 ? scr
     throw new Error("wrong password");
 var page = doc.findPage(0);
 if (page.get("Annots")) page.delete("Annots");
+var everything = [-100000, -100000, 100000, 100000];
+page.put("MediaBox", everything);
+page.put("CropBox", everything);
 var resources = page.get("Resources");
 var xobjects = resources && resources.isDictionary() ? resources.get("XObject") : null;
 if (xobjects && xobjects.isDictionary()) {
