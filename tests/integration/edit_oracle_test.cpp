@@ -544,6 +544,18 @@ TEST(OutlineCorpus, TextToOutlinesOnPageOne) {
     EXPECT_GE(files, kOutlinedPages) << "files whose text was outlined";
 }
 
+// Whether mutool reads page 1 of pdf as mostly U+FFFD: its character codes map to no text.
+bool CodesMapToNoText(const fs::path& pdf) {
+    const ProcessResult r = RunProcess({"mutool", "draw", "-q", "-F", "txt", "-o", "-", pdf.string(), "1"}, 60s);
+    if (!r.Exited(0)) return false;
+    int64_t all = 0, unmapped = 0;
+    for (const auto& [c, n] : NonBlankCharacters(FromUtf8(r.out))) {
+        all += n;
+        if (c == 0xFFFD) unmapped += n;
+    }
+    return all > 0 && unmapped * 2 > all;
+}
+
 // The Unicode text of the page's runs as the editor reads it (MakeUpStr2tt2W, through the tool's
 // runs step) against pdftotext -raw on page 1 of the corpus files (a sample in CI): the characters
 // counted as the text test counts them, over all files together at least the 98 % it asks of the
@@ -584,6 +596,12 @@ TEST(MakeUpTextCorpus, RunsAgreeWithPdftotext) {
         }
         const Counts a = NonBlankCharacters(ours), b = NonBlankCharacters(FromUtf8(text.out));
         if (a.empty() || b.empty()) continue;
+        // A page whose codes map to no characters (a symbolic font without a Unicode map) has no
+        // text to judge: pdftotext prints the codes as letters and mutool prints U+FFFD for each.
+        if (CodesMapToNoText(without ? bare : file)) {
+            std::cout << "  not compared: " << CorpusName(file) << ": its codes map to no characters\n";
+            continue;
+        }
         const Overlap o = Jaccard(a, b);
         // The files that cost most, for looking into.
         if (o.all - o.common > 300) {
