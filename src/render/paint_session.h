@@ -72,6 +72,9 @@ struct PaintSession {
     // again through another resource dictionary has a record of its own, and must still count
     // as the same form against forms that draw themselves.
     std::map<std::pair<int32_t, int32_t>, const void*> formobjects;
+    // Whether a form (its dictionary's position, and the inherited resources' for a form without
+    // its own) or a form it places uses a blend mode, by the resources in the file.
+    std::map<std::pair<int32_t, int32_t>, bool> formblends;
     // The merged resource names of each Type 3 font (by font number) whose glyphs were drawn.
     std::unordered_map<int32_t, std::unordered_map<std::string, std::string>> type3names;
     // A clip a form's content left waiting for its painting operator (1 for W, 2 for W*): the next

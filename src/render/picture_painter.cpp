@@ -4,6 +4,7 @@
 #include "pdf/content/pending_clip.h"
 #include "pdf/resources/picture_budget.h"
 #include "pdf/resources/xobject_directory.h"
+#include "render/nested_form_blends.h"
 #include "render/object_painter.h"
 #include "render/path_painter.h"
 #include "render/picture_sampler.h"
@@ -103,6 +104,16 @@ QRectF FormDeviceBox(const ListContext& c, const ttext& t, const TBild& b) {
     return c.toDevice.mapRect(QTransform(m[0], m[1], m[2], m[3], m[4], m[5]).mapRect(inform.normalized()));
 }
 
+// Whether form b is an isolated group whose objects blend, its own or those of forms it places: it
+// is then painted apart. Painted directly, a blend mode would take in the page under the group
+// (with no blend mode both ways give one picture).
+bool BlendingIsolatedGroup(PaintSession& s, const TDynaArray<ttext>& list, const TBild& b) {
+    const bool own = ListBlends(s.doc, list);
+    const auto placed = [](const ttext& t) { return t.objtyp == kObjPicture; };
+    const bool places = own || std::any_of(list.begin(), list.end(), placed);
+    return places && IsIsolatedGroup(s.doc, b) && (own || PlacedFormsBlend(s, list, b));
+}
+
 void PaintForm(ListContext& c, const ttext& t, TBild& b) {
     const void* form = b.obj > 0 ? c.s.formobjects.try_emplace({b.obj, b.gen}, &b).first->second : &b;
     ActiveScope scope(c.s, ActiveKind::Form, form);
@@ -122,9 +133,8 @@ void PaintForm(ListContext& c, const ttext& t, TBild& b) {
     // A knockout group's objects each meet what lay under the group; a form inside it is
     // composed as a whole, its own objects over each other.
     const bool knockout = transparency && IsKnockoutGroup(doc, b);
-    // Objects of an isolated group blend with each other only. Painted directly, a blend mode
-    // would take in the page under the group (with no blend mode both ways give one picture).
-    if (transparency && ListBlends(doc, list) && IsIsolatedGroup(doc, b)) {
+    // Objects of an isolated group blend with each other only.
+    if (transparency && BlendingIsolatedGroup(c.s, list, b)) {
         PaintIsolatedGroup(c, list, FormDeviceBox(c, t, b), knockout);
     } else {
         std::optional<PaintSession::Knockout> backdrop;

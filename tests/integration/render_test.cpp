@@ -254,8 +254,10 @@ std::string SoftMaskInAPatternCellPdf() {
 // tiling pattern's cell, or inside an isolated group, over the page's blue: each cell paints its
 // own backdrop on its left half and the blended object across the middle, plain, at /ca 0.5,
 // under a soft mask of 0.6 and under both. Where the object meets the clear rest of the cell or
-// group it keeps its own colour.
-std::string BlendModesOverAClearBackdropPdf(bool pattern) {
+// group it keeps its own colour. In a group, forms deep (1 or 2) places the object through a plain
+// form, or through a plain form that places a group that is not isolated, each with the blend
+// mode among its own resources.
+std::string BlendModesOverAClearBackdropPdf(bool pattern, int forms = 0) {
     const char* const modes[] = {"Normal",    "Multiply",   "Screen",    "Overlay",    "Darken",
                                  "Lighten",   "ColorDodge", "ColorBurn", "HardLight",  "SoftLight",
                                  "Difference", "Exclusion", "Color",     "Luminosity"};
@@ -275,9 +277,20 @@ std::string BlendModesOverAClearBackdropPdf(bool pattern) {
         for (size_t m = 0; m < std::size(modes); ++m) {
             const std::string x = std::to_string(40 * m), y = std::to_string(40 * v);
             objects.push_back(std::string("<< /Type /ExtGState /BM /") + modes[m] + variants[v] + " >>");
-            const std::string common = "/BBox [0 0 40 40] /Matrix [1 0 0 1 " + x + " " + y +
-                                       "] /Resources << /ExtGState << /G " + std::to_string(objects.size()) + " 0 R >> >>";
-            const std::string drawing = "0.9 0.5 0.2 rg 0 0 20 40 re f /G gs 0.3 0.8 0.6 rg 10 8 20 24 re f";
+            const std::string backdrop = "0.9 0.5 0.2 rg 0 0 20 40 re f ", object = "/G gs 0.3 0.8 0.6 rg 10 8 20 24 re f";
+            std::string resources = "/Resources << /ExtGState << /G " + std::to_string(objects.size()) + " 0 R >> >>";
+            std::string drawing = backdrop + object;
+            if (forms > 0) {
+                const std::string form = "/Type /XObject /Subtype /Form /BBox [0 0 40 40] ";
+                objects.push_back(StreamObject(form + (forms > 1 ? "/Group << /S /Transparency >> " : "") + resources, object));
+                if (forms > 1) {
+                    objects.push_back(StreamObject(
+                        form + "/Resources << /XObject << /N " + std::to_string(objects.size()) + " 0 R >> >>", "/N Do"));
+                }
+                resources = "/Resources << /XObject << /N " + std::to_string(objects.size()) + " 0 R >> >>";
+                drawing = backdrop + "/N Do";
+            }
+            const std::string common = "/BBox [0 0 40 40] /Matrix [1 0 0 1 " + x + " " + y + "] " + resources;
             objects.push_back(StreamObject(
                 pattern ? "/PatternType 1 /PaintType 1 /TilingType 1 /XStep 40 /YStep 40 " + common
                         : "/Type /XObject /Subtype /Form /Group << /S /Transparency /I true >> " + common,
@@ -294,12 +307,13 @@ std::string BlendModesOverAClearBackdropPdf(bool pattern) {
 }
 
 // Patterns drawn where their own resources name them, a soft mask's group that paints with one, a
-// soft mask within a pattern's cell and blend modes over a clear cell or isolated group, on small
-// documents, as pdftoppm draws them: M (see picture_compare.h) at most 0.5 % on each page. (The
-// first page of the pattern names had taken the second page's pattern; the masked box had been
-// left out, its mask painted without the pattern; the masked-out half of the cell had been black,
-// and so had most blended objects over the clear part of a cell, which took in the page under an
-// isolated group.)
+// soft mask within a pattern's cell and blend modes over a clear cell or isolated group (also set
+// in forms the group places), on small documents, as pdftoppm draws them: M (see
+// picture_compare.h) at most 0.5 % on each page. (The first page of the pattern names had taken
+// the second page's pattern; the masked box had been left out, its mask painted without the
+// pattern; the masked-out half of the cell had been black, and so had most blended objects over
+// the clear part of a cell, which took in the page under an isolated group, as blended objects in
+// the group's forms still did.)
 TEST(RenderFixtures, PatternsAndSoftMasksAsPopplerDrawsThem) {
     if (!RunProcess({"pdftoppm", "-v"}, 30s).started) GTEST_SKIP() << "poppler-utils is not installed";
     const fs::path scratch = ScratchFolder("halvora-render-fixtures");
@@ -315,6 +329,8 @@ TEST(RenderFixtures, PatternsAndSoftMasksAsPopplerDrawsThem) {
         {"soft-mask-in-cell", SoftMaskInAPatternCellPdf(), 1},
         {"blend-in-cell", BlendModesOverAClearBackdropPdf(true), 1},
         {"blend-in-isolated-group", BlendModesOverAClearBackdropPdf(false), 1},
+        {"blend-one-form-deep-in-isolated-group", BlendModesOverAClearBackdropPdf(false, 1), 1},
+        {"blend-two-forms-deep-in-isolated-group", BlendModesOverAClearBackdropPdf(false, 2), 1},
     };
     for (const Fixture& f : fixtures) {
         const fs::path pdf = scratch / (std::string(f.name) + ".pdf");

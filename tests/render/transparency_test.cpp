@@ -239,10 +239,12 @@ TEST(Transparency, DifferenceInvertsUnderWhiteAndKeepsColourOverBlack) {
 // is not isolated, plain, at /ca 0.5, under a soft mask of 0.6 and under both. A cell paints its
 // backdrop at x 0..20 and the blended object at x 10..30 over the page's blue. Where the object
 // meets the cell's backdrop the mode mixes the two; where it meets the clear rest of a cell or an
-// isolated group it keeps its own colour, which then lies over the page by its weight. Only a
-// group that is not isolated blends with the page. The colours follow the compositing formula
-// with the backdrop's alpha, (1 - ab) s + ab B(b, s); pdftoppm draws the same (mutool too, but
-// it blends a pattern's cell with the page, and pdftoppm's Hue and Saturation differ from both).
+// isolated group it keeps its own colour, which then lies over the page by its weight, also where
+// the isolated group places the object through a form, or through a form that places a group that
+// is not isolated. Only a group that is not isolated blends with the page. The colours follow the
+// compositing formula with the backdrop's alpha, (1 - ab) s + ab B(b, s); pdftoppm draws the same
+// (mutool too, but it blends a pattern's cell with the page, and pdftoppm's Hue and Saturation
+// differ from both).
 TEST(Transparency, BlendModesOverAClearBackdrop) {
     using Rgb = std::array<int, 3>;
     const Rgb page{51, 102, 230}, backdrop{230, 128, 51}, source{76, 204, 153};
@@ -269,9 +271,10 @@ TEST(Transparency, BlendModesOverAClearBackdrop) {
         {"plain", "", 1}, {"ca 0.5", " /ca 0.5", 0.5}, {"mask 0.6", " /SMask 5 0 R", 0.6},
         {"ca 0.5 and mask 0.6", " /ca 0.5 /SMask 5 0 R", 0.3},
     };
-    enum Kind { kPattern, kIsolated, kNotIsolated };
-    const char* const kinds[] = {"pattern cell", "isolated group", "group"};
-    const int cell = 40, rows = 3 * 4;
+    enum Kind { kPattern, kIsolated, kNotIsolated, kOneFormDeep, kTwoFormsDeep };
+    const char* const kinds[] = {"pattern cell", "isolated group", "group", "isolated group, one form deep",
+                                 "isolated group, two forms deep"};
+    const int cell = 40, rows = static_cast<int>(std::size(kinds)) * 4;
     const int width = cell * static_cast<int>(std::size(modes));
     std::map<int, std::string> objects = {
         {5, "<</S /Luminosity /G 6 0 R>>"},
@@ -286,16 +289,33 @@ TEST(Transparency, BlendModesOverAClearBackdrop) {
             const std::string x = std::to_string(static_cast<int>(m) * cell), y = std::to_string((rows - 1 - row) * cell);
             const int gs = next++, body = next++;
             objects[gs] = std::string("<</Type /ExtGState /BM /") + modes[m].name + variants[row % 4].entries + ">>";
-            const std::string drawing = "0.9 0.5 0.2 rg 0 0 20 40 re f /G gs 0.3 0.8 0.6 rg 10 8 20 24 re f";
-            const std::string common = " /BBox [0 0 40 40] /Matrix [1 0 0 1 " + x + " " + y +
-                                       "] /Resources <</ExtGState <</G " + std::to_string(gs) + " 0 R>>>>";
+            const std::string backdropbox = "0.9 0.5 0.2 rg 0 0 20 40 re f ", object = "/G gs 0.3 0.8 0.6 rg 10 8 20 24 re f";
+            std::string drawing = backdropbox + object;
+            std::string resources = "/Resources <</ExtGState <</G " + std::to_string(gs) + " 0 R>>>>";
+            if (kind >= kOneFormDeep) {
+                // The blended object inside a plain form, or inside a group that is not isolated
+                // within a plain form, each with the blend mode among its own resources.
+                const std::string form = "/Type /XObject /Subtype /Form /BBox [0 0 40 40] ";
+                const std::string group = kind == kTwoFormsDeep ? "/Group <</S /Transparency>> " : "";
+                std::string inner = Stream(object, form + group + resources);
+                if (kind == kTwoFormsDeep) {
+                    const int innermost = next++;
+                    objects[innermost] = inner;
+                    inner = Stream("/N Do", form + "/Resources <</XObject <</N " + std::to_string(innermost) + " 0 R>>>>");
+                }
+                const int nested = next++;
+                objects[nested] = inner;
+                drawing = backdropbox + "/N Do";
+                resources = "/Resources <</XObject <</N " + std::to_string(nested) + " 0 R>>>>";
+            }
+            const std::string common = " /BBox [0 0 40 40] /Matrix [1 0 0 1 " + x + " " + y + "] " + resources;
             const std::string name = "/X" + std::to_string(body);
             if (kind == kPattern) {
                 objects[body] = Stream(drawing, "/PatternType 1 /PaintType 1 /TilingType 1 /XStep 40 /YStep 40" + common);
                 patterns += name + " " + std::to_string(body) + " 0 R ";
                 content += "/Pattern cs " + name + " scn " + x + " " + y + " 40 40 re f\n";
             } else {
-                const std::string group = kind == kIsolated ? "<</S /Transparency /I true>>" : "<</S /Transparency>>";
+                const std::string group = kind == kNotIsolated ? "<</S /Transparency>>" : "<</S /Transparency /I true>>";
                 objects[body] = Stream(drawing, "/Type /XObject /Subtype /Form /Group " + group + common);
                 forms += name + " " + std::to_string(body) + " 0 R ";
                 content += name + " Do\n";
