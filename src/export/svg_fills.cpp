@@ -204,38 +204,58 @@ const SvgPaintedFills::ClipPath& SvgPaintedFills::ClipOf(std::string& defs, cons
     return at->second;
 }
 
-std::optional<std::string> SvgPaintedFills::Gradient(std::string& defs, const TShadingRec& sh, const TMatrixx& m,
-                                                     std::string_view unturn) {
+namespace {
+
+// How an SVG gradient element lays out a shading's parameter: the offsets of its ends along the
+// gradient, which ends extend, and whether the parameter runs backwards.
+struct GradientShape {
+    bool radial = false;
+    double lowoffset = 0, highoffset = 1;
+    bool lowextend = false, highextend = false, reversed = false;
+};
+
+// The gradient shape of shading sh placed on the page by m; none where SVG's gradients cannot say
+// it, so that the shading is painted as a picture.
+std::optional<GradientShape> GradientShapeOf(const TShadingRec& sh, const TMatrixx& m) {
     if (!sh.func || sh.bboxsetted || (sh.shadingtype != 2 && sh.shadingtype != 3)) return std::nullopt;
     const double det = double(m[0]) * m[3] - double(m[1]) * m[2];
     if (!std::isfinite(det) || det == 0 || !std::all_of(m.begin(), m.end(), [](float v) { return std::isfinite(v); }))
         return std::nullopt;
     const std::array<float, 6>& c = sh.coords;
-    const bool radial = sh.shadingtype == 3;
-    // Offsets of the parameter's ends along the gradient: a radial gradient runs from its centre
-    // (or focus) to its circle, which is the larger of the two.
-    double lowoffset = 0, highoffset = 1;
-    bool lowextend = sh.extend[0], highextend = sh.extend[1], reversed = false;
-    std::string element;
-    if (!radial) {
-        element = "<linearGradient";
+    GradientShape g;
+    g.radial = sh.shadingtype == 3;
+    g.lowextend = sh.extend[0];
+    g.highextend = sh.extend[1];
+    if (!g.radial) return g;
+    // A radial gradient runs from its centre (or focus) to its circle, which is the larger of the two.
+    const double r0 = c[2], r1 = c[5];
+    const bool concentric = c[0] == c[3] && c[1] == c[4];
+    if (concentric && r0 >= 0 && r1 >= 0 && r0 != r1) {
+        const double r = std::max(r0, r1);
+        g.lowoffset = r0 / r;
+        g.highoffset = r1 / r;
+        g.reversed = r1 < r0;
+    } else if (r0 == 0 && r1 > 0 && std::hypot(double(c[3]) - c[0], double(c[4]) - c[1]) < r1 * 0.999) {
+        // The circles grow from a point inside the last one: SVG's focus.
+        g.lowextend = true;
     } else {
-        const double r0 = c[2], r1 = c[5];
-        const bool concentric = c[0] == c[3] && c[1] == c[4];
-        if (concentric && r0 >= 0 && r1 >= 0 && r0 != r1) {
-            const double r = std::max(r0, r1);
-            lowoffset = r0 / r;
-            highoffset = r1 / r;
-            reversed = r1 < r0;
-        } else if (r0 == 0 && r1 > 0 && std::hypot(double(c[3]) - c[0], double(c[4]) - c[1]) < r1 * 0.999) {
-            // The circles grow from a point inside the last one: SVG's focus.
-            lowextend = true;
-        } else {
-            return std::nullopt;
-        }
-        if (reversed) std::swap(lowextend, highextend);
-        element = "<radialGradient";
+        return std::nullopt;
     }
+    if (g.reversed) std::swap(g.lowextend, g.highextend);
+    return g;
+}
+
+}  // namespace
+
+std::optional<std::string> SvgPaintedFills::Gradient(std::string& defs, const TShadingRec& sh, const TMatrixx& m,
+                                                     std::string_view unturn) {
+    const std::optional<GradientShape> shape = GradientShapeOf(sh, m);
+    if (!shape) return std::nullopt;
+    const std::array<float, 6>& c = sh.coords;
+    const bool radial = shape->radial, reversed = shape->reversed;
+    const double lowoffset = shape->lowoffset, highoffset = shape->highoffset;
+    const bool lowextend = shape->lowextend, highextend = shape->highextend;
+    const std::string element = radial ? "<radialGradient" : "<linearGradient";
     std::vector<float> values(kSamples + 1);
     std::vector<double> offsets(kSamples + 1);
     for (int i = 0; i <= kSamples; ++i) {
@@ -460,9 +480,15 @@ bool SvgPaintedFills::WritesText(const ttext& t) const {
     return t.gstate->pat0 > 0 && (mode == 0 || mode == 2 || mode == 4 || mode == 6);
 }
 
-bool SvgPaintedFills::IsTilingPattern(int32_t patnr) const {
+bool SvgPaintedFills::PaintedAsPicture(int32_t patnr) const {
     const TPatternRec* pattern = PatternOf(patnr);
-    return pattern && pattern->patterntype == 1;
+    if (!pattern) return false;
+    if (pattern->patterntype == 1) return true;
+    // A shading as PaintOf paints it: a picture where it has a background or SVG's gradients
+    // cannot say it (a mesh, a function-based shading).
+    const TShadingRec& sh = pattern->shading;
+    if (pattern->patterntype != 2 || !Paintable(sh) || !doc_.viewoptions.ShowShadingCheck) return false;
+    return ReadShadingBackground(doc_, sh) || !GradientShapeOf(sh, pattern->matrix);
 }
 
 namespace {
@@ -488,7 +514,7 @@ bool SvgPaintedFills::JoinsPicture(const TextRun& run, const ttext& next) const 
     if (!WritesText(first) || !WritesText(next) || !(*first.gstate == *next.gstate)) return false;
     if (first.textobj->matrix1 != next.textobj->matrix1 || RareOf(first).transparency != RareOf(next).transparency)
         return false;
-    if (!IsTilingPattern(first.gstate->pat0)) return false;
+    if (!PaintedAsPicture(first.gstate->pat0)) return false;
     const SvgBox b = TextBox(next);
     const double covered = run.covered + Area(b);
     return covered > 0 && Area(Union(run.box, b)) <= 2 * covered;

@@ -53,14 +53,14 @@ public:
     };
     void AddShow(TextRun& run, TextShow show) const;
     // Whether text record next, written right after the run, can share its picture: all fill
-    // their glyphs with the same tiling pattern under the same graphics state and matrix, and the
-    // glyph boxes lie close (their common box not over twice their sum), as the glyphs of a word
-    // shown one at a time do.
+    // their glyphs with the same pattern painted as a picture (a tiling pattern, a mesh, a shading
+    // with a background) under the same graphics state and matrix, and the glyph boxes lie close
+    // (their common box not over twice their sum), as the glyphs of a word shown one at a time do.
     bool JoinsPicture(const TextRun& run, const ttext& next) const;
     // The elements of the text records of run (one, or shows that each joined the run), as Append
-    // writes a path's: for a tiling pattern one picture under all of them cut to their glyphs, then
-    // their text elements; false, with nothing appended, where the pattern leaves the text its own
-    // colour.
+    // writes a path's: for a pattern painted as a picture one picture under all of them cut to
+    // their glyphs, then their text elements; false, with nothing appended, where the pattern
+    // leaves the text its own colour.
     bool AppendTextRun(std::string& out, const TextRun& run);
     // Follows the clip of the page's records: q, Q and clipping paths (after t was written, since
     // a path's own clip applies to what comes after it).
@@ -81,7 +81,9 @@ private:
     // the text element it fills (SvgTextUnturn).
     std::optional<std::string> Gradient(std::string& defs, const TShadingRec& sh, const TMatrixx& m,
                                         std::string_view unturn = {});
-    bool IsTilingPattern(int32_t patnr) const;
+    // Whether the pattern fills as a picture: a tiling pattern, or a shading with a background or
+    // one that no gradient says.
+    bool PaintedAsPicture(int32_t patnr) const;
     // The image element of what t paints over the area (cut to the page); empty when none was made.
     std::string Picture(const ttext& t, SvgBox area, std::string_view attributes);
     const TShadingRec* NamedShading(const ttext& t);

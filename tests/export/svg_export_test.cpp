@@ -437,7 +437,8 @@ TEST_F(SvgPaintTest, ShadingsAndPatternsBecomeGradientsOrPictures) {
 // text turns the gradient back first, so that it runs across the page); a tiling pattern is a
 // picture over the glyphs' box cut to the glyphs by a clip path that uses the text element, which
 // itself stays, clear, above it, and shows of it one after another share the picture while they
-// lie close under one graphics state. Render modes that do not fill leave the text as it was.
+// lie close under one graphics state, as they share that of a shading painted as a picture. Render
+// modes that do not fill leave the text as it was.
 TEST_F(SvgPaintTest, TextFilledWithAPatternIsPaintedThroughItsElements) {
     const std::string axial =
         "<< /PatternType 2 /Shading << /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 200 0] /Function << "
@@ -462,6 +463,16 @@ TEST_F(SvgPaintTest, TextFilledWithAPatternIsPaintedThroughItsElements) {
         {"glyphs-apart", "/Pattern cs /X scn BT /F1 20 Tf 10 30 Td (A) Tj 150 0 Td (b) Tj ET", resources, tiling},
         {"glyphs-restated", "/Pattern cs /X scn BT /F1 20 Tf 10 30 Td (A) Tj /G gs (b) Tj ET",
          resources + " /ExtGState << /G << /ca 0.5 >> >>", tiling},
+        // Shadings painted as pictures share them as tiling patterns do: a mesh, an axial shading
+        // with a background.
+        {"mesh-glyphs", "/Pattern cs /X scn BT /F1 20 Tf 10 30 Td (A) Tj (b) Tj ET", resources,
+         "<< /PatternType 2 /Shading @ >>",
+         StreamObject("/ShadingType 4 /ColorSpace /DeviceRGB /BitsPerCoordinate 8 /BitsPerComponent 8 /BitsPerFlag 8 "
+                      "/Decode [0 255 0 255 0 1 0 1 0 1]",
+                      std::string("\x00\x00\x00\xff\x00\x00\x00\xc8\x00\x00\xff\x00\x00\x00\x64\x00\x00\xff", 18))},
+        {"background-glyphs", "/Pattern cs /X scn BT /F1 20 Tf 10 30 Td (A) Tj (b) Tj ET", resources,
+         "<< /PatternType 2 /Shading << /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 200 0] /Background [1 1 0] "
+         "/Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> >> >>"},
     };
     const std::filesystem::path pdf = file.string() + "-text.pdf";
     std::ofstream(pdf, std::ios::binary) << SvgPaintFixture(pages);
@@ -518,6 +529,8 @@ TEST_F(SvgPaintTest, TextFilledWithAPatternIsPaintedThroughItsElements) {
         {"clip-only", {"<text " + run + R"x( fill="rgb(0,0,0)" )x" + font}, 0},
         {"glyphs", glyphs, 1},
         {"glyph-objects", glyphs, 1},
+        {"mesh-glyphs", glyphs, 1},
+        {"background-glyphs", glyphs, 1},
         {"glyphs-apart",
          {R"x(<clipPath id="clip2"><use xlink:href="#text1" /></clipPath>)x", image("0", "33.5", "clip2"), glyphA,
           R"x(<clipPath id="clip4"><use xlink:href="#text3" /></clipPath>)x", image("150", "31.5", "clip4"),

@@ -36,6 +36,10 @@ inline std::vector<PaintPage> SvgPaintPages() {
         "/Encode [0 1 0 1] >>";
     const std::string helvetica = kSvgPaintHelvetica;
     const std::string mesh("\x00\x14\x0a\xff\x00\x00\x00\xb4\x14\x00\xff\x00\x00\x64\x5a\x00\x00\xff", 18);
+    // Two triangles over the whole page: red, green and blue corners, yellow at the top right.
+    const std::string quad("\x00\x00\x00\xff\x00\x00\x00\xc8\x00\x00\xff\x00\x00\x00\x64\x00\x00\xff"
+                           "\x01\xc8\x64\xff\xff\x00",
+                           24);
     return {
         // A shading pattern whose matrix halves the axis and moves it: the gradient's transform.
         {"axial", "/Pattern cs /X scn 20 20 160 60 re f", "/Pattern << X N >>",
@@ -99,6 +103,20 @@ inline std::vector<PaintPage> SvgPaintPages() {
          "/Pattern << X N >> " + helvetica,
          StreamObject("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 10 10] /XStep 10 /YStep 10 /Resources << >>",
                       "1 0 0 rg 0 0 5 5 re f 0 0 1 rg 5 5 5 5 re f")},
+        // A mesh and an axial shading with a background (shown beyond the axis, which does not
+        // extend) a glyph at a time: one picture under the word, as for the tiling pattern.
+        {"text-mesh-glyphs",
+         "/Pattern cs /X scn BT /F1 56 Tf 10 28 Td (M) Tj 46.648 0 Td (e) Tj 31.136 0 Td (s) Tj 28 0 Td (h) Tj ET",
+         "/Pattern << X N >> " + helvetica, "<< /PatternType 2 /Shading @ >>",
+         StreamObject("/ShadingType 4 /ColorSpace /DeviceRGB /BitsPerCoordinate 8 /BitsPerComponent 8 /BitsPerFlag 8 "
+                      "/Decode [0 255 0 255 0 1 0 1 0 1]",
+                      quad)},
+        {"text-background-glyphs",
+         "/Pattern cs /X scn BT /F1 56 Tf 10 28 Td (S) Tj 37.352 0 Td (h) Tj 31.136 0 Td (a) Tj 31.136 0 Td (d) Tj "
+         "31.136 0 Td (e) Tj ET",
+         "/Pattern << X N >> " + helvetica,
+         "<< /PatternType 2 /Shading << /ShadingType 2 /ColorSpace /DeviceRGB /Coords [60 0 140 0] /Background [1 0.8 0] "
+         "/Function " + redBlue + " /Extend [false false] >> >>"},
     };
 }
 

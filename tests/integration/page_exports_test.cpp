@@ -290,7 +290,11 @@ TEST(SvgExport, PathsThatAlsoClipAreDrawn) {
 // glyphs of a text element) and clip. (The SVG had kept the outlines only: M 10 to 64 % on these
 // pages; text was black.) The pictures are painted at
 // 144 pixels per inch and compared at that resolution: a reader that scales a picture down blends
-// the hard edges of a mesh or a cone, which pdftoppm draws hard.
+// the hard edges of a mesh or a cone, which pdftoppm draws hard. pdftoppm also leaves the edges
+// of glyphs filled with a mesh or with a shading that has a background unsmoothed, where mutool
+// and the readers of the SVG smooth them: on those pages every edge pixel differs (M 1.4 % and
+// 0.8 %; mutool's picture against rsvg's 0.3 % and 0.5 %, its stems set a pixel apart), so they
+// are held to a wider limit of 2 %: a glyph left out of their shared picture gives 2.5 % or more.
 TEST(SvgExport, PatternsAndShadingsLookAsPopplerDrawsThem) {
     if (!Have({"rsvg-convert", "pdftoppm"})) GTEST_SKIP() << "librsvg2-bin or poppler-utils missing";
     const fs::path scratch = ScratchFolder("halvora-svg-paint");
@@ -303,6 +307,7 @@ TEST(SvgExport, PatternsAndShadingsLookAsPopplerDrawsThem) {
     ASSERT_EQ(svgs.size(), pages.size());
     const std::set<std::string_view> gradients = {"axial", "axial-clipped", "clip-restored", "radial", "radial-focus",
                                                   "stroke", "text-axial", "text-turned"};
+    const std::set<std::string_view> hardGlyphEdges = {"text-mesh-glyphs", "text-background-glyphs"};
     const bool inkscape = ToolPresent("inkscape");
     for (size_t i = 0; i < pages.size(); ++i) {
         SCOPED_TRACE(pages[i].name);
@@ -329,7 +334,7 @@ TEST(SvgExport, PatternsAndShadingsLookAsPopplerDrawsThem) {
             ASSERT_TRUE(drawn) << reader;
             const double m = NeighbourMismatch(*drawn, *reference);
             std::cout << " " << reader << " M " << 100 * m << " %";
-            EXPECT_LE(m, kSvgLimit) << reader;
+            EXPECT_LE(m, hardGlyphEdges.contains(pages[i].name) ? 0.02 : kSvgLimit) << reader;
         }
         std::cout << "\n";
     }
