@@ -24,6 +24,11 @@ std::vector<Cycle> Cycles() {
         {"forms place each other", "/A Do", "<</XObject <</A 5 0 R>>>>",
          {{5, Stream("0 g 10 10 5 5 re f /B Do", form + " /Resources <</XObject <</B 6 0 R>>>>")},
           {6, Stream("0 g 20 20 5 5 re f 0.9 0 0 0.9 1 1 cm /A Do", form + " /Resources <</XObject <</A 5 0 R>>>>")}}},
+        // An isolated group is looked into for blend modes through the forms it places.
+        {"isolated group's forms place each other and the group", "/G Do", "<</XObject <</G 5 0 R>>>>",
+         {{5, Stream("/A Do", form + " /Group <</S /Transparency /I true>> /Resources <</XObject <</A 6 0 R>>>>")},
+          {6, Stream("0 g 10 10 5 5 re f /B Do", form + " /Resources <</XObject <</B 7 0 R>>>>")},
+          {7, Stream("/A Do", form + " /Resources <</XObject <</A 6 0 R /G 5 0 R>>>>")}}},
         {"pattern fills with itself", "/Pattern cs /P scn 0 0 100 100 re f", "<</Pattern <</P 5 0 R>>>>",
          {{5, Stream("/Pattern cs /P scn 0 0 10 10 re f",
                      " /Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 10 10] /XStep 10 "
