@@ -204,6 +204,11 @@ void ReadPageContentsList(DocumentState& doc, const KeptEntry& e) {
     const auto& t = e.tokens;
     TPageRec& page = *doc.apage;
     if (t[1] == "[") {
+        // Room for the listed streams only, not the list's step of them: the pages of a long
+        // document then keep their lists in a few pages of memory, each fresh one costly to touch.
+        size_t listed = 0;
+        for (size_t i = 2; i + 2 < t.size() && t[i] != "]"; i += 3) ++listed;
+        page.contents.Reserve(page.contents.count + listed);
         for (size_t i = 2; i + 2 < t.size() && t[i] != "]"; i += 3) AddContentRef(page, t[i], t[i + 1]);
         return;
     }

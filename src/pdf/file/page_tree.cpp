@@ -233,10 +233,24 @@ bool InsertReferencedKids(DocumentState& doc, const KeptEntry& e, const Inherite
     return inserted;
 }
 
+// Room in a growing list for more records at once, when that at least doubles it: a long
+// document's lists are then made in their place instead of being moved at every doubling, onto
+// fresh memory each time. Doubling keeps the growth geometric.
+template <class List>
+void MakeRoomFor(List& list, size_t wanted) {
+    if (list.count == list.capacity() && wanted >= 2 * size_t(list.capacity())) list.Reserve(wanted);
+}
+
+// Nothing reads a walked node's resource tokens again: its children have their copies and its
+// page record was made. Given back at once, a long document's pages do not each hold theirs to
+// the end of the walk.
+void ReleaseResources(TPageNode& node) { std::vector<std::string>().swap(node.resources); }
+
 bool InsertKids(DocumentState& doc, const KeptEntry& e, const Inherited& inherited) {
     const auto& t = e.tokens;
     if (t[1] != "[") return IsReference(e) && InsertReferencedKids(doc, e, inherited);
     if (std::find(t.begin() + 2, t.end(), "<<") != t.end()) doc.pagetree.kidsinplace = true;
+    MakeRoomFor(doc.pagetree.nodes, doc.pagetree.nodes.count + (t.size() - 2) / 3);
     bool inserted = false;
     for (size_t i = 2; i + 2 < t.size() && t[i] != "]"; i += 3) {
         if (t[i + 2] == "R" && InsertChild(doc, t[i], t[i + 1], inherited)) inserted = true;
@@ -314,6 +328,8 @@ void ReadPageTree(DocumentState& doc) {
         TPageNode& node = tree.nodes[i];
         if (node.walked) continue;
         node.walked = true;
+        // Every node from this one on gives at most one page record.
+        MakeRoomFor(doc.pages, doc.pages.count + (tree.nodes.count - i));
         if (tree.expanded.count(node.obj)) {
             // Met again (a cycle or a shared subtree): its pages are already in the list.
             node.pagesnode = true;
@@ -323,9 +339,11 @@ void ReadPageTree(DocumentState& doc) {
             doc.parse.er = true;
             // A page whose object is missing keeps what it inherits.
             AddPageRecord(doc, node, nullptr);
+            ReleaseResources(node);
             continue;
         }
-        Inherited v{node.resources, node.respos, node.hasres, node.ownres,
+        // The node's list is taken, not copied: it is given back to the node after the walk.
+        Inherited v{std::move(node.resources), node.respos, node.hasres, node.ownres,
                     node.mediabox, node.hasmediabox, node.rotate, node.hasrotate};
         const int32_t obj = node.obj;
         tree.insertpoint = static_cast<int32_t>(i) + 1;
@@ -350,6 +368,7 @@ void ReadPageTree(DocumentState& doc) {
         // damaged tree that names another page's content among its kids): the object keeps its
         // own use, and a page under its number would be written twice on saving.
         if (!walked.haskids && !walked.pagesnode && !DictionaryOpensAStream(doc.fb)) AddPageRecord(doc, walked, &entries);
+        ReleaseResources(walked);
         doc.parse.FreeParsedObject();
     }
 }
