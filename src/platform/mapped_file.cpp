@@ -1,4 +1,5 @@
 #include "platform/mapped_file.h"
+#include "platform/mapped_file_reads.h"
 #include "platform/mapped_file_testing.h"
 #include "platform/resident_pages.h"
 
@@ -11,6 +12,7 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -269,6 +271,46 @@ void DropResidentFilePages(const uint8_t* data, size_t size) {
         range.state.store(kLive, std::memory_order_release);
         return;
     }
+}
+
+size_t CopyFileBytes(std::span<const uint8_t> file, size_t offset, std::span<uint8_t> into) {
+    if (offset >= file.size()) return 0;
+    const size_t count = std::min(into.size(), file.size() - offset);
+    size_t done = 0;
+    const auto begin = reinterpret_cast<uintptr_t>(file.data());
+    {
+        // Held, no writer can change the file before the lease's handler has copied the mapping.
+        const LeaseSignalBlock block;
+        for (GuardedRange& range : guarded) {
+            if (range.begin.load(std::memory_order_acquire) != begin) continue;
+            if (range.end.load(std::memory_order_acquire) != begin + file.size() || !Hold(range)) break;
+            // A copy made for a writer, or zeros past a cut, are the mapping's bytes, not the file's.
+            if (!range.copied.load(std::memory_order_acquire) && !range.cut.load(std::memory_order_acquire)) {
+                const int fd = range.fd.load(std::memory_order_acquire);
+                while (done < count) {
+                    const ssize_t got = pread(fd, into.data() + done, count - done, static_cast<off_t>(offset + done));
+                    if (got < 0 && errno == EINTR) continue;
+                    if (got <= 0) break;
+                    done += static_cast<size_t>(got);
+                }
+            }
+            range.state.store(kLive, std::memory_order_release);
+            break;
+        }
+    }
+    // What the file did not give (it was cut under a mapping without a lease) is read as the mapping
+    // reads it.
+    if (done < count) std::memcpy(into.data() + done, file.data() + offset + done, count - done);
+    return count;
+}
+
+bool IsFileMapping(std::span<const uint8_t> bytes) {
+    const auto begin = reinterpret_cast<uintptr_t>(bytes.data());
+    if (begin == 0) return false;
+    return std::any_of(guarded.begin(), guarded.end(), [&](const GuardedRange& range) {
+        return range.begin.load(std::memory_order_acquire) == begin &&
+               range.end.load(std::memory_order_acquire) == begin + bytes.size();
+    });
 }
 
 MappedFile::~MappedFile() { Release(); }

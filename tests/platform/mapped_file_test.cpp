@@ -2,6 +2,7 @@
 // left to reading, and a file shortened under its mapping reads as zeros instead of ending the
 // process.
 #include "platform/mapped_file.h"
+#include "platform/mapped_file_reads.h"
 #include "platform/mapped_file_testing.h"
 #include "platform/resident_pages.h"
 
@@ -12,13 +13,16 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -174,6 +178,68 @@ TEST(MappedFile, AFileWrittenByAnotherProgramKeepsTheOpenedBytes) {
         DropResidentFilePages(m.data(), m.size());
         EXPECT_TRUE(View(m) == bytes);
     }
+}
+
+// The bytes CopyFileBytes gives from offset, count of them at most.
+std::string Copied(std::span<const uint8_t> file, size_t offset, size_t count) {
+    std::string into(count, '?');
+    const size_t got = CopyFileBytes(file, offset, std::span(reinterpret_cast<uint8_t*>(into.data()), into.size()));
+    into.resize(got);
+    return into;
+}
+
+long MinorFaults() {
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// Bytes copied from a mapping are the mapping's, read from the file without faulting in its pages:
+// up to the end of the file from any offset, the opened bytes after a writer broke the lease, and
+// zeros past a cut made without one. Bytes in memory are copied as they are.
+TEST(MappedFile, CopiedBytesAreTheMappingsWithoutTouchingIt) {
+    ScratchFolder folder;
+    const auto file = folder.path() / "f.bin";
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const std::string bytes = Pattern(1024 * page + 7);
+    WriteWholeFile(file, bytes);
+    {
+        Descriptor fd(open(file.c_str(), O_RDONLY));
+        MappedFile m = MappedFile::Map(fd.get(), bytes.size());
+        ASSERT_TRUE(m.mapped());
+        const std::span<const uint8_t> mapped(m.data(), m.size());
+        const size_t size = bytes.size();
+        const struct {
+            size_t offset, count;
+        } reads[] = {{0, 10}, {page - 3, 6}, {size - 5, 21}, {size - 1, 1}, {size, 4}, {size + 9, 4}, {17, 0}};
+        for (const auto& r : reads) {
+            SCOPED_TRACE(::testing::Message() << r.offset << " " << r.count);
+            const size_t from = std::min(r.offset, size);
+            EXPECT_EQ(Copied(mapped, r.offset, r.count), bytes.substr(from, std::min(r.count, size - from)));
+        }
+        std::string whole(size, '\0');
+        const long before = MinorFaults();
+        CopyFileBytes(mapped, 0, std::span(reinterpret_cast<uint8_t*>(whole.data()), whole.size()));
+        EXPECT_LT(MinorFaults() - before, 16);
+        EXPECT_TRUE(whole == bytes);
+
+        // Another program rewrites the file: the mapping keeps the opened bytes, and so do copies.
+        ASSERT_TRUE(InAnotherProcess([&] { return truncate(file.c_str(), 10) == 0; }));
+        EXPECT_TRUE(Copied(mapped, page - 3, 2 * page) == bytes.substr(page - 3, 2 * page));
+
+        std::vector<uint8_t> heap(bytes.begin(), bytes.end());
+        EXPECT_EQ(Copied(heap, 5, 8), bytes.substr(5, 8));
+    }
+    WriteWholeFile(file, bytes);
+    const WithoutLease withoutLease;
+    Descriptor fd(open(file.c_str(), O_RDONLY));
+    MappedFile m = MappedFile::Map(fd.get(), bytes.size());
+    ASSERT_TRUE(m.mapped());
+    const size_t cut = 3 * page + 10;
+    ASSERT_EQ(truncate(file.c_str(), static_cast<off_t>(cut)), 0);
+    const std::string copied = Copied(std::span<const uint8_t>(m.data(), m.size()), cut - 4, 2 * page);
+    EXPECT_TRUE(copied == bytes.substr(cut - 4, 4) + std::string(2 * page - 4, '\0'));
+    EXPECT_TRUE(m.Changed());
 }
 
 // The descriptor of its own by which a mapping of file holds the lease (not the caller's, skip).

@@ -5,20 +5,24 @@
 #include "model/document_state.h"
 #include "model/token_view.h"
 #include "pdf/file/xref_streams_in_place.h"
+#include "platform/mapped_file_reads.h"
 #include "platform/resident_pages.h"
 
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace halvora {
 
 namespace {
 
 constexpr int32_t kMovePosition = -9999;
-// The check reads a header all over the file: the file's pages read so far are given back after
-// this many, so that it holds a few of them at a time, not the whole file.
+// The check reads headers that are not laid out as writers write them from the file's mapping, all
+// over the file: the file's pages read so far are given back after this many, so that it holds a
+// few of them at a time, not the whole file.
 constexpr uint32_t kHeadersBetweenFileDrops = 1024;
 
 // True when p is a position inside the file buffer, where a header can stand.
@@ -61,23 +65,36 @@ struct PlainHeader {
     int32_t keywordEnd = 0;
 };
 
-std::optional<PlainHeader> PlainHeaderAt(const FileBuffer& fb, int32_t pos) {
-    const int64_t flen = fb.flen;
-    int64_t p = pos;
-    const auto digits = [&](int max, int64_t& value) {
-        const int64_t start = p;
-        while (p < flen && p - start < max && fb.fi[p] >= '0' && fb.fi[p] <= '9') value = value * 10 + (fb.fi[p++] - '0');
-        return p > start && p < flen && fb.fi[p] == ' ';
+// The most bytes PlainHeaderAt looks at: ten digits, five digits, "obj", the byte after each.
+constexpr size_t kPlainHeaderReach = 21;
+
+// The header at the start of bytes, which hold the file from there on: all of it, or at least
+// kPlainHeaderReach bytes of it.
+std::optional<PlainHeader> PlainHeaderAt(std::span<const uint8_t> bytes) {
+    const size_t size = bytes.size();
+    size_t p = 0;
+    const auto digits = [&](size_t max, int64_t& value) {
+        const size_t start = p;
+        while (p < size && p - start < max && bytes[p] >= '0' && bytes[p] <= '9') value = value * 10 + (bytes[p++] - '0');
+        return p > start && p < size && bytes[p] == ' ';
     };
     int64_t n = 0, g = 0;
     if (!digits(10, n) || n > std::numeric_limits<int32_t>::max()) return std::nullopt;
     ++p;
     if (!digits(5, g)) return std::nullopt;
     ++p;
-    if (p + 3 >= flen || fb.fi[p] != 'o' || fb.fi[p + 1] != 'b' || fb.fi[p + 2] != 'j') return std::nullopt;
-    const uint8_t after = fb.fi[p + 3];
+    if (p + 3 >= size || bytes[p] != 'o' || bytes[p + 1] != 'b' || bytes[p + 2] != 'j') return std::nullopt;
+    const uint8_t after = bytes[p + 3];
     if (after != ' ' && after != '\n' && after != '\r' && after != '\t' && after != '<' && after != '[') return std::nullopt;
     return PlainHeader{static_cast<int32_t>(n), static_cast<int32_t>(p + 3)};
+}
+
+// The header at pos of the lexer's buffer, with where its keyword ends in the buffer.
+std::optional<PlainHeader> PlainHeaderAt(const FileBuffer& fb, int32_t pos) {
+    std::optional<PlainHeader> header =
+        PlainHeaderAt(std::span<const uint8_t>(fb.fi + pos, static_cast<size_t>(fb.flen - pos)));
+    if (header) header->keywordEnd += pos;
+    return header;
 }
 
 }  // namespace
@@ -116,38 +133,111 @@ bool findobjstart(DocumentState& doc, int32_t obj, int32_t gen) {
     return true;
 }
 
+namespace {
+
+// The bytes of the file at the object offsets the check visits in file order, read through a
+// window of the file that moves on as the offsets do: the check then reads each part of a long
+// file once, without faulting in its mapping.
+class HeaderWindow {
+public:
+    explicit HeaderWindow(std::span<const uint8_t> file) : file_(file), mapped_(IsFileMapping(file)) {}
+
+    // The file's bytes from offset on, at least kPlainHeaderReach of them where the file has them.
+    std::span<const uint8_t> At(size_t offset) {
+        // Bytes in memory already are read where they are.
+        if (!mapped_) return file_.subspan(offset);
+        const size_t wanted = std::min(kPlainHeaderReach, file_.size() - offset);
+        if (offset < start_ || offset + wanted > start_ + held_) {
+            bytes_.resize(kWindowBytes);
+            start_ = offset;
+            held_ = CopyFileBytes(file_, offset, bytes_);
+        }
+        return std::span<const uint8_t>(bytes_).subspan(offset - start_, held_ - (offset - start_));
+    }
+
+private:
+    static constexpr size_t kWindowBytes = 32 * 1024;
+    std::span<const uint8_t> file_;
+    bool mapped_;
+    std::vector<uint8_t> bytes_;
+    size_t start_ = 0;
+    size_t held_ = 0;
+};
+
+// What the bytes at an entry's offset say of the entry.
+enum class HeaderVerdict : uint8_t {
+    NamesIt,       // a header of the entry's number
+    Wrong,         // outside the buffer, or a plain header of another number
+    ReadByTokens,  // no header as writers lay it out: to be read token by token
+};
+
+// An offset outside the buffer is as broken as one that finds no number.
+HeaderVerdict PlainVerdict(const FileBuffer& fb, HeaderWindow& window, int32_t offset, int32_t number) {
+    if (!InsideBuffer(fb, offset)) return HeaderVerdict::Wrong;
+    const std::optional<PlainHeader> plain = PlainHeaderAt(window.At(static_cast<size_t>(offset)));
+    if (!plain) return HeaderVerdict::ReadByTokens;
+    return plain->number == number ? HeaderVerdict::NamesIt : HeaderVerdict::Wrong;
+}
+
+// A header is "n g obj" in full ("4 0 xbj" starts no object).
+bool TokensName(FileBuffer& fb, int32_t offset, int32_t number) {
+    std::string scratch;
+    int32_t n = 0;
+    int32_t g = 0;
+    fb.SetLexPos(offset);
+    return TokenToInt(ReadTokenView(fb, scratch), n) && TokenToInt(ReadTokenView(fb, scratch), g) &&
+           ReadTokenView(fb, scratch) == "obj" && n == number;
+}
+
+}  // namespace
+
 void CheckXRefTable(DocumentState& doc) {
     FileBuffer& fb = doc.fb;
     XRefState& x = doc.xref;
     const int32_t saved = fb.GetLexPos();
-    std::string scratch;
-    const std::span<const uint8_t> file = fb.FileBytes();
-    uint32_t headers = 0;
+    struct Listed {
+        int32_t offset;
+        int32_t number;
+        HeaderVerdict verdict;
+    };
+    const auto checked = [&x](int32_t i) {
+        const TXRefEntry& e = x.objs[static_cast<size_t>(i)];
+        return e.inuse && e.kind != 2;
+    };
+    size_t count = 0;
+    for (int32_t i = x.Next(1); i < x.aobs(); i = x.Next(i + 1)) count += checked(i) ? 1 : 0;
+    std::vector<Listed> listed;
+    listed.reserve(count);
     for (int32_t i = x.Next(1); i < x.aobs(); i = x.Next(i + 1)) {
-        TXRefEntry& e = x.objs[static_cast<size_t>(i)];
-        if (!e.inuse || e.kind == 2) continue;
-        if (++headers % kHeadersBetweenFileDrops == 0) DropResidentFilePages(file.data(), file.size());
-        int32_t n = 0;
-        int32_t g = 0;
-        bool isHeader = false;
-        // An offset outside the buffer is as broken as one that finds no number; a header is
-        // "n g obj" in full ("4 0 xbj" starts no object).
-        if (InsideBuffer(fb, e.offset)) {
-            if (const std::optional<PlainHeader> plain = PlainHeaderAt(fb, e.offset)) {
-                n = plain->number;
-                isHeader = true;
-            } else {
-                fb.SetLexPos(e.offset);
-                isHeader = TokenToInt(ReadTokenView(fb, scratch), n) && TokenToInt(ReadTokenView(fb, scratch), g) &&
-                           ReadTokenView(fb, scratch) == "obj";
-            }
+        if (checked(i)) listed.push_back({x.objs[static_cast<size_t>(i)].offset, i, HeaderVerdict::Wrong});
+    }
+    // Headers as writers lay them out are told from their bytes, read in file order.
+    const auto byOffset = [](const Listed& a, const Listed& b) {
+        return a.offset != b.offset ? a.offset < b.offset : a.number < b.number;
+    };
+    const bool inFileOrder = std::is_sorted(listed.begin(), listed.end(), byOffset);
+    if (!inFileOrder) std::sort(listed.begin(), listed.end(), byOffset);
+    {
+        HeaderWindow window(std::span<const uint8_t>(fb.fi, static_cast<size_t>(std::max(fb.flen, int32_t{0}))));
+        for (Listed& l : listed) l.verdict = PlainVerdict(fb, window, l.offset, l.number);
+    }
+    if (!inFileOrder) {
+        std::sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) { return a.number < b.number; });
+    }
+    // The table in number order: the first wrong entry has it rebuilt by the scan.
+    uint32_t readByTokens = 0;
+    const std::span<const uint8_t> file = fb.FileBytes();
+    for (const Listed& l : listed) {
+        if (l.verdict == HeaderVerdict::NamesIt) continue;
+        if (l.verdict == HeaderVerdict::ReadByTokens) {
+            if (++readByTokens % kHeadersBetweenFileDrops == 0) DropResidentFilePages(file.data(), file.size());
+            if (TokensName(fb, l.offset, l.number)) continue;
         }
-        if (isHeader && n == i) continue;
         // Offset 0 is the file's header, never an object: such a row is a writer's way of
         // leaving a number unused, and other readers take the object as null. The rest of the
         // table may still be sound, so checking goes on; a look-up of the number still scans.
-        if (e.offset == 0) {
-            e.inuse = false;
+        if (l.offset == 0) {
+            x.objs[static_cast<size_t>(l.number)].inuse = false;
             continue;
         }
         ScanneGanzeDatei(doc, true);

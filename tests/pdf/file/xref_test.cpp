@@ -4,7 +4,11 @@
 
 #include "model/document_state.h"
 #include "classic_pdf_builder.h"
+#include "foundation/scratch_folder.h"
 #include "platform/headless_services.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +34,36 @@ protected:
     }
     void Load(const ClassicPdf& pdf) { Load(pdf.text); }
 
+    // The same bytes in a file on disk, mapped as the opening maps a file.
+    void LoadMapped(const std::string& bytes) {
+        doc_.reset();
+        const auto file = folder_.path() / ("mapped" + std::to_string(files_++) + ".pdf");
+        testing::WriteWholeFile(file, bytes);
+        const int fd = open(file.c_str(), O_RDONLY);
+        MappedFile mapped = MappedFile::Map(fd, bytes.size());
+        if (fd >= 0) close(fd);
+        ASSERT_TRUE(mapped.mapped());
+        doc_ = std::make_unique<DocumentState>(hs_.services());
+        doc_->fb.LoadMapped(std::move(mapped));
+    }
+    void Load(const std::string& bytes, bool mapped) {
+        if (mapped) {
+            LoadMapped(bytes);
+        } else {
+            Load(bytes);
+        }
+    }
+
+    // Every entry of the table as "number:in use:offset", and whether the file was scanned.
+    std::string TableState() {
+        std::string state = xref().alreadyscanned ? "scanned" : "not scanned";
+        for (int32_t i = 0; i < xref().aobs(); ++i) {
+            const TXRefEntry& e = xref().objs[static_cast<size_t>(i)];
+            state += " " + std::to_string(i) + ":" + (e.inuse ? "1" : "0") + ":" + std::to_string(e.offset);
+        }
+        return state;
+    }
+
     // The chain and the check, as the opening runs them.
     void ReadTable(int64_t p) {
         ReadXRefChain(*doc_, static_cast<int32_t>(p));
@@ -48,6 +82,8 @@ protected:
 
 private:
     HeadlessServices hs_;
+    testing::ScratchFolder folder_;
+    int files_ = 0;
     std::unique_ptr<DocumentState> doc_;
 };
 
@@ -184,18 +220,105 @@ TEST_F(XRefTest, TheCheckTakesEveryLayoutOfAHeaderAsItsTokensRead) {
         {"0002 00000 obj ", false},     {"2  0\tobj\n", false},      {"2 0 obj%c\n", false},
         {"2 0 objx\n", true},          {"3 0 obj\n", true},          {"2 0 ob\n", true},
         {"2147483650 0 obj\n", true},  {"+2 0 obj\n", false},        {"2 0 0 obj\n", true},
+        {"%c\n2 0 obj\n", false},      {" 2 0 obj\n", true},        {"2 0 obj\f", false},
+        {"12 0 obj\n", true},          {"2 00000 obj<<", false},      {"2 000000 obj\n", false},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.header);
+    // A file on disk is mapped, and the check reads its headers from the file, not the mapping.
+    for (const bool mapped : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.header) + (mapped ? " mapped" : " in memory"));
+            ClassicPdf pdf;
+            pdf.Obj(1, "<</Id 1>>");
+            const int64_t at = static_cast<int64_t>(pdf.text.size());
+            pdf.Raw(std::string(c.header) + "<</Id 2>>\nendobj\n");
+            const int64_t xrefpos = pdf.XRef({{0, 'f'}, {1}, {2, 'n', at}}, "<</Size 3 /Root 1 0 R>>");
+            Load(pdf.StartXRef(xrefpos).text, mapped);
+            ReadTable(xrefpos);
+            EXPECT_EQ(xref().alreadyscanned, c.scans);
+            EXPECT_EQ(IdOf(1), "1");
+        }
+    }
+}
+
+// The check reads the headers in file order but acts as a walk over the table in number order:
+// rows at offset 0 numbered below the first wrong row are taken as unused, the rows after that
+// one are left as they are. (The scan, which would reset every row, has run already here.)
+TEST_F(XRefTest, TheCheckActsInNumberOrderWhateverTheFileOrder) {
+    for (const bool mapped : {false, true}) {
+        SCOPED_TRACE(mapped ? "mapped" : "in memory");
         ClassicPdf pdf;
-        pdf.Obj(1, "<</Id 1>>");
-        const int64_t at = static_cast<int64_t>(pdf.text.size());
-        pdf.Raw(std::string(c.header) + "<</Id 2>>\nendobj\n");
-        const int64_t xrefpos = pdf.XRef({{0, 'f'}, {1}, {2, 'n', at}}, "<</Size 3 /Root 1 0 R>>");
-        Load(pdf.StartXRef(xrefpos));
-        ReadTable(xrefpos);
+        const int64_t early = static_cast<int64_t>(pdf.text.size());
+        pdf.Raw("JUNK\n");
+        pdf.Obj(5, "<</Id 5>>").Obj(1, "<</Id 1>>");
+        const int64_t late = static_cast<int64_t>(pdf.text.size());
+        pdf.Raw("JUNK\n");
+        // Row 6 is wrong first in the file, row 3 first in the table.
+        const int64_t xrefpos = pdf.XRef(
+            {{0, 'f'}, {1}, {2, 'n', 0}, {3, 'n', late}, {4, 'n', 0}, {5}, {6, 'n', early}, {7, 'n', 0}},
+            "<</Size 8 /Root 1 0 R>>");
+        Load(pdf.StartXRef(xrefpos).text, mapped);
+        ReadXRefChain(doc(), static_cast<int32_t>(xrefpos));
+        xref().alreadyscanned = true;
+        CheckXRefTable(doc());
+        EXPECT_TRUE(xref().objs[1].inuse);
+        EXPECT_FALSE(xref().objs[2].inuse);
+        EXPECT_TRUE(xref().objs[3].inuse);
+        EXPECT_TRUE(xref().objs[4].inuse);
+        EXPECT_TRUE(xref().objs[6].inuse);
+        EXPECT_TRUE(xref().objs[7].inuse);
+    }
+}
+
+// A file on disk gives the table the check gives the same bytes in memory: headers spread over a
+// long file and read through a moving window of it (some straddling where a window ends), rows out
+// of file order, and rows at or past the end of the file.
+TEST_F(XRefTest, AMappedFileIsCheckedAsTheSameBytesInMemory) {
+    struct Case {
+        const char* name;
+        std::string file;
+        int64_t xrefpos;
+        bool scans;
+    };
+    std::vector<Case> cases;
+    {
+        // Two hundred headers a varying kilobyte or so apart, listed from last to first.
+        ClassicPdf pdf;
+        std::vector<XRefRow> rows{{0, 'f', 0, 65535}};
+        for (int i = 1; i <= 200; ++i) {
+            pdf.Obj(201 - i, "<</Id " + std::to_string(201 - i) + ">>");
+            pdf.Raw("%" + std::string(static_cast<size_t>(950 + (i * 37) % 113), 'x') + "\n");
+        }
+        for (int i = 1; i <= 200; ++i) rows.push_back({i});
+        const int64_t xrefpos = pdf.XRef(rows, "<</Size 201 /Root 1 0 R>>");
+        cases.push_back({"long file", pdf.StartXRef(xrefpos).text, xrefpos, false});
+    }
+    for (const int64_t fromEnd : {1, 3, 0, -5}) {
+        ClassicPdf pdf;
+        pdf.Obj(1, "<</Id 1>>").Obj(2, "<</Id 2>>");
+        std::string tail = "startxref\n";
+        // Row 2 points fromEnd bytes before the end of the whole file (past it when negative).
+        const auto rowsFor = [&](int64_t end) {
+            return std::vector<XRefRow>{{0, 'f', 0, 65535}, {1}, {2, 'n', end - fromEnd}};
+        };
+        ClassicPdf probe = pdf;
+        const int64_t xrefpos = probe.XRef(rowsFor(0), "<</Size 3 /Root 1 0 R>>");
+        const int64_t end = static_cast<int64_t>(probe.StartXRef(xrefpos).text.size());
+        pdf.XRef(rowsFor(end), "<</Size 3 /Root 1 0 R>>");
+        pdf.StartXRef(xrefpos);
+        ASSERT_EQ(static_cast<int64_t>(pdf.text.size()), end);
+        cases.push_back({"a row near the end", pdf.text, xrefpos, true});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Load(c.file, false);
+        ReadTable(c.xrefpos);
+        const std::string inMemory = TableState();
         EXPECT_EQ(xref().alreadyscanned, c.scans);
+        LoadMapped(c.file);
+        ReadTable(c.xrefpos);
+        EXPECT_EQ(TableState(), inMemory);
         EXPECT_EQ(IdOf(1), "1");
+        EXPECT_EQ(IdOf(2), "2");
     }
 }
 
