@@ -10,6 +10,7 @@
 #include "pdf/file/filters/flate_decode.h"
 #include "pdf/file/filters/lzw_decode.h"
 #include "pdf/file/file_view.h"
+#include "pdf/file/file_window.h"
 #include "pdf/file/filters/run_length_decode.h"
 #include "pdf/file/object_lookup.h"
 #include "pdf/file/page_annotations.h"
@@ -210,11 +211,12 @@ void ReadPageContents(DocumentState& doc, TPageRec& page) {
     page.loaded = true;
 }
 
-void LeaveContentForFirstUse(DocumentState& doc, TPageRec& page) {
+void LeaveContentForFirstUse(DocumentState& doc, TPageRec& page, FileWindow& window) {
     // Looking the objects up keeps what a look-up does to a damaged table (a rebuild by scanning)
-    // inside the opening, before the other readers, as when the content was decoded here.
+    // inside the opening, before the other readers, as when the content was decoded here. Their
+    // headers lie all over a long file: they are read through the window.
     for (const TContentRef& ref : page.contents) {
-        if (ref.valid) findobjstart(doc, ref.obj, ref.gen);
+        if (ref.valid) findobjstart(doc, ref.obj, ref.gen, window);
     }
     page.contentpending = true;
 }
@@ -303,6 +305,7 @@ void ReadAllPages(DocumentState& doc) {
     const uint32_t count = doc.pages.count;
     uint32_t reached = 0;
     const std::span<const uint8_t> file = doc.fb.FileBytes();
+    FileWindow window(std::span<const uint8_t>(doc.fb.fi, static_cast<size_t>(std::max(doc.fb.flen, int32_t{0}))));
     doc.pages.First();
     while (doc.pages.WhileNext()) {
         if (progress.cancelled()) doc.BreakingNow = true;
@@ -318,7 +321,7 @@ void ReadAllPages(DocumentState& doc) {
             annotations.readpageannotations(doc);
             annotations.readappearances(doc);
         }
-        LeaveContentForFirstUse(doc, *doc.apage);
+        LeaveContentForFirstUse(doc, *doc.apage, window);
         ++reached;
         // The pages' annotations lie all over a long file: its pages read so far are given back
         // now and then, so that the pass holds a few of them at a time, not the whole file.

@@ -4,6 +4,7 @@
 
 #include "model/document_state.h"
 #include "model/token_view.h"
+#include "pdf/file/file_window.h"
 #include "pdf/file/xref_streams_in_place.h"
 #include "platform/mapped_file_reads.h"
 #include "platform/resident_pages.h"
@@ -89,17 +90,14 @@ std::optional<PlainHeader> PlainHeaderAt(std::span<const uint8_t> bytes) {
     return PlainHeader{static_cast<int32_t>(n), static_cast<int32_t>(p + 3)};
 }
 
-// The header at pos of the lexer's buffer, with where its keyword ends in the buffer.
-std::optional<PlainHeader> PlainHeaderAt(const FileBuffer& fb, int32_t pos) {
-    std::optional<PlainHeader> header =
-        PlainHeaderAt(std::span<const uint8_t>(fb.fi + pos, static_cast<size_t>(fb.flen - pos)));
-    if (header) header->keywordEnd += pos;
-    return header;
-}
-
 }  // namespace
 
-bool findobjstart(DocumentState& doc, int32_t obj, int32_t gen) {
+namespace {
+
+// findobjstart with the header's bytes from header(offset): the file from there on, at least
+// kPlainHeaderReach bytes of it.
+template <typename HeaderBytes>
+bool FindObjectStart(DocumentState& doc, int32_t obj, int32_t gen, HeaderBytes&& header) {
     FileBuffer& fb = doc.fb;
     if (obj == kMovePosition) {
         // A recorded position; keep the lexer inside what was read.
@@ -122,9 +120,14 @@ bool findobjstart(DocumentState& doc, int32_t obj, int32_t gen) {
     // Past the header "n g obj"; nothing of it is kept. A header laid out as writers write it is
     // passed over at once, and the lexer left past the white space after it, as its tokens leave it:
     // every page is looked up several times during an opening.
-    if (const std::optional<PlainHeader> header = PlainHeaderAt(fb, e.offset)) {
-        int32_t p = header->keywordEnd;
-        while (p < fb.flen && (token_bytes::kPlainClasses[fb.fi[p]] & token_bytes::kWhiteClass)) ++p;
+    const std::span<const uint8_t> bytes = header(e.offset);
+    if (const std::optional<PlainHeader> plain = PlainHeaderAt(bytes)) {
+        int32_t p = e.offset + plain->keywordEnd;
+        const auto byte = [&](int32_t at) {
+            const auto i = static_cast<size_t>(at - e.offset);
+            return i < bytes.size() ? bytes[i] : fb.fi[at];
+        };
+        while (p < fb.flen && (token_bytes::kPlainClasses[byte(p)] & token_bytes::kWhiteClass)) ++p;
         fb.fpos = p == fb.flen ? fb.flen + 1 : p;
         return true;
     }
@@ -133,36 +136,28 @@ bool findobjstart(DocumentState& doc, int32_t obj, int32_t gen) {
     return true;
 }
 
-namespace {
+}  // namespace
 
-// The bytes of the file at the object offsets the check visits in file order, read through a
-// window of the file that moves on as the offsets do: the check then reads each part of a long
-// file once, without faulting in its mapping.
-class HeaderWindow {
-public:
-    explicit HeaderWindow(std::span<const uint8_t> file) : file_(file), mapped_(IsFileMapping(file)) {}
+bool findobjstart(DocumentState& doc, int32_t obj, int32_t gen) {
+    const FileBuffer& fb = doc.fb;
+    return FindObjectStart(doc, obj, gen, [&fb](int32_t offset) {
+        return std::span<const uint8_t>(fb.fi + offset, static_cast<size_t>(fb.flen - offset));
+    });
+}
 
-    // The file's bytes from offset on, at least kPlainHeaderReach of them where the file has them.
-    std::span<const uint8_t> At(size_t offset) {
-        // Bytes in memory already are read where they are.
-        if (!mapped_) return file_.subspan(offset);
-        const size_t wanted = std::min(kPlainHeaderReach, file_.size() - offset);
-        if (offset < start_ || offset + wanted > start_ + held_) {
-            bytes_.resize(kWindowBytes);
-            start_ = offset;
-            held_ = CopyFileBytes(file_, offset, bytes_);
-        }
-        return std::span<const uint8_t>(bytes_).subspan(offset - start_, held_ - (offset - start_));
+bool findobjstart(DocumentState& doc, int32_t obj, int32_t gen, FileWindow& window) {
+    const FileBuffer& fb = doc.fb;
+    const std::span<const uint8_t> file = window.file();
+    // The lexer pointed elsewhere, or at a file that has grown since: read as ever.
+    if (fb.fi != file.data() || static_cast<size_t>(std::max(fb.flen, int32_t{0})) != file.size()) {
+        return findobjstart(doc, obj, gen);
     }
+    return FindObjectStart(doc, obj, gen, [&window](int32_t offset) {
+        return window.At(static_cast<size_t>(offset), kPlainHeaderReach);
+    });
+}
 
-private:
-    static constexpr size_t kWindowBytes = 32 * 1024;
-    std::span<const uint8_t> file_;
-    bool mapped_;
-    std::vector<uint8_t> bytes_;
-    size_t start_ = 0;
-    size_t held_ = 0;
-};
+namespace {
 
 // What the bytes at an entry's offset say of the entry.
 enum class HeaderVerdict : uint8_t {
@@ -172,9 +167,9 @@ enum class HeaderVerdict : uint8_t {
 };
 
 // An offset outside the buffer is as broken as one that finds no number.
-HeaderVerdict PlainVerdict(const FileBuffer& fb, HeaderWindow& window, int32_t offset, int32_t number) {
+HeaderVerdict PlainVerdict(const FileBuffer& fb, FileWindow& window, int32_t offset, int32_t number) {
     if (!InsideBuffer(fb, offset)) return HeaderVerdict::Wrong;
-    const std::optional<PlainHeader> plain = PlainHeaderAt(window.At(static_cast<size_t>(offset)));
+    const std::optional<PlainHeader> plain = PlainHeaderAt(window.At(static_cast<size_t>(offset), kPlainHeaderReach));
     if (!plain) return HeaderVerdict::ReadByTokens;
     return plain->number == number ? HeaderVerdict::NamesIt : HeaderVerdict::Wrong;
 }
@@ -218,7 +213,8 @@ void CheckXRefTable(DocumentState& doc) {
     const bool inFileOrder = std::is_sorted(listed.begin(), listed.end(), byOffset);
     if (!inFileOrder) std::sort(listed.begin(), listed.end(), byOffset);
     {
-        HeaderWindow window(std::span<const uint8_t>(fb.fi, static_cast<size_t>(std::max(fb.flen, int32_t{0}))));
+        // Read from the file itself, block by block in file order.
+        FileWindow window(std::span<const uint8_t>(fb.fi, static_cast<size_t>(std::max(fb.flen, int32_t{0}))));
         for (Listed& l : listed) l.verdict = PlainVerdict(fb, window, l.offset, l.number);
     }
     if (!inFileOrder) {

@@ -13,6 +13,7 @@
 namespace halvora {
 
 class DocumentState;
+class FileWindow;
 
 // The integer conversion the structure readers use for tokens: an optional sign and decimal
 // digits that fit 32 bits; anything else (reals, overflow, empty) does not convert.
@@ -22,6 +23,9 @@ std::optional<int32_t> TokenAsInt(std::string_view token);
 
 // Places the lexer after the header ("n g obj") of object obj. obj == -9999 moves to position gen.
 bool findobjstart(DocumentState& doc, int32_t obj, int32_t gen);
+// The same, with the header read through window over the file, for passes that look objects up
+// all over a long file and read nothing behind their headers.
+bool findobjstart(DocumentState& doc, int32_t obj, int32_t gen, FileWindow& window);
 // Rebuilds the table from the object headers of the whole file, once per file; linear in its size.
 void ScanneGanzeDatei(DocumentState& doc, bool uselastfoundobject);
 void ReadXRefSection(DocumentState& doc);

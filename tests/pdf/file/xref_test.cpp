@@ -4,6 +4,7 @@
 
 #include "model/document_state.h"
 #include "classic_pdf_builder.h"
+#include "pdf/file/file_window.h"
 #include "foundation/scratch_folder.h"
 #include "platform/headless_services.h"
 
@@ -326,9 +327,11 @@ TEST_F(XRefTest, AMappedFileIsCheckedAsTheSameBytesInMemory) {
 // whether the header is passed over from its bytes (as writers lay it out) or token by token:
 // readers go on from there with the object's first token or raw word.
 TEST_F(XRefTest, ALookUpLeavesTheLexerWhereTheHeaderTokensEnd) {
-    const char* const headers[] = {
+    const std::string headers[] = {
         "2 0 obj\n<<",  "2 0 obj<<",      "2 0 obj\r\n\r\n\t <<", "2 0 obj [",  "2 0 obj\n\n%c\n<<",
         "2 0 obj%c\n<<", "2  0 obj\n<<",   "02 0 obj (",          "2 0 obj\n", "2 0 obj   ",
+        // White space after the keyword beyond what a look-up through a window holds of the file.
+        "2 0 obj\n" + std::string(70000, ' ') + "<<",
     };
     // Object 2 stands at the end of the file, so that a header ending it is read too: the
     // table is written once to learn where that is.
@@ -341,15 +344,27 @@ TEST_F(XRefTest, ALookUpLeavesTheLexerWhereTheHeaderTokensEnd) {
     };
     int64_t xrefpos = 0;
     const auto at = static_cast<int32_t>(file(0, xrefpos).size());
-    for (const char* header : headers) {
-        SCOPED_TRACE(::testing::PrintToString(std::string(header)));
-        Load(file(at, xrefpos) + header);
-        ReadTable(xrefpos);
-        ASSERT_TRUE(findobjstart(doc(), 2, 0));
-        const int32_t found = doc().fb.fpos;
-        doc().fb.SetLexPos(at);
-        for (int k = 0; k < 3; ++k) doc().fb.ReadToken();
-        EXPECT_EQ(found, doc().fb.fpos);
+    // A look-up through a window over the file is one too, in memory or mapped from a file.
+    for (const bool mapped : {false, true}) {
+        for (const std::string& header : headers) {
+            SCOPED_TRACE(::testing::PrintToString(header.substr(0, 20)) + (mapped ? " mapped" : " in memory"));
+            Load(file(at, xrefpos) + header, mapped);
+            ReadTable(xrefpos);
+            FileBuffer& fb = doc().fb;
+            doc().fb.SetLexPos(at);
+            for (int k = 0; k < 3; ++k) doc().fb.ReadToken();
+            const int32_t byTokens = fb.fpos;
+            ASSERT_TRUE(findobjstart(doc(), 2, 0));
+            EXPECT_EQ(fb.fpos, byTokens);
+            FileWindow window(std::span<const uint8_t>(fb.fi, static_cast<size_t>(fb.flen)));
+            fb.SetLexPos(0);
+            ASSERT_TRUE(findobjstart(doc(), 2, 0, window));
+            EXPECT_EQ(fb.fpos, byTokens);
+            // Looked up through the window again, after an object before it.
+            ASSERT_TRUE(findobjstart(doc(), 1, 0, window));
+            ASSERT_TRUE(findobjstart(doc(), 2, 0, window));
+            EXPECT_EQ(fb.fpos, byTokens);
+        }
     }
 }
 
