@@ -1,4 +1,5 @@
 #include "foundation/number_text.h"
+#include "foundation/number_reading.h"
 
 #include <algorithm>
 #include <array>
@@ -375,15 +376,24 @@ std::string FloatToStrGeneral(double value) {
     return mantissa + (negative ? "E-" : "E") + text.substr(digits);
 }
 
-double StrToFloatChecked(std::string_view text, int site) {
+std::optional<double> ReadFloatText(std::string_view text) {
     double value = ConvertOrDefault(text);
     if (value != kNotConvertible) return value;
     if (text.substr(0, 2) == "--") {
-        text.remove_prefix(1);
-        value = ConvertOrDefault(text);
+        value = ConvertOrDefault(text.substr(1));
         if (value != kNotConvertible) return value;
     }
-    throw StrToFloatError("StrToFloat error Str to Convert: " + std::string(text) + ";" + std::to_string(site));
+    return std::nullopt;
+}
+
+std::string StrToFloatErrorText(std::string_view text, int site) {
+    if (text.substr(0, 2) == "--") text.remove_prefix(1);
+    return "StrToFloat error Str to Convert: " + std::string(text) + ";" + std::to_string(site);
+}
+
+double StrToFloatChecked(std::string_view text, int site) {
+    if (const std::optional<double> value = ReadFloatText(text)) return *value;
+    throw StrToFloatError(StrToFloatErrorText(text, site));
 }
 
 std::string FloatToStrFixed18(float value) {

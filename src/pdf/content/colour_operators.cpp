@@ -2,6 +2,7 @@
 #include "pdf/content/colour_operators.h"
 
 #include "model/document_state.h"
+#include "foundation/number_reading.h"
 #include "foundation/utf.h"
 #include "pdf/content/interpreter_errors.h"
 #include "pdf/content/interpreter_state.h"
@@ -188,49 +189,55 @@ void ApplyIndexedColour(TInterpState& st, Side side, const TTColor& color) {
     }
 }
 
+// An operand of the window's slot read as StrToFloatChecked reads it at site.
+struct OperandRead {
+    int slot;
+    int site;
+};
+
+// The operands' numbers in the order given; at the first operand that is no number, the number
+// error line ConvertOperands writes (listing `listed`) and nothing. Without an exception: the
+// tries of ApplyByOperandCount fail for every colour of one or three components they are given,
+// often thousands on a page, and each exception's unwinding costs time and brings in code and
+// tables that the page otherwise never touches.
+template <size_t N>
+std::optional<std::array<double, N>> ReadOperands(TInterpState& st, std::initializer_list<int> listed,
+                                                  const OperandRead (&reads)[N]) {
+    std::array<double, N> values{};
+    for (size_t i = 0; i < N; ++i) {
+        const std::string& text = O(st, reads[i].slot);
+        const std::optional<double> value = ReadFloatText(text);
+        if (!value) {
+            WriteNumberErrorLine(st, StrToFloatErrorText(text, reads[i].site), listed);
+            return std::nullopt;
+        }
+        values[i] = *value;
+    }
+    return values;
+}
+
 // Gray from o1, then three components, then four: each step only after the one before succeeded.
 // The four components when all four were read.
 std::optional<Cmyk> ApplyByOperandCount(TInterpState& st, Side side, const TTColor* color, bool fill) {
     const bool hasrecord = color != nullptr;
     const std::initializer_list<int> listed = {5, 4, 3, 2};
-    uint8_t grey = 0;
-    if (!ConvertOperands(st, listed, [&] {
-            const double value = StrToFloatChecked(O(st, 1), 78);
-            grey = hasrecord && color->calgamma > 0 ? CalGrayComponent(value, color->calgamma) : ComponentOf(value);
-        })) {
-        return std::nullopt;
-    }
-    side.colour = grey * 65793u;
+    const auto grey = ReadOperands(st, listed, {{1, 78}});
+    if (!grey) return std::nullopt;
+    const double value = (*grey)[0];
+    side.colour = (hasrecord && color->calgamma > 0 ? CalGrayComponent(value, color->calgamma) : ComponentOf(value)) *
+                  65793u;
 
-    uint32_t three = 0;
-    if (!ConvertOperands(st, listed, [&] {
-            if (hasrecord && color->kind == kColourSpaceLab) {
-                const int base = fill ? 79 : 88;
-                const int32_t L = LabValue(StrToFloatChecked(O(st, 3), base));
-                const int32_t a = LabValue(StrToFloatChecked(O(st, 2), base + 1));
-                const int32_t b = LabValue(StrToFloatChecked(O(st, 1), base + 2));
-                three = FromLab(L, a, b);
-            } else {
-                const int base = hasrecord ? (fill ? 82 : 91) : (fill ? 85 : 94);
-                const uint8_t r = ColourComponent(O(st, 3), base);
-                const uint8_t g = ColourComponent(O(st, 2), base + 1);
-                const uint8_t b = ColourComponent(O(st, 1), base + 2);
-                three = MakeColour(r, g, b);
-            }
-        })) {
-        return std::nullopt;
-    }
-    side.colour = three;
+    const bool lab = hasrecord && color->kind == kColourSpaceLab;
+    const int base = lab ? (fill ? 79 : 88) : hasrecord ? (fill ? 82 : 91) : (fill ? 85 : 94);
+    const auto three = ReadOperands(st, listed, {{3, base}, {2, base + 1}, {1, base + 2}});
+    if (!three) return std::nullopt;
+    const auto [x, y, z] = *three;
+    side.colour = lab ? FromLab(LabValue(x), LabValue(y), LabValue(z))
+                      : MakeColour(ComponentOf(x), ComponentOf(y), ComponentOf(z));
 
-    std::array<double, 4> cmyk{};
-    if (!ConvertOperands(st, listed, [&] {
-            cmyk[3] = StrToFloatChecked(O(st, 1), 100);
-            cmyk[2] = StrToFloatChecked(O(st, 2), 99);
-            cmyk[1] = StrToFloatChecked(O(st, 3), 98);
-            cmyk[0] = StrToFloatChecked(O(st, 4), 97);
-        })) {
-        return std::nullopt;
-    }
+    const auto four = ReadOperands(st, listed, {{1, 100}, {2, 99}, {3, 98}, {4, 97}});
+    if (!four) return std::nullopt;
+    const std::array<double, 4> cmyk = {(*four)[3], (*four)[2], (*four)[1], (*four)[0]};
     side.colour = FromCMYK(st, ComponentOf(cmyk[0]), ComponentOf(cmyk[1]), ComponentOf(cmyk[2]), ComponentOf(cmyk[3]));
     return HeldCmyk(cmyk);
 }

@@ -207,6 +207,38 @@ TEST_F(ColourTest, ComponentsInTheSelectedSpace) {
     EXPECT_EQ(Log().back(), "Exception StrToFloat error Str to Convert: /DeviceGray;85 0 0.5 cs /DeviceGray g");
 }
 
+// sc and scn try one, three and four components in turn; the line of the first operand that is
+// no number names its text and the site of its step, space and side.
+TEST_F(ColourTest, EachComponentTryListsItsOwnSiteAndText) {
+    struct Case {
+        const char* content;
+        uint32_t fill;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"/ICC cs 0.5 sc", 0x808080, "Exception StrToFloat error Str to Convert: /ICC;82 0 0.5 cs /ICC g"},
+        {"/LabCS cs 50 sc", 0xFFFFFF, "Exception StrToFloat error Str to Convert: /LabCS;79 0 50 cs /LabCS g"},
+        {"/DeviceRGB cs 1 x 0 sc", 0, "Exception StrToFloat error Str to Convert: x;86 0 0 x 1 cs"},
+        {"/DeviceRGB cs 1 0 --x sc", 0x808080, "Exception StrToFloat error Str to Convert: -x;78 0 --x 0 1 cs"},
+        {"/DeviceRGB cs 0 0 --1 sc", 0, "Exception StrToFloat error Str to Convert: cs;97 0 --1 0 0 cs"},
+        {"/DeviceRGB cs abc sc", 0x808080, "Exception StrToFloat error Str to Convert: abc;78 0 abc cs /DeviceRGB g"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content);
+        const size_t before = Log().size();
+        StateRun run(doc, std::string("0.5 g ") + c.content);
+        EXPECT_EQ(run.state().fillcolor, c.fill);
+        ASSERT_EQ(Log().size(), before + 1);
+        EXPECT_EQ(Log().back(), c.line);
+    }
+    // The stroke side's sites; the three components read stay when the fourth is no number.
+    StateRun lab(doc, "0.5 g /LabCS CS 50 SC");
+    EXPECT_EQ(Log().back(), "Exception StrToFloat error Str to Convert: /LabCS;88 0 50 CS /LabCS g");
+    StateRun rgb(doc, "0.5 g /DeviceRGB CS 0 0 1 SC");
+    EXPECT_EQ(rgb.state().strokecolor, Rgb(0, 0, 255));
+    EXPECT_EQ(Log().back(), "Exception StrToFloat error Str to Convert: CS;97 0 1 0 0 CS");
+}
+
 TEST_F(ColourTest, StrokeSideUsesItsOwnSpaceAndSites) {
     StateRun run(doc, "/DeviceRGB CS /Spot cs 0 1 0 SC");
     EXPECT_EQ(run.state().strokecolor, Rgb(0, 255, 0));
