@@ -5,8 +5,9 @@
 #include "foundation/options_file.h"
 
 #include <algorithm>
-#include <fstream>
+#include <cstdio>
 #include <iterator>
+#include <memory>
 
 namespace halvora {
 
@@ -22,22 +23,38 @@ std::filesystem::path UserFile(const ProgramState& program, const char* name, bo
     return GetProgramDir(create, program.progpath) / name;
 }
 
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+// The bytes of file; none when it cannot be read. Read through stdio rather than a file stream:
+// the first stream of a process sets up the standard library's locales, a few hundred kilobytes
+// of code and tables brought in for a list of a few lines on every run.
+std::optional<std::string> FileBytes(const std::filesystem::path& file) {
+    const std::unique_ptr<std::FILE, FileCloser> in(std::fopen(file.c_str(), "rb"));
+    if (!in) return std::nullopt;
+    std::string bytes;
+    char block[4096];
+    size_t got = 0;
+    while ((got = std::fread(block, 1, sizeof block, in.get())) > 0) bytes.append(block, got);
+    if (std::ferror(in.get())) return std::nullopt;
+    return bytes;
+}
+
 // Whether file holds exactly bytes (false when it cannot be read).
 bool SameBytes(const std::filesystem::path& file, const std::string& bytes) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec) || std::filesystem::file_size(file, ec) != bytes.size() || ec) return false;
-    std::ifstream in(file, std::ios::binary);
-    std::string held(bytes.size(), '\0');
-    return in.read(held.data(), static_cast<std::streamsize>(held.size())) && held == bytes;
+    const std::optional<std::string> held = FileBytes(file);
+    return held && *held == bytes;
 }
 
 }  // namespace
 
 std::optional<std::vector<std::string>> ReadListFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) return std::nullopt;
+    const std::optional<std::string> bytes = FileBytes(file);
+    if (!bytes) return std::nullopt;
+    const std::string& text = *bytes;
     // CR LF, LF and a lone CR each end a line; a last line without an end still counts.
     std::vector<std::string> lines;
     std::string line;

@@ -7,7 +7,6 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -74,8 +73,10 @@ int Serve(char* program, const char* out, const char* err, ToolMain run) {
     close(empty);
 
     std::vector<std::string> args;
+    // The standard streams of the tools that use them write through stdio (no tool turns that
+    // off), so flushing stdio's buffers flushes them too. This file names no stream: a stream
+    // header would set up the standard library's locales in every tool, for every run.
     while (ReadRequest(requests.get(), args)) {
-        std::cout.flush();
         std::fflush(stdout);
         std::fflush(stderr);
         if (!Redirect(STDOUT_FILENO, out) || !Redirect(STDERR_FILENO, err)) return 2;
@@ -84,8 +85,6 @@ int Serve(char* program, const char* out, const char* err, ToolMain run) {
         argv.push_back(nullptr);
         // The status a process would end with.
         const int status = run(static_cast<int>(argv.size() - 1), argv.data()) & 0xff;
-        std::cout.flush();
-        std::cerr.flush();
         std::fflush(stdout);
         std::fflush(stderr);
         if (!WriteAll(answers, std::to_string(status) + "\n")) return 2;
