@@ -35,7 +35,7 @@ private:
 };
 
 // Interprets the page when it is not yet; false when the interpretation asks to be run again.
-bool EnsureInterpreted(DocumentState& doc, int32_t page) {
+bool EnsureInterpreted(DocumentState& doc, int32_t page, bool releasecontent) {
     TPageRec& rec = doc.pages[static_cast<size_t>(page - 1)];
     if (rec.interpreted || !LoadPageContent(doc, rec)) return true;
     doc.interp.needloading = false;
@@ -47,6 +47,7 @@ bool EnsureInterpreted(DocumentState& doc, int32_t page) {
         return false;
     }
     after.interpreted = true;
+    if (releasecontent) ReleasePageContent(doc, after);
     return true;
 }
 
@@ -100,7 +101,7 @@ PaintPageResult PaintPage(DocumentState& doc, ViewHost& host, const PaintPageArg
         doc.apage = &doc.pages[static_cast<size_t>(args.page - 1)];
         box = PageBoxOf(*doc.apage);
         doc.apage->pagebox = box;
-        if (!EnsureInterpreted(doc, args.page)) {
+        if (!EnsureInterpreted(doc, args.page, args.releasecontent)) {
             result.paintagain = true;
             return result;
         }

@@ -2,6 +2,7 @@
 // outputs and the window of a large page.
 #include "render_fixture.h"
 
+#include "pdf/file/page_content.h"
 #include "render/page_painter.h"
 
 #include "render/path_painter.h"
@@ -228,6 +229,42 @@ TEST(PagePainting, EveryBandHasThePixelsOfTheWholePage) {
             }
         }
     }
+}
+
+// A painting that is the page's last use gives the decoded content back once the page is
+// interpreted: the pixels are those of a painting that keeps it (an inline picture and a form
+// among them), later bands are painted from the same records, and the next use decodes the same
+// bytes again.
+TEST(PagePainting, ContentGivenBackAfterInterpretingPaintsTheSamePage) {
+    const std::string content =
+        "0 0 1 rg 5 5 40 40 re f q 30 0 0 20 50 10 cm BI /W 2 /H 1 /BPC 8 /CS /RGB /F /AHx ID ff000000ff00> EI Q "
+        "q 1 0 0 1 10 50 cm /Fm1 Do Q";
+    const std::map<int, std::string> objects = {
+        {5, Stream("1 0 0 RG 4 w 0 0 m 60 30 l S", "/Type /XObject /Subtype /Form /BBox [0 0 80 40]")}};
+    const std::string resources = "<</XObject <</Fm1 5 0 R>>>>";
+    RenderDoc kept(content, resources, objects), given(content, resources, objects);
+    ASSERT_TRUE(kept.opened && given.opened);
+    const QImage whole = kept.Paint(53);
+    const std::vector<uint8_t> bytes = kept.doc->pages[0].content;
+    ASSERT_FALSE(bytes.empty());
+
+    PaintPageArgs args;
+    args.dpi = 53;
+    args.releasecontent = true;
+    TBitmapPart bit;
+    ASSERT_TRUE(given.PaintWith(args, bit).painted);
+    EXPECT_EQ(bit.image, whole);
+    TPageRec& page = given.doc->pages[0];
+    EXPECT_TRUE(page.content.empty());
+    EXPECT_EQ(page.contentlen, 0);
+
+    args.window = QRect(0, 20, whole.width(), 9);
+    TBitmapPart band;
+    ASSERT_TRUE(given.PaintWith(args, band).painted);
+    EXPECT_EQ(band.image, whole.copy(*args.window));
+
+    ASSERT_TRUE(LoadPageContent(*given.doc, page));
+    EXPECT_EQ(page.content, bytes);
 }
 
 TEST(PagePainting, ClipRectanglesSnapToWholePixels) {

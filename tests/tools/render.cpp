@@ -238,6 +238,7 @@ int RunRender(int argc, char** argv) {
     args.page = n;
     args.dpi = resolution;
     args.annotations = annotations;
+    args.releasecontent = true;
     PngOut png;
     if (!png.Open(out, ow, oh)) return Fail("cannot write " + out);
 
