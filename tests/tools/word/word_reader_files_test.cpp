@@ -345,10 +345,12 @@ TEST(WordReaderFiles, APictureMovingWithItsParagraphStandsBesideIt) {
     }
     EXPECT_TRUE(found);
     EXPECT_TRUE(jumps);
-    for (const TFeld& area : doc.felder)
-        if (area.feldtyp == kBodyArea)
-            for (size_t z = 0; z < area.zeilen.size(); ++z)
-                for (const Teinzeichen& ch : area.zeilen[z].zeichen) EXPECT_NE(ch.typ, kCharPicture);
+    for (const TFeld& area : doc.felder) {
+        if (area.feldtyp != kBodyArea) continue;
+        for (size_t z = 0; z < area.zeilen.size(); ++z) {
+            for (const Teinzeichen& ch : area.zeilen[z].zeichen) EXPECT_NE(ch.typ, kCharPicture);
+        }
+    }
 }
 
 void Save(const fs::path& p, const Bytes& b) {
