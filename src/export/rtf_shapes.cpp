@@ -5,6 +5,7 @@
 #include "platform/dib/dib_depth.h"
 #include "platform/metafile/wmf_writer.h"
 #include "pdf/resources/xobject_directory.h"
+#include "pdf/content/inline_picture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -148,8 +149,10 @@ void AppendRtfPicture(RtfLines& out, const dib& picture, double width, double he
 
 void AppendPictureShape(RtfLines& out, DocumentState& doc, const ttext& t, const RtfPaper& paper) {
     const dib* source = nullptr;
+    std::shared_ptr<const dib> inlinepicture;
     if (t.bildnr == -1) {
-        source = RareOf(t).bilddi.get();
+        inlinepicture = InlinePictureOf(doc, t);
+        source = inlinepicture.get();
     } else if (t.bildnr >= 0 && static_cast<uint32_t>(t.bildnr) < doc.pictures.bilder.count) {
         TBild& b = doc.pictures.bilder[static_cast<size_t>(t.bildnr)];
         if (!b.isform && !b.di.poi && doc.pictures.ReadPicsCheck) LoadOnePicture(doc, b);

@@ -9,6 +9,7 @@
 #include "render/path_painter.h"
 #include "render/picture_sampler.h"
 #include "render/transparency.h"
+#include "pdf/content/inline_picture.h"
 
 #include <QPolygonF>
 
@@ -336,6 +337,7 @@ void PaintPictureRecord(ListContext& c, ttext& t) {
     auto& bilder = doc.pictures.bilder;
     const dib* d = nullptr;
     const TBild* record = nullptr;
+    std::shared_ptr<const dib> inlinepicture;
     if (t.bildnr >= 0 && static_cast<uint32_t>(t.bildnr) < bilder.count) {
         TBild& b = bilder[static_cast<uint32_t>(t.bildnr)];
         if (b.isform) {
@@ -354,8 +356,9 @@ void PaintPictureRecord(ListContext& c, ttext& t) {
         t.inverted = b.invertccitt;
         d = &b.di;
         record = &b;
-    } else if (t.bildnr == -1 && RareOf(t).bilddi) {
-        d = RareOf(t).bilddi.get();
+    } else if (t.bildnr == -1) {
+        inlinepicture = InlinePictureOf(doc, t);
+        d = inlinepicture.get();
     }
     if (t.bildnr == -2 || !d || !d->poi) {
         RedCross(c, t);

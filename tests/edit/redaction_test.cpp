@@ -1,6 +1,7 @@
 // Redaction on small pages: the characters, paths and picture pixels under the area leave the
 // content for good, everything else keeps its place, and what stays is named.
 #include "pdf/content/content_splice.h"
+#include "pdf/content/inline_picture.h"
 #include "edit/objects/redaction.h"
 #include "edit/pdf_builder.h"
 #include "edit_fixture.h"
@@ -258,11 +259,17 @@ TEST(Redaction, PicturePixelsUnderTheAreaAreOverwritten) {
                                        std::string(16, '\x80') + " EI Q"},
                                       resources, pictures));
     DocumentState& doc = f->doc();
-    std::shared_ptr<dib> inlinebefore;
+    // The inline image's record as it was, to decode its old picture again at the end.
+    ttext inlinerecord;
+    std::shared_ptr<const dib> inlinebefore;
     int32_t first = -1, second = -1;
     for (const ttext& t : doc.texte) {
         if (t.objtyp != kObjPicture) continue;
-        if (t.bildnr == -1) inlinebefore = RareOf(t).bilddi;
+        if (t.bildnr == -1) {
+            inlinerecord.bildnr = -1;
+            Rare(inlinerecord).bilddi = RareOf(t).bilddi;
+            inlinebefore = InlinePictureOf(doc, inlinerecord);
+        }
         if (t.bildnr >= 0) (t.matrix0[4] == 0 ? first : second) = t.bildnr;
     }
     ASSERT_TRUE(inlinebefore && inlinebefore->poi);
@@ -288,11 +295,17 @@ TEST(Redaction, PicturePixelsUnderTheAreaAreOverwritten) {
 
     // The inline image is written anew; the picture it had is left as it was.
     EXPECT_NE(f->Content(), before);
-    EXPECT_EQ(getpixel(*inlinebefore, 0, 1), inlinepixel);
+    const std::shared_ptr<const dib> oldpicture = InlinePictureOf(doc, inlinerecord);
+    ASSERT_TRUE(oldpicture);
+    EXPECT_EQ(getpixel(*oldpicture, 0, 1), inlinepixel);
     for (const ttext& t : doc.texte) {
         if (t.objtyp != kObjPicture || t.bildnr != -1) continue;
-        ASSERT_TRUE(RareOf(t).bilddi);
-        EXPECT_NE(RareOf(t).bilddi.get(), inlinebefore.get());
+        // A new picture of its own: coded records all point at one empty placeholder, so their
+        // owners are compared, not their addresses.
+        const std::shared_ptr<dib>& now = RareOf(t).bilddi;
+        const std::shared_ptr<dib>& old = RareOf(inlinerecord).bilddi;
+        ASSERT_TRUE(now);
+        EXPECT_TRUE(now.owner_before(old) || old.owner_before(now));
     }
 }
 

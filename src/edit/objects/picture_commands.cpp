@@ -13,6 +13,7 @@
 #include "platform/dib/dib_depth.h"
 #include "platform/dib/dib_library.h"
 #include "foundation/utf.h"
+#include "pdf/content/inline_picture.h"
 
 #include <algorithm>
 #include <array>
@@ -51,8 +52,8 @@ std::string NameOnPage(const TBild& b, int32_t index) {
 }
 
 // The pixels of a picture object, decoded on demand; null when it has none.
-const dib* PixelsOf(DocumentState& doc, const ttext& t) {
-    if (t.bildnr == -1) return t.rare && t.rare->bilddi && t.rare->bilddi->poi ? t.rare->bilddi.get() : nullptr;
+const dib* PixelsOf(DocumentState& doc, ttext& t) {
+    if (t.bildnr == -1) return DecodedInlinePicture(doc, t);
     TBild* b = PictureRecord(doc, t);
     if (!b || b->isform) return nullptr;
     if (!b->di.poi) LoadOnePicture(doc, *b);

@@ -16,6 +16,7 @@
 #include "pdf/writer/inline_image_rewrite.h"
 #include "platform/dib/dib_depth.h"
 #include "platform/dib/dib_draw.h"
+#include "pdf/content/inline_picture.h"
 
 #include <algorithm>
 #include <array>
@@ -268,8 +269,8 @@ PicturePass RedactPictures(DocumentState& doc, int32_t n, const TBox& area, std:
         }
         if (!QuadMeetsBox(MappedBox(t.matrix0, {0, 0, 1, 1}), area)) continue;
         if (t.bildnr == -1) {
-            const std::shared_ptr<dib>& old = RareOf(t).bilddi;
-            if (!old || !old->poi) {
+            const std::shared_ptr<const dib> old = InlinePictureOf(doc, t);
+            if (!old) {
                 unredacted.push_back("an inline image that could not be decoded");
                 continue;
             }

@@ -19,6 +19,7 @@
 #include "platform/dib/dib_library.h"
 #include "model/document_state.h"
 #include "model/modified_state.h"
+#include "pdf/content/inline_picture.h"
 
 #include <algorithm>
 #include <array>
@@ -79,9 +80,9 @@ std::string Narrow(const std::u16string& s) {
 
 const dib* PicturePixels(DocumentState& doc, int32_t index) {
     if (index < 0 || static_cast<uint32_t>(index) >= doc.texte.count) return nullptr;
-    const ttext& t = doc.texte[static_cast<size_t>(index)];
+    ttext& t = doc.texte[static_cast<size_t>(index)];
     if (t.objtyp != kObjPicture) return nullptr;
-    if (t.bildnr == -1) return t.rare && t.rare->bilddi && t.rare->bilddi->poi ? t.rare->bilddi.get() : nullptr;
+    if (t.bildnr == -1) return DecodedInlinePicture(doc, t);
     TBild* b = RecordOf(doc, t);
     if (!b || b->isform) return nullptr;
     if (!b->di.poi) LoadOnePicture(doc, *b);

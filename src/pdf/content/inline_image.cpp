@@ -245,15 +245,17 @@ bool IsKnownStreamFilter(const std::string& name) {
     return false;
 }
 
-// The filters before the image filter; false (with the status line for an unknown name) when
-// the image cannot be made.
-bool ApplyFilters(TInterpState& st, InlineImage& img) {
+// The filters before the image filter; false (with the status line for an unknown name, when
+// there is a status to tell) when the image cannot be made.
+bool ApplyFilters(Progress* status, InlineImage& img) {
     const size_t count = img.filters.size() - (img.filterkind != 0 && !img.filters.empty() ? 1 : 0);
     for (size_t i = 0; i < count; ++i) {
         const std::string& name = img.filters[i];
         if (!IsKnownStreamFilter(name)) {
-            st.doc.services().progress.status(u"The compression " + Latin1ToUtf16(name) +
-                                              u" is not supported. Therefore the picture can not be loaded!");
+            if (status) {
+                status->status(u"The compression " + Latin1ToUtf16(name) +
+                               u" is not supported. Therefore the picture can not be loaded!");
+            }
             return false;
         }
         if (!ApplyOne(img.data, name)) return false;
@@ -265,9 +267,9 @@ void Depredict(InlineImage& img) {
     if (img.predictor > 0) img.data.resize(depredict(img.data, img.predictor, img.prebits, img.precolumns, img.precolors));
 }
 
-void Samples(TInterpState& st, InlineImage& img, dib& di) {
+void Samples(const TCMYKTORGB& cmyk, InlineImage& img, dib& di) {
     InterPretPicData(img.data, img.components, img.BitsPerComponent, img.Width, img.Height, di, img.readcolorspace,
-                     false, st.doc.colour.CMYKTORGB);
+                     false, cmyk);
 }
 
 void DecodeCcitt(InlineImage& img, dib& di) {
@@ -290,7 +292,7 @@ void DecodeJpeg(InlineImage& img, dib& di) {
     OpenDibFromMemory(di, bytes, 7);
 }
 
-void SetPalette(TInterpState& st, const InlineImage& img, dib& di) {
+void SetPalette(const TCMYKTORGB& cmyk, const InlineImage& img, dib& di) {
     if (di.poi == nullptr || DibBitCount(di) > 8 || img.palette.empty()) return;
     // Lab entries are three bytes like RGB ones.
     const int64_t entry = img.palbase == 5 ? 3 : img.palbase;
@@ -303,7 +305,7 @@ void SetPalette(TInterpState& st, const InlineImage& img, dib& di) {
         switch (img.palbase) {
             case 1: r = g = b = p[0]; break;
             case 3: r = p[0], g = p[1], b = p[2]; break;
-            case 4: st.doc.colour.CMYKTORGB(p[0], p[1], p[2], p[3], r, g, b); break;
+            case 4: cmyk(p[0], p[1], p[2], p[3], r, g, b); break;
             case 5: {
                 const int32_t L = p[0] * 100 / 255;
                 const int32_t a = (std::abs(img.mina) + std::abs(img.maxa)) * p[1] / 255 + img.mina;
@@ -315,6 +317,34 @@ void SetPalette(TInterpState& st, const InlineImage& img, dib& di) {
         }
         di.SetPaletteEntry(i, r, g, b);
     }
+}
+
+void Decode(Progress* status, const TCMYKTORGB& cmyk, InlineImage& img, dib& di) {
+    FreeDib(di);
+    if (img.Width < 1 || img.Height < 1 || img.BitsPerComponent < 1 || img.data.empty()) return;
+    if (!ApplyFilters(status, img) || img.data.empty()) return;
+    switch (img.filterkind) {
+        case 5:
+            if (RunLengthdecode(img.data) != FilterResult::Decoded) return;
+            [[fallthrough]];
+        case 0:
+            if (static_cast<int64_t>(img.data.size()) >= InlineImageExpectedSize(img)) Samples(cmyk, img, di);
+            break;
+        case 4:
+            if (LzwDecodeBuffer(img.data, 1) != FilterResult::Decoded) return;
+            Depredict(img);
+            Samples(cmyk, img, di);
+            break;
+        case 2:
+            if (!InflateWhatDecodes(img.data)) return;
+            Depredict(img);
+            Samples(cmyk, img, di);
+            break;
+        case 3: DecodeCcitt(img, di); break;
+        case 1: DecodeJpeg(img, di); break;
+        default: break;
+    }
+    SetPalette(cmyk, img, di);
 }
 
 }  // namespace
@@ -392,32 +422,11 @@ int32_t ReadInlineImageData(TInterpState& st, InlineImage& img) {
     return PassMarker(fb, FindEndMarker(fb, from));
 }
 
+
 void DecodeInlineImage(TInterpState& st, InlineImage& img, dib& di) {
-    FreeDib(di);
-    if (img.Width < 1 || img.Height < 1 || img.BitsPerComponent < 1 || img.data.empty()) return;
-    if (!ApplyFilters(st, img) || img.data.empty()) return;
-    switch (img.filterkind) {
-        case 5:
-            if (RunLengthdecode(img.data) != FilterResult::Decoded) return;
-            [[fallthrough]];
-        case 0:
-            if (static_cast<int64_t>(img.data.size()) >= InlineImageExpectedSize(img)) Samples(st, img, di);
-            break;
-        case 4:
-            if (LzwDecodeBuffer(img.data, 1) != FilterResult::Decoded) return;
-            Depredict(img);
-            Samples(st, img, di);
-            break;
-        case 2:
-            if (!InflateWhatDecodes(img.data)) return;
-            Depredict(img);
-            Samples(st, img, di);
-            break;
-        case 3: DecodeCcitt(img, di); break;
-        case 1: DecodeJpeg(img, di); break;
-        default: break;
-    }
-    SetPalette(st, img, di);
+    Decode(&st.doc.services().progress, st.doc.colour.CMYKTORGB, img, di);
 }
+
+void DecodeInlineImage(const TCMYKTORGB& cmyk, InlineImage& img, dib& di) { Decode(nullptr, cmyk, img, di); }
 
 }  // namespace halvora

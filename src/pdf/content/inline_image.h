@@ -2,6 +2,7 @@
 // end marker, the filters, the decoding into a picture and its palette.
 #pragma once
 
+#include "model/pixel_colour.h"
 #include "platform/dib/dib.h"
 
 #include <cstdint>
@@ -43,5 +44,8 @@ void ReadInlineImageDict(TInterpState& st, InlineImage& img);
 int32_t ReadInlineImageData(TInterpState& st, InlineImage& img);
 // Applies the filters and decodes into di (empty when no picture results); sets the palette.
 void DecodeInlineImage(TInterpState& st, InlineImage& img, dib& di);
+// The same outside an interpretation: an unknown filter fails without a status line, CMYK samples
+// and palettes convert through cmyk.
+void DecodeInlineImage(const TCMYKTORGB& cmyk, InlineImage& img, dib& di);
 
 }  // namespace halvora

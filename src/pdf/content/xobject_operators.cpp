@@ -8,6 +8,7 @@
 #include "foundation/utf.h"
 #include "pdf/content/form_split_question.h"
 #include "pdf/content/inline_image.h"
+#include "pdf/content/inline_picture.h"
 #include "pdf/content/interpreter.h"
 #include "pdf/content/interpreter_errors.h"
 #include "pdf/content/interpreter_state.h"
@@ -210,16 +211,19 @@ void InlineImageOperator(TInterpState& st) {
     ReadInlineImageDict(st, img);
     const int32_t end = ReadInlineImageData(st, img);
     if (st.doc.interp.nopictures) return;
-    auto picture = std::make_shared<dib>();
     st.doc.pictures.abild = nullptr;
-    DecodeInlineImage(st, img, *picture);
-    if (picture->poi == nullptr || !st.visible) return;
+    // Decoded once here for the messages and to know that there is a picture; the record keeps
+    // the coded image, which is decoded again where the picture is used.
+    InlineImage decoded = img;
+    dib picture;
+    DecodeInlineImage(st, decoded, picture);
+    if (picture.poi == nullptr || !st.visible) return;
     ttext& t = st.AppendRecord();
     FillPictureRecord(st, t);
     t.bildnr = -1;
-    Rare(t).bilddi = std::move(picture);
     t.imask = img.ImageMask;
-    t.inverted = img.inversion;
+    t.inverted = decoded.inversion;
+    Rare(t).bilddi = CodedInlinePicture(std::move(img));
     SetPictureBox(t, st.ctm);
     t.streampos = bipos;
     t.streamend = end;

@@ -10,6 +10,7 @@
 #include "platform/dib/dib_depth.h"
 #include "platform/dib/dib_invert.h"
 #include "platform/dib/dib_library.h"
+#include "pdf/content/inline_picture.h"
 
 namespace halvora {
 
@@ -55,8 +56,9 @@ std::string InlineImageText(const dib& source, bool imagemask, bool inverted) {
 }
 
 bool WriteInlineImageNew(DocumentState& doc, const ttext& t) {
-    const std::shared_ptr<dib>& picture = RareOf(t).bilddi;
-    if (t.objtyp != kObjPicture || t.bildnr != -1 || !picture || picture->poi == nullptr) return false;
+    if (t.objtyp != kObjPicture || t.bildnr != -1) return false;
+    const std::shared_ptr<const dib> picture = InlinePictureOf(doc, t);
+    if (!picture) return false;
     if (t.page < 1 || static_cast<uint32_t>(t.page) > doc.pages.count) return false;
     TPageRec& page = doc.pages[static_cast<uint32_t>(t.page - 1)];
     const std::span<const uint8_t> content = PageContent(page);

@@ -17,6 +17,7 @@
 #include "platform/dib/dib_library.h"
 #include "model/pattern_record.h"
 #include "pdf/writer/plate_objects.h"
+#include "pdf/content/inline_picture.h"
 
 #include <algorithm>
 #include <array>
@@ -350,8 +351,8 @@ bool WriteText(DocumentState& doc, Writer& w, ttext& t, int32_t apag, ClipTextBl
 // An inline image mask stays a stencil in its fill colour; other inline pictures are written
 // as true colour.
 bool WriteInlinePicture(DocumentState& doc, Writer& w, const ttext& t, std::string& why) {
-    const std::shared_ptr<dib>& source = RareOf(t).bilddi;
-    if (!source || source->poi == nullptr) {
+    const std::shared_ptr<const dib> source = InlinePictureOf(doc, t);
+    if (!source) {
         why = "no picture";
         return false;
     }

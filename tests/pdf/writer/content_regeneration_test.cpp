@@ -4,6 +4,7 @@
 #include "save_fixture.h"
 
 #include "pdf/content/content_splice.h"
+#include "pdf/content/inline_picture.h"
 #include "pdf/writer/inline_image_rewrite.h"
 #include "pdf/writer/page_regeneration.h"
 #include "pdf/writer/vector_regeneration.h"
@@ -572,8 +573,9 @@ TEST_F(Regeneration, InlineImageIsSplicedInPlace) {
     InterpretPageAgain(doc, 0);
     for (const ttext& t : doc.texte)
         if (t.objtyp == kObjPicture && t.bildnr == -1) image = &t;
-    ASSERT_TRUE(RareOf(*image).bilddi);
-    EXPECT_EQ(DibWidth(*RareOf(*image).bilddi), 3);
+    const std::shared_ptr<const dib> picture = InlinePictureOf(doc, *image);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(DibWidth(*picture), 3);
 }
 
 }  // namespace

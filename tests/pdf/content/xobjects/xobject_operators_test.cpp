@@ -1,7 +1,9 @@
 // Do, gs, marked content and inline images: look-ups by page and name, the records and their
 // boxes, optional-content visibility, the inline dictionary's abbreviations and the data's end.
 #include "pdf/content/inline_image.h"
+#include "pdf/content/inline_picture.h"
 #include "pdf/content/interpreter_fixture.h"
+#include "pdf/file/bilevel/fax_group4_encoder.h"
 #include "platform/dib/dib_depth.h"
 
 #include <string>
@@ -262,9 +264,10 @@ TEST_F(XObjectTest, InlineImagesAreRecordedFromBIToTheEndMarker) {
     EXPECT_EQ(t.bildnr, -1);
     EXPECT_EQ(t.streampos, 2);
     EXPECT_EQ(t.streamend, static_cast<int32_t>(content.find("EI\n0") + 2));
-    ASSERT_TRUE(RareOf(t).bilddi);
-    EXPECT_EQ(DibWidth(*RareOf(t).bilddi), 8);
-    EXPECT_EQ(DibHeight(*RareOf(t).bilddi), 1);
+    const std::shared_ptr<const dib> picture = InlinePictureOf(doc, t);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(DibWidth(*picture), 8);
+    EXPECT_EQ(DibHeight(*picture), 1);
     EXPECT_TRUE(t.textcommand.empty());
     EXPECT_EQ(Paths().size(), 1u);
 
@@ -288,9 +291,10 @@ TEST_F(XObjectTest, ASCII85InlineDataEndsBehindItsEndOfDataMark) {
     ASSERT_EQ(pictures.size(), 1u);
     const ttext& t = *pictures[0];
     EXPECT_EQ(t.streamend, static_cast<int32_t>(content.find("~>\nEI") + 5));
-    ASSERT_TRUE(RareOf(t).bilddi);
-    ASSERT_EQ(DibWidth(*RareOf(t).bilddi), 4);
-    const dib& di = *RareOf(t).bilddi;
+    const std::shared_ptr<const dib> picture = InlinePictureOf(doc, t);
+    ASSERT_TRUE(picture);
+    ASSERT_EQ(DibWidth(*picture), 4);
+    const dib& di = *picture;
     for (const auto& [x, v] : {std::pair{0, 113}, std::pair{1, 121}, std::pair{2, 125}, std::pair{3, 236}}) {
         EXPECT_EQ(DibColourAt(di, x, 0).g, v) << x;
     }
@@ -312,8 +316,9 @@ TEST_F(XObjectTest, DamagedFlateInlineImagesKeepTheSamplesBeforeTheDamage) {
         const auto pictures = Pictures();
         ASSERT_EQ(pictures.size(), 1u);
         EXPECT_EQ(pictures[0]->streamend, static_cast<int32_t>(content.find("EI\nQ") + 2));
-        ASSERT_TRUE(RareOf(*pictures[0]).bilddi);
-        const dib& di = *RareOf(*pictures[0]).bilddi;
+        const std::shared_ptr<const dib> picture = InlinePictureOf(doc, *pictures[0]);
+        ASSERT_TRUE(picture);
+        const dib& di = *picture;
         ASSERT_EQ(DibWidth(di), 2);
         ASSERT_EQ(DibHeight(di), 2);
         for (const auto& [x, y, v] : {std::tuple{0, 0, 10}, std::tuple{1, 0, 20}, std::tuple{0, 1, 0}, std::tuple{1, 1, 0}}) {
@@ -336,14 +341,66 @@ TEST_F(XObjectTest, IndexedInlineImagesGetTheirPaletteAndTheNextImageNone) {
     Run(content);
     const auto pictures = Pictures();
     ASSERT_EQ(pictures.size(), 2u);
-    const dib& indexed = *RareOf(*pictures[0]).bilddi;
+    const std::shared_ptr<const dib> first = InlinePictureOf(doc, *pictures[0]);
+    ASSERT_TRUE(first);
+    const dib& indexed = *first;
     ASSERT_NE(indexed.pmi, nullptr);
     ASSERT_LE(DibBitCount(indexed), 8);
     const RGBQUAD red = indexed.pmi->bmiColors[0];
     const RGBQUAD blue = indexed.pmi->bmiColors[1];
     EXPECT_EQ((std::array<int, 3>{red.rgbRed, red.rgbGreen, red.rgbBlue}), (std::array<int, 3>{255, 0, 0}));
     EXPECT_EQ((std::array<int, 3>{blue.rgbRed, blue.rgbGreen, blue.rgbBlue}), (std::array<int, 3>{0, 0, 255}));
-    ASSERT_TRUE(RareOf(*pictures[1]).bilddi);
+    ASSERT_TRUE(InlinePictureOf(doc, *pictures[1]));
+}
+
+TEST_F(XObjectTest, InlineImageRecordsKeepTheCodedImageAndDecodeItWhereUsed) {
+    // A 16 x 2 bi-level picture, black in its first 8 columns, coded Group 4 (1 = black).
+    BilevelBitmap black(16, 2);
+    for (int y = 0; y < 2; ++y) black.FillSpan(y, 0, 8, 1);
+    const std::vector<uint8_t> g4 = EncodeFaxGroup4(black);
+    const std::string fax(g4.begin(), g4.end());
+    struct Case {
+        const char* name;
+        std::string image;
+        uint8_t left, right;  // grey of pixels (0, 0) and (15, 1) as decoded
+        bool inverted;        // painted inverted
+    };
+    const Case cases[] = {
+        {"plain samples", "BI /W 16 /H 2 /BPC 8 /CS /G ID " + std::string(16, '\x10') + std::string(16, '\xF0'), 0x10, 0xF0,
+         false},
+        {"hex with a decode array", "BI /W 2 /H 2 /BPC 8 /CS /G /F /AHx /D [1 0] ID 10F01020>", 0x10, 0x20, true},
+        {"fax", "BI /W 16 /H 2 /BPC 1 /CS /G /F /CCF /DP << /K -1 /Columns 16 >> ID " + fax, 0, 255, false},
+        // The fax decoder applies the inversion itself: the record is not painted inverted again.
+        {"fax, black is 1", "BI /W 16 /H 2 /BPC 1 /CS /G /F /CCF /DP << /K -1 /Columns 16 /BlackIs1 true >> ID " + fax,
+         255, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Run("q 10 0 0 10 0 0 cm " + c.image + "\nEI\nQ");
+        ASSERT_EQ(Pictures().size(), 1u);
+        ttext* found = nullptr;
+        for (ttext& r : doc.texte) {
+            if (r.objtyp == kObjPicture) found = &r;
+        }
+        ttext& t = *found;
+        EXPECT_EQ(t.inverted, c.inverted);
+        // The record holds no pixels; each use decodes them.
+        ASSERT_TRUE(RareOf(t).bilddi);
+        EXPECT_EQ(RareOf(t).bilddi->poi, nullptr);
+        const std::shared_ptr<const dib> picture = InlinePictureOf(doc, t);
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(DibWidth(*picture), static_cast<int32_t>(c.image.find("/W 16") != std::string::npos ? 16 : 2));
+        const int32_t right = DibWidth(*picture) - 1;
+        EXPECT_EQ(DibColourAt(*picture, 0, 0).g, c.left);
+        EXPECT_EQ(DibColourAt(*picture, right, 1).g, c.right);
+        EXPECT_NE(InlinePictureOf(doc, t), picture);
+        // Editing takes the decoded picture into the record, where later uses find it.
+        const dib* kept = DecodedInlinePicture(doc, t);
+        ASSERT_NE(kept, nullptr);
+        EXPECT_EQ(kept, RareOf(t).bilddi.get());
+        EXPECT_EQ(InlinePictureOf(doc, t).get(), kept);
+        EXPECT_EQ(DibColourAt(*kept, right, 1).g, c.right);
+    }
 }
 
 // The dictionary reader alone, on the tokens after BI.
