@@ -3,6 +3,7 @@
 #include "edit/objects/page_rotation.h"
 #include "foundation/utf.h"
 #include "model/document_state.h"
+#include "pdf/content/font_cursor_kept.h"
 #include "pdf/content/interpreter.h"
 #include "pdf/file/page_content.h"
 #include "platform/resident_pages.h"
@@ -19,27 +20,6 @@ TPageRec* PageAt(DocumentState& doc, int32_t page) {
     if (page < 1 || static_cast<uint32_t>(page) > doc.pages.count) return nullptr;
     return doc.pages.GetObject(static_cast<uint32_t>(page - 1));
 }
-
-// The font records' cursor, which the interpreter reads while it runs and a record's text is
-// looked up through, is put back as it was when the object goes.
-class FontCursorKept {
-public:
-    explicit FontCursorKept(FontState& fonts)
-        : fonts_(fonts), afont_(fonts.afont), aobj_(fonts.fonts.aobj), aobjnr_(fonts.fonts.aobjnr) {}
-    FontCursorKept(const FontCursorKept&) = delete;
-    FontCursorKept& operator=(const FontCursorKept&) = delete;
-    ~FontCursorKept() {
-        fonts_.fonts.aobj = aobj_;
-        fonts_.fonts.aobjnr = aobjnr_;
-        fonts_.afont = afont_;
-    }
-
-private:
-    FontState& fonts_;
-    TPDFFont* afont_;
-    TPDFFont* aobj_;
-    int32_t aobjnr_;
-};
 
 }  // namespace
 

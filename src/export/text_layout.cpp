@@ -339,25 +339,61 @@ public:
 
     // Text record t of the page: its run, when it is visible (or invisible text is taken) and
     // writes something.
-    void Add(const ttext& t) {
-        if (t.objtyp != kObjText || !t.textobj || t.textobj->codetext.empty()) return;
-        if (t.textobj->rendermode == 3 && !invisible_) return;
-        const TPageBox& box = doc_.pages[static_cast<size_t>(page_ - 1)].pagebox;
-        if (LayoutRun run = RunOfRecord(doc_, t, box); !run.text.empty()) runs_.push_back(std::move(run));
-    }
+    void Add(const ttext& t) { AddTo(runs_, t); }
 
     // The text that the forms placed by these records draw, where readers see it (a figure's
-    // labels), after the page's own; then the runs, without those repeated on the same spot.
+    // labels), after the page's own; then the runs, without those repeated on the same spot. Each
+    // form's text records become runs as its content is interpreted.
     std::vector<LayoutRun> Finish(const std::vector<const ttext*>& placements) {
         PlacedFormText forms(doc_);
-        std::vector<const ttext*> formtext;
-        for (const ttext* placed : placements) forms.Collect(*placed, page_, formtext);
-        for (const ttext* t : formtext) Add(*t);
+        FormRuns reader(*this);
+        for (const ttext* placed : placements) forms.Stream(*placed, page_, reader);
         DropRunsRepeatedOnTheSameSpot(runs_);
         return std::move(runs_);
     }
 
 private:
+    void AddTo(std::vector<LayoutRun>& to, const ttext& t) {
+        if (t.objtyp != kObjText || !t.textobj || t.textobj->codetext.empty()) return;
+        if (t.textobj->rendermode == 3 && !invisible_) return;
+        const TPageBox& box = doc_.pages[static_cast<size_t>(page_ - 1)].pagebox;
+        if (LayoutRun run = RunOfRecord(doc_, t, box); !run.text.empty()) to.push_back(std::move(run));
+    }
+
+    // The runs of the forms' text, added to the page's in the order of the forms' text records,
+    // where a form placed inside another has its text at its placement: a form's runs wait
+    // until the text of the forms placed among them has been added.
+    class FormRuns final : public FormTextReader {
+    public:
+        explicit FormRuns(PageRuns& page) : page_(page) {}
+        void Begin() override { forms_.emplace_back(); }
+        void Text(const ttext& t) override { page_.AddTo(forms_.back().runs, t); }
+        void Placement() override { forms_.back().placements.push_back(forms_.back().runs.size()); }
+        void Nested(size_t i) override {
+            const Form& f = forms_.back();
+            AddUpTo(i < f.placements.size() ? f.placements[i] : f.runs.size());
+        }
+        void End() override {
+            AddUpTo(forms_.back().runs.size());
+            forms_.pop_back();
+        }
+
+    private:
+        struct Form {
+            std::vector<LayoutRun> runs;
+            std::vector<size_t> placements;  // how many runs came before each placement
+            size_t added = 0;                // how many runs went to the page
+        };
+
+        void AddUpTo(size_t n) {
+            Form& f = forms_.back();
+            for (; f.added < n; ++f.added) page_.runs_.push_back(std::move(f.runs[f.added]));
+        }
+
+        PageRuns& page_;
+        std::vector<Form> forms_;  // the forms being read, outermost first
+    };
+
     DocumentState& doc_;
     int32_t page_;
     bool invisible_;

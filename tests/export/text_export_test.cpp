@@ -11,6 +11,7 @@
 #include "export/record_text.h"
 #include "export/text_layout.h"
 #include "foundation/utf.h"
+#include "pdf/content/placed_form_text.h"
 #include "pdf/file/open_with_prepass.h"
 #include "pdf/file/page_content.h"
 
@@ -299,6 +300,78 @@ TEST(TextExportStreaming, ALongPageIsWrittenWithoutHoldingItsRecords) {
         EXPECT_EQ(words.front(), u"p2w0");
         EXPECT_EQ(words.back(), u"p2w1499");
     }
+    std::filesystem::remove_all(folder);
+}
+
+// A page whose text is all inside one form of 1500 words, among which a second form is placed
+// that places the first again (not read twice). The forms' text records become runs as each form's
+// content is interpreted, in the order the whole forms give them, the inner form's text where it
+// is placed; no form is ever held whole.
+TEST(TextExportStreaming, TextInsideAFormIsTakenAsTheFormIsRead) {
+    std::string outer;
+    std::vector<std::u16string> expected = {u"page"};
+    for (int k = 0; k < 1500; ++k) {
+        const int x = 5 + (k % 6) * 32, y = 195 - (k / 6) % 48 * 4;
+        outer += "q 0 0 m " + std::to_string(x) + " " + std::to_string(y) + " l S Q BT /F1 3 Tf " + std::to_string(x) +
+                 " " + std::to_string(y) + " Td (w" + std::to_string(k) + ") Tj ET\n";
+        expected.push_back(Latin1ToUtf16("w" + std::to_string(k)));
+        if (k == 700) {
+            outer += "q 1 0 0 1 3 0 cm /Fm2 Do Q\n";
+            expected.insert(expected.end(), {u"inner0", u"inner1"});
+        }
+    }
+    const std::string inner = "BT /F1 3 Tf 100 100 Td (inner0) Tj ET q /Fm1 Do Q BT /F1 3 Tf 100 96 Td (inner1) Tj ET";
+    const std::string page = "BT /F1 3 Tf 5 5 Td (page) Tj ET q 1 0 0 1 0 0 cm /Fm1 Do Q";
+    const auto form = [](const std::string& name, const std::string& content) {
+        return "<< /Type /XObject /Subtype /Form /BBox [0 0 200 200] /Resources << /Font << /F1 3 0 R >> /XObject << /" +
+               name + " >> >> /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream";
+    };
+    const std::string pdf = PdfOfObjects({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [4 0 R] /Count 1 >>",
+        kHelvetica,
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 5 0 R /Resources << /Font << /F1 3 0 R >> "
+        "/XObject << /Fm1 6 0 R >> >> >>",
+        "<< /Length " + std::to_string(page.size()) + " >>\nstream\n" + page + "\nendstream",
+        form("Fm2 7 0 R", outer),
+        form("Fm1 6 0 R", inner),
+    });
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("halvora-text-form-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path file = folder / "form.pdf";
+    std::ofstream(file, std::ios::binary) << pdf;
+
+    // The forms read whole, as the window's keyword highlighting reads them.
+    HeadlessServices refservices;
+    DocumentState reference(refservices.services());
+    ASSERT_TRUE(openthePDFnow(reference, file.string()));
+    ASSERT_TRUE(InterpretPageAfresh(reference, 1));
+    std::vector<std::u16string> whole;
+    std::vector<const ttext*> placements, formtext;
+    for (const ttext& t : reference.texte) {
+        if (t.objtyp == kObjText) whole.push_back(ExportedRecordText(reference, t).text);
+        if (t.objtyp == kObjPicture) placements.push_back(&t);
+    }
+    PlacedFormText forms(reference);
+    for (const ttext* placed : placements) forms.Collect(*placed, 1, formtext);
+    for (const ttext* t : formtext) whole.push_back(ExportedRecordText(reference, *t).text);
+    ASSERT_EQ(whole, expected);
+
+    HeadlessServices hs;
+    RecordWatchingProgress progress;
+    DocumentState doc(Services{hs.messages, progress, hs.prompter, hs.log});
+    ASSERT_TRUE(openthePDFnow(doc, file.string()));
+    progress.doc = &doc;
+    const std::vector<LayoutRun> runs = InterpretPageLayoutRuns(doc, 1, false);
+    progress.doc = nullptr;
+    std::vector<std::u16string> streamed;
+    for (const LayoutRun& run : runs) streamed.push_back(run.text);
+    EXPECT_EQ(streamed, expected);
+    // Asked several times inside the outer form's content; held at most: the page's placement of
+    // the form, the form's placement of the inner one and the record in hand.
+    EXPECT_GE(progress.polls, 2);
+    EXPECT_LE(progress.most, 3u);
     std::filesystem::remove_all(folder);
 }
 

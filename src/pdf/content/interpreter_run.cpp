@@ -132,4 +132,9 @@ void InterPretPageInto(DocumentState& doc, std::vector<uint8_t>& sbuf, int32_t& 
     RunInterpreter(doc, sbuf, slen, thepage, false, nullptr, doc.texte, doc.Ltexte, false, false, 0, 0, &sink);
 }
 
+void InterPretContentInto(DocumentState& doc, std::vector<uint8_t>& sbuf, int32_t& slen, int32_t thepage,
+                          const TMatrixx* initmat, TDynaArray<ttext>& list, const RecordSink& sink) {
+    RunInterpreter(doc, sbuf, slen, thepage, initmat != nullptr, initmat, list, doc.Ltexte, false, false, 0, 0, &sink);
+}
+
 }  // namespace halvora

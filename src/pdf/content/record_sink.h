@@ -25,4 +25,9 @@ using RecordSink = std::function<bool(ttext&)>;
 void InterPretPageInto(DocumentState& doc, std::vector<uint8_t>& sbuf, int32_t& slen, int32_t thepage,
                        const RecordSink& sink);
 
+// The same for content met outside a painting (a form's) on page thepage, into list, with initmat
+// as the starting matrix when given.
+void InterPretContentInto(DocumentState& doc, std::vector<uint8_t>& sbuf, int32_t& slen, int32_t thepage,
+                          const TMatrixx* initmat, TDynaArray<ttext>& list, const RecordSink& sink);
+
 }  // namespace halvora
