@@ -1,6 +1,7 @@
 #include "export/emf_export.h"
 
 #include "model/document_state.h"
+#include "export/emf_fills.h"
 #include "export/emf_text.h"
 #include "export/page_interpretation.h"
 #include "export/stroke_dashes.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 namespace halvora {
@@ -204,27 +206,42 @@ void DrawPath(const DocumentState& doc, EmfWriter& canvas, CanvasState& state, c
 
 double EmfScale(const EmfExportOptions& options) { return options.dpi / 72.0 * options.resolution / 100.0; }
 
-void DrawToemfCanvas(DocumentState& doc, EmfWriter& canvas, const EmfExportOptions& options) {
+void DrawToemfCanvas(DocumentState& doc, EmfWriter& canvas, const EmfExportOptions& options,
+                     SvgFillPainter* painter) {
     const int32_t page = ExportPageNumber(doc);
     if (page == 0) return;
     InterpretPageForExport(doc, page);
     const double k = EmfScale(options);
     CanvasState state;
+    std::optional<EmfPaintedFills> fills;
+    if (painter) fills.emplace(doc, *painter, page, options);
     for (const ttext& t : doc.texte) {
         if (t.page != page) continue;
+        const bool painted = fills && fills->Paints(t);
         if (t.objtyp == kObjText) {
-            DrawText(doc, canvas, t, options, k);
+            if (!painted || !fills->Draw(canvas, t)) DrawText(doc, canvas, t, options, k);
         } else if (t.objtyp == kObjPath && !t.saveclippath && !t.restoreclippath && (t.fill != 0 || t.stroke)) {
-            DrawPath(doc, canvas, state, t, options, k);
+            if (!painted) {
+                DrawPath(doc, canvas, state, t, options, k);
+            } else {
+                fills->Draw(canvas, t);
+                if (t.stroke) {
+                    ttext stroke = CopyPageObject(t);
+                    stroke.fill = 0;
+                    DrawPath(doc, canvas, state, stroke, options, k);
+                }
+            }
         }
+        if (fills) fills->Follow(t);
     }
 }
 
-bool ExportEmfFile(DocumentState& doc, const std::string& fname, const EmfExportOptions& options) {
+bool ExportEmfFile(DocumentState& doc, const std::string& fname, const EmfExportOptions& options,
+                   SvgFillPainter* painter) {
     bool ok = ExportPageNumber(doc) != 0;
     if (ok) {
         EmfWriter canvas(options.dpi);
-        DrawToemfCanvas(doc, canvas, options);
+        DrawToemfCanvas(doc, canvas, options, painter);
         const std::vector<uint8_t> bytes = canvas.Finish();
         ok = WriteFileAtomically(fname, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     }

@@ -10,6 +10,7 @@ namespace halvora {
 
 class DocumentState;
 class EmfWriter;
+class SvgFillPainter;
 
 struct EmfExportOptions {
     double resolution = 100;      // the output resolution dialog's value in per cent
@@ -21,11 +22,14 @@ struct EmfExportOptions {
 // Points per page unit: dpi / 72 x resolution / 100.
 double EmfScale(const EmfExportOptions& options);
 
-// Draws the text and path objects of the current page (doc.view.pageed) on the canvas.
-void DrawToemfCanvas(DocumentState& doc, EmfWriter& canvas, const EmfExportOptions& options);
+// Draws the text and path objects of the current page (doc.view.pageed) on the canvas. With a
+// painter, fills of a pattern or a shading are its pictures; without one, their colour.
+void DrawToemfCanvas(DocumentState& doc, EmfWriter& canvas, const EmfExportOptions& options,
+                     SvgFillPainter* painter = nullptr);
 
 // Draws the current page and writes the metafile to fname; false, with message 5 and nothing
 // written, when the file cannot be written or the page number is not a page of the document.
-bool ExportEmfFile(DocumentState& doc, const std::string& fname, const EmfExportOptions& options);
+bool ExportEmfFile(DocumentState& doc, const std::string& fname, const EmfExportOptions& options,
+                   SvgFillPainter* painter = nullptr);
 
 }  // namespace halvora

@@ -1,7 +1,7 @@
 // What the SVG export asks of the page painter for paint that SVG cannot say by itself: the
 // colours of a shading's parameter, and pictures of pattern fills and of shadings other than
-// axial and radial ones. The painter draws with Qt above the core; the window and the test tools
-// hand one to the export.
+// axial and radial ones; the EMF export asks it for the pixels of pattern fills and shadings.
+// The painter draws with Qt above the core; the window and the test tools hand one to the export.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +23,12 @@ struct SvgPictureArea {
     double scale = 1;
 };
 
+// A picture's pixels: rows from the top, each 0xAARRGGBB with its colour premultiplied by alpha.
+struct SvgPicturePixels {
+    int32_t width = 0, height = 0;
+    std::vector<uint32_t> argb;
+};
+
 class SvgFillPainter {
 public:
     virtual ~SvgFillPainter() = default;
@@ -33,6 +39,11 @@ public:
     // A PNG file of what the path record t paints over the area, on a clear ground, as the page
     // painter paints it (its pattern, its shading, its transparency); empty when none was made.
     virtual std::string PaintedArea(DocumentState& doc, const ttext& t, const SvgPictureArea& area) = 0;
+    // The same picture as pixels; empty when none was made.
+    virtual SvgPicturePixels PaintedPixels(DocumentState&, const ttext&, const SvgPictureArea&) { return {}; }
+    // Gives the font record of text record t the installed face the page painter draws it with,
+    // where the file embeds none, so that its glyph outlines are known.
+    virtual void LoadInstalledFace(DocumentState&, const ttext&) {}
 };
 
 }  // namespace halvora

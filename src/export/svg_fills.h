@@ -5,6 +5,7 @@
 // page set for it, as the page painter cuts it.
 #pragma once
 
+#include "export/fill_areas.h"
 #include "model/page_object.h"
 
 #include <cstdint>
@@ -21,12 +22,6 @@ class SvgFillPainter;
 struct TPageBox;
 struct TPatternRec;
 struct TShadingRec;
-
-// A box on the page in points.
-struct SvgBox {
-    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    bool Empty() const { return !(x1 > x0 && y1 > y0); }
-};
 
 class SvgPaintedFills {
 public:

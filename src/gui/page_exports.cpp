@@ -85,7 +85,8 @@ void ExportEmf(TMainForm& form) {
     options.resolution = resolution.resolution();
     options.dpi = static_cast<int32_t>(form.view().dpi());
     options.windowheight = form.height();
-    ExportEmfFile(doc, LocalName(name), options);
+    PaintedSvgFills fills(form);
+    ExportEmfFile(doc, LocalName(name), options, &fills);
 }
 
 void ExportPictures(TMainForm& form) {

@@ -1,6 +1,7 @@
 #include "render/svg_fill_pictures.h"
 
 #include "model/document_state.h"
+#include "render/installed_fonts.h"
 #include "render/object_painter.h"
 #include "render/shading_painter.h"
 
@@ -35,8 +36,8 @@ std::vector<uint32_t> PaintedSvgFills::ColoursOfShading(DocumentState& doc, cons
     return out;
 }
 
-std::string PaintedSvgFills::PaintedArea(DocumentState& doc, const ttext& t, const SvgPictureArea& area) {
-    if (area.width <= 0 || area.height <= 0 || !(area.scale > 0)) return {};
+std::optional<QImage> PaintedSvgFills::Paint(DocumentState& doc, const ttext& t, const SvgPictureArea& area) {
+    if (area.width <= 0 || area.height <= 0 || !(area.scale > 0)) return std::nullopt;
     // The area's lower-left corner on the picture's lower-left pixel corner.
     RenderContext rc;
     rc.dpi = 72;
@@ -48,7 +49,7 @@ std::string PaintedSvgFills::PaintedArea(DocumentState& doc, const ttext& t, con
     PaintSession session(doc, host_, rc);
     session.thepage = t.page;
     TBitmapPart bit;
-    if (!bit.Allocate(area.width, area.height)) return {};
+    if (!bit.Allocate(area.width, area.height)) return std::nullopt;
     bit.image.fill(Qt::transparent);
     TDynaArray<ttext> list;
     *list.Add() = CopyPageObject(t);
@@ -56,11 +57,38 @@ std::string PaintedSvgFills::PaintedArea(DocumentState& doc, const ttext& t, con
         QPainter painter(&bit.image);
         PaintFormXObject(session, list, painter, bit, -1, false);
     }
-    if (AllClear(bit.image)) return {};
+    if (AllClear(bit.image)) return std::nullopt;
+    return std::move(bit.image);
+}
+
+std::string PaintedSvgFills::PaintedArea(DocumentState& doc, const ttext& t, const SvgPictureArea& area) {
+    const std::optional<QImage> image = Paint(doc, t, area);
+    if (!image) return {};
     QByteArray bytes;
     QBuffer buffer(&bytes);
-    if (!buffer.open(QIODevice::WriteOnly) || !bit.image.save(&buffer, "PNG")) return {};
+    if (!buffer.open(QIODevice::WriteOnly) || !image->save(&buffer, "PNG")) return {};
     return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+SvgPicturePixels PaintedSvgFills::PaintedPixels(DocumentState& doc, const ttext& t, const SvgPictureArea& area) {
+    const std::optional<QImage> painted = Paint(doc, t, area);
+    if (!painted) return {};
+    const QImage image = painted->convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    SvgPicturePixels out;
+    out.width = image.width();
+    out.height = image.height();
+    out.argb.reserve(static_cast<size_t>(out.width) * static_cast<size_t>(out.height));
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        out.argb.insert(out.argb.end(), row, row + image.width());
+    }
+    return out;
+}
+
+void PaintedSvgFills::LoadInstalledFace(DocumentState& doc, const ttext& t) {
+    auto& fonts = doc.fontrecords.fonts;
+    if (t.fontnr >= 0 && static_cast<uint32_t>(t.fontnr) < fonts.count)
+        LoadInstalledFont(doc, fonts[static_cast<size_t>(t.fontnr)]);
 }
 
 }  // namespace halvora

@@ -5,6 +5,9 @@
 #include "export/svg_fill_painter.h"
 #include "render/view_host.h"
 
+#include <QImage>
+#include <optional>
+
 namespace halvora {
 
 class PaintedSvgFills : public SvgFillPainter {
@@ -13,8 +16,13 @@ public:
     std::vector<uint32_t> ColoursOfShading(DocumentState& doc, const TShadingRec& sh,
                                            std::span<const float> s) override;
     std::string PaintedArea(DocumentState& doc, const ttext& t, const SvgPictureArea& area) override;
+    SvgPicturePixels PaintedPixels(DocumentState& doc, const ttext& t, const SvgPictureArea& area) override;
+    void LoadInstalledFace(DocumentState& doc, const ttext& t) override;
 
 private:
+    // The picture on a clear ground; none when it could not be made or nothing was painted.
+    std::optional<QImage> Paint(DocumentState& doc, const ttext& t, const SvgPictureArea& area);
+
     ViewHost& host_;
 };
 

@@ -1,9 +1,16 @@
 // The EMF export: the records the page's objects become, and the metafile around them.
 #include "export/emf_export.h"
 #include "export/emf_text.h"
+#include "export/svg_fill_painter.h"
+#include "export/svg_paint_fixture.h"
+#include "pdf/file/open_with_prepass.h"
 #include "platform/metafile/emf_writer.h"
 #include "dxf_test_support.h"
 #include "foundation/utf.h"
+
+#include <algorithm>
+#include <fstream>
+#include <unistd.h>
 
 namespace halvora::testing {
 namespace {
@@ -336,6 +343,159 @@ TEST(EmfWriter, TheFrameCoversTheBoundsPixels) {
         }
         EXPECT_GT(static_cast<int32_t>(h[7]), static_cast<int32_t>(h[5]));
         EXPECT_GT(static_cast<int32_t>(h[6]), static_cast<int32_t>(h[4]));
+    }
+}
+
+// A picture's record: stretched DIB bits for an opaque picture, alpha-blended for one with clear
+// pixels; the bitmap header and the bits sit where the record's offsets say, rows from the bottom.
+TEST(EmfWriter, PicturesCarryTheirBitsRowsFromTheBottom) {
+    struct Case {
+        const char* what;
+        std::vector<uint32_t> argb;  // 2 x 2, rows from the top
+        uint32_t type, offsets;      // the record, where its offsets start (words after the type and size)
+    };
+    const Case cases[] = {
+        {"opaque", {0xFF000001, 0xFF000002, 0xFF000003, 0xFF000004}, EMR_STRETCHDIBITS, 10},
+        {"a clear pixel", {0xFF000001, 0x00000000, 0xFF000003, 0xFF000004}, EMR_ALPHABLEND, 19},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EmfWriter w;
+        w.Picture({10, 20}, 4, 6, 2, 2, c.argb);
+        const std::vector<EmfRecord> r = Records(w.Finish());
+        ASSERT_EQ(r.size(), 3u);
+        const EmfRecord& p = r[1];
+        EXPECT_EQ(p.type, c.type);
+        ASSERT_GE(p.words.size(), c.offsets + 4);
+        EXPECT_EQ(std::vector<uint32_t>(p.words.begin(), p.words.begin() + 4), (std::vector<uint32_t>{10, 20, 13, 25}));
+        const uint32_t bmi = p.words[c.offsets], bits = p.words[c.offsets + 2];
+        EXPECT_EQ(p.words[c.offsets + 1], 40u);
+        EXPECT_EQ(p.words[c.offsets + 3], 16u);
+        // Offsets count from the record's start: the words here start 8 bytes in.
+        ASSERT_EQ(bits, bmi + 40);
+        ASSERT_EQ((bits - 8) / 4 + 4, p.words.size());
+        const size_t h = (bmi - 8) / 4;
+        EXPECT_EQ(std::vector<uint32_t>(p.words.begin() + h, p.words.begin() + h + 5),
+                  (std::vector<uint32_t>{40, 2, 2, 0x00200001, 0}));
+        EXPECT_EQ(std::vector<uint32_t>(p.words.end() - 4, p.words.end()),
+                  (std::vector<uint32_t>{c.argb[2], c.argb[3], c.argb[0], c.argb[1]}));
+        // The destination is 4 x 6 metafile pixels from (10, 20), the source the whole picture.
+        if (c.type == EMR_STRETCHDIBITS) {
+            EXPECT_EQ(std::vector<uint32_t>(p.words.begin() + 4, p.words.begin() + 10),
+                      (std::vector<uint32_t>{10, 20, 0, 0, 2, 2}));
+            EXPECT_EQ(std::vector<uint32_t>(p.words.begin() + 14, p.words.begin() + 18),
+                      (std::vector<uint32_t>{0, 0x00CC0020, 4, 6}));
+        } else {
+            EXPECT_EQ(std::vector<uint32_t>(p.words.begin() + 4, p.words.begin() + 9),
+                      (std::vector<uint32_t>{10, 20, 4, 6, 0x01FF0000}));
+            EXPECT_EQ(std::vector<uint32_t>(p.words.end() - 4 - 10 - 2, p.words.end() - 4 - 10),
+                      (std::vector<uint32_t>{2, 2}));
+        }
+    }
+}
+
+// A fill painter that paints every area opaque grey, keeping the areas it was asked for.
+class GreyFills final : public SvgFillPainter {
+public:
+    std::vector<uint32_t> ColoursOfShading(DocumentState&, const TShadingRec&, std::span<const float> s) override {
+        return std::vector<uint32_t>(s.size(), 0x808080);
+    }
+    std::string PaintedArea(DocumentState&, const ttext&, const SvgPictureArea&) override { return "png"; }
+    SvgPicturePixels PaintedPixels(DocumentState&, const ttext&, const SvgPictureArea& area) override {
+        asked.push_back(area);
+        return {area.width, area.height,
+                std::vector<uint32_t>(static_cast<size_t>(area.width) * static_cast<size_t>(area.height), 0xFF808080)};
+    }
+    std::vector<SvgPictureArea> asked;
+};
+
+class EmfPaintTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        file = std::filesystem::temp_directory_path() / ("halvora-emf-paint-" + std::to_string(::getpid()) + ".pdf");
+        std::ofstream(file, std::ios::binary) << SvgPaintFixture();
+    }
+    static void TearDownTestSuite() { std::filesystem::remove(file); }
+
+    // The record types between header and EOF of the fixture's page `name`, at 96 DPI.
+    std::vector<uint32_t> Body(std::string_view name, SvgFillPainter* painter) {
+        const std::vector<PaintPage> pages = SvgPaintPages();
+        const auto at = std::find_if(pages.begin(), pages.end(), [&](const PaintPage& p) { return p.name == name; });
+        EXPECT_NE(at, pages.end()) << name;
+        if (!openthePDFnow(doc, file.string())) ADD_FAILURE() << "the fixture does not open";
+        doc.view.pageed = static_cast<int32_t>(at - pages.begin()) + 1;
+        EmfWriter canvas(96);
+        EmfExportOptions options;
+        options.windowheight = 133;
+        DrawToemfCanvas(doc, canvas, options, painter);
+        const std::vector<uint32_t> all = Types(Records(canvas.Finish()));
+        if (all.size() < 2) return {};
+        return {all.begin() + 1, all.end() - 1};
+    }
+    static size_t Count(const std::vector<uint32_t>& body, uint32_t type) {
+        return static_cast<size_t>(std::count(body.begin(), body.end(), type));
+    }
+
+    static inline std::filesystem::path file;
+    HeadlessServices hs;
+    DocumentState doc{hs.services()};
+    GreyFills fills;
+};
+
+// With a painter, a pattern-filled path and a shading painted by sh become the painter's picture
+// inside a saved state, cut to the path and to the clips in force, with no brush; without one
+// the path keeps its flat brush and sh its grey.
+TEST_F(EmfPaintTest, PatternFillsAndShadingsArePicturesCutToTheirShapeAndClips) {
+    struct Case {
+        const char* page;
+        size_t clips;                  // clip paths selected for the picture
+        double x, y, width, height;    // the area painted, in page points
+    };
+    const Case cases[] = {
+        // The path's box grown half a point, on whole pixels (4/3 a point).
+        {"axial", 1, 19.5, 19.5, 161.25, 61.5},
+        {"tiling", 1, 19.5, 9, 161.25, 81.75},
+        // sh fills the clip in force: the later clip only, once Q took back the first.
+        {"clip-restored", 1, 99.75, 0, 100.5, 100.5},
+        {"mesh", 0, 0, 0, 200.25, 100.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        fills.asked.clear();
+        const std::vector<uint32_t> body = Body(c.page, &fills);
+        ASSERT_EQ(fills.asked.size(), 1u);
+        const SvgPictureArea& a = fills.asked[0];
+        EXPECT_NEAR(a.x, c.x, 0.01);
+        EXPECT_NEAR(a.y, c.y, 0.01);
+        EXPECT_NEAR(a.width / a.scale, c.width, 0.01);
+        EXPECT_NEAR(a.height / a.scale, c.height, 0.01);
+        EXPECT_DOUBLE_EQ(a.scale, 96.0 / 72);
+        EXPECT_EQ(Count(body, EMR_STRETCHDIBITS), 1u);
+        EXPECT_EQ(Count(body, EMR_SELECTCLIPPATH), c.clips);
+        EXPECT_EQ(Count(body, EMR_CREATEBRUSHINDIRECT), 0u);
+        // The picture comes between the state saved and taken back, after its clips.
+        const auto save = std::find(body.begin(), body.end(), uint32_t{EMR_SAVEDC});
+        const auto picture = std::find(body.begin(), body.end(), uint32_t{EMR_STRETCHDIBITS});
+        ASSERT_NE(save, body.end());
+        EXPECT_LT(save, picture);
+        EXPECT_EQ(picture + 1 < body.end() ? picture[1] : 0u, uint32_t{EMR_RESTOREDC});
+        EXPECT_EQ(std::count(save, picture, uint32_t{EMR_SELECTCLIPPATH}), static_cast<ptrdiff_t>(c.clips));
+
+        const std::vector<uint32_t> flat = Body(c.page, nullptr);
+        EXPECT_EQ(Count(flat, EMR_STRETCHDIBITS) + Count(flat, EMR_SAVEDC) + Count(flat, EMR_SELECTCLIPPATH), 0u);
+    }
+}
+
+// Text filled with a pattern whose font has no outlines to cut by (here no face is loaded) keeps
+// its own colour, as a pattern stroke does: only fills become pictures.
+TEST_F(EmfPaintTest, TextWithoutOutlinesAndPatternStrokesKeepTheirColour) {
+    for (const char* page : {"text-axial", "stroke"}) {
+        SCOPED_TRACE(page);
+        fills.asked.clear();
+        const std::vector<uint32_t> body = Body(page, &fills);
+        EXPECT_TRUE(fills.asked.empty());
+        EXPECT_EQ(Count(body, EMR_SAVEDC), 0u);
+        EXPECT_EQ(body, Body(page, nullptr));
     }
 }
 

@@ -596,6 +596,75 @@ TEST(EmfExport, LibreOfficeSetsTextAsLongAsThePageShowsIt) {
     fs::remove_all(scratch);
 }
 
+// The part of a picture that is not white (its first and last rows and columns with ink).
+RgbImage InkPart(const RgbImage& img) {
+    int x0 = img.width, y0 = img.height, x1 = -1, y1 = -1;
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) {
+            const uint8_t* p = &img.rgb[(static_cast<size_t>(y) * img.width + x) * 3];
+            if (p[0] > 235 && p[1] > 235 && p[2] > 235) continue;
+            x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+        }
+    RgbImage part;
+    if (x1 < x0) return part;
+    part.width = x1 - x0 + 1;
+    part.height = y1 - y0 + 1;
+    for (int y = y0; y <= y1; ++y) {
+        const auto row = img.rgb.begin() + (static_cast<ptrdiff_t>(y) * img.width + x0) * 3;
+        part.rgb.insert(part.rgb.end(), row, row + part.width * 3);
+    }
+    return part;
+}
+
+// Paths and text filled with a pattern or a shading, and shadings painted by sh, look in
+// LibreOffice's reading of the metafile as pdftoppm draws the page: the page painter's picture
+// of the fill, cut to the path, the glyphs and the page's clips (they had been one flat colour,
+// black where no colour was set before the pattern, and shadings painted by sh were not drawn).
+// LibreOffice centres the drawing on a sheet: the parts with ink are compared. Inkscape draws the
+// opaque pictures alike but leaves out the blended ones (pictures with clear pixels), so it is not
+// asked.
+TEST(EmfExport, LibreOfficeDrawsPatternAndShadingFillsAsPopplerDoes) {
+    if (!Have({"pdftoppm", "soffice"})) GTEST_SKIP() << "pdftoppm or soffice missing";
+    const fs::path scratch = ScratchFolder("halvora-emf-paint");
+    ASSERT_FALSE(scratch.empty());
+    const Input in{scratch / "paint.pdf", "paint.pdf", {}};
+    std::ofstream(in.file, std::ios::binary) << halvora::testing::SvgPaintFixture();
+    const std::vector<halvora::testing::PaintPage> pages = halvora::testing::SvgPaintPages();
+    // A pattern stroke keeps the stroke's colour: the export paints pictures of fills only.
+    const std::set<std::string_view> strokes = {"stroke"};
+    std::vector<std::string> convert = {"soffice", "-env:UserInstallation=file://" + (scratch / "office").string(),
+                                        "--headless", "--convert-to", "png", "--outdir", scratch.string()};
+    for (size_t i = 0; i < pages.size(); ++i) {
+        const fs::path emf = scratch / (std::string(pages[i].name) + ".emf");
+        ASSERT_TRUE(RunExports(in, "emf", emf, {"--from", std::to_string(i + 1)}).Exited(0)) << pages[i].name;
+        const ProcessResult check =
+            RunProcess({kPython, (kTests / "integration" / "emf_records.py").string(), emf.string()}, 60s);
+        EXPECT_TRUE(check.Exited(0)) << pages[i].name << " " << check.out;
+        convert.push_back(emf.string());
+    }
+    ASSERT_TRUE(RunProcess(convert, 600s).Exited(0));
+    for (size_t i = 0; i < pages.size(); ++i) {
+        SCOPED_TRACE(pages[i].name);
+        if (strokes.contains(pages[i].name)) continue;
+        const auto reference = Poppler(in, scratch, {"-r", "96"}, static_cast<int>(i) + 1);
+        const std::optional<RgbImage> office = ReadPngRgb(scratch / (std::string(pages[i].name) + ".png"));
+        ASSERT_TRUE(reference && office);
+        const RgbImage theirs = InkPart(*reference), ours = InkPart(*office);
+        ASSERT_GT(theirs.width, 0);
+        ASSERT_GT(ours.width, 0);
+        const double m = NeighbourMismatch(ScaledTo(ours, theirs.width, theirs.height), theirs);
+        std::cout << "  emf paint " << pages[i].name << ": LibreOffice " << ours.width << " x " << ours.height
+                  << ", pdftoppm " << theirs.width << " x " << theirs.height << ", M " << 100 * m << " %\n";
+        // LibreOffice cuts a picture to a clip path without smoothing its edge: where the edge is
+        // long against the area (glyphs, the seams of a tiling pattern) that alone comes to 8 %. A
+        // flat colour gives 30 % and more, a picture not cut to the glyphs more still.
+        const std::string_view name = pages[i].name;
+        const bool edges = name.starts_with("text") || name == "tiling";
+        EXPECT_LE(m, edges ? 0.1 : kEmfLimit);
+    }
+    fs::remove_all(scratch);
+}
+
 // LibreOffice places each character of the metafile's text where the page draws its glyph: the
 // narrow letters after wide ones stand as far apart as in pdftoppm's picture, against a rule drawn
 // under the text. (The run's width had been shared evenly, and "i" after "W" stood twice as far

@@ -1,32 +1,13 @@
-// The vector kinds of the exports program: emf (page --from, default 1, at --res per cent,
-// default 100) and dxf (page --from, default 1, with the panel's default options). The svg kind
-// paints pictures of patterns and shadings: it is one of the painted kinds.
+// The vector kinds of the exports program: dxf (page --from, default 1, with the panel's default
+// options). The svg and emf kinds paint pictures of patterns and shadings: they are painted kinds.
 #include "exports.h"
 
 #include "model/document_state.h"
 #include "export/dxf_export.h"
-#include "export/emf_export.h"
-
-#include <algorithm>
-#include <cmath>
 
 namespace {
 
 using namespace halvora;
-
-bool RunEmf(exports::Request& r) {
-    const int page = r.from.value_or(1);
-    if (page < 1 || static_cast<uint32_t>(page) > r.doc.pages.count) return false;
-    r.doc.view.pageed = page;
-    EmfExportOptions options;
-    options.resolution = r.res.value_or(100);
-    // The page's top edge on the metafile's first row, as a window of the page's height shows it.
-    const TPageBox& media = r.doc.pages[static_cast<size_t>(page - 1)].mediabox;
-    options.windowheight = static_cast<int32_t>(std::nearbyint(std::max(media.y1, media.y2) * EmfScale(options)));
-    if (!ExportEmfFile(r.doc, r.target, options)) return false;
-    r.files.push_back(r.target);
-    return true;
-}
 
 bool RunDxf(exports::Request& r) {
     const int page = r.from.value_or(1);
@@ -38,6 +19,5 @@ bool RunDxf(exports::Request& r) {
 }
 
 const exports::Registration dxf{"dxf", RunDxf};
-const exports::Registration emf{"emf", RunEmf};
 
 }  // namespace

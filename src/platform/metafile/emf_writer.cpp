@@ -121,7 +121,7 @@ void EmfWriter::Grow(int32_t x, int32_t y) {
 }
 
 void EmfWriter::GrowPath(int32_t x, int32_t y) {
-    Grow(x, y);
+    if (!clipPath_) Grow(x, y);
     if (!pathAny_) {
         pl_ = pr_ = x, pt_ = pb_ = y;
         pathAny_ = true;
@@ -133,6 +133,67 @@ void EmfWriter::GrowPath(int32_t x, int32_t y) {
 void EmfWriter::BeginPath() {
     Record(EMR_BEGINPATH, {});
     pathAny_ = false;
+}
+
+void EmfWriter::BeginClipPath() {
+    BeginPath();
+    clipPath_ = true;
+}
+
+void EmfWriter::SelectClipPath(uint32_t mode) {
+    Simple(EMR_SELECTCLIPPATH, mode);
+    clipPath_ = false;
+}
+
+void EmfWriter::Picture(EmfPoint p, int32_t cx, int32_t cy, int32_t width, int32_t height,
+                        std::span<const uint32_t> argb) {
+    if (cx <= 0 || cy <= 0 || width <= 0 || height <= 0) return;
+    if (argb.size() != static_cast<size_t>(width) * static_cast<size_t>(height)) return;
+    const bool opaque = std::all_of(argb.begin(), argb.end(), [](uint32_t v) { return v >> 24 == 0xFF; });
+    const auto w = static_cast<uint32_t>(width), h = static_cast<uint32_t>(height);
+    // BITMAPINFOHEADER of 32-bit BI_RGB pixels, rows from the bottom.
+    constexpr uint32_t kInfoSize = 40;
+    const uint32_t fixed = opaque ? 80 : 108;
+    const size_t bits = argb.size() * 4;
+    std::vector<uint8_t> body;
+    body.reserve(fixed - 8 + kInfoSize + bits);
+    for (const int32_t v : {p.x, p.y, p.x + cx - 1, p.y + cy - 1}) PutI(body, v);  // bounds
+    if (opaque) {
+        for (const int32_t v : {p.x, p.y, 0, 0, width, height}) PutI(body, v);  // destination, source
+        for (const uint32_t v : {fixed, kInfoSize, fixed + kInfoSize, static_cast<uint32_t>(bits)}) Put32(body, v);
+        Put32(body, 0);           // DIB_RGB_COLORS
+        Put32(body, 0x00CC0020);  // SRCCOPY
+        for (const int32_t v : {cx, cy}) PutI(body, v);
+    } else {
+        for (const int32_t v : {p.x, p.y, cx, cy}) PutI(body, v);
+        Put32(body, 0x01FF0000);  // AC_SRC_OVER, constant alpha 255, AC_SRC_ALPHA
+        for (const int32_t v : {0, 0}) PutI(body, v);
+        for (const float f : {1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f}) {  // the source's transform: none
+            uint32_t u = 0;
+            std::memcpy(&u, &f, sizeof u);
+            Put32(body, u);
+        }
+        Put32(body, 0);  // background colour
+        Put32(body, 0);  // DIB_RGB_COLORS
+        for (const uint32_t v : {fixed, kInfoSize, fixed + kInfoSize, static_cast<uint32_t>(bits)}) Put32(body, v);
+        for (const int32_t v : {width, height}) PutI(body, v);
+    }
+    Put32(body, kInfoSize);
+    PutI(body, width);
+    PutI(body, height);
+    Put16(body, 1);   // planes
+    Put16(body, 32);  // bits per pixel
+    Put32(body, 0);   // BI_RGB
+    Put32(body, static_cast<uint32_t>(bits));
+    for (int i = 0; i < 4; ++i) Put32(body, 0);  // resolution, colours
+    for (uint32_t row = h; row-- > 0;)
+        for (uint32_t x = 0; x < w; ++x) Put32(body, argb[static_cast<size_t>(row) * w + x]);
+    Put32(records_, opaque ? EMR_STRETCHDIBITS : EMR_ALPHABLEND);
+    Put32(records_, static_cast<uint32_t>(8 + body.size()));
+    records_.insert(records_.end(), body.begin(), body.end());
+    ++count_;
+    Grow(p.x, p.y);
+    Grow(p.x + cx - 1, p.y + cy - 1);
 }
 
 void EmfWriter::PathPaint(uint32_t type) {

@@ -15,10 +15,12 @@ namespace halvora {
 // Record types.
 enum EmrType : uint32_t {
     EMR_HEADER = 1, EMR_POLYBEZIERTO = 5, EMR_EOF = 14, EMR_SETBKMODE = 18, EMR_SETPOLYFILLMODE = 19,
-    EMR_SETTEXTCOLOR = 24, EMR_SETBKCOLOR = 25, EMR_MOVETOEX = 27, EMR_SELECTOBJECT = 37,
+    EMR_SETTEXTCOLOR = 24, EMR_SETBKCOLOR = 25, EMR_MOVETOEX = 27, EMR_SAVEDC = 33, EMR_RESTOREDC = 34,
+    EMR_SELECTOBJECT = 37,
     EMR_CREATEBRUSHINDIRECT = 39, EMR_DELETEOBJECT = 40, EMR_LINETO = 54, EMR_BEGINPATH = 59, EMR_ENDPATH = 60,
     EMR_CLOSEFIGURE = 61, EMR_FILLPATH = 62, EMR_STROKEANDFILLPATH = 63, EMR_STROKEPATH = 64,
-    EMR_EXTCREATEFONTINDIRECTW = 82, EMR_EXTTEXTOUTW = 84, EMR_EXTCREATEPEN = 95,
+    EMR_SELECTCLIPPATH = 67, EMR_STRETCHDIBITS = 81, EMR_EXTCREATEFONTINDIRECTW = 82, EMR_EXTTEXTOUTW = 84,
+    EMR_EXTCREATEPEN = 95, EMR_ALPHABLEND = 114,
 };
 
 // Stock objects: selected by their number with the top bit set.
@@ -32,6 +34,7 @@ inline constexpr uint32_t PS_GEOMETRIC = 0x10000, PS_ENDCAP_ROUND = 0x000, PS_EN
                           PS_JOIN_MITER = 0x2000, PS_USERSTYLE = 0x7;
 inline constexpr uint32_t ALTERNATE = 1, WINDING = 2;
 inline constexpr uint32_t TRANSPARENT_BK = 1, OPAQUE_BK = 2;
+inline constexpr uint32_t RGN_AND = 1;
 
 struct EmfPoint {
     int32_t x = 0, y = 0;
@@ -73,6 +76,19 @@ public:
     void MoveTo(EmfPoint p);
     void LineTo(EmfPoint p);
     void PolyBezierTo(EmfPoint c1, EmfPoint c2, EmfPoint end);
+    // The drawing state (selected objects, modes, colours, clip) kept and taken back.
+    void SaveDC() { Record(EMR_SAVEDC, {}); }
+    void RestoreDC() { Simple(EMR_RESTOREDC, static_cast<uint32_t>(-1)); }
+    // A path that becomes the clip: its points do not count as drawn. SelectClipPath ends it and
+    // cuts the clip in force to it (RGN_AND).
+    void BeginClipPath();
+    void SelectClipPath(uint32_t mode);
+
+    // A picture stretched over cx x cy metafile pixels from p: width x height pixels, rows from
+    // the top, each 0xAARRGGBB with its colour premultiplied by its alpha. An opaque picture is
+    // stretched DIB bits; one with clear pixels is blended over what is drawn.
+    void Picture(EmfPoint p, int32_t cx, int32_t cy, int32_t width, int32_t height, std::span<const uint32_t> argb);
+
     // Text with its top-left corner at p; advance gives each character's advance in pixels.
     void TextOut(EmfPoint p, std::u16string_view text, const std::vector<int32_t>& advance, int32_t height);
 
@@ -102,6 +118,7 @@ private:
     bool drawn_ = false;
     int32_t left_ = 0, top_ = 0, right_ = 0, bottom_ = 0;
     bool pathAny_ = false;
+    bool clipPath_ = false;  // the path being made is a clip
     bool movePending_ = false;
     EmfPoint moved_;
     int32_t pl_ = 0, pt_ = 0, pr_ = 0, pb_ = 0;

@@ -1,0 +1,40 @@
+// Boxes on the page that the painted fills of the exports cover: those of a path's points, of a
+// text record's glyphs and of a shading's box, and the path records of such a box.
+#pragma once
+
+#include "model/page_object.h"
+
+#include <limits>
+#include <vector>
+
+namespace halvora {
+
+struct TShadingRec;
+
+// A box on the page in points.
+struct SvgBox {
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool Empty() const { return !(x1 > x0 && y1 > y0); }
+};
+
+// The box that every Include grows: empty until then.
+inline constexpr SvgBox kNothing{std::numeric_limits<double>::max(), std::numeric_limits<double>::max(),
+                                 std::numeric_limits<double>::lowest(), std::numeric_limits<double>::lowest()};
+
+// Whether the page painter paints the shading: a function, or for a mesh its stream.
+bool Paintable(const TShadingRec& sh);
+SvgBox Intersect(const SvgBox& a, const SvgBox& b);
+SvgBox Grown(const SvgBox& b, double by);
+void Include(SvgBox& b, double x, double y);
+// The box of a path's points and control points: a curve lies inside its control points.
+SvgBox PathBox(const ttext& t);
+// The box of a box of shading space placed on the page by m.
+SvgBox MappedBox(const TBox& box, const TMatrixx& m);
+// The box of a text record's glyphs on the page: its advance, from a little below its base line
+// to its size above, grown by half its size on every side, since a reader draws the text in a font
+// of its own whose letters may reach a little further.
+SvgBox TextBox(const ttext& t);
+// A rectangle as the segments of a path record: a move, three lines and the close.
+std::vector<TPathPoint> RectanglePath(const SvgBox& b);
+
+}  // namespace halvora
