@@ -2,7 +2,8 @@
 """Checks enhanced metafiles record by record, independently of the writer: every record's size
 is a multiple of four and fits the file, the header's byte and record counts are those of the
 file, object indexes stay below the header's handle count, objects are made in free slots and
-selected or deleted only while they exist, and the file ends with one EOF record.
+selected or deleted only while they exist, pictures (stretched DIB bits, alpha blends) hold their
+bitmap header and bits within the record, and the file ends with one EOF record.
 
     emf_records.py FILE...    prints one JSON line per file: {"file", "ok", "records", "errors"}
 """
@@ -13,7 +14,22 @@ import sys
 HEADER, EOF = 1, 14
 CREATES = {38: "pen", 39: "brush", 82: "font", 95: "pen", 93: "brush", 94: "brush", 49: "palette"}
 SELECT, DELETE = 37, 40
+# Where a picture record's offBmi, cbBmi, offBits, cbBits start.
+PICTURES = {81: 48, 114: 84}
 STOCK = 0x80000000
+
+
+def picture_error(data, at, size, fields):
+    if fields + 16 > size:
+        return "picture record too short"
+    off_bmi, cb_bmi, off_bits, cb_bits = struct.unpack_from("<IIII", data, at + fields)
+    if cb_bmi < 40 or off_bmi + cb_bmi > size or off_bits + cb_bits > size:
+        return "bitmap outside the record"
+    _hsize, width, height, _planes, bits = struct.unpack_from("<IiiHH", data, at + off_bmi)
+    row = (width * bits + 31) // 32 * 4
+    if width <= 0 or height == 0 or cb_bits < row * abs(height):
+        return "bits %d for %d x %d at %d bits" % (cb_bits, width, height, bits)
+    return None
 
 
 def check(path):
@@ -53,6 +69,10 @@ def check(path):
                 if index & STOCK:
                     errors.append("stock object deleted")
                 live.discard(index)
+        elif rtype in PICTURES:
+            error = picture_error(data, at, size, PICTURES[rtype])
+            if error:
+                errors.append("record %d: %s" % (count, error))
         types.append(rtype)
         count += 1
         at += size
