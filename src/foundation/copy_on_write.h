@@ -15,6 +15,7 @@ template <class T>
 class CopyOnWrite {
 public:
     CopyOnWrite() = default;
+    explicit CopyOnWrite(T values) : block_(new Block{{1}, std::move(values)}) {}
     CopyOnWrite(const CopyOnWrite& other) noexcept : block_(other.block_) {
         if (block_) block_->refs.fetch_add(1, std::memory_order_relaxed);
     }

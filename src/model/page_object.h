@@ -4,6 +4,7 @@
 // that rendering, export and editing never read the content again.
 #pragma once
 
+#include "foundation/copy_on_write.h"
 #include "foundation/dyna_array.h"
 
 #include <algorithm>
@@ -154,36 +155,7 @@ struct TLineStyle {
 
 // A segment's line style: one pointer wide; a segment without one reads the zero style of a new
 // segment.
-class TLineStyleRef {
-public:
-    TLineStyleRef() = default;
-    explicit TLineStyleRef(TLineStyle values) : block_(new Block{{1}, std::move(values)}) {}
-    TLineStyleRef(const TLineStyleRef& other) noexcept : block_(other.block_) {
-        if (block_) block_->refs.fetch_add(1, std::memory_order_relaxed);
-    }
-    TLineStyleRef(TLineStyleRef&& other) noexcept : block_(std::exchange(other.block_, nullptr)) {}
-    TLineStyleRef& operator=(TLineStyleRef other) noexcept {
-        std::swap(block_, other.block_);
-        return *this;
-    }
-    ~TLineStyleRef() {
-        if (block_ && block_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete block_;
-    }
-    const TLineStyle& operator*() const { return block_ ? block_->values : None(); }
-    const TLineStyle* operator->() const { return &**this; }
-    bool SharesWith(const TLineStyleRef& other) const { return block_ == other.block_; }
-
-private:
-    struct Block {
-        std::atomic<uint32_t> refs;
-        TLineStyle values;
-    };
-    static const TLineStyle& None() {
-        static const TLineStyle none;
-        return none;
-    }
-    Block* block_ = nullptr;
-};
+using TLineStyleRef = CopyOnWrite<TLineStyle>;
 
 // One segment of a path on the page: it starts where the segment before it ends (SegmentStart)
 // and runs through its control points to its end; a line is a cubic segment whose control points
@@ -384,43 +356,9 @@ struct TRecordState {
     bool operator==(const TRecordState&) const = default;
 };
 
-// A record's state block: one pointer wide, never changed once shared; a record without one reads
-// the all-zero state of a new record.
-class TRecordStateRef {
-public:
-    TRecordStateRef() = default;
-    explicit TRecordStateRef(TRecordState values) : block_(new Block{{1}, std::move(values)}) {}
-    TRecordStateRef(const TRecordStateRef& other) noexcept : block_(other.block_) {
-        if (block_) block_->refs.fetch_add(1, std::memory_order_relaxed);
-    }
-    TRecordStateRef(TRecordStateRef&& other) noexcept : block_(std::exchange(other.block_, nullptr)) {}
-    TRecordStateRef& operator=(TRecordStateRef other) noexcept {
-        std::swap(block_, other.block_);
-        return *this;
-    }
-    ~TRecordStateRef() {
-        if (block_ && block_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete block_;
-    }
-    const TRecordState& operator*() const { return block_ ? block_->values : None(); }
-    const TRecordState* operator->() const { return &**this; }
-    bool SharesWith(const TRecordStateRef& other) const { return block_ == other.block_; }
-    // The values for a change: the block is copied first when another record shares it.
-    TRecordState& Edit() {
-        if (!block_ || block_->refs.load(std::memory_order_acquire) != 1) *this = TRecordStateRef(**this);
-        return block_->values;
-    }
-
-private:
-    struct Block {
-        std::atomic<uint32_t> refs;
-        TRecordState values;
-    };
-    static const TRecordState& None() {
-        static const TRecordState none;
-        return none;
-    }
-    Block* block_ = nullptr;
-};
+// A record's state block: one pointer wide, never changed once shared (Edit copies a shared block
+// first); a record without one reads the all-zero state of a new record.
+using TRecordStateRef = CopyOnWrite<TRecordState>;
 
 // One page object. A new record is all zero. The record owns its strings, text sub-record, side
 // record (with the inline picture), width lists and path points.

@@ -52,6 +52,22 @@ TEST(CopyOnWrite, HandlesCompareByTheValuesTheyRead) {
     EXPECT_EQ(named, same);
 }
 
+// A handle made from values holds them in a block of its own, which its copies share until one
+// of them changes.
+TEST(CopyOnWrite, AHandleMadeFromValuesSharesThemUntilAChange) {
+    const CopyOnWrite<Values> made(Values{"made", 7});
+    EXPECT_TRUE(made.HasBlock());
+    EXPECT_EQ(made->name, "made");
+    EXPECT_EQ(made->number, 7);
+    CopyOnWrite<Values> copy = made;
+    EXPECT_TRUE(copy.SharesWith(made));
+    copy.Edit().number = 8;
+    EXPECT_FALSE(copy.SharesWith(made));
+    EXPECT_EQ(made->number, 7);
+    EXPECT_EQ(copy->name, "made");
+    EXPECT_EQ(copy->number, 8);
+}
+
 // Records copied on one thread are released or changed on others (the sanitized build checks
 // the count).
 TEST(CopyOnWrite, CopiesReleasedOnSeveralThreadsFreeTheBlockOnce) {
