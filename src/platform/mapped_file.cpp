@@ -219,7 +219,7 @@ bool RemoteFileSystem(int fd) {
 
 }  // namespace
 
-MappedFile MappedFile::Map(int fd, size_t maxLength) {
+MappedFile MappedFile::Map(int fd, size_t maxLength, Lease lease) {
     MappedFile file;
     struct stat st {};
     if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) return file;
@@ -247,9 +247,11 @@ MappedFile MappedFile::Map(int fd, size_t maxLength) {
     file.slot_ = slot;
     file.modified_ = st.st_mtim;
     // Without a lease another program could rewrite the file under the document unseen: such a
-    // file is read into memory instead. One written between the look above and the lease is too.
+    // file is read into memory instead, unless the caller accepts that. One written between the
+    // look above and the lease is too.
+    const bool leased = TakeReadLease(own);
     struct stat now {};
-    if (!TakeReadLease(own) || fstat(own, &now) != 0 || now.st_size != st.st_size ||
+    if ((!leased && lease == Lease::Required) || fstat(own, &now) != 0 || now.st_size != st.st_size ||
         now.st_mtim.tv_sec != st.st_mtim.tv_sec || now.st_mtim.tv_nsec != st.st_mtim.tv_nsec) {
         file.Release();
     }

@@ -21,11 +21,20 @@ public:
     MappedFile(const MappedFile&) = delete;
     MappedFile& operator=(const MappedFile&) = delete;
 
+    // What a mapping does about another program writing the file in place. A read lease lets it
+    // copy the opened bytes first; some files take no lease (another user's, or a file open for
+    // writing somewhere).
+    enum class Lease {
+        Required,     // a file that takes no lease is not mapped: the caller reads it instead
+        IfAvailable,  // without a lease such a write shows through; a cut still reads as zeros
+    };
+
     // Maps the whole of the open file fd (the descriptor stays the caller's). Nothing is mapped
     // (mapped() false) where a mapping is unsafe or impossible: not a regular file, an empty one,
     // one longer than maxLength, a file on a network or user-space file system (whose read errors
-    // would surface as silent zeros), or when the system refuses.
-    static MappedFile Map(int fd, size_t maxLength);
+    // would surface as silent zeros), one that changed while it was being mapped, or when the
+    // system refuses.
+    static MappedFile Map(int fd, size_t maxLength, Lease lease = Lease::Required);
 
     const uint8_t* data() const { return data_; }
     size_t size() const { return size_; }

@@ -307,6 +307,28 @@ TEST(MappedFile, NothingIsMappedWhileTheFileIsOpenForWriting) {
     EXPECT_TRUE(MappedFile::Map(reader.get(), 1 << 20).mapped());
 }
 
+// A caller that can do without the lease still gets the mapping of a file open for writing
+// elsewhere, and is still guarded: the writer cutting the file leaves zeros past the cut, not a
+// bus error.
+TEST(MappedFile, AMappingThatNeedsNoLeaseIsStillGuardedAgainstACut) {
+    ScratchFolder folder;
+    const auto file = folder.path() / "f.bin";
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const std::string bytes = Pattern(6 * page);
+    WriteWholeFile(file, bytes);
+    Descriptor writer(open(file.c_str(), O_WRONLY));
+    Descriptor reader(open(file.c_str(), O_RDONLY));
+    ASSERT_FALSE(MappedFile::Map(reader.get(), bytes.size(), MappedFile::Lease::Required).mapped());
+    MappedFile m = MappedFile::Map(reader.get(), bytes.size(), MappedFile::Lease::IfAvailable);
+    ASSERT_TRUE(m.mapped());
+    EXPECT_FALSE(m.Changed());
+    ASSERT_EQ(ftruncate(writer.get(), 10), 0);
+    const std::string after(View(m));
+    EXPECT_TRUE(after.substr(0, 10) == bytes.substr(0, 10));
+    EXPECT_TRUE(after.substr(page) == std::string(bytes.size() - page, '\0'));
+    EXPECT_TRUE(m.Changed());
+}
+
 // A mapping whose lease was broken without a copy (no memory for one) meets a program that cuts
 // the file: the pages past the new end read as zeros, the pages before it keep their bytes, and
 // the mapping says the file changed.
