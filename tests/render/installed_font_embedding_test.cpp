@@ -1,23 +1,33 @@
 // A font the file does not embed is drawn with an installed face that FreeType reads from its file
 // in place; a save that embeds every font still embeds that file's bytes, and only while the file
-// is the one the face was opened from.
+// is the one the face was opened from. The faces of one file share one guarded mapping of it, so a
+// file cut short under them ends nothing.
 #include "render_fixture.h"
 
 #include "foundation/utf.h"
 #include "pdf/content/font_face.h"
 #include "pdf/writer/save_commands.h"
 #include "platform/font_match.h"
+#include "platform/installed_font_bytes.h"
 #include "platform/installed_font_file.h"
+#include "platform/mapped_file_testing.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <regex>
+#include <vector>
 
 namespace halvora::testing {
 namespace {
@@ -175,6 +185,109 @@ TEST(InstalledFontEmbedding, AFileThatVanishedOrChangedIsNotEmbedded) {
             EXPECT_EQ(page.Messages().back(), page.doc->translation.LanguageMessage(185));
         }
     }
+}
+
+// Cuts the file to length in another process, as another program does: a lease of ours is broken
+// there, not by our own call.
+bool CutInAnotherProcess(const fs::path& file, off_t length) {
+    const pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) _exit(truncate(file.c_str(), length) == 0 ? 0 : 1);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) return false;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool AllWhite(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (PixelAt(image, x, y) != 0xFFFFFF) return false;
+        }
+    }
+    return true;
+}
+
+// The glyphs of the face that have an outline, all of them loaded.
+int OutlinedGlyphs(FT_Face face) {
+    int outlined = 0;
+    for (FT_Long g = 0; g < face->num_glyphs; ++g) {
+        if (FT_Load_Glyph(face, static_cast<FT_UInt>(g), FT_LOAD_NO_SCALE) == 0 && face->glyph->outline.n_points > 0) {
+            ++outlined;
+        }
+    }
+    return outlined;
+}
+
+// The view's face reads a copy of the installed file, which another program then cuts to a few
+// bytes while the page is drawn again. Under a read lease the mapping keeps the bytes it opened
+// and the page looks as before; without one (an installed file belongs to another user) the lost
+// bytes read as zeros and the glyphs come out empty. The process goes on either way.
+TEST(InstalledFontEmbedding, AFileCutShortUnderItsFaceEndsNothing) {
+    struct Case {
+        const char* what;
+        bool lease;
+    };
+    for (const Case& c : {Case{"under a lease", true}, Case{"without a lease", false}}) {
+        SCOPED_TRACE(c.what);
+        RenderDoc page = UnembeddedArialPage();
+        ASSERT_TRUE(page.opened);
+        const QImage before = page.Paint(150);
+        TPDFFont& arial = ArialFontRecord(*page.doc);
+        if (!arial.faceloaded || arial.systemfontfile.path.empty()) GTEST_SKIP() << "no installed font stands for Arial";
+        ASSERT_FALSE(AllWhite(before));
+
+        ScratchFolder folder;
+        const fs::path copy = folder.path() / "stand-in.ttf";
+        fs::copy_file(arial.systemfontfile.path, copy);
+        {
+            std::optional<WithoutLease> withoutLease;
+            if (!c.lease) withoutLease.emplace();
+            std::optional<InstalledFontFile> file = StampFontFile(copy.string(), 0);
+            ASSERT_TRUE(file);
+            ASSERT_TRUE(LoadFontFaceFromFile(*page.doc, arial, std::move(*file)));
+        }
+        ASSERT_TRUE(CutInAnotherProcess(copy, 12));
+        arial.glyphcache.reset();
+        const QImage after = page.Paint(150);
+        const int outlined = OutlinedGlyphs(arial.ftface.get());
+        if (c.lease) {
+            EXPECT_TRUE(after == before);
+            EXPECT_GT(outlined, 0);
+        } else {
+            EXPECT_TRUE(AllWhite(after));
+            EXPECT_EQ(outlined, 0);
+        }
+    }
+}
+
+// However many records are drawn with one installed file, they share one mapping of it (the guard
+// keeps a few hundred), and it goes with the last of their faces.
+TEST(InstalledFontEmbedding, TheFacesOfOneFileShareOneMapping) {
+    RenderDoc page = UnembeddedArialPage();
+    ASSERT_TRUE(page.opened);
+    page.Paint();
+    const TPDFFont& arial = ArialFontRecord(*page.doc);
+    if (!arial.faceloaded || arial.systemfontfile.path.empty()) GTEST_SKIP() << "no installed font stands for Arial";
+    ScratchFolder folder;
+    const fs::path copy = folder.path() / "stand-in.ttf";
+    fs::copy_file(arial.systemfontfile.path, copy);
+
+    const size_t mapped = MappedInstalledFontFiles();
+    {
+        std::vector<TPDFFont> records(400);
+        for (TPDFFont& record : records) {
+            std::optional<InstalledFontFile> file = StampFontFile(copy.string(), 0);
+            ASSERT_TRUE(file);
+            ASSERT_TRUE(LoadFontFaceFromFile(*page.doc, record, std::move(*file)));
+        }
+        EXPECT_EQ(MappedInstalledFontFiles(), mapped + 1);
+        records.resize(1);
+        EXPECT_EQ(MappedInstalledFontFiles(), mapped + 1);
+        EXPECT_GT(OutlinedGlyphs(records.front().ftface.get()), 0);
+    }
+    EXPECT_EQ(MappedInstalledFontFiles(), mapped);
 }
 
 }  // namespace

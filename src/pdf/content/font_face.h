@@ -22,8 +22,10 @@ std::shared_ptr<FtLibrary> EnsureFreeType(DocumentState& doc);
 // leaves faceloaded false and reports nothing.
 bool LoadFontFaceNow(DocumentState& doc, TPDFFont& font, const uint8_t* data, size_t len);
 
-// Opens face index of the installed file as font's face, FreeType reading the file in place (no
-// copy of the program is kept): on success as LoadFontFaceNow, and systemfontfile names the file.
+// Opens face index of the installed file as font's face, FreeType reading the file in place
+// through the mapping every face of that file shares (no copy of the program is kept; a file cut
+// short under it reads as zeros): on success as LoadFontFaceNow, and systemfontfile names the
+// file. Nothing is opened when the file is no longer the one stamped.
 bool LoadFontFaceFromFile(DocumentState& doc, TPDFFont& font, InstalledFontFile file);
 
 // Makes charmap number index (0-based, the face's order) the selected one; false when the face
