@@ -2,6 +2,7 @@
 
 #include "model/document_state.h"
 #include "export/emf_fills.h"
+#include "export/emf_path.h"
 #include "export/emf_text.h"
 #include "export/page_interpretation.h"
 #include "export/stroke_dashes.h"
@@ -127,17 +128,7 @@ void DrawPath(const DocumentState& doc, EmfWriter& canvas, CanvasState& state, c
         pen = CreatePen(canvas, *styled, state.pencolour, {}, k);
         if (filled && !t.highlighted) {
             canvas.BeginPath();
-            for (const TPathPoint& e : t.path) {
-                if (e.closes) {
-                    canvas.CloseFigure();
-                } else if (e.draws && e.curve) {
-                    canvas.PolyBezierTo(point(e.c1x, e.c1y), point(e.c2x, e.c2y), point(e.endx, e.endy));
-                } else if (e.draws) {
-                    canvas.LineTo(point(e.endx, e.endy));
-                } else {
-                    canvas.MoveTo(point(e.endx, e.endy));
-                }
-            }
+            AddPath(canvas, t, point);
             canvas.EndPath();
             canvas.FillPath();
         }

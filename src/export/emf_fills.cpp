@@ -1,5 +1,6 @@
 #include "export/emf_fills.h"
 
+#include "export/emf_path.h"
 #include "export/svg_fill_painter.h"
 #include "model/document_state.h"
 #include "model/pattern_record.h"
@@ -21,22 +22,6 @@ constexpr double kMaxPicturePixels = 1 << 22;
 int32_t Round(double v) {
     if (!std::isfinite(v)) return 0;
     return static_cast<int32_t>(std::clamp(std::nearbyint(v), -1e9, 1e9));
-}
-
-// The path of page points as the metafile's moves, lines, curves and closes.
-template <typename ToPoint>
-void AddPath(EmfWriter& canvas, const ttext& t, const ToPoint& point) {
-    for (const TPathPoint& e : t.path) {
-        if (e.closes) {
-            canvas.CloseFigure();
-        } else if (e.draws && e.curve) {
-            canvas.PolyBezierTo(point(e.c1x, e.c1y), point(e.c2x, e.c2y), point(e.endx, e.endy));
-        } else if (e.draws) {
-            canvas.LineTo(point(e.endx, e.endy));
-        } else {
-            canvas.MoveTo(point(e.endx, e.endy));
-        }
-    }
 }
 
 // The "x y m", "x y l" and "x1 y1 x2 y2 x3 y3 c" lines of glyph outlines as the metafile's path,
@@ -115,22 +100,11 @@ bool EmfPaintedFills::Paints(const ttext& t) const {
 }
 
 void EmfPaintedFills::Follow(const ttext& t) {
-    if (t.objtyp != kObjPath) return;
-    if (t.saveclippath) {
-        saved_.push_back(clips_.size());
-    } else if (t.restoreclippath) {
-        if (saved_.empty()) return;
-        clips_.resize(saved_.back());
-        saved_.pop_back();
-    } else if (t.setclip != 0 && !t.issh) {
-        clips_.push_back(&t);
-    }
+    clips_.Follow(t);
 }
 
 SvgBox EmfPaintedFills::ClipBox() const {
-    SvgBox box = media_;
-    for (const ttext* c : clips_) box = Intersect(box, PathBox(*c));
-    return box;
+    return clips_.Box(media_);
 }
 
 EmfPoint EmfPaintedFills::Point(double x, double y) const {
@@ -139,7 +113,7 @@ EmfPoint EmfPaintedFills::Point(double x, double y) const {
 
 void EmfPaintedFills::SelectPageClips(EmfWriter& canvas) const {
     const auto point = [this](double x, double y) { return Point(x, y); };
-    for (const ttext* c : clips_) {
+    for (const ttext* c : clips_.InForce()) {
         canvas.SetPolyFillMode(c->setclip == 2 ? ALTERNATE : WINDING);
         canvas.BeginClipPath();
         AddPath(canvas, *c, point);

@@ -47,8 +47,7 @@ private:
     double k_ = 1;
     int32_t windowheight_ = 0;
     SvgBox media_;
-    std::vector<const ttext*> clips_;
-    std::vector<size_t> saved_;
+    PageClips clips_;
 };
 
 }  // namespace halvora

@@ -73,4 +73,23 @@ std::vector<TPathPoint> RectanglePath(const SvgBox& b) {
     return path;
 }
 
+void PageClips::Follow(const ttext& t) {
+    if (t.objtyp != kObjPath) return;
+    if (t.saveclippath) {
+        saved_.push_back(clips_.size());
+    } else if (t.restoreclippath) {
+        if (saved_.empty()) return;
+        clips_.resize(saved_.back());
+        saved_.pop_back();
+    } else if (t.setclip != 0 && !t.issh) {
+        clips_.push_back(&t);
+    }
+}
+
+SvgBox PageClips::Box(const SvgBox& media) const {
+    SvgBox box = media;
+    for (const ttext* c : clips_) box = Intersect(box, PathBox(*c));
+    return box;
+}
+
 }  // namespace halvora

@@ -37,4 +37,19 @@ SvgBox TextBox(const ttext& t);
 // A rectangle as the segments of a path record: a move, three lines and the close.
 std::vector<TPathPoint> RectanglePath(const SvgBox& b);
 
+// The clipping paths in force as a page's records are followed: q, Q and clipping paths.
+class PageClips {
+public:
+    // Follows record t, after t itself was written: a path's own clip applies to what comes after it.
+    void Follow(const ttext& t);
+    // The part of media that the clips in force leave.
+    SvgBox Box(const SvgBox& media) const;
+    // The clipping path records in force, outermost first.
+    const std::vector<const ttext*>& InForce() const { return clips_; }
+
+private:
+    std::vector<const ttext*> clips_;
+    std::vector<size_t> saved_;  // how many clips there were at each open q
+};
+
 }  // namespace halvora

@@ -98,24 +98,13 @@ bool SvgPaintedFills::Writes(const ttext& t) const {
 }
 
 void SvgPaintedFills::Follow(const ttext& t) {
-    if (t.objtyp != kObjPath) return;
-    if (t.saveclippath) {
-        saved_.push_back(clips_.size());
-    } else if (t.restoreclippath) {
-        if (saved_.empty()) return;
-        clips_.resize(saved_.back());
-        saved_.pop_back();
-    } else if (t.setclip != 0 && !t.issh) {
-        clips_.push_back(&t);
-    }
+    clips_.Follow(t);
 }
 
 std::string SvgPaintedFills::NewId(const char* kind) { return kind + std::to_string(++ids_); }
 
 SvgBox SvgPaintedFills::ClipBox() const {
-    SvgBox box = media_;
-    for (const ttext* c : clips_) box = Intersect(box, PathBox(*c));
-    return box;
+    return clips_.Box(media_);
 }
 
 const SvgPaintedFills::ClipPath& SvgPaintedFills::ClipOf(std::string& defs, const ttext& t, uint8_t rule) {
@@ -374,7 +363,7 @@ void SvgPaintedFills::AppendPatternPath(std::string& defs, std::string& body, co
 void SvgPaintedFills::AppendClipped(std::string& out, std::string& defs, const std::string& body) {
     // The clips the page set, one group each, innermost last.
     std::string open, close;
-    for (const ttext* c : clips_) {
+    for (const ttext* c : clips_.InForce()) {
         const ClipPath& path = ClipOf(defs, *c, c->setclip);
         open += "<g clip-path=\"url(#clip" + std::to_string(path.id) + ")\">\r\n";
         close += "\r\n</g>";

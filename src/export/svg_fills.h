@@ -98,9 +98,7 @@ private:
     float top_ = 0;
     SvgBox media_;
     int32_t ids_ = 0;
-    // The clipping paths in force (records of the page), and how many there were at each open q.
-    std::vector<const ttext*> clips_;
-    std::vector<size_t> saved_;
+    PageClips clips_;
     std::unordered_map<const ttext*, ClipPath> clipids_;
     std::optional<std::unordered_map<std::u16string, const TShadingRec*>> shadings_;
 };

@@ -1,5 +1,7 @@
 #include "platform/installed_font_bytes.h"
 
+#include "platform/file_descriptor.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,20 +31,6 @@ bool IsStamped(int fd, const FontFileStamp& stamp) {
     return KeyOf(stamp) == FileKey{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
                                    static_cast<int64_t>(st.st_size), modifiedns};
 }
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 std::shared_ptr<const InstalledFontBytes> OpenBytes(const InstalledFontFile& file) {
     const FileDescriptor fd(::open(file.path.c_str(), O_RDONLY | O_CLOEXEC));
