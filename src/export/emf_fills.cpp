@@ -170,15 +170,7 @@ bool EmfPaintedFills::Draw(EmfWriter& canvas, const ttext& t) {
         canvas.SelectClipPath(RGN_AND);
         // The pattern over the glyphs' box, as the page painter fills a box in the text's place.
         const SvgBox area = OnPixels(Intersect(Grown(glyphs, 0.5), ClipBox()));
-        ttext box = CopyPageObject(t);
-        box.objtyp = kObjPath;
-        box.matrix0 = t.textobj->matrix1;
-        box.textobj.reset();
-        box.textcommand = {};
-        box.path = TPathPoints(RectanglePath(area));
-        box.fill = 1;
-        box.stroke = false;
-        box.setclip = 0;
+        const ttext box = TextFillOverBox(t, area);
         DrawPicture(canvas, box, area);
         canvas.RestoreDC();
         return true;

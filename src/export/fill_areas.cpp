@@ -73,6 +73,19 @@ std::vector<TPathPoint> RectanglePath(const SvgBox& b) {
     return path;
 }
 
+ttext TextFillOverBox(const ttext& t, const SvgBox& area) {
+    ttext box = CopyPageObject(t);
+    box.objtyp = kObjPath;
+    box.matrix0 = t.textobj->matrix1;
+    box.textobj.reset();
+    box.textcommand = {};
+    box.path = TPathPoints(RectanglePath(area));
+    box.fill = 1;
+    box.stroke = false;
+    box.setclip = 0;
+    return box;
+}
+
 void PageClips::Follow(const ttext& t) {
     if (t.objtyp != kObjPath) return;
     if (t.saveclippath) {

@@ -36,6 +36,9 @@ SvgBox MappedBox(const TBox& box, const TMatrixx& m);
 SvgBox TextBox(const ttext& t);
 // A rectangle as the segments of a path record: a move, three lines and the close.
 std::vector<TPathPoint> RectanglePath(const SvgBox& b);
+// A record filling box area with text record t's fill, in the text's place: what the page painter
+// paints when it fills a box where the text stands, to be cut to the glyphs afterwards.
+ttext TextFillOverBox(const ttext& t, const SvgBox& area);
 
 // The clipping paths in force as a page's records are followed: q, Q and clipping paths.
 class PageClips {

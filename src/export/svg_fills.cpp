@@ -449,15 +449,7 @@ bool SvgPaintedFills::AppendTextRun(std::string& out, const TextRun& textrun) {
         const SvgBox clip = ClipBox();
         SvgBox area = kNothing;
         for (const TextShow& show : run) area = Union(area, Intersect(TextBox(*show.t), clip));
-        ttext box = CopyPageObject(t);
-        box.objtyp = kObjPath;
-        box.matrix0 = t.textobj->matrix1;
-        box.textobj.reset();
-        box.textcommand = {};
-        box.path = TPathPoints(RectanglePath(area));
-        box.fill = 1;
-        box.stroke = false;
-        box.setclip = 0;
+        const ttext box = TextFillOverBox(t, area);
         for (SvgTextPaint& paint : paints) paint.id = NewId("text");
         const std::string clipid = NewId("clip");
         const std::string image = Picture(box, area, " clip-path=\"" + Url(clipid) + "\"");
