@@ -6,6 +6,7 @@
 #include "pdf/content/colour_command.h"
 #include "model/document_state.h"
 #include "model/font_face_handle.h"
+#include "model/installed_face.h"
 #include "platform/font_match.h"
 
 #include <ft2build.h>
@@ -87,8 +88,8 @@ std::string TextToOutlinePath(std::u16string_view text, std::string_view fontnam
     if (match.file.empty()) return path;
     const std::shared_ptr<FtLibrary> lib = FtLibrary::Create();
     if (!lib) return path;
-    FT_Face raw = nullptr;
-    if (FT_New_Face(lib->get(), match.file.c_str(), match.index, &raw) != 0 || raw == nullptr) return path;
+    FT_Face raw = OpenInstalledFace(lib->get(), match.file, match.index);
+    if (raw == nullptr) return path;
     const FtFaceHandle face(lib, raw);
     if (FT_Set_Pixel_Sizes(raw, 0, 1000) != 0) return path;
     const FT_Outline_Funcs funcs{MoveTo, LineTo, ConicTo, CubicTo, 0, 0};

@@ -3,6 +3,7 @@
 // the outline writer works on. Quadratic pieces become 16 straight segments each.
 #include "export/dxf_glyphs.h"
 
+#include "model/installed_face.h"
 #include "platform/font_match.h"
 
 #include <ft2build.h>
@@ -223,8 +224,8 @@ void CreateGlyph(DxfOutput& out, std::u16string_view text, std::string_view font
     FT_Library rawLibrary = nullptr;
     if (font.file.empty() || FT_Init_FreeType(&rawLibrary) != 0) return;
     const LibraryPtr library(rawLibrary);
-    FT_Face rawFace = nullptr;
-    if (FT_New_Face(library.get(), font.file.c_str(), font.index, &rawFace) != 0) return;
+    FT_Face rawFace = OpenInstalledFace(library.get(), font.file, font.index);
+    if (rawFace == nullptr) return;
     const FacePtr face(rawFace);
     if (FT_Set_Char_Size(face.get(), 0, 100 * 64, 72, 72) != 0) return;
 

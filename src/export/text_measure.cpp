@@ -1,5 +1,6 @@
 #include "export/text_measure.h"
 
+#include "model/installed_face.h"
 #include "platform/font_match.h"
 
 #include <ft2build.h>
@@ -27,7 +28,7 @@ FT_FaceRec_* FaceMeasure::Face() {
         return nullptr;
     }
     const MatchedFont match = MatchFontFile(family_, bold_, italic_);
-    if (match.file.empty() || FT_New_Face(library_, match.file.c_str(), match.index, &face_) != 0) face_ = nullptr;
+    face_ = match.file.empty() ? nullptr : OpenInstalledFace(library_, match.file, match.index);
     if (face_) FT_Set_Pixel_Sizes(face_, 0, static_cast<FT_UInt>(height_));
     return face_;
 }

@@ -4,6 +4,7 @@
 #include "model/text_showing_measure.h"
 
 #include "foundation/utf.h"
+#include "model/installed_face.h"
 #include "platform/font_match.h"
 
 #include <ft2build.h>
@@ -32,7 +33,7 @@ FT_FaceRec_* ScreenFontMeasure::Face(const std::string& family, bool bold, bool 
     if (!library_ && !failed_) failed_ = FT_Init_FreeType(&library_) != 0;
     if (library_) {
         const MatchedFont match = MatchFontFile(family, bold, italic);
-        if (match.file.empty() || FT_New_Face(library_, match.file.c_str(), match.index, &face) != 0) face = nullptr;
+        if (!match.file.empty()) face = OpenInstalledFace(library_, match.file, match.index);
     }
     faces_[key] = face;
     return face;

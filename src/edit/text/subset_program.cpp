@@ -2,6 +2,7 @@
 
 #include "edit/text/subset_glyphs.h"
 #include "model/document_state.h"
+#include "model/installed_face.h"
 #include "pdf/content/font_face.h"
 #include "platform/font_by_name.h"
 
@@ -25,8 +26,8 @@ std::optional<InstalledGlyph> FindInstalledGlyph(DocumentState& doc, const std::
     if (match.file.empty()) return std::nullopt;
     std::shared_ptr<FtLibrary> lib = EnsureFreeType(doc);
     if (!lib) return std::nullopt;
-    FT_Face face = nullptr;
-    if (FT_New_Face(lib->get(), match.file.c_str(), match.index, &face) != 0 || face == nullptr) return std::nullopt;
+    FT_Face face = OpenInstalledFace(lib->get(), match.file, match.index);
+    if (face == nullptr) return std::nullopt;
     InstalledGlyph found{FtFaceHandle(lib, face), 0};
     if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) return std::nullopt;
     found.glyph = FT_Get_Char_Index(face, ch);

@@ -3,9 +3,8 @@
 #include "pdf/content/font_face.h"
 
 #include "model/document_state.h"
-#include "model/face_kept_bytes.h"
+#include "model/installed_face.h"
 #include "pdf/content/font_record.h"
-#include "platform/installed_font_bytes.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -82,14 +81,8 @@ bool LoadFontFaceFromFile(DocumentState& doc, TPDFFont& font, InstalledFontFile 
     if (file.path.empty()) return false;
     std::shared_ptr<FtLibrary> lib = EnsureFreeType(doc);
     if (!lib) return false;
-    std::shared_ptr<const InstalledFontBytes> bytes = ShareInstalledFontBytes(file);
-    if (!bytes || bytes->size() > static_cast<size_t>(std::numeric_limits<FT_Long>::max())) return false;
-    FT_Face face = nullptr;
-    if (FT_New_Memory_Face(lib->get(), bytes->data(), static_cast<FT_Long>(bytes->size()), file.index, &face) != 0 ||
-        face == nullptr) {
-        return false;
-    }
-    KeepBytesWithFace(face, std::move(bytes));
+    FT_Face face = OpenInstalledFace(lib->get(), file);
+    if (face == nullptr) return false;
     font.systemfontfile = std::move(file);
     return TakeFace(font, std::move(lib), face);
 }

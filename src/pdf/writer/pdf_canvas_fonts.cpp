@@ -2,6 +2,7 @@
 #include "pdf/writer/pdf_canvas_fonts.h"
 
 #include "foundation/utf.h"
+#include "model/installed_face.h"
 #include "platform/font_match.h"
 
 #include <cmath>
@@ -54,9 +55,8 @@ void* CanvasFontMetrics::Face(std::u16string_view family, bool bold, bool italic
     const auto key = std::make_tuple(std::u16string(family), bold, italic);
     auto it = s_->faces.find(key);
     if (it == s_->faces.end()) {
-        FT_Face face = nullptr;
         const MatchedFont m = MatchFontFile(ToUtf8(family), bold, italic);
-        if (m.file.empty() || FT_New_Face(s_->library, m.file.c_str(), m.index, &face) != 0) face = nullptr;
+        FT_Face face = m.file.empty() ? nullptr : OpenInstalledFace(s_->library, m.file, m.index);
         it = s_->faces.emplace(key, face).first;
     }
     FT_Face face = it->second;

@@ -2,6 +2,7 @@
 #include "tools/word/font_metrics.h"
 
 #include "foundation/utf.h"
+#include "model/installed_face.h"
 #include "platform/font_match.h"
 
 #include <algorithm>
@@ -93,7 +94,7 @@ private:
         if (it != faces_.end()) return &it->second;
         Face face;
         const MatchedFont m = MatchFontFile(ToUtf8(InstalledFaceFor(f.name)), f.bold, f.italic);
-        if (!m.file.empty() && FT_New_Face(library_, m.file.c_str(), m.index, &face.face) != 0) face.face = nullptr;
+        if (!m.file.empty()) face.face = OpenInstalledFace(library_, m.file, m.index);
         if (face.face) {
             const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face.face, FT_SFNT_OS2));
             face.winheight = os2 && os2->usWinAscent + os2->usWinDescent > 0
