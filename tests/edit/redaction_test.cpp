@@ -300,11 +300,11 @@ TEST(Redaction, PicturePixelsUnderTheAreaAreOverwritten) {
     EXPECT_EQ(getpixel(*oldpicture, 0, 1), inlinepixel);
     for (const ttext& t : doc.texte) {
         if (t.objtyp != kObjPicture || t.bildnr != -1) continue;
-        // A new picture of its own: coded records all point at one empty placeholder, so their
-        // owners are compared, not their addresses.
+        // A new picture of its own: coded records point at no picture, so their owners are
+        // compared, not their addresses.
         const std::shared_ptr<dib>& now = RareOf(t).bilddi;
         const std::shared_ptr<dib>& old = RareOf(inlinerecord).bilddi;
-        ASSERT_TRUE(now);
+        ASSERT_TRUE(InlinePictureOf(doc, t));
         EXPECT_TRUE(now.owner_before(old) || old.owner_before(now));
     }
 }

@@ -55,7 +55,7 @@ int32_t RewriteInlineImages(DocumentState& doc) {
         InterpretPageAgain(doc, static_cast<int32_t>(p));
         std::vector<const ttext*> inlines;
         for (const ttext& t : doc.texte) {
-            if (t.page == static_cast<int32_t>(p) + 1 && t.objtyp == kObjPicture && t.bildnr == -1 && RareOf(t).bilddi)
+            if (t.page == static_cast<int32_t>(p) + 1 && t.objtyp == kObjPicture && t.bildnr == -1)
                 inlines.push_back(&t);
         }
         std::sort(inlines.begin(), inlines.end(), [](const ttext* a, const ttext* b) { return a->streampos > b->streampos; });

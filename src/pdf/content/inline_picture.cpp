@@ -8,35 +8,33 @@ namespace halvora {
 
 namespace {
 
+// InlineImage::filterkind of an image whose last filter is DCTDecode.
+constexpr int32_t kJpegCoded = 1;
+
 // The coded image, held as the deleter of a record's shared pointer, which finds it again through
-// std::get_deleter. The pointer itself points at one empty placeholder picture for all records
-// (it has no pixels to write to), so that a record holds no header or colour table of its own.
+// std::get_deleter. The pointer itself points at no picture: a record holds no header or colour
+// table of its own, and nothing can paint or write into a picture that is not there.
 struct CodedImageOwner {
     InlineImage coded;
     void operator()(dib*) const {}
 };
 
-dib& Placeholder() {
-    static dib empty;
-    return empty;
-}
-
 }  // namespace
 
-std::shared_ptr<dib> CodedInlinePicture(InlineImage coded) {
-    return {&Placeholder(), CodedImageOwner{std::move(coded)}};
+std::shared_ptr<dib> InlineRecordPicture(InlineImage coded, std::shared_ptr<dib> picture) {
+    if (coded.filterkind == kJpegCoded) return picture;
+    return {nullptr, CodedImageOwner{std::move(coded)}};
 }
 
 std::shared_ptr<const dib> InlinePictureOf(const DocumentState& doc, const ttext& t) {
     const std::shared_ptr<dib>& kept = RareOf(t).bilddi;
-    if (!kept) return nullptr;
     if (const CodedImageOwner* owner = std::get_deleter<CodedImageOwner>(kept)) {
         InlineImage img = owner->coded;
         auto picture = std::make_shared<dib>();
         DecodeInlineImage(doc.colour.CMYKTORGB, img, *picture);
         return picture->poi ? picture : nullptr;
     }
-    return kept->poi ? kept : nullptr;
+    return kept && kept->poi ? kept : nullptr;
 }
 
 const dib* DecodedInlinePicture(const DocumentState& doc, ttext& t) {

@@ -212,18 +212,18 @@ void InlineImageOperator(TInterpState& st) {
     const int32_t end = ReadInlineImageData(st, img);
     if (st.doc.interp.nopictures) return;
     st.doc.pictures.abild = nullptr;
-    // Decoded once here for the messages and to know that there is a picture; the record keeps
-    // the coded image, which is decoded again where the picture is used.
+    // Decoded here for the messages and to know that there is a picture; the record keeps the
+    // coded image, which is decoded again where the picture is used, or a JPEG's picture.
     InlineImage decoded = img;
-    dib picture;
-    DecodeInlineImage(st, decoded, picture);
-    if (picture.poi == nullptr || !st.visible) return;
+    auto picture = std::make_shared<dib>();
+    DecodeInlineImage(st, decoded, *picture);
+    if (picture->poi == nullptr || !st.visible) return;
     ttext& t = st.AppendRecord();
     FillPictureRecord(st, t);
     t.bildnr = -1;
     t.imask = img.ImageMask;
     t.inverted = decoded.inversion;
-    Rare(t).bilddi = CodedInlinePicture(std::move(img));
+    Rare(t).bilddi = InlineRecordPicture(std::move(img), std::move(picture));
     SetPictureBox(t, st.ctm);
     t.streampos = bipos;
     t.streamend = end;

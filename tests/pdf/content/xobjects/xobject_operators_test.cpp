@@ -4,8 +4,10 @@
 #include "pdf/content/inline_picture.h"
 #include "pdf/content/interpreter_fixture.h"
 #include "pdf/file/bilevel/fax_group4_encoder.h"
+#include "platform/dib/dib_codecs.h"
 #include "platform/dib/dib_depth.h"
 
+#include <algorithm>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -359,20 +361,29 @@ TEST_F(XObjectTest, InlineImageRecordsKeepTheCodedImageAndDecodeItWhereUsed) {
     for (int y = 0; y < 2; ++y) black.FillSpan(y, 0, 8, 1);
     const std::vector<uint8_t> g4 = EncodeFaxGroup4(black);
     const std::string fax(g4.begin(), g4.end());
+    // The same size in grey, 0x10 in its first 8 columns and 0xF0 in the others, as a JPEG.
+    std::vector<uint8_t> greys(32, 0x10);
+    for (int y = 0; y < 2; ++y) std::fill_n(greys.begin() + y * 16 + 8, 8, 0xF0);
+    std::vector<uint8_t> jpegbytes;
+    ASSERT_TRUE(dibcodec::WriteJpegSamples(greys, 16, 2, 1, 100, jpegbytes));
+    const std::string jpeg(jpegbytes.begin(), jpegbytes.end());
     struct Case {
         const char* name;
         std::string image;
         uint8_t left, right;  // grey of pixels (0, 0) and (15, 1) as decoded
         bool inverted;        // painted inverted
+        bool keptdecoded;     // the record keeps the picture decoded when the page was read
     };
     const Case cases[] = {
         {"plain samples", "BI /W 16 /H 2 /BPC 8 /CS /G ID " + std::string(16, '\x10') + std::string(16, '\xF0'), 0x10, 0xF0,
-         false},
-        {"hex with a decode array", "BI /W 2 /H 2 /BPC 8 /CS /G /F /AHx /D [1 0] ID 10F01020>", 0x10, 0x20, true},
-        {"fax", "BI /W 16 /H 2 /BPC 1 /CS /G /F /CCF /DP << /K -1 /Columns 16 >> ID " + fax, 0, 255, false},
+         false, false},
+        {"hex with a decode array", "BI /W 2 /H 2 /BPC 8 /CS /G /F /AHx /D [1 0] ID 10F01020>", 0x10, 0x20, true, false},
+        {"fax", "BI /W 16 /H 2 /BPC 1 /CS /G /F /CCF /DP << /K -1 /Columns 16 >> ID " + fax, 0, 255, false, false},
         // The fax decoder applies the inversion itself: the record is not painted inverted again.
         {"fax, black is 1", "BI /W 16 /H 2 /BPC 1 /CS /G /F /CCF /DP << /K -1 /Columns 16 /BlackIs1 true >> ID " + fax,
-         255, 0, false},
+         255, 0, false, false},
+        // Decoding a JPEG at every repaint would cost more than its pixels: it is decoded once.
+        {"JPEG", "BI /W 16 /H 2 /BPC 8 /CS /G /F /DCT ID " + jpeg, 0x10, 0xF0, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -384,15 +395,21 @@ TEST_F(XObjectTest, InlineImageRecordsKeepTheCodedImageAndDecodeItWhereUsed) {
         }
         ttext& t = *found;
         EXPECT_EQ(t.inverted, c.inverted);
-        // The record holds no pixels; each use decodes them.
-        ASSERT_TRUE(RareOf(t).bilddi);
-        EXPECT_EQ(RareOf(t).bilddi->poi, nullptr);
         const std::shared_ptr<const dib> picture = InlinePictureOf(doc, t);
         ASSERT_TRUE(picture);
         EXPECT_EQ(DibWidth(*picture), static_cast<int32_t>(c.image.find("/W 16") != std::string::npos ? 16 : 2));
         const int32_t right = DibWidth(*picture) - 1;
         EXPECT_EQ(DibColourAt(*picture, 0, 0).g, c.left);
         EXPECT_EQ(DibColourAt(*picture, right, 1).g, c.right);
+        if (c.keptdecoded) {
+            // Every use takes the one picture the record keeps.
+            EXPECT_EQ(RareOf(t).bilddi, picture);
+            EXPECT_EQ(InlinePictureOf(doc, t), picture);
+            EXPECT_EQ(DecodedInlinePicture(doc, t), picture.get());
+            continue;
+        }
+        // The record holds no picture; each use decodes its own.
+        EXPECT_EQ(RareOf(t).bilddi.get(), nullptr);
         EXPECT_NE(InlinePictureOf(doc, t), picture);
         // Editing takes the decoded picture into the record, where later uses find it.
         const dib* kept = DecodedInlinePicture(doc, t);
