@@ -43,6 +43,9 @@ protected:
     void TearDown() override {
         EXPECT_EQ(PendingAnswers(), 0u);
         ClearAnswers();
+        // The windows of later tests read the same options: a look stored here would be applied
+        // a second after their start, relaying them out in the middle of their checks.
+        std::filesystem::remove(OptionsFile());
     }
     static std::filesystem::path OptionsFile() {
         return std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "Vorlund" / "Halvora 3" / "zoroptions.dat";
