@@ -29,6 +29,8 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <optional>
 #include <string_view>
 
 namespace halvora {
@@ -219,44 +221,70 @@ TEST_F(ObjectCommandsTest, UngroupSplitsTheSelectedPath) {
     EXPECT_EQ(Kinds(false).size(), 3u);
 }
 
-// Waits, keeping the window's events going, until the file exists; false after 60 s.
-bool WaitForFile(const fs::path& file) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!fs::exists(file)) {
-        if (std::chrono::steady_clock::now() > until) return false;
+// Waits, keeping the window's events going, until one of the files exists; the one found, or
+// nothing after two minutes (two sanitized windows start slowly on a loaded machine).
+std::optional<fs::path> WaitForFile(const std::vector<fs::path>& files) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    for (;;) {
+        for (const fs::path& f : files)
+            if (fs::exists(f)) return f;
+        if (std::chrono::steady_clock::now() > until) return std::nullopt;
         QTest::qWait(50);
     }
-    return true;
 }
+
+// Writes the file when the scope ends, however it ends (a failed assertion returns early), so
+// that the other program stops waiting at once instead of at its deadline.
+class WrittenOnExit {
+public:
+    explicit WrittenOnExit(fs::path file) : file_(std::move(file)) {}
+    ~WrittenOnExit() { std::ofstream(file_) << "1"; }
+    WrittenOnExit(const WrittenOnExit&) = delete;
+    WrittenOnExit& operator=(const WrittenOnExit&) = delete;
+
+private:
+    fs::path file_;
+};
 
 // One side of the round trip between two running programs, started by the test below on a
 // virtual X display: HALVORA_CLIP_ROLE "copy" or "paste", HALVORA_CLIP_DIR the shared folder.
+// "copied" says the copying program owns the clipboard, "copy-ended" that it gave up or is done;
+// "paste-ended" that the pasting program is done, whatever the outcome.
 TEST(ClipboardProcess, Role) {
     const char* role = std::getenv("HALVORA_CLIP_ROLE");
     const char* dir = std::getenv("HALVORA_CLIP_DIR");
     if (!role || !dir) GTEST_SKIP() << "a side of the round trip between two programs";
     const fs::path folder(dir);
     ScratchFolder program;
-    auto form = ShownForm(program);
     if (std::string_view(role) == "copy") {
+        const WrittenOnExit ended(folder / "copy-ended");
+        auto form = ShownForm(program);
         ASSERT_TRUE(form->OpenFile((folder / "a.pdf").string()));
-        QTest::qWait(50);
         Select(form->doc());
         ASSERT_TRUE(CopytoOtherFileExecute(*form));
-        // The display learns of the new owner through the event loop.
-        QTest::qWait(300);
+        // Setting the data makes this program the selection's owner at the display before it
+        // returns (a round trip): from here the other program can ask for the data.
+        ASSERT_TRUE(QApplication::clipboard()->ownsClipboard());
         std::ofstream(folder / "copied") << "1";
         // The clipboard's owner answers the other program until it is done.
-        EXPECT_TRUE(WaitForFile(folder / "pasted"));
+        const auto done = WaitForFile({folder / "paste-ended"});
+        EXPECT_TRUE(done) << "the pasting program did not end";
         return;
     }
-    ASSERT_TRUE(WaitForFile(folder / "copied"));
+    const WrittenOnExit ended(folder / "paste-ended");
+    auto form = ShownForm(program);
     ASSERT_TRUE(form->OpenFile((folder / "b.pdf").string()));
-    QTest::qWait(50);
+    const auto copied = WaitForFile({folder / "copied", folder / "copy-ended"});
+    ASSERT_TRUE(copied) << "the copying program did not start";
+    ASSERT_EQ(copied->filename(), "copied") << "the copying program gave up";
+    // A reader waits a few seconds for the owner's answer; a loaded owner may answer later, and
+    // then the clipboard is asked again.
+    QByteArray bytes;
+    EXPECT_TRUE(QTest::qWaitFor([&bytes] { return !(bytes = ClipboardPdf()).isEmpty(); }, 60000))
+        << "no PDF on the clipboard";
     const bool pasted = PasteFromOtherFileExecute(*form);
+    EXPECT_TRUE(pasted) << "clipboard bytes: " << bytes.size();
     if (pasted) SaveBtnClick(form->doc(), (folder / "out.pdf").string());
-    std::ofstream(folder / "pasted") << "1";
-    EXPECT_TRUE(pasted) << "clipboard bytes: " << ClipboardPdf().size();
 }
 
 TEST(ClipboardAcrossProcesses, CopyInOneProgramPasteInAnother) {
@@ -267,14 +295,21 @@ TEST(ClipboardAcrossProcesses, CopyInOneProgramPasteInAnother) {
     std::ofstream(folder.path() / "b.pdf", std::ios::binary) << OnePagePdf("0 0 1 rg 200 20 40 40 re f");
     const std::string self = fs::read_symlink("/proc/self/exe").string();
     // The two programs run the one case their filter names, whatever part of the window tests this
-    // process runs (gtest's sharding variables would hand that case to another part).
-    const std::string side = "env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX HALVORA_TEST_PLATFORM=xcb HALVORA_CLIP_DIR='" +
+    // process runs (gtest's sharding variables would hand that case to another part). A side held
+    // up (a message box nobody answers) is ended after four minutes, and its status says so.
+    const std::string side = "timeout -k 10 240 env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX HALVORA_TEST_PLATFORM=xcb HALVORA_CLIP_DIR='" +
                              folder.path().string() + "' '" + self + "' --gtest_filter=ClipboardProcess.Role";
-    const std::string command = "xvfb-run -a sh -c \"HALVORA_CLIP_ROLE=copy " + side + " & HALVORA_CLIP_ROLE=paste " +
-                                side + "; wait\" >/dev/null 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0);
+    // Both programs' exit statuses count: the shell's plain wait would hide the copying one's.
+    const fs::path log = folder.path() / "sides.log";
+    const std::string command = "xvfb-run -a sh -c \"HALVORA_CLIP_ROLE=copy " + side + " & copy=\\$!; HALVORA_CLIP_ROLE=paste " +
+                                side + "; paste=\\$?; wait \\$copy; copy=\\$?; echo copy exited \\$copy, paste exited \\$paste; "
+                                "[ \\$copy = 0 ] && [ \\$paste = 0 ]\" >'" + log.string() + "' 2>&1";
+    const int status = std::system(command.c_str());
+    std::ifstream in(log);
+    const std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(status, 0) << output;
     const fs::path out = folder.path() / "out.pdf";
-    ASSERT_TRUE(fs::exists(out));
+    ASSERT_TRUE(fs::exists(out)) << output;
     EXPECT_EQ(std::system(("qpdf --check '" + out.string() + "' >/dev/null").c_str()), 0);
     EXPECT_EQ(std::system(("pdftotext '" + out.string() + "' - | grep -q Moved").c_str()), 0);
     EXPECT_EQ(std::system(("test \"$(qpdf --show-npages '" + out.string() + "')\" = 1").c_str()), 0);
