@@ -17,11 +17,16 @@ MODE arcfit: DXF is the file written with arcs, --plain the same recognition wri
 bulge arc must lie within the arc deviation (--arc-deviation, pixels) of the vertices and pieces it
 replaces, and they within it of the arc, both ways; the arc's sweep covers no more than they do.
 
+MODE each: the arguments after it are several checks, each as the line above would give it,
+separated by ";" arguments. They run in one process, which reads each picture and DXF once (a large
+drawing's DXF takes ezdxf seconds to read); each check's lines follow a "check:" line naming it.
+
 Every DXF must pass ezdxf's audit. DXF units map to pixels as the vectorise tool writes them
 without a drawn scale (the picture's width is 10 units). Prints one line per finding and a last
 line "PASS ..." or "FAIL ..."; the exit status is 0 for PASS.
 """
 import argparse
+import functools
 import json
 import math
 import sys
@@ -35,8 +40,10 @@ from PIL import Image, ImageChops, ImageDraw, ImageFilter
 THRESHOLD = 127  # Trunc(50 * 255 / 100)
 
 
+@functools.lru_cache(maxsize=None)
 def read_dxf(path, width, height):
-    """Polylines in pixels: lists of (x, y, bulge) and the closed flag; audit errors."""
+    """Polylines in pixels: lists of (x, y, bulge) and the closed flag; audit errors. Read once per
+    process: the checks only read the lists."""
     doc, auditor = recover.readfile(path)
     auditor = doc.audit()
     f = 10.0 / width
@@ -62,6 +69,7 @@ def read_geojson(path, height):
     return rings
 
 
+@functools.lru_cache(maxsize=None)
 def dark_picture(path):
     grey = Image.open(path).convert("L")
     return grey.point(lambda v: 255 if v < THRESHOLD else 0).convert("1")
@@ -342,15 +350,44 @@ def arc_samples(x0, y0, x1, y1, bulge, per_pixel=8):
     return pts
 
 
-def arc_distance(p, x0, y0, x1, y1, bulge):
-    """Distance from p to the bulge arc from (x0, y0) to (x1, y1) itself, picture pixels (y down):
-    to its circle where p lies within the arc's sweep seen from the centre, else to its nearer end."""
+def farthest_from_arc(points, x0, y0, x1, y1, bulge):
+    """The largest distance from the points to the bulge arc from (x0, y0) to (x1, y1) itself,
+    picture pixels (y down): to its circle where a point lies within the arc's sweep seen from the
+    centre, else to its nearer end."""
     centre, start, end, radius = bulge_to_arc((x0, -y0), (x1, -y1), bulge)
-    dx, dy = p[0] - centre[0], -p[1] - centre[1]
+    cx, cy = centre[0], centre[1]
     sweep = (end - start) % (2 * math.pi)
-    if (math.atan2(dy, dx) - start) % (2 * math.pi) <= sweep:
-        return abs(math.hypot(dx, dy) - radius)
-    return min(math.hypot(p[0] - x0, p[1] - y0), math.hypot(p[0] - x1, p[1] - y1))
+    worst = None
+    for p in points:
+        dx, dy = p[0] - cx, -p[1] - cy
+        if (math.atan2(dy, dx) - start) % (2 * math.pi) <= sweep:
+            d = abs(math.hypot(dx, dy) - radius)
+        else:
+            d = min(math.hypot(p[0] - x0, p[1] - y0), math.hypot(p[0] - x1, p[1] - y1))
+        if worst is None or d > worst:
+            worst = d
+    return worst
+
+
+def farthest_from_pieces(points, run):
+    """The largest distance from the points to the nearest of the pieces joining run's vertices
+    (segment_distance's arithmetic, each piece's terms worked out once)."""
+    pieces = []
+    for a, b in zip(run, run[1:]):
+        dx, dy = b[0] - a[0], b[1] - a[1]
+        pieces.append((a[0], a[1], dx, dy, dx * dx + dy * dy))
+    hypot = math.hypot
+    worst = None
+    for px, py in points:
+        near = None
+        for ax, ay, dx, dy, length2 in pieces:
+            t = 0.0 if length2 == 0 else max(0.0, min(1.0, ((px - ax) * dx + (py - ay) * dy) / length2))
+            d = hypot(px - (ax + t * dx), py - (ay + t * dy))
+            if near is None or d < near:
+                near = d
+        if worst is None or near > worst:
+            worst = near
+    return worst
 
 
 def check_arcfit(arc_lines, plain_lines, e):
@@ -377,10 +414,10 @@ def check_arcfit(arc_lines, plain_lines, e):
                 arcs += 1
                 run = plain[k:j + 1]
                 samples = arc_samples(x0, y0, x1, y1, bulge)
-                there = max(min(segment_distance(p, a, b) for a, b in zip(run, run[1:])) for p in samples)
+                there = farthest_from_pieces(samples, run)
                 pieces = [(a[0] + (b[0] - a[0]) * t / 8, a[1] + (b[1] - a[1]) * t / 8)
                           for a, b in zip(run, run[1:]) for t in range(9)]
-                back = max(arc_distance(p, x0, y0, x1, y1, bulge) for p in pieces)
+                back = farthest_from_arc(pieces, x0, y0, x1, y1, bulge)
                 worst = max(worst, there, back)
                 if there > e + 0.01 or back > e + 0.01:
                     far += 1
@@ -393,7 +430,7 @@ def check_arcfit(arc_lines, plain_lines, e):
     return far == 0 and unmatched == 0
 
 
-def main():
+def parser_of_checks():
     parser = argparse.ArgumentParser()
     parser.add_argument("mode", choices=["outlines", "midlines", "arcs", "arcfit"])
     parser.add_argument("picture")
@@ -405,14 +442,18 @@ def main():
     parser.add_argument("--trace")
     parser.add_argument("--max-share", type=float, default=0.02,
                         help="outlines: the share of black pixels that may differ")
-    args = parser.parse_args()
+    return parser
+
+
+def run_check(args):
+    """Runs one check; True when it passed."""
     dark = dark_picture(args.picture)
     width, height = dark.size
     if args.dxf.endswith(".json"):
         # potrace's polygons, for the benchmark's comparison.
         ok = check_fill_back(dark, read_geojson(args.dxf, height), args.deviation, "potrace", args.max_share)
         print("PASS" if ok else "FAIL")
-        return 0 if ok else 1
+        return ok
     lines, errors, _ = read_dxf(args.dxf, width, height)
     ok = errors == 0
     print(f"audit: {errors} errors, {len(lines)} polylines")
@@ -435,7 +476,27 @@ def main():
     else:
         ok = check_arcs(lines, shapes, scale, height, args.deviation) and ok
     print("PASS" if ok else "FAIL")
-    return 0 if ok else 1
+    return ok
+
+
+def main():
+    parser = parser_of_checks()
+    argv = sys.argv[1:]
+    if not argv or argv[0] != "each":
+        return 0 if run_check(parser.parse_args(argv)) else 1
+    checks = [[]]
+    for arg in argv[1:]:
+        if arg == ";":
+            checks.append([])
+        else:
+            checks[-1].append(arg)
+    failed = 0
+    for check in checks:
+        print("check: " + " ".join(check), flush=True)
+        if not run_check(parser.parse_args(check)):
+            failed += 1
+    print(f"{len(checks) - failed} of {len(checks)} checks passed")
+    return 0 if failed == 0 else 1
 
 
 if __name__ == "__main__":

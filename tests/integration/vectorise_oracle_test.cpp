@@ -47,8 +47,9 @@ protected:
         return base.string() + ".png";
     }
 
-    // Vectorises the picture with the tool's options and runs the oracle's mode on the result, a
-    // DXF named by the picture, the mode and the deviation (returned for the arc checks).
+    // Vectorises the picture with the tool's options into a DXF named by the picture, the mode
+    // and the deviation (returned for the arc checks), and lists the oracle's mode on it for
+    // RunChecks.
     fs::path Check(const fs::path& picture, const std::string& mode, const std::string& deviation,
                    std::vector<std::string> toolOptions, std::vector<std::string> oracleOptions) {
         const fs::path dxf = folder_ / (picture.stem().string() + "-" + mode + "-" + deviation + ".dxf");
@@ -57,30 +58,48 @@ protected:
         const ProcessResult made = RunProcess(tool, 600s);
         EXPECT_TRUE(made.Exited(0)) << picture << " " << mode;
         if (!made.Exited(0)) return dxf;
-        std::vector<std::string> oracle{kPython, Oracle().string(), mode == "midline-arcs" ? "arcs" : mode,
-                                        picture.string(), dxf.string(), "--deviation", deviation};
-        oracle.insert(oracle.end(), oracleOptions.begin(), oracleOptions.end());
-        const ProcessResult checked = RunProcess(oracle, 900s);
-        EXPECT_TRUE(checked.Exited(0)) << picture << " " << mode << " d=" << deviation << "\n" << checked.out;
+        std::vector<std::string> check{mode == "midline-arcs" ? "arcs" : mode, picture.string(), dxf.string(),
+                                       "--deviation", deviation};
+        check.insert(check.end(), oracleOptions.begin(), oracleOptions.end());
+        checks_.push_back(std::move(check));
         return dxf;
     }
 
     // Arcs measured both ways against the same recognition written without arcs (plain, which a
     // check above wrote at deviation 1 with the mode's options): the arcs lie within the arc
-    // deviation of the pieces they replace and those pieces within it of the arcs.
+    // deviation of the pieces they replace and those pieces within it of the arcs. arcs is the
+    // file with arcs when a check above already wrote it with these options; else it is made here.
     void CheckArcFit(const fs::path& picture, const fs::path& plain, const std::vector<std::string>& mode,
-                     const std::string& arcDeviation) {
-        const fs::path arcs = folder_ / (picture.stem().string() + (mode.empty() ? "-o" : "-m") + "-arcfit.dxf");
-        std::vector<std::string> tool{HALVORA_VECTORISE_PATH, picture.string(), arcs.string(), "--deviation", "1"};
-        tool.insert(tool.end(), mode.begin(), mode.end());
-        tool.insert(tool.end(), {"--arcs", "--arc-deviation", arcDeviation});
-        ASSERT_TRUE(RunProcess(tool, 600s).Exited(0)) << picture;
-        const ProcessResult checked = RunProcess({kPython, Oracle().string(), "arcfit", picture.string(), arcs.string(),
-                                                  "--plain", plain.string(), "--arc-deviation", arcDeviation},
-                                                 900s);
-        EXPECT_TRUE(checked.Exited(0)) << picture << " e=" << arcDeviation << "\n" << checked.out;
+                     const std::string& arcDeviation, fs::path arcs = {}) {
+        if (arcs.empty()) {
+            arcs = folder_ / (picture.stem().string() + (mode.empty() ? "-o" : "-m") + "-arcfit.dxf");
+            std::vector<std::string> tool{HALVORA_VECTORISE_PATH, picture.string(), arcs.string(), "--deviation", "1"};
+            tool.insert(tool.end(), mode.begin(), mode.end());
+            tool.insert(tool.end(), {"--arcs", "--arc-deviation", arcDeviation});
+            ASSERT_TRUE(RunProcess(tool, 600s).Exited(0)) << picture;
+        }
+        checks_.push_back({"arcfit", picture.string(), arcs.string(), "--plain", plain.string(), "--arc-deviation",
+                           arcDeviation});
     }
 
+    // Runs the listed checks in one oracle process, which reads each picture and DXF once.
+    void RunChecks() {
+        ASSERT_FALSE(checks_.empty());
+        std::vector<std::string> oracle{kPython, Oracle().string(), "each"};
+        for (size_t i = 0; i < checks_.size(); ++i) {
+            if (i > 0) oracle.push_back(";");
+            oracle.insert(oracle.end(), checks_[i].begin(), checks_[i].end());
+        }
+        const ProcessResult checked = RunProcess(oracle, 1800s);
+        EXPECT_TRUE(checked.Exited(0)) << checked.out << checked.err;
+        EXPECT_NE(checked.out.find(std::to_string(checks_.size()) + " of " + std::to_string(checks_.size()) +
+                                   " checks passed"),
+                  std::string::npos)
+            << checked.out;
+        checks_.clear();
+    }
+
+    std::vector<std::vector<std::string>> checks_;
     fs::path folder_;
 };
 
@@ -95,10 +114,12 @@ TEST_F(VectoriseOracle, ScriptDrawings) {
     const fs::path outlines = Check(picture, "outlines", "1", {}, {"--max-share", "0.01"});
     const fs::path midlines = Check(picture, "midlines", "1", {"--midlines"}, {"--shapes", shapes});
     // The arc deviation is in pixels of the picture, like the line deviation.
-    Check(picture, "arcs", "1", {"--arcs", "--arc-deviation", "1"}, {"--shapes", shapes});
+    const fs::path arcs = Check(picture, "arcs", "1", {"--arcs", "--arc-deviation", "1"}, {"--shapes", shapes});
     Check(picture, "midline-arcs", "1", {"--midlines", "--arcs", "--arc-deviation", "1"}, {"--shapes", shapes});
-    CheckArcFit(picture, outlines, {}, "1");
+    // The arcs above were made with the options the fit is measured at.
+    CheckArcFit(picture, outlines, {}, "1", arcs);
     CheckArcFit(picture, midlines, {"--midlines"}, "2");
+    RunChecks();
 }
 
 TEST_F(VectoriseOracle, Drawings) {
@@ -114,6 +135,7 @@ TEST_F(VectoriseOracle, Drawings) {
         if (traced.Exited(0)) Check(picture, "midlines", "1", {"--midlines"}, {"--trace", trace.string()});
         CheckArcFit(picture, outlines, {}, "1");
     }
+    RunChecks();
 }
 
 }  // namespace
