@@ -210,13 +210,23 @@ void DrawToemfCanvas(DocumentState& doc, EmfWriter& canvas, const EmfExportOptio
         if (t.page != page) continue;
         const bool painted = fills && fills->Paints(t);
         if (t.objtyp == kObjText) {
-            if (!painted || !fills->Draw(canvas, t)) DrawText(doc, canvas, t, options, k);
+            if (painted) {
+                fills->Draw(canvas, t);
+            } else {
+                DrawText(doc, canvas, t, options, k);
+            }
         } else if (t.objtyp == kObjPath && !t.saveclippath && !t.restoreclippath && (t.fill != 0 || t.stroke)) {
-            if (!painted) {
+            const bool strokepainted = fills && fills->PaintsStroke(t);
+            if (!painted && !strokepainted) {
                 DrawPath(doc, canvas, state, t, options, k);
             } else {
-                fills->Draw(canvas, t);
-                if (t.stroke) {
+                // The fill, then the stroke over it, each a picture or in its colour.
+                if (painted) fills->Draw(canvas, t);
+                ttext rest = CopyPageObject(t);
+                if (painted) rest.fill = 0;
+                if (strokepainted) rest.stroke = false;
+                if (rest.fill != 0 || rest.stroke) DrawPath(doc, canvas, state, rest, options, k);
+                if (strokepainted && !fills->DrawStroke(canvas, t)) {
                     ttext stroke = CopyPageObject(t);
                     stroke.fill = 0;
                     DrawPath(doc, canvas, state, stroke, options, k);

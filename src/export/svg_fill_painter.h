@@ -1,6 +1,7 @@
 // What the SVG export asks of the page painter for paint that SVG cannot say by itself: the
 // colours of a shading's parameter, and pictures of pattern fills and of shadings other than
-// axial and radial ones; the EMF export asks it for the pixels of pattern fills and shadings.
+// axial and radial ones; the EMF export asks it for the pixels of pattern fills and shadings, and
+// for the outlines of pattern strokes.
 // The painter draws with Qt above the core; the window and the test tools hand one to the export.
 #pragma once
 
@@ -41,6 +42,10 @@ public:
     virtual std::string PaintedArea(DocumentState& doc, const ttext& t, const SvgPictureArea& area) = 0;
     // The same picture as pixels; empty when none was made.
     virtual SvgPicturePixels PaintedPixels(DocumentState&, const ttext&, const SvgPictureArea&) { return {}; }
+    // The outline of the path record t's stroke as the page painter fills it with a pattern at
+    // scale pixels per point, in page points: "x y m", "x y l" and "x1 y1 x2 y2 x3 y3 c" lines;
+    // empty when it is not known.
+    virtual std::string StrokeArea(DocumentState&, const ttext&, double /*scale*/) { return {}; }
     // Gives the font record of text record t the installed face the page painter draws it with,
     // where the file embeds none, so that its glyph outlines are known.
     virtual void LoadInstalledFace(DocumentState&, const ttext&) {}

@@ -279,6 +279,13 @@ std::optional<QRectF> PathDeviceBox(const ttext& t, const QPainterPath& path, co
     return toDevice.mapRect(path.controlPointRect()).adjusted(-grow, -grow, grow, grow);
 }
 
+QPainterPath PatternStrokeArea(const ttext& t, double z) {
+    const QPainterPath path = RecordPath(t, false);
+    QPainterPath outline = RecordStrokeOutline(t, path, BoundedDashes(StrokePen(t, z, Qt::black), path));
+    outline.setFillRule(Qt::WindingFill);
+    return outline;
+}
+
 void PaintPathRecord(ListContext& c, ttext& t, int fillalpha, int strokealpha) {
     QPainter& p = c.p;
     p.setTransform(c.toDevice);

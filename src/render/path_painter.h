@@ -32,6 +32,11 @@ void StrokeAsFill(QPainter& p, const QPainterPath& path, QPen pen);
 // object, which paints its whole clip. z is the scale in pixels per point.
 std::optional<QRectF> PathDeviceBox(const ttext& t, const QPainterPath& path, const QTransform& toDevice, double z);
 
+// The area the record's stroke covers when it is filled with a pattern, in page points, as
+// PaintPathRecord fills it at scale z (pixels per point); a dash pattern too fine for the path
+// gives its solid outline.
+QPainterPath PatternStrokeArea(const ttext& t, double z);
+
 // Paints a path record (fill, stroke, shading, pattern).
 void PaintPathRecord(ListContext& c, ttext& t, int fillalpha, int strokealpha);
 

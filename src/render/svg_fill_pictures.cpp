@@ -3,10 +3,14 @@
 #include "model/document_state.h"
 #include "render/installed_fonts.h"
 #include "render/object_painter.h"
+#include "render/path_painter.h"
 #include "render/shading_painter.h"
 
 #include <QBuffer>
 #include <QByteArray>
+
+#include <charconv>
+#include <cmath>
 
 namespace halvora {
 
@@ -19,6 +23,13 @@ bool AllClear(const QImage& image) {
             if (qAlpha(row[x]) != 0) return false;
     }
     return true;
+}
+
+void AppendNumber(std::string& out, double v) {
+    char buffer[32];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, std::isfinite(v) ? v : 0.0).ptr;
+    out.append(buffer, end);
+    out += ' ';
 }
 
 }  // namespace
@@ -81,6 +92,29 @@ SvgPicturePixels PaintedSvgFills::PaintedPixels(DocumentState& doc, const ttext&
     for (int y = 0; y < image.height(); ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         out.argb.insert(out.argb.end(), row, row + image.width());
+    }
+    return out;
+}
+
+std::string PaintedSvgFills::StrokeArea(DocumentState&, const ttext& t, double scale) {
+    if (t.objtyp != kObjPath || !t.stroke || !(scale > 0)) return {};
+    const QPainterPath outline = PatternStrokeArea(t, scale);
+    std::string out;
+    for (int i = 0; i < outline.elementCount(); ++i) {
+        const QPainterPath::Element e = outline.elementAt(i);
+        if (e.isCurveTo() && i + 2 < outline.elementCount()) {
+            for (int j = 0; j < 3; ++j) {
+                const QPainterPath::Element p = outline.elementAt(i + j);
+                AppendNumber(out, p.x);
+                AppendNumber(out, p.y);
+            }
+            out += "c\n";
+            i += 2;
+            continue;
+        }
+        AppendNumber(out, e.x);
+        AppendNumber(out, e.y);
+        out += e.isMoveTo() ? "m\n" : "l\n";
     }
     return out;
 }

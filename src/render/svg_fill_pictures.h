@@ -17,6 +17,7 @@ public:
                                            std::span<const float> s) override;
     std::string PaintedArea(DocumentState& doc, const ttext& t, const SvgPictureArea& area) override;
     SvgPicturePixels PaintedPixels(DocumentState& doc, const ttext& t, const SvgPictureArea& area) override;
+    std::string StrokeArea(DocumentState& doc, const ttext& t, double scale) override;
     void LoadInstalledFace(DocumentState& doc, const ttext& t) override;
 
 private:

@@ -9,7 +9,9 @@
 #include "foundation/utf.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
+#include <optional>
 #include <unistd.h>
 
 namespace halvora::testing {
@@ -346,17 +348,25 @@ TEST(EmfWriter, TheFrameCoversTheBoundsPixels) {
     }
 }
 
-// A picture's record: stretched DIB bits for an opaque picture, alpha-blended for one with clear
-// pixels; the bitmap header and the bits sit where the record's offsets say, rows from the bottom.
+// A picture's record: stretched DIB bits for an opaque picture, in as few bits a pixel as its
+// colours need (a table of its colours, sorted), alpha-blended 32-bit pixels for one with clear
+// pixels; the bitmap header, the table and the bits sit where the record's offsets say, rows from
+// the bottom, each padded to whole words.
 TEST(EmfWriter, PicturesCarryTheirBitsRowsFromTheBottom) {
     struct Case {
         const char* what;
         std::vector<uint32_t> argb;  // 2 x 2, rows from the top
         uint32_t type, offsets;      // the record, where its offsets start (words after the type and size)
+        uint32_t depth;              // bits a pixel
+        std::vector<uint32_t> table, bits;
     };
     const Case cases[] = {
-        {"opaque", {0xFF000001, 0xFF000002, 0xFF000003, 0xFF000004}, EMR_STRETCHDIBITS, 10},
-        {"a clear pixel", {0xFF000001, 0x00000000, 0xFF000003, 0xFF000004}, EMR_ALPHABLEND, 19},
+        {"four colours", {0xFF000004, 0xFF000002, 0xFF000003, 0xFF000001}, EMR_STRETCHDIBITS, 10, 4,
+         {1, 2, 3, 4}, {0x20, 0x31}},
+        {"two colours", {0xFF0000AA, 0xFFBB0000, 0xFFBB0000, 0xFF0000AA}, EMR_STRETCHDIBITS, 10, 1,
+         {0xAA, 0xBB0000}, {0x80, 0x40}},
+        {"a clear pixel", {0xFF000001, 0x00000000, 0xFF000003, 0xFF000004}, EMR_ALPHABLEND, 19, 32,
+         {}, {0xFF000003, 0xFF000004, 0xFF000001, 0x00000000}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -369,16 +379,19 @@ TEST(EmfWriter, PicturesCarryTheirBitsRowsFromTheBottom) {
         ASSERT_GE(p.words.size(), c.offsets + 4);
         EXPECT_EQ(std::vector<uint32_t>(p.words.begin(), p.words.begin() + 4), (std::vector<uint32_t>{10, 20, 13, 25}));
         const uint32_t bmi = p.words[c.offsets], bits = p.words[c.offsets + 2];
-        EXPECT_EQ(p.words[c.offsets + 1], 40u);
-        EXPECT_EQ(p.words[c.offsets + 3], 16u);
+        const auto info = static_cast<uint32_t>(40 + 4 * c.table.size());
+        EXPECT_EQ(p.words[c.offsets + 1], info);
+        EXPECT_EQ(p.words[c.offsets + 3], 4 * c.bits.size());
         // Offsets count from the record's start: the words here start 8 bytes in.
-        ASSERT_EQ(bits, bmi + 40);
-        ASSERT_EQ((bits - 8) / 4 + 4, p.words.size());
+        ASSERT_EQ(bits, bmi + info);
+        ASSERT_EQ((bits - 8) / 4 + c.bits.size(), p.words.size());
         const size_t h = (bmi - 8) / 4;
-        EXPECT_EQ(std::vector<uint32_t>(p.words.begin() + h, p.words.begin() + h + 5),
-                  (std::vector<uint32_t>{40, 2, 2, 0x00200001, 0}));
-        EXPECT_EQ(std::vector<uint32_t>(p.words.end() - 4, p.words.end()),
-                  (std::vector<uint32_t>{c.argb[2], c.argb[3], c.argb[0], c.argb[1]}));
+        const auto used = static_cast<uint32_t>(c.table.size());
+        EXPECT_EQ(std::vector<uint32_t>(p.words.begin() + h, p.words.begin() + h + 10),
+                  (std::vector<uint32_t>{40, 2, 2, c.depth << 16 | 1, 0, 4 * static_cast<uint32_t>(c.bits.size()), 0, 0,
+                                         used, used}));
+        EXPECT_EQ(std::vector<uint32_t>(p.words.begin() + h + 10, p.words.begin() + (bits - 8) / 4), c.table);
+        EXPECT_EQ(std::vector<uint32_t>(p.words.begin() + (bits - 8) / 4, p.words.end()), c.bits);
         // The destination is 4 x 6 metafile pixels from (10, 20), the source the whole picture.
         if (c.type == EMR_STRETCHDIBITS) {
             EXPECT_EQ(std::vector<uint32_t>(p.words.begin() + 4, p.words.begin() + 10),
@@ -392,21 +405,67 @@ TEST(EmfWriter, PicturesCarryTheirBitsRowsFromTheBottom) {
                       (std::vector<uint32_t>{2, 2}));
         }
     }
+    // More than 256 colours: 24 bits a pixel, blue, green and red, the row padded to whole words.
+    std::vector<uint32_t> many(257);
+    for (uint32_t i = 0; i < many.size(); ++i) many[i] = 0xFF000000u | i << 8;
+    EmfWriter w;
+    w.Picture({0, 0}, 257, 1, 257, 1, many);
+    const std::vector<EmfRecord> r = Records(w.Finish());
+    ASSERT_EQ(r.size(), 3u);
+    const std::vector<uint32_t>& p = r[1].words;
+    ASSERT_GT(p.size(), 30u);
+    EXPECT_EQ(p[10], 80u);
+    EXPECT_EQ(p[11], 40u);
+    EXPECT_EQ(p[13], (257u * 3 + 3) / 4 * 4);
+    EXPECT_EQ(p[18 + 3], 24u << 16 | 1);
+    // Pixel 0 and pixel 1's blue, then pixel 1's green (1) and red and pixel 2's blue and green (2).
+    EXPECT_EQ(p[28], 0x00000000u);
+    EXPECT_EQ(p[29], 0x02000001u);
 }
 
-// A fill painter that paints every area opaque grey, keeping the areas it was asked for.
+// A fill painter that paints every area opaque grey (or, with `painted` set, only that part of
+// it, in pixels from the top left), keeping the areas and records it was asked for; it gives a
+// stroke the outline `outline`.
 class GreyFills final : public SvgFillPainter {
 public:
+    struct Asked {
+        SvgPictureArea area;
+        uint8_t fill = 0;
+        bool stroke = false;
+        int32_t pat0 = 0, pat1 = 0;
+    };
+    struct Part {
+        int32_t x0, y0, x1, y1;
+    };
     std::vector<uint32_t> ColoursOfShading(DocumentState&, const TShadingRec&, std::span<const float> s) override {
         return std::vector<uint32_t>(s.size(), 0x808080);
     }
     std::string PaintedArea(DocumentState&, const ttext&, const SvgPictureArea&) override { return "png"; }
-    SvgPicturePixels PaintedPixels(DocumentState&, const ttext&, const SvgPictureArea& area) override {
-        asked.push_back(area);
-        return {area.width, area.height,
-                std::vector<uint32_t>(static_cast<size_t>(area.width) * static_cast<size_t>(area.height), 0xFF808080)};
+    SvgPicturePixels PaintedPixels(DocumentState&, const ttext& t, const SvgPictureArea& area) override {
+        asked.push_back({area, t.fill, t.stroke, t.gstate->pat0, t.gstate->pat1});
+        SvgPicturePixels out{area.width, area.height,
+                             std::vector<uint32_t>(static_cast<size_t>(area.width) * static_cast<size_t>(area.height),
+                                                   painted ? 0u : 0xFF808080u)};
+        if (painted) {
+            for (int32_t y = painted->y0; y < painted->y1; ++y)
+                for (int32_t x = painted->x0; x < painted->x1; ++x)
+                    out.argb[static_cast<size_t>(y) * static_cast<size_t>(area.width) + static_cast<size_t>(x)] =
+                        0xFF808080u;
+        }
+        if (softedge) {
+            for (int32_t y = 0; y < area.height; ++y)
+                for (int32_t x = 0; x < area.width; ++x)
+                    if (x == 0 || y == 0 || x + 1 == area.width || y + 1 == area.height)
+                        out.argb[static_cast<size_t>(y) * static_cast<size_t>(area.width) + static_cast<size_t>(x)] =
+                            0x40202020u;
+        }
+        return out;
     }
-    std::vector<SvgPictureArea> asked;
+    std::string StrokeArea(DocumentState&, const ttext&, double) override { return outline; }
+    std::vector<Asked> asked;
+    std::optional<Part> painted;
+    bool softedge = false;  // the outer pixels a quarter covered, as the smoothing of an edge leaves them
+    std::string outline;
 };
 
 class EmfPaintTest : public ::testing::Test {
@@ -464,7 +523,7 @@ TEST_F(EmfPaintTest, PatternFillsAndShadingsArePicturesCutToTheirShapeAndClips) 
         fills.asked.clear();
         const std::vector<uint32_t> body = Body(c.page, &fills);
         ASSERT_EQ(fills.asked.size(), 1u);
-        const SvgPictureArea& a = fills.asked[0];
+        const SvgPictureArea& a = fills.asked[0].area;
         EXPECT_NEAR(a.x, c.x, 0.01);
         EXPECT_NEAR(a.y, c.y, 0.01);
         EXPECT_NEAR(a.width / a.scale, c.width, 0.01);
@@ -486,17 +545,109 @@ TEST_F(EmfPaintTest, PatternFillsAndShadingsArePicturesCutToTheirShapeAndClips) 
     }
 }
 
-// Text filled with a pattern whose font has no outlines to cut by (here no face is loaded) keeps
-// its own colour, as a pattern stroke does: only fills become pictures.
-TEST_F(EmfPaintTest, TextWithoutOutlinesAndPatternStrokesKeepTheirColour) {
-    for (const char* page : {"text-axial", "stroke"}) {
-        SCOPED_TRACE(page);
+// A pattern stroke is the picture of its pattern filling the box of the stroke's outline, cut to
+// that outline, with no pen; text whose font has no outlines to cut by (here no face is loaded)
+// is its pattern over the text's box, cut to the pixels the painter paints its glyphs on. A
+// stroke whose outline the painter does not give keeps its colour.
+TEST_F(EmfPaintTest, PatternStrokesAndTextWithoutOutlinesArePictures) {
+    struct Case {
+        const char* page;
+        std::string outline;
+        size_t pictures, clips;      // clip paths selected for each picture
+        double x, y, width, height;  // the first area painted, in page points
+    };
+    const Case cases[] = {
+        // The outline's box grown half a point, on whole pixels.
+        {"stroke", "20 44 m\n180 44 l\n180 56 l\n20 56 l\n", 1, 1, 19.5, 43.5, 161.25, 13.5},
+        // A picture a letter, each over the text's box: its advance (29.35 for the first) and
+        // height grown by half the size (44) each way, within the page; each cut to the pixels
+        // its glyph covers.
+        {"text-axial", "", 6, 1, 0, 0, 63.75, 100.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
         fills.asked.clear();
-        const std::vector<uint32_t> body = Body(page, &fills);
-        EXPECT_TRUE(fills.asked.empty());
-        EXPECT_EQ(Count(body, EMR_SAVEDC), 0u);
-        EXPECT_EQ(body, Body(page, nullptr));
+        fills.outline = c.outline;
+        const std::vector<uint32_t> body = Body(c.page, &fills);
+        // Text without outlines asks for a second picture a letter: where its glyphs are
+        // painted, in their flat colour.
+        const bool text = std::string_view(c.page).starts_with("text");
+        ASSERT_EQ(fills.asked.size(), c.pictures * (text ? 2 : 1));
+        const GreyFills::Asked& a = fills.asked[0];
+        EXPECT_NEAR(a.area.x, c.x, 0.01);
+        EXPECT_NEAR(a.area.y, c.y, 0.01);
+        EXPECT_NEAR(a.area.width / a.area.scale, c.width, 0.01);
+        EXPECT_NEAR(a.area.height / a.area.scale, c.height, 0.01);
+        // The pattern fills a box: for a stroke, the stroke's pattern.
+        EXPECT_EQ(a.fill, 1);
+        EXPECT_FALSE(a.stroke);
+        if (!text) EXPECT_EQ(a.pat0, a.pat1);
+        EXPECT_GT(a.pat0, 0);
+        if (text) EXPECT_EQ(fills.asked[1].pat0, 0);
+        EXPECT_EQ(Count(body, EMR_STRETCHDIBITS), c.pictures);
+        EXPECT_EQ(Count(body, EMR_SELECTCLIPPATH), c.pictures * c.clips);
+        EXPECT_EQ(Count(body, EMR_EXTCREATEPEN) + Count(body, EMR_EXTTEXTOUTW) + Count(body, EMR_STROKEPATH), 0u);
+        const auto save = std::find(body.begin(), body.end(), uint32_t{EMR_SAVEDC});
+        const auto picture = std::find(body.begin(), body.end(), uint32_t{EMR_STRETCHDIBITS});
+        EXPECT_LT(save, picture);
+        EXPECT_EQ(picture + 1 < body.end() ? picture[1] : 0u, uint32_t{EMR_RESTOREDC});
     }
+    fills.asked.clear();
+    fills.outline.clear();
+    const std::vector<uint32_t> flat = Body("stroke", &fills);
+    EXPECT_TRUE(fills.asked.empty());
+    EXPECT_EQ(flat, Body("stroke", nullptr));
+}
+
+// A picture keeps only the rows and columns its painter painted, at their place: a pattern that
+// draws a line across a large box costs the line's pixels, not the box's. A picture clear only in
+// its outer pixels, which the clip cuts, is written opaque, so that readers that leave out blended
+// pictures draw it.
+TEST_F(EmfPaintTest, PicturesLeaveOutTheirClearBorder) {
+    struct Case {
+        const char* what;
+        std::optional<GreyFills::Part> painted;
+        bool softedge;
+        int32_t x, y, width, height;  // the record's place in the whole picture's pixels, and its size
+    };
+    const Case cases[] = {
+        {"a part painted", GreyFills::Part{3, 2, 7, 5}, false, 3, 2, 4, 3},
+        {"its outer pixels part clear", std::nullopt, true, 0, 0, -1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fills.asked.clear();
+        fills.painted = c.painted;
+        fills.softedge = c.softedge;
+        const std::vector<PaintPage> pages = SvgPaintPages();
+        ASSERT_TRUE(openthePDFnow(doc, file.string()));
+        doc.view.pageed = static_cast<int32_t>(
+            std::find_if(pages.begin(), pages.end(), [](const PaintPage& p) { return p.name == std::string("axial"); }) -
+            pages.begin() + 1);
+        EmfWriter canvas(96);
+        EmfExportOptions options;
+        options.windowheight = 133;
+        DrawToemfCanvas(doc, canvas, options, &fills);
+        ASSERT_EQ(fills.asked.size(), 1u);
+        const SvgPictureArea& a = fills.asked[0].area;
+        std::vector<EmfRecord> pictures;
+        for (EmfRecord& r : Records(canvas.Finish()))
+            if (r.type == EMR_STRETCHDIBITS || r.type == EMR_ALPHABLEND) pictures.push_back(std::move(r));
+        ASSERT_EQ(pictures.size(), 1u);
+        EXPECT_EQ(pictures[0].type, uint32_t{EMR_STRETCHDIBITS});
+        const std::vector<uint32_t>& w = pictures[0].words;
+        ASSERT_GT(w.size(), 18u);
+        // The whole picture's top-left corner in metafile pixels, then the record's place and size.
+        const auto left = static_cast<int32_t>(std::lround(a.x * 96 / 72));
+        const auto top = 133 - static_cast<int32_t>(std::lround(a.y * 96 / 72)) - 1 - a.height;
+        const auto width = static_cast<uint32_t>(c.width < 0 ? a.width : c.width);
+        const auto height = static_cast<uint32_t>(c.height < 0 ? a.height : c.height);
+        EXPECT_EQ((std::vector<int32_t>{static_cast<int32_t>(w[4]), static_cast<int32_t>(w[5])}),
+                  (std::vector<int32_t>{left + c.x, top + c.y}));
+        EXPECT_EQ((std::vector<uint32_t>{w[8], w[9], w[16], w[17]}), (std::vector<uint32_t>{width, height, width, height}));
+    }
+    fills.painted.reset();
+    fills.softedge = false;
 }
 
 TEST_F(EmfExportTest, FileIsWrittenWholeOrReported) {

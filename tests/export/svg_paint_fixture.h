@@ -17,7 +17,7 @@ struct PaintPage {
     std::string content;
     std::string resources;  // the page's /Resources entries; "X N" names the page's object
     std::string object;     // the pattern or shading the page names as object N
-    std::string extra = {};  // an object it names as "@" (a function stream), empty for none
+    std::string extra = {};  // an object it names as "@" (a function stream, a glyph procedure), empty for none
 };
 
 inline std::string StreamObject(const std::string& dictionary, const std::string& data) {
@@ -120,8 +120,26 @@ inline std::vector<PaintPage> SvgPaintPages() {
     };
 }
 
+// More pages of paint that the EMF export paints as pictures: a curve stroked with a tiling
+// pattern, and text of a Type3 font (whose glyphs are drawings, not
+// outlines) filled with one. The font's glyph procedure is the page's extra object.
+inline std::vector<PaintPage> PatternStrokeAndDrawnGlyphPages() {
+    const std::string tiles =
+        StreamObject("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 10 10] /XStep 10 /YStep 10 /Resources << >>",
+                     "1 0 0 rg 0 0 5 5 re f 0 0 1 rg 5 5 5 5 re f");
+    return {
+        {"stroke-tiling-curve", "/Pattern CS /X SCN 10 w 20 20 m 80 120 120 -20 180 80 c S",
+         "/Pattern << X N >>", tiles},
+        {"text-type3-tiling", "/Pattern cs /X scn BT /F3 60 Tf 20 25 Td (aaa) Tj ET",
+         "/Pattern << X N >> /Font << /F3 << /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] "
+         "/FontMatrix [0.001 0 0 0.001 0 0] /CharProcs << /a @ >> /Encoding << /Type /Encoding /Differences [97 /a] >> "
+         "/FirstChar 97 /LastChar 97 /Widths [1000] /Resources << >> >> >>",
+         tiles, StreamObject("", "1000 0 0 0 900 900 d1 0 0 m 900 0 l 450 900 l h f")},
+    };
+}
+
 // The pages as one file: 1 catalog, 2 pages, then each page's page object, content, object and
-// extra object.
+// extra object (which the object or the resources name as "@").
 inline std::string SvgPaintFixture(const std::vector<PaintPage>& pages = SvgPaintPages()) {
     std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", ""};
     std::string kids;
@@ -131,6 +149,8 @@ inline std::string SvgPaintFixture(const std::vector<PaintPage>& pages = SvgPain
         std::string resources = p.resources;
         const size_t at = resources.find("X N");
         if (at != std::string::npos) resources.replace(at, 3, name + " " + std::to_string(first + 2) + " 0 R");
+        if (const size_t ref = resources.find('@'); ref != std::string::npos)
+            resources.replace(ref, 1, std::to_string(first + 3) + " 0 R");
         std::string content = p.content;
         if (const size_t x = content.find("/X "); x != std::string::npos) content.replace(x, 2, name);
         kids += std::to_string(first) + " 0 R ";

@@ -616,10 +616,12 @@ RgbImage InkPart(const RgbImage& img) {
     return part;
 }
 
-// Paths and text filled with a pattern or a shading, and shadings painted by sh, look in
-// LibreOffice's reading of the metafile as pdftoppm draws the page: the page painter's picture
-// of the fill, cut to the path, the glyphs and the page's clips (they had been one flat colour,
-// black where no colour was set before the pattern, and shadings painted by sh were not drawn).
+// Paths and text filled with a pattern or a shading, paths stroked with one, and shadings painted
+// by sh, look in LibreOffice's reading of the metafile as pdftoppm draws the page: the page
+// painter's picture of the fill, cut to the path, the stroke's outline, the glyphs (for a Type3
+// font, where they are painted) and the page's clips (they had been one flat colour, black where
+// no colour was set before the pattern, a Type3 font's text other letters, and shadings painted
+// by sh were not drawn).
 // LibreOffice centres the drawing on a sheet: the parts with ink are compared. Inkscape draws the
 // opaque pictures alike but leaves out the blended ones (pictures with clear pixels), so it is not
 // asked.
@@ -628,10 +630,13 @@ TEST(EmfExport, LibreOfficeDrawsPatternAndShadingFillsAsPopplerDoes) {
     const fs::path scratch = ScratchFolder("halvora-emf-paint");
     ASSERT_FALSE(scratch.empty());
     const Input in{scratch / "paint.pdf", "paint.pdf", {}};
-    std::ofstream(in.file, std::ios::binary) << halvora::testing::SvgPaintFixture();
-    const std::vector<halvora::testing::PaintPage> pages = halvora::testing::SvgPaintPages();
-    // A pattern stroke keeps the stroke's colour: the export paints pictures of fills only.
-    const std::set<std::string_view> strokes = {"stroke"};
+    std::vector<halvora::testing::PaintPage> pages = halvora::testing::SvgPaintPages();
+    for (halvora::testing::PaintPage& p : halvora::testing::PatternStrokeAndDrawnGlyphPages()) pages.push_back(std::move(p));
+    std::ofstream(in.file, std::ios::binary) << halvora::testing::SvgPaintFixture(pages);
+    // pdftoppm paints the pattern over the whole page for a Type3 font's glyphs: mutool, which
+    // fills the glyphs with it, is the reference there.
+    const std::set<std::string_view> drawnglyphs = {"text-type3-tiling"};
+    const bool mutool = Have({"mutool"});
     std::vector<std::string> convert = {"soffice", "-env:UserInstallation=file://" + (scratch / "office").string(),
                                         "--headless", "--convert-to", "png", "--outdir", scratch.string()};
     for (size_t i = 0; i < pages.size(); ++i) {
@@ -645,8 +650,18 @@ TEST(EmfExport, LibreOfficeDrawsPatternAndShadingFillsAsPopplerDoes) {
     ASSERT_TRUE(RunProcess(convert, 600s).Exited(0));
     for (size_t i = 0; i < pages.size(); ++i) {
         SCOPED_TRACE(pages[i].name);
-        if (strokes.contains(pages[i].name)) continue;
-        const auto reference = Poppler(in, scratch, {"-r", "96"}, static_cast<int>(i) + 1);
+        std::optional<RgbImage> reference;
+        if (drawnglyphs.contains(pages[i].name)) {
+            if (!mutool) continue;
+            const fs::path png = scratch / (std::string(pages[i].name) + "-mutool.png");
+            ASSERT_TRUE(RunProcess({"mutool", "draw", "-q", "-r", "96", "-c", "rgb", "-o", png.string(), in.file.string(),
+                                    std::to_string(i + 1)},
+                                   60s)
+                            .Exited(0));
+            reference = ReadPngRgb(png);
+        } else {
+            reference = Poppler(in, scratch, {"-r", "96"}, static_cast<int>(i) + 1);
+        }
         const std::optional<RgbImage> office = ReadPngRgb(scratch / (std::string(pages[i].name) + ".png"));
         ASSERT_TRUE(reference && office);
         const RgbImage theirs = InkPart(*reference), ours = InkPart(*office);
@@ -659,7 +674,17 @@ TEST(EmfExport, LibreOfficeDrawsPatternAndShadingFillsAsPopplerDoes) {
         // long against the area (glyphs, the seams of a tiling pattern) that alone comes to 8 %. A
         // flat colour gives 30 % and more, a picture not cut to the glyphs more still.
         const std::string_view name = pages[i].name;
-        const bool edges = name.starts_with("text") || name == "tiling";
+        const bool edges = name.starts_with("text") || name.find("tiling") != std::string_view::npos;
+        if (drawnglyphs.contains(name)) {
+            // The Type3 glyphs are cut to their painted pixels, whose edges LibreOffice and mutool
+            // place a pixel apart on the fine tiles: 24 %. Letters of another font (the old
+            // output) come to 33 % and stand 44 rows high instead of 72, the glyphs filled black
+            // more still.
+            EXPECT_LE(m, 0.27);
+            EXPECT_NEAR(ours.height, theirs.height, 2);
+            EXPECT_NEAR(ours.width, theirs.width, 3);
+            continue;
+        }
         EXPECT_LE(m, edges ? 0.1 : kEmfLimit);
     }
     fs::remove_all(scratch);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 namespace halvora {
 
@@ -145,22 +146,77 @@ void EmfWriter::SelectClipPath(uint32_t mode) {
     clipPath_ = false;
 }
 
+namespace {
+
+// The colours of an opaque picture (0xRRGGBB), sorted, when there are at most 256 of them.
+std::optional<std::vector<uint32_t>> FewColours(std::span<const uint32_t> argb) {
+    std::vector<uint32_t> colours;
+    for (const uint32_t v : argb) {
+        const uint32_t c = v & 0xFFFFFF;
+        // Neighbouring pixels mostly share a colour: the last one found is tried first.
+        if (!colours.empty() && colours.back() == c) continue;
+        if (std::find(colours.begin(), colours.end(), c) != colours.end()) continue;
+        if (colours.size() == 256) return std::nullopt;
+        colours.push_back(c);
+    }
+    std::sort(colours.begin(), colours.end());
+    return colours;
+}
+
+// The bits of an opaque picture, rows from the bottom, each padded to whole words: indices into
+// the colour table of `bits` bits each where there is a table, else 24-bit blue, green, red.
+std::vector<uint8_t> OpaqueBits(std::span<const uint32_t> argb, uint32_t w, uint32_t h, uint32_t bits,
+                                const std::vector<uint32_t>& table) {
+    const size_t row = (static_cast<size_t>(w) * bits + 31) / 32 * 4;
+    std::vector<uint8_t> out(row * h);
+    for (uint32_t y = 0; y < h; ++y) {
+        uint8_t* line = out.data() + static_cast<size_t>(h - 1 - y) * row;
+        const uint32_t* pixels = argb.data() + static_cast<size_t>(y) * w;
+        for (uint32_t x = 0; x < w; ++x) {
+            const uint32_t c = pixels[x] & 0xFFFFFF;
+            if (table.empty()) {
+                line[3 * x] = static_cast<uint8_t>(c);
+                line[3 * x + 1] = static_cast<uint8_t>(c >> 8);
+                line[3 * x + 2] = static_cast<uint8_t>(c >> 16);
+                continue;
+            }
+            const auto index = static_cast<uint32_t>(std::lower_bound(table.begin(), table.end(), c) - table.begin());
+            const size_t bit = static_cast<size_t>(x) * bits;
+            line[bit / 8] |= static_cast<uint8_t>(index << (8 - bits - bit % 8));
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
 void EmfWriter::Picture(EmfPoint p, int32_t cx, int32_t cy, int32_t width, int32_t height,
                         std::span<const uint32_t> argb) {
     if (cx <= 0 || cy <= 0 || width <= 0 || height <= 0) return;
     if (argb.size() != static_cast<size_t>(width) * static_cast<size_t>(height)) return;
     const bool opaque = std::all_of(argb.begin(), argb.end(), [](uint32_t v) { return v >> 24 == 0xFF; });
     const auto w = static_cast<uint32_t>(width), h = static_cast<uint32_t>(height);
-    // BITMAPINFOHEADER of 32-bit BI_RGB pixels, rows from the bottom.
-    constexpr uint32_t kInfoSize = 40;
+    // An opaque picture keeps its pixels in as few bits as its colours need: a table of up to
+    // 256 colours, or 24 bits; one with clear pixels has 32 bits with alpha, as blending needs.
+    std::vector<uint32_t> table;
+    uint32_t depth = 32;
+    if (opaque) {
+        const std::optional<std::vector<uint32_t>> few = FewColours(argb);
+        if (few) table = *few;
+        depth = !few ? 24 : table.size() <= 2 ? 1 : table.size() <= 16 ? 4 : 8;
+    }
+    const std::vector<uint8_t> pixels = opaque ? OpaqueBits(argb, w, h, depth, table) : std::vector<uint8_t>{};
+    // BITMAPINFOHEADER of BI_RGB pixels, rows from the bottom, then the colour table.
+    constexpr uint32_t kHeaderSize = 40;
+    const auto info = static_cast<uint32_t>(kHeaderSize + 4 * table.size());
     const uint32_t fixed = opaque ? 80 : 108;
-    const size_t bits = argb.size() * 4;
+    const size_t bits = opaque ? pixels.size() : argb.size() * 4;
     std::vector<uint8_t> body;
-    body.reserve(fixed - 8 + kInfoSize + bits);
+    body.reserve(fixed - 8 + info + bits);
     for (const int32_t v : {p.x, p.y, p.x + cx - 1, p.y + cy - 1}) PutI(body, v);  // bounds
     if (opaque) {
         for (const int32_t v : {p.x, p.y, 0, 0, width, height}) PutI(body, v);  // destination, source
-        for (const uint32_t v : {fixed, kInfoSize, fixed + kInfoSize, static_cast<uint32_t>(bits)}) Put32(body, v);
+        for (const uint32_t v : {fixed, info, fixed + info, static_cast<uint32_t>(bits)}) Put32(body, v);
         Put32(body, 0);           // DIB_RGB_COLORS
         Put32(body, 0x00CC0020);  // SRCCOPY
         for (const int32_t v : {cx, cy}) PutI(body, v);
@@ -175,19 +231,25 @@ void EmfWriter::Picture(EmfPoint p, int32_t cx, int32_t cy, int32_t width, int32
         }
         Put32(body, 0);  // background colour
         Put32(body, 0);  // DIB_RGB_COLORS
-        for (const uint32_t v : {fixed, kInfoSize, fixed + kInfoSize, static_cast<uint32_t>(bits)}) Put32(body, v);
+        for (const uint32_t v : {fixed, info, fixed + info, static_cast<uint32_t>(bits)}) Put32(body, v);
         for (const int32_t v : {width, height}) PutI(body, v);
     }
-    Put32(body, kInfoSize);
+    Put32(body, kHeaderSize);
     PutI(body, width);
     PutI(body, height);
-    Put16(body, 1);   // planes
-    Put16(body, 32);  // bits per pixel
-    Put32(body, 0);   // BI_RGB
+    Put16(body, 1);  // planes
+    Put16(body, depth);
+    Put32(body, 0);  // BI_RGB
     Put32(body, static_cast<uint32_t>(bits));
-    for (int i = 0; i < 4; ++i) Put32(body, 0);  // resolution, colours
-    for (uint32_t row = h; row-- > 0;)
-        for (uint32_t x = 0; x < w; ++x) Put32(body, argb[static_cast<size_t>(row) * w + x]);
+    for (int i = 0; i < 2; ++i) Put32(body, 0);  // resolution
+    for (int i = 0; i < 2; ++i) Put32(body, static_cast<uint32_t>(table.size()));  // colours used, important
+    for (const uint32_t c : table) Put32(body, c);  // blue, green, red, 0
+    if (opaque) {
+        body.insert(body.end(), pixels.begin(), pixels.end());
+    } else {
+        for (uint32_t row = h; row-- > 0;)
+            for (uint32_t x = 0; x < w; ++x) Put32(body, argb[static_cast<size_t>(row) * w + x]);
+    }
     Put32(records_, opaque ? EMR_STRETCHDIBITS : EMR_ALPHABLEND);
     Put32(records_, static_cast<uint32_t>(8 + body.size()));
     records_.insert(records_.end(), body.begin(), body.end());

@@ -86,7 +86,8 @@ public:
 
     // A picture stretched over cx x cy metafile pixels from p: width x height pixels, rows from
     // the top, each 0xAARRGGBB with its colour premultiplied by its alpha. An opaque picture is
-    // stretched DIB bits; one with clear pixels is blended over what is drawn.
+    // stretched DIB bits, in as few bits a pixel as its colours need; one with clear pixels is
+    // blended over what is drawn.
     void Picture(EmfPoint p, int32_t cx, int32_t cy, int32_t width, int32_t height, std::span<const uint32_t> argb);
 
     // Text with its top-left corner at p; advance gives each character's advance in pixels.
