@@ -1,9 +1,9 @@
 #include "render/nested_form_blends.h"
 
 #include "model/document_state.h"
-#include "model/ext_gstate_record.h"
 #include "model/parsed_object_stack.h"
 #include "pdf/file/object_lookup.h"
+#include "pdf/resources/blend_mode_entry.h"
 #include "render/paint_session.h"
 #include "render/transparency.h"
 
@@ -69,11 +69,11 @@ private:
         return false;
     }
 
-    // A /BM the graphics state reader takes (one name) that is not Normal or Compatible.
+    // A /BM the graphics state reader takes that is not Normal or Compatible.
     bool StateBlends(int32_t pos) {
         if (pos <= 0) return false;
         for (const TDirEntry& e : ParseDictionaryEntriesAt(doc_.parse, doc_.fb, pos)) {
-            if (EntryToken(e, 0) == "/BM" && BlendModeNumber(EntryToken(e, 1)) > kBlendCompatible) return true;
+            if (EntryToken(e, 0) == "/BM" && BlendModeOfEntry(e.tokens) > kBlendCompatible) return true;
         }
         return false;
     }
@@ -82,6 +82,16 @@ private:
     DocumentState& doc_;
     std::vector<int32_t> path_;  // the forms being looked into, outermost first
 };
+
+// Where the resources lie that a form without its own uses when the group places it: the group's,
+// or the page's when the group has none either (its names are then the page's).
+int32_t InheritedResources(const PaintSession& s, const TBild& group) {
+    if (group.fressetted) return group.frespos;
+    const int32_t page = s.thepage - 1;
+    if (page < 0 || static_cast<uint32_t>(page) >= s.doc.pages.count) return 0;
+    const TPageRec& record = s.doc.pages[static_cast<uint32_t>(page)];
+    return record.hasres ? record.respos : 0;
+}
 
 }  // namespace
 
@@ -94,7 +104,7 @@ bool PlacedFormsBlend(PaintSession& s, const TDynaArray<ttext>& list, const TBil
         const TBild& b = bilder[static_cast<uint32_t>(t.bildnr)];
         if (!b.isform || b.pos <= 0) continue;
         if (!scan) scan.emplace(s);
-        if (scan->FormBlends(b.pos, group.fressetted ? group.frespos : 0)) return true;
+        if (scan->FormBlends(b.pos, InheritedResources(s, group))) return true;
     }
     return false;
 }

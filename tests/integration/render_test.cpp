@@ -256,8 +256,10 @@ std::string SoftMaskInAPatternCellPdf() {
 // under a soft mask of 0.6 and under both. Where the object meets the clear rest of the cell or
 // group it keeps its own colour. In a group, forms deep (1 or 2) places the object through a plain
 // form, or through a plain form that places a group that is not isolated, each with the blend
-// mode among its own resources.
-std::string BlendModesOverAClearBackdropPdf(bool pattern, int forms = 0) {
+// mode among its own resources. Named on the page, the group and its forms have no resources and
+// use the page's; with mode arrays, each /BM is an array whose first mode known applies.
+enum class BlendNames { Own, OnPage, ModeArrays };
+std::string BlendModesOverAClearBackdropPdf(bool pattern, int forms = 0, BlendNames naming = BlendNames::Own) {
     const char* const modes[] = {"Normal",    "Multiply",   "Screen",    "Overlay",    "Darken",
                                  "Lighten",   "ColorDodge", "ColorBurn", "HardLight",  "SoftLight",
                                  "Difference", "Exclusion", "Color",     "Luminosity"};
@@ -272,13 +274,19 @@ std::string BlendModesOverAClearBackdropPdf(bool pattern, int forms = 0) {
         StreamObject("/Type /XObject /Subtype /Form /BBox [0 0 40 40] /Group << /S /Transparency >>", "0.6 g 0 0 40 40 re f"),
     };
     std::string content = "0.2 0.4 0.9 rg 0 0 " + std::to_string(width) + " " + std::to_string(height) + " re f\n";
-    std::string names;
+    std::string names, pagestates;
+    const bool onpage = naming == BlendNames::OnPage;
     for (size_t v = 0; v < std::size(variants); ++v) {
         for (size_t m = 0; m < std::size(modes); ++m) {
             const std::string x = std::to_string(40 * m), y = std::to_string(40 * v);
-            objects.push_back(std::string("<< /Type /ExtGState /BM /") + modes[m] + variants[v] + " >>");
-            const std::string backdrop = "0.9 0.5 0.2 rg 0 0 20 40 re f ", object = "/G gs 0.3 0.8 0.6 rg 10 8 20 24 re f";
-            std::string resources = "/Resources << /ExtGState << /G " + std::to_string(objects.size()) + " 0 R >> >>";
+            const std::string mode = naming == BlendNames::ModeArrays ? std::string("[/Unknown /") + modes[m] + " /Multiply]"
+                                                                      : std::string("/") + modes[m];
+            objects.push_back("<< /Type /ExtGState /BM " + mode + variants[v] + " >>");
+            const std::string state = std::to_string(objects.size());
+            const std::string gsname = onpage ? "/G" + state : "/G";
+            const std::string backdrop = "0.9 0.5 0.2 rg 0 0 20 40 re f ", object = gsname + " gs 0.3 0.8 0.6 rg 10 8 20 24 re f";
+            std::string resources = onpage ? "" : "/Resources << /ExtGState << /G " + state + " 0 R >> >>";
+            if (onpage) pagestates += gsname + " " + state + " 0 R ";
             std::string drawing = backdrop + object;
             if (forms > 0) {
                 const std::string form = "/Type /XObject /Subtype /Form /BBox [0 0 40 40] ";
@@ -287,8 +295,11 @@ std::string BlendModesOverAClearBackdropPdf(bool pattern, int forms = 0) {
                     objects.push_back(StreamObject(
                         form + "/Resources << /XObject << /N " + std::to_string(objects.size()) + " 0 R >> >>", "/N Do"));
                 }
-                resources = "/Resources << /XObject << /N " + std::to_string(objects.size()) + " 0 R >> >>";
-                drawing = backdrop + "/N Do";
+                const std::string placed = std::to_string(objects.size());
+                const std::string formname = onpage ? "/N" + placed : "/N";
+                resources = onpage ? "" : "/Resources << /XObject << /N " + placed + " 0 R >> >>";
+                if (onpage) names += formname + " " + placed + " 0 R ";
+                drawing = backdrop + formname + " Do";
             }
             const std::string common = "/BBox [0 0 40 40] /Matrix [1 0 0 1 " + x + " " + y + "] " + resources;
             objects.push_back(StreamObject(
@@ -301,19 +312,21 @@ std::string BlendModesOverAClearBackdropPdf(bool pattern, int forms = 0) {
         }
     }
     objects[2] = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(width) + " " + std::to_string(height) +
-                 "] /Contents 4 0 R /Resources << " + (pattern ? "/Pattern" : "/XObject") + " << " + names + ">> >> >>";
+                 "] /Contents 4 0 R /Resources << " + (pattern ? "/Pattern" : "/XObject") + " << " + names +
+                 ">> /ExtGState << " + pagestates + ">> >> >>";
     objects[3] = StreamObject("", content);
     return halvora::testing::PdfOfObjects(objects);
 }
 
 // Patterns drawn where their own resources name them, a soft mask's group that paints with one, a
 // soft mask within a pattern's cell and blend modes over a clear cell or isolated group (also set
-// in forms the group places), on small documents, as pdftoppm draws them: M (see
-// picture_compare.h) at most 0.5 % on each page. (The first page of the pattern names had taken
-// the second page's pattern; the masked box had been left out, its mask painted without the
-// pattern; the masked-out half of the cell had been black, and so had most blended objects over
-// the clear part of a cell, which took in the page under an isolated group, as blended objects in
-// the group's forms still did.)
+// in forms the group places, through the page's resources, or as arrays of modes), on small
+// documents, as pdftoppm draws them: M (see picture_compare.h) at most 0.5 % on each page. (The
+// first page of the pattern names had taken the second page's pattern; the masked box had been
+// left out, its mask painted without the pattern; the masked-out half of the cell had been black,
+// and so had most blended objects over the clear part of a cell, which took in the page under an
+// isolated group, as blended objects in the group's forms still did, and those whose states only
+// the page names; a mode array had been read as Normal.)
 TEST(RenderFixtures, PatternsAndSoftMasksAsPopplerDrawsThem) {
     if (!RunProcess({"pdftoppm", "-v"}, 30s).started) GTEST_SKIP() << "poppler-utils is not installed";
     const fs::path scratch = ScratchFolder("halvora-render-fixtures");
@@ -331,6 +344,8 @@ TEST(RenderFixtures, PatternsAndSoftMasksAsPopplerDrawsThem) {
         {"blend-in-isolated-group", BlendModesOverAClearBackdropPdf(false), 1},
         {"blend-one-form-deep-in-isolated-group", BlendModesOverAClearBackdropPdf(false, 1), 1},
         {"blend-two-forms-deep-in-isolated-group", BlendModesOverAClearBackdropPdf(false, 2), 1},
+        {"blend-in-isolated-group-named-on-the-page", BlendModesOverAClearBackdropPdf(false, 1, BlendNames::OnPage), 1},
+        {"blend-mode-arrays-in-isolated-group", BlendModesOverAClearBackdropPdf(false, 1, BlendNames::ModeArrays), 1},
     };
     for (const Fixture& f : fixtures) {
         const fs::path pdf = scratch / (std::string(f.name) + ".pdf");

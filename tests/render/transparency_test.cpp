@@ -241,7 +241,9 @@ TEST(Transparency, DifferenceInvertsUnderWhiteAndKeepsColourOverBlack) {
 // meets the cell's backdrop the mode mixes the two; where it meets the clear rest of a cell or an
 // isolated group it keeps its own colour, which then lies over the page by its weight, also where
 // the isolated group places the object through a form, or through a form that places a group that
-// is not isolated. Only a group that is not isolated blends with the page. The colours follow the
+// is not isolated, also where the group and its form have no resources and use the page's, and
+// where /BM is an array whose first mode known is the one that applies. Only a group that is not
+// isolated blends with the page. The colours follow the
 // compositing formula with the backdrop's alpha, (1 - ab) s + ab B(b, s); pdftoppm draws the same
 // (mutool too, but it blends a pattern's cell with the page, and pdftoppm's Hue and Saturation
 // differ from both).
@@ -271,9 +273,14 @@ TEST(Transparency, BlendModesOverAClearBackdrop) {
         {"plain", "", 1}, {"ca 0.5", " /ca 0.5", 0.5}, {"mask 0.6", " /SMask 5 0 R", 0.6},
         {"ca 0.5 and mask 0.6", " /ca 0.5 /SMask 5 0 R", 0.3},
     };
-    enum Kind { kPattern, kIsolated, kNotIsolated, kOneFormDeep, kTwoFormsDeep };
-    const char* const kinds[] = {"pattern cell", "isolated group", "group", "isolated group, one form deep",
-                                 "isolated group, two forms deep"};
+    enum Kind { kPattern, kIsolated, kNotIsolated, kOneFormDeep, kTwoFormsDeep, kPageNames, kModeArray };
+    const char* const kinds[] = {"pattern cell",
+                                 "isolated group",
+                                 "group",
+                                 "isolated group, one form deep",
+                                 "isolated group, two forms deep",
+                                 "isolated group, one form deep, both on the page's resources",
+                                 "isolated group, one form deep, /BM an array"};
     const int cell = 40, rows = static_cast<int>(std::size(kinds)) * 4;
     const int width = cell * static_cast<int>(std::size(modes));
     std::map<int, std::string> objects = {
@@ -281,17 +288,27 @@ TEST(Transparency, BlendModesOverAClearBackdrop) {
         {6, Stream("0.6 g 0 0 40 40 re f", "/Type /XObject /Subtype /Form /BBox [0 0 40 40] /Group <</S /Transparency>>")},
     };
     std::string content = "0.2 0.4 0.9 rg 0 0 " + std::to_string(width) + " " + std::to_string(cell * rows) + " re f\n";
-    std::string patterns, forms;
+    std::string patterns, forms, pagestates;
     int next = 7;
     for (int row = 0; row < rows; ++row) {
         const int kind = row / 4;
         for (size_t m = 0; m < std::size(modes); ++m) {
             const std::string x = std::to_string(static_cast<int>(m) * cell), y = std::to_string((rows - 1 - row) * cell);
             const int gs = next++, body = next++;
-            objects[gs] = std::string("<</Type /ExtGState /BM /") + modes[m].name + variants[row % 4].entries + ">>";
-            const std::string backdropbox = "0.9 0.5 0.2 rg 0 0 20 40 re f ", object = "/G gs 0.3 0.8 0.6 rg 10 8 20 24 re f";
+            const std::string mode = kind == kModeArray ? std::string("[/Unknown /") + modes[m].name + " /Multiply]"
+                                                        : std::string("/") + modes[m].name;
+            objects[gs] = "<</Type /ExtGState /BM " + mode + variants[row % 4].entries + ">>";
+            // On the page's resources each cell names its own state and form.
+            const bool onpage = kind == kPageNames;
+            const std::string gsname = onpage ? "/G" + std::to_string(gs) : "/G";
+            const std::string backdropbox = "0.9 0.5 0.2 rg 0 0 20 40 re f ";
+            const std::string object = gsname + " gs 0.3 0.8 0.6 rg 10 8 20 24 re f";
             std::string drawing = backdropbox + object;
             std::string resources = "/Resources <</ExtGState <</G " + std::to_string(gs) + " 0 R>>>>";
+            if (onpage) {
+                pagestates += gsname + " " + std::to_string(gs) + " 0 R ";
+                resources.clear();
+            }
             if (kind >= kOneFormDeep) {
                 // The blended object inside a plain form, or inside a group that is not isolated
                 // within a plain form, each with the blend mode among its own resources.
@@ -305,8 +322,13 @@ TEST(Transparency, BlendModesOverAClearBackdrop) {
                 }
                 const int nested = next++;
                 objects[nested] = inner;
-                drawing = backdropbox + "/N Do";
+                const std::string formname = onpage ? "/N" + std::to_string(nested) : "/N";
+                drawing = backdropbox + formname + " Do";
                 resources = "/Resources <</XObject <</N " + std::to_string(nested) + " 0 R>>>>";
+                if (onpage) {
+                    forms += formname + " " + std::to_string(nested) + " 0 R ";
+                    resources.clear();
+                }
             }
             const std::string common = " /BBox [0 0 40 40] /Matrix [1 0 0 1 " + x + " " + y + "] " + resources;
             const std::string name = "/X" + std::to_string(body);
@@ -322,7 +344,7 @@ TEST(Transparency, BlendModesOverAClearBackdrop) {
             }
         }
     }
-    RenderDoc d(content, "<</Pattern <<" + patterns + ">> /XObject <<" + forms + ">>>>", objects,
+    RenderDoc d(content, "<</Pattern <<" + patterns + ">> /XObject <<" + forms + ">> /ExtGState <<" + pagestates + ">>>>", objects,
                 "0 0 " + std::to_string(width) + " " + std::to_string(cell * rows));
     ASSERT_TRUE(d.opened);
     const QImage img = d.Paint();

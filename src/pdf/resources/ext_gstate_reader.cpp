@@ -5,6 +5,7 @@
 #include "pdf/file/object_lookup.h"
 #include "model/parsed_object_stack.h"
 #include "pdf/file/xref_table.h"
+#include "pdf/resources/blend_mode_entry.h"
 #include "pdf/resources/page_resource_indexes.h"
 #include "pdf/resources/resource_entry_values.h"
 #include "pdf/resources/soft_mask_reader.h"
@@ -40,7 +41,7 @@ void VisitExtGStateEntry(DocumentState& doc, const TDirEntry& e, TGStateRec& g) 
     const std::string& key = e.tokens[0];
     const std::string& value = e.tokens[1];
     if (key == "/BM") {
-        const int32_t mode = BlendModeNumber(value);
+        const int32_t mode = BlendModeOfEntry(e.tokens);
         if (mode >= 0) {
             g.blendmode = mode;
             g.blendsetted = true;

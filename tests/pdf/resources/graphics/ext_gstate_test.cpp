@@ -33,8 +33,10 @@ TEST_F(ExtGState, DictionaryValues) {
         {"/BM /Multiply /CA 0.5 /ca 0.25 /AIS true /TK false", 2, 0.5f, 0.25f, true, false},
         {"/BM /Exclusion /TK true", 12, 1, 1, false, true},
         {"/BM /Normal", 0, 1, 1, false, false},
-        // An array of names and an unknown name leave the mode unchanged.
-        {"/BM [/Multiply /Screen]", 0, 1, 1, false, false},
+        // Of an array the first mode known applies; an unknown name alone leaves the mode unchanged.
+        {"/BM [/Multiply /Screen]", 2, 1, 1, false, false},
+        {"/BM [/Luminous 4 /Screen /Multiply]", 3, 1, 1, false, false},
+        {"/BM [/Luminous]", 0, 1, 1, false, false},
         {"/BM /Luminous", 0, 1, 1, false, false},
         // Values that are no numbers keep the defaults.
         {"/CA abc /ca /x", 0, 1, 1, false, false},
