@@ -3,6 +3,7 @@
 #include "model/document_state.h"
 #include "pdf/content/pending_clip.h"
 #include "pdf/resources/picture_budget.h"
+#include "pdf/resources/picture_opacity.h"
 #include "pdf/resources/xobject_directory.h"
 #include "render/nested_form_blends.h"
 #include "render/object_painter.h"
@@ -150,7 +151,19 @@ void PaintForm(ListContext& c, const ttext& t, TBild& b) {
     ClearTextList(list);
 }
 
-// The picture ready to draw: key, mask and soft mask applied. A picture record's is kept for the
+// An opaque picture given the opacity of each pixel (rows top-down, one byte a pixel).
+QImage WithOpacity(QImage image, const std::vector<uint8_t>& alpha) {
+    if (image.isNull() || alpha.size() != static_cast<size_t>(image.width()) * static_cast<size_t>(image.height()))
+        return image;
+    for (int y = 0; y < image.height(); ++y) {
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+        const uint8_t* a = alpha.data() + static_cast<size_t>(y) * static_cast<size_t>(image.width());
+        for (int x = 0; x < image.width(); ++x) out[x] = qPremultiply(qRgba(qRed(out[x]), qGreen(out[x]), qBlue(out[x]), a[x]));
+    }
+    return image;
+}
+
+// The picture ready to draw: key, mask and soft mask applied, or the picture's own opacity. A picture record's is kept for the
 // painting from its second placement on (most pictures are placed once, and a page-sized one kept
 // for nothing costs megabytes); an image mask takes the colour of each placement, and an inline
 // picture belongs to its one record, which a form's painting frees again (a later inline picture
@@ -164,11 +177,14 @@ const QImage* PreparedPicture(ListContext& c, const ttext& t, const dib& d, cons
         if (const auto it = cache.find(b); it != cache.end()) return &it->second;
     }
     QImage img;
+    DocumentState& doc = c.s.doc;
     if (mask) {
         img = MaskToImage(d, ToQColor(t.col2).rgb(), t.inverted);
+    } else if (auto own = b && b->filter == kPicFilterJPX ? ReadPictureWithOwnOpacity(doc, *b) : std::nullopt) {
+        img = WithOpacity(DibToImage(own->colours), own->alpha);
+        if (t.inverted || t.highlighted) img.invertPixels(QImage::InvertRgb);
     } else {
         img = DibToImage(d, b && b->istransparent ? PictureColourKey(*b, d) : std::nullopt);
-        DocumentState& doc = c.s.doc;
         if (b && b->smask > 0 && static_cast<uint32_t>(b->smask) <= doc.pictures.bilder.count) {
             TBild& m = doc.pictures.bilder[static_cast<uint32_t>(b->smask - 1)];
             if (&m != b && !m.isform) {

@@ -12,6 +12,7 @@
 #include "tool_worker.h"
 #include "test_paths.h"
 #include "edit/pdf_builder.h"
+#include "render/jp2_with_opacity.h"
 
 #include <gtest/gtest.h>
 
@@ -363,6 +364,76 @@ TEST(RenderFixtures, PatternsAndSoftMasksAsPopplerDrawsThem) {
             const auto painted = ReadPngRgb(ours);
             ASSERT_TRUE(reference && painted);
             EXPECT_LE(NeighbourMismatch(*painted, *reference), 0.005);
+        }
+    }
+    fs::remove_all(scratch);
+}
+
+// Pages of JPEG 2000 pictures that carry an opacity channel, each drawn large over a grey page
+// under the /SMaskInData entries given.
+std::string PicturesWithAnOpacityChannelPdf(const std::vector<std::vector<std::string>>& pages) {
+    const std::string digits = std::string(halvora::testing::kJp2WithOpacity) + ">";
+    std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", ""};
+    std::string kids;
+    for (const std::vector<std::string>& entries : pages) {
+        const size_t page = objects.size() + 1;
+        kids += std::to_string(page) + " 0 R ";
+        std::string content = "0.5 g 0 0 " + std::to_string(100 * entries.size()) + " 100 re f\n", names;
+        const size_t first = page + 2;
+        for (size_t i = 0; i < entries.size(); ++i) {
+            content += "q 100 0 0 100 " + std::to_string(100 * i) + " 0 cm /I" + std::to_string(i) + " Do Q\n";
+            names += "/I" + std::to_string(i) + " " + std::to_string(first + i) + " 0 R ";
+        }
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(100 * entries.size()) +
+                          " 100] /Contents " + std::to_string(page + 1) + " 0 R /Resources << /XObject << " + names +
+                          ">> >> >>");
+        objects.push_back(StreamObject("", content));
+        for (const std::string& e : entries) {
+            objects.push_back(StreamObject("/Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceRGB "
+                                           "/BitsPerComponent 8 /Filter [/ASCIIHexDecode /JPXDecode] " + e,
+                                           digits));
+        }
+    }
+    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) + " >>";
+    return halvora::testing::PdfOfObjects(objects);
+}
+
+// JPEG 2000 pictures that carry an opacity channel, as the reader that follows the file's
+// /SMaskInData there draws them: the middle of each picture pixel within 3 levels (mutool smooths
+// a picture this small between its pixels). Without the entry or with 0 the channel is left out,
+// as pdftoppm draws it (mutool applies it); with 1 the channel is the picture's opacity, as mutool
+// draws it (pdftoppm takes the channel for a colour and paints stripes). Neither takes a /Matte
+// out of colours preblended under 2, which the pictures test checks against the formula. (The
+// pictures had been drawn opaque whatever the entry.)
+TEST(RenderFixtures, PicturesWithAnOpacityChannelAsTheReaderThatFollowsTheFileDraws) {
+    if (!RunProcess({"pdftoppm", "-v"}, 30s).started || !RunProcess({"mutool", "-v"}, 30s).started)
+        GTEST_SKIP() << "poppler-utils or mutool are not installed";
+    const fs::path scratch = ScratchFolder("halvora-render-opacity");
+    ASSERT_FALSE(scratch.empty());
+    const fs::path pdf = scratch / "opacity.pdf";
+    std::ofstream(pdf, std::ios::binary) << PicturesWithAnOpacityChannelPdf({{"", "/SMaskInData 0"}, {"/SMaskInData 1"}});
+    for (int page = 1; page <= 2; ++page) {
+        const bool poppler = page == 1;
+        SCOPED_TRACE(std::string(poppler ? "pdftoppm" : "mutool") + ", page " + std::to_string(page));
+        const std::string p = std::to_string(page);
+        const fs::path theirs = scratch / "theirs.png", ours = scratch / "ours.png";
+        const std::vector<std::string> reader =
+            poppler ? std::vector<std::string>{"pdftoppm", "-q", "-r", "72", "-png", "-f", p, "-l", p, "-singlefile",
+                                               pdf.string(), (scratch / "theirs").string()}
+                    : std::vector<std::string>{"mutool", "draw", "-q", "-r", "72", "-o", theirs.string(), pdf.string(), p};
+        ASSERT_TRUE(RunProcess(reader, 60s).Exited(0));
+        ASSERT_TRUE(RunTool({kRender, pdf.string(), "--page", p, "--dpi", "72", "--out", ours.string()}, 60s).Exited(0));
+        const auto reference = ReadPngRgb(theirs), painted = ReadPngRgb(ours);
+        ASSERT_TRUE(reference && painted);
+        ASSERT_EQ(painted->width, reference->width);
+        ASSERT_EQ(painted->height, reference->height);
+        for (int x = 25; x < painted->width; x += 50) {
+            for (const int y : {25, 75}) {
+                const size_t at = 3 * (static_cast<size_t>(y) * static_cast<size_t>(painted->width) + static_cast<size_t>(x));
+                for (size_t k = 0; k < 3; ++k) {
+                    EXPECT_NEAR(painted->rgb[at + k], reference->rgb[at + k], 3) << "at " << x << ", " << y;
+                }
+            }
         }
     }
     fs::remove_all(scratch);

@@ -3,6 +3,7 @@
 
 #include "foundation/utf.h"
 #include "model/picture_record.h"
+#include "render/jp2_with_opacity.h"
 #include "render/picture_painter.h"
 
 #include <gtest/gtest.h>
@@ -267,6 +268,47 @@ TEST(Pictures, UnknownColourSpaceLeavesThePictureOut) {
             return line.find(expected) != std::u16string::npos;
         });
         EXPECT_EQ(warnings, c.warned ? 1 : 0);
+    }
+}
+
+// The picture's own opacity counts where the dictionary asks for it: /SMaskInData 1 as it is, 2 with
+// the colours preblended with the /Matte colour (black without one) taken out again; left out, 0
+// or under a /SMask of its own (which takes precedence) the picture is opaque.
+TEST(Pictures, JpegTwoThousandOpacityCountsWhereTheDictionaryAsks) {
+    using Rgb = std::array<int, 3>;
+    const struct {
+        const char* entries;
+        std::array<Rgb, 4> expected;  // over the white page: top left, top right, bottom left, bottom right
+    } cases[] = {
+        {"", {{{255, 0, 0}, {128, 128, 64}, {0, 0, 255}, {64, 64, 64}}}},
+        {"/SMaskInData 0", {{{255, 0, 0}, {128, 128, 64}, {0, 0, 255}, {64, 64, 64}}}},
+        {"/SMaskInData 1", {{{255, 0, 0}, {191, 191, 159}, {255, 255, 255}, {207, 207, 207}}}},
+        // Unblended from green: (255, 2, 128) and (255, 0, 255), then over the page.
+        {"/SMaskInData 2 /Matte [0 1 0]", {{{255, 0, 0}, {255, 128, 191}, {255, 255, 255}, {255, 191, 255}}}},
+        // Unblended from black: (255, 255, 128) and white.
+        {"/SMaskInData 2", {{{255, 0, 0}, {255, 255, 191}, {255, 255, 255}, {255, 255, 255}}}},
+        {"/SMaskInData 1 /SMask 6 0 R", {{{255, 0, 0}, {128, 128, 64}, {0, 0, 255}, {64, 64, 64}}}},
+    };
+    const std::string digits = std::string(kJp2WithOpacity) + ">";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entries);
+        const std::string dict = std::string(" /Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceRGB "
+                                             "/BitsPerComponent 8 /Filter [/ASCIIHexDecode /JPXDecode] ") +
+                                 c.entries;
+        RenderDoc d("q 100 0 0 100 0 0 cm /Im1 Do Q", "<</XObject <</Im1 5 0 R>>>>",
+                    {{5, Stream(digits, dict)},
+                     {6, Stream("\xff", " /Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray "
+                                        "/BitsPerComponent 8")}});
+        ASSERT_TRUE(d.opened);
+        const QImage img = d.Paint();
+        const QPoint centres[] = {{25, 25}, {75, 25}, {25, 75}, {75, 75}};
+        for (size_t i = 0; i < 4; ++i) {
+            const QRgb got = img.pixel(centres[i]);
+            SCOPED_TRACE(i);
+            EXPECT_NEAR(qRed(got), c.expected[i][0], 2);
+            EXPECT_NEAR(qGreen(got), c.expected[i][1], 2);
+            EXPECT_NEAR(qBlue(got), c.expected[i][2], 2);
+        }
     }
 }
 

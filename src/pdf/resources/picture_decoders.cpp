@@ -10,8 +10,10 @@
 #include "pdf/file/filters/predictor.h"
 #include "pdf/resources/picture_decoding_steps.h"
 #include "pdf/resources/picture_samples.h"
+#include "platform/dib/jp2_opacity.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace halvora {
@@ -32,6 +34,32 @@ void TintDctPixels(PictureDecodeFields& b, const PictureTintFunction& func, TCMY
             const auto c = ColourOfOutputs(func.Evaluate(1, in, out), out, cmyk);
             if (!c) continue;
             row[3 * x] = (*c)[2], row[3 * x + 1] = (*c)[1], row[3 * x + 2] = (*c)[0];
+        }
+    }
+}
+
+// Colours preblended with a matte colour under their opacity a, c' = m + a (c - m), taken back to
+// c. The matte has the picture's components (one grey or three RGB values from 0 to 1); without
+// one it is black, the usual premultiplied colours.
+void UnblendFromMatte(dib& di, const std::vector<uint8_t>& alpha, const std::vector<float>& matte) {
+    std::array<int, 3> m{};  // red, green, blue from 0 to 255
+    if (matte.size() == 1 || matte.size() == 3) {
+        for (size_t k = 0; k < 3; ++k) {
+            const float v = matte[matte.size() == 1 ? 0 : k];
+            m[k] = std::isfinite(v) ? static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)) : 0;
+        }
+    }
+    const int32_t w = DibWidth(di), h = DibHeight(di);
+    for (int32_t y = 0; y < h; ++y) {
+        uint8_t* row = di.TopRow(y);
+        const uint8_t* a = alpha.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
+        for (int32_t x = 0; x < w; ++x) {
+            for (int k = 0; k < 3; ++k) {
+                uint8_t& c = row[3 * x + 2 - k];  // blue, green, red in the bitmap
+                const int matted = m[static_cast<size_t>(k)];
+                const int c0 = a[x] == 0 ? matted : matted + ((c - matted) * 255 + (c >= matted ? a[x] : -a[x]) / 2) / a[x];
+                c = static_cast<uint8_t>(std::clamp(c0, 0, 255));
+            }
         }
     }
 }
@@ -121,8 +149,22 @@ void LoadDCTPicture(PictureDecodeFields& b, std::vector<uint8_t>& sbuf, const Pi
 
 void LoadJPXPicture(PictureDecodeFields& b, std::vector<uint8_t>& sbuf, PictureDecodeContext& ctx) {
     FreeDib(b.di);
-    OpenDibFromMemory(b.di, sbuf, kOpenJpeg2000, ctx.dib_settings);
-    if (b.di.poi != nullptr && DibBitCount(b.di) == 32) b.di = CmykTo24(b.di, false, false, ctx);
+    b.alpha.clear();
+    const bool opacity = b.smaskindata == 1 || b.smaskindata == 2;
+    if (!opacity) {
+        OpenDibFromMemory(b.di, sbuf, kOpenJpeg2000, ctx.dib_settings);
+    } else if (!ReadJp2WithOpacity(sbuf, b.di, ctx.dib_settings.jpeg2000_get_back_cmyk, b.alpha)) {
+        FreeDib(b.di);
+        b.alpha.clear();
+    }
+    const bool cmyk = b.di.poi != nullptr && DibBitCount(b.di) == 32;
+    if (cmyk) b.di = CmykTo24(b.di, false, false, ctx);
+    if (b.di.poi == nullptr || b.alpha.size() != static_cast<size_t>(DibWidth(b.di)) * DibHeight(b.di)) {
+        b.alpha.clear();
+        return;
+    }
+    // A matte in CMYK has no one RGB colour to take out again: such colours stay as coded.
+    if (b.smaskindata == 2 && !cmyk && DibBitCount(b.di) == 24) UnblendFromMatte(b.di, b.alpha, b.matte);
 }
 
 void LoadJBIG2Picture(PictureDecodeFields& b, std::vector<uint8_t>& sbuf, PictureDecodeContext& ctx) {

@@ -97,6 +97,11 @@ struct PictureDecodeFields {
     int32_t jbig2globalslen = 0;
     TMatrixx matrix = kIdentityMatrix;
     TBox bbox{};
+    // JPEG 2000 only: how the picture's own opacity counts (/SMaskInData): 0 not at all, 1 as
+    // its opacity, 2 as its opacity with the colours preblended with matte (the /Matte colour,
+    // black without one). With 1 or 2 the colours come back unblended and the opacity in alpha.
+    int32_t smaskindata = 0;
+    std::vector<float> matte;
     // read and written
     int32_t FarbMODE = 0;
     std::string unknowncolorspace;  // a colour space name no reader knows: nothing is decoded
@@ -107,6 +112,7 @@ struct PictureDecodeFields {
     bool isnotfirstinterpet = false;
     // written
     dib di;
+    std::vector<uint8_t> alpha;  // see smaskindata: one byte a pixel, rows top-down
     std::vector<uint8_t> formpoi;
     int32_t formlen = 0;
     bool labcolor = false;

@@ -2,11 +2,15 @@
 // record, with the document's file, converters and texts as the decoding context.
 #include "model/document_state.h"
 #include "pdf/file/object_lookup.h"
+#include "pdf/file/xref_table.h"
 #include "pdf/resources/pdf_function.h"
 #include "pdf/resources/picture_decoding.h"
 #include "pdf/resources/picture_device_samples.h"
+#include "pdf/resources/picture_opacity.h"
+#include "pdf/resources/resource_entry_values.h"
 #include "pdf/resources/xobject_directory.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -137,6 +141,78 @@ int32_t DeviceSampleComponents(const TBild& bild) {
     CopyDecodeFields(bild, f);
     f.rpal = bild.rpal;
     return DeviceSampleComponents(f);
+}
+
+namespace {
+
+// /SMaskInData and /Matte of the picture's dictionary; 0 for a mode the reader does not use.
+int32_t OwnOpacityMode(DocumentState& doc, const TBild& bild, std::vector<float>& matte) {
+    int32_t mode = 0;
+    for (const TDirEntry& e : ParseDictionaryEntriesAt(doc.parse, doc.fb, bild.pos)) {
+        const std::vector<std::string>& t = e.tokens;
+        if (t.size() == 2 && t[0] == "/SMaskInData" && !TokenToInt(t[1], mode)) mode = 0;
+        if (t.size() >= 3 && t[0] == "/Matte" && t[1] == "[" && t.back() == "]") {
+            matte.clear();
+            for (size_t i = 2; i + 1 < t.size(); ++i) {
+                float v = 0;
+                if (!TokenToReal(t[i], v)) break;
+                matte.push_back(v);
+            }
+        }
+    }
+    return mode == 1 || mode == 2 ? mode : 0;
+}
+
+bool MayHaveOwnOpacity(const TBild& bild) {
+    return bild.isimage && !bild.isform && !bild.imagemask && bild.filter == kPicFilterJPX && !bild.smasksetted &&
+           bild.pos > 0;
+}
+
+bool SamePixels(const dib& a, const dib& b) {
+    if (a.poi == nullptr || b.poi == nullptr || DibWidth(a) != DibWidth(b) || DibHeight(a) != DibHeight(b) ||
+        DibBitCount(a) != DibBitCount(b) || a.bytew != b.bytew)
+        return false;
+    const size_t row = (static_cast<size_t>(DibWidth(a)) * static_cast<size_t>(DibBitCount(a)) + 7) / 8;
+    for (int32_t y = 0; y < DibHeight(a); ++y) {
+        if (!std::equal(a.TopRow(y), a.TopRow(y) + row, b.TopRow(y))) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool OwnOpacityPictureAsLoaded(DocumentState& doc, const TBild& bild) {
+    if (!MayHaveOwnOpacity(bild) || bild.di.poi == nullptr) return false;
+    std::vector<float> matte;
+    const int32_t saved = doc.fb.GetLexPos();
+    const bool asks = OwnOpacityMode(doc, bild, matte) != 0;
+    doc.fb.SetLexPos(saved);
+    if (!asks) return false;
+    PictureDecodeFields f;
+    CopyDecodeFields(bild, f);
+    f.rpal = bild.rpal;
+    PictureDecodeContext ctx = DecodeContext(doc);
+    LoadOnePicture(f, ctx);
+    doc.fb.SetLexPos(saved);
+    return SamePixels(f.di, bild.di);
+}
+
+std::optional<PictureWithOpacity> ReadPictureWithOwnOpacity(DocumentState& doc, const TBild& bild) {
+    if (!MayHaveOwnOpacity(bild)) return std::nullopt;
+    PictureDecodeFields f;
+    const int32_t saved = doc.fb.GetLexPos();
+    f.smaskindata = OwnOpacityMode(doc, bild, f.matte);
+    if (f.smaskindata == 0) {
+        doc.fb.SetLexPos(saved);
+        return std::nullopt;
+    }
+    CopyDecodeFields(bild, f);
+    f.rpal = bild.rpal;
+    PictureDecodeContext ctx = DecodeContext(doc);
+    LoadOnePicture(f, ctx);
+    doc.fb.SetLexPos(saved);
+    if (f.di.poi == nullptr || f.alpha.empty()) return std::nullopt;
+    return PictureWithOpacity{std::move(f.di), std::move(f.alpha)};
 }
 
 void LoadOnePicture(DocumentState& doc) {

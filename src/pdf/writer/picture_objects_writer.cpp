@@ -5,6 +5,7 @@
 #include "foundation/string_routines.h"
 #include "model/document_state.h"
 #include "pdf/resources/picture_device_samples.h"
+#include "pdf/resources/picture_opacity.h"
 #include "pdf/resources/xobject_directory.h"
 #include "pdf/writer/bilevel_picture_writer.h"
 #include "pdf/writer/device_picture_writer.h"
@@ -175,9 +176,10 @@ void BuildPictureResources(DocumentState& doc, SaveInProgress& save) {
             if (plan != nullptr) plan->reload = true;
         };
         if (!b.toinclude && b.changed) {
-            // A mask's samples are coverage, not colour; it stays as loaded.
+            // A mask's samples are coverage, not colour; it stays as loaded. So does a picture that
+            // carries its own opacity, unless its pixels were changed: written anew it would be opaque.
             if (b.bildisasmask || masks.count({b.obj, b.gen}) || !IsPicture(b) || b.obj <= 0 || b.di.poi == nullptr ||
-                (ShrinksInOwnSpace(in, false) && ShrinkWouldChangeFamily(b))) {
+                (ShrinksInOwnSpace(in, false) && ShrinkWouldChangeFamily(b)) || OwnOpacityPictureAsLoaded(doc, b)) {
                 b.changed = false;
                 release(nullptr);
                 continue;

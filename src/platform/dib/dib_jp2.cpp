@@ -3,10 +3,12 @@
 #include "platform/dib/dib_budget.h"
 #include "platform/dib/dib_codecs.h"
 #include "platform/dib/dib_library.h"
+#include "platform/dib/jp2_opacity.h"
 #include "platform/lazy_openjpeg.h"
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace halvora::dibcodec {
 
@@ -90,13 +92,24 @@ uint8_t ComponentAt(const opj_image_comp_t& c, uint32_t x, uint32_t y) {
     return static_cast<uint8_t>(prec == 8 ? v : v * 255 / max);
 }
 
+// The colour components in order: those the file does not mark as opacity, at most four.
+std::vector<const opj_image_comp_t*> ColourComponents(const opj_image_t& img) {
+    std::vector<const opj_image_comp_t*> colours;
+    for (uint32_t i = 0; i < img.numcomps && colours.size() < 4; ++i) {
+        if (img.comps[i].alpha == 0) colours.push_back(&img.comps[i]);
+    }
+    return colours;
+}
+
+bool Usable(const opj_image_comp_t& c) { return c.data != nullptr && c.w != 0 && c.h != 0; }
+
 bool Fill(const opj_image_t& img, dib& d, bool cmyk_back) {
     const uint32_t w = img.x1 - img.x0, h = img.y1 - img.y0;
-    const uint32_t n = img.numcomps;
+    const std::vector<const opj_image_comp_t*> comps = ColourComponents(img);
+    const auto n = static_cast<uint32_t>(comps.size());
     if (n == 0 || w == 0 || h == 0 || w > 0x7FFFFFFF || h > 0x7FFFFFFF) return false;
-    for (uint32_t i = 0; i < n && i < 4; ++i) {
-        const opj_image_comp_t& c = img.comps[i];
-        if (c.data == nullptr || c.w == 0 || c.h == 0) return false;
+    for (const opj_image_comp_t* c : comps) {
+        if (!Usable(*c)) return false;
     }
     const bool cmyk = n >= 4 && img.color_space != OPJ_CLRSPC_SRGB;
     newdib(d, static_cast<int32_t>(w), static_cast<int32_t>(h), cmyk && cmyk_back ? 32 : 24);
@@ -105,14 +118,14 @@ bool Fill(const opj_image_t& img, dib& d, bool cmyk_back) {
         uint8_t* dst = d.TopRow(static_cast<int32_t>(y));
         for (uint32_t x = 0; x < w; ++x) {
             if (n < 3) {
-                dst[3 * x] = dst[3 * x + 1] = dst[3 * x + 2] = ComponentAt(img.comps[0], x, y);
+                dst[3 * x] = dst[3 * x + 1] = dst[3 * x + 2] = ComponentAt(*comps[0], x, y);
             } else if (!cmyk) {
-                dst[3 * x] = ComponentAt(img.comps[2], x, y);
-                dst[3 * x + 1] = ComponentAt(img.comps[1], x, y);
-                dst[3 * x + 2] = ComponentAt(img.comps[0], x, y);
+                dst[3 * x] = ComponentAt(*comps[2], x, y);
+                dst[3 * x + 1] = ComponentAt(*comps[1], x, y);
+                dst[3 * x + 2] = ComponentAt(*comps[0], x, y);
             } else {
-                const uint8_t c = ComponentAt(img.comps[0], x, y), m = ComponentAt(img.comps[1], x, y),
-                              yy = ComponentAt(img.comps[2], x, y), k = ComponentAt(img.comps[3], x, y);
+                const uint8_t c = ComponentAt(*comps[0], x, y), m = ComponentAt(*comps[1], x, y),
+                              yy = ComponentAt(*comps[2], x, y), k = ComponentAt(*comps[3], x, y);
                 if (cmyk_back) {
                     dst[4 * x] = c, dst[4 * x + 1] = m, dst[4 * x + 2] = yy, dst[4 * x + 3] = k;
                 } else {
@@ -127,9 +140,31 @@ bool Fill(const opj_image_t& img, dib& d, bool cmyk_back) {
     return true;
 }
 
-}  // namespace
+// The opacity component: the one the file marks so, else one beyond the colours of its space (a
+// second of grey, a fourth of RGB, a fifth of CMYK), which a PDF picture may carry unmarked.
+const opj_image_comp_t* OpacityComponent(const opj_image_t& img) {
+    for (uint32_t i = 0; i < img.numcomps; ++i) {
+        if (img.comps[i].alpha != 0) return &img.comps[i];
+    }
+    const uint32_t n = img.numcomps;
+    const bool extra = n == 2 || n == 5 || (n == 4 && img.color_space == OPJ_CLRSPC_SRGB);
+    return extra ? &img.comps[n - 1] : nullptr;
+}
 
-bool ReadJp2(Input in, dib& d, bool cmyk_back) {
+// The opacity of every pixel at 8 bits, rows top-down; empty without an opacity component.
+std::vector<uint8_t> OpacityPlane(const opj_image_t& img) {
+    const opj_image_comp_t* a = OpacityComponent(img);
+    if (a == nullptr || !Usable(*a)) return {};
+    const uint32_t w = img.x1 - img.x0, h = img.y1 - img.y0;
+    std::vector<uint8_t> plane(static_cast<size_t>(w) * h);
+    for (uint32_t y = 0; y < h; ++y) {
+        for (uint32_t x = 0; x < w; ++x) plane[static_cast<size_t>(y) * w + x] = ComponentAt(*a, x, y);
+    }
+    return plane;
+}
+
+// Decodes into d, and the opacity into alpha when asked for.
+bool Decode(Input in, dib& d, bool cmyk_back, std::vector<uint8_t>* alpha) {
     if (in.size() < 4 || !Openjpeg().complete) return false;
     const bool codestream = in[0] == 0xFF && in[1] == 0x4F;
     Stream s{in};
@@ -149,6 +184,7 @@ bool ReadJp2(Input in, dib& d, bool cmyk_back) {
                 DecodedPictureFits(image->x1 - image->x0, image->y1 - image->y0, 4ull * std::max<OPJ_UINT32>(image->numcomps, 1)) &&
                 Openjpeg().decode(codec, stream, image) && Openjpeg().endDecompress(codec, stream))
                 ok = Fill(*image, d, cmyk_back);
+            if (ok && alpha != nullptr) *alpha = OpacityPlane(*image);
         }
     }
     if (image != nullptr) Openjpeg().imageDestroy(image);
@@ -156,6 +192,10 @@ bool ReadJp2(Input in, dib& d, bool cmyk_back) {
     Openjpeg().streamDestroy(stream);
     return ok;
 }
+
+}  // namespace
+
+bool ReadJp2(Input in, dib& d, bool cmyk_back) { return Decode(in, d, cmyk_back, nullptr); }
 
 namespace {
 
@@ -250,3 +290,12 @@ bool WriteJp2Samples(std::span<const uint8_t> samples, int32_t width, int32_t he
 }
 
 }  // namespace halvora::dibcodec
+
+namespace halvora {
+
+bool ReadJp2WithOpacity(std::span<const uint8_t> in, dib& d, bool cmyk_back, std::vector<uint8_t>& alpha) {
+    alpha.clear();
+    return dibcodec::Decode(in, d, cmyk_back, &alpha);
+}
+
+}  // namespace halvora

@@ -7,6 +7,7 @@
 #include "pdf/writer/flate_stream_writer.h"
 #include "platform/dib/dib_depth.h"
 #include "platform/dib/dib_library.h"
+#include "render/jp2_with_opacity.h"
 
 #include <algorithm>
 #include <regex>
@@ -146,6 +147,43 @@ TEST_F(PictureSave, EncodingByModeDepthAndShrink) {
         WriteFile(Path("out.pdf"), saved);
         ASSERT_EQ(openfilenow(r, Path("out.pdf")), kOpenRead) << c.name;
         EXPECT_NE(Picture(r, 5).di.poi, nullptr) << c.name;
+    }
+}
+
+// A JPEG 2000 picture that carries its own opacity keeps its object, /SMaskInData and coded data
+// when a save would only code it again (a new compression or a shrink): written anew it would be
+// opaque. Its pixels changed (replaced, converted or redacted), it is written anew.
+TEST_F(PictureSave, PictureWithItsOwnOpacityKeepsItsObjectUnlessItsPixelsChanged) {
+    const std::string digits = std::string(kJp2WithOpacity) + ">";
+    const std::string dict = " /Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceRGB "
+                             "/BitsPerComponent 8 /Filter [/ASCIIHexDecode /JPXDecode] /SMaskInData 1";
+    const struct {
+        const char* name;
+        int32_t mode;
+        bool shrink, changepixels, kept;
+    } cases[] = {
+        {"JPEG asked for", 1, false, false, true},
+        {"automatic in a shrink", 0, true, false, true},
+        {"pixels changed", 1, false, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeadlessServices h1;
+        DocumentState d(h1.services());
+        WriteFile(Path("in.pdf"), PictureFile(StreamObj(digits, dict)));
+        ASSERT_EQ(openfilenow(d, Path("in.pdf")), kOpenRead);
+        TBild& b = Picture(d, 5);
+        ASSERT_NE(b.di.poi, nullptr);
+        if (c.changepixels) b.di.TopRow(0)[0] ^= 0xFF;
+        b.changed = true;
+        b.compressmode = c.mode;
+        d.saveinputs.shrinkpdfnow = c.shrink;
+        std::string saved;
+        ASSERT_TRUE(SavePDFToMemory(d, saved));
+        EXPECT_EQ(ObjectsNumbered(saved, 5), 1);
+        const std::string written = Dictionary(saved, 5);
+        EXPECT_EQ(written.find("/SMaskInData 1") != std::string::npos, c.kept) << written;
+        EXPECT_EQ(saved.find(digits) != std::string::npos, c.kept);
     }
 }
 

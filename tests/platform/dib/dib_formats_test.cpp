@@ -2,6 +2,8 @@
 // written by PIL read by ours, and damaged files that must fail cleanly.
 #include "platform/dib/dib.h"
 #include "platform/dib/dib_library.h"
+#include "platform/dib/jp2_opacity.h"
+#include "render/jp2_with_opacity.h"
 #include "test_paths.h"
 
 #include <gtest/gtest.h>
@@ -236,6 +238,30 @@ TEST(DibFiles, JpegModesAndCmyk) {
 
 // Every format, cut short and with bytes changed: a picture or none, never a crash or a read
 // outside the data (the sanitizers watch).
+// The opacity channel of a JPEG 2000 picture comes apart from its colours; a picture without one
+// gives none, and a cut picture nothing.
+TEST(DibFiles, JpegTwoThousandOpacityChannel) {
+    std::vector<uint8_t> coded;
+    const std::string_view hex = testing::kJp2WithOpacity;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        coded.push_back(static_cast<uint8_t>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
+    dib d;
+    std::vector<uint8_t> alpha;
+    ASSERT_TRUE(ReadJp2WithOpacity(coded, d, false, alpha));
+    ASSERT_EQ(DibBitCount(d), 24);
+    EXPECT_EQ(alpha, (std::vector<uint8_t>{255, 128, 0, 64}));
+    EXPECT_EQ(Colour(d, 0, 0), 0x0000FFu);
+    EXPECT_EQ(Colour(d, 1, 0), 0x408080u);
+    EXPECT_EQ(Colour(d, 0, 1), 0xFF0000u);
+    EXPECT_EQ(Colour(d, 1, 1), 0x404040u);
+    std::vector<uint8_t> opaque;
+    ASSERT_TRUE(SaveDibToMemory(TestPicture(24), static_cast<int32_t>(DibFileType::Jp2), opaque));
+    EXPECT_TRUE(ReadJp2WithOpacity(opaque, d, false, alpha));
+    EXPECT_TRUE(alpha.empty());
+    EXPECT_FALSE(ReadJp2WithOpacity(std::span<const uint8_t>(coded.data(), coded.size() / 2), d, false, alpha));
+    EXPECT_TRUE(alpha.empty());
+}
+
 TEST(DibFiles, DamagedFilesFailCleanly) {
     std::mt19937 random(7);
     for (DibFileType t : {DibFileType::Bmp, DibFileType::Rle, DibFileType::Gif, DibFileType::Iff, DibFileType::Jpg,
