@@ -319,10 +319,29 @@ std::string BlendModesOverAClearBackdropPdf(bool pattern, int forms = 0, BlendNa
     return halvora::testing::PdfOfObjects(objects);
 }
 
+// An isolated knockout group that fills a red box and then, under a luminosity soft mask of 0.5,
+// a blue box across its right half.
+std::string SoftMaskInAKnockoutGroupPdf() {
+    return halvora::testing::PdfOfObjects({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 160] /Contents 4 0 R /Resources << /XObject << /G 5 0 R >> >> >>",
+        StreamObject("", "/G Do"),
+        StreamObject("/Type /XObject /Subtype /Form /BBox [0 0 200 160] /Group << /S /Transparency /I true /K true >> "
+                     "/Resources << /ExtGState << /M 6 0 R >> >>",
+                     "1 0 0 rg 20 30 100 80 re f /M gs 0 0 1 rg 70 30 100 80 re f"),
+        "<< /Type /ExtGState /SMask << /Type /Mask /S /Luminosity /G 7 0 R >> >>",
+        StreamObject("/Type /XObject /Subtype /Form /BBox [0 0 200 160] /Group << /S /Transparency /CS /DeviceGray >>",
+                     "0.5 g 0 0 200 160 re f"),
+    });
+}
+
 // Patterns drawn where their own resources name them, a soft mask's group that paints with one, a
 // soft mask within a pattern's cell and blend modes over a clear cell or isolated group (also set
 // in forms the group places, through the page's resources, or as arrays of modes), on small
-// documents, as pdftoppm draws them: M (see picture_compare.h) at most 0.5 % on each page. (The
+// documents, and an object under a soft mask in a knockout group (composed over the group's
+// earlier objects, as mutool draws it too), as pdftoppm draws them: M (see picture_compare.h) at
+// most 0.5 % on each page. (The
 // first page of the pattern names had taken the second page's pattern; the masked box had been
 // left out, its mask painted without the pattern; the masked-out half of the cell had been black,
 // and so had most blended objects over the clear part of a cell, which took in the page under an
@@ -347,6 +366,7 @@ TEST(RenderFixtures, PatternsAndSoftMasksAsPopplerDrawsThem) {
         {"blend-two-forms-deep-in-isolated-group", BlendModesOverAClearBackdropPdf(false, 2), 1},
         {"blend-in-isolated-group-named-on-the-page", BlendModesOverAClearBackdropPdf(false, 1, BlendNames::OnPage), 1},
         {"blend-mode-arrays-in-isolated-group", BlendModesOverAClearBackdropPdf(false, 1, BlendNames::ModeArrays), 1},
+        {"soft-mask-in-knockout-group", SoftMaskInAKnockoutGroupPdf(), 1},
     };
     for (const Fixture& f : fixtures) {
         const fs::path pdf = scratch / (std::string(f.name) + ".pdf");
