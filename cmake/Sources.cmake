@@ -8,16 +8,18 @@ set(HALVORA_GUI_PATTERN "/src/(render|edit/tools)/|FUnit\\.cpp$|_gui\\.cpp$|/gui
 set(HALVORA_CORE_SOURCES ${HALVORA_ALL_SOURCES})
 list(FILTER HALVORA_CORE_SOURCES EXCLUDE REGEX "${HALVORA_GUI_PATTERN}|/src/app/(window_|scan_)?main\\.cpp$")
 
-# The annotation readers' installation at start-up: a program compiles it into itself, since an
-# archive member that no call reaches would not be linked and the opening would read no annotations.
+# The annotation readers' installation at start-up: a program links its object file itself, since
+# an archive member that no call reaches would not be linked and the opening would read no
+# annotations. It is compiled once, not into each of the seventy programs.
 set(HALVORA_STARTUP_HOOKS ${PROJECT_SOURCE_DIR}/src/annotations/annotation_readers_install.cpp)
 list(REMOVE_ITEM HALVORA_CORE_SOURCES ${HALVORA_STARTUP_HOOKS})
+add_library(halvora_startup_hooks OBJECT ${HALVORA_STARTUP_HOOKS})
 
 add_library(halvora_core STATIC ${HALVORA_CORE_SOURCES})
 # A program that opens no PDF file sets HALVORA_NO_PDF_OPENING on itself and leaves the hook out,
 # since the hook links the whole reader and every library it uses.
-target_sources(halvora_core INTERFACE
-  "$<$<NOT:$<BOOL:$<TARGET_PROPERTY:HALVORA_NO_PDF_OPENING>>>:${HALVORA_STARTUP_HOOKS}>")
+target_link_libraries(halvora_core INTERFACE
+  "$<$<NOT:$<BOOL:$<TARGET_PROPERTY:HALVORA_NO_PDF_OPENING>>>:$<TARGET_OBJECTS:halvora_startup_hooks>>")
 target_include_directories(halvora_core PUBLIC ${PROJECT_SOURCE_DIR}/src)
 # The vectoriser, the DXF file writer it saves with and the installed-font matcher are compiled
 # file by file: a program of the vectoriser alone links them without the batches of the page
@@ -44,6 +46,10 @@ if(TARGET PkgConfig::SANE)
   target_link_libraries(halvora_core PUBLIC halvora_sane_headers)
   target_compile_definitions(halvora_core PUBLIC HALVORA_HAVE_SANE=1)
 endif()
+# The hook compiles with the core's own usage requirements; it cannot link the core, whose users
+# it is linked into.
+target_include_directories(halvora_startup_hooks PRIVATE $<TARGET_PROPERTY:halvora_core,INCLUDE_DIRECTORIES>)
+target_compile_definitions(halvora_startup_hooks PRIVATE $<TARGET_PROPERTY:halvora_core,COMPILE_DEFINITIONS>)
 
 
 # The page painter: QtGui only, on top of the core.
