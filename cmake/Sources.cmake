@@ -31,6 +31,7 @@ set_source_files_properties(${HALVORA_ALONE_SOURCES} PROPERTIES SKIP_UNITY_BUILD
 if(HALVORA_UNITY_BUILD)
   halvora_unity_groups(halvora_core LIBRARY)
 endif()
+halvora_precompile(halvora_core HEADERS ${HALVORA_PCH_STANDARD})
 target_link_libraries(halvora_core PUBLIC ZLIB::ZLIB halvora_nettle_headers PkgConfig::FREETYPE halvora_fontconfig_headers)
 if(TARGET halvora_lcms2_headers)
   target_link_libraries(halvora_core PUBLIC halvora_lcms2_headers)
@@ -75,6 +76,7 @@ if(HALVORA_GUI_SOURCES)
   if(HALVORA_UNITY_BUILD)
     halvora_unity_groups(halvora_gui LIBRARY)
   endif()
+  halvora_precompile(halvora_gui HEADERS ${HALVORA_PCH_STANDARD} ${HALVORA_PCH_WIDGETS})
   # The About box names the version; only its own file sees it, so a new version rebuilds one file.
   set_source_files_properties(${PROJECT_SOURCE_DIR}/src/gui/status_panels.cpp PROPERTIES COMPILE_DEFINITIONS
                               HALVORA_VERSION="${PROJECT_VERSION}")
