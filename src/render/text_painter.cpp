@@ -10,6 +10,7 @@
 #include "render/path_painter.h"
 #include "render/pattern_painter.h"
 #include "render/spell_marks.h"
+#include "render/type3_pattern_fill.h"
 #include "render/window_fonts.h"
 
 #include <ft2build.h>
@@ -104,6 +105,11 @@ bool PaintType3(ListContext& c, ttext& t, TPDFFont& font) {
     auto names = c.s.type3names.find(t.fontnr);
     if (names == c.s.type3names.end())
         names = c.s.type3names.emplace(t.fontnr, Type3GlyphResourceNames(c.s.doc, t.fontnr)).first;
+    // Under a pattern fill the glyphs' marks in the text's own fill are gathered and take the
+    // pattern; a glyph that colours itself is painted as it is.
+    std::optional<GlyphPatternFill> patterned;
+    if (t.gstate->pat0 > 0 && !c.opaque && !t.highlighted) patterned.emplace(c);
+    const uint32_t fill = patterned ? InheritedGlyphFill(t.col2) : t.col2;
     for (size_t i = 0; i < o.codetext.size(); ++i) {
         const uint16_t code = CodeAt(o, i);
         if (code > 255) continue;
@@ -113,12 +119,15 @@ bool PaintType3(ListContext& c, ttext& t, TPDFFont& font) {
         if (!scope.entered()) continue;
         const TMatrixx s{static_cast<float>(th * fs), 0, 0, fs, static_cast<float>(GlyphOffset(o, i)), o.textrise};
         const TMatrixx placement = Multiply(fm, Multiply(s, o.matrix2));
-        if (!InterpretType3Glyph(c.s.doc, t.fontnr, *glyph, placement, t.col1, t.col2, names->second)) continue;
-        c.p.save();
-        PaintFormXObject(c.s, glyph->objects, c.p, c.bit, -1, true);
-        c.p.restore();
+        if (!InterpretType3Glyph(c.s.doc, t.fontnr, *glyph, placement, t.col1, fill, names->second)) continue;
+        if (!patterned || !patterned->Add(glyph->objects, fill)) {
+            c.p.save();
+            PaintFormXObject(c.s, glyph->objects, c.p, c.bit, -1, true);
+            c.p.restore();
+        }
         ClearTextList(glyph->objects);
     }
+    if (patterned) patterned->Paint(t.gstate->pat0, t.gstate->pat0col);
     return true;
 }
 

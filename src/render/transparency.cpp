@@ -95,20 +95,6 @@ void CopyClip(ListContext& c, QPainter& to, QPoint at) {
     c.p.restore();
 }
 
-// The pixels of c's bitmap within the painter's clip.
-QRect ClipArea(ListContext& c) {
-    QRect area = c.bit.image.rect();
-    if (c.p.hasClipping()) {
-        c.p.save();
-        c.p.resetTransform();
-        // Cut to the bitmap first: a form's box may reach beyond what a pixel rectangle holds.
-        const QRectF bound = c.p.clipBoundingRect().intersected(QRectF(area).adjusted(-1, -1, 1, 1));
-        area &= bound.toAlignedRect().adjusted(-1, -1, 1, 1);
-        c.p.restore();
-    }
-    return area;
-}
-
 // The pixels of c's bitmap that drawing t can change: the painter's clip, narrowed for a path or
 // a picture to its own box. The work bitmaps of a masked or blended object cover only these, so
 // its cost follows its size, not the page's.
@@ -288,6 +274,19 @@ double Separable(int mode, double b, double s) {
 }
 
 }  // namespace
+
+QRect ClipArea(ListContext& c) {
+    QRect area = c.bit.image.rect();
+    if (c.p.hasClipping()) {
+        c.p.save();
+        c.p.resetTransform();
+        // Cut to the bitmap first: a form's box may reach beyond what a pixel rectangle holds.
+        const QRectF bound = c.p.clipBoundingRect().intersected(QRectF(area).adjusted(-1, -1, 1, 1));
+        area &= bound.toAlignedRect().adjusted(-1, -1, 1, 1);
+        c.p.restore();
+    }
+    return area;
+}
 
 void BlendColour(int mode, const uint8_t* s, const uint8_t* b, double out[3]) {
     if (mode < kBlendHue) {

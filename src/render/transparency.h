@@ -18,6 +18,9 @@ class DocumentState;
 struct ListContext;
 struct TBild;
 
+// The pixels of c's bitmap within the painter's clip.
+QRect ClipArea(ListContext& c);
+
 // The fourth byte of an object-bitmap pixel the object did not draw.
 inline constexpr uint8_t kUntouched = 129;
 

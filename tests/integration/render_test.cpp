@@ -336,6 +336,32 @@ std::string SoftMaskInAKnockoutGroupPdf() {
     });
 }
 
+// Text of a Type3 font filled with a tiling pattern (page 1) and with an axial shading (page 2):
+// glyph a is a drawn triangle, glyph b a stencil picture of stripes, both in the colour they are
+// given, so both take the pattern.
+std::string Type3TextFilledWithPatternsPdf() {
+    const std::string font =
+        "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0] "
+        "/CharProcs << /a 8 0 R /b 9 0 R >> /Encoding << /Type /Encoding /Differences [97 /a /b] >> "
+        "/FirstChar 97 /LastChar 98 /Widths [1000 1000] /Resources << >> >>";
+    const std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R /Resources << /Pattern ";
+    return halvora::testing::PdfOfObjects({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R 5 0 R] /Count 2 >>",
+        page + "<< /P0 6 0 R >> /Font << /F3 10 0 R >> >> >>",
+        StreamObject("", "/Pattern cs /P0 scn BT /F3 56 Tf 14 25 Td (abab) Tj ET"),
+        page + "<< /P0 7 0 R >> /Font << /F3 10 0 R >> >> >>",
+        StreamObject("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 10 10] /XStep 10 /YStep 10 /Resources << >>",
+                     "1 0 0 rg 0 0 5 5 re f 0 0 1 rg 5 5 5 5 re f"),
+        "<< /PatternType 2 /Shading << /ShadingType 2 /ColorSpace /DeviceRGB /Coords [10 0 190 0] /Function "
+        "<< /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> /Extend [true true] >> >>",
+        StreamObject("", "1000 0 0 0 900 900 d1 0 0 m 900 0 l 450 900 l h f"),
+        StreamObject("", "1000 0 0 0 900 900 d1 q 900 0 0 900 0 0 cm BI /IM true /W 8 /H 8 /BPC 1 /F /AHx ID "
+                         "0F0F0F0F0F0F0F0F> EI Q"),
+        font,
+    });
+}
+
 // Patterns drawn where their own resources name them, a soft mask's group that paints with one, a
 // soft mask within a pattern's cell and blend modes over a clear cell or isolated group (also set
 // in forms the group places, through the page's resources, or as arrays of modes), on small
@@ -346,7 +372,9 @@ std::string SoftMaskInAKnockoutGroupPdf() {
 // left out, its mask painted without the pattern; the masked-out half of the cell had been black,
 // and so had most blended objects over the clear part of a cell, which took in the page under an
 // isolated group, as blended objects in the group's forms still did, and those whose states only
-// the page names; a mode array had been read as Normal.)
+// the page names; a mode array had been read as Normal.) Type3 text filled with patterns is judged
+// against mutool instead, as pdftoppm paints such a pattern over the whole page (its glyphs had
+// taken the colour set before the pattern).
 TEST(RenderFixtures, PatternsAndSoftMasksAsPopplerDrawsThem) {
     if (!RunProcess({"pdftoppm", "-v"}, 30s).started) GTEST_SKIP() << "poppler-utils is not installed";
     const fs::path scratch = ScratchFolder("halvora-render-fixtures");
@@ -355,6 +383,7 @@ TEST(RenderFixtures, PatternsAndSoftMasksAsPopplerDrawsThem) {
         const char* name;
         std::string pdf;
         int pages;
+        bool mupdf = false;  // judged against mutool: pdftoppm paints the pattern of Type3 text over the whole page
     };
     const Fixture fixtures[] = {
         {"pattern-names", PagesSharingAPatternNamePdf(), 2},
@@ -367,6 +396,7 @@ TEST(RenderFixtures, PatternsAndSoftMasksAsPopplerDrawsThem) {
         {"blend-in-isolated-group-named-on-the-page", BlendModesOverAClearBackdropPdf(false, 1, BlendNames::OnPage), 1},
         {"blend-mode-arrays-in-isolated-group", BlendModesOverAClearBackdropPdf(false, 1, BlendNames::ModeArrays), 1},
         {"soft-mask-in-knockout-group", SoftMaskInAKnockoutGroupPdf(), 1},
+        {"type3-text-in-patterns", Type3TextFilledWithPatternsPdf(), 2, true},
     };
     for (const Fixture& f : fixtures) {
         const fs::path pdf = scratch / (std::string(f.name) + ".pdf");
@@ -374,13 +404,18 @@ TEST(RenderFixtures, PatternsAndSoftMasksAsPopplerDrawsThem) {
         for (int page = 1; page <= f.pages; ++page) {
             SCOPED_TRACE(std::string(f.name) + " page " + std::to_string(page));
             const std::string p = std::to_string(page);
-            const fs::path theirs = scratch / "poppler", ours = scratch / "ours.png";
-            ASSERT_TRUE(RunProcess({"pdftoppm", "-q", "-r", "72", "-png", "-f", p, "-l", p, "-singlefile", pdf.string(),
-                                    theirs.string()},
-                                   60s)
-                            .Exited(0));
+            const fs::path theirs = scratch / "theirs.png", ours = scratch / "ours.png";
+            if (f.mupdf) {
+                ASSERT_TRUE(
+                    RunProcess({"mutool", "draw", "-q", "-r", "72", "-o", theirs.string(), pdf.string(), p}, 60s).Exited(0));
+            } else {
+                ASSERT_TRUE(RunProcess({"pdftoppm", "-q", "-r", "72", "-png", "-f", p, "-l", p, "-singlefile",
+                                        pdf.string(), (scratch / "theirs").string()},
+                                       60s)
+                                .Exited(0));
+            }
             ASSERT_TRUE(RunTool({kRender, pdf.string(), "--page", p, "--dpi", "72", "--out", ours.string()}, 60s).Exited(0));
-            const auto reference = ReadPngRgb(scratch / "poppler.png");
+            const auto reference = ReadPngRgb(theirs);
             const auto painted = ReadPngRgb(ours);
             ASSERT_TRUE(reference && painted);
             EXPECT_LE(NeighbourMismatch(*painted, *reference), 0.005);

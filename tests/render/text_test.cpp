@@ -307,23 +307,30 @@ TEST(TextDrawing, GlyphPlacesTakeTheQuarterTheOriginLiesIn) {
 
 // Two Type 3 fonts whose glyph "a" draws the picture /I1 of the font's own resources over its
 // em square: in font A an image mask whose left half is ink, in font B one green pixel. Both
-// name their picture /I1, so each glyph must find its own font's.
+// name their picture /I1, so each glyph must find its own font's. Patterns /P (tiling) and /S
+// (shading) both paint magenta.
 RenderDoc Type3PictureFonts(const std::string& content) {
     const std::string font = "<</Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0] "
                              "/FirstChar 97 /LastChar 97 /Widths [1000] /Encoding <</Differences [97 /a]>> ";
     return RenderDoc(
-        content, "<</Font <</A 5 0 R /B 6 0 R>>>>",
+        content, "<</Font <</A 5 0 R /B 6 0 R>> /Pattern <</P 11 0 R /S 12 0 R>>>>",
         {{5, font + "/CharProcs <</a 7 0 R>> /Resources <</XObject <</I1 8 0 R>>>>>>"},
          {6, font + "/CharProcs <</a 7 0 R>> /Resources 10 0 R>>"},
          {7, Stream("1000 0 d0 1000 0 0 1000 0 0 cm /I1 Do")},
          {8, Stream(std::string(1, '\x40'), " /Subtype /Image /Width 2 /Height 1 /ImageMask true")},
          {9, Stream(std::string("\x00\xff\x00", 3), " /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceRGB")},
-         {10, "<</XObject <</I1 9 0 R>>>>"}});
+         {10, "<</XObject <</I1 9 0 R>>>>"},
+         {11, Stream("1 0 1 rg 0 0 4 4 re f",
+                     " /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 4 4] /XStep 4 /YStep 4 /Resources <<>>")},
+         {12, "<</PatternType 2 /Shading <</ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 100 0] "
+              "/Function <</FunctionType 2 /Domain [0 1] /C0 [1 0 1] /C1 [1 0 1] /N 1>> /Extend [true true]>>>>"}});
 }
 
 // A glyph procedure draws the pictures of its font's resources (they were not found, and a red
 // cross stood in for each), and a negative font size turns the glyph half a turn, which a
-// negative horizontal scaling turns back across (the glyph was drawn mirrored).
+// negative horizontal scaling turns back across (the glyph was drawn mirrored). Under a pattern
+// fill the mask takes the pattern (it had taken the colour set before the pattern), and the
+// picture keeps its own colours.
 TEST(TextDrawing, Type3GlyphsDrawTheirFontsPicturesTurnedByANegativeSize) {
     struct Case {
         const char* what;
@@ -336,6 +343,9 @@ TEST(TextDrawing, Type3GlyphsDrawTheirFontsPicturesTurnedByANegativeSize) {
         {"picture of font B", "BT /B 20 Tf 50 10 Td (a) Tj ET", {60, 80}, {40, 80}, 0x00FF00},
         {"negative size", "BT 0 0 1 rg /A -20 Tf 50 50 Td (a) Tj ET", {45, 60}, {35, 60}, 0x0000FF},
         {"negative size and scaling", "BT 0 0 1 rg -100 Tz /A -20 Tf 50 50 Td (a) Tj ET", {55, 60}, {65, 60}, 0x0000FF},
+        {"mask under a tiling pattern", "BT /Pattern cs /P scn /A 20 Tf 10 10 Td (a) Tj ET", {15, 80}, {25, 80}, 0xFF00FF},
+        {"mask under a shading", "BT /Pattern cs /S scn /A 20 Tf 10 10 Td (a) Tj ET", {15, 80}, {25, 80}, 0xFF00FF},
+        {"picture under a pattern", "BT /Pattern cs /P scn /B 20 Tf 50 10 Td (a) Tj ET", {60, 80}, {40, 80}, 0x00FF00},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
