@@ -109,9 +109,6 @@ PaintPageResult PaintPage(DocumentState& doc, ViewHost& host, const PaintPageArg
         h = PagePixels(box.y2 - box.y1, scale);
         TPageRec& rec = doc.pages[static_cast<size_t>(args.page - 1)];
         rec.pixwidth = w;
-        rec.pixheight = h;
-        rec.paintorgx = box.x1;
-        rec.paintorgy = box.y1;
     }
     result.width = w;
     result.height = h;

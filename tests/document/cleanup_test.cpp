@@ -95,8 +95,8 @@ TEST(Cleanup, DuplicatesNeedEqualContentAndEqualResources) {
     doc.pages[0].contentpending = false;
     doc.pages[2].loaded = false;
     doc.pages[2].contentpending = false;
-    doc.pages[0].contents.Clear();
-    doc.pages[2].contents.Clear();
+    doc.pages[0].contents.clear();
+    doc.pages[2].contents.clear();
     EXPECT_EQ(DuplicatePages(doc), (std::vector<bool>{false, false, false}));
 }
 
@@ -254,7 +254,7 @@ TEST(Cleanup, PixelDuplicatesSkipUndecodedPagesAndStopOnCancel) {
     // Page 3's content cannot be read: a blank rendering of it is no copy of page 2.
     o.doc.pages[2].loaded = false;
     o.doc.pages[2].contentpending = false;
-    o.doc.pages[2].contents.Clear();
+    o.doc.pages[2].contents.clear();
     EXPECT_EQ(DuplicatePagesByPixels(o.doc, LetterRenderer("aaa"), 100), (std::vector<bool>{false, true, false}));
 
     Opened c(WriteTmp("pixels.pdf", testing::PagesPdf(3, "E")));

@@ -46,25 +46,22 @@ void AddReferencedFilters(DocumentState& doc, const TDirEntry& e, std::vector<st
     fb.SetLexPos(saved);
 }
 
-// Reads /Filter and /Length of the stream dictionary at the lexer into the page and the reference.
-// The parse is a private one: a page may be decoded while a reader's parse is in use.
-void ReadStreamDictionary(DocumentState& doc, TPageRec& page, TContentRef& ref) {
+// Reads /Length of the stream dictionary at the lexer into the reference and returns the filter
+// names of its /Filter entries, in order. The parse is a private one: a page may be decoded while
+// a reader's parse is in use.
+std::vector<std::string> ReadStreamDictionary(DocumentState& doc, TContentRef& ref) {
     FileBuffer& fb = doc.fb;
     ParsedObjectStack parse;
-    page.hasfilters = false;
+    std::vector<std::string> filters;
     VisitDictionaryEntries(parse, fb, [&](const TDirEntry& e) {
         const auto& t = e.tokens;
         if (t.empty()) return;
         if (t[0] == "/Filter" && t.size() >= 2) {
-            if (!page.hasfilters) {
-                page.filters.clear();
-                page.hasfilters = true;
-            }
             if (t.size() >= 4 && t[3] == "R") {
-                AddReferencedFilters(doc, e, page.filters);
+                AddReferencedFilters(doc, e, filters);
             } else {
                 for (size_t i = 1; i < t.size(); ++i) {
-                    if (t[i] != "[" && t[i] != "]") page.filters.push_back(t[i]);
+                    if (t[i] != "[" && t[i] != "]") filters.push_back(t[i]);
                 }
             }
         } else if (t[0] == "/Length") {
@@ -74,6 +71,7 @@ void ReadStreamDictionary(DocumentState& doc, TPageRec& page, TContentRef& ref) 
             }
         }
     });
+    return filters;
 }
 
 // Whether the stream data of the given length, starting after "stream" at the lexer position, is
@@ -125,12 +123,12 @@ void FlateWithRetry(std::vector<uint8_t>& sbuf) {
     FlateDecode(sbuf);
 }
 
-// Applies the page's filter names in order. False when a filter is not supported: the stream is
+// Applies the stream's filter names in order. False when a filter is not supported: the stream is
 // then left out of the page.
-bool DecodeStream(DocumentState& doc, TPageRec& page, std::vector<uint8_t>& sbuf) {
-    if (sbuf.empty() || !page.hasfilters) return true;
+bool DecodeStream(DocumentState& doc, const std::vector<std::string>& filters, std::vector<uint8_t>& sbuf) {
+    if (sbuf.empty()) return true;
     bool decoded = true;
-    for (const std::string& name : page.filters) {
+    for (const std::string& name : filters) {
         if (name == "/RunLengthDecode" || name == "/RL") {
             RunLengthdecode(sbuf);
         } else if (name == "/ASCII85Decode" || name == "/A85") {
@@ -147,7 +145,6 @@ bool DecodeStream(DocumentState& doc, TPageRec& page, std::vector<uint8_t>& sbuf
             break;
         }
     }
-    page.filters.clear();
     return decoded;
 }
 
@@ -165,7 +162,7 @@ size_t TrimmedLength(const std::vector<uint8_t>& b) {
 bool LoadOneStream(DocumentState& doc, TPageRec& page, TContentRef& ref, std::vector<uint8_t>& pagebuf) {
     FileBuffer& fb = doc.fb;
     if (!ref.valid || !findobjstart(doc, ref.obj, ref.gen)) return false;
-    ReadStreamDictionary(doc, page, ref);
+    const std::vector<std::string> filters = ReadStreamDictionary(doc, ref);
     CheckLengthByScan(doc, page, ref);
     if (fb.ReadToken() != "stream") {
         doc.parse.er = true;
@@ -176,7 +173,7 @@ bool LoadOneStream(DocumentState& doc, TPageRec& page, TContentRef& ref, std::ve
     const int64_t count = std::clamp<int64_t>(ref.length, 0, available);
     std::vector<uint8_t> sbuf(static_cast<size_t>(count));
     if (count > 0) fb.ReadLexBytes(sbuf.data(), static_cast<int32_t>(count));
-    if (!DecodeStream(doc, page, sbuf)) return false;
+    if (!DecodeStream(doc, filters, sbuf)) return false;
     if (sbuf.size() + 1 > kMaxPageContent - pagebuf.size()) return false;
     // Room for the closing line feed is made before the copy: appended to a block of exactly the
     // stream's length, it would move the whole content into a block twice as long.
@@ -191,7 +188,7 @@ bool LoadOneStream(DocumentState& doc, TPageRec& page, TContentRef& ref, std::ve
 void ReadPageContents(DocumentState& doc, TPageRec& page) {
     // A page without content streams (no /Contents, an empty array, null or a missing object) is
     // an empty page: it shows nothing and takes new content like any other.
-    if (page.contents.count == 0) {
+    if (page.contents.empty()) {
         page.content.clear();
         page.contentlen = 0;
         page.interpreted = false;
@@ -200,7 +197,7 @@ void ReadPageContents(DocumentState& doc, TPageRec& page) {
     }
     std::vector<uint8_t> pagebuf;
     bool appended = false;
-    for (uint32_t i = 0; i < page.contents.count; ++i) {
+    for (size_t i = 0; i < page.contents.size(); ++i) {
         if (LoadOneStream(doc, page, page.contents[i], pagebuf)) appended = true;
     }
     if (!appended) return;

@@ -57,13 +57,13 @@ void ReadPageRotate(DocumentState& doc, const KeptEntry& e) {
 }
 
 void AddContentRef(TPageRec& page, std::string_view objtoken, std::string_view gentoken) {
-    TContentRef* ref = page.contents.Add();
+    TContentRef& ref = page.contents.emplace_back();
     int32_t obj = 0;
     int32_t gen = 0;
     if (TokenToInt(objtoken, obj) && TokenToInt(gentoken, gen)) {
-        ref->obj = obj;
-        ref->gen = gen;
-        ref->valid = true;
+        ref.obj = obj;
+        ref.gen = gen;
+        ref.valid = true;
     }
 }
 
@@ -166,7 +166,6 @@ void LeaveSharedResourcesForFirstUse(DocumentState& doc) {
 void AddPageRecord(DocumentState& doc, const TPageNode& node, const KeptEntries* parsed) {
     TPageRec* page = doc.pages.Add();
     page->entries.buffersize = kPageListStep;
-    page->contents.buffersize = kPageListStep;
     if (node.hasmediabox) {
         page->mediabox = node.mediabox;
         page->pagebox = node.mediabox;
@@ -208,7 +207,7 @@ void ReadPageContentsList(DocumentState& doc, const KeptEntry& e) {
         // document then keep their lists in a few pages of memory, each fresh one costly to touch.
         size_t listed = 0;
         for (size_t i = 2; i + 2 < t.size() && t[i] != "]"; i += 3) ++listed;
-        page.contents.Reserve(page.contents.count + listed);
+        page.contents.reserve(page.contents.size() + listed);
         for (size_t i = 2; i + 2 < t.size() && t[i] != "]"; i += 3) AddContentRef(page, t[i], t[i + 1]);
         return;
     }

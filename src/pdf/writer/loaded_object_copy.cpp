@@ -408,7 +408,7 @@ void CopyLoadedObjects(DocumentState& doc, SaveInProgress& save) {
         const TPageRec& page = doc.pages[k];
         if (page.deleted) continue;
         if (PageContentChanged(doc, page)) {
-            if (k < save.pagefields.size() && save.pagefields[k].sharedcontentnew && page.contents.count > 0 &&
+            if (k < save.pagefields.size() && save.pagefields[k].sharedcontentnew && !page.contents.empty() &&
                 page.contents[0].valid)
                 keptstreams.insert(page.contents[0].obj);
             continue;

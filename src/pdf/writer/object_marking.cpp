@@ -147,7 +147,7 @@ void ReserveSharedContentNumbers(DocumentState& doc, SaveInProgress& save) {
         const TPageRec& page = doc.pages[i];
         if (page.deleted || !PageContentChanged(doc, page)) continue;
         // Content given to a page that had no stream needs a number of its own.
-        bool shared = page.contents.count == 0;
+        bool shared = page.contents.empty();
         const int32_t first = shared ? 0 : page.contents[0].obj;
         for (uint32_t k = 0; k < doc.pages.count && !shared; ++k) {
             shared = k != i && !doc.pages[k].deleted && ListsContent(doc.pages[k], first);

@@ -175,7 +175,7 @@ void WriteOnePage(DocumentState& doc, SaveInProgress& save, uint32_t index) {
     TPageRec& page = doc.pages[index];
     TPageSaveFields& f = save.pagefields[index];
     // A changed page without a content stream of its own had one reserved for it.
-    const bool changed = PageContentChanged(doc, page) && (page.contents.count > 0 || f.sharedcontentnew);
+    const bool changed = PageContentChanged(doc, page) && (!page.contents.empty() || f.sharedcontentnew);
     if (changed) {
         LoadPageContent(doc, page);
         WriteNewContentStream(doc, save, page, f);

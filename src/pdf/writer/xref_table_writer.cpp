@@ -116,7 +116,7 @@ void AddPageXRefEntries(DocumentState& doc, SaveInProgress& save) {
             if (f.contentpos >= 0) {
                 if (f.sharedcontentnew) {
                     listed.Add({f.newcontentobj, f.contentpos, 0, true});
-                } else if (page.contents.count > 0) {
+                } else if (!page.contents.empty()) {
                     listed.Add({page.contents[0].obj, f.contentpos, page.contents[0].gen, true});
                 }
             }
