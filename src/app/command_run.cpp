@@ -48,9 +48,10 @@ int Failed(DocumentState& doc, const std::u16string& text) {
 }
 
 // Opens the command's PDF file. A file that does not open, or has no page, ends the command
-// with a line that says so after whatever the opening itself reported.
+// with a line that says so after whatever the opening itself reported. No window shows the page
+// list, and no command here reads it.
 bool OpenForCommand(DocumentState& doc, const CommandLine& cmd, const std::u16string& command) {
-    if (!openthePDFnow(doc, cmd.input)) {
+    if (!openthePDFnow(doc, cmd.input, PageListRows::Leave)) {
         Failed(doc, command + u": " + Quoted(cmd.input) + u" could not be opened");
         return false;
     }

@@ -271,7 +271,7 @@ ReadResult TakeBytes(DocumentState& doc, std::vector<uint8_t>& bytes) {
 
 // The opening around one way of filling the file buffer: read gives the file's bytes to doc.fb.
 template <typename Read>
-int32_t OpenWith(DocumentState& doc, const std::string& fn, Read&& read) {
+int32_t OpenWith(DocumentState& doc, const std::string& fn, PageListRows rows, Read&& read) {
     if (doc.opening.inopenfile) return kOpenRead;
     Progress& progress = doc.services().progress;
     progress.label(u"");
@@ -311,7 +311,7 @@ int32_t OpenWith(DocumentState& doc, const std::string& fn, Read&& read) {
     doc.parse.FreeParsedObject();
     ApplyCalculationOrder(doc);
     doc.pagetree.Clear();
-    FillPageListRows(doc);
+    if (rows == PageListRows::Fill) FillPageListRows(doc);
     // The page box, page list and view of the main window are set by the main window from the
     // document (PageModeIndex, ZoomToWidthAfterOpening).
     // TODO(text editing): AddNewFontNow once the new-font records exist.
@@ -322,12 +322,12 @@ int32_t OpenWith(DocumentState& doc, const std::string& fn, Read&& read) {
 
 }  // namespace
 
-int32_t openfilenow(DocumentState& doc, const std::string& fn) {
-    return OpenWith(doc, fn, [&] { return ReadWholeFile(doc, fn); });
+int32_t openfilenow(DocumentState& doc, const std::string& fn, PageListRows rows) {
+    return OpenWith(doc, fn, rows, [&] { return ReadWholeFile(doc, fn); });
 }
 
-int32_t openbytesnow(DocumentState& doc, std::vector<uint8_t> bytes, const std::string& fn) {
-    return OpenWith(doc, fn, [&] { return TakeBytes(doc, bytes); });
+int32_t openbytesnow(DocumentState& doc, std::vector<uint8_t> bytes, const std::string& fn, PageListRows rows) {
+    return OpenWith(doc, fn, rows, [&] { return TakeBytes(doc, bytes); });
 }
 
 int32_t PageModeIndex(const std::string& pagemode) {

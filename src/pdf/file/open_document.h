@@ -33,8 +33,12 @@ struct OpeningRun {
     bool inplace = false;
 };
 
+// Whether an opening fills the page list's rows, one per page. A run without a window shows no
+// page list: a long document's rows would be made and given back unseen.
+enum class PageListRows { Fill, Leave };
+
 // Opens file fn as the document; kOpenRead or kOpenGaveUp.
-int32_t openfilenow(DocumentState& doc, const std::string& fn);
+int32_t openfilenow(DocumentState& doc, const std::string& fn, PageListRows rows = PageListRows::Fill);
 
 // Steps of openfilenow. ReadDocumentStructure reads information, catalog, name trees, form, page
 // tree and outlines, rebuilding the table by scanning when the catalog cannot be reached;

@@ -2,6 +2,8 @@
 // cross-reference or object streams becomes the file buffer without a round trip through a file.
 #pragma once
 
+#include "pdf/file/open_document.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@ class DocumentState;
 
 // Opens bytes as the document named fn, as openfilenow does once it has read the file;
 // kOpenRead or kOpenGaveUp.
-int32_t openbytesnow(DocumentState& doc, std::vector<uint8_t> bytes, const std::string& fn);
+int32_t openbytesnow(DocumentState& doc, std::vector<uint8_t> bytes, const std::string& fn,
+                     PageListRows rows = PageListRows::Fill);
 
 }  // namespace halvora

@@ -42,16 +42,16 @@ void TakeOverEncryption(SaveEncryptionOptions& o, const SecurityResults& r) {
 
 }  // namespace
 
-bool openthePDFnow(DocumentState& doc, const std::string& s) {
-    if (!OpenPDFFile(doc, s)) return false;
+bool openthePDFnow(DocumentState& doc, const std::string& s, PageListRows rows) {
+    if (!OpenPDFFile(doc, s, rows)) return false;
     AddToLastOpenedFiles(doc.program, s);
     return true;
 }
 
-bool OpenPDFFile(DocumentState& doc, const std::string& s) {
+bool OpenPDFFile(DocumentState& doc, const std::string& s, PageListRows rows) {
     doc.saveoptions.NoEncryptCheck = true;
     doc.saveoptions.EncryptCheck = false;
-    if (openfilenow(doc, s) == kOpenRead) return true;
+    if (openfilenow(doc, s, rows) == kOpenRead) return true;
 
     ClearAll(doc);
     doc.fb.Free();
@@ -72,7 +72,7 @@ bool OpenPDFFile(DocumentState& doc, const std::string& s) {
     if (RewritePDFToMemory(*prepass, doc.services(), copy, plain, s) != 1) return false;
     prepass.reset();
 
-    if (openbytesnow(doc, std::move(copy), s) == kOpenRead) {
+    if (openbytesnow(doc, std::move(copy), s, rows) == kOpenRead) {
         for (const int32_t n : packed) {
             if (n < doc.xref.aobs()) doc.xref.objs[static_cast<size_t>(n)].packed = true;
         }

@@ -4,6 +4,8 @@
 // opens in its place. The document keeps the name of the file the user chose.
 #pragma once
 
+#include "pdf/file/open_document.h"
+
 #include <string>
 
 namespace halvora {
@@ -11,9 +13,9 @@ namespace halvora {
 class DocumentState;
 
 // True when a document was opened; the file then heads the recent-files list.
-bool openthePDFnow(DocumentState& doc, const std::string& s);
+bool openthePDFnow(DocumentState& doc, const std::string& s, PageListRows rows = PageListRows::Fill);
 
 // The same opening without touching the recent-files list: for files the program wrote itself.
-bool OpenPDFFile(DocumentState& doc, const std::string& s);
+bool OpenPDFFile(DocumentState& doc, const std::string& s, PageListRows rows = PageListRows::Fill);
 
 }  // namespace halvora
