@@ -100,6 +100,8 @@ bool NotOpeningIsKnown(const std::string& name, const std::string& what) {
     return false;
 }
 
+bool MutoolNeverEnds(const std::string& name) { return name == "pdfjs/ContentStreamCycleType3insideType3.pdf"; }
+
 std::vector<std::string> WithPassword(std::vector<std::string> args, const std::optional<std::string>& password,
                                       const std::string& option) {
     if (password && !args.empty()) args.insert(args.begin() + 1, {option, *password});

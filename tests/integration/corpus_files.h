@@ -48,6 +48,11 @@ const std::map<std::string, std::string>& FilesThatDoNotOpen();
 // that a reader regression fails the test instead of being skipped. `what` says what was tried.
 bool NotOpeningIsKnown(const std::string& name, const std::string& what = "it");
 
+// Whether mutool's page interpreter never ends on the corpus file ("folder/file.pdf"): a Type 3
+// glyph there draws itself through another. Asked to draw it, mutool only runs out of its time
+// and gives nothing, so the tests leave it out of that reader's share at once.
+bool MutoolNeverEnds(const std::string& name);
+
 // args with `option password` put right after the program's name when there is a password.
 std::vector<std::string> WithPassword(std::vector<std::string> args, const std::optional<std::string>& password,
                                       const std::string& option);

@@ -20,7 +20,6 @@
 #include <iostream>
 #include <map>
 #include <optional>
-#include <set>
 #include <sstream>
 #include <tuple>
 
@@ -551,10 +550,6 @@ struct MutoolText {
     Counts characters;
     bool clean = false;  // exited with 0
 };
-// Corpus files on whose page 1 mutool never ends (a Type 3 glyph that draws itself through
-// another): asked, it would only run out of its minute and read nothing.
-const std::set<std::string> kMutoolLoops = {"pdfjs/ContentStreamCycleType3insideType3.pdf"};
-
 MutoolText MutoolCharacters(const fs::path& pdf) {
     const ProcessResult r = RunProcess({"mutool", "draw", "-q", "-F", "txt", "-o", "-", pdf.string(), "1"}, 60s);
     if (!r.Exited(0) && !r.Exited(1)) return {};
@@ -630,7 +625,7 @@ TEST(MakeUpTextCorpus, RunsAgreeWithPdftotext) {
         if (a.empty() || b.empty()) continue;
         // A page whose codes map to no characters (a symbolic font without a Unicode map) has no
         // text to judge: pdftotext prints the codes as letters and mutool prints U+FFFD for each.
-        const MutoolText mutool = kMutoolLoops.count(CorpusName(file)) ? MutoolText{} : MutoolCharacters(read);
+        const MutoolText mutool = MutoolNeverEnds(CorpusName(file)) ? MutoolText{} : MutoolCharacters(read);
         if (CodesMapToNoText(mutool)) {
             std::cout << "  not compared: " << CorpusName(file) << ": its codes map to no characters\n";
             continue;

@@ -130,7 +130,7 @@ void CompareFile(const fs::path& file, const fs::path& folder, FileResult& r) {
     std::vector<std::string> mupdf = {"mutool", "draw", "-q", "-r", "72", "-o", (folder / "mupdf.png").string()};
     if (inputpw) mupdf.insert(mupdf.end(), {"-p", *inputpw});
     mupdf.insert(mupdf.end(), {input.string(), "1"});
-    if (RunProcess(mupdf, 60s).Exited(0)) r.mupdf = Judge(folder / "mupdf.png", *reference);
+    if (!MutoolNeverEnds(r.rel) && RunProcess(mupdf, 60s).Exited(0)) r.mupdf = Judge(folder / "mupdf.png", *reference);
 }
 
 bool ToolsPresent() {
