@@ -7,9 +7,9 @@ program's code.
 RENDER_TOOL is the render tool of a Release build (build/rel/tests/tools/render). It paints page 1
 of every 30th corpus file and of each PDF given at 150 dpi under valgrind's callgrind (three at a
 time; HOT_CODE_WORKERS changes that) and lists the mangled names of the tool's own functions that
-ran: those that ran for the most files first; among functions that ran for as many files, those
-that ran for the same files together. The last list was made with the ten drawings of
-bench/render.sh given as PDFs. HALVORA_CORPUS_DIR names another corpus. Takes some minutes.
+ran, in the order hot_order gives: the code of the PDFs given (the pages whose memory is measured)
+comes right after the code nearly every file runs. The last list was made with the ten drawings
+of bench/render.sh given as PDFs. HALVORA_CORPUS_DIR names another corpus. Takes some minutes.
 
 The kernel maps a program's code in runs of pages around each page it touches: the few hundred
 kilobytes of code that painting a page runs, spread over the program, cost it megabytes."""
@@ -75,10 +75,45 @@ def main():
                 instructions[name] += n
                 files[name] |= 1 << i
     # Symbols only: callgrind names code that has none by its address.
-    names = [n for n in runs if re.fullmatch(r"[A-Za-z_][\w.$]*", n)]
-    names.sort(key=lambda n: (-runs[n], files[n], -instructions[n], n))
+    names = {n for n in runs if re.fullmatch(r"[A-Za-z_][\w.$]*", n)}
+    given = [i for i, pdf in enumerate(pdfs) if pdf in extra]
+    # The program's entry and the C runtime's start code run in every run, before callgrind names
+    # anything.
+    start = ["_start", "frame_dummy"]
+    order = start + hot_order(names - set(start), runs, files, instructions, sizes(program), len(pdfs), given)
     with open(os.path.join(ROOT, "cmake", "hot_code.txt"), "w") as f:
-        f.write("".join(n + "\n" for n in names))
+        f.write("".join(n + "\n" for n in order))
+
+
+def sizes(program):
+    """Bytes of code per function symbol of program."""
+    out = subprocess.run(["nm", "--defined-only", "-S", program], capture_output=True, text=True, check=True).stdout
+    size = collections.Counter()
+    for line in out.splitlines():
+        fields = line.split()
+        if len(fields) == 4 and fields[2] in "tTwW":
+            size[fields[3]] += int(fields[1], 16)
+    return size
+
+
+def hot_order(names, runs, files, instructions, size, count, given):
+    """The functions that three quarters of the files ran, those that ran for the most files
+    first; then file after file, first the files given (the indexes in given), then the others,
+    each time the file that needs the least code not yet placed, its new functions in the same
+    order. A page given, or one that runs little code beyond the common part, finds its code in a
+    few runs of pages, and so does every file whose code an earlier one brought in."""
+    key = lambda n: (-runs[n], files[n], -instructions[n], n)
+    order = sorted((n for n in names if 4 * runs[n] >= 3 * count), key=key)
+    placed = set(order)
+    per_file = [{n for n in names if files[n] >> i & 1} for i in range(count)]
+    for group in (set(given), set(range(count)) - set(given)):
+        while group:
+            new = {i: [n for n in per_file[i] if n not in placed] for i in group}
+            nearest = min(group, key=lambda i: (sum(size[n] for n in new[i]), i))
+            group.remove(nearest)
+            order += sorted(new[nearest], key=key)
+            placed.update(new[nearest])
+    return order
 
 
 if __name__ == "__main__":
