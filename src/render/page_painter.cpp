@@ -4,6 +4,7 @@
 #include "pdf/content/interpreter.h"
 #include "pdf/file/page_content.h"
 #include "pdf/file/page_tree.h"
+#include "platform/resident_pages.h"
 #include "render/annotation_painter.h"
 #include "render/object_painter.h"
 #include "render/text_marking.h"
@@ -47,7 +48,13 @@ bool EnsureInterpreted(DocumentState& doc, int32_t page, bool releasecontent) {
         return false;
     }
     after.interpreted = true;
-    if (releasecontent) ReleasePageContent(doc, after);
+    if (releasecontent) {
+        ReleasePageContent(doc, after);
+        // The file's pages that reading the content took go back with it: the picture is made
+        // from the records, and what it still reads of the file comes back from the page cache.
+        const std::span<const uint8_t> file = doc.fb.FileBytes();
+        DropResidentFilePages(file.data(), file.size());
+    }
     return true;
 }
 

@@ -48,9 +48,9 @@ struct PaintPageArgs {
     TextMarkingResult* marked = nullptr;
     // Annotations and form fields are painted over the page.
     bool annotations = true;
-    // The page's decoded content is given back once it is interpreted, before the picture is made:
-    // for a painting that is the page's last use (the records stay valid, and a later use decodes
-    // the content again).
+    // The page's decoded content, and the pages of the file that reading it took, are given back
+    // once it is interpreted, before the picture is made: for a painting that is the page's last
+    // use (the records stay valid, and a later use decodes the content again).
     bool releasecontent = false;
 };
 
