@@ -581,9 +581,13 @@ TEST_F(EmfPaintTest, PatternStrokesAndTextWithoutOutlinesArePictures) {
         // The pattern fills a box: for a stroke, the stroke's pattern.
         EXPECT_EQ(a.fill, 1);
         EXPECT_FALSE(a.stroke);
-        if (!text) EXPECT_EQ(a.pat0, a.pat1);
+        if (!text) {
+            EXPECT_EQ(a.pat0, a.pat1);
+        }
         EXPECT_GT(a.pat0, 0);
-        if (text) EXPECT_EQ(fills.asked[1].pat0, 0);
+        if (text) {
+            EXPECT_EQ(fills.asked[1].pat0, 0);
+        }
         EXPECT_EQ(Count(body, EMR_STRETCHDIBITS), c.pictures);
         EXPECT_EQ(Count(body, EMR_SELECTCLIPPATH), c.pictures * c.clips);
         EXPECT_EQ(Count(body, EMR_EXTCREATEPEN) + Count(body, EMR_EXTTEXTOUTW) + Count(body, EMR_STROKEPATH), 0u);
